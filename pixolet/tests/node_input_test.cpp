@@ -16,7 +16,7 @@
 namespace {
 
 using pixolet_test::CountingPixels;
-using pixolet_test::DibSpec;
+using pixolet_test::DibShape;
 using pixolet_test::MakePackedDib;
 
 constexpr lvhost::MgErr kMalformed = 1;

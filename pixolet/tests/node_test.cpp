@@ -14,7 +14,7 @@
 
 namespace {
 
-using pixolet_test::DibSpec;
+using pixolet_test::DibShape;
 using pixolet_test::MakePackedDib;
 
 class NodeTest : public ::testing::Test {

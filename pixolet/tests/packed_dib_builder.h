@@ -9,7 +9,7 @@
 
 namespace pixolet_test {
 
-struct DibSpec {
+struct DibShape {
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::uint32_t header_size = 40;
@@ -23,13 +23,13 @@ inline void PutU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32
 
 // Palette entry i is blue i, green 255 - i, red i / 2, reserved 0, unless set
 // otherwise with SetPaletteEntry.
-inline std::vector<std::uint8_t> MakePackedDib(const DibSpec& spec, const std::vector<std::uint8_t>& pixels) {
+inline std::vector<std::uint8_t> MakePackedDib(const DibShape& shape, const std::vector<std::uint8_t>& pixels) {
   std::vector<std::uint8_t> bytes(40 + 1024 + pixels.size());
-  PutU32(bytes, 0, spec.header_size);
-  PutU32(bytes, 4, static_cast<std::uint32_t>(spec.width));
-  PutU32(bytes, 8, static_cast<std::uint32_t>(spec.height));
-  PutU32(bytes, 12, 1u | static_cast<std::uint32_t>(spec.bits_per_pixel) << 16);  // planes 1
-  PutU32(bytes, 16, spec.compression);
+  PutU32(bytes, 0, shape.header_size);
+  PutU32(bytes, 4, static_cast<std::uint32_t>(shape.width));
+  PutU32(bytes, 8, static_cast<std::uint32_t>(shape.height));
+  PutU32(bytes, 12, 1u | static_cast<std::uint32_t>(shape.bits_per_pixel) << 16);  // planes 1
+  PutU32(bytes, 16, shape.compression);
   PutU32(bytes, 20, static_cast<std::uint32_t>(pixels.size()));
   PutU32(bytes, 32, 256);
   for (int i = 0; i < 256; ++i) {
