@@ -9,8 +9,13 @@
 #include <vector>
 
 #include "morvane/aperture_region.h"
+#include "morvane/ellipse.h"
 #include "morvane/frame_sums.h"
 #include "morvane/frame_view.h"
+#include "morvane/quant.h"
+#include "morvane/results_records.h"
+#include "morvane/second_moments.h"
+#include "morvane/settings_analysis.h"
 
 namespace beam_test {
 
@@ -119,6 +124,28 @@ inline ApertureStruct Shape(int draw_shape, double cx, double cy, double major, 
   a.Rotation = rotation;
   a.AutoApertureMult = 2.0;
   return a;
+}
+
+// The first stages of a frame's measurement with no level shift: spans, frame
+// sums, quantitative results, the angle when comp.Ellip is on, and the
+// second-moment widths.
+struct Measured {
+  ResultsStruct results{};
+  morvane::LevelMarks marks;
+  POINT peak{}, valley{};
+};
+inline Measured MeasureBasics(const TestFrame& f, const ComputationsStruct& comp, Work& w,
+                              const ApertureStruct* shape = nullptr) {
+  Measured m;
+  const morvane::FrameView view = f.view();
+  w.SetAperture(view, shape);
+  m.results.Quant.FrameTotal = morvane::Histograms(view, w.sums.data(), 0, w.columns.data(), w.rows.data(),
+                                                   m.peak, m.valley, w.yxx.data());
+  morvane::Quant(view, 0, m.peak, m.valley, w.sums.data(), comp, shape ? shape->DrawShape : 0, 0, m.results,
+                 m.marks);
+  if (comp.Ellip) morvane::Ellip(view, 0, w.yxx.data(), m.marks.Clip, m.results);
+  if (m.results.Quant.ApertureTotal > 0) morvane::D4sigma(view, 0, w.frame_sums(), comp.Ellip, m.results);
+  return m;
 }
 
 }  // namespace beam_test
