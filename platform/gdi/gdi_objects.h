@@ -81,5 +81,7 @@ BOOL DeleteObject(HGDIOBJ object);
 // WORD entry count for a palette. With a null buffer, returns the size needed.
 int GetObject(HGDIOBJ object, int size, void* buffer);
 
-// OBJ_* kind of the handle, 0 when it names nothing.
+// OBJ_* kind of the handle, 0 when it names nothing. DCs live in the same
+// table, so a DC handle answers OBJ_DC or OBJ_MEMDC.
 DWORD GetObjectType(HGDIOBJ object);
+inline DWORD GetObjectType(HDC dc) { return GetObjectType(reinterpret_cast<HGDIOBJ>(dc)); }
