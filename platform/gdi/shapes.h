@@ -14,8 +14,9 @@
 // draws it.
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 
-// The ellipse inscribed in the box: the pixels whose centres lie inside it.
-// Styled pens draw it solid.
+// The ellipse inscribed in the box: the pixels whose centres lie inside it
+// (so a box less than 3 pixels high or wide gives a shape shorter than the
+// box). Styled pens draw it solid.
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
 
 // Fills the polygon by the even-odd rule (pixel centres inside, edges on the
