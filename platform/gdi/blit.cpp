@@ -44,8 +44,8 @@ BOOL Pattern(DeviceContext& dc, int x, int y, int width, int height, DWORD rop) 
     default:
       return Fail(ERROR_INVALID_PARAMETER);
   }
-  const int l = dc.ToSurfaceX(width < 0 ? x + width : x);
-  const int t = dc.ToSurfaceY(height < 0 ? y + height : y);
+  const int l = dc.ToSurfaceX(width < 0 ? x + width + 1 : x);
+  const int t = dc.ToSurfaceY(height < 0 ? y + height + 1 : y);
   painter.Fill(RECT{l, t, l + std::abs(width), t + std::abs(height)});
   return TRUE;
 }

@@ -4,7 +4,8 @@
 // a span of dw pixels takes source pixel floor((2i + 1) * sw / (2 * dw)), the
 // one under its centre. Pixels are repeated or dropped, never averaged, so an
 // 8-bit to 8-bit copy keeps palette indices exactly. A negative width or height
-// on one side mirrors. Between formats an 8-bit pixel becomes its colour-table
+// on one side mirrors; such an extent starts at its first pixel and runs
+// backwards (x with width -w covers x, x - 1, ..., x - w + 1). Between formats an 8-bit pixel becomes its colour-table
 // colour, and a 32-bit pixel becomes the nearest colour-table index. Raster
 // operations act on the destination's pixel values (indices on 8-bit surfaces).
 #pragma once

@@ -139,16 +139,19 @@ void Stretch(const Surface& source, Surface& dest, const StretchRequest& request
   const int dw = std::abs(d.right - d.left), dh = std::abs(d.bottom - d.top);
   const int sw = std::abs(s.right - s.left), sh = std::abs(s.bottom - s.top);
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
+  // A reversed extent starts at its first pixel and runs backwards: from x
+  // with width -w it covers x, x - 1, ..., x - w + 1.
+  auto first = [](LONG from, LONG to) { return to < from ? to + 1 : from; };
   Plan plan;
-  plan.dest = RECT{std::min(d.left, d.right), std::min(d.top, d.bottom), 0, 0};
+  plan.dest = RECT{first(d.left, d.right), first(d.top, d.bottom), 0, 0};
   plan.dest.right = plan.dest.left + dw;
   plan.dest.bottom = plan.dest.top + dh;
   const bool mirror_x = (d.right < d.left) != (s.right < s.left);
   const bool mirror_y = (d.bottom < d.top) != (s.bottom < s.top);
   plan.columns.resize(static_cast<std::size_t>(dw));
   plan.rows.resize(static_cast<std::size_t>(dh));
-  MapAxis(std::min(s.left, s.right), sw, dw, mirror_x, plan.columns.data());
-  MapAxis(std::min(s.top, s.bottom), sh, dh, mirror_y, plan.rows.data());
+  MapAxis(first(s.left, s.right), sw, dw, mirror_x, plan.columns.data());
+  MapAxis(first(s.top, s.bottom), sh, dh, mirror_y, plan.rows.data());
   int x_first, x_last, y_first, y_last;
   ValidRange(plan.columns, source.width(), x_first, x_last);
   ValidRange(plan.rows, source.height(), y_first, y_last);
