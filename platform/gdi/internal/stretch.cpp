@@ -52,6 +52,22 @@ void Combine(D* d, const D* s, int n, DWORD rop, D mask) {
   }
 }
 
+// One row through the column table. The pointers never overlap; saying so
+// lets the compiler keep the column indexes in registers across the byte
+// stores instead of reloading them after each one.
+template <class S, class D, class Convert>
+void Gather(const S* __restrict src, const int* __restrict columns, int n, D* __restrict out, Convert convert) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const int c0 = columns[i], c1 = columns[i + 1], c2 = columns[i + 2], c3 = columns[i + 3];
+    out[i] = convert(src[c0]);
+    out[i + 1] = convert(src[c1]);
+    out[i + 2] = convert(src[c2]);
+    out[i + 3] = convert(src[c3]);
+  }
+  for (; i < n; ++i) out[i] = convert(src[columns[i]]);
+}
+
 struct Plan {
   std::vector<int> columns;  // source column per destination column, from dest.left
   std::vector<int> rows;     // source row per destination row, from dest.top
@@ -71,7 +87,7 @@ void RunRows(const Surface& source, Surface& dest, const Plan& plan, const RECT&
     const S* src = reinterpret_cast<const S*>(source.Row(plan.rows[static_cast<std::size_t>(y - plan.dest.top)]));
     D* out = reinterpret_cast<D*>(dest.Row(y)) + area.left;
     D* gather = rop == SRCCOPY ? out : scratch.data();
-    for (int i = 0; i < n; ++i) gather[i] = convert(src[columns[i]]);
+    Gather(src, columns, n, gather, convert);
     if (rop != SRCCOPY) Combine(out, gather, n, rop, mask);
   }
 }
