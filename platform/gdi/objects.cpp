@@ -7,15 +7,11 @@
 #include "platform/win/last_error.h"
 
 using gdi::internal::BitmapObject;
-using gdi::internal::BrushObject;
-using gdi::internal::FindAs;
 using gdi::internal::FindDc;
 using gdi::internal::FindObject;
 using gdi::internal::FontObject;
 using gdi::internal::ObjectKind;
 using gdi::internal::PaletteObject;
-using gdi::internal::PenObject;
-using gdi::internal::RegionObject;
 
 namespace {
 

@@ -100,7 +100,7 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
     return TRUE;
   }
   painter.Use(dc->PixelOf(dc->pen.object->colour), dc->rop2);
-  for (int y = outer.top; y < outer.bottom; ++y) {
+  for (int y = painter.FirstRow(outer.top); y < painter.EndRow(outer.bottom); ++y) {
     const bool band = hollow || y < inner.top || y >= inner.bottom;
     SpanMinus(painter, y, Span{outer.left, outer.right}, band ? Span{0, 0} : Span{inner.left, inner.right});
   }
@@ -127,7 +127,7 @@ BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
     // One-pixel outline: the pixels of the filled area with a 4-neighbour
     // outside it.
     auto row = [&](int y) { return EllipseRow(cx, cy, a, bb, y); };
-    for (int y = y0; y < y1; ++y) {
+    for (int y = ink.FirstRow(y0); y < ink.EndRow(y1); ++y) {
       const Span here = row(y);
       if (here.empty()) continue;
       const Span up = row(y - 1), down = row(y + 1);
@@ -149,7 +149,7 @@ BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
   }
   // A wide pen is centred on the one-pixel outline, half a pixel inside the box.
   const double outer_grow = w / 2.0 - 0.5, inner_shrink = w / 2.0 + 0.5;
-  for (int y = y0; y < y1; ++y) {
+  for (int y = ink.FirstRow(y0); y < ink.EndRow(y1); ++y) {
     const Span outer = EllipseRow(cx, cy, a + outer_grow, bb + outer_grow, y);
     const Span inner = EllipseRow(cx, cy, a - inner_shrink, bb - inner_shrink, y);
     if (filled && !inner.empty()) fill.Span(y, inner.left, inner.right);
@@ -174,7 +174,8 @@ BOOL Polygon(HDC handle, const POINT* points, int count) {
       bottom = std::max<int>(bottom, points[i].y);
     }
     std::vector<double> crossings;
-    for (int y = top; y < bottom; ++y) {
+    for (int y = fill.FirstRow(dc->ToSurfaceY(top)) - dc->origin().y;
+         y < fill.EndRow(dc->ToSurfaceY(bottom)) - dc->origin().y; ++y) {
       // Even-odd rule at the pixel centres of row y; an edge counts from its
       // upper end up to, not including, its lower end.
       crossings.clear();

@@ -32,6 +32,11 @@ class Painter {
   // A filled rectangle, as spans.
   void Fill(const RECT& rect);
 
+  // The rows a shape needs to visit: [top, bottom) cut to the clip, so that a
+  // shape far larger than the surface costs no more than the surface.
+  int FirstRow(int top) const { return top > bounds_.top ? top : bounds_.top; }
+  int EndRow(int bottom) const { return bottom < bounds_.bottom ? bottom : bounds_.bottom; }
+
  private:
   template <class P>
   void Write(P* row, int x0, int x1) const;

@@ -81,7 +81,7 @@ void FillCapsule(Painter& painter, int x0, int y0, int x1, int y1, int width) {
   const double ux = (bx - ax) / length, uy = (by - ay) / length;
   const int top = static_cast<int>(std::floor(std::min(ay, by) - r));
   const int bottom = static_cast<int>(std::ceil(std::max(ay, by) + r));
-  for (int y = top; y <= bottom; ++y) {
+  for (int y = painter.FirstRow(top); y < painter.EndRow(bottom + 1); ++y) {
     // Along the segment 0 <= (p - a).u <= length, across it |(p - a).n| <= r.
     const double along_d = (y - ay) * uy - ax * ux;
     const double across_d = (y - ay) * ux + ax * uy;

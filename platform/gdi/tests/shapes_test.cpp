@@ -186,6 +186,23 @@ TEST(Shapes, SystemColourBrushesAndRegionsFill) {
   DeleteObject(region);
 }
 
+TEST(Shapes, ShapesFarLargerThanTheSurfaceAreCutToIt) {
+  Canvas canvas(16, 16);
+  Selected pen(canvas.dc(), CreatePen(PS_SOLID, 5, PALETTEINDEX(1)));
+  Selected brush(canvas.dc(), CreateSolidBrush(PALETTEINDEX(2)));
+  const int big = 100000000;
+  Ellipse(canvas.dc(), -big, -big, big, big);
+  EXPECT_TRUE(canvas.Marked(2).empty());  // all brush
+  Rectangle(canvas.dc(), -big, 5, big, big);
+  EXPECT_EQ(canvas.At(8, 5), 1u);
+  const POINT triangle[] = {{-big, -big}, {big, -big}, {0, big}};
+  Polygon(canvas.dc(), triangle, 3);
+  EXPECT_EQ(canvas.At(8, 15), 2u);
+  MoveToEx(canvas.dc(), 8, -big, nullptr);
+  LineTo(canvas.dc(), 8, 5);  // wide pens only visit the rows on the surface
+  EXPECT_EQ(canvas.At(8, 0), 1u);
+}
+
 TEST(Shapes, SetPixelWritesTheNearestIndexAndGetPixelReadsItsColour) {
   Canvas canvas(4, 4);
   EXPECT_EQ(SetPixel(canvas.dc(), 1, 1, RGB(10, 20, 30)), RGB(20, 20, 20));
