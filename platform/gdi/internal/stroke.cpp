@@ -112,23 +112,24 @@ void StrokeSegment(DeviceContext& dc, int x0, int y0, int x1, int y1) {
     return;
   }
   const DashPattern* pattern = DashPatternOf(pen.style);
+  const RECT limit = dc.effective_clip().Bounds();
   if (pattern == nullptr) {
-    WalkLine(sx0, sy0, sx1, sy1, [&](int x, int y) { ink.Plot(x, y); });
+    WalkLine(sx0, sy0, sx1, sy1, &limit, [&](int x, int y, int) { ink.Plot(x, y); });
     return;
   }
   Painter gap(*dc.surface(), dc.effective_clip());
   gap.Use(dc.PixelOf(dc.bk_colour), dc.rop2);
   const bool fill_gaps = dc.bk_mode == OPAQUE;
-  int phase = dc.dash_phase;
-  WalkLine(sx0, sy0, sx1, sy1, [&](int x, int y) {
-    if (DashDrawn(*pattern, phase)) {
+  const int phase = dc.dash_phase;
+  WalkLine(sx0, sy0, sx1, sy1, &limit, [&](int x, int y, int k) {
+    if (DashDrawn(*pattern, (phase + k % pattern->period) % pattern->period)) {
       ink.Plot(x, y);
     } else if (fill_gaps) {
       gap.Plot(x, y);
     }
-    phase = (phase + 1) % pattern->period;
   });
-  dc.dash_phase = phase;
+  const int steps = std::max(std::abs(sx1 - sx0), std::abs(sy1 - sy0));
+  dc.dash_phase = (phase + steps % pattern->period) % pattern->period;
 }
 
 }  // namespace gdi::internal

@@ -229,6 +229,38 @@ TEST(Lines, ClippingCutsPixelsButNotTheWalk) {
   EXPECT_EQ(canvas.At(11, 11), 0u);
 }
 
+TEST(Lines, ALineFarLongerThanTheSurfaceDrawsTheSamePixels) {
+  // Only the part over the surface is walked; it must match, pixel for pixel
+  // and dash for dash, the same line drawn whole on a surface wide enough.
+  const struct {
+    int x0, y0, x1, y1;
+  } kLines[] = {{0, 3, 2000, 27}, {2000, 5, 0, 21}, {1013, -400, 1031, 600}, {0, 0, 2000, 1}};
+  for (int style : {PS_SOLID, PS_DASHDOT}) {
+    for (const auto& l : kLines) {
+      SCOPED_TRACE(testing::Message() << style << ": " << l.x0 << "," << l.y0 << " -> " << l.x1 << "," << l.y1);
+      Canvas whole(2001, 30);
+      Selected whole_pen(whole.dc(), CreatePen(style, 1, PALETTEINDEX(1)));
+      SetBkColor(whole.dc(), PALETTEINDEX(2));
+      MoveToEx(whole.dc(), l.x0, l.y0, nullptr);
+      LineTo(whole.dc(), l.x1, l.y1);
+      Canvas window(40, 30);
+      Selected window_pen(window.dc(), CreatePen(style, 1, PALETTEINDEX(1)));
+      SetBkColor(window.dc(), PALETTEINDEX(2));
+      MoveToEx(window.dc(), l.x0 - 1000, l.y0, nullptr);
+      LineTo(window.dc(), l.x1 - 1000, l.y1);
+      for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(window.At(x, y), whole.At(x + 1000, y)) << x << "," << y;
+      }
+    }
+  }
+  // A line of a billion pixels returns at once.
+  Canvas canvas(8, 8);
+  Selected pen(canvas.dc(), CreatePen(PS_DOT, 1, PALETTEINDEX(1)));
+  MoveToEx(canvas.dc(), -1000000000, 4, nullptr);
+  LineTo(canvas.dc(), 1000000000, 4);
+  EXPECT_NE(canvas.At(3, 4), 0u);
+}
+
 TEST(Lines, TheNullPenDrawsNothingButMoves) {
   Canvas canvas(8, 8);
   SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
