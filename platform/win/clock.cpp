@@ -66,6 +66,4 @@ DWORD GetTickCount() { return static_cast<DWORD>(winlayer::CurrentClock().NowMs(
 
 ULONGLONG GetTickCount64() { return winlayer::CurrentClock().NowMs(); }
 
-void Sleep(DWORD ms) {
-  winlayer::CurrentClock().Sleep(ms == INFINITE ? winlayer::kNoDeadline : ms);
-}
+void Sleep(DWORD ms) { winlayer::CurrentClock().Sleep(ms == INFINITE ? winlayer::kNoDeadline : ms); }

@@ -11,20 +11,24 @@
 using WNDPROC = LRESULT (*)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 struct MSG {
-  HWND hwnd;       // target window; null for a thread message
+  HWND hwnd;  // target window; null for a thread message
   UINT message;
   WPARAM wParam;
   LPARAM lParam;
-  DWORD time;      // tick count when the message was posted or generated
-  POINT pt;        // pointer position in screen coordinates at that time
+  DWORD time;  // tick count when the message was posted or generated
+  POINT pt;    // pointer position in screen coordinates at that time
 };
 using LPMSG = MSG*;
 
 inline constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return static_cast<LPARAM>(MAKELONG(lo, hi)); }
 inline constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) { return static_cast<WPARAM>(MAKELONG(lo, hi)); }
 // Signed coordinates packed in an lParam (WM_MOVE, mouse messages).
-inline constexpr int GET_X_LPARAM(LPARAM l) { return static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(l))); }
-inline constexpr int GET_Y_LPARAM(LPARAM l) { return static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(l))); }
+inline constexpr int GET_X_LPARAM(LPARAM l) {
+  return static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(l)));
+}
+inline constexpr int GET_Y_LPARAM(LPARAM l) {
+  return static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(l)));
+}
 
 // PeekMessage flags.
 inline constexpr UINT PM_NOREMOVE = 0x0000;

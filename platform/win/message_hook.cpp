@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/win/internal/dispatch.h"
-#include "platform/win/internal/remote_windows.h"
 
 namespace winlayer {
 namespace {
@@ -23,8 +22,6 @@ Hooks& AllHooks() {
   static Hooks* hooks = new Hooks;  // lives until exit: threads may still post then
   return *hooks;
 }
-
-std::atomic<internal::RemoteWindows*> remote_windows{nullptr};
 
 }  // namespace
 
@@ -50,10 +47,6 @@ void NotifyHooks(MessageEvent event, HWND hwnd, UINT message, WPARAM wParam, LPA
   std::lock_guard lock(hooks.mutex);
   for (MessageHook* hook : hooks.hooks) hook->OnMessage(event, hwnd, message, wParam, lParam);
 }
-
-void SetRemoteWindows(RemoteWindows* remote) { remote_windows.store(remote, std::memory_order_release); }
-
-RemoteWindows* Remote() { return remote_windows.load(std::memory_order_acquire); }
 
 }  // namespace internal
 }  // namespace winlayer

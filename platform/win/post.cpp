@@ -14,9 +14,14 @@ namespace {
 BOOL PostTo(internal::ThreadQueue& queue, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
             DWORD gone_error) {
   switch (queue.Post(MSG{hwnd, message, wParam, lParam, GetTickCount(), {0, 0}})) {
-    case internal::PostResult::kPosted: break;
-    case internal::PostResult::kFull: SetLastError(ERROR_NOT_ENOUGH_QUOTA); return FALSE;
-    case internal::PostResult::kClosed: SetLastError(gone_error); return FALSE;
+    case internal::PostResult::kPosted:
+      break;
+    case internal::PostResult::kFull:
+      SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+      return FALSE;
+    case internal::PostResult::kClosed:
+      SetLastError(gone_error);
+      return FALSE;
   }
   internal::NotifyHooks(winlayer::MessageEvent::kPosted, hwnd, message, wParam, lParam);
   return TRUE;
@@ -25,7 +30,8 @@ BOOL PostTo(internal::ThreadQueue& queue, HWND hwnd, UINT message, WPARAM wParam
 }  // namespace
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!hwnd) return PostTo(internal::CurrentQueue(), nullptr, message, wParam, lParam, ERROR_INVALID_THREAD_ID);
+  if (!hwnd)
+    return PostTo(internal::CurrentQueue(), nullptr, message, wParam, lParam, ERROR_INVALID_THREAD_ID);
   std::shared_ptr<internal::ThreadQueue> queue;
   {
     std::lock_guard lock(internal::User().mutex);

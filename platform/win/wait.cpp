@@ -77,7 +77,8 @@ DWORD WaitCore::Wait(const std::vector<std::shared_ptr<Waitable>>& objects, bool
     std::lock_guard lock(Waitable::WaitLock());
     for (const auto& object : objects) {
       auto& waiters = object->waiters_;
-      if (auto it = std::find(waiters.begin(), waiters.end(), &parker); it != waiters.end()) waiters.erase(it);
+      if (auto it = std::find(waiters.begin(), waiters.end(), &parker); it != waiters.end())
+        waiters.erase(it);
     }
   }
   return result;

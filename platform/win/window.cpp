@@ -139,9 +139,18 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
     window_class->window_count++;
   }
 
-  CREATESTRUCT create{param, instance, menu, parent, window->rect.bottom - window->rect.top,
-                      window->rect.right - window->rect.left, window->rect.top, window->rect.left,
-                      static_cast<LONG>(style), window_name, class_name, ex_style};
+  CREATESTRUCT create{param,
+                      instance,
+                      menu,
+                      parent,
+                      window->rect.bottom - window->rect.top,
+                      window->rect.right - window->rect.left,
+                      window->rect.top,
+                      window->rect.left,
+                      static_cast<LONG>(style),
+                      window_name,
+                      class_name,
+                      ex_style};
   if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) ||
       SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
     if (IsWindow(hwnd)) SendNcDestroy(hwnd);
@@ -168,7 +177,8 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
 
 HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width, int height,
                   HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  return CreateWindowEx(0, class_name, window_name, style, x, y, width, height, parent, menu, instance, param);
+  return CreateWindowEx(0, class_name, window_name, style, x, y, width, height, parent, menu, instance,
+                        param);
 }
 
 BOOL DestroyWindow(HWND hwnd) {
@@ -227,9 +237,9 @@ HWND FindWindow(LPCSTR class_name, LPCSTR window_name) {
       const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
       if (!window || window->destroying) continue;
       if (class_name) {
-        const bool same_class = IsAtom(class_name)
-                                    ? window->window_class->atom == reinterpret_cast<std::uintptr_t>(class_name)
-                                    : internal::EqualNoCase1252(window->window_class->name, class_name);
+        const bool same_class =
+            IsAtom(class_name) ? window->window_class->atom == reinterpret_cast<std::uintptr_t>(class_name)
+                               : internal::EqualNoCase1252(window->window_class->name, class_name);
         if (!same_class) continue;
       }
       if (window_name && !internal::EqualNoCase1252(window->text, window_name)) continue;
@@ -246,7 +256,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       const auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
       if (create && create->lpszName && !IsAtom(create->lpszName)) {
         std::lock_guard lock(internal::User().mutex);
-        if (internal::WindowObject* window = internal::FindWindowLocked(hwnd)) window->text = create->lpszName;
+        if (internal::WindowObject* window = internal::FindWindowLocked(hwnd))
+          window->text = create->lpszName;
       }
       return TRUE;
     }

@@ -33,9 +33,7 @@ struct WNDCLASS {
 };
 using LPWNDCLASS = WNDCLASS*;
 
-inline LPCSTR MAKEINTATOM(ATOM atom) {
-  return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(atom));
-}
+inline LPCSTR MAKEINTATOM(ATOM atom) { return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(atom)); }
 
 // Registers the class; returns its atom, or 0 with ERROR_CLASS_ALREADY_EXISTS
 // (name taken) or ERROR_INVALID_PARAMETER (no name or no procedure).

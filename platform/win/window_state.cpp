@@ -18,12 +18,16 @@ Placement PlacementOf(int command) {
     case SW_SHOWNORMAL:
     case SW_SHOWNOACTIVATE:
     case SW_RESTORE:
-    case SW_SHOWDEFAULT: return Placement::kNormal;
+    case SW_SHOWDEFAULT:
+      return Placement::kNormal;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
-    case SW_SHOWMINNOACTIVE: return Placement::kMinimized;
-    case SW_SHOWMAXIMIZED: return Placement::kMaximized;
-    default: return Placement::kKeep;
+    case SW_SHOWMINNOACTIVE:
+      return Placement::kMinimized;
+    case SW_SHOWMAXIMIZED:
+      return Placement::kMaximized;
+    default:
+      return Placement::kKeep;
   }
 }
 
@@ -56,7 +60,8 @@ void ComputePlacement(internal::WindowObject& window, Placement placement, RECT&
       state_bits = WS_MINIMIZE;
       return;
     }
-    default: break;
+    default:
+      break;
   }
   // Maximised: the client area fills the parent's client area (the screen for
   // a top-level window), the frame lying outside it.

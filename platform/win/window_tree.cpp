@@ -54,11 +54,17 @@ HWND GetWindow(HWND hwnd, UINT relation) {
   auto it = std::find(siblings.begin(), siblings.end(), hwnd);
   if (it == siblings.end()) return nullptr;
   switch (relation) {
-    case GW_HWNDFIRST: return siblings.front();
-    case GW_HWNDLAST: return siblings.back();
-    case GW_HWNDNEXT: return it + 1 < siblings.end() ? *(it + 1) : nullptr;
-    case GW_HWNDPREV: return it != siblings.begin() ? *(it - 1) : nullptr;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+    case GW_HWNDFIRST:
+      return siblings.front();
+    case GW_HWNDLAST:
+      return siblings.back();
+    case GW_HWNDNEXT:
+      return it + 1 < siblings.end() ? *(it + 1) : nullptr;
+    case GW_HWNDPREV:
+      return it != siblings.begin() ? *(it - 1) : nullptr;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
   }
 }
 

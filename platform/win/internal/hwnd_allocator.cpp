@@ -50,7 +50,8 @@ std::optional<std::uint32_t> ReserveBlock(const std::filesystem::path& file) {
   if (length > 0) {
     std::uint32_t stored = 0;
     auto [end, error] = std::from_chars(text, text + length, stored);
-    if (error == std::errc() && stored >= kFirstHandle && stored <= kLastHandle - kHandleBlock) first = stored;
+    if (error == std::errc() && stored >= kFirstHandle && stored <= kLastHandle - kHandleBlock)
+      first = stored;
   }
   const std::string next = std::to_string(first + kHandleBlock) + "\n";
   if (::ftruncate(fd.get(), 0) != 0 ||

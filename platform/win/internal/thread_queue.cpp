@@ -100,8 +100,9 @@ bool ThreadQueue::TakeTimer(MSG& msg, const MessageFilter& filter, bool remove, 
     if (!first || timer.due_ms < first->due_ms) first = &timer;
   }
   if (!first) return false;
-  msg = MSG{first->hwnd, WM_TIMER, first->id, reinterpret_cast<LPARAM>(first->proc),
-            static_cast<DWORD>(now_ms), {0, 0}};
+  msg =
+      MSG{first->hwnd, WM_TIMER, first->id, reinterpret_cast<LPARAM>(first->proc), static_cast<DWORD>(now_ms),
+          {0, 0}};
   if (remove) first->due_ms = now_ms + first->period_ms;
   return true;
 }

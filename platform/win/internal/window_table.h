@@ -30,20 +30,20 @@ struct WindowObject {
   DWORD thread_id;
   WNDPROC proc;
   HINSTANCE instance;
-  HWND parent = nullptr;        // set for WS_CHILD windows
-  HWND owner = nullptr;         // set for owned top-level windows
-  std::vector<HWND> children;   // z-order, top first
-  std::string text;             // code page 1252 bytes
+  HWND parent = nullptr;       // set for WS_CHILD windows
+  HWND owner = nullptr;        // set for owned top-level windows
+  std::vector<HWND> children;  // z-order, top first
+  std::string text;            // code page 1252 bytes
   DWORD style;
   DWORD ex_style;
-  LONG_PTR id = 0;              // control id of a child
-  HMENU menu = nullptr;         // menu bar of a top-level window
+  LONG_PTR id = 0;       // control id of a child
+  HMENU menu = nullptr;  // menu bar of a top-level window
   LONG_PTR user_data = 0;
   std::vector<unsigned char> extra;  // cbWndExtra bytes
 
-  RECT rect{};         // window rectangle: screen for top-level, parent client for children
-  RECT frame{};        // non-client insets (left, top, right, bottom)
-  RECT normal_rect{};  // rectangle to restore from minimised or maximised
+  RECT rect{};                     // window rectangle: screen for top-level, parent client for children
+  RECT frame{};                    // non-client insets (left, top, right, bottom)
+  RECT normal_rect{};              // rectangle to restore from minimised or maximised
   bool restore_maximized = false;  // minimised from maximised: restoring maximises
 
   bool invalid = false;  // update region present
