@@ -65,8 +65,9 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max) {
     if (Peek(queue, *msg, filter, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
     // Sleep until the next timer this call could return, or until woken.
     std::uint64_t deadline = winlayer::kNoDeadline;
-    if (filter.MatchesNumber(WM_TIMER))
+    if (filter.MatchesNumber(WM_TIMER)) {
       deadline = queue.NextTimerDue(&filter).value_or(winlayer::kNoDeadline);
+    }
     winlayer::CurrentClock().Park(parker, deadline);
   }
 }

@@ -33,16 +33,6 @@ void ClearUpdateLocked(WindowObject& window) {
   window.queue->RemovePaintWindow(window.hwnd);
 }
 
-void AddUpdateLocked(WindowObject& window, const RECT& area, bool erase) {
-  const RECT clipped = Intersect(area, ClientRectLocked(window));
-  if (IsEmpty(clipped) || !IsVisibleLocked(window)) return;
-  window.update = window.invalid ? Union(window.update, clipped) : clipped;
-  window.invalid = true;
-  window.erase = window.erase || erase;
-  window.update_generation++;
-  window.queue->AddPaintWindow(window.hwnd);
-}
-
 // The bounding box less `area`: it shrinks only when `area` covers a whole
 // band of it (a bounding box cannot hold a hole).
 void SubtractUpdateLocked(WindowObject& window, const RECT& area) {
@@ -64,6 +54,16 @@ void SubtractUpdateLocked(WindowObject& window, const RECT& area) {
 
 }  // namespace
 
+void AddUpdateLocked(WindowObject& window, const RECT& area, Erase erase) {
+  const RECT clipped = Intersect(area, ClientRectLocked(window));
+  if (IsEmpty(clipped) || !IsVisibleLocked(window)) return;
+  window.update = window.invalid ? Union(window.update, clipped) : clipped;
+  window.invalid = true;
+  window.erase = window.erase || erase == Erase::kYes;
+  window.update_generation++;
+  window.queue->AddPaintWindow(window.hwnd);
+}
+
 RECT ClientRectLocked(const WindowObject& window) {
   if (window.style & WS_MINIMIZE) return RECT{};
   const LONG width = (window.rect.right - window.rect.left) - window.frame.left - window.frame.right;
@@ -71,7 +71,7 @@ RECT ClientRectLocked(const WindowObject& window) {
   return RECT{0, 0, std::max<LONG>(width, 0), std::max<LONG>(height, 0)};
 }
 
-void InvalidateClientLocked(WindowObject& window, bool erase) {
+void InvalidateClientLocked(WindowObject& window, Erase erase) {
   AddUpdateLocked(window, ClientRectLocked(window), erase);
 }
 
@@ -83,7 +83,7 @@ void ValidateTreeLocked(WindowObject& window) {
 }
 
 void InvalidateTreeLocked(WindowObject& window) {
-  InvalidateClientLocked(window, true);
+  InvalidateClientLocked(window, Erase::kYes);
   for (HWND child : window.children) {
     if (WindowObject* c = FindWindowLocked(child)) InvalidateTreeLocked(*c);
   }
@@ -126,11 +126,12 @@ LRESULT DeliverPaint(HWND hwnd, MessageEvent event) {
 namespace internal = winlayer::internal;
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+  const internal::Erase how = erase ? internal::Erase::kYes : internal::Erase::kNo;
   std::lock_guard lock(internal::User().mutex);
   if (!hwnd) {
     for (HWND top : internal::User().top_level) {
       if (internal::WindowObject* window = internal::FindWindowLocked(top)) {
-        internal::InvalidateClientLocked(*window, erase);
+        internal::InvalidateClientLocked(*window, how);
       }
     }
     return TRUE;
@@ -141,9 +142,9 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     return FALSE;
   }
   if (rect) {
-    internal::AddUpdateLocked(*window, *rect, erase);
+    internal::AddUpdateLocked(*window, *rect, how);
   } else {
-    internal::InvalidateClientLocked(*window, erase);
+    internal::InvalidateClientLocked(*window, how);
   }
   return TRUE;
 }
@@ -194,3 +195,16 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
   if (rect) *rect = window->invalid ? window->update : RECT{};
   return window->invalid ? TRUE : FALSE;
 }
+
+namespace winlayer {
+
+std::optional<UpdateRegion> TakeUpdateRegion(HWND hwnd) {
+  std::lock_guard lock(internal::User().mutex);
+  internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+  if (!window || !window->invalid) return std::nullopt;
+  const UpdateRegion region{window->update, window->erase};
+  internal::ClearUpdateLocked(*window);
+  return region;
+}
+
+}  // namespace winlayer

@@ -7,6 +7,8 @@
 // window has no update region: showing it invalidates its whole client area.
 #pragma once
 
+#include <optional>
+
 #include "platform/win/message.h"
 
 // `rect` null means the whole client area; `hwnd` null every top-level window.
@@ -21,3 +23,16 @@ BOOL UpdateWindow(HWND hwnd);
 // whether there is one. `erase` is accepted; erasing belongs to the drawing
 // layer's BeginPaint.
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase);
+
+namespace winlayer {
+
+struct UpdateRegion {
+  RECT bounds;  // client coordinates
+  bool erase;   // some invalidation asked for the background to be erased
+};
+
+// Empties the window's update region and returns what it held (none when it
+// was empty or the window is unknown). BeginPaint is built on this.
+std::optional<UpdateRegion> TakeUpdateRegion(HWND hwnd);
+
+}  // namespace winlayer

@@ -30,8 +30,9 @@ BOOL PostTo(internal::ThreadQueue& queue, HWND hwnd, UINT message, WPARAM wParam
 }  // namespace
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!hwnd)
+  if (!hwnd) {
     return PostTo(internal::CurrentQueue(), nullptr, message, wParam, lParam, ERROR_INVALID_THREAD_ID);
+  }
   std::shared_ptr<internal::ThreadQueue> queue;
   {
     std::lock_guard lock(internal::User().mutex);

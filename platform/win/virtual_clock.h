@@ -9,7 +9,9 @@
 // Sleep on the thread that made the clock (the test's thread, which plays the
 // GUI thread) moves time forward by the sleep and returns; Sleep on any other
 // thread waits until the test has moved time that far. So time moves only where
-// the test decides, and a test with worker threads stays deterministic.
+// the test decides, and a test with worker threads stays deterministic. For
+// the same reason GetMessage on the test's thread waits for ever for a timer:
+// pump with testing/message_pump.h instead.
 #pragma once
 
 #include <cstdint>

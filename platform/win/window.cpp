@@ -92,7 +92,11 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
         return nullptr;
       }
       // A top-level window is owned by the top-level window above `parent`.
-      while (!child && p->parent) p = internal::FindWindowLocked(p->parent);
+      while (!child && p->parent) {
+        const internal::WindowObject* up = internal::FindWindowLocked(p->parent);
+        if (!up) break;
+        p = up;
+      }
       if (!child) owner = p->hwnd;
     } else if (child) {
       SetLastError(ERROR_TLW_WITH_WSCHILD);
@@ -122,7 +126,7 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
   window->extra.resize(static_cast<std::size_t>(window_class->registration.cbWndExtra));
   window->rect = internal::InitialRect(style, x, y, width, height);
   window->normal_rect = window->rect;
-  window->frame = internal::FrameInsets(style, ex_style, !child && menu, true);
+  window->frame = internal::FrameInsets(style, ex_style, !child && menu, internal::ScrollBars::kCounted);
   {
     std::lock_guard lock(internal::User().mutex);
     internal::WindowObject* p = child ? internal::FindWindowLocked(parent) : nullptr;

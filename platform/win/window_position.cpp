@@ -51,7 +51,7 @@ POINT ClientOriginOnScreenLocked(const WindowObject& window) {
   return origin;
 }
 
-void PlaceWindow(HWND hwnd, const RECT& rect, DWORD state_bits, bool redraw) {
+void PlaceWindow(HWND hwnd, const RECT& rect, DWORD state_bits, Redraw redraw) {
   LPARAM old_origin, new_origin, old_size, new_size;
   WPARAM old_type, new_type;
   {
@@ -66,7 +66,7 @@ void PlaceWindow(HWND hwnd, const RECT& rect, DWORD state_bits, bool redraw) {
     new_origin = ClientOriginParamLocked(*window);
     new_size = ClientSizeParamLocked(*window);
     new_type = SizeTypeLocked(*window);
-    if (new_size != old_size && redraw) InvalidateClientLocked(*window, true);
+    if (new_size != old_size && redraw == Redraw::kYes) InvalidateClientLocked(*window, Erase::kYes);
   }
   if (new_origin != old_origin) SendMessage(hwnd, WM_MOVE, 0, new_origin);
   if (new_size != old_size || new_type != old_type) SendMessage(hwnd, WM_SIZE, new_type, new_size);
@@ -126,7 +126,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
     }
     if (flags & SWP_FRAMECHANGED) {
       const bool child = window->style & WS_CHILD;
-      window->frame = internal::FrameInsets(window->style, window->ex_style, !child && window->menu, true);
+      window->frame = internal::FrameInsets(window->style, window->ex_style, !child && window->menu,
+                                            internal::ScrollBars::kCounted);
     }
     if (!(flags & SWP_NOZORDER)) {
       std::vector<HWND>& siblings = internal::SiblingsLocked(*window);
@@ -151,7 +152,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
       window->style &= ~WS_VISIBLE;
     }
   }
-  internal::PlaceWindow(hwnd, rect, state_bits, !(flags & SWP_NOREDRAW));
+  internal::PlaceWindow(hwnd, rect, state_bits,
+                        (flags & SWP_NOREDRAW) ? internal::Redraw::kNo : internal::Redraw::kYes);
   return TRUE;
 }
 
@@ -189,7 +191,7 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
 }
 
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD ex_style) {
-  const RECT insets = internal::FrameInsets(style, ex_style, menu, false);
+  const RECT insets = internal::FrameInsets(style, ex_style, menu, internal::ScrollBars::kNotCounted);
   rect->left -= insets.left;
   rect->top -= insets.top;
   rect->right += insets.right;

@@ -115,7 +115,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     if (!window) return was_visible;
     ComputePlacement(*window, PlacementOf(command), rect, state_bits);
   }
-  internal::PlaceWindow(hwnd, rect, state_bits, true);
+  internal::PlaceWindow(hwnd, rect, state_bits, internal::Redraw::kYes);
   return was_visible ? TRUE : FALSE;
 }
 

@@ -4,7 +4,7 @@
 
 namespace winlayer::internal {
 
-RECT FrameInsets(DWORD style, DWORD ex_style, bool menu, bool scroll_bars) {
+RECT FrameInsets(DWORD style, DWORD ex_style, bool menu, ScrollBars scroll_bars) {
   LONG border = 0;
   if (style & WS_THICKFRAME) {
     border = kThickFrame;
@@ -20,7 +20,7 @@ RECT FrameInsets(DWORD style, DWORD ex_style, bool menu, bool scroll_bars) {
     insets.top += (ex_style & WS_EX_TOOLWINDOW) ? kToolCaptionHeight : kCaptionHeight;
   }
   if (menu && !(style & WS_CHILD)) insets.top += kMenuHeight;
-  if (scroll_bars) {
+  if (scroll_bars == ScrollBars::kCounted) {
     if (style & WS_VSCROLL) insets.right += kScrollBarSize;
     if (style & WS_HSCROLL) insets.bottom += kScrollBarSize;
   }

@@ -33,8 +33,12 @@ inline constexpr LONG kDefaultHeight = 480;
 // Size of a minimised window.
 inline constexpr LONG kIconicWidth = 160;
 
-// Insets of the non-client area; `scroll_bars` counts them as Windows does for
-// the client area (AdjustWindowRect does not).
-RECT FrameInsets(DWORD style, DWORD ex_style, bool menu, bool scroll_bars);
+// Scroll bars take room from the client area, but AdjustWindowRect does not
+// count them.
+enum class ScrollBars { kCounted, kNotCounted };
+
+// Insets of the non-client area; `menu` counts a menu bar for a top-level
+// window.
+RECT FrameInsets(DWORD style, DWORD ex_style, bool menu, ScrollBars scroll_bars);
 
 }  // namespace winlayer::internal

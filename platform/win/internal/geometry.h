@@ -19,7 +19,8 @@ POINT ClientOriginOnScreenLocked(const WindowObject& window);
 // Moves/sizes the window to `rect` and sets its WS_MINIMIZE/WS_MAXIMIZE bits to
 // `state_bits`, then sends WM_MOVE when the client origin moved and WM_SIZE
 // when the client size or the size type changed, and invalidates the client
-// area after a size change unless `redraw` is false.
-void PlaceWindow(HWND hwnd, const RECT& rect, DWORD state_bits, bool redraw);
+// area after a size change when asked to.
+enum class Redraw { kNo, kYes };
+void PlaceWindow(HWND hwnd, const RECT& rect, DWORD state_bits, Redraw redraw);
 
 }  // namespace winlayer::internal

@@ -17,9 +17,13 @@ bool HasPaintMessage(ThreadQueue& queue);
 // again.
 LRESULT DeliverPaint(HWND hwnd, MessageEvent event);
 
-// With the user lock held: adds the whole client area to the update region of
-// a visible window.
-void InvalidateClientLocked(WindowObject& window, bool erase);
+enum class Erase { kNo, kYes };
+
+// With the user lock held: adds `area` (client coordinates, clipped to the
+// client area) or the whole client area to the update region of a visible
+// window.
+void AddUpdateLocked(WindowObject& window, const RECT& area, Erase erase);
+void InvalidateClientLocked(WindowObject& window, Erase erase);
 // With the user lock held: drops the update region of the window and all its
 // descendants (they are being hidden).
 void ValidateTreeLocked(WindowObject& window);

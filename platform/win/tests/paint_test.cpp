@@ -79,6 +79,14 @@ TEST(Paint, TheUpdateRegionIsTheBoundingBoxOfWhatWasInvalidated) {
   ValidateRect(window, nullptr);
   EXPECT_FALSE(GetUpdateRect(window, &update, FALSE));
   EXPECT_EQ(update, (RECT{0, 0, 0, 0}));
+  // What BeginPaint takes: the region and whether to erase, once.
+  InvalidateRect(window, &a, FALSE);
+  InvalidateRect(window, &b, TRUE);
+  const std::optional<winlayer::UpdateRegion> region = winlayer::TakeUpdateRegion(window);
+  ASSERT_TRUE(region.has_value());
+  EXPECT_EQ(region->bounds, (RECT{10, 5, 40, 20}));
+  EXPECT_TRUE(region->erase);
+  EXPECT_FALSE(winlayer::TakeUpdateRegion(window).has_value());
 }
 
 TEST(Paint, HiddenWindowsAreNotPaintedAndShowingInvalidatesAll) {
