@@ -76,10 +76,10 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, std::size_t, LPTHREAD_START_ROUTINE s
   std::promise<DWORD> started;
   std::future<DWORD> started_id = started.get_future();
   try {
-    std::thread([object, start, parameter, &started] {
+    std::thread([object, start, parameter, started = std::move(started)]() mutable {
       thread_local ExitSignal exit_signal;
       exit_signal.object = object;
-      started.set_value(GetCurrentThreadId());  // `started` must not be touched after this
+      started.set_value(GetCurrentThreadId());
       object->WaitUntilResumed();
       exit_signal.exit_code = start(parameter);
     }).detach();
