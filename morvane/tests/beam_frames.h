@@ -3,6 +3,7 @@
 // flat-top beams of known geometry, and the work tables of one measurement.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -77,6 +78,21 @@ class TestFrame {
         long c = std::lround(v);
         if (c < 0) c = 0;
         if (c > top) c = top;
+        SetCounts(x, y, static_cast<int>(c));
+      }
+    }
+  }
+  // Photon (shot) noise: each pixel of v counts gets Gaussian noise of sqrt(v)
+  // counts, so a dark background stays dark.
+  void AddShotNoise(unsigned seed = 1) {
+    std::mt19937 rng(seed);
+    const int top = 32767 >> pbf_;
+    for (int y = 0; y < rows_; ++y) {
+      for (int x = 0; x < cols_; ++x) {
+        const double v = Counts(x, y);
+        if (v <= 0) continue;
+        std::normal_distribution<double> n(v, std::sqrt(v));
+        const long c = std::clamp<long>(std::lround(n(rng)), 0, top);
         SetCounts(x, y, static_cast<int>(c));
       }
     }
