@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace morvane {
 
@@ -102,7 +103,10 @@ void RectangleRows(double cx, double cy, double a, double b, double c, double s,
       double x = 0.0;
       if (PointOnLine(x, y, px[i], py[i], px[j], py[j])) xs[n++] = x;
     }
-    std::sort(xs, xs + n);
+    // At most four crossings: an insertion sort.
+    for (int i = 1; i < n; ++i) {
+      for (int j = i; j > 0 && xs[j] < xs[j - 1]; --j) std::swap(xs[j], xs[j - 1]);
+    }
     double left = 0.0, right = 0.0;
     if (n == 2) {
       left = xs[0];

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "morvane/tests/beam_frames.h"
+#include "testing/morvane/beam_frames.h"
 
 namespace {
 
-using beam_test::Shape;
+using testing_kit::Shape;
 using morvane::Span;
 using morvane::SpanTable;
 using morvane::SpanView;

@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "morvane/tests/beam_frames.h"
+#include "testing/morvane/beam_frames.h"
 
 namespace {
 
-using beam_test::GaussianBeam;
-using beam_test::MeasureBasics;
-using beam_test::TestFrame;
-using beam_test::Work;
+using testing_kit::GaussianBeam;
+using testing_kit::MeasureBasics;
+using testing_kit::TestFrame;
+using testing_kit::Work;
 
 ComputationsStruct WithEllip() {
   ComputationsStruct c = morvane::DefaultComputationsStruct();

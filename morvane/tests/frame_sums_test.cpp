@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "morvane/tests/beam_frames.h"
+#include "testing/morvane/beam_frames.h"
 
 namespace {
 
-using beam_test::Shape;
-using beam_test::TestFrame;
-using beam_test::Work;
+using testing_kit::Shape;
+using testing_kit::TestFrame;
+using testing_kit::Work;
 
 struct Reference {
   double total = 0;

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "morvane/tests/beam_frames.h"
+#include "testing/morvane/beam_frames.h"
 
 namespace {
 
-using beam_test::GaussianBeam;
-using beam_test::Shape;
-using beam_test::TestFrame;
-using beam_test::Work;
+using testing_kit::GaussianBeam;
+using testing_kit::Shape;
+using testing_kit::TestFrame;
+using testing_kit::Work;
 
 ResultsStruct Widths(const TestFrame& f, Work& w, double cx, double cy, int clip, bool beam, double rotation) {
   ResultsStruct r{};

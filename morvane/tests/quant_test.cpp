@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "morvane/tests/beam_frames.h"
+#include "testing/morvane/beam_frames.h"
 
 namespace {
 
-using beam_test::MeasureBasics;
-using beam_test::Shape;
-using beam_test::TestFrame;
-using beam_test::Work;
+using testing_kit::MeasureBasics;
+using testing_kit::Shape;
+using testing_kit::TestFrame;
+using testing_kit::Work;
 
 ComputationsStruct Comp(int method = 0, double clip_high = 90.0, bool tophat = false) {
   ComputationsStruct c = morvane::DefaultComputationsStruct();

@@ -1,6 +1,7 @@
-// Synthetic frames for the measurement tests: a pixel buffer with a row stride
-// wider than the frame (so that kernels must honour the stride), Gaussian and
-// flat-top beams of known geometry, and the work tables of one measurement.
+// Synthetic frames for the measurement tests and benchmarks: a pixel buffer
+// with a row stride wider than the frame (so that kernels must honour the
+// stride), Gaussian and flat-top beams of known geometry, photon noise, and the
+// work tables of one measurement. Header only; users link morvane.
 #pragma once
 
 #include <algorithm>
@@ -18,7 +19,7 @@
 #include "morvane/second_moments.h"
 #include "morvane/settings_analysis.h"
 
-namespace beam_test {
+namespace testing_kit {
 
 // A Gaussian beam: 1/e^2 radii along its major axis (wa) and across it (wb),
 // the major axis at `rotation` degrees counter-clockwise on the screen, peak in
@@ -164,4 +165,4 @@ inline Measured MeasureBasics(const TestFrame& f, const ComputationsStruct& comp
   return m;
 }
 
-}  // namespace beam_test
+}  // namespace testing_kit

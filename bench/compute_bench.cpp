@@ -1,0 +1,115 @@
+// The per-frame measurement kernels on camera-sized frames: a 12-bit camera
+// (three fraction bits) at 640 x 480 and 2048 x 2048, a Gaussian beam with
+// photon noise on a dark background of a few counts. Each run reports frames
+// per second ("fps").
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "morvane/gauss_fit.h"
+#include "morvane/knife_edge.h"
+#include "morvane/tophat.h"
+#include "testing/morvane/beam_frames.h"
+
+namespace {
+
+using testing_kit::GaussianBeam;
+using testing_kit::TestFrame;
+using testing_kit::Work;
+
+// One frame per size, made once.
+const TestFrame& CameraFrame(int cols, int rows) {
+  static std::unique_ptr<TestFrame> frames[2];
+  std::unique_ptr<TestFrame>& f = frames[cols > 1000 ? 1 : 0];
+  if (!f) {
+    f = std::make_unique<TestFrame>(cols, rows, 3);
+    f->Fill(4);  // dark level
+    f->AddGaussian(GaussianBeam{cols * 0.47, rows * 0.52, cols * 0.09, cols * 0.06, 25, 3000});
+    f->AddShotNoise(3);
+  }
+  return *f;
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Args({640, 480})->Args({2048, 2048})->Unit(benchmark::kMicrosecond);
+}
+
+void CountFrames(benchmark::State& state) {
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_ComputeHistograms(benchmark::State& state) {
+  const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Work w;
+  w.SetAperture(f.view());
+  POINT peak, valley;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(morvane::Histograms(f.view(), w.sums.data(), 0, w.columns.data(), w.rows.data(),
+                                                 peak, valley, w.yxx.data()));
+  }
+  CountFrames(state);
+}
+BENCHMARK(BM_ComputeHistograms)->Apply(Sizes);
+
+// What Compute does with the default settings: whole-frame spans, frame sums,
+// quantitative results, 4-sigma widths in image axes.
+void BM_ComputeDefaultStages(benchmark::State& state) {
+  const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Work w;
+  const ComputationsStruct comp = morvane::DefaultComputationsStruct();
+  for (auto _ : state) benchmark::DoNotOptimize(testing_kit::MeasureBasics(f, comp, w));
+  CountFrames(state);
+}
+BENCHMARK(BM_ComputeDefaultStages)->Apply(Sizes);
+
+// The first stages in beam axes: the angle and the moments pass.
+void BM_ComputeBeamAxesStages(benchmark::State& state) {
+  const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Work w;
+  ComputationsStruct comp = morvane::DefaultComputationsStruct();
+  comp.Ellip = true;
+  for (auto _ : state) benchmark::DoNotOptimize(testing_kit::MeasureBasics(f, comp, w));
+  CountFrames(state);
+}
+BENCHMARK(BM_ComputeBeamAxesStages)->Apply(Sizes);
+
+// Each later stage alone, after the default stages.
+enum Stage { kKnifeImage, kKnifeBeam, kGaussWhole, kGaussProfiles, kTophatAbove, kTophatWhole };
+
+void BM_ComputeStage(benchmark::State& state) {
+  const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Work w;
+  ComputationsStruct comp = morvane::DefaultComputationsStruct();
+  const auto stage = static_cast<Stage>(state.range(2));
+  comp.Ellip = stage == kKnifeBeam;
+  const testing_kit::Measured m = testing_kit::MeasureBasics(f, comp, w);
+  for (auto _ : state) {
+    ResultsStruct r = m.results;
+    switch (stage) {
+      case kKnifeImage:
+      case kKnifeBeam:
+        morvane::KnifeEdge(f.view(), 0, w.frame_sums(), comp, r);
+        break;
+      case kGaussWhole:
+      case kGaussProfiles:
+        morvane::GaussFit(f.view(), w.yxx.data(), stage == kGaussWhole ? 0 : 1, r);
+        break;
+      case kTophatAbove:
+      case kTophatWhole:
+        morvane::Tophat(f.view(), 0, w.frame_sums(), m.marks.Clip, stage == kTophatAbove ? 0 : 1,
+                        ApertureStruct{}, r);
+        break;
+    }
+    benchmark::DoNotOptimize(r);
+  }
+  CountFrames(state);
+}
+BENCHMARK(BM_ComputeStage)
+    ->ArgNames({"cols", "rows", "stage"})
+    ->ArgsProduct({{640}, {480}, {kKnifeImage, kKnifeBeam, kGaussWhole, kGaussProfiles, kTophatAbove,
+                                  kTophatWhole}})
+    ->ArgsProduct({{2048}, {2048}, {kKnifeImage, kKnifeBeam, kGaussWhole, kGaussProfiles, kTophatAbove,
+                                    kTophatWhole}})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
