@@ -8,14 +8,20 @@
 #include "morvane/app_settings.h"
 #include "morvane/config_makers.h"
 #include "morvane/internal/config_math.h"
+#include "platform/gdi/device_context.h"
 #include "platform/ui/message_box.h"
 
 namespace {
 
-// The number of fixed colours of the screen (NUMCOLORS of its device
-// context): the palette display keeps the 20 static system colours.
-// FIXME: ask the screen's device context once the drawing layer is in.
-constexpr std::int32_t kScreenStaticColors = 20;
+// The number of fixed colours of the screen (-1 on a display without a
+// palette).
+std::int32_t ScreenFixedColors() {
+  HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  if (!screen) return 0;
+  const std::int32_t colors = GetDeviceCaps(screen, NUMCOLORS);
+  DeleteDC(screen);
+  return colors;
+}
 
 template <class Record>
 Record Zeroed() {
@@ -38,7 +44,7 @@ TConfig::TConfig(morvane::MDIClientServices* client, TWindow* mainWindow,
     if (VxD) VxD->GetBuffers(CaptureBuffer, CaptureHeader, &BitmapBuffer);
   }
   // Half the fixed colours lie at each end of the system palette.
-  PaletteBase = kScreenStaticColors / 2;
+  PaletteBase = ScreenFixedColors() / 2;
   if (!noInit) InitConfig();
 }
 

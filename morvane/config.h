@@ -29,6 +29,7 @@
 #include "morvane/results_records.h"
 #include "morvane/settings_records.h"
 #include "morvane/statistics_records.h"
+#include "platform/owl/event_handler.h"
 #include "platform/win/windef.h"
 
 class TWindow;  // the main frame window: only passed on, as the dialogs' parent
@@ -50,14 +51,16 @@ inline constexpr UINT CM_OPTIONSCAMERA = 10102;
 inline constexpr UINT CM_OPTIONSCAPTURE = 10103;
 inline constexpr UINT CM_OPTIONSM2 = 10108;
 
-class TConfig {
+// Answers the menu commands of its settings dialogs through its response
+// table (CM_OPTIONSCAMERA, CM_OPTIONSCAPTURE, CM_OPTIONSM2).
+class TConfig : public TEventHandler {
  public:
   // With `noInit` false the first configuration is loaded at once (InitConfig);
   // a derived class passes true and calls InitConfig itself, so that its
   // overrides already run while the file is read.
   TConfig(morvane::MDIClientServices* client, TWindow* mainWindow, morvane::BottomStatusBarServices* statusBar,
           const char* exePath, bool noInit);
-  virtual ~TConfig();
+  ~TConfig() override;
   TConfig(const TConfig&) = delete;
   TConfig& operator=(const TConfig&) = delete;
 
@@ -301,4 +304,6 @@ class TConfig {
   ZEVHeader* CurrentFrameHeader();
   // Runs a settings dialog and reports a failure to make or run it.
   void RunDialog(int resource, morvane::UnitsServices* units);
+
+  DECLARE_RESPONSE_TABLE(TConfig);
 };

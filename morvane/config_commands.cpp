@@ -8,6 +8,12 @@
 #include "morvane/config_makers.h"
 #include "platform/ui/message_box.h"
 
+DEFINE_RESPONSE_TABLE1(TConfig, TEventHandler)
+  EV_COMMAND(CM_OPTIONSCAMERA, CmOptionsCamera),
+  EV_COMMAND(CM_OPTIONSCAPTURE, CmOptionsCapture),
+  EV_COMMAND(CM_OPTIONSM2, CmOptionsM2),
+END_RESPONSE_TABLE;
+
 void TConfig::RunDialog(int resource, morvane::UnitsServices* units) {
   try {
     const std::unique_ptr<morvane::ModalDialogServices> dialog =

@@ -1,7 +1,13 @@
-// TConfig: the notifications to the MDI client.
+// TConfig: the notifications to the MDI client, (N, N, 0): the message number
+// stands in the first parameter too.
 #include "morvane/config.h"
+#include "platform/win/post.h"
+#include "platform/win/send.h"
 
-// FIXME: post and send through the window layer's message queues once they are in.
-void TConfig::PostNotification(UINT) {}
+void TConfig::PostNotification(UINT message) {
+  if (Client) PostMessage(Client->ClientHandle(), message, message, 0);
+}
 
-void TConfig::SendNotification(UINT) {}
+void TConfig::SendNotification(UINT message) {
+  if (Client) SendMessage(Client->ClientHandle(), message, message, 0);
+}

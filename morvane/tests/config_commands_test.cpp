@@ -44,6 +44,23 @@ TEST_F(ConfigTest, CommandsRunTheirDialogsModally) {
   EXPECT_EQ(+config->GetM2().ZCal, 1300);  // applied through the setter
 }
 
+// The main menu's commands reach the object through its response table.
+TEST_F(ConfigTest, MenuCommandsAreFoundInTheResponseTable) {
+  auto config = MakeConfig();
+  testing_kit::ScriptedDialogs dialogs;
+  for (UINT id : {CM_OPTIONSCAMERA, CM_OPTIONSCAPTURE, CM_OPTIONSM2}) {
+    TEventHandler::TEventInfo info(0, id);
+    ASSERT_TRUE(config->Find(info)) << id;
+    config->Dispatch(info, id, 0);
+  }
+  TEventHandler::TEventInfo other(0, 10104);
+  EXPECT_FALSE(config->Find(other));
+  ASSERT_EQ(dialogs.requests().size(), 3u);
+  EXPECT_EQ(dialogs.requests()[0].resource, 12000);
+  EXPECT_EQ(dialogs.requests()[1].resource, 13000);
+  EXPECT_EQ(dialogs.requests()[2].resource, 17000);
+}
+
 TEST_F(ConfigTest, DialogThatCannotBeMadeOrRunIsReported) {
   auto config = MakeConfig();
   testing_kit::ScriptedDialogs dialogs;

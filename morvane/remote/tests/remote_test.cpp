@@ -233,6 +233,19 @@ TEST_F(RemoteTest, ChannelLogNamesAreSwitchedOffOutsideARemoteCommand) {
   }
 }
 
+// The configuration's commands are found through the virtual base.
+TEST_F(RemoteTest, ConfigurationCommandsAreFoundThroughTheBridge) {
+  auto remote = MakeRemote();
+  testing_kit::ScriptedDialogs dialogs;
+  TEventHandler* handler = remote.get();
+  TEventHandler::TEventInfo info(0, CM_OPTIONSCAMERA);
+  ASSERT_TRUE(handler->Find(info));
+  handler->Dispatch(info, CM_OPTIONSCAMERA, 0);
+  ASSERT_EQ(dialogs.requests().size(), 1u);
+  EXPECT_EQ(dialogs.requests()[0].config, static_cast<TConfig*>(remote.get()));
+  EXPECT_EQ(dialogs.requests()[0].units, units_);
+}
+
 std::vector<std::pair<std::int32_t, std::string>>* reports = nullptr;
 
 void Report(std::int32_t code, const char* text) { reports->emplace_back(code, text ? text : ""); }
