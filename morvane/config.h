@@ -34,6 +34,8 @@
 
 class TWindow;  // the main frame window: only passed on, as the dialogs' parent
 
+namespace morvane {
+
 // The notifications of the settings groups, posted to the MDI client.
 inline constexpr UINT kApertureChanged = 0x1450;
 inline constexpr UINT kCameraChanged = 0x1451;
@@ -45,6 +47,8 @@ inline constexpr UINT kLoggingChanged = 0x1458;
 inline constexpr UINT kM2Changed = 0x1459;
 inline constexpr UINT kMiscChanged = 0x145A;
 inline constexpr UINT kPassFailChanged = 0x145B;
+
+}  // namespace morvane
 
 // The menu commands that open the settings dialogs.
 inline constexpr UINT CM_OPTIONSCAMERA = 10102;

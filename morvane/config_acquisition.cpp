@@ -111,9 +111,9 @@ void TConfig::SetCamera(const CameraStruct& camera, bool send) {
     SetComputations(computations);
   }
   if (send) {
-    SendNotification(kCameraChanged);
+    SendNotification(morvane::kCameraChanged);
   } else {
-    PostNotification(kCameraChanged);
+    PostNotification(morvane::kCameraChanged);
   }
 }
 
@@ -138,7 +138,7 @@ void TConfig::SetCameraSpecial(const CameraSpecialStruct& special) {
     const DisplayStruct display = GetDisplay();
     SetDisplay(display);
   }
-  PostNotification(kCameraSpecialChanged);
+  PostNotification(morvane::kCameraSpecialChanged);
 }
 
 void TConfig::SetCapture(const CaptureStruct& capture) {
@@ -170,7 +170,7 @@ void TConfig::SetCapture(const CaptureStruct& capture) {
     display.ReferenceSource = Capture.ReferenceSource;
     SetDisplay(display);
   }
-  if (!inConstructor) PostNotification(kCaptureChanged);
+  if (!inConstructor) PostNotification(morvane::kCaptureChanged);
 }
 
 void TConfig::SetMaxNumberFrames(int frames) {

@@ -46,7 +46,7 @@ void TConfig::SetAperture(const ApertureStruct& aperture) {
   Aperture = aperture;
   Aperture.DisplayShape = 0;
   if (inConstructor) return;
-  PostNotification(kApertureChanged);
+  PostNotification(morvane::kApertureChanged);
   // The top-hat analysis needs an aperture.
   if (Aperture.DrawShape == 0 && Computations.TophatMethod != 0) {
     ComputationsStruct computations = Computations;
@@ -85,7 +85,7 @@ void TConfig::SetComputations(const ComputationsStruct& computations) {
   Computations.Statistics = false;
   Computations.EnergyConv = 1.0;
   Computations.DensityConv = 1.0;
-  if (!inConstructor) PostNotification(kComputationsChanged);
+  if (!inConstructor) PostNotification(morvane::kComputationsChanged);
 }
 
 void TConfig::SetComputations(double energyOfBeam, double energyOfFrame, int energyUnits) {
@@ -128,7 +128,7 @@ void TConfig::SetDisplay(const DisplayStruct& display) {
     capture.ReferenceSource = copy.ReferenceSource;
     SetCapture(capture);
   }
-  PostNotification(kDisplayChanged);
+  PostNotification(morvane::kDisplayChanged);
 }
 
 void TConfig::SetManualOrigin(POINT origin) {
@@ -150,20 +150,20 @@ void TConfig::SetLogging(const LoggingStruct& logging) {
   if (!NameIs(Logging.ResultsFileName, "rdr") && !HasExtension(Logging.ResultsFileName)) {
     AppendExtension(Logging.ResultsFileName, ".RLG");
   }
-  if (!inConstructor) PostNotification(kLoggingChanged);
+  if (!inConstructor) PostNotification(morvane::kLoggingChanged);
 }
 
 void TConfig::SetM2(const M2Struct& m2) {
   M2 = m2;
   M2.ZCal = M2.ZFix + M2.ZLens + M2.ZCam;
-  if (!inConstructor) PostNotification(kM2Changed);
+  if (!inConstructor) PostNotification(morvane::kM2Changed);
 }
 
 void TConfig::SetM2_ND(const M2Struct& m2) {
   std::memcpy(M2.NDTable, m2.NDTable, sizeof M2.NDTable);
   M2.NDIndex = m2.NDIndex;
   std::memcpy(M2.NDList, m2.NDList, sizeof M2.NDList);
-  if (!inConstructor) PostNotification(kM2Changed);
+  if (!inConstructor) PostNotification(morvane::kM2Changed);
 }
 
 void TConfig::SetM2_Z(const M2Struct& m2) {
@@ -177,7 +177,7 @@ void TConfig::SetM2_Z(const M2Struct& m2) {
   M2.ZStop = m2.ZStop;
   M2.ZStep = m2.ZStep;
   M2.ZLocation = m2.ZLocation;
-  if (!inConstructor) PostNotification(kM2Changed);
+  if (!inConstructor) PostNotification(morvane::kM2Changed);
 }
 
 void TConfig::SetMisc(const MiscStruct& misc) {
@@ -187,7 +187,7 @@ void TConfig::SetMisc(const MiscStruct& misc) {
     Misc.Option4Camera = true;
     Misc.OptionDigitalCamera = true;
   }
-  if (!inConstructor) PostNotification(kMiscChanged);
+  if (!inConstructor) PostNotification(morvane::kMiscChanged);
 }
 
 void TConfig::SetSticky(int mode, const char* comment) {
@@ -199,5 +199,5 @@ void TConfig::SetSticky(int mode, const char* comment) {
 
 void TConfig::SetPassFail(const PassFailStruct& settings) {
   PassFail = settings;
-  if (!inConstructor) PostNotification(kPassFailChanged);
+  if (!inConstructor) PostNotification(morvane::kPassFailChanged);
 }

@@ -34,6 +34,10 @@ std::int32_t ToInt(std::uint64_t value) {
 
 }  // namespace
 
+DEFINE_RESPONSE_TABLE1(TRemote, TConfig)
+  EV_MESSAGE(morvane::kInitDone, CcInitDone),
+END_RESPONSE_TABLE;
+
 TRemote::TRemote(morvane::MDIClientServices* client, TWindow* mainWindow,
                  morvane::BottomStatusBarServices* statusBar, const char* exePath)
     : TConfig(client, mainWindow, statusBar, exePath, true) {
@@ -67,6 +71,11 @@ void TRemote::UpdateWorldCoordinates() {
   const double resolution = Capture.CaptureResolution;
   ApertureRange.Major = Range<double>{12 * Camera.PixelHScale * resolution, world.Width()};
   ApertureRange.Minor = Range<double>{12 * Camera.PixelVScale * resolution, world.Height()};
+}
+
+LRESULT TRemote::CcInitDone(WPARAM, LPARAM) {
+  UpdateWorldCoordinates();
+  return 0;
 }
 
 void TRemote::SetCamera(const CameraStruct& camera, bool send) {

@@ -8,9 +8,10 @@
 // the short log names to the remote-control channel and lets that channel take
 // the message boxes of a remote command.
 //
-// The remote-control library itself (loading it, its reports, the remote
-// commands and their response table) joins this class later; until then no
-// remote command ever runs, so `inRemote` stays false and `ErrorMsg` null.
+// The remote-control library itself (loading it, its reports, and the remote
+// commands and state notifications in the response table) joins this class
+// later; until then no remote command ever runs, so `inRemote` stays false and
+// `ErrorMsg` null.
 #pragma once
 
 #include <cstdint>
@@ -46,15 +47,23 @@ class TRemote : public virtual TConfig {
 
   // The aperture ranges from the frame's world rectangle.
   void UpdateWorldCoordinates();
+  // 0x1410, posted once the MDI client has built its objects: the aperture
+  // ranges are set again now that the frame store exists.
+  LRESULT CcInitDone(WPARAM, LPARAM);
   // Reports to the remote-control library; nothing without one.
   void ErrorMessage(std::int32_t code, const char* text);
 
  protected:
   bool inRemote = false;               // a remote command is being executed
   ErrorMsgFunction ErrorMsg = nullptr;  // the library's report function
+
+  DECLARE_RESPONSE_TABLE(TRemote);
 };
 
 namespace morvane {
+
+// Posted by the MDI client once it has built its objects.
+inline constexpr UINT kInitDone = 0x1410;
 
 // The machine's total physical memory in bytes.
 std::uint64_t TotalPhysicalMemory();

@@ -14,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "morvane/config.h"
-#include "platform/win/windows.h"
-#include "testing/message_pump.h"
 #include "testing/morvane/morvane_fakes.h"
 #include "testing/temp_dir.h"
 
@@ -29,32 +27,6 @@ class TestConfig : public TConfig {
   void set_constructing(bool on) { inConstructor = on; }
   void RebuildCaptureWindow() { TConfig::RebuildCaptureWindow(); }
   std::int32_t zoom_table_size() const { return ZoomTableSize; }
-};
-
-// A plain top-level window of this thread that stands for the MDI client's
-// window; what is still queued for it is dispatched before it goes.
-class ClientWindow {
- public:
-  ClientWindow() {
-    static const bool registered = [] {
-      WNDCLASS window_class{};
-      window_class.lpfnWndProc = DefWindowProc;
-      window_class.lpszClassName = "MorvaneTestClient";
-      return RegisterClass(&window_class) != 0;
-    }();
-    (void)registered;
-    hwnd_ = CreateWindow("MorvaneTestClient", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-  }
-  ~ClientWindow() {
-    testing_kit::PumpWaiting();
-    DestroyWindow(hwnd_);
-  }
-  ClientWindow(const ClientWindow&) = delete;
-  ClientWindow& operator=(const ClientWindow&) = delete;
-  HWND hwnd() const { return hwnd_; }
-
- private:
-  HWND hwnd_ = nullptr;
 };
 
 class ConfigTest : public ::testing::Test {
@@ -89,7 +61,7 @@ class ConfigTest : public ::testing::Test {
   testing_kit::TempDir folder_;
   std::string exe_path_;
   testing_kit::ScopedMorvaneState state_;
-  ClientWindow window_;
+  testing_kit::ClientWindow window_;
   testing_kit::FakeMDIClient client_;
   testing_kit::FakeStatusBar status_bar_;
   testing_kit::FakeVxDCall* vxd_ = nullptr;  // owned by the configuration once built

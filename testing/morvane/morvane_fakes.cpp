@@ -4,8 +4,26 @@
 #include <utility>
 
 #include "morvane/app_settings.h"
+#include "platform/win/windows.h"
+#include "testing/message_pump.h"
 
 namespace testing_kit {
+
+ClientWindow::ClientWindow() {
+  static const bool registered = [] {
+    WNDCLASS window_class{};
+    window_class.lpfnWndProc = DefWindowProc;
+    window_class.lpszClassName = "MorvaneTestClient";
+    return RegisterClass(&window_class) != 0;
+  }();
+  (void)registered;
+  hwnd_ = CreateWindow("MorvaneTestClient", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+}
+
+ClientWindow::~ClientWindow() {
+  PumpWaiting();
+  DestroyWindow(hwnd_);
+}
 
 FakeComputations::FakeComputations() : histogram(std::make_unique<HistStruct>()) {}
 

@@ -20,6 +20,20 @@
 
 namespace testing_kit {
 
+// A plain top-level window of this thread that stands for the MDI client's
+// window; what is still queued for it is dispatched before it goes.
+class ClientWindow {
+ public:
+  ClientWindow();
+  ~ClientWindow();
+  ClientWindow(const ClientWindow&) = delete;
+  ClientWindow& operator=(const ClientWindow&) = delete;
+  HWND hwnd() const { return hwnd_; }
+
+ private:
+  HWND hwnd_ = nullptr;
+};
+
 class FakeMDIClient : public morvane::MDIClientServices {
  public:
   explicit FakeMDIClient(HWND window = nullptr) : window(window) {}

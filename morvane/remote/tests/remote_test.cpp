@@ -51,7 +51,8 @@ class RemoteTest : public ::testing::Test {
   testing_kit::TempDir folder_;
   std::string exe_path_;
   testing_kit::ScopedMorvaneState state_;
-  testing_kit::FakeMDIClient client_{reinterpret_cast<HWND>(0x4321)};
+  testing_kit::ClientWindow window_;
+  testing_kit::FakeMDIClient client_{window_.hwnd()};
   testing_kit::FakeStatusBar status_bar_;
   testing_kit::FakeUnits* units_ = nullptr;
 };
@@ -244,6 +245,18 @@ TEST_F(RemoteTest, ConfigurationCommandsAreFoundThroughTheBridge) {
   ASSERT_EQ(dialogs.requests().size(), 1u);
   EXPECT_EQ(dialogs.requests()[0].config, static_cast<TConfig*>(remote.get()));
   EXPECT_EQ(dialogs.requests()[0].units, units_);
+}
+
+// Once the client has built its objects the aperture ranges are set again,
+// from the frame shown by then.
+TEST_F(RemoteTest, InitialisationDoneSetsTheApertureRanges) {
+  auto remote = MakeRemote();
+  remote->SetCamera(NamedCamera("CAM1.CAM"), false);
+  ApertureRange.CenterXLoc = Range<double>{0.0, 0.0};
+  TEventHandler::TEventInfo info(morvane::kInitDone);
+  ASSERT_TRUE(remote->Find(info));
+  remote->Dispatch(info, morvane::kInitDone, 0);
+  EXPECT_DOUBLE_EQ(ApertureRange.CenterXLoc.MAX, 628 * 13.0);
 }
 
 std::vector<std::pair<std::int32_t, std::string>>* reports = nullptr;
