@@ -14,6 +14,7 @@
 #include "platform/win/files.h"
 #include "platform/win/handle_table.h"
 #include "platform/win/ini_profile.h"
+#include "platform/win/registry.h"
 
 namespace {
 
@@ -47,6 +48,53 @@ int FileHold(const Args& a) {
   return 0;
 }
 
+HKEY Root(const std::string& name) { return name == "HKLM" ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+
+// reg-set ROOT KEY NAME sz|dword VALUE
+int RegSet(const Args& a) {
+  HKEY key = nullptr;
+  if (RegCreateKeyEx(Root(a[0]), a[1].c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != 0) return 1;
+  LONG status;
+  if (a[3] == "dword") {
+    const DWORD number = static_cast<DWORD>(std::strtoul(a[4].c_str(), nullptr, 10));
+    status = RegSetValueEx(key, a[2].c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);
+  } else {
+    status = RegSetValueEx(key, a[2].c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(a[4].c_str()),
+                           static_cast<DWORD>(a[4].size() + 1));
+  }
+  RegCloseKey(key);
+  return status == 0 ? 0 : 1;
+}
+
+// reg-get ROOT KEY NAME: prints "sz:<text>" or "dword:<number>".
+int RegGet(const Args& a) {
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(Root(a[0]), a[1].c_str(), 0, KEY_READ, &key) != 0) return 1;
+  char data[256] = {};
+  DWORD size = sizeof data - 1;
+  DWORD type = 0;
+  const LONG status = RegQueryValueEx(key, a[2].c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+  RegCloseKey(key);
+  if (status != 0) return 1;
+  if (type == REG_DWORD) {
+    DWORD number;
+    std::memcpy(&number, data, 4);
+    std::printf("dword:%u", number);
+  } else {
+    std::printf("sz:%s", data);
+  }
+  return 0;
+}
+
+// reg-fill ROOT KEY PREFIX COUNT: sets DWORD values PREFIX0..COUNT-1 to their index.
+int RegFill(const Args& a) {
+  const int count = std::atoi(a[3].c_str());
+  for (int i = 0; i < count; ++i) {
+    if (RegSet({a[0], a[1], a[2] + std::to_string(i), "dword", std::to_string(i)}) != 0) return 1;
+  }
+  return 0;
+}
+
 struct Command {
   const char* name;
   std::size_t arguments;
@@ -56,6 +104,9 @@ struct Command {
 constexpr Command kCommands[] = {
     {"ini-write", 4, IniWrite},
     {"file-hold", 1, FileHold},
+    {"reg-set", 5, RegSet},
+    {"reg-get", 3, RegGet},
+    {"reg-fill", 4, RegFill},
 };
 
 }  // namespace
