@@ -4,14 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/win/internal/native_path.h"
 #include "platform/win/last_error.h"
-#include "platform/win/layer_home.h"
 
 namespace {
 
@@ -75,37 +73,6 @@ void _makepath(char* path, const char* drive, const char* dir, const char* fname
     joined += ext;
   }
   CopyCut(path, _MAX_PATH, joined);
-}
-
-DWORD GetModuleFileName(HMODULE module, LPSTR filename, DWORD size) {
-  // FIXME: only the program itself has a module handle (null) until libraries
-  // loaded with LoadLibrary register theirs; other handles answer "not found".
-  if (module != nullptr) {
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return 0;
-  }
-  std::error_code error;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) {
-    SetLastError(winlayer::ErrorFromErrno(error.value()));
-    return 0;
-  }
-  if (const char* override_dir = std::getenv("WIN_LAYER_PROGRAM_DIR"); override_dir && *override_dir) {
-    exe = winlayer::ProgramDir() / exe.filename();
-  }
-  const std::string text = exe.string();
-  if (size == 0 || !filename) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  if (text.size() + 1 > size) {
-    CopyCut(filename, size, text);
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return size;
-  }
-  std::memcpy(filename, text.c_str(), text.size() + 1);
-  SetLastError(ERROR_SUCCESS);
-  return static_cast<DWORD>(text.size());
 }
 
 DWORD GetCurrentDirectory(DWORD buffer_length, LPSTR buffer) {

@@ -5,6 +5,7 @@
 // none), so a Windows-style folder from a settings file stays Windows-style and
 // a Linux folder stays usable by the C library. winlayer::NativePath turns such
 // a name into the Linux path for code that calls the C library directly.
+// GetModuleFileName is in module.h; the program folder is winlayer::ProgramDir().
 #pragma once
 
 #include <string>
@@ -27,12 +28,6 @@ void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext
 // when it lacks one, the name, and the extension with a dot put in front when
 // it lacks one. `path` must hold _MAX_PATH bytes; a longer result is cut.
 void _makepath(char* path, const char* drive, const char* dir, const char* fname, const char* ext);
-
-// The running executable's path (for a null module), with its folder replaced
-// by the program folder ($WIN_LAYER_PROGRAM_DIR) when that is set. Returns the
-// length copied; a short buffer gets a cut, terminated text, the result is
-// `size` and the last error ERROR_INSUFFICIENT_BUFFER.
-DWORD GetModuleFileName(HMODULE module, LPSTR filename, DWORD size);
 
 // The current folder without a trailing separator. Returns its length, or the
 // size needed (with the NUL) when the buffer is too small.

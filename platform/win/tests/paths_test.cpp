@@ -1,6 +1,5 @@
 #include "platform/win/paths.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -62,25 +61,6 @@ TEST(Paths, MakesPathsWithTheUsualMerge) {
   char path[_MAX_PATH];
   _makepath(path, "", std::string(400, 'd').c_str(), "f", "e");  // cut, never past _MAX_PATH
   EXPECT_EQ(std::strlen(path), static_cast<std::size_t>(_MAX_PATH - 1));
-}
-
-TEST(Paths, ModuleFileNameIsTheExecutableInTheProgramFolder) {
-  char name[MAX_PATH];
-  const DWORD length = GetModuleFileName(nullptr, name, sizeof name);
-  ASSERT_GT(length, 0u);
-  const std::filesystem::path exe = name;
-  EXPECT_EQ(exe.filename(), "win_tests");
-  EXPECT_TRUE(std::filesystem::exists(exe));
-
-  ::setenv("WIN_LAYER_PROGRAM_DIR", "/opt/beam", 1);
-  GetModuleFileName(nullptr, name, sizeof name);
-  ::unsetenv("WIN_LAYER_PROGRAM_DIR");
-  EXPECT_STREQ(name, "/opt/beam/win_tests");
-
-  char small[5];
-  EXPECT_EQ(GetModuleFileName(nullptr, small, sizeof small), 5u);
-  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-  EXPECT_EQ(std::strlen(small), 4u);
 }
 
 TEST(Paths, CurrentDirectoryFollowsSetCurrentDirectory) {

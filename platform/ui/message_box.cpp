@@ -1,0 +1,76 @@
+#include "platform/ui/message_box.h"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <utility>
+
+#include "platform/win/last_error.h"
+
+namespace {
+
+std::mutex handler_mutex;
+std::shared_ptr<const ui::MessageBoxHandler> installed_handler;  // null: the headless default
+
+// The buttons of each MB_* button set, left to right.
+std::span<const int> Buttons(UINT flags) {
+  static constexpr int kOk[] = {IDOK};
+  static constexpr int kOkCancel[] = {IDOK, IDCANCEL};
+  static constexpr int kAbortRetryIgnore[] = {IDABORT, IDRETRY, IDIGNORE};
+  static constexpr int kYesNoCancel[] = {IDYES, IDNO, IDCANCEL};
+  static constexpr int kYesNo[] = {IDYES, IDNO};
+  static constexpr int kRetryCancel[] = {IDRETRY, IDCANCEL};
+  switch (flags & MB_TYPEMASK) {
+    case MB_OK: return kOk;
+    case MB_OKCANCEL: return kOkCancel;
+    case MB_ABORTRETRYIGNORE: return kAbortRetryIgnore;
+    case MB_YESNOCANCEL: return kYesNoCancel;
+    case MB_YESNO: return kYesNo;
+    case MB_RETRYCANCEL: return kRetryCancel;
+    default: return {};
+  }
+}
+
+}  // namespace
+
+namespace ui {
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+  auto next = handler ? std::make_shared<const MessageBoxHandler>(std::move(handler)) : nullptr;
+  std::lock_guard lock(handler_mutex);
+  std::shared_ptr<const MessageBoxHandler> previous = std::exchange(installed_handler, std::move(next));
+  return previous ? *previous : MessageBoxHandler();
+}
+
+int DefaultAnswer(UINT flags) {
+  const std::span<const int> buttons = Buttons(flags);
+  if (buttons.empty()) return 0;
+  const size_t index = (flags & MB_DEFMASK) >> 8;
+  return index < buttons.size() ? buttons[index] : buttons[0];
+}
+
+int HeadlessMessageBox(const MessageBoxRequest& box) {
+  // One write, so boxes from several threads never interleave within a line.
+  const std::string line = box.caption + ": " + box.text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  return DefaultAnswer(box.flags);
+}
+
+}  // namespace ui
+
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
+  if (Buttons(flags).empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const ui::MessageBoxRequest box{owner, text ? text : "", caption ? caption : "Error", flags};
+  std::shared_ptr<const ui::MessageBoxHandler> handler;
+  {
+    std::lock_guard lock(handler_mutex);
+    handler = installed_handler;
+  }
+  // Called outside the lock: a handler may show a box of its own.
+  return handler ? (*handler)(box) : ui::HeadlessMessageBox(box);
+}

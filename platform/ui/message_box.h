@@ -1,0 +1,102 @@
+// MessageBox and its MB_* flags and ID* answers, behind one replaceable handler.
+//
+// Every box goes to the installed handler, which shows it and returns the
+// answer. Until real dialogs exist the default handler is headless: it writes
+// "caption: text" and a newline to stderr and returns the answer of the default
+// button (MB_DEFBUTTON1..3 of the box's buttons). A real modal window takes its
+// place when a display exists. Tests install a scripted handler
+// (testing/scripted_message_boxes.h) that records each box and answers from a
+// script.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/win/windef.h"
+
+// Buttons (MB_TYPEMASK).
+inline constexpr UINT MB_OK = 0x0;
+inline constexpr UINT MB_OKCANCEL = 0x1;
+inline constexpr UINT MB_ABORTRETRYIGNORE = 0x2;
+inline constexpr UINT MB_YESNOCANCEL = 0x3;
+inline constexpr UINT MB_YESNO = 0x4;
+inline constexpr UINT MB_RETRYCANCEL = 0x5;
+inline constexpr UINT MB_TYPEMASK = 0xF;
+
+// Icons (MB_ICONMASK).
+inline constexpr UINT MB_ICONHAND = 0x10;
+inline constexpr UINT MB_ICONSTOP = MB_ICONHAND;
+inline constexpr UINT MB_ICONERROR = MB_ICONHAND;
+inline constexpr UINT MB_ICONQUESTION = 0x20;
+inline constexpr UINT MB_ICONEXCLAMATION = 0x30;
+inline constexpr UINT MB_ICONWARNING = MB_ICONEXCLAMATION;
+inline constexpr UINT MB_ICONASTERISK = 0x40;
+inline constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
+inline constexpr UINT MB_ICONMASK = 0xF0;
+
+// Default button (MB_DEFMASK).
+inline constexpr UINT MB_DEFBUTTON1 = 0x000;
+inline constexpr UINT MB_DEFBUTTON2 = 0x100;
+inline constexpr UINT MB_DEFBUTTON3 = 0x200;
+inline constexpr UINT MB_DEFMASK = 0xF00;
+
+// Modality (MB_MODEMASK) and placement.
+inline constexpr UINT MB_APPLMODAL = 0x0000;
+inline constexpr UINT MB_SYSTEMMODAL = 0x1000;
+inline constexpr UINT MB_TASKMODAL = 0x2000;
+inline constexpr UINT MB_MODEMASK = 0x3000;
+inline constexpr UINT MB_SETFOREGROUND = 0x10000;
+inline constexpr UINT MB_TOPMOST = 0x40000;
+
+// Answers.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDRETRY = 4;
+inline constexpr int IDIGNORE = 5;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+// Shows the box through the installed handler and returns the button chosen.
+// A null caption reads "Error" and a null text "", as on Windows. Buttons other
+// than the six MB_* sets give 0 with ERROR_INVALID_PARAMETER, and no box.
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
+
+namespace ui {
+
+// One box as the handler sees it.
+struct MessageBoxRequest {
+  HWND owner;
+  std::string text;
+  std::string caption;
+  UINT flags;
+};
+
+// Shows a box and returns one of the ID* answers of its buttons.
+using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
+
+// Installs `handler` for every thread and returns the one it replaces; an empty
+// handler restores the default.
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+// The answer of the box's default button; the first button when the flags name
+// a default button the box does not have.
+int DefaultAnswer(UINT flags);
+
+// The default handler: "caption: text" on stderr, then the default answer.
+int HeadlessMessageBox(const MessageBoxRequest& box);
+
+// Installs a handler for its lifetime and then puts the previous one back.
+class ScopedMessageBoxHandler {
+ public:
+  explicit ScopedMessageBoxHandler(MessageBoxHandler handler)
+      : previous_(SetMessageBoxHandler(std::move(handler))) {}
+  ~ScopedMessageBoxHandler() { SetMessageBoxHandler(std::move(previous_)); }
+  ScopedMessageBoxHandler(const ScopedMessageBoxHandler&) = delete;
+  ScopedMessageBoxHandler& operator=(const ScopedMessageBoxHandler&) = delete;
+
+ private:
+  MessageBoxHandler previous_;
+};
+
+}  // namespace ui
