@@ -101,4 +101,9 @@ int RunningHelper::Finish() {
   return code;
 }
 
+void RunningHelper::Kill() {
+  ::kill(pid_, SIGKILL);
+  Finish();
+}
+
 }  // namespace win_testing

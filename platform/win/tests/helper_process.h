@@ -31,6 +31,8 @@ class RunningHelper {
   std::string ReadLine();
   // Lets it go on and waits for it; returns its exit code.
   int Finish();
+  // Ends it with SIGKILL, as a crash would, and waits for it.
+  void Kill();
 
  private:
   pid_t pid_ = -1;
