@@ -32,7 +32,10 @@ int CreateSibling(const std::filesystem::path& target, mode_t mode, std::filesys
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".%08x%08x", random(), random());
     std::filesystem::path candidate = target;
-    candidate.replace_filename("." + target.filename().string() + suffix);
+    std::string name = ".";
+    name += target.filename().string();
+    name += suffix;
+    candidate.replace_filename(name);
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
       *created = candidate;

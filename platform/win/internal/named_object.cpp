@@ -64,7 +64,10 @@ std::string ObjectKey(std::string_view name) {
       key += escaped;
     }
   }
-  if (key.size() > 160) key = "h" + Hex64(Fnv1a(name));
+  if (key.size() > 160) {
+    key = "h";
+    key += Hex64(Fnv1a(name));
+  }
   return key;
 }
 

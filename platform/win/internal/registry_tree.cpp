@@ -38,7 +38,12 @@ std::string EscapeKeyName(std::string_view name) {
   std::string out;
   for (char c : name) {
     const auto b = static_cast<unsigned char>(c);
-    out += IsPlain(b) && c != '%' && c != ']' ? std::string(1, c) : "%" + Hex2(b);
+    if (IsPlain(b) && c != '%' && c != ']') {
+      out += c;
+    } else {
+      out += '%';
+      out += Hex2(b);
+    }
   }
   return out;
 }
@@ -68,7 +73,8 @@ std::string Quote(std::string_view bytes) {
     } else if (IsPlain(b)) {
       out += c;
     } else {
-      out += "\\x" + Hex2(b);
+      out += "\\x";
+      out += Hex2(b);
     }
   }
   return out + "\"";
@@ -167,12 +173,17 @@ std::optional<RegistryValue> ParseValueLine(std::string_view line) {
 
 void FormatKey(const RegistryKey& key, const std::string& path, std::string* out) {
   if (!path.empty()) {
-    *out += "[" + path + "]\n";
-    for (const RegistryValue& value : key.values()) *out += Quote(value.name) + "=" + FormatData(value) + "\n";
+    out->append("[").append(path).append("]\n");
+    for (const RegistryValue& value : key.values()) {
+      out->append(Quote(value.name)).append("=").append(FormatData(value)).append("\n");
+    }
   }
   for (const RegistryKey* subkey : key.Subkeys()) {
     const std::string name = EscapeKeyName(subkey->name());
-    FormatKey(*subkey, path.empty() ? name : path + "\\" + name, out);
+    std::string subkey_path = path;
+    if (!subkey_path.empty()) subkey_path += '\\';
+    subkey_path += name;
+    FormatKey(*subkey, subkey_path, out);
   }
 }
 

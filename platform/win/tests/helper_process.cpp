@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "testing/child_process.h"
+
 extern char** environ;
 
 namespace win_testing {
@@ -51,20 +53,10 @@ int Wait(pid_t pid) {
 }  // namespace
 
 HelperResult RunHelper(const std::vector<std::string>& args) {
-  int to_child = -1;
-  int from_child = -1;
-  const pid_t pid = Spawn(args, &to_child, &from_child);
-  ::close(to_child);
-  std::string output;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t got = ::read(from_child, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    output.append(chunk, static_cast<std::size_t>(got));
-  }
-  ::close(from_child);
-  return {Wait(pid), output};
+  std::vector<std::string> argv{WIN_TEST_HELPER};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const testing_kit::ChildResult result = testing_kit::RunChild(argv);
+  return {result.exit_code, result.out};
 }
 
 RunningHelper::RunningHelper(const std::vector<std::string>& args) {

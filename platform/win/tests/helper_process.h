@@ -15,7 +15,7 @@ struct HelperResult {
   std::string output;  // what it wrote to stdout
 };
 
-// Runs the helper with `args` to its end.
+// Runs the helper with `args` to its end (through testing_kit::RunChild).
 HelperResult RunHelper(const std::vector<std::string>& args);
 
 // A helper that keeps running until told to finish: it reads one line from
