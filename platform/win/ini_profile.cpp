@@ -1,7 +1,11 @@
 #include "platform/win/ini_profile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -19,15 +23,79 @@ namespace {
 using winlayer::IniDocument;
 using winlayer::internal::ErrorForPath;
 
-// The document in the file: empty when the file is missing (with the last
-// error set as Windows leaves it), nullopt when it cannot be read.
-std::optional<IniDocument> LoadDocument(const std::string& path) {
+// The INI text of a file: everything before its first NUL byte. A NUL means
+// the text is a block at the start of a larger file (a setup block in front of
+// frame records): then `room` is where the zero padding after the text ends,
+// the first byte a rewrite of the text must not reach (unlimited when the
+// padding runs to the end of the file).
+struct IniFileText {
+  std::string text;
+  bool block = false;
+  std::uint64_t room = UINT64_MAX;
+};
+
+// Reads the text (and, for a block, its room) without reading the rest of a
+// large file. Empty when the file is missing, with the last error set as
+// Windows leaves it; nullopt when it cannot be read.
+std::optional<IniFileText> ReadIniText(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    SetLastError(ErrorForPath(path, error));
+    return error == ENOENT ? std::optional(IniFileText{}) : std::nullopt;
+  }
+  IniFileText file;
+  std::uint64_t offset = 0;
+  char chunk[16384];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      winlayer::SetLastErrorFromErrno(errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    std::string_view bytes(chunk, static_cast<std::size_t>(got));
+    if (!file.block) {
+      const std::size_t nul = bytes.find('\0');
+      file.text.append(bytes.substr(0, nul));
+      if (nul == std::string_view::npos) {
+        offset += bytes.size();
+        continue;
+      }
+      file.block = true;
+      offset += nul;
+      bytes.remove_prefix(nul);
+    }
+    const std::size_t data = bytes.find_first_not_of('\0');
+    if (data != std::string_view::npos) {
+      file.room = offset + data;
+      break;
+    }
+    offset += bytes.size();
+  }
+  ::close(fd);
+  return file;
+}
+
+// Rewrites the text of a block in place: the bytes after its padding keep
+// their offsets, and a shorter text leaves zeros where the old one ended.
+int RewriteBlock(const std::string& path, const std::string& text, std::size_t old_length) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  std::string bytes = text;
+  if (bytes.size() < old_length) bytes.resize(old_length, '\0');
+  std::size_t written = 0;
   int error = 0;
-  std::optional<std::string> text = winlayer::internal::ReadWholeFile(path, &error);
-  if (text) return IniDocument::Parse(*text);
-  SetLastError(ErrorForPath(path, error));
-  if (error == ENOENT) return IniDocument();
-  return std::nullopt;
+  while (written < bytes.size() && error == 0) {
+    const ssize_t put = ::pwrite(fd, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
+    if (put < 0 && errno != EINTR) error = errno;
+    if (put > 0) written += static_cast<std::size_t>(put);
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  ::close(fd);
+  return error;
 }
 
 DWORD CopyValue(std::string_view value, LPSTR out, DWORD size) {
@@ -86,7 +154,7 @@ DWORD GetPrivateProfileString(LPCSTR app_name, LPCSTR key_name, LPCSTR default_v
   std::optional<IniDocument> document;
   const auto resolved = winlayer::internal::ResolveName(file_name ? file_name : "");
   if (resolved.error == ERROR_SUCCESS) {
-    document = LoadDocument(resolved.path);
+    if (std::optional<IniFileText> file = ReadIniText(resolved.path)) document = IniDocument::Parse(file->text);
   } else {
     SetLastError(resolved.error);
   }
@@ -132,8 +200,9 @@ BOOL WritePrivateProfileString(LPCSTR app_name, LPCSTR key_name, LPCSTR value, L
   // still atomic, only a concurrent writer in another process could be lost.
   const auto lock = winlayer::internal::FileLock::OnFolder(folder, &lock_error);
 
-  std::optional<IniDocument> document = LoadDocument(path);
-  if (!document) return FALSE;
+  const std::optional<IniFileText> file = ReadIniText(path);
+  if (!file) return FALSE;
+  std::optional<IniDocument> document = IniDocument::Parse(file->text);
   const bool removing = !key_name || !value;
   bool changed = true;
   if (!key_name) {
@@ -145,7 +214,13 @@ BOOL WritePrivateProfileString(LPCSTR app_name, LPCSTR key_name, LPCSTR value, L
   }
   if (removing && !changed) return TRUE;  // nothing to delete; a missing file stays missing
 
-  const int error = winlayer::internal::ReplaceFileAtomically(path, document->Format(), 0666);
+  const std::string text = document->Format();
+  if (file->block && text.size() > file->room) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);  // it would overwrite what follows the block
+    return FALSE;
+  }
+  const int error = file->block ? RewriteBlock(path, text, file->text.size())
+                                : winlayer::internal::ReplaceFileAtomically(path, text, 0666);
   if (error != 0) {
     SetLastError(ErrorForPath(path, error));
     return FALSE;

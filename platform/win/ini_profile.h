@@ -5,7 +5,13 @@
 // replaces it whole and atomically (a new file in the same folder, flushed,
 // then renamed over the old one), under a lock on the folder, so a failed
 // write leaves the old file as it was and two processes writing different keys
-// of one file lose nothing. The folder must therefore be writable. A name,
+// of one file lose nothing. The folder must therefore be writable.
+//
+// The INI text of a file ends at its first NUL byte. Such a file holds an INI
+// block in front of other data (a setup block before frame records): a write
+// then rewrites the text in place and keeps every byte after the block's zero
+// padding where it was; a text that would outgrow the padding is refused with
+// ERROR_INSUFFICIENT_BUFFER. Only the whole-file form is atomic. A name,
 // key or value with a line break (or a section name with ']', a key with '='
 // or a leading '[') is refused with ERROR_INVALID_PARAMETER, since writing it
 // would put foreign lines into the file.

@@ -204,6 +204,39 @@ TEST_F(IniProfile, TwoProcessesWritingDifferentKeysLoseNothing) {
   }
 }
 
+// A setup block: INI text, zero padding to a fixed size, then frame records.
+// Rewriting the text must leave the records where they are.
+TEST_F(IniProfile, ABlockInFrontOfOtherDataIsEditedInPlace) {
+  std::string block = "[MainForm]\r\nSpeed=1\r\n";
+  block.resize(96, '\0');
+  const std::string frames = std::string("[Header]\r\nVersion=f3.00\r\n") + std::string(40, '\x7F');
+  WriteAll(file_, block + frames);
+
+  char value[16];
+  EXPECT_EQ(GetPrivateProfileString("MainForm", "Speed", "", value, sizeof value, file_.c_str()), 1u);
+  EXPECT_EQ(GetPrivateProfileString("Header", "Version", "none", value, sizeof value, file_.c_str()), 4u);
+  EXPECT_STREQ(value, "none");  // text after the first NUL is not part of the INI text
+
+  ASSERT_TRUE(WritePrivateProfileString("MainForm", "Gain", "12", file_.c_str()));
+  std::string expected = "[MainForm]\r\nSpeed=1\r\nGain=12\r\n";
+  expected.resize(96, '\0');
+  EXPECT_EQ(ReadAll(file_), expected + frames);
+
+  ASSERT_TRUE(WritePrivateProfileString("MainForm", "Gain", nullptr, file_.c_str()));  // shorter: zeros behind
+  EXPECT_EQ(ReadAll(file_), block + frames);
+
+  EXPECT_FALSE(WritePrivateProfileString("MainForm", "Notes", std::string(80, 'n').c_str(), file_.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(ReadAll(file_), block + frames);
+
+  // Padding that runs to the end of the file leaves room to grow.
+  std::string open_ended = "[A]\r\nx=1\r\n";
+  open_ended.resize(20, '\0');
+  WriteAll(file_, open_ended);
+  ASSERT_TRUE(WritePrivateProfileString("A", "y", std::string(30, 'y').c_str(), file_.c_str()));
+  EXPECT_EQ(ReadAll(file_), "[A]\r\nx=1\r\ny=" + std::string(30, 'y') + "\r\n");
+}
+
 TEST_F(IniProfile, WinIniLivesInTheLayerHome) {
   ASSERT_TRUE(WriteProfileString("windows", "device", "PDF,pdf,FILE:"));
   char device[256];
