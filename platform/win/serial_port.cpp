@@ -57,7 +57,10 @@ HANDLE OpenSerialPort(std::string_view port_name, DWORD desired_access, DWORD, D
   const bool write = desired_access & (GENERIC_WRITE | GENERIC_ALL);
   const int access = read && !write ? O_RDONLY : (write && !read ? O_WRONLY : O_RDWR);
   const int fd = ::open(device.c_str(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return Fail(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(errno));
+  if (fd < 0) {
+    if (errno == ENOENT) return Fail(ERROR_FILE_NOT_FOUND);
+    return Fail(errno == EBUSY ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));  // EBUSY: held under TIOCEXCL
+  }
   termios settings{};
   if (!::isatty(fd) || ::tcgetattr(fd, &settings) != 0) {
     ::close(fd);
