@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/win/event.h"
 #include "platform/win/files.h"
 #include "platform/win/internal/io_object.h"
 #include "platform/win/last_error.h"
@@ -20,8 +21,7 @@ void Complete(OVERLAPPED* overlapped, DWORD done) {
   if (!overlapped) return;
   overlapped->Internal = 0;
   overlapped->InternalHigh = done;
-  // FIXME: signal overlapped->hEvent once events exist in this layer; callers
-  // that wait on it must until then rely on the synchronous completion.
+  if (overlapped->hEvent) SetEvent(overlapped->hEvent);
 }
 
 }  // namespace

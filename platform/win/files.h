@@ -54,9 +54,10 @@ inline constexpr DWORD FILE_END = 2;
 inline constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
 inline constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 
-// The position (disk files) and completion record of one transfer. On a disk
-// file the transfer runs at Offset/OffsetHigh and completes before the call
-// returns, with Internal = 0 and InternalHigh = the bytes moved.
+// The position (disk files) and completion record of one transfer. The
+// transfer completes before the call returns (on a disk file at
+// Offset/OffsetHigh), with Internal = 0, InternalHigh = the bytes moved and
+// hEvent, when given, set.
 struct OVERLAPPED {
   ULONG_PTR Internal;      // completion status (0 = success)
   ULONG_PTR InternalHigh;  // bytes transferred

@@ -1,16 +1,21 @@
 // Mutexes: CreateMutex, OpenMutex, ReleaseMutex, named (shared by the
-// processes of one user) or unnamed.
+// processes of one user) or unnamed. Taken with the wait functions of wait.h:
+// WaitForSingleObject answers WAIT_OBJECT_0, or WAIT_ABANDONED_0 when the
+// previous owner ended without releasing it.
 //
 // A mutex is owned by one thread at a time and counts recursive takes by its
 // owner. A named mutex also holds an flock on a lock file in the run folder
 // (mode 0600 in a 0700 folder) while a thread of this process owns it, so
 // other processes see it taken; its lifetime follows internal/named_object.h.
 // A process that dies owning it leaves a mark in the lock file, and the next
-// taker learns that it was abandoned. A thread of this process that ends while
-// owning a mutex is not noticed (the mutex stays owned by it).
+// taker learns that it was abandoned. A release in another process reaches
+// the waiters here within a few milliseconds (the lock file is polled while
+// one is waiting); a release in this process wakes them at once.
 //
-// Taking a mutex: winlayer::WaitForMutex below, until the wait functions of
-// wait.h take mutexes too.
+// What differs from Windows: a thread of this process that ends while owning
+// a mutex is not noticed (the mutex stays owned); and a wait for several
+// objects together (wait_all) that includes a named mutex and times out may
+// leave the lock file held for this process until its next wait on the mutex.
 #pragma once
 
 #include "platform/win/handle_table.h"  // CloseHandle
@@ -31,22 +36,3 @@ HANDLE OpenMutex(DWORD desired_access, BOOL inherit_handle, LPCSTR name);
 // Gives up one take; FALSE with ERROR_NOT_OWNER when the calling thread does
 // not own it.
 BOOL ReleaseMutex(HANDLE mutex);
-
-namespace winlayer {
-
-enum class MutexTake {
-  kTaken,      // the calling thread owns it now
-  kAbandoned,  // owns it now; the previous owner died holding it
-  kBusy,       // another thread or process owns it (or the wait timed out)
-  kNotAMutex,  // the handle names no mutex
-};
-
-// Takes the mutex for the calling thread if it can without waiting.
-MutexTake TryTakeMutex(HANDLE mutex);
-
-// Waits up to `timeout_ms` (INFINITE: no limit) on the real clock. A release
-// in this process wakes the waiter at once; one in another process is seen
-// within a few milliseconds (the lock file is polled).
-MutexTake WaitForMutex(HANDLE mutex, DWORD timeout_ms);
-
-}  // namespace winlayer

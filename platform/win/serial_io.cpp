@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/win/event.h"
 #include "platform/win/internal/serial_device.h"
 #include "platform/win/last_error.h"
 
@@ -47,6 +48,7 @@ void Complete(OVERLAPPED* overlapped, DWORD done) {
   if (!overlapped) return;
   overlapped->Internal = 0;
   overlapped->InternalHigh = done;
+  if (overlapped->hEvent) SetEvent(overlapped->hEvent);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 // ReadFile and WriteFile honour the COMMTIMEOUTS rules (interval, total
 // multiplier and constant; MAXDWORD interval for "return at once") on the
 // real monotonic clock, since the peer is real. A transfer with an OVERLAPPED
-// also completes before the call returns and fills Internal/InternalHigh.
+// also completes before the call returns, fills Internal/InternalHigh and sets
+// the OVERLAPPED's event.
 //
 // The DCB fields that termios holds (baud rate, data bits, parity, stop bits,
 // CTS flow as CRTSCTS, XON/XOFF with their characters, parity checking) go to

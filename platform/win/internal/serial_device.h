@@ -2,10 +2,10 @@
 // cannot hold, its time-outs and event mask.
 //
 // Seam for overlapped I/O and WaitCommEvent: Read and Write complete before
-// they return, also with an OVERLAPPED; an asynchronous form (pending
-// transfers signalled through the OVERLAPPED's event, PurgeComm aborting them,
-// WaitCommEvent on event_mask() with TIOCMIWAIT for the line events) belongs
-// here, built on the layer's events.
+// they return, also with an OVERLAPPED (whose event they then set); an
+// asynchronous form (pending transfers, GetOverlappedResult, PurgeComm
+// aborting them, WaitCommEvent on event_mask() with TIOCMIWAIT for the line
+// events) belongs here, built on the layer's events (event.h).
 #pragma once
 
 #include <termios.h>

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/event.h"
 #include "platform/win/last_error.h"
+#include "platform/win/wait.h"
 #include "platform/win/tests/helper_process.h"
 #include "testing/temp_dir.h"
 
@@ -185,11 +187,14 @@ TEST_F(Files, AnOverlappedRecordGivesThePosition) {
   HANDLE file = Open("rows.dat", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
   OVERLAPPED at{};
   at.Offset = 6;
+  at.hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
   char buffer[4] = {};
   DWORD done = 0;
   ASSERT_TRUE(ReadFile(file, buffer, 3, &done, &at));
   EXPECT_EQ(std::string(buffer, done), "678");
   EXPECT_EQ(at.InternalHigh, 3u);
+  EXPECT_EQ(WaitForSingleObject(at.hEvent, 0), WAIT_OBJECT_0);  // completion is signalled
+  CloseHandle(at.hEvent);
   ASSERT_TRUE(ReadFile(file, buffer, 1, &done, nullptr));  // the pointer moved past the bytes read
   EXPECT_EQ(buffer[0], '9');
   CloseHandle(file);

@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -12,16 +10,16 @@
 #include "platform/win/internal/named_object.h"
 #include "platform/win/last_error.h"
 #include "platform/win/tests/helper_process.h"
+#include "platform/win/wait.h"
 
 namespace {
 
-using winlayer::MutexTake;
-
-MutexTake TakeOnAnotherThread(HANDLE mutex, DWORD timeout_ms = 0) {
-  MutexTake result = MutexTake::kNotAMutex;
+// Waits on another thread (which then releases what it took).
+DWORD WaitOnAnotherThread(HANDLE mutex, DWORD timeout_ms = 0) {
+  DWORD result = WAIT_FAILED;
   std::thread([&] {
-    result = winlayer::WaitForMutex(mutex, timeout_ms);
-    if (result == MutexTake::kTaken || result == MutexTake::kAbandoned) ReleaseMutex(mutex);
+    result = WaitForSingleObject(mutex, timeout_ms);
+    if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0) ReleaseMutex(mutex);
   }).join();
   return result;
 }
@@ -29,28 +27,28 @@ MutexTake TakeOnAnotherThread(HANDLE mutex, DWORD timeout_ms = 0) {
 TEST(Mutex, IsOwnedByOneThreadAndCountsRecursion) {
   HANDLE mutex = CreateMutex(nullptr, TRUE, nullptr);
   ASSERT_NE(mutex, nullptr);
-  EXPECT_EQ(winlayer::TryTakeMutex(mutex), MutexTake::kTaken);  // again, by its owner
-  EXPECT_EQ(TakeOnAnotherThread(mutex), MutexTake::kBusy);
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);  // again, by its owner
+  EXPECT_EQ(WaitOnAnotherThread(mutex), WAIT_TIMEOUT);
   EXPECT_TRUE(ReleaseMutex(mutex));
-  EXPECT_EQ(TakeOnAnotherThread(mutex), MutexTake::kBusy);  // still one take left
+  EXPECT_EQ(WaitOnAnotherThread(mutex), WAIT_TIMEOUT);  // still one take left
   EXPECT_TRUE(ReleaseMutex(mutex));
   EXPECT_FALSE(ReleaseMutex(mutex));
   EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
-  EXPECT_EQ(TakeOnAnotherThread(mutex), MutexTake::kTaken);
+  EXPECT_EQ(WaitOnAnotherThread(mutex), WAIT_OBJECT_0);
   CloseHandle(mutex);
-  EXPECT_EQ(winlayer::TryTakeMutex(mutex), MutexTake::kNotAMutex);
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_FAILED);
 }
 
 TEST(Mutex, AReleaseWakesAWaitingThread) {
   HANDLE mutex = CreateMutex(nullptr, TRUE, nullptr);
-  std::atomic<bool> taken = false;
+  DWORD waited = WAIT_FAILED;
   std::thread waiter([&] {
-    taken = winlayer::WaitForMutex(mutex, INFINITE) == MutexTake::kTaken;
+    waited = WaitForSingleObject(mutex, INFINITE);
     ReleaseMutex(mutex);
   });
   ReleaseMutex(mutex);
   waiter.join();
-  EXPECT_TRUE(taken);
+  EXPECT_EQ(waited, WAIT_OBJECT_0);
   CloseHandle(mutex);
 }
 
@@ -73,17 +71,17 @@ TEST(Mutex, TwoProcessesShareANamedMutex) {
   ASSERT_EQ(other.ReadLine(), "held");
   HANDLE mutex = OpenMutex(MUTEX_ALL_ACCESS, FALSE, "Motors");
   ASSERT_NE(mutex, nullptr);
-  EXPECT_EQ(winlayer::TryTakeMutex(mutex), MutexTake::kBusy);
-  EXPECT_EQ(winlayer::WaitForMutex(mutex, 20), MutexTake::kBusy);
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_TIMEOUT);
 
-  MutexTake waited = MutexTake::kNotAMutex;
+  // A waiter parked here learns of the other process's release by itself.
+  DWORD waited = WAIT_FAILED;
   std::thread waiter([&] {
-    waited = winlayer::WaitForMutex(mutex, INFINITE);
+    waited = WaitForSingleObject(mutex, INFINITE);
     ReleaseMutex(mutex);
   });
   EXPECT_EQ(other.Finish(), 0);  // it releases the mutex as it goes
   waiter.join();
-  EXPECT_EQ(waited, MutexTake::kTaken);
+  EXPECT_EQ(waited, WAIT_OBJECT_0);
   CloseHandle(mutex);
 }
 
@@ -92,11 +90,26 @@ TEST(Mutex, ADeadOwnerLeavesItAbandoned) {
   win_testing::RunningHelper other({"mutex-hold", "Watcher"});
   ASSERT_EQ(other.ReadLine(), "held");
   other.Kill();
-  EXPECT_EQ(winlayer::TryTakeMutex(mutex), MutexTake::kAbandoned);
+  EXPECT_EQ(WaitForSingleObject(mutex, INFINITE), WAIT_ABANDONED_0);
   EXPECT_TRUE(ReleaseMutex(mutex));
-  EXPECT_EQ(winlayer::TryTakeMutex(mutex), MutexTake::kTaken);  // abandoned only once
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);  // abandoned only once
   ReleaseMutex(mutex);
   CloseHandle(mutex);
+}
+
+TEST(Mutex, WaitsForAnyOfSeveralObjects) {
+  HANDLE held = CreateMutex(nullptr, TRUE, "Held");
+  HANDLE free_one = CreateMutex(nullptr, FALSE, "Free");
+  DWORD result = WAIT_FAILED;
+  std::thread([&] {
+    const HANDLE both[] = {held, free_one};
+    result = WaitForMultipleObjects(2, both, FALSE, 0);
+    if (result == WAIT_OBJECT_0 + 1) ReleaseMutex(free_one);
+  }).join();
+  EXPECT_EQ(result, WAIT_OBJECT_0 + 1);
+  ReleaseMutex(held);
+  CloseHandle(held);
+  CloseHandle(free_one);
 }
 
 TEST(Mutex, ItsFilesArePrivateToTheUser) {

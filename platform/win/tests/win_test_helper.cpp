@@ -23,6 +23,7 @@
 #include "platform/win/mutex.h"
 #include "platform/win/registry.h"
 #include "platform/win/shared_memory.h"
+#include "platform/win/wait.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ int ShmHold(const Args& a) {
 // mutex-hold NAME: opens or creates the mutex, takes it, says "held", releases it when told.
 int MutexHold(const Args& a) {
   HANDLE mutex = CreateMutex(nullptr, FALSE, a[0].c_str());
-  if (!mutex || winlayer::WaitForMutex(mutex, 10000) != winlayer::MutexTake::kTaken) return 1;
+  if (!mutex || WaitForSingleObject(mutex, 10000) != WAIT_OBJECT_0) return 1;
   SayHeld();
   WaitForLine();
   if (!ReleaseMutex(mutex)) return 1;
