@@ -160,7 +160,10 @@ TEST(SharedMemory, AnotherUserCannotOpenIt) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   ASSERT_EQ(::stat(winlayer::LayerDir("run").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_NE(shm_name.find("." + std::to_string(::geteuid()) + "."), std::string::npos);
+  std::string user_part = ".";
+  user_part += std::to_string(::geteuid());
+  user_part += '.';
+  EXPECT_NE(shm_name.find(user_part), std::string::npos);
 
   if (::geteuid() == 0) {
     EXPECT_EQ(win_testing::RunHelper({"--uid", "65534", "raw-shm-open", shm_name}).exit_code, 0);
