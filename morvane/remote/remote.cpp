@@ -1,25 +1,19 @@
 #include "morvane/remote/remote.h"
 
-#include <unistd.h>
-
 #include <cctype>
 
 #include "morvane/app_settings.h"
 #include "morvane/ranges.h"
-
-namespace morvane {
-
-// FIXME: take it from the window layer's system information once it is in.
-std::uint64_t TotalPhysicalMemory() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page_size = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page_size <= 0) return 0;
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
-}
-
-}  // namespace morvane
+#include "platform/win/memory.h"
 
 namespace {
+
+// The machine's physical memory in bytes.
+std::uint64_t TotalPhysicalMemory() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+}
 
 bool NameIs(const char* name, const char* expected) {
   for (; *name && *expected; ++name, ++expected) {
@@ -82,7 +76,7 @@ void TRemote::SetCamera(const CameraStruct& camera, bool send) {
   const CameraStruct old = Camera;
   TConfig::SetCamera(camera, send);
   if (Camera.PixelHScale != old.PixelHScale || Camera.PixelVScale != old.PixelVScale) UpdateWorldCoordinates();
-  const std::uint64_t memory = morvane::TotalPhysicalMemory();
+  const std::uint64_t memory = TotalPhysicalMemory();
   CameraRange.FrameBufferSize.MAX = ToInt(memory / 1024);
   const std::int64_t per_frame = std::int64_t{GetMemPerFrame()} + 16384;
   CameraRange.NumberFrames.MAX = per_frame > 0 ? ToInt(memory / static_cast<std::uint64_t>(per_frame)) : 0;

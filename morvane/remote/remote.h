@@ -65,7 +65,4 @@ namespace morvane {
 // Posted by the MDI client once it has built its objects.
 inline constexpr UINT kInitDone = 0x1410;
 
-// The machine's total physical memory in bytes.
-std::uint64_t TotalPhysicalMemory();
-
 }  // namespace morvane

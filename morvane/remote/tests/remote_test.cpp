@@ -12,6 +12,7 @@
 
 #include "morvane/app_settings.h"
 #include "morvane/ranges.h"
+#include "platform/win/memory.h"
 #include "testing/morvane/morvane_fakes.h"
 #include "testing/scripted_message_boxes.h"
 #include "testing/temp_dir.h"
@@ -60,8 +61,10 @@ class RemoteTest : public ::testing::Test {
 // The defaults are applied through the virtual slots while the object is
 // built, so the overrides set the ranges that are built as empty.
 TEST_F(RemoteTest, StartUpSetsTheRangesThroughTheOverrides) {
-  const std::uint64_t memory = morvane::TotalPhysicalMemory();
-  ASSERT_GT(memory, 0u);
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  ASSERT_TRUE(GlobalMemoryStatusEx(&status));
+  const std::uint64_t memory = status.ullTotalPhys;
   auto remote = MakeRemote();
   // Camera window 112..743 x 32..511 of the default camera.
   EXPECT_EQ(DisplayRange.ManualOrigin.MIN.x, 112);
