@@ -103,7 +103,13 @@ class FakeM2Toolbar : public morvane::M2ToolbarServices {
 class FakePassFail : public morvane::PassFailServices {
  public:
   PassFailFlagStruct GetPassFailFlag() override { return flags; }
+  void PassFailProc(int stage) override {
+    stages.push_back(stage);
+    if (on_stage) on_stage(stage);
+  }
   PassFailFlagStruct flags{};
+  std::vector<int> stages;                 // every stage tested, in order
+  std::function<void(int)> on_stage;       // called with each stage, when set
 };
 
 class FakeUnits : public morvane::UnitsServices {
