@@ -36,6 +36,8 @@ using LPCSTR = const char*;
 using LPVOID = void*;
 using LPCVOID = const void*;
 using PVOID = void*;
+using LPDWORD = DWORD*;
+using LPLONG = LONG*;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
@@ -52,6 +54,7 @@ BEAM_DECLARE_HANDLE(HGDIOBJ);
 BEAM_DECLARE_HANDLE(HMENU);
 BEAM_DECLARE_HANDLE(HICON);
 BEAM_DECLARE_HANDLE(HCURSOR);
+BEAM_DECLARE_HANDLE(HBRUSH);
 #undef BEAM_DECLARE_HANDLE
 using HANDLE = void*;
 using HMODULE = HINSTANCE;
@@ -79,6 +82,18 @@ struct RECT {
   LONG bottom;
 };
 static_assert(sizeof(POINT) == 8 && sizeof(SIZE) == 8 && sizeof(RECT) == 16);
+using LPPOINT = POINT*;
+using LPSIZE = SIZE*;
+using LPRECT = RECT*;
+using LPCRECT = const RECT*;
+
+// Accepted by the object-creating calls; only its presence is looked at.
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
 inline constexpr DWORD INFINITE = 0xFFFFFFFF;
 inline constexpr int MAX_PATH = 260;

@@ -1,0 +1,66 @@
+// The DC's clip region.
+#include "platform/gdi/internal/dc.h"
+#include "platform/gdi/region.h"
+#include "platform/win/last_error.h"
+
+using gdi::internal::RectList;
+
+namespace {
+
+// Kind of the area drawing can reach.
+int ReachKind(const gdi::internal::DeviceContext& dc) { return dc.effective_clip().Kind(); }
+
+template <class Change>
+int ChangeClip(HDC handle, Change change) {
+  auto dc = gdi::internal::FindDc(handle);
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return ERROR;
+  }
+  RectList clip = dc->clip() ? *dc->clip() : RectList(dc->DcArea());
+  change(clip);
+  dc->SetClip(std::move(clip));
+  return ReachKind(*dc);
+}
+
+}  // namespace
+
+int SelectClipRgn(HDC handle, HRGN region) {
+  auto dc = gdi::internal::FindDc(handle);
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return ERROR;
+  }
+  if (region == nullptr) {
+    dc->SetClip(std::nullopt);
+    return ReachKind(*dc);
+  }
+  auto r = gdi::internal::FindAs<gdi::internal::RegionObject>(region);
+  if (!r) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return ERROR;
+  }
+  dc->SetClip(r->area);
+  return ReachKind(*dc);
+}
+
+int IntersectClipRect(HDC handle, int left, int top, int right, int bottom) {
+  return ChangeClip(handle, [&](RectList& clip) { clip.IntersectWith(RECT{left, top, right, bottom}); });
+}
+
+int ExcludeClipRect(HDC handle, int left, int top, int right, int bottom) {
+  return ChangeClip(handle, [&](RectList& clip) { clip.Subtract(RECT{left, top, right, bottom}); });
+}
+
+int GetClipBox(HDC handle, RECT* box) {
+  auto dc = gdi::internal::FindDc(handle);
+  if (!dc || box == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return ERROR;
+  }
+  RECT b = dc->effective_clip().Bounds();
+  const POINT o = dc->origin();
+  if (!dc->effective_clip().empty()) b = RECT{b.left - o.x, b.top - o.y, b.right - o.x, b.bottom - o.y};
+  *box = b;
+  return ReachKind(*dc);
+}

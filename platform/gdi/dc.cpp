@@ -1,0 +1,55 @@
+// Creating and deleting device contexts, and reaching their surfaces.
+#include <cstring>
+#include <strings.h>
+
+#include "platform/gdi/internal/dc.h"
+#include "platform/win/last_error.h"
+
+using gdi::internal::DcKind;
+using gdi::internal::DeviceContext;
+
+HDC CreateCompatibleDC(HDC dc) {
+  if (dc != nullptr && !gdi::internal::FindDc(dc)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return gdi::internal::InsertDc(std::make_shared<DeviceContext>(DcKind::kMemory));
+}
+
+HDC CreateDCA(LPCSTR driver, LPCSTR, LPCSTR, const void*) {
+  if (driver == nullptr || strcasecmp(driver, "DISPLAY") != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return gdi::internal::InsertDc(std::make_shared<DeviceContext>(DcKind::kDisplay));
+}
+
+BOOL DeleteDC(HDC dc) {
+  if (!gdi::internal::FindDc(dc)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  // The DC's destructor lets its bitmap go once the last user drops it.
+  gdi::internal::EraseObject(dc);
+  return TRUE;
+}
+
+namespace gdi {
+
+HDC CreateSurfaceDC(const SurfaceTarget& target) {
+  auto dc = std::make_shared<DeviceContext>(DcKind::kDisplay);
+  dc->SetTarget(target.surface, target.origin, target.visible);
+  return internal::InsertDc(std::move(dc));
+}
+
+std::shared_ptr<Surface> SurfaceOfDC(HDC dc) {
+  auto context = internal::FindDc(dc);
+  return context ? context->surface_ref() : nullptr;
+}
+
+std::shared_ptr<Surface> SurfaceOfBitmap(HBITMAP bitmap) {
+  auto object = internal::FindAs<internal::BitmapObject>(bitmap);
+  return object ? object->surface : nullptr;
+}
+
+}  // namespace gdi

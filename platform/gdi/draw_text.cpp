@@ -1,0 +1,143 @@
+// DrawText: lines, word breaks, prefixes, alignment and clipping in a rectangle.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/internal/text_render.h"
+#include "platform/gdi/text.h"
+#include "platform/win/last_error.h"
+
+namespace {
+
+using gdi::internal::FontFace;
+using gdi::internal::TextRun;
+
+struct Line {
+  std::string text;
+  int underline_at = -1;
+};
+
+// Removes the "&" prefixes of a line: "&&" is "&", "&x" underlines x.
+Line StripPrefixes(std::string_view raw) {
+  Line line;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '&' && i + 1 < raw.size()) {
+      ++i;
+      if (raw[i] != '&') line.underline_at = static_cast<int>(line.text.size());
+    }
+    line.text += raw[i];
+  }
+  return line;
+}
+
+// Splits a paragraph into lines no wider than `width` at spaces; a word wider
+// than the rectangle keeps a line of its own.
+void BreakWords(const FontFace& face, std::string_view paragraph, int width, int tab_width,
+                std::vector<std::string>& out) {
+  std::string current;
+  std::size_t i = 0;
+  bool any = false;
+  while (i < paragraph.size()) {
+    const std::size_t space = paragraph.find(' ', i);
+    const std::size_t end = space == std::string_view::npos ? paragraph.size() : space;
+    const std::string_view word = paragraph.substr(i, end - i);
+    std::string candidate = current.empty() && !any ? std::string(word) : current + " " + std::string(word);
+    if (any && gdi::internal::RunWidth(face, TextRun{candidate, tab_width}) > width) {
+      out.push_back(current);
+      candidate = std::string(word);
+    }
+    current = std::move(candidate);
+    any = true;
+    i = end == paragraph.size() ? end : end + 1;
+  }
+  out.push_back(current);
+}
+
+std::vector<std::string> SplitLines(const FontFace& face, std::string_view text, UINT format, int width,
+                                    int tab_width) {
+  std::vector<std::string> lines;
+  if ((format & DT_SINGLELINE) != 0) {
+    lines.emplace_back(text);
+    return lines;
+  }
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t newline = text.find('\n', start);
+    std::string_view paragraph =
+        text.substr(start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
+    if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
+    if ((format & DT_WORDBREAK) != 0) {
+      BreakWords(face, paragraph, width, tab_width, lines);
+    } else {
+      lines.emplace_back(paragraph);
+    }
+    if (newline == std::string_view::npos) break;
+    start = newline + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+int DrawTextA(HDC handle, LPCSTR text, int length, RECT* rect, UINT format) {
+  auto dc = gdi::internal::FindDc(handle);
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  if (text == nullptr || rect == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const auto& face_ref = dc->font.object->face;
+  if (!face_ref) return 0;
+  const FontFace& face = *face_ref;
+  const std::string_view all(text, length < 0 ? std::strlen(text) : static_cast<std::size_t>(length));
+  const int line_height = face.metrics().tmHeight;
+  const int tab_width = (format & DT_EXPANDTABS) != 0 ? 8 * std::max(1, static_cast<int>(face.metrics().tmAveCharWidth)) : 0;
+  const int box_width = rect->right - rect->left;
+
+  std::vector<Line> lines;
+  for (const std::string& raw : SplitLines(face, all, format, box_width, tab_width)) {
+    lines.push_back((format & DT_NOPREFIX) != 0 ? Line{raw, -1} : StripPrefixes(raw));
+  }
+  if (all.empty()) lines.clear();
+  int widest = 0;
+  for (const Line& line : lines) widest = std::max(widest, gdi::internal::RunWidth(face, TextRun{line.text, tab_width}));
+  const int height = static_cast<int>(lines.size()) * line_height;
+
+  if ((format & DT_CALCRECT) != 0) {
+    rect->right = rect->left + widest;
+    rect->bottom = rect->top + height;
+    return height;
+  }
+  int top = rect->top;
+  const bool single = (format & DT_SINGLELINE) != 0;
+  if (single && (format & DT_BOTTOM) != 0) {
+    top = rect->bottom - height;
+  } else if (single && (format & DT_VCENTER) != 0) {
+    top = rect->top + (rect->bottom - rect->top - height) / 2;
+  }
+  const auto saved_clip = dc->clip();
+  if ((format & DT_NOCLIP) == 0) {
+    gdi::internal::RectList clip = saved_clip ? *saved_clip : gdi::internal::RectList(dc->DcArea());
+    clip.IntersectWith(*rect);
+    dc->SetClip(std::move(clip));
+  }
+  int y = top;
+  for (const Line& line : lines) {
+    const TextRun run{line.text, tab_width, line.underline_at};
+    const int width = gdi::internal::RunWidth(face, run);
+    int x = rect->left;
+    if ((format & DT_RIGHT) != 0) {
+      x = rect->right - width;
+    } else if ((format & DT_CENTER) != 0) {
+      x = rect->left + (box_width - width) / 2;
+    }
+    gdi::internal::RenderRun(*dc, x, y, run);
+    y += line_height;
+  }
+  if ((format & DT_NOCLIP) == 0) dc->SetClip(saved_clip);
+  return (single && (format & (DT_VCENTER | DT_BOTTOM)) != 0) ? top + height - rect->top : height;
+}

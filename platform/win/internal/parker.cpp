@@ -1,0 +1,55 @@
+#include "platform/win/internal/parker.h"
+
+namespace winlayer::internal {
+
+void Parker::Unpark() {
+  if (state_.exchange(kNotified, std::memory_order_acq_rel) != kParked) return;
+  // The parked thread holds the mutex from its state change until it sleeps;
+  // taking it here makes sure the notification cannot fall in between.
+  { std::lock_guard lock(mutex_); }
+  wake_.notify_one();
+}
+
+// Fast path and the move to kParked; false when a wake-up was already there.
+bool Parker::BeginPark(std::unique_lock<std::mutex>& lock) {
+  int expected = kNotified;
+  if (state_.compare_exchange_strong(expected, kEmpty, std::memory_order_acq_rel)) return false;
+  lock.lock();
+  expected = kEmpty;
+  if (!state_.compare_exchange_strong(expected, kParked, std::memory_order_acq_rel)) {
+    state_.store(kEmpty, std::memory_order_release);  // it was kNotified
+    return false;
+  }
+  return true;
+}
+
+void Parker::Park() {
+  std::unique_lock lock(mutex_, std::defer_lock);
+  if (!BeginPark(lock)) return;
+  for (;;) {
+    wake_.wait(lock);
+    int expected = kNotified;
+    if (state_.compare_exchange_strong(expected, kEmpty, std::memory_order_acq_rel)) return;
+  }
+}
+
+void Parker::ParkUntil(std::chrono::steady_clock::time_point limit) {
+  std::unique_lock lock(mutex_, std::defer_lock);
+  if (!BeginPark(lock)) return;
+  while (state_.load(std::memory_order_acquire) == kParked) {
+    if (wake_.wait_until(lock, limit) == std::cv_status::timeout) break;
+  }
+  state_.store(kEmpty, std::memory_order_release);  // consumes a wake-up that came with the time-out
+}
+
+std::shared_ptr<Parker> CurrentParkerShared() {
+  thread_local std::shared_ptr<Parker> parker = std::make_shared<Parker>();
+  return parker;
+}
+
+Parker& CurrentParker() {
+  thread_local Parker* parker = CurrentParkerShared().get();
+  return *parker;
+}
+
+}  // namespace winlayer::internal

@@ -1,0 +1,129 @@
+// The message queue of one thread: posted messages, messages sent by other
+// threads, the quit flag, timers, the windows waiting for WM_PAINT, and the
+// thread's focus and capture windows.
+//
+// Any thread may post or send into a queue; only the owning thread takes from
+// it. Lock order: the user lock (window_table.h) before a queue's mutex; no
+// lock is held while a window procedure runs.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/win/internal/parker.h"
+#include "platform/win/message.h"
+#include "platform/win/timer.h"
+
+namespace winlayer::internal {
+
+// A message that another thread sends and waits for.
+struct SentMessage {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  std::shared_ptr<Parker> sender;
+  std::mutex mutex;
+  bool done = false;  // under `mutex`
+  LRESULT result = 0;
+
+  // Called once, by the receiver (or by the receiver's queue when its thread
+  // ends first): stores the result and wakes the sender.
+  void Complete(LRESULT value);
+  bool IsDone();
+};
+
+struct MessageFilter {
+  HWND hwnd = nullptr;  // null: any; (HWND)-1: thread messages only
+  UINT min = 0;
+  UINT max = 0;
+
+  bool MatchesWindow(HWND target) const;
+  bool MatchesNumber(UINT message) const;
+  bool Matches(HWND target, UINT message) const { return MatchesWindow(target) && MatchesNumber(message); }
+};
+
+struct Timer {
+  HWND hwnd;
+  UINT_PTR id;
+  std::uint64_t period_ms;
+  std::uint64_t due_ms;
+  TIMERPROC proc;
+};
+
+enum class PostResult { kPosted, kFull, kClosed };
+
+class ThreadQueue {
+ public:
+  ThreadQueue(DWORD thread_id, std::shared_ptr<Parker> parker);
+
+  DWORD thread_id() const { return thread_id_; }
+
+  // Any thread. PushSent is false when the thread has ended.
+  PostResult Post(const MSG& msg);
+  bool PushSent(const std::shared_ptr<SentMessage>& sent);
+  void PostQuit(int exit_code);
+
+  // Owning thread.
+  std::shared_ptr<SentMessage> PopSent();
+  // A posted message or WM_QUIT that matches; removed when `remove`.
+  bool TakePosted(MSG& msg, const MessageFilter& filter, bool remove);
+  // WM_TIMER for the earliest due timer that matches; with `remove` its next
+  // due time is set a period from `now_ms`.
+  bool TakeTimer(MSG& msg, const MessageFilter& filter, bool remove, std::uint64_t now_ms);
+  // Whether a sent, posted, quit or due-timer message waits (paint is asked of
+  // the window table).
+  bool HasInput(std::uint64_t now_ms);
+
+  UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, std::uint64_t period_ms, TIMERPROC proc, std::uint64_t now_ms);
+  bool KillTimer(HWND hwnd, UINT_PTR id);
+  void KillWindowTimers(HWND hwnd);
+  // The earliest due time of the timers that `filter` lets through (all
+  // timers when null).
+  std::optional<std::uint64_t> NextTimerDue(const MessageFilter* filter);
+  // The procedure of a timer, null when it has none or does not exist.
+  TIMERPROC TimerProc(HWND hwnd, UINT_PTR id);
+
+  // Windows of this thread with an update region, in invalidation order.
+  void AddPaintWindow(HWND hwnd);
+  void RemovePaintWindow(HWND hwnd);
+  std::vector<HWND> PaintWindows();
+  bool HasPaintWindows();
+
+  HWND focus = nullptr;    // owning thread only
+  HWND capture = nullptr;  // owning thread only
+
+  // The thread ends: refuse further posts and sends, answer waiting senders 0.
+  void Close();
+
+ private:
+  void Wake() { parker_->Unpark(); }
+
+  const DWORD thread_id_;
+  const std::shared_ptr<Parker> parker_;
+
+  std::mutex mutex_;
+  bool closed_ = false;
+  std::deque<MSG> posted_;
+  std::deque<std::shared_ptr<SentMessage>> sent_;
+  bool quit_ = false;
+  int quit_code_ = 0;
+  std::vector<Timer> timers_;
+  UINT_PTR next_thread_timer_id_ = 1;
+  std::vector<HWND> paint_;
+};
+
+// Whether the queue has something for GetMessage (paint included).
+bool QueueHasInput(ThreadQueue& queue);
+
+// The calling thread's queue, made on first use.
+ThreadQueue& CurrentQueue();
+std::shared_ptr<ThreadQueue> CurrentQueueShared();
+// The queue of a thread, if it has one.
+std::shared_ptr<ThreadQueue> QueueOfThread(DWORD thread_id);
+
+}  // namespace winlayer::internal

@@ -1,0 +1,117 @@
+#include "platform/win/message_queue.h"
+
+#include "platform/win/clock.h"
+#include "platform/win/internal/dispatch.h"
+#include "platform/win/internal/paint_state.h"
+#include "platform/win/internal/window_table.h"
+#include "platform/win/last_error.h"
+#include "platform/win/post.h"
+#include "platform/win/thread.h"
+#include "platform/win/timer.h"
+
+namespace internal = winlayer::internal;
+
+namespace {
+
+// Character of a key for WM_CHAR. FIXME: letters come out lower case until the
+// layer keeps a keyboard state (Shift, Caps Lock).
+int CharacterOfKey(WPARAM key) {
+  if (key == VK_BACK || key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE) {
+    return static_cast<int>(key);
+  }
+  if (key >= '0' && key <= '9') return static_cast<int>(key);
+  if (key >= 'A' && key <= 'Z') return static_cast<int>(key - 'A' + 'a');
+  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return static_cast<int>(key - VK_NUMPAD0 + '0');
+  return -1;
+}
+
+BOOL Peek(internal::ThreadQueue& queue, MSG& msg, const internal::MessageFilter& filter, bool remove) {
+  internal::DeliverSentMessages(queue);
+  if (queue.TakePosted(msg, filter, remove)) return TRUE;
+  if (internal::TakePaintMessage(queue, msg, filter)) return TRUE;
+  return queue.TakeTimer(msg, filter, remove, winlayer::CurrentClock().NowMs()) ? TRUE : FALSE;
+}
+
+bool HasInput(internal::ThreadQueue& queue) {
+  return queue.HasInput(winlayer::CurrentClock().NowMs()) || internal::HasPaintMessage(queue);
+}
+
+}  // namespace
+
+namespace winlayer::internal {
+
+// Used by MsgWaitForMultipleObjects.
+bool QueueHasInput(ThreadQueue& queue) { return HasInput(queue); }
+
+}  // namespace winlayer::internal
+
+BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT remove) {
+  return Peek(internal::CurrentQueue(), *msg, internal::MessageFilter{hwnd, filter_min, filter_max},
+              (remove & PM_REMOVE) != 0);
+}
+
+BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max) {
+  if (hwnd && hwnd != reinterpret_cast<HWND>(-1)) {
+    std::shared_ptr<internal::WindowObject> window = internal::LookupWindow(hwnd);
+    if (!window || window->thread_id != GetCurrentThreadId()) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return -1;
+    }
+  }
+  internal::ThreadQueue& queue = internal::CurrentQueue();
+  internal::Parker& parker = internal::CurrentParker();
+  const internal::MessageFilter filter{hwnd, filter_min, filter_max};
+  for (;;) {
+    if (Peek(queue, *msg, filter, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+    // Sleep until the next timer this call could return, or until woken.
+    std::uint64_t deadline = winlayer::kNoDeadline;
+    if (filter.MatchesNumber(WM_TIMER)) {
+      deadline = queue.NextTimerDue(&filter).value_or(winlayer::kNoDeadline);
+    }
+    winlayer::CurrentClock().Park(parker, deadline);
+  }
+}
+
+BOOL WaitMessage() {
+  internal::ThreadQueue& queue = internal::CurrentQueue();
+  internal::Parker& parker = internal::CurrentParker();
+  for (;;) {
+    if (internal::DeliverSentMessages(queue) > 0 || HasInput(queue)) return TRUE;
+    winlayer::CurrentClock().Park(parker, queue.NextTimerDue(nullptr).value_or(winlayer::kNoDeadline));
+  }
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+  const bool down = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
+  if (!down) return msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP ? TRUE : FALSE;
+  const int character = CharacterOfKey(msg->wParam);
+  if (character >= 0) {
+    PostMessage(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, static_cast<WPARAM>(character),
+                msg->lParam);
+  }
+  return TRUE;
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+  if (msg->message == WM_TIMER && msg->lParam != 0) {
+    // Only a procedure that a timer of this thread really carries is called:
+    // a WM_TIMER posted by someone else must not make us jump to its lParam.
+    auto proc = internal::CurrentQueue().TimerProc(msg->hwnd, msg->wParam);
+    if (proc && reinterpret_cast<LPARAM>(proc) == msg->lParam) {
+      proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+    }
+    return 0;
+  }
+  if (!msg->hwnd) return 0;
+  std::shared_ptr<internal::WindowObject> window = internal::LookupWindow(msg->hwnd);
+  if (!window) return 0;
+  if (window->thread_id != GetCurrentThreadId()) {
+    SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
+    return 0;
+  }
+  if (msg->message == WM_PAINT) return internal::DeliverPaint(msg->hwnd, winlayer::MessageEvent::kDispatched);
+  return internal::CallProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam,
+                                 winlayer::MessageEvent::kDispatched);
+}
+
+void PostQuitMessage(int exit_code) { internal::CurrentQueue().PostQuit(exit_code); }

@@ -1,0 +1,69 @@
+#include "platform/win/virtual_clock.h"
+
+#include <cassert>
+
+#include "platform/win/internal/parker.h"
+
+namespace winlayer {
+
+VirtualClock::VirtualClock(std::uint64_t start_ms) : now_(start_ms), owner_(std::this_thread::get_id()) {}
+
+VirtualClock::~VirtualClock() {
+  std::lock_guard lock(mutex_);
+  assert(waiting_.empty() && "a thread still waits on the virtual clock being destroyed");
+}
+
+std::uint64_t VirtualClock::NowMs() {
+  std::lock_guard lock(mutex_);
+  return now_;
+}
+
+void VirtualClock::Park(internal::Parker& parker, std::uint64_t deadline_ms) {
+  if (deadline_ms == kNoDeadline) {
+    parker.Park();
+    return;
+  }
+  std::multimap<std::uint64_t, internal::Parker*>::iterator entry;
+  {
+    std::lock_guard lock(mutex_);
+    if (now_ >= deadline_ms) return;
+    entry = waiting_.emplace(deadline_ms, &parker);
+  }
+  parker.Park();
+  std::lock_guard lock(mutex_);
+  waiting_.erase(entry);
+}
+
+void VirtualClock::Sleep(std::uint64_t ms) {
+  if (std::this_thread::get_id() == owner_) {
+    if (ms != kNoDeadline) Advance(ms);
+    return;
+  }
+  const std::uint64_t deadline = ms == kNoDeadline ? kNoDeadline : NowMs() + ms;
+  internal::Parker& parker = internal::CurrentParker();
+  while (deadline == kNoDeadline || NowMs() < deadline) Park(parker, deadline);
+}
+
+void VirtualClock::Advance(std::uint64_t ms) {
+  std::uint64_t target;
+  {
+    std::lock_guard lock(mutex_);
+    target = now_ + ms;
+  }
+  AdvanceTo(target);
+}
+
+void VirtualClock::AdvanceTo(std::uint64_t time_ms) {
+  std::lock_guard lock(mutex_);
+  if (time_ms <= now_) return;
+  now_ = time_ms;
+  for (auto it = waiting_.begin(); it != waiting_.end() && it->first <= time_ms; ++it) it->second->Unpark();
+}
+
+std::optional<std::uint64_t> VirtualClock::NextWaitDeadline() {
+  std::lock_guard lock(mutex_);
+  if (waiting_.empty()) return std::nullopt;
+  return waiting_.begin()->first;
+}
+
+}  // namespace winlayer

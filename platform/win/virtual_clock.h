@@ -1,0 +1,49 @@
+// A clock that moves only when told to, for tests.
+//
+// Time starts at `start_ms` (pick a value near 2^32 to test tick-count
+// wrap-around) and moves forward by Advance or AdvanceTo, which wake every wait
+// whose deadline has passed. Timers fall due by the same time; a thread sees
+// them the next time it looks at its queue (testing/message_pump.h steps time
+// from one deadline to the next and pumps in between).
+//
+// Sleep on the thread that made the clock (the test's thread, which plays the
+// GUI thread) moves time forward by the sleep and returns; Sleep on any other
+// thread waits until the test has moved time that far. So time moves only where
+// the test decides, and a test with worker threads stays deterministic. For
+// the same reason GetMessage on the test's thread waits for ever for a timer:
+// pump with testing/message_pump.h instead.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/win/clock.h"
+
+namespace winlayer {
+
+class VirtualClock final : public Clock {
+ public:
+  explicit VirtualClock(std::uint64_t start_ms = 0);
+  ~VirtualClock() override;  // no thread may still wait on it
+
+  std::uint64_t NowMs() override;
+  void Park(internal::Parker& parker, std::uint64_t deadline_ms) override;
+  void Sleep(std::uint64_t ms) override;
+
+  void Advance(std::uint64_t ms);
+  void AdvanceTo(std::uint64_t time_ms);  // no-op when time_ms is not ahead
+
+  // The earliest deadline of a thread that is blocked on this clock.
+  std::optional<std::uint64_t> NextWaitDeadline();
+
+ private:
+  std::mutex mutex_;
+  std::uint64_t now_;
+  std::multimap<std::uint64_t, internal::Parker*> waiting_;  // threads parked with a deadline, by deadline
+  const std::thread::id owner_;
+};
+
+}  // namespace winlayer

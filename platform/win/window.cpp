@@ -1,0 +1,301 @@
+#include "platform/win/window.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/win/internal/frame_metrics.h"
+#include "platform/win/internal/geometry.h"
+#include "platform/win/internal/hwnd_allocator.h"
+#include "platform/win/internal/paint_state.h"
+#include "platform/win/internal/remote_windows.h"
+#include "platform/win/internal/text.h"
+#include "platform/win/internal/window_table.h"
+#include "platform/win/last_error.h"
+#include "platform/win/paint.h"
+#include "platform/win/send.h"
+#include "platform/win/thread.h"
+#include "platform/win/window_state.h"
+
+namespace internal = winlayer::internal;
+
+namespace {
+
+bool IsAtom(LPCSTR name) { return reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF; }
+
+// Unlinks a window whose WM_NCDESTROY has been sent.
+void RemoveWindow(HWND hwnd) {
+  std::shared_ptr<internal::WindowObject> dropped;  // destroyed outside the lock
+  internal::UserState& user = internal::User();
+  std::lock_guard lock(user.mutex);
+  auto it = user.windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
+  if (it == user.windows.end()) return;
+  dropped = it->second;
+  std::erase(internal::SiblingsLocked(*dropped), hwnd);
+  user.windows.erase(it);
+  dropped->window_class->window_count--;
+  dropped->queue->KillWindowTimers(hwnd);
+  dropped->queue->RemovePaintWindow(hwnd);
+  if (dropped->thread_id == GetCurrentThreadId()) {
+    if (dropped->queue->focus == hwnd) dropped->queue->focus = nullptr;
+    if (dropped->queue->capture == hwnd) dropped->queue->capture = nullptr;
+  }
+}
+
+std::vector<HWND> ChildrenOf(HWND hwnd) {
+  std::lock_guard lock(internal::User().mutex);
+  const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+  return window ? window->children : std::vector<HWND>{};
+}
+
+// WM_DESTROY goes to a window before its children.
+void SendDestroy(HWND hwnd) {
+  SendMessage(hwnd, WM_DESTROY, 0, 0);
+  for (HWND child : ChildrenOf(hwnd)) SendDestroy(child);
+}
+
+// WM_NCDESTROY goes to the children first; then the window is gone.
+void SendNcDestroy(HWND hwnd) {
+  for (HWND child : ChildrenOf(hwnd)) SendNcDestroy(child);
+  SendMessage(hwnd, WM_NCDESTROY, 0, 0);
+  RemoveWindow(hwnd);
+}
+
+// With the user lock held: marks the window and its descendants.
+void MarkDestroyingLocked(internal::WindowObject& window) {
+  window.destroying = true;
+  for (HWND child : window.children) {
+    if (internal::WindowObject* c = internal::FindWindowLocked(child)) MarkDestroyingLocked(*c);
+  }
+}
+
+bool IsInTree(HWND root, HWND hwnd) { return hwnd && (hwnd == root || IsChild(root, hwnd)); }
+
+}  // namespace
+
+HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  const bool child = style & WS_CHILD;
+  std::shared_ptr<internal::WindowClass> window_class;
+  HWND owner = nullptr;
+  {
+    std::lock_guard lock(internal::User().mutex);
+    window_class = internal::FindClassLocked(class_name);
+    if (!window_class) {
+      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+      return nullptr;
+    }
+    if (parent) {
+      const internal::WindowObject* p = internal::FindWindowLocked(parent);
+      if (!p) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+      }
+      // A top-level window is owned by the top-level window above `parent`.
+      while (!child && p->parent) {
+        const internal::WindowObject* up = internal::FindWindowLocked(p->parent);
+        if (!up) break;
+        p = up;
+      }
+      if (!child) owner = p->hwnd;
+    } else if (child) {
+      SetLastError(ERROR_TLW_WITH_WSCHILD);
+      return nullptr;
+    }
+  }
+  const std::optional<std::uint32_t> value = internal::AllocateWindowHandle();
+  if (!value) return nullptr;
+  const HWND hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*value));
+
+  auto window = std::make_shared<internal::WindowObject>();
+  window->hwnd = hwnd;
+  window->window_class = window_class;
+  window->queue = internal::CurrentQueueShared();
+  window->thread_id = GetCurrentThreadId();
+  window->proc = window_class->registration.lpfnWndProc;
+  window->instance = instance;
+  window->parent = child ? parent : nullptr;
+  window->owner = owner;
+  window->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
+  window->ex_style = ex_style;
+  if (child) {
+    window->id = reinterpret_cast<LONG_PTR>(menu);
+  } else {
+    window->menu = menu;
+  }
+  window->extra.resize(static_cast<std::size_t>(window_class->registration.cbWndExtra));
+  window->rect = internal::InitialRect(style, x, y, width, height);
+  window->normal_rect = window->rect;
+  window->frame = internal::FrameInsets(style, ex_style, !child && menu, internal::ScrollBars::kCounted);
+  {
+    std::lock_guard lock(internal::User().mutex);
+    internal::WindowObject* p = child ? internal::FindWindowLocked(parent) : nullptr;
+    if (child && !p) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    internal::User().windows.emplace(*value, window);
+    if (p) {
+      p->children.push_back(hwnd);  // children: bottom of the z-order, in creation order
+    } else {
+      internal::User().top_level.insert(internal::User().top_level.begin(), hwnd);
+    }
+    window_class->window_count++;
+  }
+
+  CREATESTRUCT create{param,
+                      instance,
+                      menu,
+                      parent,
+                      window->rect.bottom - window->rect.top,
+                      window->rect.right - window->rect.left,
+                      window->rect.top,
+                      window->rect.left,
+                      static_cast<LONG>(style),
+                      window_name,
+                      class_name,
+                      ex_style};
+  if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) ||
+      SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+    if (IsWindow(hwnd)) SendNcDestroy(hwnd);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  LPARAM size, origin;
+  {
+    std::lock_guard lock(internal::User().mutex);
+    const internal::WindowObject* created = internal::FindWindowLocked(hwnd);
+    if (!created) return nullptr;  // destroyed by its own WM_CREATE
+    size = internal::ClientSizeParamLocked(*created);
+    origin = internal::ClientOriginParamLocked(*created);
+  }
+  SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, size);
+  SendMessage(hwnd, WM_MOVE, 0, origin);
+  if (style & WS_VISIBLE) {
+    ShowWindow(hwnd, (style & WS_MAXIMIZE)   ? SW_SHOWMAXIMIZED
+                     : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+                                             : SW_SHOW);
+  }
+  return IsWindow(hwnd) ? hwnd : nullptr;
+}
+
+HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width, int height,
+                  HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  return CreateWindowEx(0, class_name, window_name, style, x, y, width, height, parent, menu, instance,
+                        param);
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+  HWND parent = nullptr;
+  std::vector<HWND> owned;
+  {
+    std::lock_guard lock(internal::User().mutex);
+    internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+    if (!window) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    if (window->thread_id != GetCurrentThreadId()) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    if (window->destroying) return TRUE;  // already on its way (a WM_DESTROY handler asked again)
+    MarkDestroyingLocked(*window);
+    parent = window->parent;
+    for (const auto& [value, other] : internal::User().windows) {
+      if (other->owner == hwnd && !other->parent) owned.push_back(other->hwnd);
+    }
+    // Hidden without messages, as Windows does, so nothing paints while it goes.
+    internal::ValidateTreeLocked(*window);
+    window->style &= ~WS_VISIBLE;
+  }
+  for (HWND other : owned) DestroyWindow(other);
+  if (IsInTree(hwnd, GetFocus())) SetFocus(parent && IsWindow(parent) ? parent : nullptr);
+  if (IsInTree(hwnd, GetCapture())) ReleaseCapture();
+  SendDestroy(hwnd);
+  SendNcDestroy(hwnd);
+  return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) {
+  if (!hwnd) return FALSE;
+  {
+    std::lock_guard lock(internal::User().mutex);
+    if (internal::FindWindowLocked(hwnd)) return TRUE;
+  }
+  internal::RemoteWindows* remote = internal::Remote();
+  return remote && remote->Exists(hwnd) ? TRUE : FALSE;
+}
+
+DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD process_id) {
+  std::shared_ptr<internal::WindowObject> window = internal::LookupWindow(hwnd);
+  if (!window) return 0;
+  if (process_id) *process_id = static_cast<DWORD>(::getpid());
+  return window->thread_id;
+}
+
+HWND FindWindow(LPCSTR class_name, LPCSTR window_name) {
+  {
+    std::lock_guard lock(internal::User().mutex);
+    for (HWND hwnd : internal::User().top_level) {
+      const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+      if (!window || window->destroying) continue;
+      if (class_name) {
+        const bool same_class =
+            IsAtom(class_name) ? window->window_class->atom == reinterpret_cast<std::uintptr_t>(class_name)
+                               : internal::EqualNoCase1252(window->window_class->name, class_name);
+        if (!same_class) continue;
+      }
+      if (window_name && !internal::EqualNoCase1252(window->text, window_name)) continue;
+      return hwnd;
+    }
+  }
+  if (internal::RemoteWindows* remote = internal::Remote()) return remote->Find(class_name, window_name);
+  return nullptr;
+}
+
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCCREATE: {
+      const auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
+      if (create && create->lpszName && !IsAtom(create->lpszName)) {
+        std::lock_guard lock(internal::User().mutex);
+        if (internal::WindowObject* window = internal::FindWindowLocked(hwnd))
+          window->text = create->lpszName;
+      }
+      return TRUE;
+    }
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_PAINT:
+      ValidateRect(hwnd, nullptr);
+      return 0;
+    case WM_SETTEXT: {
+      std::lock_guard lock(internal::User().mutex);
+      internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+      if (!window) return FALSE;
+      const auto* text = reinterpret_cast<LPCSTR>(lParam);
+      window->text = text ? text : "";
+      return TRUE;
+    }
+    case WM_GETTEXT: {
+      std::lock_guard lock(internal::User().mutex);
+      const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+      if (!window || wParam == 0) return 0;
+      const int max_count = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
+      return internal::CopyTextOut(window->text, reinterpret_cast<LPSTR>(lParam), max_count);
+    }
+    case WM_GETTEXTLENGTH: {
+      std::lock_guard lock(internal::User().mutex);
+      const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+      return window ? static_cast<LRESULT>(window->text.size()) : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}

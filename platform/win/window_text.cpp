@@ -1,0 +1,31 @@
+// Window text calls of window.h: they go through the window's procedure.
+#include "platform/win/last_error.h"
+#include "platform/win/send.h"
+#include "platform/win/window.h"
+
+BOOL SetWindowText(HWND hwnd, LPCSTR text) {
+  if (!IsWindow(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
+}
+
+int GetWindowText(HWND hwnd, LPSTR text, int max_count) {
+  if (max_count <= 0 || !text) return 0;
+  text[0] = '\0';
+  if (!IsWindow(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  return static_cast<int>(
+      SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(max_count), reinterpret_cast<LPARAM>(text)));
+}
+
+int GetWindowTextLength(HWND hwnd) {
+  if (!IsWindow(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  return static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}

@@ -1,0 +1,22 @@
+// Everything of the Win32-shaped user layer in one include.
+#pragma once
+
+#include "platform/win/clock.h"
+#include "platform/win/event.h"
+#include "platform/win/handle_table.h"
+#include "platform/win/last_error.h"
+#include "platform/win/message.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/paint.h"
+#include "platform/win/post.h"
+#include "platform/win/registered_message.h"
+#include "platform/win/send.h"
+#include "platform/win/thread.h"
+#include "platform/win/timer.h"
+#include "platform/win/wait.h"
+#include "platform/win/windef.h"
+#include "platform/win/window.h"
+#include "platform/win/window_class.h"
+#include "platform/win/window_position.h"
+#include "platform/win/window_state.h"
+#include "platform/win/window_styles.h"

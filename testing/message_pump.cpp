@@ -1,0 +1,48 @@
+#include "testing/message_pump.h"
+
+#include <algorithm>
+
+#include "platform/win/message_queue.h"
+#include "platform/win/timer.h"
+#include "platform/win/wait.h"
+
+namespace testing_kit {
+
+bool PumpWaiting() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return false;
+    }
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  return true;
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
+  winlayer::Clock& clock = winlayer::CurrentClock();
+  auto* virtual_clock = dynamic_cast<winlayer::VirtualClock*>(&clock);
+  const std::uint64_t end = clock.NowMs() + timeout_ms;
+  for (;;) {
+    if (!PumpWaiting()) return done();
+    if (done()) return true;
+    const std::uint64_t now = clock.NowMs();
+    if (now >= end) return false;
+    if (!virtual_clock) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+      continue;
+    }
+    std::uint64_t next = end;
+    if (std::optional<std::uint64_t> timer = winlayer::NextTimerDue()) next = std::min(next, *timer);
+    if (std::optional<std::uint64_t> wait = virtual_clock->NextWaitDeadline()) next = std::min(next, *wait);
+    virtual_clock->AdvanceTo(std::max(next, now + 1));
+  }
+}
+
+void PumpFor(DWORD ms) {
+  PumpUntil([] { return false; }, ms);
+}
+
+}  // namespace testing_kit
