@@ -1,6 +1,7 @@
 #include "morvane/internal/key_table.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -61,6 +62,44 @@ std::string JoinShutterLabels(const void* record, std::size_t offset) {
     text += ',';
   }
   return text;
+}
+
+// Offsets inside the date and time records of a frame header.
+constexpr std::size_t kYear = 0, kDay = 4, kMonth = 8;
+constexpr std::size_t kMinute = 0, kHour = 1, kHundredths = 2, kSecond = 3;
+
+std::string FormatDate(const void* record, std::size_t at) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%2d/%2d/%2d", static_cast<int>(Get<std::uint32_t>(record, at + kMonth)),
+                static_cast<int>(Get<std::uint32_t>(record, at + kDay)),
+                static_cast<int>(Get<std::uint32_t>(record, at + kYear)));
+  return text;
+}
+
+// "%2d/%2d/%d" into month, day and year: the fields up to the first that does
+// not parse are set.
+void ScanDate(const char* text, void* record, std::size_t at) {
+  int month = 0, day = 0, year = 0;
+  const int count = std::sscanf(text, "%2d/%2d/%d", &month, &day, &year);
+  if (count >= 1) Put(record, at + kMonth, static_cast<std::uint32_t>(month));
+  if (count >= 2) Put(record, at + kDay, static_cast<std::uint32_t>(day));
+  if (count >= 3) Put(record, at + kYear, static_cast<std::uint32_t>(year));
+}
+
+std::string FormatTime(const void* record, std::size_t at) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2d:%.2d:%.2d.%.2d", Get<std::uint8_t>(record, at + kHour),
+                Get<std::uint8_t>(record, at + kMinute), Get<std::uint8_t>(record, at + kSecond),
+                Get<std::uint8_t>(record, at + kHundredths));
+  return text;
+}
+
+// Four numbers of at most two digits: hour, minute, second, hundredths.
+void ScanTime(const char* text, void* record, std::size_t at) {
+  int values[4] = {};
+  const int count = std::sscanf(text, "%2d:%2d:%2d.%2d", &values[0], &values[1], &values[2], &values[3]);
+  const std::size_t fields[4] = {kHour, kMinute, kSecond, kHundredths};
+  for (int i = 0; i < count && i < 4; ++i) Put(record, at + fields[i], static_cast<std::uint8_t>(values[i]));
 }
 
 bool RestoreKey(ConfigStore& store, const char* section, const KeySpec& spec, void* record) {
@@ -137,6 +176,19 @@ bool RestoreKey(ConfigStore& store, const char* section, const KeySpec& spec, vo
       Put(record, at + 10, max);
       return found;
     }
+    case KeyForm::kDate:
+    case KeyForm::kTime: {
+      char text[32] = "";
+      if (!store.Read(section, spec.key, text, sizeof text, true) || text[0] == '\0') return false;
+      if (spec.form == KeyForm::kDate) {
+        ScanDate(text, record, at);
+      } else {
+        ScanTime(text, record, at);
+      }
+      return true;
+    }
+    case KeyForm::kComment:
+      return GetKey(store, section, spec.key, FieldText(record, at), 256, true);
     case KeyForm::kShutterLabels: {
       char* labels = FieldText(record, at);
       std::memset(labels, 0, kShutterCount * kShutterLabelSize);
@@ -184,6 +236,13 @@ bool SaveKey(ConfigStore& store, const char* section, const KeySpec& spec, const
     }
     case KeyForm::kShutterLabels:
       return WriteKey(store, section, spec.key, JoinShutterLabels(record, at).c_str());
+    case KeyForm::kDate:
+      return WriteKey(store, section, spec.key, FormatDate(record, at).c_str());
+    case KeyForm::kTime:
+      return WriteKey(store, section, spec.key, FormatTime(record, at).c_str());
+    case KeyForm::kComment:
+      if ((Get<std::int32_t>(record, spec.extra) & 2) == 0) return true;  // no comment to store
+      return WriteKey(store, section, spec.key, TextOf(record, at, 256).c_str());
   }
   return false;
 }

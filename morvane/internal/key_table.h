@@ -1,7 +1,8 @@
 // The engine behind the configuration sections: a section is a table of keys,
 // each naming a text form and the byte offset of the record field it holds,
 // read in table order as an overlay on the record and written in table order.
-// Tables are written next to the records they describe (config_records_*.cpp).
+// Tables are written next to the records they describe (config_records_*.cpp,
+// frame_header_text.cpp).
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,10 @@ enum class KeyForm : std::uint8_t {
   kLimits,         // a pass/fail limit pair: "<key>" the two enables as a pair of
                    // 0/1, "<key>Min" and "<key>Max" the limits as doubles
   kShutterLabels,  // 8 x char[16]; extra is the offset of the bool that enables them
+  kDate,           // uint32 Year, Day, Month: "%2d/%2d/%2d" of month, day and year
+  kTime,           // uint8 ti_min, ti_hour, ti_hund, ti_sec: "%.2d:%.2d:%.2d.%.2d" of hour,
+                   // minute, second and hundredths
+  kComment,        // char[256], written only while the int32 at extra has bit 2 set
 };
 
 // Key flags.
