@@ -503,3 +503,33 @@ TEST_F(FrameLoadChecksTest, TheFirstRecordMustMatchTheCameraInUse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The header block holds exactly the text that a save of the header into a
+// new configuration-style file writes.
+TEST_F(FrameLoadChecksTest, TheHeaderBlockIsWhatASaveOfTheHeaderWrites) {
+  std::unique_ptr<morvane_test::TestConfig> config = MakeConfig();
+  TFrame<short> frame(64, 64, config.get());
+  frame.header->Camera = config->GetCamera();
+  frame.header->Capture = config->GetCapture();
+  frame.header->Flags = kFrameComment;
+  std::strcpy(frame.header->CommentLine, "beam at waist");
+  frame.header->Quant.Centroid = TDblPoint(31.5, 12.25);
+  const std::string file = (folder_ / "header.txt").string();
+  config->SaveConfig(file.c_str(), frame.header);
+
+  const std::string text = ReadBytes(file);
+  const std::string block = morvane::FormatHeaderBlock(*frame.header);
+  ASSERT_EQ(block.size(), 16384u);
+  EXPECT_EQ(block.substr(0, text.size()), text);
+  EXPECT_EQ(block.find_first_not_of(' ', text.size()), std::string::npos);
+
+  ZEVHeader read{};
+  config->RestoreConfig(file.c_str(), &read);
+  EXPECT_STREQ(read.CommentLine, "beam at waist");
+  EXPECT_EQ(+read.Quant.Centroid.x, 31.5);
+  EXPECT_EQ(+read.PixelBitsFraction, 15 - 8);
+}
+
+}  // namespace
