@@ -44,10 +44,12 @@ class Goodness {
     sum_v_ += v;
     ++k_;
   }
-  // Writes each figure only when it is defined.
-  void Write(double& deviation, double& correlation) const {
-    if (k_ > 2) deviation = std::sqrt(sum_r2_ / (k_ - 2));
-    if (sum_v_ > 0) correlation = 1.0 - sum_abs_ / static_cast<double>(sum_v_);
+  // Writes each figure only when it is defined (the records are packed: no
+  // references to their fields).
+  template <typename Record>
+  void Write(Record& fit) const {
+    if (k_ > 2) fit.Deviation = std::sqrt(sum_r2_ / static_cast<double>(k_ - 2));
+    if (sum_v_ > 0) fit.Correlation = 1.0 - sum_abs_ / static_cast<double>(sum_v_);
   }
 
  private:
@@ -105,8 +107,13 @@ FitOutcome FitProfile(const FrameView& frame, const SpanView& aperture, const Pr
 
   out.Height = std::exp(fit.log_h);
   const double fitted_centre = centre + fit.m;
-  (line.along_x ? out.Centroid.x : out.Centroid.y) = fitted_centre;
-  (line.along_x ? out.Width.x : out.Width.y) = 2.0 * fit.w;
+  if (line.along_x) {
+    out.Centroid.x = fitted_centre;
+    out.Width.x = 2.0 * fit.w;
+  } else {
+    out.Centroid.y = fitted_centre;
+    out.Width.y = 2.0 * fit.w;
+  }
   Goodness goodness;
   for (int i = 0; i < line.count; ++i) {
     const Point p = line.points[i];
@@ -114,7 +121,7 @@ FitOutcome FitProfile(const FrameView& frame, const SpanView& aperture, const Pr
     const double d = ((line.along_x ? p.x : p.y) - fitted_centre) / scale;
     goodness.Add(out.Height * std::exp(-2.0 * d * d / (fit.w * fit.w)), Counts(frame, p.x, p.y));
   }
-  goodness.Write(out.Deviation, out.Correlation);
+  goodness.Write(out);
   return FitOutcome::kWritten;
 }
 
@@ -205,7 +212,7 @@ void WholeFit(const FrameView& frame, const SpanView& aperture, ResultsStruct& r
       goodness.Add(column_factor[x] * row_factor, Counts(frame, x, y));
     }
   }
-  goodness.Write(whole.Deviation, whole.Correlation);
+  goodness.Write(whole);
 }
 
 }  // namespace
