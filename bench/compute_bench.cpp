@@ -6,10 +6,13 @@
 
 #include <memory>
 
+#include "morvane/compute.h"
 #include "morvane/gauss_fit.h"
 #include "morvane/knife_edge.h"
 #include "morvane/tophat.h"
+#include "platform/win/windows.h"
 #include "testing/morvane/beam_frames.h"
+#include "testing/morvane/frame_store_fake.h"
 
 namespace {
 
@@ -44,7 +47,7 @@ void BM_ComputeHistograms(benchmark::State& state) {
   w.SetAperture(f.view());
   POINT peak, valley;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(morvane::Histograms(f.view(), w.sums.data(), 0, w.columns.data(), w.rows.data(),
+    benchmark::DoNotOptimize(morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(),
                                                  peak, valley, w.yxx.data()));
   }
   CountFrames(state);
@@ -110,6 +113,72 @@ BENCHMARK(BM_ComputeStage)
                                   kTophatWhole}})
     ->ArgsProduct({{2048}, {2048}, {kKnifeImage, kKnifeBeam, kGaussWhole, kGaussProfiles, kTophatAbove,
                                     kTophatWhole}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The whole measurement of one frame through the computations object, as the
+// program runs it: Compute, then the stage messages relayed back from the MDI
+// client's queue until the frame is complete. Frames are allocated at 2048 x
+// 2048 like the frame store's. Settings: 0 the defaults (4-sigma widths, no
+// aperture, optional stages off); 1 the 90/10 knife edge with the Gaussian fit
+// and the top hat; 2 in beam axes, with the automatic aperture, the Gaussian
+// fit, the top hat and the divergence.
+class BenchClient : public morvane::MDIClientServices {
+ public:
+  BenchClient() {
+    WNDCLASS window_class{};
+    window_class.lpfnWndProc = DefWindowProc;
+    window_class.lpszClassName = "ComputeBenchClient";
+    RegisterClass(&window_class);
+    window_ = CreateWindow("ComputeBenchClient", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  }
+  ~BenchClient() override { DestroyWindow(window_); }
+  HWND ClientHandle() const override { return window_; }
+
+ private:
+  HWND window_ = nullptr;
+};
+
+class BenchComputations : public TComputations {
+ public:
+  using TComputations::TComputations;
+  ComputationsStruct& comp() { return Comp; }
+};
+
+void BM_ComputeFrame(benchmark::State& state) {
+  const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  BenchClient client;
+  TConfig config(&client, nullptr, nullptr, "", /*noInit=*/true);
+  ApertureStruct aperture = morvane::DefaultApertureStruct();
+  aperture.AutoAperture = state.range(2) == 2;
+  config.SetAperture(aperture);
+  config.SetComputations(morvane::DefaultComputationsStruct());
+  testing_kit::FakeFrameStore frames(&config);
+  frames.Load(1, f, morvane::kMaxFrameRows);
+  BenchComputations compute(&config, &frames);
+  if (state.range(2) >= 1) {
+    compute.comp().BeamWidthMethod = 1;
+    compute.comp().Gauss = true;
+    compute.comp().Tophat = true;
+  }
+  if (state.range(2) == 2) {
+    compute.comp().Ellip = true;
+    compute.comp().Divergence = true;
+  }
+  MSG msg;
+  const HWND window = client.ClientHandle();
+  for (auto _ : state) {
+    compute.Compute(1, false);
+    while (PeekMessage(&msg, window, 0, 0, PM_REMOVE)) {
+      TEventHandler::TEventInfo info(msg.message);
+      if (compute.Find(info)) compute.Dispatch(info, msg.wParam, msg.lParam);
+    }
+  }
+  CountFrames(state);
+}
+BENCHMARK(BM_ComputeFrame)
+    ->ArgNames({"cols", "rows", "settings"})
+    ->ArgsProduct({{640}, {480}, {0, 1, 2}})
+    ->ArgsProduct({{2048}, {2048}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

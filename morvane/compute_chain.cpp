@@ -43,7 +43,7 @@ void TComputations::Compute(int frame, bool running) {
 
   POINT peak{}, valley{};
   AperEndPointList(frame, 0, peak, valley);
-  Results.Quant.FrameTotal = morvane::Histograms(view, Work->Sums.get(), 0, Work->Columns.get(),
+  Results.Quant.FrameTotal = morvane::Histograms(view, Work->Sums.get(), *Work->Lanes, 0, Work->Columns.get(),
                                                  Work->Rows.get(), peak, valley, Work->yxx->data());
   Quant(frame, 0, peak, valley);
   if (Config->GetAutoCal()) {

@@ -38,7 +38,7 @@ void TComputations::AperEndPointList(int frame, int shift, POINT& peak, POINT& v
   if (!drawn.AutoAperture) return;
 
   // A first measurement inside the drawn aperture places the automatic one.
-  morvane::Histograms(view, Work->Sums.get(), shift, Work->Columns.get(), Work->Rows.get(), peak, valley,
+  morvane::Histograms(view, Work->Sums.get(), *Work->Lanes, shift, Work->Columns.get(), Work->Rows.get(), peak, valley,
                       Work->yxx->data());
   Quant(frame, shift, peak, valley);
   if (Results.Quant.ApertureTotal > 0) {

@@ -1,7 +1,7 @@
 // The work buffers of the per-frame computations, allocated once when the
-// computations object is made: the level table, the column and row sums, the
-// aperture spans (and a second span table for the shape before clipping) and
-// the histogram record.
+// computations object is made: the level table (and the lanes it is summed
+// in), the column and row sums, the aperture spans (and a second span table
+// for the shape before clipping) and the histogram record.
 #pragma once
 
 #include <memory>
@@ -14,6 +14,7 @@ namespace morvane {
 
 struct ComputeWork {
   std::unique_ptr<tagSumStruct[]> Sums;  // kLevels
+  std::unique_ptr<SumLanes> Lanes;       // scratch of the frame-sums pass
   std::unique_ptr<int[]> Columns;        // kMaxFrameCols
   std::unique_ptr<int[]> Rows;           // kMaxFrameRows
   std::unique_ptr<SpanTable> yxx;        // the aperture of the frame being measured

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "morvane/aperture_spans.h"
 #include "morvane/frame_view.h"
@@ -30,6 +31,24 @@ struct tagSumStruct {
   std::uint64_t Y;      // sum of their row indices
 };
 
+// Scratch of the pass: the per-level sums split into four lanes by column
+// (x mod 4), so that neighbouring pixels at one level (a dark background, a
+// flat top) do not wait for each other's update. Each lane keeps the count in
+// the top bits of one word and the column sum below it. All zero between
+// passes; the pass folds the lanes into the level table and clears them.
+struct SumLanes {
+  struct alignas(64) Level {
+    std::uint64_t count_x[4];  // count << kLaneCountShift | sum of columns
+    std::uint32_t y[4];        // sum of rows
+    std::uint32_t unused[4];
+  };
+  Level levels[kLevels];
+
+  // Zeroed, or null when the memory cannot be had.
+  static std::unique_ptr<SumLanes> Allocate();
+};
+inline constexpr int kLaneCountShift = 40;
+
 // The work tables of one frame's measurement.
 struct FrameSums {
   tagSumStruct* Sums;  // kLevels entries
@@ -42,7 +61,7 @@ struct FrameSums {
 // positions for the pixels inside `spans`, and returns the total of the
 // levels of the whole frame. An empty span list gives 0.0 and sums nothing.
 // Ties go to the first pixel in row order, then column order.
-double Histograms(const FrameView& frame, tagSumStruct* sums, int shift, int* columns, int* rows, POINT& peak,
-                  POINT& valley, const Span* spans);
+double Histograms(const FrameView& frame, tagSumStruct* sums, SumLanes& lanes, int shift, int* columns, int* rows,
+                  POINT& peak, POINT& valley, const Span* spans);
 
 }  // namespace morvane

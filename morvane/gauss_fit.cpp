@@ -18,6 +18,16 @@ constexpr double kMaxLogHeight = 12.0;
 
 int Counts(const FrameView& frame, int x, int y) { return frame.Row(y)[x] >> frame.pixel_bits_fraction; }
 
+// ln v of every count a fit takes (11 .. 32767), made once.
+double LogOf(int v) {
+  static const std::array<double, 32768> table = [] {
+    std::array<double, 32768> t{};
+    for (int i = 1; i < 32768; ++i) t[i] = std::log(static_cast<double>(i));
+    return t;
+  }();
+  return table[v];
+}
+
 // A Gaussian from the quadratic a0 + a1 d + a2 d^2 of its logarithm.
 struct Profile {
   double w = 0.0;       // 1/e^2 radius
@@ -43,6 +53,13 @@ class Goodness {
     sum_abs_ += std::fabs(r);
     sum_v_ += v;
     ++k_;
+  }
+  // The sums of one row of pixels at once.
+  void AddRow(double r2, double abs_r, std::int64_t sum_v, std::int64_t k) {
+    sum_r2_ += r2;
+    sum_abs_ += abs_r;
+    sum_v_ += sum_v;
+    k_ += k;
   }
   // Writes each figure only when it is defined (the records are packed: no
   // references to their fields).
@@ -86,7 +103,7 @@ FitOutcome FitProfile(const FrameView& frame, const SpanView& aperture, const Pr
     const int v = Counts(frame, p.x, p.y);
     if (v <= kFitFloor) continue;
     const double d = ((line.along_x ? p.x : p.y) - centre) / scale;
-    const double l = std::log(static_cast<double>(v));
+    const double l = LogOf(v);
     n += 1;
     sd += d;
     sd2 += d * d;
@@ -158,24 +175,33 @@ void WholeFit(const FrameView& frame, const SpanView& aperture, ResultsStruct& r
   const int y1 = std::min(frame.n_rows, TruncateToInt(cy + w.y / 2));
   if (x1 <= x0 || y1 <= y0) return;  // no window: nothing to fit
 
+  // The full grid's matrix, less the pixels at or below the floor; those are
+  // gathered per row and removed once per row.
   double a[6][6] = {}, b[6][2] = {};
   init_a(a, x1 - x0, y1 - y0);
   for (int y = y0; y < y1; ++y) {
-    const double Y = y - y0;
+    const std::int16_t* row = frame.Row(y);
+    RowPoints dim;
+    double l0 = 0.0, l1 = 0.0, l2 = 0.0;
     for (int x = x0; x < x1; ++x) {
-      const int v = Counts(frame, x, y);
+      const int v = row[x] >> frame.pixel_bits_fraction;
+      const int X = x - x0;
       if (v <= kFitFloor) {
-        deletePixel(a, x - x0, y - y0);
+        dim.Add(X);
         continue;
       }
-      const double X = x - x0;
-      const double l = std::log(static_cast<double>(v));
-      b[1][1] += l;
-      b[2][1] += X * l;
-      b[3][1] += X * X * l;
-      b[4][1] += Y * l;
-      b[5][1] += Y * Y * l;
+      const double l = LogOf(v);
+      l0 += l;
+      l1 += X * l;
+      l2 += static_cast<double>(X) * X * l;
     }
+    const double Y = y - y0;
+    if (dim.n > 0) DeleteRowPixels(a, dim, y - y0);
+    b[1][1] += l0;
+    b[2][1] += l1;
+    b[3][1] += l2;
+    b[4][1] += Y * l0;
+    b[5][1] += Y * Y * l0;
   }
   if (gaussj(a, 5, b, 1) == kGaussJordanSingular) return;
   const double a0 = b[1][1], a1 = b[2][1], a2 = b[3][1], a3 = b[4][1], a4 = b[5][1];
@@ -207,10 +233,19 @@ void WholeFit(const FrameView& frame, const SpanView& aperture, ResultsStruct& r
     const Span* span = aperture.RowSpan(y);
     const double dy = y - whole.Centroid.y;
     const double row_factor = std::exp(-2.0 * dy * dy / (wy * wy));
-    const int last = std::min<int>(span->last, n_cols - 1);
-    for (int x = std::max<int>(0, span->first); x <= last; ++x) {
-      goodness.Add(column_factor[x] * row_factor, Counts(frame, x, y));
+    const int first = std::max<int>(0, span->first), last = std::min<int>(span->last, n_cols - 1);
+    if (first > last) continue;
+    const std::int16_t* row = frame.Row(y);
+    double r2 = 0.0, abs_r = 0.0;
+    std::int32_t sum_v = 0;  // at most 2^11 counts of 2^15 a row
+    for (int x = first; x <= last; ++x) {
+      const int v = row[x] >> frame.pixel_bits_fraction;
+      const double r = column_factor[x] * row_factor - v;
+      r2 += r * r;
+      abs_r += std::fabs(r);
+      sum_v += v;
     }
+    goodness.AddRow(r2, abs_r, sum_v, last - first + 1);
   }
   goodness.Write(whole);
 }

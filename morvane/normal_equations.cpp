@@ -112,3 +112,30 @@ void deletePixel(double a[][6], int X, int Y) {
 }
 
 }  // namespace morvane
+
+namespace morvane {
+
+void DeleteRowPixels(double a[][6], const RowPoints& points, int Y) {
+  const double n = static_cast<double>(points.n), x1 = static_cast<double>(points.x1),
+               x2 = static_cast<double>(points.x2), x3 = static_cast<double>(points.x3),
+               x4 = static_cast<double>(points.x4);
+  const double y = Y, y2 = y * y;
+  a[1][1] -= n;
+  a[1][2] -= x1;
+  a[1][3] -= x2;
+  a[1][4] -= n * y;
+  a[1][5] -= n * y2;
+  a[2][2] = a[1][3];
+  a[2][3] -= x3;
+  a[2][4] -= x1 * y;
+  a[2][5] -= x1 * y2;
+  a[3][3] -= x4;
+  a[3][4] -= x2 * y;
+  a[3][5] -= x2 * y2;
+  a[4][4] = a[1][5];
+  a[4][5] -= n * y2 * y;
+  a[5][5] -= n * y2 * y2;
+  MirrorUpper(a);
+}
+
+}  // namespace morvane

@@ -7,6 +7,8 @@
 // double[][6] (n <= 5), right-hand sides in rows 1..n of a double[][2].
 #pragma once
 
+#include <cstdint>
+
 namespace morvane {
 
 inline constexpr int kGaussJordanSingular = -1;
@@ -22,5 +24,21 @@ void init_a(double a[][6], int nx, int ny);
 
 // Removes the grid point (X, Y) from such a matrix.
 void deletePixel(double a[][6], int X, int Y);
+
+// The power sums of some points X_i of one grid row: their number and the
+// sums of X_i, X_i^2, X_i^3 and X_i^4 (exact integers).
+struct RowPoints {
+  std::int64_t n = 0, x1 = 0, x2 = 0, x3 = 0, x4 = 0;
+  void Add(std::int64_t X) {
+    ++n;
+    x1 += X;
+    x2 += X * X;
+    x3 += X * X * X;
+    x4 += X * X * X * X;
+  }
+};
+// Removes those points of row Y at once: the same matrix as deletePixel for
+// each of them, up to rounding.
+void DeleteRowPixels(double a[][6], const RowPoints& points, int Y);
 
 }  // namespace morvane

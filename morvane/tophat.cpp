@@ -57,6 +57,27 @@ ValueStatistics AperturePixels(const FrameView& frame, const SpanView& aperture,
   return stats.Finish(frame.pixel_bits_fraction);
 }
 
+// The same statistics from the level table: with no level shift a level is
+// the raw pixel value, so the table's counts hold every selected pixel.
+ValueStatistics LevelTablePixels(const tagSumStruct* sums, int valley, int peak, std::int64_t min_raw,
+                                 int pixel_bits_fraction) {
+  const tagSumStruct* table = sums + kLevelOffset;
+  std::int64_t n = 0, sum = 0, sum_squares = 0;
+  int low = 32767, high = -32768;
+  for (int v = std::max<std::int64_t>(valley, std::max<std::int64_t>(min_raw, -32768)); v <= peak; ++v) {
+    const std::int64_t count = table[v].Count;
+    if (count == 0) continue;
+    n += count;
+    sum += count * v;
+    sum_squares += count * v * v;
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  const double scale = std::ldexp(1.0, -pixel_bits_fraction);
+  return TophatStatistics(n, static_cast<double>(sum) * scale, static_cast<double>(sum_squares) * scale * scale,
+                          n > 0 ? low * scale : 32767.0, n > 0 ? high * scale : -32768.0);
+}
+
 // Method 2: the line through (ax, ay) along direction (1, t) or across it
 // (-t, 1), walked by columns when it is shallow and by rows when it is steep,
 // points inside the aperture.
@@ -134,7 +155,15 @@ void Tophat(const FrameView& frame, int shift, const FrameSums& sums, int clip, 
         tophat_method == 0 ? static_cast<std::int64_t>(std::ldexp(k >= 0 ? clip >> k : clip << -k,
                                                                   frame.pixel_bits_fraction))
                            : INT64_MIN;
-    Store(AperturePixels(frame, aperture, min_raw), tophat.Whole);
+    if (shift == 0) {
+      // The aperture's pixels lie between its valley and its peak.
+      const double raw = std::ldexp(1.0, frame.pixel_bits_fraction);
+      Store(LevelTablePixels(sums.Sums, TruncateToInt(results.Quant.Valley * raw),
+                             TruncateToInt(results.Quant.Peak * raw), min_raw, frame.pixel_bits_fraction),
+            tophat.Whole);
+    } else {
+      Store(AperturePixels(frame, aperture, min_raw), tophat.Whole);
+    }
   } else if (tophat_method == 2) {
     const double t = std::tan(-drawn.Rotation * kPi / 180.0);
     Store(LinePixels(frame, aperture, drawn.CenterXLoc, drawn.CenterYLoc, t, true), tophat.Major);

@@ -71,16 +71,19 @@ TEST(Histograms, MatchesNaiveSumsForShapesAndShifts) {
     const char* what;
     int shape;
     int shift;
-  } kCases[] = {{"whole frame", 0, 0}, {"ellipse", 3, 0}, {"rectangle", 4, 0}, {"whole frame shifted", 0, 3}};
+  } kCases[] = {{"whole frame", 0, 0}, {"ellipse", 3, 0}, {"rectangle", 4, 0}, {"whole frame shifted", 0, 3},
+                {"whole frame again", 0, 0}};
+  // One set of work tables for every case: what a pass leaves behind must not
+  // leak into the next.
+  Work w;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    Work w;
     // Stale entries from an earlier frame must be cleared.
     for (auto& e : w.sums) e = morvane::tagSumStruct{5, 0, 5, 5};
     const ApertureStruct shape = Shape(c.shape, 50.3, 30.2, 70, 30, 25);
     w.SetAperture(f.view(), &shape);
     POINT peak, valley;
-    const double total = morvane::Histograms(f.view(), w.sums.data(), c.shift, w.columns.data(), w.rows.data(),
+    const double total = morvane::Histograms(f.view(), w.sums.data(), *w.lanes, c.shift, w.columns.data(), w.rows.data(),
                                              peak, valley, w.yxx.data());
     ExpectSame(Naive(f, w.yxx.data(), c.shift), w, c.shift, total, peak, valley);
   }
@@ -92,7 +95,7 @@ TEST(Histograms, EmptyApertureSumsNothing) {
   Work w;
   w.yxx[0] = morvane::kEndSpan;
   POINT peak{5, 5}, valley{5, 5};
-  EXPECT_EQ(morvane::Histograms(f.view(), w.sums.data(), 0, w.columns.data(), w.rows.data(), peak, valley,
+  EXPECT_EQ(morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(), peak, valley,
                                 w.yxx.data()),
             0.0);
   EXPECT_EQ(peak.x, 0);
@@ -108,7 +111,7 @@ TEST(Histograms, FirstPixelInRowOrderWinsTies) {
   Work w;
   w.SetAperture(f.view());
   POINT peak, valley;
-  morvane::Histograms(f.view(), w.sums.data(), 0, w.columns.data(), w.rows.data(), peak, valley, w.yxx.data());
+  morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(), peak, valley, w.yxx.data());
   EXPECT_EQ(peak.x, 4);
   EXPECT_EQ(peak.y, 2);
   EXPECT_EQ(valley.x, 0);
@@ -122,7 +125,7 @@ TEST(Histograms, CoordinateSumsOfALargeFlatFrameDoNotWrap) {
   Work w;
   w.SetAperture(f.view());
   POINT peak, valley;
-  const double total = morvane::Histograms(f.view(), w.sums.data(), 0, w.columns.data(), w.rows.data(), peak,
+  const double total = morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(), peak,
                                            valley, w.yxx.data());
   EXPECT_EQ(total, 100.0 * 2048 * 2048);
   const morvane::tagSumStruct& e = w.sums[100 + 32768];

@@ -50,6 +50,21 @@ TEST(DeletePixel, EqualsRecomputingWithoutThePoints) {
   ExpectEqual(a, brute);
 }
 
+TEST(DeleteRowPixels, EqualsDeletingEachPixel) {
+  double by_pixel[6][6] = {}, by_row[6][6] = {};
+  morvane::init_a(by_pixel, 30, 20);
+  morvane::init_a(by_row, 30, 20);
+  for (int y : {0, 7, 19}) {
+    morvane::RowPoints row;
+    for (int x : {0, 1, 5, 17, 29}) {
+      morvane::deletePixel(by_pixel, x, y);
+      row.Add(x);
+    }
+    morvane::DeleteRowPixels(by_row, row, y);
+  }
+  ExpectEqual(by_row, by_pixel);
+}
+
 TEST(Gaussj, SolvesAndInverts) {
   const double m[6][6] = {{},
                           {0, 4, 1, 0, 2, 1},

@@ -103,7 +103,7 @@ TEST(D4sigma, MatchesNaiveReferenceInEveryPath) {
     Work w;
     w.SetAperture(f.view(), &ellipse);
     POINT peak, valley;
-    morvane::Histograms(f.view(), w.sums.data(), c.shift, w.columns.data(), w.rows.data(), peak, valley,
+    morvane::Histograms(f.view(), w.sums.data(), *w.lanes, c.shift, w.columns.data(), w.rows.data(), peak, valley,
                         w.yxx.data());
     ResultsStruct r{};
     r.Quant.Centroid = TDblPoint(141.17, 89.42);

@@ -86,6 +86,49 @@ TEST(Tophat, SetsOfOneAndNone) {
   }
 }
 
+// Both ways of gathering the pixels (the level table with no level shift, a
+// pass over the pixels otherwise) agree with a naive reference.
+TEST(Tophat, StatisticsMatchANaiveReference) {
+  TestFrame f(160, 120);
+  f.AddGaussian(GaussianBeam{80.3, 60.7, 20, 12, 30, 2000});
+  f.AddShotNoise(5);
+  const ApertureStruct ellipse = Shape(3, 79.6, 61.2, 90, 60, 15);
+  for (int shift : {0, 2}) {
+    for (int method : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "shift " << shift << " method " << method);
+      Work w;
+      w.SetAperture(f.view(), &ellipse);
+      ResultsStruct r{};
+      POINT peak, valley;
+      r.Quant.FrameTotal = morvane::Histograms(f.view(), w.sums.data(), *w.lanes, shift, w.columns.data(), w.rows.data(),
+                                               peak, valley, w.yxx.data());
+      morvane::LevelMarks marks;
+      morvane::Quant(f.view(), shift, peak, valley, w.sums.data(), TophatOn(), 3, 0, r, marks);
+      morvane::Tophat(f.view(), shift, w.frame_sums(), marks.Clip, method, ellipse, r);
+
+      const int k = f.pixel_bits_fraction() - shift;
+      const double floor_counts = method == 0 ? (marks.Clip >> k) : -1e9;
+      const morvane::SpanView view(w.yxx.data());
+      double n = 0, sum = 0, squares = 0, low = 32767, high = -32768;
+      for (int y = 0; y < f.rows(); ++y) {
+        for (int x = 0; x < f.cols(); ++x) {
+          const double v = f.Counts(x, y);
+          if (!view.Contains(x, y) || v < floor_counts) continue;
+          n += 1, sum += v, squares += v * v;
+          low = std::min(low, v), high = std::max(high, v);
+        }
+      }
+      ASSERT_GT(n, 1);
+      const double mean = sum / n, sd = std::sqrt((squares - n * mean * mean) / (n - 1));
+      const auto& t = r.Tophat.Whole;
+      EXPECT_NEAR(+t.Mean, mean, 1e-9 * mean);
+      EXPECT_NEAR(+t.StdDev, sd, 1e-9 * sd);
+      EXPECT_EQ(+t.Min, low);
+      EXPECT_EQ(+t.Max, high);
+    }
+  }
+}
+
 TEST(Tophat, FlatnessFactor) {
   Work w;
   // Every aperture pixel at one value: V = P.

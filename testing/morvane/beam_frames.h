@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -109,6 +110,7 @@ class TestFrame {
 // The work tables of one measurement, as the computations own them.
 struct Work {
   std::vector<morvane::tagSumStruct> sums = std::vector<morvane::tagSumStruct>(morvane::kLevels);
+  std::unique_ptr<morvane::SumLanes> lanes = morvane::SumLanes::Allocate();
   std::vector<int> columns = std::vector<int>(morvane::kMaxFrameCols);
   std::vector<int> rows = std::vector<int>(morvane::kMaxFrameRows);
   morvane::SpanTable yxx{};
@@ -156,7 +158,7 @@ inline Measured MeasureBasics(const TestFrame& f, const ComputationsStruct& comp
   Measured m;
   const morvane::FrameView view = f.view();
   w.SetAperture(view, shape);
-  m.results.Quant.FrameTotal = morvane::Histograms(view, w.sums.data(), 0, w.columns.data(), w.rows.data(),
+  m.results.Quant.FrameTotal = morvane::Histograms(view, w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(),
                                                    m.peak, m.valley, w.yxx.data());
   morvane::Quant(view, 0, m.peak, m.valley, w.sums.data(), comp, shape ? shape->DrawShape : 0, 0, m.results,
                  m.marks);

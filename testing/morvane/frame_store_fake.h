@@ -22,10 +22,12 @@ class FakeFrameStore : public morvane::FrameBufferServices {
   explicit FakeFrameStore(TConfig* config) : config_(config) {}
 
   // Frame `number` becomes a copy of `source`: its pixels, capture size and
-  // fraction bits. The frame object is allocated at the source's size.
-  TFrame<short>& Load(int number, const TestFrame& source) {
+  // fraction bits. The frame object is allocated at the source's size, or as
+  // the real store does at `frame_size` x `frame_size`.
+  TFrame<short>& Load(int number, const TestFrame& source, int frame_size = 0) {
     auto& slot = frames_[number];
-    slot = std::make_unique<TFrame<short>>(source.rows(), source.cols(), config_);
+    slot = std::make_unique<TFrame<short>>(frame_size > 0 ? frame_size : source.rows(),
+                                           frame_size > 0 ? frame_size : source.cols(), config_);
     TFrame<short>& frame = *slot;
     for (int y = 0; y < source.rows(); ++y)
       for (int x = 0; x < source.cols(); ++x) frame.p[y][x] = source.raw(x, y);
