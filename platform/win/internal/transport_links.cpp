@@ -152,7 +152,15 @@ FrameReader::State ServingLink::ReadRequests(const std::function<bool(const wire
 void ServingLink::Reply(std::uint32_t id, wire::Status status, DWORD error, std::int64_t result) {
   const wire::OutFrame frame = wire::EncodeReply(id, status, error, result);
   std::lock_guard lock(write_mutex_);
-  if (fd_) WriteFrame(fd_.get(), frame);  // a peer that left misses its answer
+  if (!fd_) return;  // a peer that left misses its answer
+  // A peer that does not read its answers must not stall the thread that
+  // answers (often the transport's own): never wait to write, and cut off a
+  // peer whose socket is full. The transport's thread then sees it hang up.
+  ssize_t sent;
+  do {
+    sent = ::send(fd_.get(), frame.head.data(), frame.head.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  } while (sent < 0 && errno == EINTR);
+  if (sent != static_cast<ssize_t>(frame.head.size())) ::shutdown(fd_.get(), SHUT_RDWR);
 }
 
 void ServingLink::Close() {

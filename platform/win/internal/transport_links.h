@@ -107,7 +107,7 @@ class ServingLink {
 
   // Transport thread: reads the requests that arrived.
   FrameReader::State ReadRequests(const std::function<bool(const wire::Request&)>& serve);
-  // Any thread; does nothing once the link is closed.
+  // Any thread; never blocks, and does nothing once the link is closed.
   void Reply(std::uint32_t id, wire::Status status, DWORD error, std::int64_t result);
   // Transport thread.
   void Close();

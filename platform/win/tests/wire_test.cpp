@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/win/internal/unix_socket.h"
@@ -153,6 +154,7 @@ class RawPeer {
   RawPeer()
       : fd_(winlayer::internal::ConnectTo(winlayer::internal::SocketPath(winlayer::LayerDir("run"), ::getpid()))) {}
   bool connected() const { return static_cast<bool>(fd_); }
+  int fd() const { return fd_.get(); }
 
   void Write(const std::vector<std::byte>& bytes) {
     ASSERT_EQ(::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
@@ -209,6 +211,39 @@ TEST(Wire, APeerThatSendsAMalformedFrameIsCutOffAndNothingIsDelivered) {
   EXPECT_EQ(exists->result, 1);
   testing_kit::PumpWaiting();
   EXPECT_EQ(delivered, 0);
+}
+
+TEST(Wire, APeerThatReadsNoAnswersIsCutOffRatherThanWaitedFor) {
+  win_test::TestWindow window;
+  const auto hwnd = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window.hwnd()));
+  const std::vector<std::byte> ask = Bytes(wire::EncodeExists(1, hwnd));
+  std::vector<std::byte> stream;
+  for (int i = 0; i < 1000; ++i) stream.insert(stream.end(), ask.begin(), ask.end());
+
+  // Asks on and on without reading an answer, keeping the frames whole.
+  RawPeer greedy;
+  ASSERT_TRUE(greedy.connected());
+  bool cut_off = false;
+  std::size_t offset = 0;
+  for (int round = 0; round < 100000 && !cut_off; ++round) {
+    pollfd ready{greedy.fd(), POLLOUT, 0};
+    ASSERT_EQ(::poll(&ready, 1, kBoundMs), 1);
+    const ssize_t sent =
+        ::send(greedy.fd(), stream.data() + offset, stream.size() - offset, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0) {
+      cut_off = errno != EAGAIN && errno != EINTR;
+      continue;
+    }
+    offset = (offset + static_cast<std::size_t>(sent)) % stream.size();
+  }
+  EXPECT_TRUE(cut_off);
+
+  // Meanwhile everybody else is still answered.
+  RawPeer other;
+  other.Write(ask);
+  std::optional<wire::ReplyBody> reply = other.Read();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->result, 1);
 }
 
 }  // namespace
