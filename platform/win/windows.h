@@ -11,6 +11,7 @@
 #include "platform/win/post.h"
 #include "platform/win/registered_message.h"
 #include "platform/win/send.h"
+#include "platform/win/system_time.h"
 #include "platform/win/thread.h"
 #include "platform/win/timer.h"
 #include "platform/win/wait.h"
