@@ -231,11 +231,78 @@ class TConfig : public TEventHandler {
   void DefaultConfig();
   // Chooses and loads the first configuration; ends the program without one.
   void InitConfig();
-  // Whole-file load and save, and the registry's root values of the program.
+  // Whole-file load and save: a file without "Misc"/"Yorl" is refused; a
+  // save replaces the file whole or leaves it as it was. Both name the file
+  // in the misc record, the registry's "Config" and the main window's title.
   bool RestoreConfig(const char* file);
   bool SaveConfig(const char* file);
+  // The registry's root values of the program (in camera-companion mode the
+  // console camera's own); never removed by reading.
   bool GetKey(const char* key, char* buffer, ULONG size);
   bool WriteKey(const char* key, const char* value);
+
+  // --- The configuration file and the registry. A null `file` selects the
+  // registry of the current user (config_registry.h), where a typed read
+  // consumes the value it reads. Reads are overlays: a missing or empty value
+  // leaves the variable as it is. A value that cannot be written to a file is
+  // reported in a box captioned with the file's name.
+  bool GetKey(const char* file, const char* section, const char* key, char* buffer, ULONG size, bool remove);
+  bool GetKey(const char* file, const char* section, const char* key, double& value);
+  bool GetKey(const char* file, const char* section, const char* key, int& value);
+  bool GetKey(const char* file, const char* section, const char* key, unsigned short& value);
+  bool GetKey(const char* file, const char* section, const char* key, bool& value);
+  bool GetKey(const char* file, const char* section, const char* key, int& first, int& second);
+  bool GetKey(const char* file, const char* section, const char* key, bool& first, bool& second);
+  bool GetKey(const char* file, const char* section, const char* key, POINT& value);
+  bool GetKey(const char* file, const char* section, const char* key, TDblPoint& value);
+  bool GetKey(const char* file, const char* section, const char* key, int* list, int n);
+  bool WriteKey(const char* file, const char* section, const char* key, const char* value);
+  bool WriteKey(const char* file, const char* section, const char* key, int value);
+  bool WriteKey(const char* file, const char* section, const char* key, bool value);
+  bool WriteKey(const char* file, const char* section, const char* key, double value);
+  bool WriteKey(const char* file, const char* section, const char* key, int first, int second);
+  bool WriteKey(const char* file, const char* section, const char* key, bool first, bool second);
+  bool WriteKey(const char* file, const char* section, const char* key, POINT value);
+  bool WriteKey(const char* file, const char* section, const char* key, TDblPoint value);
+  bool WriteKey(const char* file, const char* section, const char* key, int* list, int n);
+  // One record as its section (config_records.h, frame_header_text.h). The
+  // camera records report whether the record was complete (restore) or
+  // written (save); a file is replaced whole, so a failed save leaves it as
+  // it was.
+  void RestoreConfig(const char* file, ApertureStruct& record);
+  bool RestoreConfig(const char* file, CameraStruct& record);
+  bool RestoreConfig(const char* file, CameraSpecialStruct& record);
+  void RestoreConfig(const char* file, CaptureStruct& record);
+  void RestoreConfig(const char* file, ComputationsStruct& record);
+  void RestoreConfig(const char* file, DisplayStruct& record);
+  void RestoreConfig(const char* file, ExportStruct& record);
+  void RestoreConfig(const char* file, FROGStruct& record);
+  void RestoreConfig(const char* file, LoadSaveStruct& record);
+  void RestoreConfig(const char* file, LoggingStruct& record);
+  void RestoreConfig(const char* file, M2Struct& record);
+  void RestoreConfig(const char* file, MiscStruct& record);
+  void RestoreConfig(const char* file, PassFailStruct& record);
+  void RestoreConfig(const char* file, PrintStruct& record);
+  void RestoreConfig(const char* file, ZEVHeader* header);
+  void RestoreConfig(const char* file, M2Header& record);
+  void RestoreConfig(const char* file, ResultsStruct::QuantStruct& record);
+  void SaveConfig(const char* file, ApertureStruct& record);
+  bool SaveConfig(const char* file, CameraStruct& record);
+  bool SaveConfig(const char* file, CameraSpecialStruct& record);
+  void SaveConfig(const char* file, CaptureStruct& record);
+  void SaveConfig(const char* file, ComputationsStruct& record);
+  void SaveConfig(const char* file, DisplayStruct& record);
+  void SaveConfig(const char* file, ExportStruct& record);
+  void SaveConfig(const char* file, FROGStruct& record);
+  void SaveConfig(const char* file, LoadSaveStruct& record);
+  void SaveConfig(const char* file, LoggingStruct& record);
+  void SaveConfig(const char* file, M2Struct& record);
+  void SaveConfig(const char* file, MiscStruct& record);
+  void SaveConfig(const char* file, PassFailStruct& record);
+  void SaveConfig(const char* file, PrintStruct& record);
+  void SaveConfig(const char* file, ZEVHeader* header);
+  void SaveConfig(const char* file, M2Header& record);
+  void SaveConfig(const char* file, ResultsStruct::QuantStruct& record);
 
   // --- Menu commands.
   void CmOptionsCamera();

@@ -47,27 +47,27 @@ struct M2Header {
 };
 
 struct ZEVHeader {
-  char HeaderVersion[8];                // 0: "m4.00" for frames of this program
-  tagDDate Date;                        // 8: capture date
-  tagTTime Time;                        // 20: capture time
-  CameraStruct Camera;                  // 24: camera settings of the frame
-  std::int32_t PixelBitsFraction;       // 626: 15 - |Camera.PixelBits|
-  CameraSpecialStruct CameraSpecial;    // 630
-  CaptureStruct Capture;                // 815: CaptureSize is the frame's width and height
-  std::int32_t Interlaced;              // 1297
-  double EnergyOfBeam;                  // 1301
-  double EnergyOfFrame;                 // 1309
-  std::int32_t EnergyUnits;             // 1317
-  M2Header M2;                          // 1321
-  ResultsStruct::QuantStruct Quant;     // 1491: the frame's quantitative results
-  ApertureStruct Aperture;              // 1607
-  std::int32_t Flags;                   // 1660: 1 demo frame, 2 comment, 4 generated comment, 8 at focal length
-  std::int32_t AC;                      // 1664: calibration level kept with the frame
-  std::int32_t RS;                      // 1668
-  std::int32_t GC;                      // 1672
-  char CommentLine[256];                // 1676
-  bool Exclude;                         // 1932: excluded by the user
-  std::int32_t FrameNumber;             // 1933: number in the frame store (not stored in files)
+  char HeaderVersion[8];              // 0: "m4.00" for frames of this program
+  tagDDate Date;                      // 8: capture date
+  tagTTime Time;                      // 20: capture time
+  CameraStruct Camera;                // 24: camera settings of the frame
+  std::int32_t PixelBitsFraction;     // 626: 15 - |Camera.PixelBits|
+  CameraSpecialStruct CameraSpecial;  // 630
+  CaptureStruct Capture;              // 815: CaptureSize is the frame's width and height
+  std::int32_t Interlaced;            // 1297
+  double EnergyOfBeam;                // 1301
+  double EnergyOfFrame;               // 1309
+  std::int32_t EnergyUnits;           // 1317
+  M2Header M2;                        // 1321
+  ResultsStruct::QuantStruct Quant;   // 1491: the frame's quantitative results
+  ApertureStruct Aperture;            // 1607
+  std::int32_t Flags;                 // 1660: 1 demo frame, 2 comment, 4 generated comment, 8 at focal length
+  std::int32_t AC;                    // 1664: calibration level kept with the frame
+  std::int32_t RS;                    // 1668
+  std::int32_t GC;                    // 1672
+  char CommentLine[256];              // 1676
+  bool Exclude;                       // 1932: excluded by the user
+  std::int32_t FrameNumber;           // 1933: number in the frame store (not stored in files)
 };
 
 #pragma pack(pop)

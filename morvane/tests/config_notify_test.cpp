@@ -90,13 +90,14 @@ TEST_F(ConfigTest, StoresDuringConstructionPostNothingButTheDisplay) {
 TEST_F(ConfigTest, StartUpPostsOnlyTheDisplayDefaults) {
   testing_kit::MessageRecorder recorder;
   auto config = MakeConfig();
-  EXPECT_EQ(recorder.For(window_.hwnd()), AsPosted(window_.hwnd(), {0x1456}));
+  // The display of the built-in defaults, then the display read from the file.
+  EXPECT_EQ(recorder.For(window_.hwnd()), AsPosted(window_.hwnd(), {0x1456, 0x1456}));
 
   // The companion's program settings are stored once the file is read.
   recorder.Clear();
   morvane::SetHeliVex3(true);
   auto companion = MakeConfig();
-  EXPECT_EQ(recorder.For(window_.hwnd()), AsPosted(window_.hwnd(), {0x1456, 0x145A}));
+  EXPECT_EQ(recorder.For(window_.hwnd()), AsPosted(window_.hwnd(), {0x1456, 0x1456, 0x145A}));
 }
 
 TEST_F(ConfigTest, StoresThatUpdateOtherRecordsPostTheirsToo) {

@@ -115,7 +115,11 @@ TEST_F(ConfigTest, GettersHandOutCopies) {
 // The built-in capture record has no numbered frame in use (0) and a largest
 // capture of 128 x 120 pixels.
 TEST_F(ConfigTest, FrameCountsOnTheBuiltInDefaults) {
-  auto config = MakeConfig();
+  // Built-in defaults only: a start-up would also read the file and make the
+  // capture size fit the camera window.
+  auto config = MakeConfig(/*noInit=*/true);
+  config->DefaultConfig();
+  config->set_constructing(false);
   ASSERT_EQ(config->GetMaxNumberFrames(), 0);
   ASSERT_EQ(config->GetMemPerFrame(), 128 * 120 * 2);
   // (0 * 47104 + 1048576 - (8 * 30720 + 100000)) / 47104 = 14.92.
