@@ -84,8 +84,10 @@ void EllipseRows(double cx, double cy, double a, double b, double c, double s, S
 // Square and rectangle: the crossings of each row with the four edge lines.
 void RectangleRows(double cx, double cy, double a, double b, double c, double s, SpanWriter& writer) {
   const double ux = c, uy = s, vx = -s, vy = c;
-  const double px[4] = {cx - a * ux + b * vx, cx - a * ux - b * vx, cx + a * ux - b * vx, cx + a * ux + b * vx};
-  const double py[4] = {cy - a * uy + b * vy, cy - a * uy - b * vy, cy + a * uy - b * vy, cy + a * uy + b * vy};
+  const double px[4] = {cx - a * ux + b * vx, cx - a * ux - b * vx, cx + a * ux - b * vx,
+                        cx + a * ux + b * vx};
+  const double py[4] = {cy - a * uy + b * vy, cy - a * uy - b * vy, cy + a * uy - b * vy,
+                        cy + a * uy + b * vy};
   double top = std::ceil(py[0]), bottom = py[0];
   for (int i = 1; i < 4; ++i) {
     top = std::min(top, std::ceil(py[i]));

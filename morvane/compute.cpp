@@ -5,6 +5,7 @@
 
 #include "platform/ui/message_box.h"
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TComputations, TEventHandler)
   EV_MESSAGE(morvane::kApertureChanged, CcUpdateConfig),
   EV_MESSAGE(morvane::kCameraChanged, CcUpdateConfig),
@@ -12,6 +13,7 @@ DEFINE_RESPONSE_TABLE1(TComputations, TEventHandler)
   EV_MESSAGE(morvane::kPassFailChanged, CcUpdateConfig),
   EV_MESSAGE(morvane::kResultsReady, CcResults),
 END_RESPONSE_TABLE;
+// clang-format on
 
 TComputations::TComputations(TConfig* config, morvane::FrameBufferServices* frames)
     : TComputations(config, frames, morvane::ComputeWork::Allocate()) {}
@@ -37,7 +39,8 @@ TComputations::~TComputations() = default;
 void TComputations::ResetM2Results() { std::memset(&M2Results, 0, sizeof M2Results); }
 
 LRESULT TComputations::CcUpdateConfig(WPARAM msg, LPARAM) {
-  if (msg != morvane::kApertureChanged && msg != morvane::kCameraChanged && msg != morvane::kComputationsChanged && msg != morvane::kPassFailChanged) {
+  if (msg != morvane::kApertureChanged && msg != morvane::kCameraChanged &&
+      msg != morvane::kComputationsChanged && msg != morvane::kPassFailChanged) {
     return 0;
   }
   if (msg == morvane::kComputationsChanged) Comp = Config->GetComputations();

@@ -53,7 +53,8 @@ class TComputations : public TEventHandler, public morvane::ComputationsServices
  public:
   TComputations(TConfig* config, morvane::FrameBufferServices* frames);
   // With the work buffers given (null: their allocation failed), for tests.
-  TComputations(TConfig* config, morvane::FrameBufferServices* frames, std::unique_ptr<morvane::ComputeWork> work);
+  TComputations(TConfig* config, morvane::FrameBufferServices* frames,
+                std::unique_ptr<morvane::ComputeWork> work);
   ~TComputations() override;
   TComputations(const TComputations&) = delete;
   TComputations& operator=(const TComputations&) = delete;
@@ -102,20 +103,20 @@ class TComputations : public TEventHandler, public morvane::ComputationsServices
   // The frame is complete: copies the results, checks, writes the header.
   void Complete();
 
-  TConfig* Config;                          // not owned
-  morvane::FrameBufferServices* FrameBuffer;  // not owned
-  TFrame<short>* Frame = nullptr;           // frame being measured
-  ZEVHeader* Header = nullptr;              // its header
+  TConfig* Config;                                   // not owned
+  morvane::FrameBufferServices* FrameBuffer;         // not owned
+  TFrame<short>* Frame = nullptr;                    // frame being measured
+  ZEVHeader* Header = nullptr;                       // its header
   morvane::PassFailServices* PassFailObj = nullptr;  // fetched before each check; not owned
-  std::unique_ptr<morvane::ComputeWork> Work;  // null: computations disabled
-  std::int32_t Peak = 0;                    // peak level of the aperture
-  std::int32_t Clip = 0;                    // clip level chosen by Quant
-  std::int32_t ShiftC = 0;                  // level shift of the stages
-  ComputationsStruct Comp{};                // copy of the computations settings
-  ResultsStruct Results{};                  // the frame being measured
-  ResultsStruct doneResults{};              // the last completed frame
-  morvane::M2Statistics Statistics;         // running and shown statistics of M2 results
-  ApertureStruct AutoAperture{};            // the automatic aperture
-  M2ResultsStruct M2Results{};              // written by the M2 fit
-  bool wasRunning = false;                  // the frame belongs to a running acquisition
+  std::unique_ptr<morvane::ComputeWork> Work;        // null: computations disabled
+  std::int32_t Peak = 0;                             // peak level of the aperture
+  std::int32_t Clip = 0;                             // clip level chosen by Quant
+  std::int32_t ShiftC = 0;                           // level shift of the stages
+  ComputationsStruct Comp{};                         // copy of the computations settings
+  ResultsStruct Results{};                           // the frame being measured
+  ResultsStruct doneResults{};                       // the last completed frame
+  morvane::M2Statistics Statistics;                  // running and shown statistics of M2 results
+  ApertureStruct AutoAperture{};                     // the automatic aperture
+  M2ResultsStruct M2Results{};                       // written by the M2 fit
+  bool wasRunning = false;                           // the frame belongs to a running acquisition
 };

@@ -13,13 +13,13 @@
 namespace morvane {
 
 struct ComputeWork {
-  std::unique_ptr<tagSumStruct[]> Sums;  // kLevels
-  std::unique_ptr<SumLanes> Lanes;       // scratch of the frame-sums pass
-  std::unique_ptr<int[]> Columns;        // kMaxFrameCols
-  std::unique_ptr<int[]> Rows;           // kMaxFrameRows
-  std::unique_ptr<SpanTable> yxx;        // the aperture of the frame being measured
-  std::unique_ptr<SpanTable> region;     // a shape before it is clipped to the frame
-  std::unique_ptr<HistStruct> Histogram; // allocated with BarMax 0; filled by nothing here
+  std::unique_ptr<tagSumStruct[]> Sums;   // kLevels
+  std::unique_ptr<SumLanes> Lanes;        // scratch of the frame-sums pass
+  std::unique_ptr<int[]> Columns;         // kMaxFrameCols
+  std::unique_ptr<int[]> Rows;            // kMaxFrameRows
+  std::unique_ptr<SpanTable> yxx;         // the aperture of the frame being measured
+  std::unique_ptr<SpanTable> region;      // a shape before it is clipped to the frame
+  std::unique_ptr<HistStruct> Histogram;  // allocated with BarMax 0; filled by nothing here
 
   // All buffers, or null when one of them cannot be allocated.
   static std::unique_ptr<ComputeWork> Allocate();

@@ -39,8 +39,8 @@ std::unique_ptr<SumLanes> SumLanes::Allocate() {
   return std::unique_ptr<SumLanes>(new (std::nothrow) SumLanes());
 }
 
-double Histograms(const FrameView& frame, tagSumStruct* sums, SumLanes& lanes, int shift, int* columns, int* rows,
-                  POINT& peak, POINT& valley, const Span* spans) {
+double Histograms(const FrameView& frame, tagSumStruct* sums, SumLanes& lanes, int shift, int* columns,
+                  int* rows, POINT& peak, POINT& valley, const Span* spans) {
   const int n = kLevels >> shift;
   std::memset(sums + kLevelOffset - n / 2, 0, sizeof(tagSumStruct) * n);
   std::memset(columns, 0, sizeof(int) * kMaxFrameCols);

@@ -27,8 +27,8 @@ inline constexpr int kLevelOffset = 32768;
 struct tagSumStruct {
   std::uint32_t Count;  // pixels of the aperture at this level
   std::uint32_t unused;
-  std::uint64_t X;      // sum of their column indices
-  std::uint64_t Y;      // sum of their row indices
+  std::uint64_t X;  // sum of their column indices
+  std::uint64_t Y;  // sum of their row indices
 };
 
 // Scratch of the pass: the per-level sums split into four lanes by column
@@ -61,7 +61,7 @@ struct FrameSums {
 // positions for the pixels inside `spans`, and returns the total of the
 // levels of the whole frame. An empty span list gives 0.0 and sums nothing.
 // Ties go to the first pixel in row order, then column order.
-double Histograms(const FrameView& frame, tagSumStruct* sums, SumLanes& lanes, int shift, int* columns, int* rows,
-                  POINT& peak, POINT& valley, const Span* spans);
+double Histograms(const FrameView& frame, tagSumStruct* sums, SumLanes& lanes, int shift, int* columns,
+                  int* rows, POINT& peak, POINT& valley, const Span* spans);
 
 }  // namespace morvane

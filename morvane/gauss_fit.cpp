@@ -30,9 +30,9 @@ double LogOf(int v) {
 
 // A Gaussian from the quadratic a0 + a1 d + a2 d^2 of its logarithm.
 struct Profile {
-  double w = 0.0;       // 1/e^2 radius
-  double m = 0.0;       // centre offset
-  double log_h = 0.0;   // log of the height
+  double w = 0.0;      // 1/e^2 radius
+  double m = 0.0;      // centre offset
+  double log_h = 0.0;  // log of the height
 };
 bool IsPeak(double a2) { return a2 < 0.0; }  // false for NaN too
 Profile FromQuadratic(double a0, double a1, double a2) {
@@ -93,8 +93,8 @@ enum class FitOutcome { kWritten, kNotAPeak, kEndStage };
 // Fits one profile and writes it into `out` (height, one centre and one width
 // coordinate, deviation, correlation).
 template <typename Record>
-FitOutcome FitProfile(const FrameView& frame, const SpanView& aperture, const ProfileLine& line, double centre,
-                      double scale, Record& out) {
+FitOutcome FitProfile(const FrameView& frame, const SpanView& aperture, const ProfileLine& line,
+                      double centre, double scale, Record& out) {
   double a[6][6] = {}, b[6][2] = {};
   double n = 0, sd = 0, sd2 = 0, sd3 = 0, sd4 = 0, sl = 0, sdl = 0, sd2l = 0;
   for (int i = 0; i < line.count; ++i) {
@@ -162,7 +162,8 @@ void ProfileFits(const FrameView& frame, const SpanView& aperture, ResultsStruct
   }
 
   auto& gauss = results.Gauss;
-  const FitOutcome first = FitProfile(frame, aperture, ProfileLine{list1.data(), n1, true}, cx, scale, gauss.Major);
+  const FitOutcome first =
+      FitProfile(frame, aperture, ProfileLine{list1.data(), n1, true}, cx, scale, gauss.Major);
   if (first == FitOutcome::kEndStage) return;
   FitProfile(frame, aperture, ProfileLine{list2.data(), n2, false}, cy, scale, gauss.Minor);
 }

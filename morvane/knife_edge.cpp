@@ -71,8 +71,10 @@ void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double l
   }
   const int limit = 2 * n_cols;
   double p1 = 0.0, p2 = 0.0;
-  const double w1 = KnifeCrossings(first.data(), limit, low, high, p1, p2) ? (p2 - p1) * multiplier / length : 0.0;
-  const double w2 = KnifeCrossings(second.data(), limit, low, high, p1, p2) ? (p2 - p1) * multiplier / length : 0.0;
+  const double w1 =
+      KnifeCrossings(first.data(), limit, low, high, p1, p2) ? (p2 - p1) * multiplier / length : 0.0;
+  const double w2 =
+      KnifeCrossings(second.data(), limit, low, high, p1, p2) ? (p2 - p1) * multiplier / length : 0.0;
   results.Quant.BeamWidth = TDblPoint(std::max(w1, w2), std::min(w1, w2));
   results.Quant.Diameter = (w1 + w2) * 0.5;
 }

@@ -13,7 +13,8 @@ static_assert(std::int64_t{kMaxFrameCols} * kMaxFrameCols * kMaxFrameCols * 3276
               (std::int64_t{1} << 62));
 
 template <typename RowSums>
-RasterMoments SumRows(const FrameView& frame, const Span* spans, int origin_x, int origin_y, RowSums row_sums) {
+RasterMoments SumRows(const FrameView& frame, const Span* spans, int origin_x, int origin_y,
+                      RowSums row_sums) {
   RasterMoments m;
   const SpanView aperture(spans);
   if (aperture.empty()) return m;

@@ -7,6 +7,8 @@
 // about 0.5 for a cone or a Gaussian).
 #pragma once
 
+#include <cstdint>
+
 #include "morvane/aperture_spans.h"
 #include "morvane/frame_sums.h"
 #include "morvane/frame_view.h"

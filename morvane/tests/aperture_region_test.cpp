@@ -1,19 +1,19 @@
 // Aperture shapes as row spans, against a brute-force point-in-shape test.
 #include "morvane/aperture_region.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "testing/morvane/beam_frames.h"
 
 namespace {
 
-using testing_kit::Shape;
 using morvane::Span;
 using morvane::SpanTable;
 using morvane::SpanView;
+using testing_kit::Shape;
 
 constexpr double kPi = 3.141592653589793;
 
@@ -99,8 +99,8 @@ TEST(GetRegion, ShapesAtAnglesMatchBruteForce) {
   };
   for (const auto& s : kShapes) {
     for (int angle : kAngles) {
-      SCOPED_TRACE(testing::Message() << "shape " << s.shape << " " << s.major << "x" << s.minor << " at "
-                                      << angle);
+      SCOPED_TRACE(testing::Message()
+                   << "shape " << s.shape << " " << s.major << "x" << s.minor << " at " << angle);
       ExpectMatchesBruteForce(Shape(s.shape, s.cx, s.cy, s.major, s.minor, angle), 160, 160);
     }
   }

@@ -3,11 +3,11 @@
 // the automatic aperture.
 #include "morvane/compute.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "morvane/tests/config_fixture.h"
 #include "platform/win/message_queue.h"
@@ -170,7 +170,7 @@ TEST_F(ComputeTest, AutomaticCalibrationPostsOnlyCompletionWithTheQuantities) {
   const ResultsStruct done = compute_.GetResults(true);
   EXPECT_EQ(done.FrameNumber, 1);
   EXPECT_NEAR(+done.Quant.Peak, 2985.0, 1.0);  // pixel (80, 61), 0.4 off the centre
-  EXPECT_EQ(+done.Quant.BeamWidth.x, 0.0);  // widths are not computed
+  EXPECT_EQ(+done.Quant.BeamWidth.x, 0.0);     // widths are not computed
 }
 
 TEST_F(ComputeTest, DarkFrameStillPostsEveryStage) {
@@ -194,11 +194,11 @@ TEST_F(ComputeTest, WidthMethods) {
     double width;
   } kCases[] = {
       {0, 4 * std::sqrt((40 * 40 - 1) / 12.0)},  // 4 sigma of 40 equal pixels
-      {1, 49.952},                   // knife edge 10/90 x 1.561
+      {1, 49.952},                               // knife edge 10/90 x 1.561
       {2, 49.952},
-      {3, 40},                       // percent widths count whole pixels
+      {3, 40},  // percent widths count whole pixels
       {4, 40},
-      {9, 40},                       // any other method: percent widths
+      {9, 40},  // any other method: percent widths
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.method);
@@ -288,7 +288,8 @@ TEST_F(ComputeTest, AllocationFailureDisablesTheComputations) {
   boxes.Answer(IDOK);
   TestComputations disabled(config_.get(), &frames_, nullptr);
   ASSERT_EQ(boxes.shown().size(), 1u);
-  EXPECT_EQ(boxes.shown()[0].text, "Not enough memory for Computations buffers.  Computations will be disabled.");
+  EXPECT_EQ(boxes.shown()[0].text,
+            "Not enough memory for Computations buffers.  Computations will be disabled.");
   EXPECT_EQ(boxes.shown()[0].caption, "Insufficient Memory");
   EXPECT_EQ(boxes.shown()[0].flags, MB_OK | MB_ICONEXCLAMATION);
   EXPECT_EQ(boxes.shown()[0].owner, nullptr);

@@ -1,9 +1,9 @@
 // The frame-sums pass against a naive reference.
 #include "morvane/frame_sums.h"
 
-#include <random>
-
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include "testing/morvane/beam_frames.h"
 
@@ -71,7 +71,10 @@ TEST(Histograms, MatchesNaiveSumsForShapesAndShifts) {
     const char* what;
     int shape;
     int shift;
-  } kCases[] = {{"whole frame", 0, 0}, {"ellipse", 3, 0}, {"rectangle", 4, 0}, {"whole frame shifted", 0, 3},
+  } kCases[] = {{"whole frame", 0, 0},
+                {"ellipse", 3, 0},
+                {"rectangle", 4, 0},
+                {"whole frame shifted", 0, 3},
                 {"whole frame again", 0, 0}};
   // One set of work tables for every case: what a pass leaves behind must not
   // leak into the next.
@@ -83,8 +86,8 @@ TEST(Histograms, MatchesNaiveSumsForShapesAndShifts) {
     const ApertureStruct shape = Shape(c.shape, 50.3, 30.2, 70, 30, 25);
     w.SetAperture(f.view(), &shape);
     POINT peak, valley;
-    const double total = morvane::Histograms(f.view(), w.sums.data(), *w.lanes, c.shift, w.columns.data(), w.rows.data(),
-                                             peak, valley, w.yxx.data());
+    const double total = morvane::Histograms(f.view(), w.sums.data(), *w.lanes, c.shift, w.columns.data(),
+                                             w.rows.data(), peak, valley, w.yxx.data());
     ExpectSame(Naive(f, w.yxx.data(), c.shift), w, c.shift, total, peak, valley);
   }
 }
@@ -95,8 +98,8 @@ TEST(Histograms, EmptyApertureSumsNothing) {
   Work w;
   w.yxx[0] = morvane::kEndSpan;
   POINT peak{5, 5}, valley{5, 5};
-  EXPECT_EQ(morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(), peak, valley,
-                                w.yxx.data()),
+  EXPECT_EQ(morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(), peak,
+                                valley, w.yxx.data()),
             0.0);
   EXPECT_EQ(peak.x, 0);
   EXPECT_EQ(valley.y, 0);
@@ -111,7 +114,8 @@ TEST(Histograms, FirstPixelInRowOrderWinsTies) {
   Work w;
   w.SetAperture(f.view());
   POINT peak, valley;
-  morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(), peak, valley, w.yxx.data());
+  morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(), peak, valley,
+                      w.yxx.data());
   EXPECT_EQ(peak.x, 4);
   EXPECT_EQ(peak.y, 2);
   EXPECT_EQ(valley.x, 0);
@@ -125,8 +129,8 @@ TEST(Histograms, CoordinateSumsOfALargeFlatFrameDoNotWrap) {
   Work w;
   w.SetAperture(f.view());
   POINT peak, valley;
-  const double total = morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(), peak,
-                                           valley, w.yxx.data());
+  const double total = morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(),
+                                           w.rows.data(), peak, valley, w.yxx.data());
   EXPECT_EQ(total, 100.0 * 2048 * 2048);
   const morvane::tagSumStruct& e = w.sums[100 + 32768];
   EXPECT_EQ(e.Count, 2048u * 2048u);

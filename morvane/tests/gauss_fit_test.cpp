@@ -1,9 +1,9 @@
 // Gaussian fits of exact and noisy synthetic beams.
 #include "morvane/gauss_fit.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "testing/morvane/beam_frames.h"
 
@@ -122,8 +122,9 @@ TEST(GaussFit, HeightAboveETo12IsRejected) {
   TestFrame f(40, 80, 0);
   for (int y = 0; y < 80; ++y)
     for (int x = 0; x < 40; ++x)
-      f.SetCounts(x, y, static_cast<int>(std::lround(std::exp(13 - 2 * ((x + 60.0) * (x + 60.0) / 900 +
-                                                                         (y - 40.0) * (y - 40.0) / 400)))));
+      f.SetCounts(x, y,
+                  static_cast<int>(std::lround(
+                      std::exp(13 - 2 * ((x + 60.0) * (x + 60.0) / 900 + (y - 40.0) * (y - 40.0) / 400)))));
   Work w;
   w.SetAperture(f.view());
   ResultsStruct r{};

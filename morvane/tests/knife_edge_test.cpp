@@ -41,11 +41,11 @@ TEST(KnifeCrossings, InterpolatesInsideTheSliceThatReachesEachLevel) {
     bool reached;
     double p1, p2;
   } kCases[] = {
-      {10, 90, true, 2.0, 5.0},    // exactly at the end of slices 1 and 4
-      {20, 80, true, 2.5, 4.5},    // inside slices
-      {35, 40, true, 3.125, 3.25}, // both in one slice
-      {150, 160, false, 0, 0},     // low never reached
-      {10, 150, false, 0, 0},      // high never reached
+      {10, 90, true, 2.0, 5.0},     // exactly at the end of slices 1 and 4
+      {20, 80, true, 2.5, 4.5},     // inside slices
+      {35, 40, true, 3.125, 3.25},  // both in one slice
+      {150, 160, false, 0, 0},      // low never reached
+      {10, 150, false, 0, 0},       // high never reached
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.low << "/" << c.high);
@@ -111,12 +111,8 @@ TEST(KnifeEdge, BeamAxesAtRotationZeroAreImageAxesReordered) {
 // axes at its angle.
 TEST(KnifeEdge, NinetyTenWidthOfAGaussianIsItsFourSigmaWidth) {
   const GaussianBeam kBeams[] = {
-      {320.0, 240.0, 20, 20, 0},
-      {301.3, 250.8, 40, 15, 0},
-      {280.7, 230.1, 12, 35, 0},
-      {300.4, 240.2, 45, 18, 30},
-      {330.6, 250.3, 40, 14, -55},
-      {310.2, 220.9, 35, 20, 80},
+      {320.0, 240.0, 20, 20, 0},  {301.3, 250.8, 40, 15, 0},   {280.7, 230.1, 12, 35, 0},
+      {300.4, 240.2, 45, 18, 30}, {330.6, 250.3, 40, 14, -55}, {310.2, 220.9, 35, 20, 80},
   };
   for (const auto& b : kBeams) {
     const bool beam_axes = b.rotation != 0.0;

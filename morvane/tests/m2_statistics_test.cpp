@@ -1,9 +1,9 @@
 // Running statistics of M2 results.
 #include "morvane/m2_statistics.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -65,8 +65,8 @@ TEST(M2Statistics, EqualValuesHaveNoDeviation) {
   const struct {
     double value;
     bool exact;  // a short binary fraction: the sums carry no rounding
-  } kCases[] = {{1.0, true}, {0.375, true}, {-2.5, true}, {0.1, false}, {1.7, false}, {1e-7, false},
-                {12345.678, false}, {3.3, false}};
+  } kCases[] = {{1.0, true},  {0.375, true}, {-2.5, true},       {0.1, false},
+                {1.7, false}, {1e-7, false}, {12345.678, false}, {3.3, false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.value);
     Fixture f;
@@ -120,7 +120,7 @@ TEST(M2Statistics, ExtendedPrecisionOverflow) {
   EXPECT_EQ(f.notices, 1);
   EXPECT_TRUE(f.stats.overflow());
   EXPECT_EQ(+t.Sum, std::ldexp(1.0L, 4000));  // not added
-  f.stats.Accumulate(t, 3, 1.0);             // nothing more while the flag is set
+  f.stats.Accumulate(t, 3, 1.0);              // nothing more while the flag is set
   EXPECT_EQ(f.notices, 1);
 }
 

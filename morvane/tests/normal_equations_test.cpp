@@ -1,11 +1,11 @@
 // Gauss-Jordan elimination and the closed-form normal matrix.
 #include "morvane/normal_equations.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -66,12 +66,8 @@ TEST(DeleteRowPixels, EqualsDeletingEachPixel) {
 }
 
 TEST(Gaussj, SolvesAndInverts) {
-  const double m[6][6] = {{},
-                          {0, 4, 1, 0, 2, 1},
-                          {0, 1, 5, 1, 0, 0},
-                          {0, 0, 1, 6, 1, 2},
-                          {0, 2, 0, 1, 7, 1},
-                          {0, 1, 0, 2, 1, 3}};
+  const double m[6][6] = {
+      {}, {0, 4, 1, 0, 2, 1}, {0, 1, 5, 1, 0, 0}, {0, 0, 1, 6, 1, 2}, {0, 2, 0, 1, 7, 1}, {0, 1, 0, 2, 1, 3}};
   const double x[6] = {0, 1, -2, 3, 0.5, -1};
   double a[6][6], b[6][2] = {};
   for (int i = 1; i <= 5; ++i) {

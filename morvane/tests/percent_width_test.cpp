@@ -1,9 +1,9 @@
 // Percent widths: pixels at or above the clip level along two lines.
 #include "morvane/percent_width.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "testing/morvane/beam_frames.h"
 
@@ -14,7 +14,8 @@ using testing_kit::Shape;
 using testing_kit::TestFrame;
 using testing_kit::Work;
 
-ResultsStruct Widths(const TestFrame& f, Work& w, double cx, double cy, int clip, bool beam, double rotation) {
+ResultsStruct Widths(const TestFrame& f, Work& w, double cx, double cy, int clip, bool beam,
+                     double rotation) {
   ResultsStruct r{};
   r.Quant.Centroid = TDblPoint(cx, cy);
   r.Ellip.Rotation = rotation;

@@ -1,9 +1,9 @@
 // Second-moment ("4 Sigma") widths: analytic Gaussians and a naive reference.
 #include "morvane/second_moments.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "morvane/raster_moments.h"
 #include "testing/morvane/beam_frames.h"
@@ -48,13 +48,13 @@ TDblPoint NaiveWidths(const TestFrame& f, const morvane::Span* spans, double cx,
 // and centroids within 0.05 pixel.
 TEST(D4sigma, GaussianBeamsGiveTwiceTheirRadii) {
   const GaussianBeam kBeams[] = {
-      {320.0, 240.0, 20, 20, 0},      // round, centred
-      {201.37, 133.81, 15, 15, 0},    // round, off a pixel centre
-      {300.5, 250.25, 40, 16, 0},     // elliptical
-      {287.6, 231.2, 45, 18, 30},     // rotated
-      {350.2, 260.7, 36, 12, -55},    // rotated the other way, steeper
-      {90.4, 70.9, 10, 6, 17},        // small, near a corner
-      {520.3, 400.6, 25, 25, 0},      // off-centre
+      {320.0, 240.0, 20, 20, 0},    // round, centred
+      {201.37, 133.81, 15, 15, 0},  // round, off a pixel centre
+      {300.5, 250.25, 40, 16, 0},   // elliptical
+      {287.6, 231.2, 45, 18, 30},   // rotated
+      {350.2, 260.7, 36, 12, -55},  // rotated the other way, steeper
+      {90.4, 70.9, 10, 6, 17},      // small, near a corner
+      {520.3, 400.6, 25, 25, 0},    // off-centre
   };
   for (const auto& b : kBeams) {
     for (bool beam_axes : {false, true}) {
@@ -94,7 +94,7 @@ TEST(D4sigma, MatchesNaiveReferenceInEveryPath) {
   } kCases[] = {
       {"image axes, row and column sums", false, 0, 0},
       {"image axes, moments pass (level shift)", false, 2, 0},
-      {"beam axes", true, 0, 25.9},   // truncated to 25 degrees
+      {"beam axes", true, 0, 25.9},  // truncated to 25 degrees
       {"beam axes upright", true, 0, 90},
       {"beam axes, negative angle", true, 0, -61.2},
   };
@@ -103,8 +103,8 @@ TEST(D4sigma, MatchesNaiveReferenceInEveryPath) {
     Work w;
     w.SetAperture(f.view(), &ellipse);
     POINT peak, valley;
-    morvane::Histograms(f.view(), w.sums.data(), *w.lanes, c.shift, w.columns.data(), w.rows.data(), peak, valley,
-                        w.yxx.data());
+    morvane::Histograms(f.view(), w.sums.data(), *w.lanes, c.shift, w.columns.data(), w.rows.data(), peak,
+                        valley, w.yxx.data());
     ResultsStruct r{};
     r.Quant.Centroid = TDblPoint(141.17, 89.42);
     double raw_total = 0;

@@ -1,9 +1,9 @@
 // Top-hat statistics, effective diameter and flatness factor.
 #include "morvane/tophat.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "testing/morvane/beam_frames.h"
 
@@ -66,8 +66,8 @@ TEST(Tophat, SetsOfOneAndNone) {
     double clip_counts;
     double mean, min, max;
   } kCases[] = {
-      {200, 200, 200, 200},          // the single top pixel
-      {201, 0, 32767, -32768},       // nothing selected: the starting values
+      {200, 200, 200, 200},     // the single top pixel
+      {201, 0, 32767, -32768},  // nothing selected: the starting values
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.clip_counts);
@@ -100,8 +100,8 @@ TEST(Tophat, StatisticsMatchANaiveReference) {
       w.SetAperture(f.view(), &ellipse);
       ResultsStruct r{};
       POINT peak, valley;
-      r.Quant.FrameTotal = morvane::Histograms(f.view(), w.sums.data(), *w.lanes, shift, w.columns.data(), w.rows.data(),
-                                               peak, valley, w.yxx.data());
+      r.Quant.FrameTotal = morvane::Histograms(f.view(), w.sums.data(), *w.lanes, shift, w.columns.data(),
+                                               w.rows.data(), peak, valley, w.yxx.data());
       morvane::LevelMarks marks;
       morvane::Quant(f.view(), shift, peak, valley, w.sums.data(), TophatOn(), 3, 0, r, marks);
       morvane::Tophat(f.view(), shift, w.frame_sums(), marks.Clip, method, ellipse, r);
@@ -159,7 +159,7 @@ TEST(Tophat, LinesAlongAndAcrossTheDrawnAperture) {
   TestFrame f(60, 50, 0);
   for (int y = 0; y < 50; ++y)
     for (int x = 0; x < 60; ++x) f.SetCounts(x, y, 100 * y + x);  // value tells the pixel
-  const ApertureStruct square = Shape(4, 30, 25, 10, 6);  // columns 25..35, rows 22..28
+  const ApertureStruct square = Shape(4, 30, 25, 10, 6);          // columns 25..35, rows 22..28
   for (int rotation : {0, 90, -90}) {
     SCOPED_TRACE(rotation);
     ApertureStruct drawn = square;

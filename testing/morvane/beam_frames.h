@@ -36,18 +36,21 @@ class TestFrame {
  public:
   // Pixels are counts << pixel_bits_fraction (a 12-bit camera by default).
   TestFrame(int cols, int rows, int pixel_bits_fraction = 3)
-      : cols_(cols), rows_(rows), stride_(cols + 7), pbf_(pixel_bits_fraction),
+      : cols_(cols),
+        rows_(rows),
+        stride_(cols + 7),
+        pbf_(pixel_bits_fraction),
         pixels_(static_cast<size_t>(stride_) * (rows + 1), 0) {}
 
   int cols() const { return cols_; }
   int rows() const { return rows_; }
   int pixel_bits_fraction() const { return pbf_; }
 
-  morvane::FrameView view() const {
-    return morvane::FrameView{pixels_.data(), stride_, rows_, cols_, pbf_};
-  }
+  morvane::FrameView view() const { return morvane::FrameView{pixels_.data(), stride_, rows_, cols_, pbf_}; }
   std::int16_t raw(int x, int y) const { return pixels_[static_cast<size_t>(y) * stride_ + x]; }
-  void SetRaw(int x, int y, int raw) { pixels_[static_cast<size_t>(y) * stride_ + x] = static_cast<std::int16_t>(raw); }
+  void SetRaw(int x, int y, int raw) {
+    pixels_[static_cast<size_t>(y) * stride_ + x] = static_cast<std::int16_t>(raw);
+  }
   // A value in counts, stored as counts << pixel_bits_fraction.
   void SetCounts(int x, int y, int counts) { SetRaw(x, y, counts * (1 << pbf_)); }
   double Counts(int x, int y) const { return std::ldexp(raw(x, y), -pbf_); }
@@ -133,7 +136,8 @@ struct Work {
   }
 };
 
-inline ApertureStruct Shape(int draw_shape, double cx, double cy, double major, double minor, int rotation = 0) {
+inline ApertureStruct Shape(int draw_shape, double cx, double cy, double major, double minor,
+                            int rotation = 0) {
   ApertureStruct a{};
   a.DrawShape = draw_shape;
   a.CenterXLoc = cx;
@@ -158,8 +162,8 @@ inline Measured MeasureBasics(const TestFrame& f, const ComputationsStruct& comp
   Measured m;
   const morvane::FrameView view = f.view();
   w.SetAperture(view, shape);
-  m.results.Quant.FrameTotal = morvane::Histograms(view, w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(),
-                                                   m.peak, m.valley, w.yxx.data());
+  m.results.Quant.FrameTotal = morvane::Histograms(view, w.sums.data(), *w.lanes, 0, w.columns.data(),
+                                                   w.rows.data(), m.peak, m.valley, w.yxx.data());
   morvane::Quant(view, 0, m.peak, m.valley, w.sums.data(), comp, shape ? shape->DrawShape : 0, 0, m.results,
                  m.marks);
   if (comp.Ellip) morvane::Ellip(view, 0, w.yxx.data(), m.marks.Clip, m.results);

@@ -39,9 +39,7 @@ class FakeFrameStore : public morvane::FrameBufferServices {
   void Remove(int number) { removed_[number] = true; }
 
   bool ValidFrame(int number) override { return frames_.count(number) != 0 && removed_.count(number) == 0; }
-  ZEVHeader* GetInfo(int number) override {
-    return ValidFrame(number) ? frames_[number]->header : nullptr;
-  }
+  ZEVHeader* GetInfo(int number) override { return ValidFrame(number) ? frames_[number]->header : nullptr; }
   TFrame<short>* GetFramePtr(int number) override {
     return ValidFrame(number) ? frames_[number].get() : nullptr;
   }

@@ -108,8 +108,8 @@ class FakePassFail : public morvane::PassFailServices {
     if (on_stage) on_stage(stage);
   }
   PassFailFlagStruct flags{};
-  std::vector<int> stages;                 // every stage tested, in order
-  std::function<void(int)> on_stage;       // called with each stage, when set
+  std::vector<int> stages;            // every stage tested, in order
+  std::function<void(int)> on_stage;  // called with each stage, when set
 };
 
 class FakeUnits : public morvane::UnitsServices {
