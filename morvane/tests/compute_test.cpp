@@ -114,6 +114,26 @@ TEST_F(ComputeTest, StagesFollowTheSettings) {
   }
 }
 
+TEST_F(ComputeTest, StageCodesThatEndTheChainOrComplete) {
+  frames_.Load(1, Beam());
+  Measure(1);
+  const struct {
+    LPARAM stage;
+    Stages posted;
+  } kCases[] = {
+      {0x1448, {0x1449}},  // never posted, taken as the histogram stage: completion next
+      {0x1447, {0x1449}}, {0x1441, {}}, {0x1442, {}}, {0x1449, {}}, {0x1440, {}},  // outside the stage codes
+      {0x144A, {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.stage);
+    PostMessage(client(), 0x1440, 0x1440, c.stage);
+    Stages posted = RunChain();
+    posted.erase(posted.begin());  // the one posted here
+    EXPECT_EQ(posted, c.posted);
+  }
+}
+
 TEST_F(ComputeTest, CompletedResultsAndFrameHeader) {
   frames_.Load(1, Beam());
   frames_.Load(2, Beam(1000));
