@@ -109,6 +109,9 @@ double Histograms(const FrameView& frame, tagSumStruct* sums, SumLanes& lanes, i
   tagSumStruct* const table = sums + kLevelOffset;
   for (int v = valley_level; v <= peak_level; ++v) {
     SumLanes::Level& e = level[v];
+    // Most levels between the valley and the peak hold no pixel: leave their
+    // (already zero) entries untouched.
+    if ((e.count_x[0] | e.count_x[1] | e.count_x[2] | e.count_x[3]) == 0) continue;
     std::uint64_t count = 0, xs = 0, ys = 0;
     for (int lane = 0; lane < 4; ++lane) {
       count += e.count_x[lane] >> kLaneCountShift;
