@@ -303,6 +303,10 @@ class TConfig : public TEventHandler {
   void SaveConfig(const char* file, ZEVHeader* header);
   void SaveConfig(const char* file, M2Header& record);
   void SaveConfig(const char* file, ResultsStruct::QuantStruct& record);
+  // --- Data files.
+  // Same camera file (without regard to case) and same camera window as the
+  // configuration's.
+  bool CompareCamera(const CameraStruct& camera, const CameraSpecialStruct& special) const;
 
   // --- Menu commands.
   void CmOptionsCamera();

@@ -17,6 +17,7 @@
 #include "morvane/results_records.h"
 #include "morvane/settings_records.h"
 #include "morvane/statistics_records.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/win/windef.h"
 
 struct tagCaptureInfo;  // the driver's information block of a capture buffer
@@ -39,6 +40,10 @@ class BeamServices {
   virtual DisplayStruct GetDisplay() const = 0;
   // Stores the settings and redraws the window.
   virtual void SetDisplay(const DisplayStruct& display) = 0;
+  // The lower end of the window's colour scale, in camera counts.
+  virtual int GetScaleBase() const = 0;
+  // The 256 colours of the window's own 8-bit drawing surface.
+  virtual const RGBQUAD* GetColorTable() const = 0;
 };
 
 // The bottom status bar, the source of the current frame number.

@@ -48,8 +48,12 @@ class FakeBeam : public morvane::BeamServices {
     display = settings;
     ++set_calls;
   }
+  int GetScaleBase() const override { return scale_base; }
+  const RGBQUAD* GetColorTable() const override { return colors; }
   DisplayStruct display{};
   int set_calls = 0;
+  int scale_base = 0;
+  RGBQUAD colors[256] = {};
 };
 
 class FakeStatusBar : public morvane::BottomStatusBarServices {
