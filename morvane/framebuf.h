@@ -42,6 +42,9 @@
 #include "platform/win/windef.h"
 
 class TConfig;
+class TFileDroplet;
+template <class T>
+class TIBagAsVector;
 
 // A bitmap header followed by its 256 colour entries.
 struct WinGInfo {
@@ -138,6 +141,22 @@ class TFrameBuffer : public TEventHandler, public morvane::FrameBufferServices {
   HDC GetWinGDC() const { return hWinGDC; }
   HBITMAP GetDisplayBitmap() const { return hBitmap; }
 
+  // --- Frame sets and gain files. Messages go through the configuration's
+  // message box.
+  // Loads the file's records from StartRecord on into frames 1, 2, ... and
+  // makes them the frame set (n = the number loaded), then fits and plots
+  // the set. A file that cannot be loaded at all changes nothing.
+  FILE_ERROR Load(LoadSaveStruct& load);
+  // The first dropped file, after the interactive data-file check.
+  FILE_ERROR Load(TIBagAsVector<TFileDroplet>& files);
+  // Writes frames 1..n, the first appended when Append is set; Append is set
+  // in the caller's record afterwards. 0, OPEN_ERROR for a frame without
+  // data, or the platform's error code.
+  int Save(LoadSaveStruct& save);
+  // Record 1 of a gain file into the gain frame, when every value lies in
+  // 0..2.0.
+  FILE_ERROR LoadGain(const char* filename);
+
  protected:
   void AllocateFrameBuffer();
   void AllocateFrameBuffer(int newMaxFrames);
@@ -194,6 +213,9 @@ class TFrameBuffer : public TEventHandler, public morvane::FrameBufferServices {
   void RenderFrame(const TFrame<short>& frame, int shift);
   // The Gaussian spot of the current fit results into the reference frame.
   void BuildGaussReference();
+  // What a load does once the records are in: the settings follow the first
+  // frame, then the set is fitted and plotted.
+  void FinishLoad(int loaded, HEADER_VERSION version);
 
   int bitmap_width_ = 0;
   int bitmap_height_ = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -112,6 +113,42 @@ class FrameBufferTest : public ConfigTest {
     ASSERT_TRUE(store_->Find(info));
     store_->Dispatch(info, message, lparam);
     PumpNotifications();
+  }
+
+  // --- Frame files in the test's folder.
+  std::string Path(const std::string& name) const { return (folder_.path() / name).string(); }
+
+  // A header as the configuration's frames have it, with a capture size.
+  ZEVHeader FileHeader(int w, int h) const {
+    ZEVHeader header{};
+    std::memcpy(header.HeaderVersion, "m4.00", 6);
+    header.Camera = config_->Camera;
+    header.CameraSpecial = config_->CameraSpecial;
+    header.Capture = config_->Capture;
+    header.Capture.CaptureSize = POINT{w, h};
+    const int bits = config_->Camera.PixelBits;
+    header.PixelBitsFraction = 15 - (bits < 0 ? -bits : bits);
+    return header;
+  }
+
+  // Writes `count` records of w x h to the file (replacing it); record r
+  // (from 1) has pixel(x, y) = 1000 r + 10 y + x. `edit` may change each
+  // record's header.
+  void WriteRecords(const std::string& path, int count, int w, int h,
+                    const std::function<void(ZEVHeader&, int record)>& edit = {}) {
+    TFrame<short> frame(h, w, config_.get());
+    for (int r = 1; r <= count; ++r) {
+      *frame.header = FileHeader(w, h);
+      if (edit) edit(*frame.header, r);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) frame.p[y][x] = static_cast<short>(1000 * r + 10 * y + x);
+      ASSERT_EQ(frame.Save(path.c_str(), r > 1), 0u) << path;
+    }
+  }
+
+  // Raw bytes, appended or replacing the file.
+  static void WriteBytes(const std::string& path, const std::string& bytes, bool append = false) {
+    std::ofstream(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc)) << bytes;
   }
 
   std::unique_ptr<TestConfig> config_;
