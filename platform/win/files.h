@@ -54,18 +54,39 @@ inline constexpr DWORD FILE_END = 2;
 inline constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
 inline constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 
-// The position (disk files) and completion record of one transfer. The
-// transfer completes before the call returns (on a disk file at
-// Offset/OffsetHigh), with Internal = 0, InternalHigh = the bytes moved and
-// hEvent, when given, set.
+// The position (disk files) and completion record of one transfer. On a disk
+// file, and on a handle opened without FILE_FLAG_OVERLAPPED, the transfer
+// completes before the call returns (on a disk file at Offset/OffsetHigh). On
+// a serial port opened with FILE_FLAG_OVERLAPPED a transfer that cannot
+// finish at once returns FALSE with ERROR_IO_PENDING and completes later on a
+// thread of the layer. Either way completion fills Internal and InternalHigh
+// and then sets hEvent, when given; the OVERLAPPED, its buffer and its event
+// must live until then.
 struct OVERLAPPED {
-  ULONG_PTR Internal;      // completion status (0 = success)
+  ULONG_PTR Internal;      // STATUS_PENDING while the transfer runs, 0 on success, else the failure
   ULONG_PTR InternalHigh;  // bytes transferred
   DWORD Offset;            // file position, low 32 bits
   DWORD OffsetHigh;        // file position, high 32 bits
-  HANDLE hEvent;           // manual-reset event signalled at completion
+  HANDLE hEvent;           // manual-reset event signalled at completion (reset when the transfer starts)
 };
 using LPOVERLAPPED = OVERLAPPED*;
+
+inline constexpr ULONG_PTR STATUS_PENDING = 0x00000103;
+
+// Whether the transfer has finished (read with the ordering that makes its
+// data and byte count visible).
+bool HasOverlappedIoCompleted(const OVERLAPPED* overlapped);
+
+// The outcome of an overlapped transfer: TRUE and the bytes moved, or FALSE
+// with its error (ERROR_OPERATION_ABORTED when it was cancelled). While it
+// runs: with `wait` the call blocks until it ends, without it fails with
+// ERROR_IO_INCOMPLETE.
+BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytes_transferred, BOOL wait);
+
+// Cancels the pending transfers that the calling thread started on the
+// handle (reads, writes, WaitCommEvent); each then completes with
+// ERROR_OPERATION_ABORTED. TRUE also when there were none.
+BOOL CancelIo(HANDLE file);
 
 HANDLE CreateFile(LPCSTR file_name, DWORD desired_access, DWORD share_mode, LPSECURITY_ATTRIBUTES security,
                   DWORD creation_disposition, DWORD flags_and_attributes, HANDLE template_file);

@@ -53,10 +53,14 @@ class MutexObject final : public winlayer::Waitable, public std::enable_shared_f
   void Poke() {
     ChangeState([] {});
   }
+  // The thread `thread_id` has ended: if it still owns the mutex, the mutex
+  // is free again and the next taker learns that it was abandoned.
+  void Abandon(DWORD thread_id);
 
  private:
   DWORD owner_ = 0;  // thread id; 0 when unowned
   unsigned count_ = 0;
+  bool abandoned_ = false;  // its owner ended without releasing it
   mutable bool flock_held_ = false;  // named: this process holds the flock
   int owner_fd_ = -1;                // named only
   std::string owner_path_;
@@ -114,6 +118,33 @@ class ContentionPoller {
   bool running_ = false;
 };
 
+// The mutexes a thread owns, so that its end can abandon them.
+class OwnedMutexes {
+ public:
+  OwnedMutexes() : thread_id_(GetCurrentThreadId()) {}
+  ~OwnedMutexes() {
+    for (const std::weak_ptr<MutexObject>& owned : owned_) {
+      if (auto mutex = owned.lock()) mutex->Abandon(thread_id_);
+    }
+  }
+  void Add(std::weak_ptr<MutexObject> mutex) { owned_.push_back(std::move(mutex)); }
+  void Remove(const MutexObject* mutex) {
+    std::erase_if(owned_, [&](const std::weak_ptr<MutexObject>& owned) {
+      auto locked = owned.lock();
+      return !locked || locked.get() == mutex;
+    });
+  }
+
+ private:
+  const DWORD thread_id_;
+  std::vector<std::weak_ptr<MutexObject>> owned_;
+};
+
+OwnedMutexes& ThreadOwned() {
+  thread_local OwnedMutexes owned;
+  return owned;
+}
+
 MutexObject::~MutexObject() {
   if (reference_) {
     int error = 0;
@@ -142,16 +173,33 @@ bool MutexObject::Acquire(DWORD thread_id) {
     ++count_;
     return false;
   }
-  bool abandoned = false;
+  bool abandoned = abandoned_;
+  abandoned_ = false;
   if (owner_fd_ >= 0) {
     char mark = 0;
-    abandoned = ::pread(owner_fd_, &mark, 1, 0) == 1 && mark == 1;
+    abandoned = (::pread(owner_fd_, &mark, 1, 0) == 1 && mark == 1) || abandoned;
     const char taken = 1;
     (void)!::pwrite(owner_fd_, &taken, 1, 0);
   }
   owner_ = thread_id;
   count_ = 1;
+  // A wait takes the mutex on the waiting thread itself.
+  ThreadOwned().Add(weak_from_this());
   return abandoned;
+}
+
+void MutexObject::Abandon(DWORD thread_id) {
+  ChangeState([&] {
+    if (count_ == 0 || owner_ != thread_id) return;
+    count_ = 0;
+    owner_ = 0;
+    abandoned_ = true;
+    if (owner_fd_ >= 0) {
+      // The mark stays set: another process that takes it learns the same.
+      ::flock(owner_fd_, LOCK_UN);
+      flock_held_ = false;
+    }
+  });
 }
 
 bool MutexObject::Release() {
@@ -162,6 +210,7 @@ bool MutexObject::Release() {
     released = true;
     if (--count_ > 0) return;
     owner_ = 0;
+    ThreadOwned().Remove(this);
     if (owner_fd_ >= 0) {
       const char free_mark = 0;
       (void)!::pwrite(owner_fd_, &free_mark, 1, 0);

@@ -12,10 +12,13 @@
 // the waiters here within a few milliseconds (the lock file is polled while
 // one is waiting); a release in this process wakes them at once.
 //
-// What differs from Windows: a thread of this process that ends while owning
-// a mutex is not noticed (the mutex stays owned); and a wait for several
-// objects together (wait_all) that includes a named mutex and times out may
-// leave the lock file held for this process until its next wait on the mutex.
+// A thread that ends while it owns a mutex abandons it: the mutex is free
+// again, and the next wait that takes it (in this or another process) answers
+// WAIT_ABANDONED_0.
+//
+// What differs from Windows: a wait for several objects together (wait_all)
+// that includes a named mutex and times out may leave the lock file held for
+// this process until its next wait on the mutex.
 #pragma once
 
 #include "platform/win/handle_table.h"  // CloseHandle

@@ -1,5 +1,7 @@
-// ReadFile and WriteFile on a serial port, with the COMMTIMEOUTS rules.
+// ReadFile and WriteFile on a serial port, with the COMMTIMEOUTS rules, within
+// the call or, on an overlapped handle, pending on the port's lanes.
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/win/event.h"
 #include "platform/win/internal/serial_device.h"
 #include "platform/win/last_error.h"
 
@@ -25,52 +26,60 @@ int PollTimeout(std::optional<Clock::time_point> deadline) {
   return static_cast<int>(std::clamp<std::int64_t>(left, 0, 1 << 30));
 }
 
-std::optional<Clock::time_point> TotalDeadline(DWORD multiplier, DWORD constant, DWORD size) {
+std::optional<Clock::time_point> TotalDeadline(Clock::time_point start, DWORD multiplier, DWORD constant,
+                                               DWORD size) {
   const std::uint64_t total = std::uint64_t{multiplier} * size + constant;
   if (total == 0) return std::nullopt;
-  return Clock::now() + std::chrono::milliseconds(total);
+  return start + std::chrono::milliseconds(total);
 }
 
-// Waits until the port can be read (or written). 1 ready, 0 timed out, -1 hang-up or error.
-int WaitFor(int fd, short events, int timeout_ms) {
-  pollfd entry{fd, events, 0};
+enum class Waited { kReady, kTimedOut, kGone, kCancelled };
+
+// Waits until the port can be read (or written), for at most `timeout_ms`
+// (-1: no limit), or until the transfer is cancelled.
+Waited WaitFor(int fd, short events, int timeout_ms, const Interrupt* interrupt) {
+  pollfd entries[2] = {{fd, events, 0}, {interrupt ? interrupt->fd() : -1, POLLIN, 0}};
   for (;;) {
-    const int ready = ::poll(&entry, 1, timeout_ms);
+    const int ready = ::poll(entries, 2, timeout_ms);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return ready;
-    if (entry.revents & events) return 1;
-    errno = EIO;
-    return -1;  // POLLHUP or POLLERR without data: the device went away
+    if (ready == 0) return Waited::kTimedOut;
+    if (ready < 0) return Waited::kGone;
+    if (entries[1].revents) {
+      if (interrupt->cancelled()) return Waited::kCancelled;
+      interrupt->Clear();  // a nudge for somebody else: wait on
+      continue;
+    }
+    if (entries[0].revents & events) return Waited::kReady;
+    return Waited::kGone;  // POLLHUP or POLLERR without data: the device went away
   }
 }
 
-void Complete(OVERLAPPED* overlapped, DWORD done) {
-  if (!overlapped) return;
-  overlapped->Internal = 0;
-  overlapped->InternalHigh = done;
-  if (overlapped->hEvent) SetEvent(overlapped->hEvent);
+// The two MAXDWORD forms of the read time-outs.
+bool ReadsAtOnce(const COMMTIMEOUTS& t) {
+  // Whatever is there, at once.
+  return t.ReadIntervalTimeout == MAXDWORD && t.ReadTotalTimeoutMultiplier == 0 && t.ReadTotalTimeoutConstant == 0;
+}
+bool WaitsForFirstByte(const COMMTIMEOUTS& t) {
+  // Up to the constant for the first byte only.
+  return t.ReadIntervalTimeout == MAXDWORD && t.ReadTotalTimeoutMultiplier == MAXDWORD &&
+         t.ReadTotalTimeoutConstant != 0 && t.ReadTotalTimeoutConstant != MAXDWORD;
 }
 
 }  // namespace
 
-bool SerialPort::Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) {
-  const COMMTIMEOUTS t = timeouts();
-  auto* bytes = static_cast<char*>(buffer);
-  DWORD got = 0;
-  // MAXDWORD interval with no totals: whatever is there, at once.
-  const bool at_once = t.ReadIntervalTimeout == MAXDWORD && t.ReadTotalTimeoutMultiplier == 0 &&
-                       t.ReadTotalTimeoutConstant == 0;
-  // MAXDWORD interval and multiplier: wait up to the constant for the first byte only.
-  const bool first_byte = t.ReadIntervalTimeout == MAXDWORD && t.ReadTotalTimeoutMultiplier == MAXDWORD &&
-                          t.ReadTotalTimeoutConstant != 0 && t.ReadTotalTimeoutConstant != MAXDWORD;
+IoResult SerialPort::ReadBytes(char* bytes, DWORD size, const COMMTIMEOUTS& t, Clock::time_point start,
+                               const Interrupt* interrupt) {
+  const bool at_once = ReadsAtOnce(t);
+  const bool first_byte = WaitsForFirstByte(t);
   std::optional<Clock::time_point> deadline;
   if (first_byte) {
-    deadline = Clock::now() + std::chrono::milliseconds(t.ReadTotalTimeoutConstant);
+    deadline = start + std::chrono::milliseconds(t.ReadTotalTimeoutConstant);
   } else if (!at_once) {
-    deadline = TotalDeadline(t.ReadTotalTimeoutMultiplier, t.ReadTotalTimeoutConstant, size);
+    deadline = TotalDeadline(start, t.ReadTotalTimeoutMultiplier, t.ReadTotalTimeoutConstant, size);
   }
   const bool interval = t.ReadIntervalTimeout != 0 && !at_once && !first_byte;
 
+  DWORD got = 0;
   while (got < size) {
     const ssize_t n = ::read(fd_, bytes + got, size - got);
     if (n > 0) {
@@ -81,9 +90,7 @@ bool SerialPort::Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlap
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
       if (got > 0) break;
-      *done = 0;
-      SetLastError(ERROR_BAD_COMMAND);  // hung up: the device is gone
-      return false;
+      return IoResult{0, ERROR_BAD_COMMAND};  // hung up: the device is gone
     }
     if (at_once) break;
     int wait_ms = PollTimeout(deadline);
@@ -91,26 +98,22 @@ bool SerialPort::Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlap
       const int interval_ms = static_cast<int>(std::min<DWORD>(t.ReadIntervalTimeout, 1 << 30));
       wait_ms = wait_ms < 0 ? interval_ms : std::min(wait_ms, interval_ms);
     }
-    const int ready = WaitFor(fd_, POLLIN, wait_ms);
-    if (ready == 0) break;  // a time-out ends the read with what came: still a success
-    if (ready < 0) {
+    const Waited waited = WaitFor(fd_, POLLIN, wait_ms, interrupt);
+    if (waited == Waited::kTimedOut) break;  // a time-out ends the read with what came: still a success
+    if (waited == Waited::kCancelled) return IoResult{got, ERROR_OPERATION_ABORTED};
+    if (waited == Waited::kGone) {
       if (got > 0) break;
-      *done = 0;
-      SetLastError(ERROR_BAD_COMMAND);
-      return false;
+      return IoResult{0, ERROR_BAD_COMMAND};
     }
   }
-  *done = got;
-  Complete(overlapped, got);
-  return true;
+  return IoResult{got, ERROR_SUCCESS};
 }
 
-bool SerialPort::Write(const void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) {
-  const COMMTIMEOUTS t = timeouts();
-  const auto* bytes = static_cast<const char*>(buffer);
+IoResult SerialPort::WriteBytes(const char* bytes, DWORD size, DWORD already, const COMMTIMEOUTS& t,
+                                Clock::time_point start, const Interrupt* interrupt) {
   const std::optional<Clock::time_point> deadline =
-      TotalDeadline(t.WriteTotalTimeoutMultiplier, t.WriteTotalTimeoutConstant, size);
-  DWORD put = 0;
+      TotalDeadline(start, t.WriteTotalTimeoutMultiplier, t.WriteTotalTimeoutConstant, size);
+  DWORD put = already;
   while (put < size) {
     const ssize_t n = ::write(fd_, bytes + put, size - put);
     if (n > 0) {
@@ -119,21 +122,93 @@ bool SerialPort::Write(const void* buffer, DWORD size, DWORD* done, OVERLAPPED* 
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      *done = put;
-      SetLastError(errno == EIO ? ERROR_BAD_COMMAND : ErrorFromErrno(errno));
+      return IoResult{put, errno == EIO ? ERROR_BAD_COMMAND : ErrorFromErrno(errno)};
+    }
+    const Waited waited = WaitFor(fd_, POLLOUT, PollTimeout(deadline), interrupt);
+    if (waited == Waited::kTimedOut) break;  // the write time-out: a success with fewer bytes
+    if (waited == Waited::kCancelled) return IoResult{put, ERROR_OPERATION_ABORTED};
+    if (waited == Waited::kGone) return IoResult{put, ERROR_BAD_COMMAND};
+  }
+  return IoResult{put, ERROR_SUCCESS};
+}
+
+bool SerialPort::ReadIsReady(DWORD size, const COMMTIMEOUTS& t) {
+  if (size == 0 || ReadsAtOnce(t)) return true;
+  int available = 0;
+  if (::ioctl(fd_, FIONREAD, &available) != 0) return true;  // let the read itself report the trouble
+  return static_cast<DWORD>(available) >= size || (WaitsForFirstByte(t) && available > 0);
+}
+
+bool SerialPort::Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) {
+  const COMMTIMEOUTS t = timeouts();
+  auto* bytes = static_cast<char*>(buffer);
+  const bool pend = overlapped && overlapped_handle_ && !(reads_.Idle() && ReadIsReady(size, t));
+  if (!pend) {
+    const IoResult result = ReadBytes(bytes, size, t, Clock::now(), nullptr);
+    *done = result.bytes;
+    if (result.error != ERROR_SUCCESS) {
+      SetLastError(result.error);
       return false;
     }
-    const int ready = WaitFor(fd_, POLLOUT, PollTimeout(deadline));
-    if (ready == 0) break;  // the write time-out: a success with fewer bytes
-    if (ready < 0) {
-      *done = put;
-      SetLastError(ERROR_BAD_COMMAND);
+    if (overlapped) CompleteOverlapped(*overlapped, overlapped->hEvent, result);
+    return true;
+  }
+  *done = 0;
+  // The time-outs count from when the read becomes the port's current one.
+  const bool queued = reads_.Submit(*overlapped, [this, bytes, size, t](const Interrupt& interrupt) {
+    return ReadBytes(bytes, size, t, Clock::now(), &interrupt);
+  });
+  if (queued) SetLastError(ERROR_IO_PENDING);
+  return false;
+}
+
+bool SerialPort::Write(const void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) {
+  const COMMTIMEOUTS t = timeouts();
+  const auto* bytes = static_cast<const char*>(buffer);
+  if (size > 0) {
+    std::lock_guard lock(mutex_);
+    sent_since_empty_ = true;
+  }
+  if (!overlapped || !overlapped_handle_) {
+    const IoResult result = WriteBytes(bytes, size, 0, t, Clock::now(), nullptr);
+    *done = result.bytes;
+    if (result.error != ERROR_SUCCESS) {
+      SetLastError(result.error);
       return false;
+    }
+    if (overlapped) CompleteOverlapped(*overlapped, overlapped->hEvent, result);
+    return true;
+  }
+  // What the driver takes now is written now; the rest pends. Behind writes
+  // that already pend, all of it pends, to keep the order.
+  DWORD already = 0;
+  if (writes_.Idle()) {
+    while (already < size) {
+      const ssize_t n = ::write(fd_, bytes + already, size - already);
+      if (n > 0) {
+        already += static_cast<DWORD>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        break;
+      } else {
+        *done = already;
+        SetLastError(errno == EIO ? ERROR_BAD_COMMAND : ErrorFromErrno(errno));
+        return false;
+      }
+    }
+    if (already == size) {
+      *done = size;
+      CompleteOverlapped(*overlapped, overlapped->hEvent, IoResult{size, ERROR_SUCCESS});
+      return true;
     }
   }
-  *done = put;
-  Complete(overlapped, put);
-  return true;
+  *done = 0;
+  const bool queued = writes_.Submit(*overlapped, [this, bytes, size, already, t](const Interrupt& interrupt) {
+    return WriteBytes(bytes, size, already, t, Clock::now(), &interrupt);
+  });
+  if (queued) SetLastError(ERROR_IO_PENDING);
+  return false;
 }
 
 bool SerialPort::Flush() {
@@ -142,6 +217,12 @@ bool SerialPort::Flush() {
     return false;
   }
   return true;
+}
+
+void SerialPort::CancelIo(DWORD thread_id) {
+  reads_.Cancel(thread_id);
+  writes_.Cancel(thread_id);
+  events_.Cancel(thread_id);
 }
 
 }  // namespace winlayer::internal

@@ -49,7 +49,7 @@ bool NoModemLines(int error) { return error == ENOTTY || error == EINVAL; }
 
 }  // namespace
 
-HANDLE OpenSerialPort(std::string_view port_name, DWORD desired_access, DWORD, DWORD disposition, DWORD) {
+HANDLE OpenSerialPort(std::string_view port_name, DWORD desired_access, DWORD, DWORD disposition, DWORD flags) {
   if (disposition != OPEN_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
   const std::string device = DeviceOfPort(port_name);
   if (device.empty()) return Fail(ERROR_FILE_NOT_FOUND);
@@ -82,13 +82,17 @@ HANDLE OpenSerialPort(std::string_view port_name, DWORD desired_access, DWORD, D
     ::close(fd);
     return Fail(code);
   }
-  auto port = std::make_shared<SerialPort>(fd, DcbFromTermios(settings, dcb));
+  auto port = std::make_shared<SerialPort>(fd, DcbFromTermios(settings, dcb), flags & FILE_FLAG_OVERLAPPED);
   HANDLE handle = InsertHandle(std::move(port));
   SetLastError(ERROR_SUCCESS);
   return handle;
 }
 
 SerialPort::~SerialPort() {
+  // The last handle is gone: what still pends ends as cancelled.
+  reads_.Stop();
+  writes_.Stop();
+  events_.Stop();
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
 }
@@ -106,11 +110,6 @@ void SerialPort::set_timeouts(const COMMTIMEOUTS& timeouts) {
 DWORD SerialPort::event_mask() const {
   std::lock_guard lock(mutex_);
   return event_mask_;
-}
-
-void SerialPort::set_event_mask(DWORD mask) {
-  std::lock_guard lock(mutex_);
-  event_mask_ = mask;
 }
 
 DCB SerialPort::dcb() const {
@@ -206,8 +205,8 @@ BOOL PurgeComm(HANDLE file, DWORD flags) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  // The abort flags stop pending overlapped transfers; transfers complete
-  // within their call here, so there is none to stop.
+  if (flags & PURGE_RXABORT) port->AbortReads();
+  if (flags & PURGE_TXABORT) port->AbortWrites();
   const bool input = flags & PURGE_RXCLEAR;
   const bool output = flags & PURGE_TXCLEAR;
   if ((input || output) && ::tcflush(port->fd(), input && output ? TCIOFLUSH : (input ? TCIFLUSH : TCOFLUSH)) != 0) {
@@ -282,7 +281,7 @@ BOOL GetCommModemStatus(HANDLE file, LPDWORD modem_status) {
 BOOL SetCommMask(HANDLE file, DWORD event_mask) {
   auto port = LookupSerialPort(file);
   if (!port) return FALSE;
-  port->set_event_mask(event_mask);
+  port->ChangeEventMask(event_mask);
   return TRUE;
 }
 

@@ -10,9 +10,14 @@
 //
 // ReadFile and WriteFile honour the COMMTIMEOUTS rules (interval, total
 // multiplier and constant; MAXDWORD interval for "return at once") on the
-// real monotonic clock, since the peer is real. A transfer with an OVERLAPPED
-// also completes before the call returns, fills Internal/InternalHigh and sets
-// the OVERLAPPED's event.
+// real monotonic clock, since the peer is real. On a port opened without
+// FILE_FLAG_OVERLAPPED a transfer with an OVERLAPPED also completes before
+// the call returns, fills Internal/InternalHigh and sets the OVERLAPPED's
+// event. On a port opened with it, a transfer that can finish at once (a read
+// whose bytes are there, a write the driver takes whole) does so and returns
+// TRUE; any other returns FALSE with ERROR_IO_PENDING and completes later
+// (files.h: GetOverlappedResult, CancelIo). Reads complete in the order they
+// were made, and so do writes; PurgeComm's abort flags cancel them.
 //
 // The DCB fields that termios holds (baud rate, data bits, parity, stop bits,
 // CTS flow as CRTSCTS, XON/XOFF with their characters, parity checking) go to
@@ -176,5 +181,14 @@ BOOL PurgeComm(HANDLE file, DWORD flags);
 BOOL ClearCommError(HANDLE file, LPDWORD errors, LPCOMSTAT stat);
 BOOL EscapeCommFunction(HANDLE file, DWORD function);
 BOOL GetCommModemStatus(HANDLE file, LPDWORD modem_status);
+// A new mask also ends a pending WaitCommEvent, which then reports no events.
 BOOL SetCommMask(HANDLE file, DWORD event_mask);
 BOOL GetCommMask(HANDLE file, LPDWORD event_mask);
+
+// Waits for one of the events of the mask (serial_events.cpp tells what each
+// means here) and stores those that happened. At once when some already did;
+// otherwise, on an overlapped port with an OVERLAPPED, FALSE with
+// ERROR_IO_PENDING and `event_mask` filled at completion; else the call
+// blocks. FALSE with ERROR_INVALID_PARAMETER while the mask is 0 or another
+// wait pends; a cancelled wait fails with ERROR_OPERATION_ABORTED.
+BOOL WaitCommEvent(HANDLE file, LPDWORD event_mask, LPOVERLAPPED overlapped);

@@ -22,6 +22,7 @@
 #include "platform/win/serial_port.h"
 #include "platform/win/shared_memory.h"
 #include "platform/win/system_info.h"
+#include "platform/win/system_time.h"
 #include "platform/win/temp_files.h"
 #include "platform/win/thread.h"
 #include "platform/win/timer.h"

@@ -13,6 +13,9 @@ class IoObject : public KernelObject {
   virtual bool Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) = 0;
   virtual bool Write(const void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) = 0;
   virtual bool Flush() = 0;
+  // Cancels the pending overlapped transfers `thread_id` started (objects
+  // whose transfers never pend have none).
+  virtual void CancelIo(DWORD thread_id) { (void)thread_id; }
 };
 
 // A regular file (or another node reached by a path) opened by CreateFile.

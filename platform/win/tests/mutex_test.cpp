@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/internal/named_object.h"
+#include "platform/win/event.h"
 #include "platform/win/last_error.h"
 #include "platform/win/tests/helper_process.h"
+#include "platform/win/thread.h"
 #include "platform/win/wait.h"
 
 namespace {
@@ -50,6 +52,58 @@ TEST(Mutex, AReleaseWakesAWaitingThread) {
   waiter.join();
   EXPECT_EQ(waited, WAIT_OBJECT_0);
   CloseHandle(mutex);
+}
+
+TEST(Mutex, AThreadThatEndsOwningAMutexAbandonsIt) {
+  for (const char* name : {static_cast<const char*>(nullptr), "Ended"}) {
+    SCOPED_TRACE(name ? name : "unnamed");
+    HANDLE mutex = CreateMutex(nullptr, FALSE, name);
+    std::thread([&] {
+      EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+      EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);  // taken twice, released never
+    }).join();
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_ABANDONED_0);
+    EXPECT_TRUE(ReleaseMutex(mutex));                      // the new owner holds it once
+    EXPECT_EQ(WaitOnAnotherThread(mutex), WAIT_OBJECT_0);  // abandoned only once
+    CloseHandle(mutex);
+  }
+}
+
+// A waiter stays blocked while another thread owns the mutex, and wakes when
+// that thread ends without releasing it.
+TEST(Mutex, AWaiterBlocksUntilTheOwnerLetsGoOrEnds) {
+  struct Shared {
+    HANDLE mutex = CreateMutex(nullptr, FALSE, nullptr);
+    HANDLE taken = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE finish = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    DWORD waited = WAIT_FAILED;
+  } shared;
+  HANDLE owner = CreateThread(
+      nullptr, 0,
+      [](LPVOID parameter) -> DWORD {
+        auto* s = static_cast<Shared*>(parameter);
+        WaitForSingleObject(s->mutex, 0);
+        SetEvent(s->taken);
+        WaitForSingleObject(s->finish, INFINITE);
+        return 0;
+      },
+      &shared, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(shared.taken, 10000), WAIT_OBJECT_0);
+  HANDLE waiter = CreateThread(
+      nullptr, 0,
+      [](LPVOID parameter) -> DWORD {
+        auto* s = static_cast<Shared*>(parameter);
+        s->waited = WaitForSingleObject(s->mutex, INFINITE);
+        ReleaseMutex(s->mutex);
+        return 0;
+      },
+      &shared, 0, nullptr);
+  EXPECT_EQ(WaitForSingleObject(waiter, 50), WAIT_TIMEOUT);  // still blocked
+  SetEvent(shared.finish);
+  EXPECT_EQ(WaitForSingleObject(owner, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(waiter, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(shared.waited, WAIT_ABANDONED_0);
+  for (HANDLE handle : {owner, waiter, shared.mutex, shared.taken, shared.finish}) CloseHandle(handle);
 }
 
 TEST(Mutex, ANamedMutexTellsASecondInstanceApart) {
