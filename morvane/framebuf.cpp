@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <new>
 
 #include "morvane/app_settings.h"
@@ -12,6 +11,7 @@
 #include "morvane/frame_memory.h"
 #include "morvane/internal/config_math.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/win/system_time.h"
 
 namespace {
 
@@ -204,20 +204,18 @@ void TFrameBuffer::UpdateGenericHeader() {
   std::memset(GenericHeader.HeaderVersion, 0, sizeof GenericHeader.HeaderVersion);
   std::memcpy(GenericHeader.HeaderVersion, kFrameVersionText, sizeof kFrameVersionText);
 
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
   tagDDate date{};
-  date.Year = static_cast<std::uint32_t>(local.tm_year + 1900);
-  date.Day = static_cast<std::uint32_t>(local.tm_mday);
-  date.Month = static_cast<std::uint32_t>(local.tm_mon + 1);
+  date.Year = now.wYear;
+  date.Day = now.wDay;
+  date.Month = now.wMonth;
   GenericHeader.Date = date;
   tagTTime time{};
-  time.ti_min = static_cast<std::uint8_t>(local.tm_min);
-  time.ti_hour = static_cast<std::uint8_t>(local.tm_hour);
-  time.ti_hund = static_cast<std::uint8_t>(now.tv_nsec / 10000000);
-  time.ti_sec = static_cast<std::uint8_t>(local.tm_sec);
+  time.ti_min = static_cast<std::uint8_t>(now.wMinute);
+  time.ti_hour = static_cast<std::uint8_t>(now.wHour);
+  time.ti_hund = static_cast<std::uint8_t>(now.wMilliseconds / 10);
+  time.ti_sec = static_cast<std::uint8_t>(now.wSecond);
   GenericHeader.Time = time;
 
   GenericHeader.Camera = Camera;

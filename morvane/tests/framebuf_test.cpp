@@ -8,6 +8,8 @@
 
 #include "morvane/app_settings.h"
 #include "morvane/tests/framebuf_fixture.h"
+#include "platform/win/system_time.h"
+#include "testing/message_pump.h"
 
 namespace morvane_test {
 namespace {
@@ -56,6 +58,25 @@ TEST_F(FrameBufferTest, NewStoreHasOnlyTheAlwaysValidSpecialFrames) {
   EXPECT_EQ(+generic->Capture.CaptureSize.x, 128);
   EXPECT_EQ(+generic->Flags, 0);
   EXPECT_STREQ(generic->Camera.CAMFile, config_->Camera.CAMFile);
+}
+
+TEST_F(FrameBufferTest, GenericHeaderTakesTheLocalTimeOfTheLayersClock) {
+  testing_kit::VirtualTime time;
+  SYSTEMTIME pinned{2028, 5, 0, 24, 9, 5, 3, 70};
+  FILETIME file_time{};
+  ASSERT_TRUE(SystemTimeToFileTime(&pinned, &file_time));
+  time.clock().SetFileTime((std::uint64_t{file_time.dwHighDateTime} << 32) | file_time.dwLowDateTime);
+  SYSTEMTIME local{};
+  GetLocalTime(&local);
+  TFrameBuffer& store = Build();
+  const ZEVHeader& header = *store.GetInfo(4);
+  EXPECT_EQ(+header.Date.Year, local.wYear);
+  EXPECT_EQ(+header.Date.Month, local.wMonth);
+  EXPECT_EQ(+header.Date.Day, local.wDay);
+  EXPECT_EQ(+header.Time.ti_hour, local.wHour);
+  EXPECT_EQ(+header.Time.ti_min, 5);
+  EXPECT_EQ(+header.Time.ti_sec, 3);
+  EXPECT_EQ(+header.Time.ti_hund, 7);
 }
 
 TEST_F(FrameBufferTest, DemoModeMarksTheGenericHeader) {
