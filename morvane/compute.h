@@ -73,7 +73,7 @@ class TComputations : public TEventHandler, public morvane::ComputationsServices
   M2ResultsStruct GetM2Results() override { return M2Results; }
   void ResetM2Results();
   M2StatisticsStruct GetStatistics() override { return Statistics.GetStatistics(); }
-  void ResetStatistics() { Statistics.ResetStatistics(); }
+  void ResetStatistics() override { Statistics.ResetStatistics(); }
   // Adds the current M2 results as one more run.
   void UpdateStatistics() { Statistics.UpdateStatistics(M2Results); }
   ApertureStruct GetAutoAperture() override { return AutoAperture; }

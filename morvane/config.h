@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "morvane/config_services.h"
+#include "morvane/frame.h"
 #include "morvane/frame_header.h"
 #include "morvane/lib/dblgeom.h"
 #include "morvane/passfail_flags.h"
@@ -303,6 +304,28 @@ class TConfig : public TEventHandler {
   void SaveConfig(const char* file, ZEVHeader* header);
   void SaveConfig(const char* file, M2Header& record);
   void SaveConfig(const char* file, ResultsStruct::QuantStruct& record);
+  // --- Data files: checks of a frame file against the configuration before
+  // it is loaded or a frame set is saved into it.
+  // Asks the user where file and configuration differ and adopts the file's
+  // camera, resolution, pixel scale or energy calibration when loading, or
+  // sets LoadSave.Append when saving; 1 go ahead, 2 refused.
+  int CheckFile(const char* file, bool load);
+  // What the file holds compared with the configuration, without asking.
+  void CheckFile(const char* file, int& error, bool& exists, bool& hasHeader, bool& valid, bool& demoFrames,
+                 ZEVHeader& header, HEADER_VERSION& version, bool& currentVersion, bool& sameCamera,
+                 bool& sameResolution, bool& sameBits, bool& sameScale, bool& sameEnergy, int& records);
+  // The records of a data file that can be loaded; 0 when it cannot be
+  // opened or is no data file.
+  int RecordsInFile(const char* file);
+  // Same camera file (without regard to case) and same camera window as the
+  // configuration's.
+  bool CompareCamera(const CameraStruct& camera, const CameraSpecialStruct& special) const;
+  // Takes the file's camera, keeping the configuration's camera path, frame
+  // store size and lens; always true.
+  bool ChangeCamera(CameraStruct& camera, CameraSpecialStruct& special);
+  // The resolution exponent of a letter-format file; a letter outside 'A'..'C'
+  // is returned as it is.
+  int ZEVPCResolution(int letter, int cameraIndex) const;
 
   // --- Menu commands.
   void CmOptionsCamera();

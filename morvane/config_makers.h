@@ -42,13 +42,22 @@ class ModalDialogServices {
 inline constexpr int kCameraDialogResource = 12000;
 inline constexpr int kCaptureDialogResource = 13000;
 inline constexpr int kM2DialogResource = 17000;
+// "File Exists - Append or Overwrite?", before a frame set is saved into an
+// existing file: Execute answers 6 Append, 5 Overwrite, 7 No, or another value
+// when the dialog was closed otherwise.
+inline constexpr int kAppendOverDialogResource = 21600;
+inline constexpr int kAppendAnswer = 6;
+inline constexpr int kOverwriteAnswer = 5;
+inline constexpr int kNoAnswer = 7;
 
-// What a dialog is built with. `units` is set for the camera dialog only.
+// What a dialog is built with. `units` is set for the camera dialog only,
+// `file_name` for the append-or-overwrite dialog only.
 struct DialogRequest {
   int resource;
   TWindow* parent;
   TConfig* config;
   UnitsServices* units;
+  const char* file_name = nullptr;
 };
 
 // A dialog maker returns null when the dialog cannot be allocated; it may also

@@ -17,6 +17,7 @@
 #include "morvane/results_records.h"
 #include "morvane/settings_records.h"
 #include "morvane/statistics_records.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/win/windef.h"
 
 struct tagCaptureInfo;  // the driver's information block of a capture buffer
@@ -39,6 +40,10 @@ class BeamServices {
   virtual DisplayStruct GetDisplay() const = 0;
   // Stores the settings and redraws the window.
   virtual void SetDisplay(const DisplayStruct& display) = 0;
+  // The lower end of the window's colour scale, in camera counts.
+  virtual int GetScaleBase() const = 0;
+  // The 256 colours of the window's own 8-bit drawing surface.
+  virtual const RGBQUAD* GetColorTable() const = 0;
 };
 
 // The bottom status bar, the source of the current frame number.
@@ -63,6 +68,15 @@ class ComputationsServices {
   virtual M2StatisticsStruct GetStatistics() = 0;
   virtual HistStruct* GetHistogram() = 0;
   virtual ApertureStruct GetAutoAperture() = 0;
+  // Clears the M2 statistics.
+  virtual void ResetStatistics() {}
+  // Fits the caustic to frames 1..NumberOfFrames of the frame store; false
+  // when they do not allow a fit. Without the M2 fit there is none.
+  virtual bool M2Process(int NumberOfFrames, bool RemoveOutlier) {
+    (void)NumberOfFrames;
+    (void)RemoveOutlier;
+    return false;
+  }
 };
 
 // The frame store.
@@ -90,10 +104,16 @@ class M2ToolbarServices {
   virtual bool GetWaitMove() = 0;
 };
 
-// The M2 plot window (registration only).
+// The M2 plot window.
 class M2PlotWindowServices {
  public:
   virtual ~M2PlotWindowServices() = default;
+  // Copies of the settings the plot draws with.
+  virtual void SetComputations(const ComputationsStruct& computations) = 0;
+  virtual void SetM2(const M2Struct& m2) = 0;
+  // Draws the widths of frames 1..n and the fitted curves; `scale` spans the
+  // position axis over the frames' positions instead of the run's range.
+  virtual void PlotCurve(bool scale) = 0;
 };
 
 // The pass/fail tester.

@@ -1,6 +1,7 @@
 // Building and freeing frames, and the record cache they share.
 #include "morvane/frame.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -13,9 +14,10 @@ TFrame<T>::TFrame(int rows, int cols, TConfig* config) : Config(config), Rows(ro
   if (rows < 0 || cols < 0) return;
   const std::size_t pixels = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
   try {
-    // Value-initialised: a frame starts with zero pixels, never with what the
-    // memory held before.
-    storage_ = std::make_unique<T[]>(kFramePixelOffset / sizeof(T) + pixels);
+    // Zeroed: a frame starts with zero pixels, never with what the memory
+    // held before.
+    storage_.reset(static_cast<T*>(std::calloc(kFramePixelOffset / sizeof(T) + pixels, sizeof(T))));
+    if (!storage_) throw std::bad_alloc();
     rows_ = std::make_unique<T*[]>(static_cast<std::size_t>(rows));
   } catch (const std::bad_alloc&) {
     storage_.reset();
@@ -29,6 +31,11 @@ TFrame<T>::TFrame(int rows, int cols, TConfig* config) : Config(config), Rows(ro
   T* first_pixel = storage_.get() + kFramePixelOffset / sizeof(T);
   for (int y = 0; y < rows; ++y) rows_[y] = first_pixel + static_cast<std::size_t>(y) * cols;
   p = rows_.get();
+}
+
+template <class T>
+void TFrame<T>::FreeStorage::operator()(T* memory) const {
+  std::free(memory);
 }
 
 template <class T>

@@ -137,7 +137,12 @@ class TFrame {
   bool ReadPixels(HANDLE file, int w, int h) requires std::same_as<T, short>;
   bool WritePixels(HANDLE file, int w, int h) requires std::same_as<T, short>;
 
-  std::unique_ptr<T[]> storage_;
+  // Zeroed by calloc: the system hands out zero pages and commits each one
+  // when it is first written, so an unused frame costs little memory.
+  struct FreeStorage {
+    void operator()(T* memory) const;
+  };
+  std::unique_ptr<T[], FreeStorage> storage_;
   std::unique_ptr<T*[]> rows_;
 
   // The cached file as it was when the cache was set: a file that was

@@ -67,7 +67,7 @@ TEST_F(ConfigTest, RegistryHandsOutWhatWasRegistered) {
   testing_kit::FakeM2Toolbar toolbar;
   testing_kit::FakePassFail pass_fail;
   struct Logging : morvane::LoggingServices {} logging;
-  struct Plot : morvane::M2PlotWindowServices {} plot;
+  testing_kit::FakeM2PlotWindow plot;
   struct Results : morvane::ResultsServices {} results;
   config->SetActiveBeam(&beam);
   config->SetComputations(&compute);

@@ -48,8 +48,12 @@ class FakeBeam : public morvane::BeamServices {
     display = settings;
     ++set_calls;
   }
+  int GetScaleBase() const override { return scale_base; }
+  const RGBQUAD* GetColorTable() const override { return colors; }
   DisplayStruct display{};
   int set_calls = 0;
+  int scale_base = 0;
+  RGBQUAD colors[256] = {};
 };
 
 class FakeStatusBar : public morvane::BottomStatusBarServices {
@@ -72,6 +76,17 @@ class FakeComputations : public morvane::ComputationsServices {
   M2StatisticsStruct GetStatistics() override { return statistics; }
   HistStruct* GetHistogram() override { return histogram.get(); }
   ApertureStruct GetAutoAperture() override { return auto_aperture; }
+  void ResetStatistics() override { ++reset_statistics_calls; }
+  bool M2Process(int frames, bool remove_outlier) override {
+    m2_process_calls.push_back({frames, remove_outlier});
+    return true;
+  }
+  struct M2ProcessCall {
+    int frames;
+    bool remove_outlier;
+  };
+  int reset_statistics_calls = 0;
+  std::vector<M2ProcessCall> m2_process_calls;
   ResultsStruct results{};
   ResultsStruct done_results{};
   M2ResultsStruct m2_results{};
@@ -98,6 +113,17 @@ class FakeM2Toolbar : public morvane::M2ToolbarServices {
  public:
   bool GetWaitMove() override { return wait_move; }
   bool wait_move = false;
+};
+
+// Records what the plot is given and asked to draw.
+class FakeM2PlotWindow : public morvane::M2PlotWindowServices {
+ public:
+  void SetComputations(const ComputationsStruct& settings) override { computations.push_back(settings); }
+  void SetM2(const M2Struct& settings) override { m2.push_back(settings); }
+  void PlotCurve(bool scale) override { plots.push_back(scale); }
+  std::vector<ComputationsStruct> computations;
+  std::vector<M2Struct> m2;
+  std::vector<bool> plots;
 };
 
 class FakePassFail : public morvane::PassFailServices {
