@@ -27,6 +27,7 @@ int CharacterOfKey(WPARAM key) {
 
 BOOL Peek(internal::ThreadQueue& queue, MSG& msg, const internal::MessageFilter& filter, bool remove) {
   internal::DeliverSentMessages(queue);
+  internal::RunPumpHook(queue);
   if (queue.TakePosted(msg, filter, remove)) return TRUE;
   if (internal::TakePaintMessage(queue, msg, filter)) return TRUE;
   return queue.TakeTimer(msg, filter, remove, winlayer::CurrentClock().NowMs()) ? TRUE : FALSE;

@@ -98,6 +98,8 @@ int GetWindowTextLength(HWND hwnd);
 
 // The default handling: WM_NCCREATE takes the window text from the
 // CREATESTRUCT, WM_CLOSE destroys the window, WM_PAINT validates it,
-// WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH keep the text; others answer 0.
+// WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH keep the text; WM_NCHITTEST,
+// non-client clicks and WM_SYSCOMMAND as nonclient.h says; WM_ERASEBKGND and
+// WM_NCPAINT go to the drawing layer (drawing_defaults.h); others answer 0.
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

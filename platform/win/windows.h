@@ -2,11 +2,13 @@
 #pragma once
 
 #include "platform/win/clock.h"
+#include "platform/win/cursor_position.h"
 #include "platform/win/event.h"
 #include "platform/win/handle_table.h"
 #include "platform/win/last_error.h"
 #include "platform/win/message.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/nonclient.h"
 #include "platform/win/paint.h"
 #include "platform/win/post.h"
 #include "platform/win/registered_message.h"

@@ -1,0 +1,20 @@
+// DefWindowProc's drawing: the messages whose default handling draws
+// (WM_ERASEBKGND fills the update area with the class background brush,
+// WM_NCPAINT paints the frame) belong to the drawing layer, which installs its
+// handler here once. Without one they answer 0.
+#pragma once
+
+#include "platform/win/message.h"
+
+namespace winlayer {
+
+using DrawingDefaults = LRESULT (*)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+void SetDrawingDefaults(DrawingDefaults handler);
+
+namespace internal {
+// The installed handler, or null.
+DrawingDefaults CurrentDrawingDefaults();
+}  // namespace internal
+
+}  // namespace winlayer
