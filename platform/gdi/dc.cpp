@@ -38,7 +38,7 @@ namespace gdi {
 
 HDC CreateSurfaceDC(const SurfaceTarget& target) {
   auto dc = std::make_shared<DeviceContext>(DcKind::kDisplay);
-  dc->SetTarget(target.surface, target.origin, target.visible);
+  dc->SetTarget(target.surface, target.origin, target.visible, target.excluded);
   return internal::InsertDc(std::move(dc));
 }
 

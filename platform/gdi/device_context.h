@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/gdi/gdi_objects.h"
 #include "platform/win/windef.h"
@@ -106,13 +107,15 @@ void SetScreenSettings(const ScreenSettings& settings);
 ScreenSettings GetScreenSettings();
 
 // Where a surface DC draws: logical (0, 0) lands on surface pixel `origin`, and
-// nothing outside `visible` (surface pixels) is touched. A window DC is a
-// surface DC over the window's backing surface, with the client area's corner
-// as origin and its visible part as `visible`.
+// nothing outside `visible` or inside one of the `excluded` rectangles (surface
+// pixels) is touched. A window DC is a surface DC over the window's backing
+// surface, with the client area's corner as origin, its visible part as
+// `visible` and the children it clips (WS_CLIPCHILDREN) as `excluded`.
 struct SurfaceTarget {
   std::shared_ptr<Surface> surface;
   POINT origin{0, 0};
   RECT visible{0, 0, 0, 0};
+  std::vector<RECT> excluded;
 };
 
 // A DC of the display (display capabilities, RealizePalette changes the system

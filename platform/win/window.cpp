@@ -275,6 +275,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(hwnd);
       return 0;
     case WM_PAINT:
+      if (const winlayer::DrawingDefaults drawing = internal::CurrentDrawingDefaults()) {
+        return drawing(hwnd, message, wParam, lParam);  // BeginPaint and EndPaint
+      }
       ValidateRect(hwnd, nullptr);
       return 0;
     case WM_ERASEBKGND:

@@ -1,0 +1,78 @@
+// Window observers and the pump hook.
+#include "platform/win/window_observer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/win/pump_hook.h"
+#include "platform/win/tests/test_window.h"
+#include "platform/win/windows.h"
+
+namespace {
+
+using win_test::TestWindow;
+using win_test::WindowOptions;
+using winlayer::WindowChange;
+
+class Recorder final : public winlayer::WindowObserver {
+ public:
+  Recorder() { winlayer::AddWindowObserver(this); }
+  ~Recorder() override { winlayer::RemoveWindowObserver(this); }
+  void OnWindowChange(HWND hwnd, WindowChange change) override { changes.emplace_back(hwnd, change); }
+  std::vector<std::pair<HWND, WindowChange>> changes;
+};
+
+TEST(WindowObserver, SeesALifeFromCreationToDestruction) {
+  Recorder recorder;
+  HWND hwnd;
+  {
+    TestWindow window({}, WindowOptions{WS_OVERLAPPEDWINDOW});
+    hwnd = window;
+    ShowWindow(window, SW_SHOW);
+    MoveWindow(window, 10, 20, 300, 200, TRUE);  // moved only: same size
+    MoveWindow(window, 10, 20, 320, 200, TRUE);
+    SetWindowText(window, "Beam");
+    SetWindowLong(window, GWL_STYLE, static_cast<LONG>(WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_VSCROLL));
+    ShowWindow(window, SW_HIDE);
+  }
+  EXPECT_EQ(recorder.changes, (std::vector<std::pair<HWND, WindowChange>>{
+                                  {hwnd, WindowChange::kCreated},
+                                  {hwnd, WindowChange::kShown},
+                                  {hwnd, WindowChange::kMoved},
+                                  {hwnd, WindowChange::kSized},
+                                  {hwnd, WindowChange::kText},
+                                  {hwnd, WindowChange::kStyle},
+                                  {hwnd, WindowChange::kHidden},
+                                  {hwnd, WindowChange::kHidden},  // destroying hides without messages
+                                  {hwnd, WindowChange::kDestroyed},
+                              }));
+}
+
+class CountingHook final : public winlayer::PumpHook {
+ public:
+  void Pump() override {
+    ++pumps;
+    PostMessage(nullptr, WM_USER + 1, pumps, 0);  // what a presenter does with input
+  }
+  int pumps = 0;
+};
+
+TEST(PumpHook, ARequestFromAnotherThreadWakesGetMessageAndRunsThePumpOnce) {
+  CountingHook hook;
+  winlayer::SetPumpHook(&hook);
+  const DWORD gui = GetCurrentThreadId();
+  std::thread source([gui] { EXPECT_TRUE(winlayer::RequestPump(gui)); });
+  MSG msg{};
+  ASSERT_EQ(GetMessage(&msg, nullptr, 0, 0), TRUE);
+  source.join();
+  EXPECT_EQ(msg.message, WM_USER + 1u);
+  EXPECT_EQ(hook.pumps, 1);
+  EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));  // the request was used up
+  EXPECT_EQ(hook.pumps, 1);
+  winlayer::SetPumpHook(nullptr);
+}
+
+}  // namespace
