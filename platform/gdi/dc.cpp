@@ -36,9 +36,9 @@ BOOL DeleteDC(HDC dc) {
 
 namespace gdi {
 
-HDC CreateSurfaceDC(const SurfaceTarget& target) {
+HDC CreateSurfaceDC(const SurfaceTarget& target, const std::vector<RECT>& excluded) {
   auto dc = std::make_shared<DeviceContext>(DcKind::kDisplay);
-  dc->SetTarget(target.surface, target.origin, target.visible, target.excluded);
+  dc->SetTarget(target.surface, target.origin, target.visible, excluded);
   return internal::InsertDc(std::move(dc));
 }
 

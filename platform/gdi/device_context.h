@@ -107,20 +107,20 @@ void SetScreenSettings(const ScreenSettings& settings);
 ScreenSettings GetScreenSettings();
 
 // Where a surface DC draws: logical (0, 0) lands on surface pixel `origin`, and
-// nothing outside `visible` or inside one of the `excluded` rectangles (surface
-// pixels) is touched. A window DC is a surface DC over the window's backing
-// surface, with the client area's corner as origin, its visible part as
-// `visible` and the children it clips (WS_CLIPCHILDREN) as `excluded`.
+// nothing outside `visible` (surface pixels) is touched. A window DC is a
+// surface DC over the window's backing surface, with the client area's corner
+// as origin and its visible part as `visible`.
 struct SurfaceTarget {
   std::shared_ptr<Surface> surface;
   POINT origin{0, 0};
   RECT visible{0, 0, 0, 0};
-  std::vector<RECT> excluded;
 };
 
 // A DC of the display (display capabilities, RealizePalette changes the system
-// palette) that draws onto `target`. Freed with DeleteDC.
-HDC CreateSurfaceDC(const SurfaceTarget& target);
+// palette) that draws onto `target`, never inside one of the `excluded`
+// rectangles (surface pixels: the children a window DC clips). Freed with
+// DeleteDC.
+HDC CreateSurfaceDC(const SurfaceTarget& target, const std::vector<RECT>& excluded = {});
 
 // The surface a DC draws on (the selected bitmap's for a memory DC), or null.
 std::shared_ptr<Surface> SurfaceOfDC(HDC dc);

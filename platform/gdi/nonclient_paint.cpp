@@ -156,10 +156,10 @@ HFONT CaptionFont() {
 void PaintCaption(HDC dc, HWND hwnd, const winlayer::NonClientLayout& layout) {
   if (Empty(layout.caption)) return;
   Fill(dc, layout.caption, COLOR_ACTIVECAPTION);
-  const int length = GetWindowTextLength(hwnd);
+  char buffer[512];
+  const int length = InternalGetWindowText(hwnd, buffer, sizeof buffer);
   if (length > 0) {
-    std::string title(static_cast<std::size_t>(length) + 1, '\0');
-    title.resize(static_cast<std::size_t>(GetWindowText(hwnd, title.data(), length + 1)));
+    const std::string title(buffer, static_cast<std::size_t>(length));
     RECT text = layout.caption;
     text.left = (Empty(layout.system_menu) ? layout.caption.left : layout.system_menu.right) + 3;
     const RECT& first_box = !Empty(layout.minimize_box) ? layout.minimize_box : layout.close_box;

@@ -34,6 +34,8 @@ bool HasFrame(HWND hwnd) {
 }
 
 void PaintFrameIfDirty(HWND hwnd) {
+  // A surface made (or remade) now marks every frame in it: make it first.
+  gdi::WindowSurface(hwnd);
   if (gdi::internal::TakeFrameDirty(hwnd) && HasFrame(hwnd)) SendMessage(hwnd, WM_NCPAINT, 1, 0);
 }
 

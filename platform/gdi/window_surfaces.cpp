@@ -102,7 +102,8 @@ HWND TopLevelOf(HWND hwnd) {
   return hwnd;
 }
 
-bool WindowTarget(HWND hwnd, DcArea area, const RECT* update, SurfaceTarget& target) {
+bool WindowTarget(HWND hwnd, DcArea area, const RECT* update, SurfaceTarget& target,
+                  std::vector<RECT>& excluded) {
   if (!IsWindow(hwnd)) return false;
   const HWND top = TopLevelOf(hwnd);
   std::shared_ptr<Surface32> surface = gdi::WindowSurface(top);
@@ -124,13 +125,13 @@ bool WindowTarget(HWND hwnd, DcArea area, const RECT* update, SurfaceTarget& tar
     visible = IntersectRects(visible, ClientOnSurface(parent, top_corner));
     if (HasStyle(w, WS_CLIPSIBLINGS)) {
       for (HWND above = GetWindow(w, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
-        if (HasStyle(above, WS_VISIBLE)) target.excluded.push_back(WindowOnSurface(above, top_corner));
+        if (HasStyle(above, WS_VISIBLE)) excluded.push_back(WindowOnSurface(above, top_corner));
       }
     }
   }
   if (area == DcArea::kClient && HasStyle(hwnd, WS_CLIPCHILDREN)) {
     for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-      if (HasStyle(child, WS_VISIBLE)) target.excluded.push_back(WindowOnSurface(child, top_corner));
+      if (HasStyle(child, WS_VISIBLE)) excluded.push_back(WindowOnSurface(child, top_corner));
     }
   }
   target.visible = IsEmptyRect(visible) ? RECT{} : visible;
@@ -152,10 +153,11 @@ bool TakeFrameDirty(HWND hwnd) {
 HDC MakeWindowDC(HWND hwnd, DcArea area, const RECT* update) {
   gdi::InstallWindowDrawing();
   SurfaceTarget target;
-  if (!WindowTarget(hwnd, area, update, target)) return nullptr;
+  std::vector<RECT> excluded;
+  if (!WindowTarget(hwnd, area, update, target, excluded)) return nullptr;
   RectList reach(target.visible);
-  for (const RECT& r : target.excluded) reach.Subtract(r);
-  const HDC dc = CreateSurfaceDC(target);
+  for (const RECT& r : excluded) reach.Subtract(r);
+  const HDC dc = CreateSurfaceDC(target, excluded);
   State& s = TheState();
   std::lock_guard lock(s.mutex);
   s.dcs[dc] = WindowDc{hwnd, TopLevelOf(hwnd), reach.Bounds()};

@@ -30,10 +30,13 @@ bool LayOutNonClient(HWND hwnd, NonClientLayout& layout) {
   layout.border = frame.left;
   layout.sizing = (style & WS_THICKFRAME) && !(style & (WS_MAXIMIZE | WS_MINIMIZE));
   layout.client = RECT{frame.left, frame.top, frame.left + client_size.right, frame.top + client_size.bottom};
-  const LONG b = layout.border;
+  // The caption and menu bar lie inside the window frame; a client edge lies
+  // below them, around the client area.
+  const DWORD ex_style = window->ex_style;
+  const LONG b = layout.border - ((ex_style & WS_EX_CLIENTEDGE) ? 2 : 0) - ((ex_style & WS_EX_STATICEDGE) ? 1 : 0);
   LONG top = b;
   if ((style & WS_CAPTION) == WS_CAPTION) {
-    const bool tool = window->ex_style & WS_EX_TOOLWINDOW;
+    const bool tool = ex_style & WS_EX_TOOLWINDOW;
     const LONG caption_height = tool ? internal::kToolCaptionHeight : internal::kCaptionHeight;
     layout.caption = RECT{b, b, width - b, b + caption_height};
     top += caption_height;

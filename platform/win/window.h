@@ -95,6 +95,9 @@ HWND FindWindow(LPCSTR class_name, LPCSTR window_name);
 BOOL SetWindowText(HWND hwnd, LPCSTR text);
 int GetWindowText(HWND hwnd, LPSTR text, int max_count);
 int GetWindowTextLength(HWND hwnd);
+// The stored text without asking the window (as frames are painted); same
+// cutting as GetWindowText.
+int InternalGetWindowText(HWND hwnd, LPSTR text, int max_count);
 
 // The default handling: WM_NCCREATE takes the window text from the
 // CREATESTRUCT, WM_CLOSE destroys the window, WM_PAINT validates it,

@@ -16,9 +16,11 @@ enum class DcArea { kClient, kWindow };
 // The top-level window above `hwnd` (itself when it is one).
 HWND TopLevelOf(HWND hwnd);
 
-// Where a DC of `hwnd` draws; `update` (client coordinates) narrows it
-// further. False for an unknown window.
-bool WindowTarget(HWND hwnd, DcArea area, const RECT* update, SurfaceTarget& target);
+// Where a DC of `hwnd` draws, and what it must leave alone (clipped children
+// and siblings); `update` (client coordinates) narrows it further. False for
+// an unknown window.
+bool WindowTarget(HWND hwnd, DcArea area, const RECT* update, SurfaceTarget& target,
+                  std::vector<RECT>& excluded);
 
 // Frames that need painting.
 void MarkFrameDirty(HWND hwnd);
