@@ -5,6 +5,7 @@
 #include "platform/win/cursor_position.h"
 #include "platform/win/event.h"
 #include "platform/win/handle_table.h"
+#include "platform/win/keyboard_state.h"
 #include "platform/win/last_error.h"
 #include "platform/win/message.h"
 #include "platform/win/message_queue.h"
