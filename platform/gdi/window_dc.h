@@ -106,9 +106,8 @@ void PaintFrames(HWND top);
 void SetWindowDamageListener(std::function<void(HWND top, const RECT& area)> listener);
 
 // Installs the drawing layer's part of DefWindowProc, its window tracking and
-// the WM_PALETTECHANGED broadcast. Every call above does it on first use; a
-// program that relies on DefWindowProc before any of them (the presenter) calls
-// it at start.
+// the WM_PALETTECHANGED broadcast. A program that links any call above has it
+// done at start; calling it again does nothing.
 void InstallWindowDrawing();
 
 }  // namespace gdi

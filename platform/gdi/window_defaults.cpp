@@ -95,3 +95,12 @@ void InstallWindowDrawing() {
 }
 
 }  // namespace gdi
+
+namespace {
+
+// Any program that draws into windows links this file, and then gets the
+// defaults from its start: windows made before the first drawing call are
+// tracked and erased too.
+[[maybe_unused]] const bool installed_at_start = (gdi::InstallWindowDrawing(), true);
+
+}  // namespace

@@ -104,7 +104,7 @@ std::optional<XServer> StartXvfb() {
   if (::pipe(fds) != 0) return std::nullopt;
   ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   XServer server{Process::Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                                   "-nolisten", "tcp", "-nolisten", "unix", "-listen", "unix"},
+                                   "-nolisten", "tcp"},
                                   Environment(), "", fds[1]),
                  ""};
   ::close(fds[1]);
