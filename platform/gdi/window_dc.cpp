@@ -16,7 +16,7 @@
 namespace {
 
 HDC MakeDc(HWND hwnd, gdi::internal::DcArea area) {
-  if (!hwnd) return CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  if (!hwnd) return gdi::internal::MakeScreenDC();
   if (!IsWindow(hwnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;

@@ -37,7 +37,7 @@ struct PAINTSTRUCT {
 using LPPAINTSTRUCT = PAINTSTRUCT*;
 
 // Null with ERROR_INVALID_WINDOW_HANDLE for an unknown window. GetDC(null)
-// gives a DC of the display (it draws nothing).
+// gives a DC of the display (it draws nothing; ReleaseDC(null, dc) frees it).
 HDC GetDC(HWND hwnd);
 HDC GetWindowDC(HWND hwnd);
 // 1 when the DC was a window DC of `hwnd` (now freed), else 0.

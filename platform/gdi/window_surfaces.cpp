@@ -164,6 +164,14 @@ HDC MakeWindowDC(HWND hwnd, DcArea area, const RECT* update) {
   return dc;
 }
 
+HDC MakeScreenDC() {
+  const HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  State& s = TheState();
+  std::lock_guard lock(s.mutex);
+  s.dcs[dc] = WindowDc{nullptr, nullptr, RECT{}};
+  return dc;
+}
+
 bool ReleaseWindowDC(HWND hwnd, HDC dc) {
   WindowDc released;
   std::function<void(HWND, const RECT&)> listener;
@@ -177,7 +185,7 @@ bool ReleaseWindowDC(HWND hwnd, HDC dc) {
     listener = s.damage_listener;
   }
   DeleteDC(dc);
-  if (listener && !IsEmptyRect(released.reach)) listener(released.top, released.reach);
+  if (listener && released.top && !IsEmptyRect(released.reach)) listener(released.top, released.reach);
   return true;
 }
 

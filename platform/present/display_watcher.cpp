@@ -10,7 +10,9 @@
 
 namespace present::internal {
 
-DisplayWatcher::~DisplayWatcher() {
+DisplayWatcher::~DisplayWatcher() { Stop(); }
+
+void DisplayWatcher::Stop() {
   if (!thread_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
@@ -22,6 +24,7 @@ DisplayWatcher::~DisplayWatcher() {
   thread_.join();
   ::close(stop_pipe_[0]);
   ::close(stop_pipe_[1]);
+  stop_pipe_[0] = stop_pipe_[1] = -1;
 }
 
 void DisplayWatcher::Start(int fd) {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/cp1252.h"
@@ -94,6 +95,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
 
   ~SdlPresenter() override {
     if (!opened_) return;
+    watcher_.Stop();
     winlayer::SetPointerWarpListener(nullptr);
     gdi::SetWindowDamageListener(nullptr);
     winlayer::RemoveWindowObserver(this);
@@ -131,13 +133,20 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
   }
 
   void Pump() override {
-    if (pumping_) return;  // the outer pump reads everything that is queued
+    if (pumping_) {
+      // A handler called from this pump looks at its queue: the outer pump
+      // goes on reading events, and asks for one more round at its end for
+      // whatever this request was about.
+      missed_ = true;
+      return;
+    }
     pumping_ = true;
     Sync();
     Blit();
     ReadEvents();
     pumping_ = false;
     watcher_.Pumped();
+    if (std::exchange(missed_, false)) winlayer::RequestPump(gui_thread_);
   }
 
   void OnWindowChange(HWND, winlayer::WindowChange) override { winlayer::RequestPump(gui_thread_); }
@@ -363,6 +372,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
   InputRouter router_;
   bool opened_ = false;
   bool pumping_ = false;
+  bool missed_ = false;
   std::unordered_map<HWND, Shown> shown_;
   std::unordered_map<Uint32, HWND> by_id_;
   std::vector<HWND> full_damage_;

@@ -32,5 +32,7 @@ HDC MakeWindowDC(HWND hwnd, DcArea area, const RECT* update);
 // Frees the DC and reports damage; false when it is no window DC of `hwnd`.
 bool ReleaseWindowDC(HWND hwnd, HDC dc);
 HWND WindowOfDC(HDC dc);
+// A DC of the display for GetDC(null), freed by ReleaseDC(null, dc).
+HDC MakeScreenDC();
 
 }  // namespace gdi::internal

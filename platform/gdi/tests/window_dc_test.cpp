@@ -182,6 +182,10 @@ TEST(WindowDc, ReleaseDcRefusesOtherDcsAndReportsDamage) {
   EXPECT_EQ(WindowFromDC(dc), window.hwnd());
   EXPECT_EQ(ReleaseDC(window, dc), 1);
   EXPECT_EQ(ReleaseDC(window, dc), 0);  // already released
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(screen, NUMCOLORS), 20);
+  EXPECT_EQ(ReleaseDC(window, screen), 0);
+  EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
   gdi::SetWindowDamageListener(nullptr);
   ASSERT_EQ(damage.size(), 1u);
   EXPECT_EQ(damage[0].first, window.hwnd());

@@ -28,6 +28,8 @@ class DisplayWatcher {
   bool started() const { return thread_.joinable(); }
   // The GUI thread has read the connection: the watcher may look again.
   void Pumped();
+  // Ends the thread (before the connection is closed). Again: nothing.
+  void Stop();
 
  private:
   void Run(int fd);
