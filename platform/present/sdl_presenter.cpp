@@ -77,6 +77,16 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "presenter: no display (%s); running headless\n", SDL_GetError());
+      SDL_Quit();
+      return false;
+    }
+    // SDL's stand-in drivers (offscreen, dummy, a bare console) show no one
+    // anything: headless is the honest answer there.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver != "x11" && driver != "wayland") {
+      std::fprintf(stderr, "presenter: no display (SDL video driver \"%s\"); running headless\n", driver.c_str());
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      SDL_Quit();
       return false;
     }
     gdi::InstallWindowDrawing();

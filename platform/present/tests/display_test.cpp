@@ -143,8 +143,9 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // Where the demo draws (present_demo.cpp), in window coordinates: its client
-// area starts at (4, 23) below a caption; the window sits at (40, 30).
-constexpr int kClientX = 4, kClientY = 23, kScreenX = 40, kScreenY = 30;
+// area starts at (4, 23) below a caption; the window ends at (100, 80), 380 x
+// 280, after starting at (40, 30), 420 x 300.
+constexpr int kClientX = 4, kClientY = 23, kScreenX = 100, kScreenY = 80;
 
 std::uint32_t RampColour(int i) {
   return (static_cast<std::uint32_t>(i) << 16) | (i % 32 == 0 ? 0xFF00u : 0u) | static_cast<std::uint32_t>(255 - i);
@@ -181,7 +182,9 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
     const testing_kit::ChildResult grab = testing_kit::RunChild(
         {"/usr/bin/import", "-display", x->display, "-window", "root", (out / "root.png").string()});
     present_test::Image image;
+    EXPECT_EQ(grab.exit_code, 0) << grab.err;
     if (grab.exit_code == 0 && present_test::ReadPng(out / "root.png", image)) root = image;
+    EXPECT_TRUE(root.has_value());
   }
   std::ofstream(out / "go") << "go\n";
   const std::optional<int> status = demo->WaitFor(std::chrono::seconds(60));
@@ -191,8 +194,8 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
   present_test::Image layer, shown;
   ASSERT_TRUE(present_test::ReadPng(out / "layer.png", layer));
   ASSERT_TRUE(present_test::ReadPng(out / "shown.png", shown));
-  ASSERT_EQ(layer.width, 420);
-  ASSERT_EQ(layer.height, 300);
+  ASSERT_EQ(layer.width, 380);
+  ASSERT_EQ(layer.height, 280);
   ASSERT_EQ(shown.width, layer.width);
   ASSERT_EQ(shown.height, layer.height);
   EXPECT_TRUE(shown.pixels == layer.pixels) << "the display shows other pixels than the window surface";
@@ -220,11 +223,24 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
 
   if (root) {
     for (const auto& [wx, wy] : std::vector<std::pair<int, int>>{
-             {kClientX + 10 + 100, kClientY + 20}, {kClientX + 340, kClientY + 90}, {300, 6}, {0, 0}, {419, 299}}) {
+             {kClientX + 10 + 100, kClientY + 20}, {kClientX + 340, kClientY + 90}, {300, 6}, {0, 0}, {379, 279}}) {
       SCOPED_TRACE(testing::Message() << wx << ", " << wy);
       EXPECT_EQ(root->At(kScreenX + wx, kScreenY + wy), layer.At(wx, wy));
     }
+    // Where the window was first, and where the hidden second one was, the
+    // X server's black screen shows.
+    EXPECT_EQ(root->At(40 + 10, 30 + 10), 0u);
+    EXPECT_EQ(root->At(800, 550), 0u);
   }
+
+  // The second window: shown as a white client area in a black border, then gone.
+  present_test::Image second;
+  ASSERT_TRUE(present_test::ReadPng(out / "second.png", second));
+  EXPECT_EQ(second.width, 200);
+  EXPECT_EQ(second.height, 100);
+  EXPECT_EQ(second.At(0, 0), 0u);
+  EXPECT_EQ(second.At(100, 50), 0xFFFFFFu);
+  EXPECT_TRUE(std::filesystem::exists(out / "second-hidden"));
 
   // A click at (60, 80) of the SDL window is (56, 57) in the client area.
   const std::string messages = ReadFile(out / "messages.txt");

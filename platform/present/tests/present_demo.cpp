@@ -9,7 +9,11 @@
 //   --input                      with --out and a display: also pushes
 //                                synthetic mouse and key events through SDL and
 //                                writes the messages they became to
-//                                DIR/messages.txt (before DIR/ready)
+//                                DIR/messages.txt, shows and hides a second
+//                                window (DIR/second.png while shown,
+//                                DIR/second-hidden when it is gone from the
+//                                display), and moves and sizes the demo window
+//                                to (100, 80, 380 x 280), all before DIR/ready
 //
 // The display test runs it under Xvfb.
 #include <SDL2/SDL.h>
@@ -126,7 +130,7 @@ LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       Paint(hwnd);
       return 0;
     case WM_DESTROY:
-      PostQuitMessage(0);
+      if (GetWindowLong(hwnd, GWL_STYLE) & WS_CAPTION) PostQuitMessage(0);  // the demo window, not the second
       return 0;
     default:
       return DefWindowProc(hwnd, message, wParam, lParam);
@@ -254,6 +258,17 @@ int main(int argc, char** argv) {
     if (SDL_Window* window = ShownWindow()) PushInput(SDL_GetWindowID(window), 60, 80);
     Settle();
     message_log = nullptr;
+
+    HWND second = CreateWindow("PresenterDemo", "Second", WS_POPUP | WS_BORDER | WS_VISIBLE, 700, 500, 200, 100,
+                               nullptr, nullptr, nullptr, nullptr);
+    Settle();
+    if (!present::ScreenshotShown(*presenter, second, out / "second.png")) return 5;
+    ShowWindow(second, SW_HIDE);
+    Settle();
+    if (!presenter->ReadBack(second)) std::ofstream(out / "second-hidden") << "gone\n";
+    DestroyWindow(second);
+    MoveWindow(hwnd, 100, 80, 380, 280, TRUE);
+    Settle();
   }
   if (!present::Screenshot(hwnd, out / "layer.png")) return 3;
   if (shown && !present::ScreenshotShown(*presenter, hwnd, out / "shown.png")) return 4;

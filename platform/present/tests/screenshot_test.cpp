@@ -65,6 +65,15 @@ TEST(Presenter, TheEnvironmentChoosesTheBackEnd) {
   }
 }
 
+TEST(Presenter, WithoutADisplaySdlFallsBackToHeadless) {
+  ScopedEnv display("DISPLAY", nullptr);
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+  std::unique_ptr<present::Presenter> presenter = present::StartPresenter(present::PresenterKind::kSdl);
+  ASSERT_NE(presenter, nullptr);
+  EXPECT_EQ(presenter->kind(), present::PresenterKind::kHeadless);
+}
+
 TEST(Presenter, AScreenshotIsTheWholeWindowFrameIncluded) {
   std::unique_ptr<present::Presenter> presenter = present::StartPresenter(present::PresenterKind::kHeadless);
   ASSERT_EQ(presenter->kind(), present::PresenterKind::kHeadless);
