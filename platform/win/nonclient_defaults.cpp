@@ -6,6 +6,7 @@
 
 #include "platform/win/cursor_position.h"
 #include "platform/win/drawing_defaults.h"
+#include "platform/win/keyboard_state.h"
 #include "platform/win/internal/nonclient_defaults.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/nonclient.h"
@@ -56,9 +57,23 @@ RECT Dragged(RECT start, WPARAM edges, LONG dx, LONG dy) {
   return start;
 }
 
+bool IsPointerMove(UINT message) { return message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE; }
+bool IsLeftRelease(UINT message) { return message == WM_LBUTTONUP || message == WM_NCLBUTTONUP; }
+
+// A loop started after the button already went up, with nothing of the
+// pointer left to read, has nothing to follow.
+bool ReleasedAlready() {
+  MSG msg;
+  return !IsKeyDown(VK_LBUTTON) && !PeekMessage(&msg, nullptr, WM_MOUSEMOVE, WM_MOUSEWHEEL, PM_NOREMOVE) &&
+         !PeekMessage(&msg, nullptr, WM_NCMOUSEMOVE, WM_NCRBUTTONDBLCLK, PM_NOREMOVE);
+}
+
 // The move/size loop: follows the pointer (each message's MSG::pt) with the
 // mouse captured until the left button goes up; Esc puts the window back.
+// Pointer messages that were queued before the capture come in their
+// non-client form and count the same.
 void TrackMoveSize(HWND hwnd, WPARAM edges, POINT start) {
+  if (ReleasedAlready()) return;
   const RECT original = PlacementRect(hwnd);
   SetCapture(hwnd);
   MSG msg;
@@ -68,11 +83,11 @@ void TrackMoveSize(HWND hwnd, WPARAM edges, POINT start) {
       break;
     }
     if (GetCapture() != hwnd || !IsWindow(hwnd)) break;
-    if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
+    if (IsPointerMove(msg.message) || IsLeftRelease(msg.message)) {
       const RECT r = Dragged(original, edges, msg.pt.x - start.x, msg.pt.y - start.y);
       SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                    SWP_NOZORDER | SWP_NOACTIVATE | (edges == 0 ? SWP_NOSIZE : 0u));
-      if (msg.message == WM_LBUTTONUP) break;
+      if (IsLeftRelease(msg.message)) break;
       continue;
     }
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
@@ -88,6 +103,7 @@ void TrackMoveSize(HWND hwnd, WPARAM edges, POINT start) {
 
 // A caption box acts when the button goes up over it again.
 void TrackBox(HWND hwnd, LRESULT box) {
+  if (ReleasedAlready()) return;
   SetCapture(hwnd);
   MSG msg;
   bool released_over = false;
@@ -97,11 +113,11 @@ void TrackBox(HWND hwnd, LRESULT box) {
       break;
     }
     if (GetCapture() != hwnd || !IsWindow(hwnd)) break;
-    if (msg.message == WM_LBUTTONUP) {
+    if (IsLeftRelease(msg.message)) {
       released_over = HitTest(hwnd, msg.pt) == box;
       break;
     }
-    if (msg.message == WM_MOUSEMOVE) continue;
+    if (IsPointerMove(msg.message)) continue;
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }

@@ -253,6 +253,7 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
            "WM_KEYDOWN 70 1 9\n",                     // 'F', repeat count 1, scan code 9
            "WM_CHAR 102 1 9\n",                       // 'f'
            "WM_KEYUP 70 1 -16375\n",                  // 0xC009: released, was down
+           "moved 70 50 shown at 70 50\n",           // dragged by the caption from (40, 30)
        }) {
     EXPECT_NE(messages.find(line), std::string::npos) << line << "in:\n" << messages;
   }

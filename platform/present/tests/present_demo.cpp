@@ -12,8 +12,10 @@
 //                                DIR/messages.txt, shows and hides a second
 //                                window (DIR/second.png while shown,
 //                                DIR/second-hidden when it is gone from the
-//                                display), and moves and sizes the demo window
-//                                to (100, 80, 380 x 280), all before DIR/ready
+//                                display), drags the demo window by its caption
+//                                ("moved" in DIR/messages.txt), and moves and
+//                                sizes it to (100, 80, 380 x 280), all before
+//                                DIR/ready
 //
 // The display test runs it under Xvfb.
 #include <SDL2/SDL.h>
@@ -207,6 +209,21 @@ void PushInput(Uint32 window_id, int x, int y) {
   Push(e);
 }
 
+// Drags the caption by (30, 20): pushed in one go, as a quick user would.
+void PushCaptionDrag(Uint32 window_id) {
+  SDL_Event e{};
+  e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 200, 10};
+  SDL_PushEvent(&e);
+  e = SDL_Event{};
+  e.motion = SDL_MouseMotionEvent{SDL_MOUSEMOTION, 0, window_id, 0, SDL_BUTTON_LMASK, 230, 30, 30, 20};
+  SDL_PushEvent(&e);
+  e = SDL_Event{};
+  e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONUP, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_RELEASED, 1, 0, 230, 30};
+  SDL_PushEvent(&e);
+  winlayer::RequestPump(GetCurrentThreadId());
+  Drain();
+}
+
 // SDL loads the X libraries itself and unloads them when it quits, after which
 // LeakSanitizer cannot tell whose the X libraries' own leftovers are (they show
 // up under a wrong module) and the suppressions for those libraries cannot
@@ -258,6 +275,13 @@ int main(int argc, char** argv) {
     if (SDL_Window* window = ShownWindow()) PushInput(SDL_GetWindowID(window), 60, 80);
     Settle();
     message_log = nullptr;
+    if (SDL_Window* window = ShownWindow()) PushCaptionDrag(SDL_GetWindowID(window));
+    Settle();
+    RECT rect{};
+    GetWindowRect(hwnd, &rect);
+    int sdl_x = 0, sdl_y = 0;
+    if (SDL_Window* window = ShownWindow()) SDL_GetWindowPosition(window, &sdl_x, &sdl_y);
+    log << "moved " << rect.left << ' ' << rect.top << " shown at " << sdl_x << ' ' << sdl_y << '\n';
 
     HWND second = CreateWindow("PresenterDemo", "Second", WS_POPUP | WS_BORDER | WS_VISIBLE, 700, 500, 200, 100,
                                nullptr, nullptr, nullptr, nullptr);

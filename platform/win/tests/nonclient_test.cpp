@@ -118,6 +118,18 @@ TEST(NonClient, DraggingTheCaptionMovesTheWindowAndEscPutsItBack) {
   GetWindowRect(window, &rect);
   EXPECT_EQ(rect, (RECT{120, 120, 420, 320}));
 
+  // Messages queued before the loop took the mouse come in non-client form.
+  SetCursorPos(180, 140);
+  PostMessage(window, WM_NCMOUSEMOVE, HTCAPTION, 0);
+  PostMessage(window, WM_NCLBUTTONUP, HTCAPTION, 0);
+  SendMessage(window, WM_NCLBUTTONDOWN, HTCAPTION, ScreenPoint(170, 130));
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect, (RECT{130, 130, 430, 330}));
+  // A press whose button is already up, with nothing queued, moves nothing.
+  SendMessage(window, WM_NCLBUTTONDOWN, HTCAPTION, ScreenPoint(170, 130));
+  EXPECT_EQ(GetCapture(), nullptr);
+  SetWindowPos(window, nullptr, 120, 120, 300, 200, SWP_NOZORDER);
+
   // The bottom-right corner sizes.
   SetCursorPos(430, 340);
   PostMessage(window, WM_LBUTTONUP, 0, 0);
