@@ -1,8 +1,10 @@
 // Creating and deleting device contexts, and reaching their surfaces.
-#include <cstring>
+#include "platform/gdi/internal/dc.h"
+
 #include <strings.h>
 
-#include "platform/gdi/internal/dc.h"
+#include <cstring>
+
 #include "platform/win/last_error.h"
 
 using gdi::internal::DcKind;

@@ -28,7 +28,7 @@
 
 struct PAINTSTRUCT {
   HDC hdc;
-  BOOL fErase;  // the background still needs erasing (WM_ERASEBKGND answered 0)
+  BOOL fErase;   // the background still needs erasing (WM_ERASEBKGND answered 0)
   RECT rcPaint;  // the update region's bounds, client coordinates
   BOOL fRestore;
   BOOL fIncUpdate;

@@ -36,7 +36,9 @@ State& TheState() {
   return *state;
 }
 
-bool HasStyle(HWND hwnd, DWORD bits) { return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & bits) != 0; }
+bool HasStyle(HWND hwnd, DWORD bits) {
+  return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & bits) != 0;
+}
 
 // With the state lock held: marks the window and all its descendants.
 void MarkTreeLocked(State& s, HWND hwnd) {

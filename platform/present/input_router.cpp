@@ -24,11 +24,11 @@ struct ButtonMessages {
 ButtonMessages MessagesOf(MouseButton button) {
   switch (button) {
     case MouseButton::kLeft:
-      return {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
-              WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_NCLBUTTONDBLCLK, VK_LBUTTON};
+      return {WM_LBUTTONDOWN, WM_LBUTTONUP,       WM_LBUTTONDBLCLK, WM_NCLBUTTONDOWN,
+              WM_NCLBUTTONUP, WM_NCLBUTTONDBLCLK, VK_LBUTTON};
     case MouseButton::kRight:
-      return {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK,
-              WM_NCRBUTTONDOWN, WM_NCRBUTTONUP, WM_NCRBUTTONDBLCLK, VK_RBUTTON};
+      return {WM_RBUTTONDOWN, WM_RBUTTONUP,       WM_RBUTTONDBLCLK, WM_NCRBUTTONDOWN,
+              WM_NCRBUTTONUP, WM_NCRBUTTONDBLCLK, VK_RBUTTON};
     case MouseButton::kMiddle:
       break;
   }

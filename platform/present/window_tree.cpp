@@ -7,7 +7,9 @@
 namespace present::internal {
 namespace {
 
-bool Holds(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool Holds(const RECT& r, POINT p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 
 bool IsChildWindow(HWND hwnd) { return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & WS_CHILD) != 0; }
 
@@ -26,7 +28,8 @@ HWND TopLevelWindowOf(HWND hwnd) {
 std::vector<HWND> VisibleTopLevelWindows(DWORD thread_id) {
   std::vector<HWND> windows;
   for (HWND hwnd = FindWindow(nullptr, nullptr); hwnd; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
-    if (IsWindowVisible(hwnd) && GetWindowThreadProcessId(hwnd, nullptr) == thread_id) windows.push_back(hwnd);
+    if (IsWindowVisible(hwnd) && GetWindowThreadProcessId(hwnd, nullptr) == thread_id)
+      windows.push_back(hwnd);
   }
   return windows;
 }

@@ -28,20 +28,30 @@ int CharacterOfKey(WPARAM key) {
   }
   if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return static_cast<int>(key - VK_NUMPAD0 + '0');
   switch (key) {
-    case VK_MULTIPLY: return '*';
-    case VK_ADD: return '+';
-    case VK_SUBTRACT: return '-';
-    case VK_DECIMAL: return '.';
-    case VK_DIVIDE: return '/';
-    default: break;
+    case VK_MULTIPLY:
+      return '*';
+    case VK_ADD:
+      return '+';
+    case VK_SUBTRACT:
+      return '-';
+    case VK_DECIMAL:
+      return '.';
+    case VK_DIVIDE:
+      return '/';
+    default:
+      break;
   }
   if (shift) return -1;
   if (key >= '0' && key <= '9') return static_cast<int>(key);
   switch (key) {
-    case VK_OEM_COMMA: return ',';
-    case VK_OEM_MINUS: return '-';
-    case VK_OEM_PERIOD: return '.';
-    default: return -1;
+    case VK_OEM_COMMA:
+      return ',';
+    case VK_OEM_MINUS:
+      return '-';
+    case VK_OEM_PERIOD:
+      return '.';
+    default:
+      return -1;
   }
 }
 

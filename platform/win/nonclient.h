@@ -56,13 +56,13 @@ namespace winlayer {
 // Rectangles in window coordinates (the window's top-left corner is 0, 0);
 // a part the window does not have is empty.
 struct NonClientLayout {
-  RECT window;             // 0, 0, width, height
-  RECT client;             // the client area
-  LONG border = 0;         // frame thickness on each side, edges included
-  bool sizing = false;     // a sizing frame (WS_THICKFRAME)
-  RECT caption;            // the caption bar between the borders
-  RECT system_menu;        // the system-menu box at the caption's left
-  RECT minimize_box;       // the caption boxes at its right
+  RECT window;          // 0, 0, width, height
+  RECT client;          // the client area
+  LONG border = 0;      // frame thickness on each side, edges included
+  bool sizing = false;  // a sizing frame (WS_THICKFRAME)
+  RECT caption;         // the caption bar between the borders
+  RECT system_menu;     // the system-menu box at the caption's left
+  RECT minimize_box;    // the caption boxes at its right
   RECT maximize_box;
   RECT close_box;
   RECT menu_bar;           // below the caption

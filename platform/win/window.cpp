@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/win/internal/frame_metrics.h"
 #include "platform/win/drawing_defaults.h"
+#include "platform/win/internal/frame_metrics.h"
 #include "platform/win/internal/geometry.h"
 #include "platform/win/internal/hwnd_allocator.h"
 #include "platform/win/internal/nonclient_defaults.h"

@@ -70,7 +70,8 @@ LPCSTR BrushedClass() {
     window_class.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
       return DefWindowProc(hwnd, message, wParam, lParam);
     };
-    window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_APPWORKSPACE + 1));
+    window_class.hbrBackground =
+        reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_APPWORKSPACE + 1));
     window_class.lpszClassName = "BrushedTestWindow";
     return RegisterClass(&window_class) != 0;
   }();

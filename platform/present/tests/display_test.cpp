@@ -4,13 +4,12 @@
 // that synthetic SDL input became the right messages. Skips when no X server
 // can be started.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
@@ -36,8 +35,9 @@ class Process {
  public:
   // Runs `argv` with `env`; stdout and stderr go to `log` (or nowhere), and
   // the child's descriptor `keep_fd` stays open in it.
-  static std::optional<Process> Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                                      const std::string& log, int keep_fd = -1) {
+  static std::optional<Process> Spawn(const std::vector<std::string>& argv,
+                                      const std::vector<std::string>& env, const std::string& log,
+                                      int keep_fd = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -104,8 +104,8 @@ std::optional<XServer> StartXvfb() {
   if (::pipe(fds) != 0) return std::nullopt;
   ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   XServer server{Process::Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                                   "-nolisten", "tcp"},
-                                  Environment(), "", fds[1]),
+                                 "-nolisten", "tcp"},
+                                Environment(), "", fds[1]),
                  ""};
   ::close(fds[1]);
   std::string number;
@@ -148,7 +148,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 constexpr int kClientX = 4, kClientY = 23, kScreenX = 100, kScreenY = 80;
 
 std::uint32_t RampColour(int i) {
-  return (static_cast<std::uint32_t>(i) << 16) | (i % 32 == 0 ? 0xFF00u : 0u) | static_cast<std::uint32_t>(255 - i);
+  return (static_cast<std::uint32_t>(i) << 16) | (i % 32 == 0 ? 0xFF00u : 0u) |
+         static_cast<std::uint32_t>(255 - i);
 }
 
 TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
@@ -169,7 +170,8 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
     env.push_back(e);
   }
   env.push_back("DISPLAY=" + x->display);
-  env.push_back(std::string("LSAN_OPTIONS=suppressions=") + PRESENT_LSAN_SUPPRESSIONS + ":print_suppressions=0");
+  env.push_back(std::string("LSAN_OPTIONS=suppressions=") + PRESENT_LSAN_SUPPRESSIONS +
+                ":print_suppressions=0");
   std::optional<Process> demo =
       Process::Spawn({PRESENT_DEMO, "--out", out.string(), "--input"}, env, (out / "demo.log").string());
   ASSERT_TRUE(demo);
@@ -217,13 +219,17 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
   EXPECT_GT(gap, 30);
   int ink = 0;
   for (int yy = kClientY + 100; yy < kClientY + 120; ++yy) {
-    for (int xx = kClientX + 10; xx < kClientX + 200; ++xx) ink += (layer.At(xx, yy) & 0xC0C0C0) == 0;  // dark
+    for (int xx = kClientX + 10; xx < kClientX + 200; ++xx)
+      ink += (layer.At(xx, yy) & 0xC0C0C0) == 0;  // dark
   }
   EXPECT_GT(ink, 50);
 
   if (root) {
-    for (const auto& [wx, wy] : std::vector<std::pair<int, int>>{
-             {kClientX + 10 + 100, kClientY + 20}, {kClientX + 340, kClientY + 90}, {300, 6}, {0, 0}, {379, 279}}) {
+    for (const auto& [wx, wy] : std::vector<std::pair<int, int>>{{kClientX + 10 + 100, kClientY + 20},
+                                                                 {kClientX + 340, kClientY + 90},
+                                                                 {300, 6},
+                                                                 {0, 0},
+                                                                 {379, 279}}) {
       SCOPED_TRACE(testing::Message() << wx << ", " << wy);
       EXPECT_EQ(root->At(kScreenX + wx, kScreenY + wy), layer.At(wx, wy));
     }
@@ -245,15 +251,15 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
   // A click at (60, 80) of the SDL window is (56, 57) in the client area.
   const std::string messages = ReadFile(out / "messages.txt");
   for (const char* line : {
-           "WM_LBUTTONDOWN 5 56 57\n",                // MK_LBUTTON | MK_SHIFT
-           "WM_LBUTTONUP 4 56 57\n",                  // Shift still held
-           "WM_LBUTTONDBLCLK 1 56 57\n",              // the class asks for double clicks
-           "WM_RBUTTONDOWN 3 56 57\n",                // the left button is still down
-           "WM_MOUSEWHEEL 4287102979 100 110\n",      // -120 and MK_LBUTTON | MK_RBUTTON; screen position
-           "WM_KEYDOWN 70 1 9\n",                     // 'F', repeat count 1, scan code 9
-           "WM_CHAR 102 1 9\n",                       // 'f'
-           "WM_KEYUP 70 1 -16375\n",                  // 0xC009: released, was down
-           "moved 70 50 shown at 70 50\n",           // dragged by the caption from (40, 30)
+           "WM_LBUTTONDOWN 5 56 57\n",            // MK_LBUTTON | MK_SHIFT
+           "WM_LBUTTONUP 4 56 57\n",              // Shift still held
+           "WM_LBUTTONDBLCLK 1 56 57\n",          // the class asks for double clicks
+           "WM_RBUTTONDOWN 3 56 57\n",            // the left button is still down
+           "WM_MOUSEWHEEL 4287102979 100 110\n",  // -120 and MK_LBUTTON | MK_RBUTTON; screen position
+           "WM_KEYDOWN 70 1 9\n",                 // 'F', repeat count 1, scan code 9
+           "WM_CHAR 102 1 9\n",                   // 'f'
+           "WM_KEYUP 70 1 -16375\n",              // 0xC009: released, was down
+           "moved 70 50 shown at 70 50\n",        // dragged by the caption from (40, 30)
        }) {
     EXPECT_NE(messages.find(line), std::string::npos) << line << "in:\n" << messages;
   }

@@ -62,11 +62,11 @@ TEST_F(Input, ThePointerGoesToTheDeepestWindowInClientOrNonClientForm) {
   router.MouseMove(scene.frame, POINT{104 + 200, 73 + 100});  // the frame's client area
   router.MouseMove(scene.frame, POINT{200, 55});              // the caption
   EXPECT_EQ(PostsOf(recorder.All()), (std::vector<RecordedMessage>{
-                                Posted(scene.child, WM_MOUSEMOVE, 0, Point(50 - 21, 45 - 31)),
-                                Posted(scene.child, WM_NCMOUSEMOVE, HTBORDER, Point(124, 118)),
-                                Posted(scene.frame, WM_MOUSEMOVE, 0, Point(200, 100)),
-                                Posted(scene.frame, WM_NCMOUSEMOVE, HTCAPTION, Point(200, 55)),
-                            }));
+                                         Posted(scene.child, WM_MOUSEMOVE, 0, Point(50 - 21, 45 - 31)),
+                                         Posted(scene.child, WM_NCMOUSEMOVE, HTBORDER, Point(124, 118)),
+                                         Posted(scene.frame, WM_MOUSEMOVE, 0, Point(200, 100)),
+                                         Posted(scene.frame, WM_NCMOUSEMOVE, HTCAPTION, Point(200, 55)),
+                                     }));
   POINT pointer{};
   GetCursorPos(&pointer);
   EXPECT_EQ(pointer.x, 200);
@@ -86,17 +86,19 @@ TEST_F(Input, ButtonsCarryTheKeyFlagsAndTheCaptureTakesEverything) {
   winlayer::SetKeyDown(VK_CONTROL, false);
   router.MouseButtonEvent(scene.frame, in_frame, MouseButton::kRight, false, 1);
   SetCapture(scene.child);
-  router.MouseMove(scene.frame, POINT{50, 40});  // outside every window: still the capture's, in its coordinates
+  router.MouseMove(scene.frame,
+                   POINT{50, 40});  // outside every window: still the capture's, in its coordinates
   router.MouseButtonEvent(scene.frame, POINT{50, 40}, MouseButton::kLeft, false, 1);
   ReleaseCapture();
   const LPARAM at = Point(200, 100);
-  EXPECT_EQ(PostsOf(recorder.All()), (std::vector<RecordedMessage>{
-                                Posted(scene.frame, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, at),
-                                Posted(scene.frame, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON | MK_SHIFT | MK_CONTROL, at),
-                                Posted(scene.frame, WM_RBUTTONUP, MK_LBUTTON, at),
-                                Posted(scene.child, WM_MOUSEMOVE, MK_LBUTTON, Point(50 - 125, 40 - 104)),
-                                Posted(scene.child, WM_LBUTTONUP, 0, Point(50 - 125, 40 - 104)),
-                            }));
+  EXPECT_EQ(PostsOf(recorder.All()),
+            (std::vector<RecordedMessage>{
+                Posted(scene.frame, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, at),
+                Posted(scene.frame, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON | MK_SHIFT | MK_CONTROL, at),
+                Posted(scene.frame, WM_RBUTTONUP, MK_LBUTTON, at),
+                Posted(scene.child, WM_MOUSEMOVE, MK_LBUTTON, Point(50 - 125, 40 - 104)),
+                Posted(scene.child, WM_LBUTTONUP, 0, Point(50 - 125, 40 - 104)),
+            }));
 }
 
 TEST_F(Input, DoubleClicksOnlyForClassesThatAskAndAlwaysOnTheFrame) {
@@ -118,11 +120,13 @@ TEST_F(Input, DoubleClicksOnlyForClassesThatAskAndAlwaysOnTheFrame) {
   router.MouseButtonEvent(scene.frame, POINT{200, 55}, MouseButton::kLeft, true, 2);
   router.MouseButtonEvent(wants, POINT{600, 100}, MouseButton::kLeft, true, 3);  // a third press is a press
   const LPARAM at = MAKELPARAM(100 - 4, 50 - 23);
-  EXPECT_EQ(PostsOf(recorder.For(wants)), (std::vector<RecordedMessage>{Posted(wants, WM_LBUTTONDBLCLK, MK_LBUTTON, at),
-                                                                       Posted(wants, WM_LBUTTONDOWN, MK_LBUTTON, at)}));
-  EXPECT_EQ(PostsOf(recorder.For(scene.frame)),
-            (std::vector<RecordedMessage>{Posted(scene.frame, WM_LBUTTONDOWN, MK_LBUTTON, Point(200, 100)),
-                                          Posted(scene.frame, WM_NCLBUTTONDBLCLK, HTCAPTION, Point(200, 55))}));
+  EXPECT_EQ(PostsOf(recorder.For(wants)),
+            (std::vector<RecordedMessage>{Posted(wants, WM_LBUTTONDBLCLK, MK_LBUTTON, at),
+                                          Posted(wants, WM_LBUTTONDOWN, MK_LBUTTON, at)}));
+  EXPECT_EQ(
+      PostsOf(recorder.For(scene.frame)),
+      (std::vector<RecordedMessage>{Posted(scene.frame, WM_LBUTTONDOWN, MK_LBUTTON, Point(200, 100)),
+                                    Posted(scene.frame, WM_NCLBUTTONDBLCLK, HTCAPTION, Point(200, 55))}));
   DestroyWindow(wants);
 }
 
@@ -133,9 +137,10 @@ TEST_F(Input, TheWheelGoesToTheFocusWithNotchesOfOneHundredTwenty) {
   MessageRecorder recorder;
   winlayer::SetKeyDown(VK_CONTROL, true);
   router.MouseWheel(scene.frame, POINT{304, 173}, -2);
-  EXPECT_EQ(PostsOf(recorder.All()), (std::vector<RecordedMessage>{Posted(
-                                scene.child, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-240)),
-                                Point(304, 173))}));
+  EXPECT_EQ(
+      PostsOf(recorder.All()),
+      (std::vector<RecordedMessage>{Posted(
+          scene.child, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-240)), Point(304, 173))}));
   SetFocus(nullptr);
 }
 
@@ -154,14 +159,14 @@ TEST_F(Input, KeysGoToTheFocusWithTheirFlagsAndAltMakesSystemKeys) {
   SetFocus(nullptr);  // without focus, keys go to the top-level window
   router.Key(scene.frame, VK_NUMPAD0 + 5, true, false, 0x4C);
   EXPECT_EQ(PostsOf(recorder.All()), (std::vector<RecordedMessage>{
-                                Posted(scene.child, WM_KEYDOWN, 'F', 0x00210001),
-                                Posted(scene.child, WM_KEYDOWN, 'F', 0x40210001),
-                                Posted(scene.child, WM_KEYUP, 'F', 0xC0210001),
-                                Posted(scene.child, WM_SYSKEYDOWN, VK_MENU, 0x20380001),
-                                Posted(scene.child, WM_SYSKEYDOWN, VK_F1, 0x203B0001),
-                                Posted(scene.child, WM_SYSKEYUP, VK_MENU, 0xC0380001),
-                                Posted(scene.frame, WM_KEYDOWN, VK_NUMPAD0 + 5, 0x004C0001),
-                            }));
+                                         Posted(scene.child, WM_KEYDOWN, 'F', 0x00210001),
+                                         Posted(scene.child, WM_KEYDOWN, 'F', 0x40210001),
+                                         Posted(scene.child, WM_KEYUP, 'F', 0xC0210001),
+                                         Posted(scene.child, WM_SYSKEYDOWN, VK_MENU, 0x20380001),
+                                         Posted(scene.child, WM_SYSKEYDOWN, VK_F1, 0x203B0001),
+                                         Posted(scene.child, WM_SYSKEYUP, VK_MENU, 0xC0380001),
+                                         Posted(scene.frame, WM_KEYDOWN, VK_NUMPAD0 + 5, 0x004C0001),
+                                     }));
   winlayer::SetKeyDown(VK_F1, false);
   winlayer::SetKeyDown(VK_NUMPAD0 + 5, false);
 }

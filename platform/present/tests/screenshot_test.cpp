@@ -1,11 +1,10 @@
 // Choosing the presenter, and screenshots of windows without a display.
-#include "platform/present/presenter.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/gdi/wingdi.h"
+#include "platform/present/presenter.h"
 #include "platform/present/tests/png_reader.h"
 #include "platform/win/tests/test_window.h"
 #include "platform/win/windows.h"
@@ -77,7 +76,8 @@ TEST(Presenter, WithoutADisplaySdlFallsBackToHeadless) {
 TEST(Presenter, AScreenshotIsTheWholeWindowFrameIncluded) {
   std::unique_ptr<present::Presenter> presenter = present::StartPresenter(present::PresenterKind::kHeadless);
   ASSERT_EQ(presenter->kind(), present::PresenterKind::kHeadless);
-  TestWindow window({}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {0, 0, 200, 120}, "Shot"});
+  TestWindow window({},
+                    WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {0, 0, 200, 120}, "Shot"});
   TestWindow child({}, WindowOptions{WS_CHILD | WS_VISIBLE, 0, window, {10, 10, 30, 30}});
   testing_kit::PumpWaiting();
   HDC dc = GetDC(child);

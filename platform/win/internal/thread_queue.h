@@ -99,8 +99,8 @@ class ThreadQueue {
   std::vector<HWND> PaintWindows();
   bool HasPaintWindows();
 
-  HWND focus = nullptr;    // owning thread only
-  HWND capture = nullptr;  // owning thread only
+  HWND focus = nullptr;           // owning thread only
+  HWND capture = nullptr;         // owning thread only
   PumpHook* pump_hook = nullptr;  // owning thread only (pump_hook.h)
 
   // Any thread: the pump hook should run; wakes the thread.

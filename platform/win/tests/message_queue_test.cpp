@@ -157,12 +157,17 @@ TEST(MessageQueue, TranslateMessagePostsTheCharacterOfAKey) {
     bool caps_lock;
     int character;  // -1: none
   } kCases[] = {
-      {'A', false, false, 'a'}, {'A', true, false, 'A'}, {'A', false, true, 'A'},
+      {'A', false, false, 'a'},
+      {'A', true, false, 'A'},
+      {'A', false, true, 'A'},
       {'A', true, true, 'a'},  // Shift undoes Caps Lock
       {'7', false, false, '7'},
       {'7', true, false, -1},  // shifted digits depend on the keyboard layout
-      {VK_OEM_PERIOD, false, false, '.'}, {VK_DECIMAL, true, false, '.'},
-      {VK_RETURN, false, false, '\r'}, {VK_ESCAPE, false, false, 0x1B}, {VK_NUMPAD0 + 3, false, false, '3'},
+      {VK_OEM_PERIOD, false, false, '.'},
+      {VK_DECIMAL, true, false, '.'},
+      {VK_RETURN, false, false, '\r'},
+      {VK_ESCAPE, false, false, 0x1B},
+      {VK_NUMPAD0 + 3, false, false, '3'},
       {0x70, false, false, -1},  // F1 has no character
   };
   for (const auto& c : kCases) {
