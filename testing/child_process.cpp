@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "platform/win/post.h"
+#include "platform/win/thread.h"
+
 extern char** environ;
 
 namespace testing_kit {
@@ -73,6 +76,28 @@ ChildResult RunChild(const std::vector<std::string>& argv) {
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+BackgroundChild::BackgroundChild(std::vector<std::string> argv) {
+  const DWORD starter = GetCurrentThreadId();
+  runner_ = std::thread([this, argv = std::move(argv), starter] {
+    try {
+      result_ = RunChild(argv);
+    } catch (const std::exception& error) {
+      result_.err = error.what();
+    }
+    ended_.store(true, std::memory_order_release);
+    PostThreadMessage(starter, WM_NULL, 0, 0);  // fails harmlessly when the starter has no queue
+  });
+}
+
+BackgroundChild::~BackgroundChild() {
+  if (runner_.joinable()) runner_.join();
+}
+
+const ChildResult& BackgroundChild::Wait() {
+  if (runner_.joinable()) runner_.join();
+  return result_;
 }
 
 }  // namespace testing_kit

@@ -2,8 +2,12 @@
 // whole programs and of code that ends its process.
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/win/windef.h"
 
 namespace testing_kit {
 
@@ -17,5 +21,31 @@ struct ChildResult {
 // Runs argv[0] (a path) with the arguments and the test's environment, no
 // standard input, and waits for it to end.
 ChildResult RunChild(const std::vector<std::string>& argv);
+
+// A child that runs while the test's thread pumps messages (for children that
+// talk to the test's windows):
+//
+//   testing_kit::BackgroundChild child({program, "client"});
+//   ASSERT_TRUE(testing_kit::PumpUntil([&] { return child.Ended(); }, kBound));
+//   EXPECT_EQ(child.Wait().exit_code, 0);
+//
+// When the child ends, a WM_NULL thread message wakes the thread that
+// started it.
+class BackgroundChild {
+ public:
+  explicit BackgroundChild(std::vector<std::string> argv);
+  ~BackgroundChild();  // waits for the child
+  BackgroundChild(const BackgroundChild&) = delete;
+  BackgroundChild& operator=(const BackgroundChild&) = delete;
+
+  bool Ended() const { return ended_.load(std::memory_order_acquire); }
+  // Waits for the child and gives what it did.
+  const ChildResult& Wait();
+
+ private:
+  ChildResult result_;
+  std::atomic<bool> ended_{false};
+  std::thread runner_;
+};
 
 }  // namespace testing_kit

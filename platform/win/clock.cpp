@@ -46,6 +46,15 @@ void RealClock::Sleep(std::uint64_t ms) {
   }
 }
 
+std::uint64_t RealClock::FileTimeNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  // A system clock set before 1601 is not a time of day anybody can mean.
+  const std::int64_t ticks = static_cast<std::int64_t>(now.tv_sec) * 10000000 + now.tv_nsec / 100 +
+                             static_cast<std::int64_t>(kFileTimeOfUnixEpoch);
+  return ticks > 0 ? static_cast<std::uint64_t>(ticks) : 0;
+}
+
 Clock& CurrentClock() {
   Clock* clock = installed.load(std::memory_order_acquire);
   return clock ? *clock : DefaultClock();

@@ -1,6 +1,7 @@
-// The one clock of the layer. Tick counts, Sleep, timers and the time-outs of
-// every wait read it, so a test that installs a VirtualClock controls all of
-// them. The default is the real monotonic clock (CLOCK_MONOTONIC).
+// The one clock of the layer. Tick counts, Sleep, timers, the time-outs of
+// every wait and the time of day (system_time.h) read it, so a test that
+// installs a VirtualClock controls all of them. The default is the real
+// clock: CLOCK_MONOTONIC for ticks, CLOCK_REALTIME for the time of day.
 //
 // Install another clock only while no other thread is blocked in a wait:
 // a waiting thread keeps the clock it started waiting on.
@@ -42,14 +43,24 @@ class Clock {
 
   // What Sleep does.
   virtual void Sleep(std::uint64_t ms) = 0;
+
+  // The time of day: 100-nanosecond intervals since 1601-01-01 00:00 UTC,
+  // the count a FILETIME holds. May jump (the real one follows the system's
+  // clock); use NowMs to measure intervals.
+  virtual std::uint64_t FileTimeNow() = 0;
 };
 
-// The real clock: CLOCK_MONOTONIC, so tick counts agree between processes.
+// 100-nanosecond intervals from 1601-01-01 to 1970-01-01, both UTC.
+inline constexpr std::uint64_t kFileTimeOfUnixEpoch = 116444736000000000;
+
+// The real clock: CLOCK_MONOTONIC, so tick counts agree between processes,
+// and CLOCK_REALTIME for the time of day.
 class RealClock final : public Clock {
  public:
   std::uint64_t NowMs() override;
   void Park(internal::Parker& parker, std::uint64_t deadline_ms) override;
   void Sleep(std::uint64_t ms) override;
+  std::uint64_t FileTimeNow() override;
 };
 
 // The installed clock.

@@ -35,6 +35,17 @@ DWORD ErrorFromErrno(int errno_value) {
     case ECANCELED: return ERROR_OPERATION_ABORTED;
     case ENOTSUP: return ERROR_NOT_SUPPORTED;
     case EIO: return ERROR_READ_FAULT;
+    case ENXIO:
+    case ENODEV: return ERROR_FILE_NOT_FOUND;
+    case ELOOP: return ERROR_BAD_PATHNAME;
+    case ETXTBSY: return ERROR_SHARING_VIOLATION;
+    case EBUSY: return ERROR_BUSY;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    case EDQUOT: return ERROR_DISK_FULL;
+    case EFBIG: return ERROR_FILE_TOO_LARGE;
+    case ESPIPE: return ERROR_SEEK;
+    case EOVERFLOW: return ERROR_ARITHMETIC_OVERFLOW;
+    case EFAULT: return ERROR_NOACCESS;
     default: return ERROR_INVALID_FUNCTION;
   }
 }

@@ -20,6 +20,16 @@ struct MSG {
 };
 using LPMSG = MSG*;
 
+// lParam of WM_COPYDATA, which a window sends with its own handle in wParam.
+// Between processes the layer copies the block across; the receiver may read
+// it only while it handles the message.
+struct COPYDATASTRUCT {
+  ULONG_PTR dwData;  // what the block holds, by the sender's convention
+  DWORD cbData;      // bytes at lpData
+  PVOID lpData;      // the block; null when cbData is 0
+};
+using PCOPYDATASTRUCT = COPYDATASTRUCT*;
+
 inline constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return static_cast<LPARAM>(MAKELONG(lo, hi)); }
 inline constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) { return static_cast<WPARAM>(MAKELONG(lo, hi)); }
 // Signed coordinates packed in an lParam (WM_MOVE, mouse messages).

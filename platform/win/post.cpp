@@ -32,22 +32,33 @@ BOOL PostTo(internal::ThreadQueue& queue, HWND hwnd, UINT message, WPARAM wParam
 
 }  // namespace
 
-BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!hwnd) {
-    return PostTo(internal::CurrentQueue(), nullptr, message, wParam, lParam, ERROR_INVALID_THREAD_ID);
-  }
-  std::shared_ptr<internal::ThreadQueue> queue;
+namespace winlayer::internal {
+
+BOOL PostLocal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::shared_ptr<ThreadQueue> queue;
   {
-    std::lock_guard lock(internal::User().mutex);
-    if (internal::WindowObject* window = internal::FindWindowLocked(hwnd)) queue = window->queue;
+    std::lock_guard lock(User().mutex);
+    if (WindowObject* window = FindWindowLocked(hwnd)) queue = window->queue;
   }
   if (!queue) {
-    internal::RemoteWindows* remote = internal::Remote();
-    if (remote && remote->Post(hwnd, message, wParam, lParam)) return TRUE;
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
   return PostTo(*queue, hwnd, message, wParam, lParam, ERROR_INVALID_WINDOW_HANDLE);
+}
+
+}  // namespace winlayer::internal
+
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!hwnd) {
+    return PostTo(internal::CurrentQueue(), nullptr, message, wParam, lParam, ERROR_INVALID_THREAD_ID);
+  }
+  if (internal::IsLocalWindow(hwnd)) return internal::PostLocal(hwnd, message, wParam, lParam);
+  if (internal::RemoteWindows* remote = internal::Remote()) {
+    if (std::optional<BOOL> posted = remote->Post(hwnd, message, wParam, lParam)) return *posted;
+  }
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return FALSE;
 }
 
 BOOL PostThreadMessage(DWORD thread_id, UINT message, WPARAM wParam, LPARAM lParam) {

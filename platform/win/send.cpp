@@ -40,6 +40,23 @@ void WaitDeliveringSent(const std::function<bool()>& answered) {
   }
 }
 
+bool SendLocalAsync(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                    std::function<void(LRESULT)> on_reply) {
+  std::shared_ptr<ThreadQueue> target;
+  {
+    std::lock_guard lock(User().mutex);
+    if (WindowObject* window = FindWindowLocked(hwnd)) target = window->queue;
+  }
+  if (!target) return false;
+  auto sent = std::make_shared<SentMessage>();
+  sent->hwnd = hwnd;
+  sent->message = message;
+  sent->wParam = wParam;
+  sent->lParam = lParam;
+  sent->on_complete = std::move(on_reply);
+  return target->PushSent(sent);
+}
+
 }  // namespace winlayer::internal
 
 namespace internal = winlayer::internal;

@@ -6,7 +6,8 @@
 
 namespace winlayer {
 
-VirtualClock::VirtualClock(std::uint64_t start_ms) : now_(start_ms), owner_(std::this_thread::get_id()) {}
+VirtualClock::VirtualClock(std::uint64_t start_ms)
+    : now_(start_ms), date_ms_(start_ms), owner_(std::this_thread::get_id()) {}
 
 VirtualClock::~VirtualClock() {
   std::lock_guard lock(mutex_);
@@ -16,6 +17,17 @@ VirtualClock::~VirtualClock() {
 std::uint64_t VirtualClock::NowMs() {
   std::lock_guard lock(mutex_);
   return now_;
+}
+
+std::uint64_t VirtualClock::FileTimeNow() {
+  std::lock_guard lock(mutex_);
+  return date_ + (now_ - date_ms_) * 10000;
+}
+
+void VirtualClock::SetFileTime(std::uint64_t file_time) {
+  std::lock_guard lock(mutex_);
+  date_ = file_time;
+  date_ms_ = now_;
 }
 
 void VirtualClock::Park(internal::Parker& parker, std::uint64_t deadline_ms) {

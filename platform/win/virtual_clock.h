@@ -12,6 +12,9 @@
 // the test decides, and a test with worker threads stays deterministic. For
 // the same reason GetMessage on the test's thread waits for ever for a timer:
 // pump with testing/message_pump.h instead.
+//
+// Its time of day starts at kVirtualDate, or where SetFileTime puts it, and
+// moves with the clock's milliseconds; tests pin the date with SetFileTime.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +27,9 @@
 
 namespace winlayer {
 
+// 2000-01-01 00:00 UTC as a FILETIME count: where a virtual time of day starts.
+inline constexpr std::uint64_t kVirtualDate = 125911584000000000;
+
 class VirtualClock final : public Clock {
  public:
   explicit VirtualClock(std::uint64_t start_ms = 0);
@@ -32,6 +38,10 @@ class VirtualClock final : public Clock {
   std::uint64_t NowMs() override;
   void Park(internal::Parker& parker, std::uint64_t deadline_ms) override;
   void Sleep(std::uint64_t ms) override;
+  std::uint64_t FileTimeNow() override;
+
+  // Sets the time of day (a FILETIME count); it moves on with the clock.
+  void SetFileTime(std::uint64_t file_time);
 
   void Advance(std::uint64_t ms);
   void AdvanceTo(std::uint64_t time_ms);  // no-op when time_ms is not ahead
@@ -42,6 +52,8 @@ class VirtualClock final : public Clock {
  private:
   std::mutex mutex_;
   std::uint64_t now_;
+  std::uint64_t date_ = kVirtualDate;  // the time of day at `date_ms_`
+  std::uint64_t date_ms_;
   std::multimap<std::uint64_t, internal::Parker*> waiting_;  // threads parked with a deadline, by deadline
   const std::thread::id owner_;
 };

@@ -97,3 +97,27 @@ using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
 inline constexpr DWORD INFINITE = 0xFFFFFFFF;
 inline constexpr int MAX_PATH = 260;
+
+// Types of the file, registry, shared-memory and serial-port services.
+using SIZE_T = std::size_t;
+using ULONG_PTR = std::uintptr_t;
+using DWORDLONG = std::uint64_t;
+using PLONG = LONG*;
+using LPBYTE = BYTE*;
+
+// 100-nanosecond intervals since 1 January 1601 (UTC).
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+static_assert(sizeof(FILETIME) == 8);
+
+union LARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    LONG HighPart;
+  } u;
+  LONGLONG QuadPart;
+};
+using PLARGE_INTEGER = LARGE_INTEGER*;
+static_assert(sizeof(LARGE_INTEGER) == 8);

@@ -110,6 +110,7 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
   const std::optional<std::uint32_t> value = internal::AllocateWindowHandle();
   if (!value) return nullptr;
   const HWND hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*value));
+  if (internal::RemoteWindows* remote = internal::Remote()) remote->ServeWindows();
 
   auto window = std::make_shared<internal::WindowObject>();
   window->hwnd = hwnd;
@@ -223,12 +224,17 @@ BOOL DestroyWindow(HWND hwnd) {
   return TRUE;
 }
 
+bool internal::IsLocalWindow(HWND hwnd) {
+  std::lock_guard lock(internal::User().mutex);
+  return internal::FindWindowLocked(hwnd) != nullptr;
+}
+
 BOOL IsWindow(HWND hwnd) {
   if (!hwnd) return FALSE;
-  {
-    std::lock_guard lock(internal::User().mutex);
-    if (internal::FindWindowLocked(hwnd)) return TRUE;
-  }
+  if (internal::IsLocalWindow(hwnd)) return TRUE;
+  // A handle this process handed out names no window of another process.
+  const auto value = reinterpret_cast<std::uintptr_t>(hwnd);
+  if (value > 0xFFFFFFFF || internal::AllocatedHere(static_cast<std::uint32_t>(value))) return FALSE;
   internal::RemoteWindows* remote = internal::Remote();
   return remote && remote->Exists(hwnd) ? TRUE : FALSE;
 }
@@ -240,22 +246,27 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD process_id) {
   return window->thread_id;
 }
 
-HWND FindWindow(LPCSTR class_name, LPCSTR window_name) {
-  {
-    std::lock_guard lock(internal::User().mutex);
-    for (HWND hwnd : internal::User().top_level) {
-      const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-      if (!window || window->destroying) continue;
-      if (class_name) {
-        const bool same_class =
-            IsAtom(class_name) ? window->window_class->atom == reinterpret_cast<std::uintptr_t>(class_name)
-                               : internal::EqualNoCase1252(window->window_class->name, class_name);
-        if (!same_class) continue;
-      }
-      if (window_name && !internal::EqualNoCase1252(window->text, window_name)) continue;
-      return hwnd;
+HWND internal::FindLocal(LPCSTR class_name, LPCSTR window_name) {
+  std::lock_guard lock(internal::User().mutex);
+  for (HWND hwnd : internal::User().top_level) {
+    const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+    if (!window || window->destroying) continue;
+    if (class_name) {
+      const bool same_class =
+          IsAtom(class_name) ? window->window_class->atom == reinterpret_cast<std::uintptr_t>(class_name)
+                             : internal::EqualNoCase1252(window->window_class->name, class_name);
+      if (!same_class) continue;
     }
+    if (window_name && !internal::EqualNoCase1252(window->text, window_name)) continue;
+    return hwnd;
   }
+  return nullptr;
+}
+
+HWND FindWindow(LPCSTR class_name, LPCSTR window_name) {
+  if (HWND hwnd = internal::FindLocal(class_name, window_name)) return hwnd;
+  // Class atoms belong to one process; another process's windows are found by name.
+  if (class_name && IsAtom(class_name)) return nullptr;
   if (internal::RemoteWindows* remote = internal::Remote()) return remote->Find(class_name, window_name);
   return nullptr;
 }

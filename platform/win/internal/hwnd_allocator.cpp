@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/win/last_error.h"
 #include "platform/win/layer_home.h"
@@ -62,19 +64,41 @@ std::optional<std::uint32_t> ReserveBlock(const std::filesystem::path& file) {
   return first;
 }
 
+struct Allocator {
+  std::mutex mutex;
+  Block block;                        // under `mutex`
+  std::vector<std::pair<std::filesystem::path, std::uint32_t>> taken;  // blocks taken, under `mutex`
+};
+
+Allocator& TheAllocator() {
+  static Allocator* allocator = new Allocator;  // lives until exit: other threads may still ask
+  return *allocator;
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> AllocateWindowHandle() {
-  static std::mutex mutex;
-  static Block block;
-  std::lock_guard lock(mutex);
+  Allocator& allocator = TheAllocator();
+  std::lock_guard lock(allocator.mutex);
+  Block& block = allocator.block;
   std::filesystem::path file = LayerDir("run") / "hwnd-next";
   if (block.next == block.end || block.file != file) {
     std::optional<std::uint32_t> first = ReserveBlock(file);
     if (!first) return std::nullopt;
     block = Block{file, *first, *first + kHandleBlock};
+    allocator.taken.emplace_back(file, *first);
   }
   return block.next++;
+}
+
+bool AllocatedHere(std::uint32_t value) {
+  const std::filesystem::path file = LayerDir("run") / "hwnd-next";
+  Allocator& allocator = TheAllocator();
+  std::lock_guard lock(allocator.mutex);
+  for (const auto& [from, first] : allocator.taken) {
+    if (value >= first && value - first < kHandleBlock && from == file) return true;
+  }
+  return false;
 }
 
 }  // namespace winlayer::internal

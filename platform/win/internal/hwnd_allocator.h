@@ -22,4 +22,8 @@ inline constexpr std::uint32_t kLastHandle = 0xFFFFFF00;
 // A fresh handle value, or none (last error set from the file error).
 std::optional<std::uint32_t> AllocateWindowHandle();
 
+// Whether `value` lies in a block this process took from the current layer
+// home: such a handle can only ever name a window of this process.
+bool AllocatedHere(std::uint32_t value);
+
 }  // namespace winlayer::internal

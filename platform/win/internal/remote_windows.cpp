@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/win/internal/socket_transport.h"
+
 namespace winlayer::internal {
 namespace {
 
@@ -11,6 +13,9 @@ std::atomic<RemoteWindows*> installed{nullptr};
 
 void SetRemoteWindows(RemoteWindows* remote) { installed.store(remote, std::memory_order_release); }
 
-RemoteWindows* Remote() { return installed.load(std::memory_order_acquire); }
+RemoteWindows* Remote() {
+  RemoteWindows* remote = installed.load(std::memory_order_acquire);
+  return remote ? remote : &SocketTransport();
+}
 
 }  // namespace winlayer::internal

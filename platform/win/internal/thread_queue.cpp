@@ -10,12 +10,17 @@
 namespace winlayer::internal {
 
 void SentMessage::Complete(LRESULT value) {
-  // The sender may leave as soon as it sees `done`; it cannot before the lock
-  // is released, so `sender` is still safe to touch here.
-  std::lock_guard lock(mutex);
-  result = value;
-  done = true;
-  sender->Unpark();
+  std::function<void(LRESULT)> hand_back;
+  {
+    // The sender may leave as soon as it sees `done`; it cannot before the
+    // lock is released, so `sender` is still safe to touch here.
+    std::lock_guard lock(mutex);
+    result = value;
+    done = true;
+    if (sender) sender->Unpark();
+    hand_back = std::move(on_complete);
+  }
+  if (hand_back) hand_back(value);
 }
 
 bool SentMessage::IsDone() {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,19 +26,22 @@ class PumpHook;
 
 namespace winlayer::internal {
 
-// A message that another thread sends and waits for.
+// A message that another thread sends and waits for, or that another process
+// sent (then `on_complete` carries the result back and no thread waits here).
 struct SentMessage {
   HWND hwnd;
   UINT message;
   WPARAM wParam;
   LPARAM lParam;
-  std::shared_ptr<Parker> sender;
+  std::shared_ptr<Parker> sender;  // null for a message of another process
+  std::function<void(LRESULT)> on_complete;
   std::mutex mutex;
   bool done = false;  // under `mutex`
   LRESULT result = 0;
 
   // Called once, by the receiver (or by the receiver's queue when its thread
-  // ends first): stores the result and wakes the sender.
+  // ends first): stores the result and wakes the sender, or hands the result
+  // to `on_complete`.
   void Complete(LRESULT value);
   bool IsDone();
 };

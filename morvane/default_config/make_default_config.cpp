@@ -1,0 +1,52 @@
+// Writes Morvane's default configuration file "zevm2.cfg" into a program
+// folder, with the "cameras" folder beside it, so that a fresh build starts:
+// the built-in settings, stored by the configuration object's own save.
+//
+//   morvane_default_config <program folder>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "morvane/config.h"
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <program folder>\n", argv[0]);
+    return 2;
+  }
+  const fs::path folder = fs::absolute(argv[1]);
+  std::error_code error;
+  fs::create_directories(folder / "cameras", error);
+  if (error) {
+    std::fprintf(stderr, "%s: %s\n", (folder / "cameras").c_str(), error.message().c_str());
+    return 1;
+  }
+
+  // The save also names the file in the registry; a build must leave no
+  // trace in its user's registry, so it gets a registry of its own.
+  char home[] = "/tmp/morvane-default-config-XXXXXX";
+  if (!mkdtemp(home)) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  setenv("WIN_LAYER_HOME", home, 1);
+
+  const std::string program_folder = folder.string() + "/";
+  const std::string file = (folder / "zevm2.cfg").string();
+  bool saved = false;
+  {
+    TConfig config(nullptr, nullptr, nullptr, program_folder.c_str(), true);
+    config.DefaultConfig();
+    saved = config.SaveConfig(file.c_str());
+  }
+  fs::remove_all(home, error);
+  if (!saved) {
+    std::fprintf(stderr, "%s: could not be written\n", file.c_str());
+    return 1;
+  }
+  return 0;
+}

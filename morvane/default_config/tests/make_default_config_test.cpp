@@ -1,0 +1,48 @@
+// The default configuration file of a fresh build: written by the program's
+// own save from the built-in settings, beside an empty "cameras" folder, and
+// enough for the configuration object to start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "morvane/tests/config_fixture.h"
+#include "platform/win/last_error.h"
+#include "platform/win/registry.h"
+#include "testing/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DefaultConfigTest : public morvane_test::ConfigTest {};
+
+TEST_F(DefaultConfigTest, AFreshProgramFolderStartsFromTheWrittenFile) {
+  const fs::path folder = folder_ / "bin";
+  const testing_kit::ChildResult result = testing_kit::RunChild({MORVANE_DEFAULT_CONFIG, folder.string()});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_TRUE(fs::is_directory(folder / "cameras"));
+
+  std::ifstream in(folder / "zevm2.cfg", std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text.rfind("[Misc]\r\nFileTest=1\r\nConfigFileName=zevm2.cfg\r\n", 0), 0u);
+  EXPECT_NE(text.find("\r\nYorl=0\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\n[M\xB2]\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nNDTable=10000,0,0,15,30,50,70,100,0,430,400,330,300,230,200,130\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\r\nPath=" + folder.string() + "/cameras/\r\n"), std::string::npos);
+
+  // The build leaves no trace in its user's registry.
+  HKEY key = nullptr;
+  EXPECT_NE(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Quorveld\\ZevM2", 0, KEY_READ, &key), ERROR_SUCCESS);
+
+  const std::string program_folder = folder.string() + "/";
+  morvane_test::TestConfig config(&client_, nullptr, &status_bar_, program_folder.c_str(), false);
+  EXPECT_STREQ(config.Misc.ConfigFileName, (folder / "zevm2.cfg").c_str());
+  EXPECT_STREQ(config.Camera.CAMFile, "~NONE.CAM");
+  EXPECT_EQ(+config.M2.NDTable[1][7], 130);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// How the configuration reaches the main window's title, which names the
+// configuration file in use. The main window is the application's frame
+// window; the start-up code tells how to get its window handle once that
+// window exists. Without that (or without a main window) nothing is retitled.
+//
+//   morvane::SetMainWindowHandleGetter([](TWindow* window) { return window->GetHandle(); });
+#pragma once
+
+#include <functional>
+
+#include "platform/win/windef.h"
+
+class TWindow;
+
+namespace morvane {
+
+using MainWindowHandleGetter = std::function<HWND(TWindow* window)>;
+
+// Installs the getter for the whole process and returns the one it replaces;
+// an empty getter restores the default (no handle).
+MainWindowHandleGetter SetMainWindowHandleGetter(MainWindowHandleGetter getter);
+
+// The window's handle, or null.
+HWND MainWindowHandle(TWindow* window);
+
+// Sets the title of `window` to the one that names `file_name`
+// (RetitledCaption in config_set.h).
+void RetitleMainWindow(TWindow* window, const char* file_name);
+
+}  // namespace morvane

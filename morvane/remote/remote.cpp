@@ -1,0 +1,170 @@
+#include "morvane/remote/remote.h"
+
+#include <cctype>
+
+#include "morvane/app_settings.h"
+#include "morvane/ranges.h"
+#include "platform/win/memory.h"
+
+namespace {
+
+// The machine's physical memory in bytes.
+std::uint64_t TotalPhysicalMemory() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+}
+
+bool NameIs(const char* name, const char* expected) {
+  for (; *name && *expected; ++name, ++expected) {
+    if (std::tolower(static_cast<unsigned char>(*name)) != *expected) return false;
+  }
+  return *name == '\0' && *expected == '\0';
+}
+
+std::int32_t ToInt(std::uint64_t value) {
+  return value > std::uint64_t{INT32_MAX} ? INT32_MAX : static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+DEFINE_RESPONSE_TABLE1(TRemote, TConfig)
+  EV_MESSAGE(morvane::kInitDone, CcInitDone),
+END_RESPONSE_TABLE;
+
+TRemote::TRemote(morvane::MDIClientServices* client, TWindow* mainWindow,
+                 morvane::BottomStatusBarServices* statusBar, const char* exePath)
+    : TConfig(client, mainWindow, statusBar, exePath, true) {
+  InitConfig();
+}
+
+TRemote::~TRemote() = default;
+
+int TRemote::QuorveldMessageBox(const char* text, const char* caption, UINT flags) {
+  if (flags == 0xFFFFFFFFu) {
+    ErrorMessage(0x80000, text);
+    return 1;
+  }
+  if (inRemote) {
+    ErrorMessage(0x20000010, text);
+    return 1;
+  }
+  return TConfig::QuorveldMessageBox(text, caption, flags);
+}
+
+void TRemote::ErrorMessage(std::int32_t code, const char* text) {
+  if (ErrorMsg) ErrorMsg(code, text);
+}
+
+void TRemote::UpdateWorldCoordinates() {
+  TDblRect world = GetWorldCoordinates();
+  world.Normalize();
+  ApertureRange.CenterXLoc = Range<double>{world.left, world.right};
+  ApertureRange.CenterYLoc = Range<double>{world.top, world.bottom};
+  // The resolution number itself, so 0 at full resolution.
+  const double resolution = Capture.CaptureResolution;
+  ApertureRange.Major = Range<double>{12 * Camera.PixelHScale * resolution, world.Width()};
+  ApertureRange.Minor = Range<double>{12 * Camera.PixelVScale * resolution, world.Height()};
+}
+
+LRESULT TRemote::CcInitDone(WPARAM, LPARAM) {
+  UpdateWorldCoordinates();
+  return 0;
+}
+
+void TRemote::SetCamera(const CameraStruct& camera, bool send) {
+  const CameraStruct old = Camera;
+  TConfig::SetCamera(camera, send);
+  if (Camera.PixelHScale != old.PixelHScale || Camera.PixelVScale != old.PixelVScale) UpdateWorldCoordinates();
+  const std::uint64_t memory = TotalPhysicalMemory();
+  CameraRange.FrameBufferSize.MAX = ToInt(memory / 1024);
+  const std::int64_t per_frame = std::int64_t{GetMemPerFrame()} + 16384;
+  CameraRange.NumberFrames.MAX = per_frame > 0 ? ToInt(memory / static_cast<std::uint64_t>(per_frame)) : 0;
+}
+
+void TRemote::SetCameraSpecial(const CameraSpecialStruct& special) {
+  TConfig::SetCameraSpecial(special);
+  CameraRange.Resolution.MAX = CameraSpecial.HorizontalSize >= 1024 ? 5 : 4;
+  DisplayRange.ManualOrigin.MIN = POINT{CameraSpecial.HorizontalStart, CameraSpecial.VerticalStart};
+  DisplayRange.ManualOrigin.MAX = POINT{CameraSpecial.HorizontalStart + CameraSpecial.HorizontalSize - 1,
+                                        CameraSpecial.VerticalStart + CameraSpecial.VerticalSize - 1};
+}
+
+void TRemote::SetCapture(const CaptureStruct& capture) {
+  const CaptureStruct old = Capture;
+  TConfig::SetCapture(capture);
+  if (Capture.CaptureLoc.x != old.CaptureLoc.x || Capture.CaptureLoc.y != old.CaptureLoc.y ||
+      Capture.CaptureSize.x != old.CaptureSize.x || Capture.CaptureSize.y != old.CaptureSize.y ||
+      Capture.CaptureResolution != old.CaptureResolution) {
+    UpdateWorldCoordinates();
+  }
+  // The 3-D view thins its wire frame by halving the capture width while it
+  // is 16 or more.
+  int halvings = 0;
+  for (std::int32_t width = Capture.CaptureSize.x; width >= 16; width /= 2) ++halvings;
+  DisplayRange.Slice.MAX = halvings - 1;
+  const std::int32_t frames = Capture.MaxNumberFrames;
+  ExportRange.StartFrame.MAX = frames;
+  ExportRange.NumberFrames.MAX = frames;
+  LoadSaveRange.NumberRecords.MAX = frames;
+  LoadSaveRange.StartFrame.MAX = frames;
+  PrintRange.StartFrame.MAX = frames;
+  PrintRange.NumberFrames.MAX = frames;
+}
+
+void TRemote::SetComputations(const ComputationsStruct& computations) {
+  TConfig::SetComputations(computations);
+  double threshold = GetMaxPixel() - 1;
+  double factor = 0.0;
+  if (GetUnits() && GetUnits()->GetEnergyDensity(factor)) threshold *= factor;
+  DisplayRange.LowerThreshold.MAX = threshold;
+  DisplayRange.UpperThreshold.MAX = threshold;
+}
+
+void TRemote::SetDisplay(const DisplayStruct& display) {
+  TConfig::SetDisplay(display);
+  UpdateWorldCoordinates();  // the origin may have moved
+}
+
+// The names "frm" and "rdd" (data log) and "rdr" (results log) ask for the
+// remote-control channel: inside a remote command that log goes there, outside
+// one it is switched off.
+void TRemote::SetLogging(const LoggingStruct& logging) {
+  LoggingStruct copy = logging;
+  copy.DataFileName[sizeof copy.DataFileName - 1] = '\0';
+  copy.ResultsFileName[sizeof copy.ResultsFileName - 1] = '\0';
+  copy.SyncLogging = 0;
+  if (!inRemote) copy.SyncRemote = 0;
+  if (copy.DataLogging != 0) {
+    if (NameIs(copy.DataFileName, "frm") || NameIs(copy.DataFileName, "rdd")) {
+      copy.DataLogging = inRemote ? -1 : 0;
+      if (inRemote) copy.SyncLogging |= 2;
+    } else {
+      copy.DataLogging = 1;
+    }
+  }
+  if (copy.ResultsLogging != 0) {
+    if (NameIs(copy.ResultsFileName, "rdr")) {
+      copy.ResultsLogging = inRemote ? -1 : 0;
+      if (inRemote) copy.SyncLogging |= 8;
+    } else {
+      copy.ResultsLogging = 1;
+    }
+  }
+  TConfig::SetLogging(copy);
+}
+
+void TRemote::SetMisc(const MiscStruct& misc) {
+  TConfig::SetMisc(misc);
+  if (Misc.FrameGrabberModel / 100 == 7) {
+    CaptureRange.CameraGain.MAX = 16383;
+    CaptureRange.CameraGainEffect.MAX = 2.0;
+    CaptureRange.CameraBlack = Range<int>{512, 16383};
+  }
+}
+
+void TRemote::SetM2(const M2Struct& m2) {
+  TConfig::SetM2(m2);
+  M2Range.ZLocation = Range<double>{double(M2.ZMin), double(M2.ZCal)};
+  if (inRemote) morvane::SetRemoteZMin(M2.ZMin);
+}

@@ -1,0 +1,239 @@
+// ReadFile, WriteFile and the position and size calls.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/win/event.h"
+#include "platform/win/files.h"
+#include "platform/win/internal/io_object.h"
+#include "platform/win/last_error.h"
+
+namespace winlayer::internal {
+namespace {
+
+off_t OverlappedOffset(const OVERLAPPED& overlapped) {
+  return static_cast<off_t>((std::uint64_t{overlapped.OffsetHigh} << 32) | overlapped.Offset);
+}
+
+void Complete(OVERLAPPED* overlapped, DWORD done) {
+  if (!overlapped) return;
+  overlapped->Internal = 0;
+  overlapped->InternalHigh = done;
+  if (overlapped->hEvent) SetEvent(overlapped->hEvent);
+}
+
+}  // namespace
+
+DiskFile::~DiskFile() { ::close(fd_); }
+
+bool DiskFile::Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) {
+  auto* bytes = static_cast<char*>(buffer);
+  DWORD total = 0;
+  const off_t start = overlapped ? OverlappedOffset(*overlapped) : 0;
+  while (total < size) {
+    const ssize_t got = overlapped ? ::pread(fd_, bytes + total, size - total, start + total)
+                                   : ::read(fd_, bytes + total, size - total);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      *done = total;
+      SetLastErrorFromErrno(errno);
+      return false;
+    }
+    if (got == 0) break;  // end of file: success with fewer bytes
+    total += static_cast<DWORD>(got);
+  }
+  *done = total;
+  if (overlapped && !overlapped_handle_) ::lseek(fd_, start + total, SEEK_SET);
+  Complete(overlapped, total);
+  return true;
+}
+
+bool DiskFile::Write(const void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  DWORD total = 0;
+  const off_t start = overlapped ? OverlappedOffset(*overlapped) : 0;
+  while (total < size) {
+    const ssize_t put = overlapped ? ::pwrite(fd_, bytes + total, size - total, start + total)
+                                   : ::write(fd_, bytes + total, size - total);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      *done = total;
+      SetLastErrorFromErrno(errno);
+      return false;
+    }
+    total += static_cast<DWORD>(put);
+  }
+  *done = total;
+  if (overlapped && !overlapped_handle_) ::lseek(fd_, start + total, SEEK_SET);
+  Complete(overlapped, total);
+  return true;
+}
+
+bool DiskFile::Flush() {
+  if (::fsync(fd_) != 0 && errno != EINVAL) {  // EINVAL: a node that keeps nothing to flush
+    SetLastErrorFromErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace winlayer::internal
+
+namespace {
+
+using winlayer::internal::DiskFile;
+using winlayer::internal::IoObject;
+
+// The disk file a handle names; sets the last error when it names none.
+std::shared_ptr<DiskFile> LookupDiskFile(HANDLE handle) {
+  std::shared_ptr<winlayer::KernelObject> object = winlayer::LookupHandle(handle);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  auto file = std::dynamic_pointer_cast<DiskFile>(object);
+  if (!file) SetLastError(std::dynamic_pointer_cast<IoObject>(object) ? ERROR_INVALID_FUNCTION : ERROR_INVALID_HANDLE);
+  return file;
+}
+
+std::shared_ptr<IoObject> LookupIoObject(HANDLE handle) {
+  auto object = winlayer::LookupHandleAs<IoObject>(handle);
+  if (!object) SetLastError(ERROR_INVALID_HANDLE);
+  return object;
+}
+
+// Moves the pointer; the new position, or -1 with the last error set.
+std::int64_t Seek(int fd, std::int64_t distance, DWORD move_method) {
+  int whence = SEEK_SET;
+  switch (move_method) {
+    case FILE_BEGIN: whence = SEEK_SET; break;
+    case FILE_CURRENT: whence = SEEK_CUR; break;
+    case FILE_END: whence = SEEK_END; break;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return -1;
+  }
+  const off_t base = whence == SEEK_SET ? 0 : ::lseek(fd, 0, whence);
+  if (base < 0) {
+    winlayer::SetLastErrorFromErrno(errno);
+    return -1;
+  }
+  if (base + distance < 0) {
+    SetLastError(ERROR_NEGATIVE_SEEK);
+    return -1;
+  }
+  const off_t position = ::lseek(fd, static_cast<off_t>(base + distance), SEEK_SET);
+  if (position < 0) {
+    winlayer::SetLastErrorFromErrno(errno);
+    return -1;
+  }
+  return position;
+}
+
+std::int64_t FileSize(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    winlayer::SetLastErrorFromErrno(errno);
+    return -1;
+  }
+  return info.st_size;
+}
+
+}  // namespace
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read, LPDWORD bytes_read, LPOVERLAPPED overlapped) {
+  DWORD ignored = 0;
+  DWORD& done = bytes_read ? *bytes_read : ignored;
+  done = 0;
+  auto object = LookupIoObject(file);
+  if (!object) return FALSE;
+  if (!buffer && bytes_to_read > 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return object->Read(buffer, bytes_to_read, &done, overlapped) ? TRUE : FALSE;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write, LPDWORD bytes_written, LPOVERLAPPED overlapped) {
+  DWORD ignored = 0;
+  DWORD& done = bytes_written ? *bytes_written : ignored;
+  done = 0;
+  auto object = LookupIoObject(file);
+  if (!object) return FALSE;
+  if (!buffer && bytes_to_write > 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return object->Write(buffer, bytes_to_write, &done, overlapped) ? TRUE : FALSE;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+  auto object = LookupIoObject(file);
+  return object && object->Flush() ? TRUE : FALSE;
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distance_to_move, PLONG distance_to_move_high, DWORD move_method) {
+  auto disk_file = LookupDiskFile(file);
+  if (!disk_file) return INVALID_SET_FILE_POINTER;
+  const std::int64_t distance =
+      distance_to_move_high
+          ? static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<DWORD>(*distance_to_move_high)) << 32) |
+                                      static_cast<DWORD>(distance_to_move))
+          : distance_to_move;
+  if (!distance_to_move_high) {
+    // Without the high part the result must fit in 32 bits; check before moving.
+    const off_t current = ::lseek(disk_file->fd(), 0, SEEK_CUR);
+    const std::int64_t base = move_method == FILE_BEGIN     ? 0
+                              : move_method == FILE_CURRENT ? current
+                                                            : FileSize(disk_file->fd());
+    if (base + distance > 0xFFFFFFFELL) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return INVALID_SET_FILE_POINTER;
+    }
+  }
+  const std::int64_t position = Seek(disk_file->fd(), distance, move_method);
+  if (position < 0) return INVALID_SET_FILE_POINTER;
+  if (distance_to_move_high) *distance_to_move_high = static_cast<LONG>(position >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(position & 0xFFFFFFFF);
+}
+
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance_to_move, PLARGE_INTEGER new_file_pointer,
+                      DWORD move_method) {
+  auto disk_file = LookupDiskFile(file);
+  if (!disk_file) return FALSE;
+  const std::int64_t position = Seek(disk_file->fd(), distance_to_move.QuadPart, move_method);
+  if (position < 0) return FALSE;
+  if (new_file_pointer) new_file_pointer->QuadPart = position;
+  return TRUE;
+}
+
+DWORD GetFileSize(HANDLE file, LPDWORD file_size_high) {
+  auto disk_file = LookupDiskFile(file);
+  if (!disk_file) return INVALID_FILE_SIZE;
+  const std::int64_t size = FileSize(disk_file->fd());
+  if (size < 0) return INVALID_FILE_SIZE;
+  if (file_size_high) *file_size_high = static_cast<DWORD>(static_cast<std::uint64_t>(size) >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(size & 0xFFFFFFFF);
+}
+
+BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER file_size) {
+  auto disk_file = LookupDiskFile(file);
+  if (!disk_file) return FALSE;
+  const std::int64_t size = FileSize(disk_file->fd());
+  if (size < 0) return FALSE;
+  if (file_size) file_size->QuadPart = size;
+  return TRUE;
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+  auto disk_file = LookupDiskFile(file);
+  if (!disk_file) return FALSE;
+  const off_t position = ::lseek(disk_file->fd(), 0, SEEK_CUR);
+  if (position < 0 || ::ftruncate(disk_file->fd(), position) != 0) {
+    winlayer::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}

@@ -1,0 +1,77 @@
+// DeleteFile, CreateDirectory and GetFileAttributes.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/win/files.h"
+#include "platform/win/internal/file_info.h"
+#include "platform/win/internal/native_path.h"
+#include "platform/win/last_error.h"
+
+using winlayer::internal::ErrorForPath;
+using winlayer::internal::ResolveName;
+
+BOOL DeleteFile(LPCSTR file_name) {
+  const auto resolved = ResolveName(file_name ? file_name : "");
+  if (resolved.error != ERROR_SUCCESS) {
+    SetLastError(resolved.error);
+    return FALSE;
+  }
+  struct stat info {};
+  if (::lstat(resolved.path.c_str(), &info) != 0) {
+    SetLastError(ErrorForPath(resolved.path, errno));
+    return FALSE;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (S_ISREG(info.st_mode)) {
+    // Every handle of the layer holds a flock on its file; one that can be
+    // taken exclusively means nobody has the file open.
+    const int fd = ::open(resolved.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd >= 0) {
+      const bool in_use = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+      ::close(fd);
+      if (in_use) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+      }
+    }
+  }
+  if (::unlink(resolved.path.c_str()) != 0) {
+    SetLastError(ErrorForPath(resolved.path, errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CreateDirectory(LPCSTR path_name, LPSECURITY_ATTRIBUTES) {
+  const auto resolved = ResolveName(path_name ? path_name : "");
+  if (resolved.error != ERROR_SUCCESS) {
+    SetLastError(resolved.error);
+    return FALSE;
+  }
+  if (::mkdir(resolved.path.c_str(), 0777) != 0) {
+    SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorForPath(resolved.path, errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD GetFileAttributes(LPCSTR file_name) {
+  const auto resolved = ResolveName(file_name ? file_name : "");
+  if (resolved.error != ERROR_SUCCESS) {
+    SetLastError(resolved.error);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  struct stat info {};
+  if (::stat(resolved.path.c_str(), &info) != 0) {
+    SetLastError(ErrorForPath(resolved.path, errno));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return winlayer::internal::AttributesOf(info);
+}

@@ -1,0 +1,116 @@
+// Files through handles: CreateFile, ReadFile, WriteFile and their companions,
+// plus the folder and attribute calls, all failing with Windows error codes.
+//
+// Names take '\' or '/' between folders and are otherwise used as given (see
+// internal/native_path.h for the names refused with ERROR_BAD_PATHNAME). A
+// missing file is ERROR_FILE_NOT_FOUND, a missing folder on the way
+// ERROR_PATH_NOT_FOUND. Sharing follows Windows as far as flock can: an open
+// with share mode 0 takes an exclusive lock and any other open a shared one,
+// so an exclusive open refuses, and is refused by, every other open of the
+// file (ERROR_SHARING_VIOLATION) in this or another process of the layer.
+// Finer share modes (read-only sharing against writers) are not told apart.
+//
+// "COMn" and "\\.\COMn" open serial ports (serial_port.h). A handle is closed
+// with CloseHandle.
+#pragma once
+
+#include "platform/win/handle_table.h"  // CloseHandle
+#include "platform/win/windef.h"
+
+inline constexpr DWORD GENERIC_READ = 0x80000000;
+inline constexpr DWORD GENERIC_WRITE = 0x40000000;
+inline constexpr DWORD GENERIC_EXECUTE = 0x20000000;
+inline constexpr DWORD GENERIC_ALL = 0x10000000;
+
+inline constexpr DWORD FILE_SHARE_READ = 0x00000001;
+inline constexpr DWORD FILE_SHARE_WRITE = 0x00000002;
+inline constexpr DWORD FILE_SHARE_DELETE = 0x00000004;
+
+inline constexpr DWORD CREATE_NEW = 1;
+inline constexpr DWORD CREATE_ALWAYS = 2;
+inline constexpr DWORD OPEN_EXISTING = 3;
+inline constexpr DWORD OPEN_ALWAYS = 4;
+inline constexpr DWORD TRUNCATE_EXISTING = 5;
+
+inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
+inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002;
+inline constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x00000004;
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
+inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+inline constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x00000100;
+inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+
+inline constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000;
+inline constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000;
+inline constexpr DWORD FILE_FLAG_NO_BUFFERING = 0x20000000;
+inline constexpr DWORD FILE_FLAG_RANDOM_ACCESS = 0x10000000;
+inline constexpr DWORD FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000;
+inline constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
+
+inline constexpr DWORD FILE_BEGIN = 0;
+inline constexpr DWORD FILE_CURRENT = 1;
+inline constexpr DWORD FILE_END = 2;
+inline constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
+inline constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
+
+// The position (disk files) and completion record of one transfer. On a disk
+// file, and on a handle opened without FILE_FLAG_OVERLAPPED, the transfer
+// completes before the call returns (on a disk file at Offset/OffsetHigh). On
+// a serial port opened with FILE_FLAG_OVERLAPPED a transfer that cannot
+// finish at once returns FALSE with ERROR_IO_PENDING and completes later on a
+// thread of the layer. Either way completion fills Internal and InternalHigh
+// and then sets hEvent, when given; the OVERLAPPED, its buffer and its event
+// must live until then.
+struct OVERLAPPED {
+  ULONG_PTR Internal;      // STATUS_PENDING while the transfer runs, 0 on success, else the failure
+  ULONG_PTR InternalHigh;  // bytes transferred
+  DWORD Offset;            // file position, low 32 bits
+  DWORD OffsetHigh;        // file position, high 32 bits
+  HANDLE hEvent;           // manual-reset event signalled at completion (reset when the transfer starts)
+};
+using LPOVERLAPPED = OVERLAPPED*;
+
+inline constexpr ULONG_PTR STATUS_PENDING = 0x00000103;
+
+// Whether the transfer has finished (read with the ordering that makes its
+// data and byte count visible).
+bool HasOverlappedIoCompleted(const OVERLAPPED* overlapped);
+
+// The outcome of an overlapped transfer: TRUE and the bytes moved, or FALSE
+// with its error (ERROR_OPERATION_ABORTED when it was cancelled). While it
+// runs: with `wait` the call blocks until it ends, without it fails with
+// ERROR_IO_INCOMPLETE.
+BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytes_transferred, BOOL wait);
+
+// Cancels the pending transfers that the calling thread started on the
+// handle (reads, writes, WaitCommEvent); each then completes with
+// ERROR_OPERATION_ABORTED. TRUE also when there were none.
+BOOL CancelIo(HANDLE file);
+
+HANDLE CreateFile(LPCSTR file_name, DWORD desired_access, DWORD share_mode, LPSECURITY_ATTRIBUTES security,
+                  DWORD creation_disposition, DWORD flags_and_attributes, HANDLE template_file);
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read, LPDWORD bytes_read, LPOVERLAPPED overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write, LPDWORD bytes_written,
+               LPOVERLAPPED overlapped);
+BOOL FlushFileBuffers(HANDLE file);
+
+// Returns the low 32 bits of the new position (the high ones in
+// *distance_to_move_high when given); INVALID_SET_FILE_POINTER with the last
+// error set on failure, and the last error cleared on success.
+DWORD SetFilePointer(HANDLE file, LONG distance_to_move, PLONG distance_to_move_high, DWORD move_method);
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance_to_move, PLARGE_INTEGER new_file_pointer,
+                      DWORD move_method);
+DWORD GetFileSize(HANDLE file, LPDWORD file_size_high);
+BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER file_size);
+// Cuts or extends the file at the current position.
+BOOL SetEndOfFile(HANDLE file);
+
+// Refused with ERROR_SHARING_VIOLATION while a handle of the layer holds the file open.
+BOOL DeleteFile(LPCSTR file_name);
+// ERROR_ALREADY_EXISTS when the folder (or a file of that name) exists.
+BOOL CreateDirectory(LPCSTR path_name, LPSECURITY_ATTRIBUTES security);
+// FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_READONLY (no owner write
+// permission) or FILE_ATTRIBUTE_NORMAL; INVALID_FILE_ATTRIBUTES on failure.
+DWORD GetFileAttributes(LPCSTR file_name);

@@ -1,0 +1,19 @@
+// What the attribute and search calls report about a file, from its stat.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "platform/win/windef.h"
+
+namespace winlayer::internal {
+
+// FILE_ATTRIBUTE_DIRECTORY and/or FILE_ATTRIBUTE_READONLY (the owner may not
+// write), else FILE_ATTRIBUTE_NORMAL.
+DWORD AttributesOf(const struct stat& info);
+
+// A time as 100-nanosecond ticks since 1601 (UTC).
+FILETIME FileTimeOf(const struct timespec& time);
+
+}  // namespace winlayer::internal

@@ -1,0 +1,49 @@
+// Finishing overlapped transfers: GetOverlappedResult, HasOverlappedIoCompleted
+// and CancelIo, for every kind of handle ReadFile and WriteFile take.
+#include "platform/win/files.h"
+#include "platform/win/internal/io_lane.h"
+#include "platform/win/internal/io_object.h"
+#include "platform/win/last_error.h"
+#include "platform/win/thread.h"
+#include "platform/win/wait.h"
+
+bool HasOverlappedIoCompleted(const OVERLAPPED* overlapped) {
+  return winlayer::internal::LoadStatus(*overlapped) != STATUS_PENDING;
+}
+
+BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytes_transferred, BOOL wait) {
+  if (!winlayer::LookupHandleAs<winlayer::internal::IoObject>(file)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!overlapped) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  ULONG_PTR status = winlayer::internal::LoadStatus(*overlapped);
+  if (status == STATUS_PENDING) {
+    if (!wait) {
+      SetLastError(ERROR_IO_INCOMPLETE);
+      return FALSE;
+    }
+    // As on Windows the wait is on the event when there is one, so that the
+    // event is set when the call returns (the status is published first).
+    if (overlapped->hEvent) WaitForSingleObject(overlapped->hEvent, INFINITE);
+    winlayer::internal::WaitUntilComplete(*overlapped);
+    status = winlayer::internal::LoadStatus(*overlapped);
+  }
+  if (bytes_transferred) *bytes_transferred = static_cast<DWORD>(overlapped->InternalHigh);
+  if (status == 0) return TRUE;
+  SetLastError(winlayer::internal::ErrorOfStatus(status));
+  return FALSE;
+}
+
+BOOL CancelIo(HANDLE file) {
+  auto object = winlayer::LookupHandleAs<winlayer::internal::IoObject>(file);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  object->CancelIo(GetCurrentThreadId());
+  return TRUE;
+}

@@ -1,0 +1,234 @@
+#include "platform/win/files.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/win/event.h"
+#include "platform/win/last_error.h"
+#include "platform/win/wait.h"
+#include "platform/win/tests/helper_process.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Files : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name) { return dir_.path().string() + "\\" + name; }
+  HANDLE Open(const std::string& name, DWORD access, DWORD share, DWORD disposition) {
+    return CreateFile(Path(name).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  testing_kit::TempDir dir_{"files"};
+};
+
+TEST_F(Files, FailsWithWindowsCodes) {
+  std::ofstream(dir_ / "exists.dat") << "x";
+  const struct {
+    std::string name;
+    DWORD error;
+  } kCases[] = {
+      {"missing.dat", ERROR_FILE_NOT_FOUND},
+      {"no-folder\\missing.dat", ERROR_PATH_NOT_FOUND},
+      {"exists.dat\\x", ERROR_PATH_NOT_FOUND},  // a file where a folder should be
+      {"bad<name>.dat", ERROR_BAD_PATHNAME},
+      {"bad|name.dat", ERROR_BAD_PATHNAME},
+      {"what?.dat", ERROR_BAD_PATHNAME},
+      {"quote\".dat", ERROR_BAD_PATHNAME},
+      {"colon:stream", ERROR_BAD_PATHNAME},
+      {"tab\there", ERROR_BAD_PATHNAME},
+      {"bad*folder\\x.dat", ERROR_BAD_PATHNAME},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Open(c.name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  const struct {
+    const char* name;
+    DWORD error;
+  } kWholeNames[] = {
+      {"", ERROR_PATH_NOT_FOUND},
+      {"C:\\data\\run.bmp", ERROR_PATH_NOT_FOUND},  // no drives here
+      {"\\\\server\\share\\x", ERROR_PATH_NOT_FOUND},
+      {"\\\\.\\NoSuchDevice", ERROR_FILE_NOT_FOUND},
+  };
+  for (const auto& c : kWholeNames) {
+    EXPECT_EQ(CreateFile(c.name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), c.error) << c.name;
+  }
+  EXPECT_EQ(Open("", GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);  // the folder itself
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(Files, CreationDispositions) {
+  HANDLE file = Open("f.dat", GENERIC_WRITE, 0, CREATE_NEW);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(file, "hello", 5, &written, nullptr));
+  CloseHandle(file);
+
+  EXPECT_EQ(Open("f.dat", GENERIC_WRITE, 0, CREATE_NEW), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+
+  file = Open("f.dat", GENERIC_READ, FILE_SHARE_READ, OPEN_ALWAYS);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);  // success, but it was there
+  EXPECT_EQ(GetFileSize(file, nullptr), 5u);
+  CloseHandle(file);
+
+  file = Open("f.dat", GENERIC_WRITE, 0, CREATE_ALWAYS);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(GetFileSize(file, nullptr), 0u);  // replaced and emptied
+  CloseHandle(file);
+
+  std::ofstream(dir_ / "g.dat") << "abc";
+  EXPECT_EQ(Open("g.dat", GENERIC_READ, 0, TRUNCATE_EXISTING), INVALID_HANDLE_VALUE);  // needs write access
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  file = Open("g.dat", GENERIC_WRITE, 0, TRUNCATE_EXISTING);
+  EXPECT_EQ(GetFileSize(file, nullptr), 0u);
+  CloseHandle(file);
+  EXPECT_EQ(Open("h.dat", GENERIC_WRITE, 0, TRUNCATE_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Files, AnExclusiveOpenRefusesAndIsRefusedBySecondOpens) {
+  std::ofstream(dir_ / "frames.zev") << "data";
+  HANDLE exclusive = Open("frames.zev", GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
+  ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Open("frames.zev", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  // Replacing it must not cut the data under the holder's feet either.
+  EXPECT_EQ(Open("frames.zev", GENERIC_WRITE, 0, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(ReadAll(dir_ / "frames.zev"), "data");
+  EXPECT_FALSE(DeleteFile(Path("frames.zev").c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  CloseHandle(exclusive);
+
+  HANDLE shared = Open("frames.zev", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  HANDLE second = Open("frames.zev", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  EXPECT_NE(second, INVALID_HANDLE_VALUE);  // two sharing opens live together
+  EXPECT_EQ(Open("frames.zev", GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  CloseHandle(shared);
+  CloseHandle(second);
+  EXPECT_TRUE(DeleteFile(Path("frames.zev").c_str()));
+}
+
+TEST_F(Files, AnotherProcessesExclusiveOpenRefusesOurs) {
+  std::ofstream(dir_ / "frames.zev") << "data";
+  win_testing::RunningHelper holder({"file-hold", Path("frames.zev")});
+  ASSERT_EQ(holder.ReadLine(), "held");
+  EXPECT_EQ(Open("frames.zev", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(holder.Finish(), 0);
+  HANDLE file = Open("frames.zev", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+}
+
+TEST_F(Files, ReadsWritesSeeksAndSizesBeyondFourGigabytes) {
+  HANDLE file = Open("big.zev", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  LONG high = 1;  // 4 GiB + 16: the file stays sparse
+  EXPECT_EQ(SetFilePointer(file, 16, &high, FILE_BEGIN), 16u);
+  EXPECT_EQ(high, 1);
+  DWORD done = 0;
+  ASSERT_TRUE(WriteFile(file, "tail", 4, &done, nullptr));
+  EXPECT_EQ(done, 4u);
+  DWORD size_high = 0;
+  EXPECT_EQ(GetFileSize(file, &size_high), 20u);
+  EXPECT_EQ(size_high, 1u);
+  LARGE_INTEGER size{};
+  ASSERT_TRUE(GetFileSizeEx(file, &size));
+  EXPECT_EQ(size.QuadPart, (LONGLONG{1} << 32) + 20);
+
+  // Without a high part the position must fit in 32 bits.
+  EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_END), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(SetFilePointer(file, -5, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
+
+  LARGE_INTEGER back{};
+  back.QuadPart = -4;
+  LARGE_INTEGER position{};
+  ASSERT_TRUE(SetFilePointerEx(file, back, &position, FILE_END));
+  EXPECT_EQ(position.QuadPart, (LONGLONG{1} << 32) + 16);
+  char buffer[8] = {};
+  ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &done, nullptr));
+  EXPECT_EQ(done, 4u);  // short at the end of the file, still a success
+  EXPECT_STREQ(buffer, "tail");
+  ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &done, nullptr));
+  EXPECT_EQ(done, 0u);
+
+  EXPECT_EQ(SetFilePointer(file, 2, nullptr, FILE_BEGIN), 2u);
+  ASSERT_TRUE(SetEndOfFile(file));
+  EXPECT_TRUE(FlushFileBuffers(file));
+  EXPECT_EQ(GetFileSize(file, &size_high), 2u);
+  EXPECT_EQ(size_high, 0u);
+  CloseHandle(file);
+}
+
+TEST_F(Files, AnOverlappedRecordGivesThePosition) {
+  std::ofstream(dir_ / "rows.dat") << "0123456789";
+  HANDLE file = Open("rows.dat", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  OVERLAPPED at{};
+  at.Offset = 6;
+  at.hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  char buffer[4] = {};
+  DWORD done = 0;
+  ASSERT_TRUE(ReadFile(file, buffer, 3, &done, &at));
+  EXPECT_EQ(std::string(buffer, done), "678");
+  EXPECT_EQ(at.InternalHigh, 3u);
+  EXPECT_EQ(WaitForSingleObject(at.hEvent, 0), WAIT_OBJECT_0);  // completion is signalled
+  CloseHandle(at.hEvent);
+  ASSERT_TRUE(ReadFile(file, buffer, 1, &done, nullptr));  // the pointer moved past the bytes read
+  EXPECT_EQ(buffer[0], '9');
+  CloseHandle(file);
+}
+
+TEST_F(Files, BadHandlesAreRefused) {
+  DWORD done = 0;
+  char byte;
+  EXPECT_FALSE(ReadFile(INVALID_HANDLE_VALUE, &byte, 1, &done, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(GetFileSize(reinterpret_cast<HANDLE>(0x7777), nullptr), INVALID_FILE_SIZE);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Files, FoldersAttributesAndDeletion) {
+  EXPECT_TRUE(CreateDirectory(Path("out").c_str(), nullptr));
+  EXPECT_FALSE(CreateDirectory(Path("out").c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(CreateDirectory(Path("no\\deeper").c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+  std::ofstream(dir_ / "out" / "log.txt") << "x";
+  EXPECT_EQ(GetFileAttributes(Path("out").c_str()), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributes(Path("out\\log.txt").c_str()), FILE_ATTRIBUTE_NORMAL);
+  ::chmod((dir_ / "out" / "log.txt").c_str(), 0444);
+  EXPECT_EQ(GetFileAttributes(Path("out\\log.txt").c_str()), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(GetFileAttributes(Path("out\\none").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  EXPECT_TRUE(DeleteFile(Path("out\\log.txt").c_str()));
+  EXPECT_FALSE(DeleteFile(Path("out\\log.txt").c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(DeleteFile(Path("out").c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+}  // namespace

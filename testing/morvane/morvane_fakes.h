@@ -1,0 +1,232 @@
+// Fakes of the configuration object's neighbours (morvane/config_services.h)
+// and scoped guards of its process-wide state, for tests of Morvane. Each fake
+// keeps what it was told in public members and answers from them.
+//
+//   testing_kit::FakeStatusBar status_bar;
+//   testing_kit::ScopedMorvaneState state;   // makers, app settings, ranges
+//   state.vxd = ...;                           // the driver access to hand out
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "morvane/config_makers.h"
+#include "morvane/config_services.h"
+#include "morvane/ranges.h"
+
+namespace testing_kit {
+
+// A plain top-level window of this thread that stands for the MDI client's
+// window; what is still queued for it is dispatched before it goes.
+class ClientWindow {
+ public:
+  ClientWindow();
+  ~ClientWindow();
+  ClientWindow(const ClientWindow&) = delete;
+  ClientWindow& operator=(const ClientWindow&) = delete;
+  HWND hwnd() const { return hwnd_; }
+
+ private:
+  HWND hwnd_ = nullptr;
+};
+
+class FakeMDIClient : public morvane::MDIClientServices {
+ public:
+  explicit FakeMDIClient(HWND window = nullptr) : window(window) {}
+  HWND ClientHandle() const override { return window; }
+  HWND window;
+};
+
+class FakeBeam : public morvane::BeamServices {
+ public:
+  DisplayStruct GetDisplay() const override { return display; }
+  void SetDisplay(const DisplayStruct& settings) override {
+    display = settings;
+    ++set_calls;
+  }
+  int GetScaleBase() const override { return scale_base; }
+  const RGBQUAD* GetColorTable() const override { return colors; }
+  DisplayStruct display{};
+  int set_calls = 0;
+  int scale_base = 0;
+  RGBQUAD colors[256] = {};
+};
+
+class FakeStatusBar : public morvane::BottomStatusBarServices {
+ public:
+  struct Lamps {
+    int ac, rs, gc;
+  };
+  int GetCurrentFrame() override { return current_frame; }
+  int SetCurrentFrame(int frame) override { return current_frame = frame; }
+  void UpdateStatus(int ac, int rs, int gc) override { lamps.push_back(Lamps{ac, rs, gc}); }
+  int current_frame = 0;
+  std::vector<Lamps> lamps;
+};
+
+class FakeComputations : public morvane::ComputationsServices {
+ public:
+  FakeComputations();
+  ResultsStruct GetResults(bool done) override { return done ? done_results : results; }
+  M2ResultsStruct GetM2Results() override { return m2_results; }
+  M2StatisticsStruct GetStatistics() override { return statistics; }
+  HistStruct* GetHistogram() override { return histogram.get(); }
+  ApertureStruct GetAutoAperture() override { return auto_aperture; }
+  void ResetStatistics() override { ++reset_statistics_calls; }
+  bool M2Process(int frames, bool remove_outlier) override {
+    m2_process_calls.push_back({frames, remove_outlier});
+    return true;
+  }
+  struct M2ProcessCall {
+    int frames;
+    bool remove_outlier;
+  };
+  int reset_statistics_calls = 0;
+  std::vector<M2ProcessCall> m2_process_calls;
+  ResultsStruct results{};
+  ResultsStruct done_results{};
+  M2ResultsStruct m2_results{};
+  M2StatisticsStruct statistics{};
+  std::unique_ptr<HistStruct> histogram;
+  ApertureStruct auto_aperture{};
+};
+
+// Frames are valid when they have a header here.
+class FakeFrameBuffer : public morvane::FrameBufferServices {
+ public:
+  bool ValidFrame(int frame) override { return headers.count(frame) != 0; }
+  ZEVHeader* GetInfo(int frame) override;
+  TFrame<short>* GetFramePtr(int) override { return nullptr; }
+  unsigned char* GetWinGPtr() override { return bitmap; }
+  // Adds a valid frame whose header holds these settings.
+  ZEVHeader& AddFrame(int frame, const CameraStruct& camera, const CaptureStruct& capture);
+  std::map<int, std::unique_ptr<ZEVHeader>> headers;
+  ZEVHeader generic_header{};
+  unsigned char bitmap[16] = {};
+};
+
+class FakeM2Toolbar : public morvane::M2ToolbarServices {
+ public:
+  bool GetWaitMove() override { return wait_move; }
+  bool wait_move = false;
+};
+
+// Records what the plot is given and asked to draw.
+class FakeM2PlotWindow : public morvane::M2PlotWindowServices {
+ public:
+  void SetComputations(const ComputationsStruct& settings) override { computations.push_back(settings); }
+  void SetM2(const M2Struct& settings) override { m2.push_back(settings); }
+  void PlotCurve(bool scale) override { plots.push_back(scale); }
+  std::vector<ComputationsStruct> computations;
+  std::vector<M2Struct> m2;
+  std::vector<bool> plots;
+};
+
+class FakePassFail : public morvane::PassFailServices {
+ public:
+  PassFailFlagStruct GetPassFailFlag() override { return flags; }
+  PassFailFlagStruct flags{};
+};
+
+class FakeUnits : public morvane::UnitsServices {
+ public:
+  ~FakeUnits() override {
+    if (on_delete) on_delete();
+  }
+  bool GetEnergyDensity(double& factor) override {
+    if (!has_factor) return false;
+    factor = energy_density;
+    return true;
+  }
+  bool has_factor = false;
+  double energy_density = 1.0;
+  std::function<void()> on_delete;
+};
+
+// Records every request; `buffers` are handed out by GetBuffers.
+class FakeVxDCall : public morvane::VxDCallServices {
+ public:
+  bool GetBuffers(unsigned char** capture, tagCaptureInfo** info, unsigned char** bitmap) override;
+  bool SetPublicCamera(const CameraStruct& camera) override;
+  bool SetPublicSpecial(const CameraSpecialStruct& special) override;
+  bool SetPublicCapture(const CaptureStruct& capture) override;
+  bool SetShutDown(ULONG value) override;
+
+  std::vector<CameraStruct> cameras;
+  std::vector<CameraSpecialStruct> specials;
+  std::vector<CaptureStruct> captures;
+  std::vector<ULONG> shut_downs;
+  unsigned char buffer_memory[3][8] = {};
+  unsigned char bitmap_memory[8] = {};
+  std::function<void()> on_delete;
+  ~FakeVxDCall() override;
+};
+
+// The settings dialogs as a script: each request is recorded and answered by
+// the next step (the default step answers IDCANCEL).
+class ScriptedDialogs {
+ public:
+  struct Step {
+    enum class Kind { kAnswer, kNoMemory, kThrowOnExecute } kind = Kind::kAnswer;
+    int answer = 2;                                   // IDCANCEL
+    std::string error;                                // text of the exception thrown
+    std::function<void(TConfig* config)> on_execute;  // what the dialog applies
+  };
+  ScriptedDialogs();
+  ~ScriptedDialogs();
+  ScriptedDialogs(const ScriptedDialogs&) = delete;
+  ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+  void Add(Step step) { steps_.push_back(std::move(step)); }
+  const std::vector<morvane::DialogRequest>& requests() const { return requests_; }
+  const std::vector<int>& answers() const { return answers_; }
+
+ private:
+  std::unique_ptr<morvane::ModalDialogServices> Make(const morvane::DialogRequest& request);
+  std::vector<Step> steps_;
+  std::vector<morvane::DialogRequest> requests_;
+  std::vector<int> answers_;
+  morvane::DialogMaker previous_;
+};
+
+// Restores, when it goes, everything process-wide that the configuration
+// object and its tests change: the value-range tables, the start-up settings
+// and the makers of the units object and the driver access. While it lives
+// the makers hand out `units` and `vxd` (once each) when set.
+class ScopedMorvaneState {
+ public:
+  ScopedMorvaneState();
+  ~ScopedMorvaneState();
+  ScopedMorvaneState(const ScopedMorvaneState&) = delete;
+  ScopedMorvaneState& operator=(const ScopedMorvaneState&) = delete;
+
+  std::unique_ptr<morvane::UnitsServices> units;
+  std::unique_ptr<morvane::VxDCallServices> vxd;
+
+ private:
+  ApertureStructRange aperture_;
+  CameraStructRange camera_;
+  CameraSpecialStructRange camera_special_;
+  CaptureStructRange capture_;
+  ComputationsStructRange computations_;
+  DisplayStructRange display_;
+  ExportStructRange export_;
+  FROGStructRange frog_;
+  LoadSaveStructRange load_save_;
+  LoggingStructRange logging_;
+  M2StructRange m2_;
+  PassFailStructRange pass_fail_;
+  PrintStructRange print_;
+  std::int32_t demo_interval_;
+  bool heli_vex3_;
+  std::int32_t heli_vex3_serial_;
+  double remote_z_min_;
+  morvane::UnitsMaker units_maker_;
+  morvane::VxDCallMaker vxd_maker_;
+};
+
+}  // namespace testing_kit
