@@ -45,7 +45,12 @@ LRESULT EraseBackground(HWND hwnd, HDC dc) {
 void BroadcastPaletteChanged(HDC dc) {
   const HWND changer = WindowFromDC(dc);
   std::vector<HWND> tops;
-  for (HWND top = FindWindow(nullptr, nullptr); top; top = GetWindow(top, GW_HWNDNEXT)) tops.push_back(top);
+  EnumWindows(
+      [](HWND top, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(top);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&tops));
   const DWORD thread = GetCurrentThreadId();
   for (HWND top : tops) {
     if (!IsWindow(top)) continue;

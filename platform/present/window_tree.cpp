@@ -27,10 +27,13 @@ HWND TopLevelWindowOf(HWND hwnd) {
 
 std::vector<HWND> VisibleTopLevelWindows(DWORD thread_id) {
   std::vector<HWND> windows;
-  for (HWND hwnd = FindWindow(nullptr, nullptr); hwnd; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
-    if (IsWindowVisible(hwnd) && GetWindowThreadProcessId(hwnd, nullptr) == thread_id)
-      windows.push_back(hwnd);
-  }
+  EnumThreadWindows(
+      thread_id,
+      [](HWND hwnd, LPARAM list) {
+        if (IsWindowVisible(hwnd)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
   return windows;
 }
 

@@ -75,6 +75,13 @@ HWND GetParent(HWND hwnd);
 // Moves a window under another parent (null: top-level); returns the old parent.
 HWND SetParent(HWND child, HWND new_parent);
 HWND GetWindow(HWND hwnd, UINT relation);
+
+// Calls `proc` for each top-level window of this process (of one thread), top
+// of the z-order first, until it answers FALSE. The list is taken first, so
+// the procedure may make or destroy windows.
+using WNDENUMPROC = BOOL (*)(HWND hwnd, LPARAM lParam);
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
+BOOL EnumThreadWindows(DWORD thread_id, WNDENUMPROC proc, LPARAM lParam);
 BOOL IsChild(HWND parent, HWND hwnd);
 
 LONG GetWindowLong(HWND hwnd, int index);

@@ -92,3 +92,29 @@ BOOL IsChild(HWND parent, HWND hwnd) {
   }
   return FALSE;
 }
+
+namespace {
+
+BOOL EnumTopLevel(const DWORD* thread_id, WNDENUMPROC proc, LPARAM lParam) {
+  std::vector<HWND> windows;
+  {
+    std::lock_guard lock(internal::User().mutex);
+    for (HWND hwnd : internal::User().top_level) {
+      const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+      if (window && !window->destroying && (!thread_id || window->thread_id == *thread_id))
+        windows.push_back(hwnd);
+    }
+  }
+  for (HWND hwnd : windows) {
+    if (IsWindow(hwnd) && !proc(hwnd, lParam)) return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) { return EnumTopLevel(nullptr, proc, lParam); }
+
+BOOL EnumThreadWindows(DWORD thread_id, WNDENUMPROC proc, LPARAM lParam) {
+  return EnumTopLevel(&thread_id, proc, lParam);
+}

@@ -51,6 +51,36 @@ TEST(WindowObserver, SeesALifeFromCreationToDestruction) {
                               }));
 }
 
+TEST(EnumWindows, ListsTheTopLevelWindowsOfTheProcessOrOfAThread) {
+  TestWindow first({}, WindowOptions{WS_POPUP});
+  TestWindow second({}, WindowOptions{WS_POPUP});
+  TestWindow child({}, WindowOptions{WS_CHILD, 0, first});
+  std::vector<HWND> seen;
+  const auto collect = [](HWND hwnd, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+    return TRUE;
+  };
+  EXPECT_TRUE(EnumWindows(collect, reinterpret_cast<LPARAM>(&seen)));
+  EXPECT_EQ(seen, (std::vector<HWND>{second, first}));  // newest on top; no children
+  HWND other_thread_window = nullptr;
+  std::thread other([&] {
+    other_thread_window = CreateWindow(win_test::TestWindowClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                       nullptr, nullptr, nullptr);
+    std::vector<HWND> own;
+    EnumThreadWindows(GetCurrentThreadId(), collect, reinterpret_cast<LPARAM>(&own));
+    EXPECT_EQ(own, (std::vector<HWND>{other_thread_window}));
+    DestroyWindow(other_thread_window);
+  });
+  other.join();
+  const auto stop = [](HWND, LPARAM count) {
+    ++*reinterpret_cast<int*>(count);
+    return FALSE;
+  };
+  int calls = 0;
+  EXPECT_FALSE(EnumWindows(stop, reinterpret_cast<LPARAM>(&calls)));
+  EXPECT_EQ(calls, 1);
+}
+
 class CountingHook final : public winlayer::PumpHook {
  public:
   void Pump() override {
