@@ -1,8 +1,10 @@
 // Creating and deleting device contexts, and reaching their surfaces.
-#include <cstring>
+#include "platform/gdi/internal/dc.h"
+
 #include <strings.h>
 
-#include "platform/gdi/internal/dc.h"
+#include <cstring>
+
 #include "platform/win/last_error.h"
 
 using gdi::internal::DcKind;
@@ -36,9 +38,9 @@ BOOL DeleteDC(HDC dc) {
 
 namespace gdi {
 
-HDC CreateSurfaceDC(const SurfaceTarget& target) {
+HDC CreateSurfaceDC(const SurfaceTarget& target, const std::vector<RECT>& excluded) {
   auto dc = std::make_shared<DeviceContext>(DcKind::kDisplay);
-  dc->SetTarget(target.surface, target.origin, target.visible);
+  dc->SetTarget(target.surface, target.origin, target.visible, excluded);
   return internal::InsertDc(std::move(dc));
 }
 

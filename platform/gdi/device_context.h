@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/gdi/gdi_objects.h"
 #include "platform/win/windef.h"
@@ -116,8 +117,10 @@ struct SurfaceTarget {
 };
 
 // A DC of the display (display capabilities, RealizePalette changes the system
-// palette) that draws onto `target`. Freed with DeleteDC.
-HDC CreateSurfaceDC(const SurfaceTarget& target);
+// palette) that draws onto `target`, never inside one of the `excluded`
+// rectangles (surface pixels: the children a window DC clips). Freed with
+// DeleteDC.
+HDC CreateSurfaceDC(const SurfaceTarget& target, const std::vector<RECT>& excluded = {});
 
 // The surface a DC draws on (the selected bitmap's for a memory DC), or null.
 std::shared_ptr<Surface> SurfaceOfDC(HDC dc);

@@ -12,3 +12,4 @@
 #include "platform/gdi/region.h"
 #include "platform/gdi/shapes.h"
 #include "platform/gdi/text.h"
+#include "platform/gdi/window_dc.h"

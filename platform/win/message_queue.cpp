@@ -4,6 +4,7 @@
 #include "platform/win/internal/dispatch.h"
 #include "platform/win/internal/paint_state.h"
 #include "platform/win/internal/window_table.h"
+#include "platform/win/keyboard_state.h"
 #include "platform/win/last_error.h"
 #include "platform/win/post.h"
 #include "platform/win/thread.h"
@@ -13,20 +14,50 @@ namespace internal = winlayer::internal;
 
 namespace {
 
-// Character of a key for WM_CHAR. FIXME: letters come out lower case until the
-// layer keeps a keyboard state (Shift, Caps Lock).
+// Character of a key for WM_CHAR, by the keyboard state (Shift, Caps Lock).
+// Keys whose shifted character depends on the keyboard layout (digits and
+// punctuation with Shift) give none.
 int CharacterOfKey(WPARAM key) {
   if (key == VK_BACK || key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE) {
     return static_cast<int>(key);
   }
-  if (key >= '0' && key <= '9') return static_cast<int>(key);
-  if (key >= 'A' && key <= 'Z') return static_cast<int>(key - 'A' + 'a');
+  const bool shift = winlayer::IsKeyDown(VK_SHIFT);
+  if (key >= 'A' && key <= 'Z') {
+    const bool upper = shift != ((GetKeyState(VK_CAPITAL) & 1) != 0);
+    return static_cast<int>(upper ? key : key - 'A' + 'a');
+  }
   if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return static_cast<int>(key - VK_NUMPAD0 + '0');
-  return -1;
+  switch (key) {
+    case VK_MULTIPLY:
+      return '*';
+    case VK_ADD:
+      return '+';
+    case VK_SUBTRACT:
+      return '-';
+    case VK_DECIMAL:
+      return '.';
+    case VK_DIVIDE:
+      return '/';
+    default:
+      break;
+  }
+  if (shift) return -1;
+  if (key >= '0' && key <= '9') return static_cast<int>(key);
+  switch (key) {
+    case VK_OEM_COMMA:
+      return ',';
+    case VK_OEM_MINUS:
+      return '-';
+    case VK_OEM_PERIOD:
+      return '.';
+    default:
+      return -1;
+  }
 }
 
 BOOL Peek(internal::ThreadQueue& queue, MSG& msg, const internal::MessageFilter& filter, bool remove) {
   internal::DeliverSentMessages(queue);
+  internal::RunPumpHook(queue);
   if (queue.TakePosted(msg, filter, remove)) return TRUE;
   if (internal::TakePaintMessage(queue, msg, filter)) return TRUE;
   return queue.TakeTimer(msg, filter, remove, winlayer::CurrentClock().NowMs()) ? TRUE : FALSE;

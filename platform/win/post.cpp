@@ -1,6 +1,7 @@
 #include "platform/win/post.h"
 
 #include "platform/win/clock.h"
+#include "platform/win/cursor_position.h"
 #include "platform/win/internal/dispatch.h"
 #include "platform/win/internal/remote_windows.h"
 #include "platform/win/internal/window_table.h"
@@ -13,7 +14,9 @@ namespace {
 // `gone_error` is the error for a queue whose thread has ended.
 BOOL PostTo(internal::ThreadQueue& queue, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
             DWORD gone_error) {
-  switch (queue.Post(MSG{hwnd, message, wParam, lParam, GetTickCount(), {0, 0}})) {
+  POINT pointer{0, 0};
+  GetCursorPos(&pointer);
+  switch (queue.Post(MSG{hwnd, message, wParam, lParam, GetTickCount(), pointer})) {
     case internal::PostResult::kPosted:
       break;
     case internal::PostResult::kFull:

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 
+#include "platform/win/drawing_defaults.h"
 #include "platform/win/internal/frame_metrics.h"
 #include "platform/win/internal/geometry.h"
 #include "platform/win/internal/hwnd_allocator.h"
+#include "platform/win/internal/nonclient_defaults.h"
+#include "platform/win/internal/observers.h"
 #include "platform/win/internal/paint_state.h"
 #include "platform/win/internal/remote_windows.h"
 #include "platform/win/internal/text.h"
@@ -59,6 +62,7 @@ void SendNcDestroy(HWND hwnd) {
   for (HWND child : ChildrenOf(hwnd)) SendNcDestroy(child);
   SendMessage(hwnd, WM_NCDESTROY, 0, 0);
   RemoveWindow(hwnd);
+  internal::NotifyWindowChange(hwnd, winlayer::WindowChange::kDestroyed);
 }
 
 // With the user lock held: marks the window and its descendants.
@@ -170,6 +174,7 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
     size = internal::ClientSizeParamLocked(*created);
     origin = internal::ClientOriginParamLocked(*created);
   }
+  internal::NotifyWindowChange(hwnd, winlayer::WindowChange::kCreated);
   SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, size);
   SendMessage(hwnd, WM_MOVE, 0, origin);
   if (style & WS_VISIBLE) {
@@ -210,6 +215,7 @@ BOOL DestroyWindow(HWND hwnd) {
     internal::ValidateTreeLocked(*window);
     window->style &= ~WS_VISIBLE;
   }
+  internal::NotifyWindowChange(hwnd, winlayer::WindowChange::kHidden);
   for (HWND other : owned) DestroyWindow(other);
   if (IsInTree(hwnd, GetFocus())) SetFocus(parent && IsWindow(parent) ? parent : nullptr);
   if (IsInTree(hwnd, GetCapture())) ReleaseCapture();
@@ -280,14 +286,30 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(hwnd);
       return 0;
     case WM_PAINT:
+      if (const winlayer::DrawingDefaults drawing = internal::CurrentDrawingDefaults()) {
+        return drawing(hwnd, message, wParam, lParam);  // BeginPaint and EndPaint
+      }
       ValidateRect(hwnd, nullptr);
       return 0;
+    case WM_ERASEBKGND:
+    case WM_NCPAINT: {
+      const winlayer::DrawingDefaults drawing = internal::CurrentDrawingDefaults();
+      return drawing ? drawing(hwnd, message, wParam, lParam) : 0;
+    }
+    case WM_NCHITTEST:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_SYSCOMMAND:
+      return internal::DefaultNonClient(hwnd, message, wParam, lParam);
     case WM_SETTEXT: {
-      std::lock_guard lock(internal::User().mutex);
-      internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-      if (!window) return FALSE;
-      const auto* text = reinterpret_cast<LPCSTR>(lParam);
-      window->text = text ? text : "";
+      {
+        std::lock_guard lock(internal::User().mutex);
+        internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+        if (!window) return FALSE;
+        const auto* text = reinterpret_cast<LPCSTR>(lParam);
+        window->text = text ? text : "";
+      }
+      internal::NotifyWindowChange(hwnd, winlayer::WindowChange::kText);
       return TRUE;
     }
     case WM_GETTEXT: {

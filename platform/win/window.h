@@ -75,6 +75,13 @@ HWND GetParent(HWND hwnd);
 // Moves a window under another parent (null: top-level); returns the old parent.
 HWND SetParent(HWND child, HWND new_parent);
 HWND GetWindow(HWND hwnd, UINT relation);
+
+// Calls `proc` for each top-level window of this process (of one thread), top
+// of the z-order first, until it answers FALSE. The list is taken first, so
+// the procedure may make or destroy windows.
+using WNDENUMPROC = BOOL (*)(HWND hwnd, LPARAM lParam);
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
+BOOL EnumThreadWindows(DWORD thread_id, WNDENUMPROC proc, LPARAM lParam);
 BOOL IsChild(HWND parent, HWND hwnd);
 
 LONG GetWindowLong(HWND hwnd, int index);
@@ -95,9 +102,14 @@ HWND FindWindow(LPCSTR class_name, LPCSTR window_name);
 BOOL SetWindowText(HWND hwnd, LPCSTR text);
 int GetWindowText(HWND hwnd, LPSTR text, int max_count);
 int GetWindowTextLength(HWND hwnd);
+// The stored text without asking the window (as frames are painted); same
+// cutting as GetWindowText.
+int InternalGetWindowText(HWND hwnd, LPSTR text, int max_count);
 
 // The default handling: WM_NCCREATE takes the window text from the
 // CREATESTRUCT, WM_CLOSE destroys the window, WM_PAINT validates it,
-// WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH keep the text; others answer 0.
+// WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH keep the text; WM_NCHITTEST,
+// non-client clicks and WM_SYSCOMMAND as nonclient.h says; WM_ERASEBKGND and
+// WM_NCPAINT go to the drawing layer (drawing_defaults.h); others answer 0.
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,7 @@
 // GetWindowLong(Ptr) and SetWindowLong(Ptr) of window.h.
 #include <cstring>
 
+#include "platform/win/internal/observers.h"
 #include "platform/win/internal/window_table.h"
 #include "platform/win/last_error.h"
 #include "platform/win/window.h"
@@ -69,7 +70,13 @@ LONG_PTR AccessLong(HWND hwnd, int index, const LONG_PTR* value) {
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) { return AccessLong(hwnd, index, nullptr); }
 
-LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) { return AccessLong(hwnd, index, &value); }
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
+  const LONG_PTR old = AccessLong(hwnd, index, &value);
+  if ((index == GWL_STYLE || index == GWL_EXSTYLE) && old != value && IsWindow(hwnd)) {
+    winlayer::internal::NotifyWindowChange(hwnd, winlayer::WindowChange::kStyle);
+  }
+  return old;
+}
 
 // The 32-bit forms cannot carry a pointer: the pointer indexes fail as on
 // 64-bit Windows, the extra bytes are read 4 at a time.
@@ -112,5 +119,5 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
   const LONG_PTR wide = (index == GWL_STYLE || index == GWL_EXSTYLE)
                             ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
                             : static_cast<LONG_PTR>(value);
-  return static_cast<LONG>(AccessLong(hwnd, index, &wide));
+  return static_cast<LONG>(SetWindowLongPtr(hwnd, index, wide));
 }

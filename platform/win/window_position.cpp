@@ -4,6 +4,7 @@
 
 #include "platform/win/internal/frame_metrics.h"
 #include "platform/win/internal/geometry.h"
+#include "platform/win/internal/observers.h"
 #include "platform/win/internal/paint_state.h"
 #include "platform/win/last_error.h"
 #include "platform/win/send.h"
@@ -54,10 +55,12 @@ POINT ClientOriginOnScreenLocked(const WindowObject& window) {
 void PlaceWindow(HWND hwnd, const RECT& rect, DWORD state_bits, Redraw redraw) {
   LPARAM old_origin, new_origin, old_size, new_size;
   WPARAM old_type, new_type;
+  RECT old_rect;
   {
     std::lock_guard lock(User().mutex);
     WindowObject* window = FindWindowLocked(hwnd);
     if (!window) return;
+    old_rect = window->rect;
     old_origin = ClientOriginParamLocked(*window);
     old_size = ClientSizeParamLocked(*window);
     old_type = SizeTypeLocked(*window);
@@ -67,6 +70,11 @@ void PlaceWindow(HWND hwnd, const RECT& rect, DWORD state_bits, Redraw redraw) {
     new_size = ClientSizeParamLocked(*window);
     new_type = SizeTypeLocked(*window);
     if (new_size != old_size && redraw == Redraw::kYes) InvalidateClientLocked(*window, Erase::kYes);
+  }
+  if (rect.left != old_rect.left || rect.top != old_rect.top) NotifyWindowChange(hwnd, WindowChange::kMoved);
+  if (rect.right - rect.left != old_rect.right - old_rect.left ||
+      rect.bottom - rect.top != old_rect.bottom - old_rect.top) {
+    NotifyWindowChange(hwnd, WindowChange::kSized);
   }
   if (new_origin != old_origin) SendMessage(hwnd, WM_MOVE, 0, new_origin);
   if (new_size != old_size || new_type != old_type) SendMessage(hwnd, WM_SIZE, new_type, new_size);
@@ -108,6 +116,7 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
 BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UINT flags) {
   RECT rect;
   DWORD state_bits;
+  bool shown = false, hidden = false;
   {
     std::lock_guard lock(internal::User().mutex);
     internal::WindowObject* window = internal::FindWindowLocked(hwnd);
@@ -146,12 +155,17 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
     if ((flags & SWP_SHOWWINDOW) && !(window->style & WS_VISIBLE)) {
       window->style |= WS_VISIBLE;
       internal::InvalidateTreeLocked(*window);
+      shown = true;
     }
     if ((flags & SWP_HIDEWINDOW) && (window->style & WS_VISIBLE)) {
       internal::ValidateTreeLocked(*window);
       window->style &= ~WS_VISIBLE;
+      hidden = true;
     }
   }
+  if (flags & SWP_FRAMECHANGED) internal::NotifyWindowChange(hwnd, winlayer::WindowChange::kStyle);
+  if (shown) internal::NotifyWindowChange(hwnd, winlayer::WindowChange::kShown);
+  if (hidden) internal::NotifyWindowChange(hwnd, winlayer::WindowChange::kHidden);
   internal::PlaceWindow(hwnd, rect, state_bits,
                         (flags & SWP_NOREDRAW) ? internal::Redraw::kNo : internal::Redraw::kYes);
   return TRUE;

@@ -2,6 +2,7 @@
 
 #include "platform/win/internal/frame_metrics.h"
 #include "platform/win/internal/geometry.h"
+#include "platform/win/internal/observers.h"
 #include "platform/win/internal/paint_state.h"
 #include "platform/win/last_error.h"
 #include "platform/win/send.h"
@@ -92,20 +93,26 @@ BOOL ShowWindow(HWND hwnd, int command) {
   if (command == SW_HIDE) {
     if (!was_visible) return FALSE;
     SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
-    std::lock_guard lock(internal::User().mutex);
-    if (internal::WindowObject* window = internal::FindWindowLocked(hwnd)) {
-      internal::ValidateTreeLocked(*window);
-      window->style &= ~WS_VISIBLE;
+    {
+      std::lock_guard lock(internal::User().mutex);
+      if (internal::WindowObject* window = internal::FindWindowLocked(hwnd)) {
+        internal::ValidateTreeLocked(*window);
+        window->style &= ~WS_VISIBLE;
+      }
     }
+    internal::NotifyWindowChange(hwnd, winlayer::WindowChange::kHidden);
     return TRUE;
   }
   if (!was_visible) {
     SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
-    std::lock_guard lock(internal::User().mutex);
-    if (internal::WindowObject* window = internal::FindWindowLocked(hwnd)) {
-      window->style |= WS_VISIBLE;
-      internal::InvalidateTreeLocked(*window);
+    {
+      std::lock_guard lock(internal::User().mutex);
+      if (internal::WindowObject* window = internal::FindWindowLocked(hwnd)) {
+        window->style |= WS_VISIBLE;
+        internal::InvalidateTreeLocked(*window);
+      }
     }
+    internal::NotifyWindowChange(hwnd, winlayer::WindowChange::kShown);
   }
   RECT rect;
   DWORD state_bits;

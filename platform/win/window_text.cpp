@@ -1,4 +1,6 @@
 // Window text calls of window.h: they go through the window's procedure.
+#include "platform/win/internal/text.h"
+#include "platform/win/internal/window_table.h"
 #include "platform/win/last_error.h"
 #include "platform/win/send.h"
 #include "platform/win/window.h"
@@ -20,6 +22,18 @@ int GetWindowText(HWND hwnd, LPSTR text, int max_count) {
   }
   return static_cast<int>(
       SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(max_count), reinterpret_cast<LPARAM>(text)));
+}
+
+int InternalGetWindowText(HWND hwnd, LPSTR text, int max_count) {
+  if (max_count <= 0 || !text) return 0;
+  text[0] = '\0';
+  std::lock_guard lock(winlayer::internal::User().mutex);
+  const winlayer::internal::WindowObject* window = winlayer::internal::FindWindowLocked(hwnd);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  return winlayer::internal::CopyTextOut(window->text, text, max_count);
 }
 
 int GetWindowTextLength(HWND hwnd) {

@@ -1,6 +1,7 @@
 // The parent/child/owner relations of window.h.
 #include <algorithm>
 
+#include "platform/win/internal/observers.h"
 #include "platform/win/internal/window_table.h"
 #include "platform/win/last_error.h"
 #include "platform/win/window.h"
@@ -18,26 +19,40 @@ HWND GetParent(HWND hwnd) {
   return (window->style & WS_POPUP) ? window->owner : nullptr;
 }
 
-HWND SetParent(HWND child, HWND new_parent) {
-  std::lock_guard lock(internal::User().mutex);
+namespace {
+
+// With the user lock held: the move of SetParent.
+bool MoveUnderLocked(HWND child, HWND new_parent, HWND& old_parent) {
   internal::WindowObject* window = internal::FindWindowLocked(child);
   internal::WindowObject* parent = new_parent ? internal::FindWindowLocked(new_parent) : nullptr;
   if (!window || (new_parent && !parent)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
+    return false;
   }
   // A window cannot go under itself or one of its descendants.
   for (const internal::WindowObject* p = parent; p; p = internal::FindWindowLocked(p->parent)) {
     if (p == window) {
       SetLastError(ERROR_INVALID_PARAMETER);
-      return nullptr;
+      return false;
     }
   }
-  const HWND old_parent = window->parent;
+  old_parent = window->parent;
   std::erase(internal::SiblingsLocked(*window), child);
   window->parent = new_parent;
   std::vector<HWND>& siblings = internal::SiblingsLocked(*window);
   siblings.insert(siblings.begin(), child);  // on top of its new siblings
+  return true;
+}
+
+}  // namespace
+
+HWND SetParent(HWND child, HWND new_parent) {
+  HWND old_parent = nullptr;
+  {
+    std::lock_guard lock(internal::User().mutex);
+    if (!MoveUnderLocked(child, new_parent, old_parent)) return nullptr;
+  }
+  internal::NotifyWindowChange(child, winlayer::WindowChange::kStyle);
   return old_parent;
 }
 
@@ -76,4 +91,30 @@ BOOL IsChild(HWND parent, HWND hwnd) {
     window = internal::FindWindowLocked(window->parent);
   }
   return FALSE;
+}
+
+namespace {
+
+BOOL EnumTopLevel(const DWORD* thread_id, WNDENUMPROC proc, LPARAM lParam) {
+  std::vector<HWND> windows;
+  {
+    std::lock_guard lock(internal::User().mutex);
+    for (HWND hwnd : internal::User().top_level) {
+      const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+      if (window && !window->destroying && (!thread_id || window->thread_id == *thread_id))
+        windows.push_back(hwnd);
+    }
+  }
+  for (HWND hwnd : windows) {
+    if (IsWindow(hwnd) && !proc(hwnd, lParam)) return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) { return EnumTopLevel(nullptr, proc, lParam); }
+
+BOOL EnumThreadWindows(DWORD thread_id, WNDENUMPROC proc, LPARAM lParam) {
+  return EnumTopLevel(&thread_id, proc, lParam);
 }

@@ -35,10 +35,12 @@ DeviceContext::~DeviceContext() {
   if (bitmap.object && bitmap.object->selected_into == handle_) bitmap.object->selected_into = nullptr;
 }
 
-void DeviceContext::SetTarget(std::shared_ptr<Surface> surface, POINT origin, RECT visible) {
+void DeviceContext::SetTarget(std::shared_ptr<Surface> surface, POINT origin, RECT visible,
+                              std::vector<RECT> excluded) {
   surface_ = std::move(surface);
   origin_ = origin;
   visible_ = visible;
+  excluded_ = std::move(excluded);
   RecomputeClip();
 }
 
@@ -54,10 +56,13 @@ void DeviceContext::SetClip(std::optional<RectList> clip) {
 
 void DeviceContext::RecomputeClip() {
   if (!surface_) {
+    reach_ = RectList();
     effective_clip_ = RectList();
     return;
   }
   RectList area(IntersectRects(visible_, RECT{0, 0, surface_->width(), surface_->height()}));
+  for (const RECT& r : excluded_) area.Subtract(r);
+  reach_ = area;
   if (clip_) {
     RectList region = *clip_;
     region.Offset(origin_.x, origin_.y);

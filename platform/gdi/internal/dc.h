@@ -43,7 +43,10 @@ class DeviceContext : public GdiObject {
   Surface* surface() const { return surface_.get(); }
   const std::shared_ptr<Surface>& surface_ref() const { return surface_; }
   POINT origin() const { return origin_; }
-  void SetTarget(std::shared_ptr<Surface> surface, POINT origin, RECT visible);
+  void SetTarget(std::shared_ptr<Surface> surface, POINT origin, RECT visible,
+                 std::vector<RECT> excluded = {});
+  // The area the target allows, in surface pixels, before the clip region.
+  const RectList& reach() const { return reach_; }
 
   // Logical point to surface pixel.
   int ToSurfaceX(int x) const { return x + origin_.x; }
@@ -86,6 +89,8 @@ class DeviceContext : public GdiObject {
   std::shared_ptr<Surface> surface_;
   POINT origin_{0, 0};
   RECT visible_{0, 0, 0, 0};
+  std::vector<RECT> excluded_;
+  RectList reach_;
   std::optional<RectList> clip_;
   RectList effective_clip_;
 };

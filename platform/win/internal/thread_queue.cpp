@@ -112,7 +112,13 @@ bool ThreadQueue::TakeTimer(MSG& msg, const MessageFilter& filter, bool remove, 
   return true;
 }
 
+void ThreadQueue::RequestPump() {
+  pump_requested_.store(true, std::memory_order_release);
+  Wake();
+}
+
 bool ThreadQueue::HasInput(std::uint64_t now_ms) {
+  if (pump_hook && pump_requested_.load(std::memory_order_acquire)) return true;
   std::lock_guard lock(mutex_);
   if (!sent_.empty() || !posted_.empty() || quit_) return true;
   return std::any_of(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.due_ms <= now_ms; });

@@ -7,6 +7,7 @@
 // lock is held while a window procedure runs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -18,6 +19,10 @@
 #include "platform/win/internal/parker.h"
 #include "platform/win/message.h"
 #include "platform/win/timer.h"
+
+namespace winlayer {
+class PumpHook;
+}
 
 namespace winlayer::internal {
 
@@ -98,8 +103,14 @@ class ThreadQueue {
   std::vector<HWND> PaintWindows();
   bool HasPaintWindows();
 
-  HWND focus = nullptr;    // owning thread only
-  HWND capture = nullptr;  // owning thread only
+  HWND focus = nullptr;           // owning thread only
+  HWND capture = nullptr;         // owning thread only
+  PumpHook* pump_hook = nullptr;  // owning thread only (pump_hook.h)
+
+  // Any thread: the pump hook should run; wakes the thread.
+  void RequestPump();
+  // Owning thread: whether a request was waiting (it is consumed).
+  bool TakePumpRequest() { return pump_requested_.exchange(false, std::memory_order_acq_rel); }
 
   // The thread ends: refuse further posts and sends, answer waiting senders 0.
   void Close();
@@ -119,7 +130,11 @@ class ThreadQueue {
   std::vector<Timer> timers_;
   UINT_PTR next_thread_timer_id_ = 1;
   std::vector<HWND> paint_;
+  std::atomic<bool> pump_requested_{false};
 };
+
+// Runs the thread's pump hook when a pump was requested (pump_hook.h).
+void RunPumpHook(ThreadQueue& queue);
 
 // Whether the queue has something for GetMessage (paint included).
 bool QueueHasInput(ThreadQueue& queue);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win/internal/observers.h"
 #include "platform/win/last_error.h"
 #include "platform/win/window_styles.h"
 
@@ -46,7 +47,7 @@ bool IsVisibleLocked(const WindowObject& window) {
 void RemoveThreadWindows(DWORD thread_id) {
   std::vector<std::shared_ptr<WindowObject>> dropped;  // destroyed outside the lock
   UserState& user = User();
-  std::lock_guard lock(user.mutex);
+  std::unique_lock lock(user.mutex);
   for (auto it = user.windows.begin(); it != user.windows.end();) {
     if (it->second->thread_id != thread_id) {
       ++it;
@@ -60,6 +61,8 @@ void RemoveThreadWindows(DWORD thread_id) {
     std::erase(user.top_level, window->hwnd);
     if (WindowObject* parent = FindWindowLocked(window->parent)) std::erase(parent->children, window->hwnd);
   }
+  lock.unlock();
+  for (const auto& window : dropped) NotifyWindowChange(window->hwnd, WindowChange::kDestroyed);
 }
 
 }  // namespace winlayer::internal

@@ -153,13 +153,30 @@ TEST(MessageQueue, TranslateMessagePostsTheCharacterOfAKey) {
   TestWindow window;
   const struct {
     WPARAM key;
+    bool shift;
+    bool caps_lock;
     int character;  // -1: none
   } kCases[] = {
-      {'A', 'a'}, {'7', '7'}, {VK_RETURN, '\r'}, {VK_ESCAPE, 0x1B}, {VK_NUMPAD0 + 3, '3'},
-      {0x70, -1},  // F1 has no character
+      {'A', false, false, 'a'},
+      {'A', true, false, 'A'},
+      {'A', false, true, 'A'},
+      {'A', true, true, 'a'},  // Shift undoes Caps Lock
+      {'7', false, false, '7'},
+      {'7', true, false, -1},  // shifted digits depend on the keyboard layout
+      {VK_OEM_PERIOD, false, false, '.'},
+      {VK_DECIMAL, true, false, '.'},
+      {VK_RETURN, false, false, '\r'},
+      {VK_ESCAPE, false, false, 0x1B},
+      {VK_NUMPAD0 + 3, false, false, '3'},
+      {0x70, false, false, -1},  // F1 has no character
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.key);
+    winlayer::SetKeyDown(VK_SHIFT, c.shift);
+    if (((GetKeyState(VK_CAPITAL) & 1) != 0) != c.caps_lock) {
+      winlayer::SetKeyDown(VK_CAPITAL, true);
+      winlayer::SetKeyDown(VK_CAPITAL, false);
+    }
     testing_kit::MessageRecorder recorder;
     MSG key{window, WM_KEYDOWN, c.key, 0x1C0001, 0, {0, 0}};
     EXPECT_TRUE(TranslateMessage(&key));
@@ -168,6 +185,11 @@ TEST(MessageQueue, TranslateMessagePostsTheCharacterOfAKey) {
       expected.push_back(Posted(window, WM_CHAR, static_cast<WPARAM>(c.character), 0x1C0001));
     EXPECT_EQ(recorder.All(), expected);
     DrainQueue();
+  }
+  winlayer::SetKeyDown(VK_SHIFT, false);
+  if (GetKeyState(VK_CAPITAL) & 1) {
+    winlayer::SetKeyDown(VK_CAPITAL, true);
+    winlayer::SetKeyDown(VK_CAPITAL, false);
   }
   MSG other{window, WM_USER, 0, 0, 0, {0, 0}};
   EXPECT_FALSE(TranslateMessage(&other));

@@ -1,0 +1,32 @@
+// Display events from SDL to the input router: virtual keys of SDL keys and
+// the routing of one SDL event. Pure translation; the SDL presenter calls it
+// for each event it reads, and tests call it with events they build.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <functional>
+
+#include "platform/present/internal/input_router.h"
+#include "platform/win/windef.h"
+
+namespace present::internal {
+
+// The virtual key of an SDL key, 0 for a key the layer does not know. Letters
+// and digits follow the key's symbol (the keyboard layout); the keypad
+// follows the scan code, so it gives VK_NUMPAD0-9 whatever Num Lock says.
+UINT VirtualKeyOfSdl(SDL_Keycode symbol, SDL_Scancode scan_code);
+
+// Where an SDL window shows a top-level window: the window and the screen
+// position of its corner.
+struct ShownWindow {
+  HWND hwnd = nullptr;
+  POINT corner{0, 0};
+};
+
+// Routes a mouse, wheel or key event of an SDL window that `lookup` knows;
+// returns false for any other event (window events are the presenter's own).
+bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint32 window_id)>& lookup,
+                   InputRouter& router);
+
+}  // namespace present::internal

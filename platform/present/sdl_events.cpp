@@ -1,0 +1,150 @@
+#include "platform/present/internal/sdl_events.h"
+
+#include "platform/win/message.h"
+
+namespace present::internal {
+
+UINT VirtualKeyOfSdl(SDL_Keycode symbol, SDL_Scancode scan_code) {
+  if (symbol >= SDLK_a && symbol <= SDLK_z) return static_cast<UINT>('A' + (symbol - SDLK_a));
+  if (symbol >= SDLK_0 && symbol <= SDLK_9) return static_cast<UINT>('0' + (symbol - SDLK_0));
+  if (scan_code >= SDL_SCANCODE_F1 && scan_code <= SDL_SCANCODE_F12) {
+    return VK_F1 + static_cast<UINT>(scan_code - SDL_SCANCODE_F1);
+  }
+  if (scan_code >= SDL_SCANCODE_KP_1 && scan_code <= SDL_SCANCODE_KP_9) {
+    return VK_NUMPAD0 + 1 + static_cast<UINT>(scan_code - SDL_SCANCODE_KP_1);
+  }
+  switch (scan_code) {
+    case SDL_SCANCODE_KP_0:
+      return VK_NUMPAD0;
+    case SDL_SCANCODE_KP_PERIOD:
+      return VK_DECIMAL;
+    case SDL_SCANCODE_KP_PLUS:
+      return VK_ADD;
+    case SDL_SCANCODE_KP_MINUS:
+      return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return VK_DIVIDE;
+    case SDL_SCANCODE_KP_ENTER:
+      return VK_RETURN;
+    case SDL_SCANCODE_RETURN:
+      return VK_RETURN;
+    case SDL_SCANCODE_ESCAPE:
+      return VK_ESCAPE;
+    case SDL_SCANCODE_BACKSPACE:
+      return VK_BACK;
+    case SDL_SCANCODE_TAB:
+      return VK_TAB;
+    case SDL_SCANCODE_SPACE:
+      return VK_SPACE;
+    case SDL_SCANCODE_UP:
+      return VK_UP;
+    case SDL_SCANCODE_DOWN:
+      return VK_DOWN;
+    case SDL_SCANCODE_LEFT:
+      return VK_LEFT;
+    case SDL_SCANCODE_RIGHT:
+      return VK_RIGHT;
+    case SDL_SCANCODE_HOME:
+      return VK_HOME;
+    case SDL_SCANCODE_END:
+      return VK_END;
+    case SDL_SCANCODE_PAGEUP:
+      return VK_PRIOR;
+    case SDL_SCANCODE_PAGEDOWN:
+      return VK_NEXT;
+    case SDL_SCANCODE_INSERT:
+      return VK_INSERT;
+    case SDL_SCANCODE_DELETE:
+      return VK_DELETE;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+      return VK_SHIFT;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+      return VK_CONTROL;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+      return VK_MENU;
+    case SDL_SCANCODE_CAPSLOCK:
+      return VK_CAPITAL;
+    case SDL_SCANCODE_PAUSE:
+      return VK_PAUSE;
+    default:
+      break;
+  }
+  switch (symbol) {
+    case SDLK_COMMA:
+      return VK_OEM_COMMA;
+    case SDLK_MINUS:
+      return VK_OEM_MINUS;
+    case SDLK_PERIOD:
+      return VK_OEM_PERIOD;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+POINT ScreenPoint(const ShownWindow& shown, Sint32 x, Sint32 y) {
+  return POINT{shown.corner.x + x, shown.corner.y + y};
+}
+
+}  // namespace
+
+bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint32 window_id)>& lookup,
+                   InputRouter& router) {
+  switch (event.type) {
+    case SDL_MOUSEMOTION: {
+      const ShownWindow shown = lookup(event.motion.windowID);
+      if (!shown.hwnd) return false;
+      router.MouseMove(shown.hwnd, ScreenPoint(shown, event.motion.x, event.motion.y));
+      return true;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const ShownWindow shown = lookup(event.button.windowID);
+      if (!shown.hwnd) return false;
+      MouseButton button;
+      switch (event.button.button) {
+        case SDL_BUTTON_LEFT:
+          button = MouseButton::kLeft;
+          break;
+        case SDL_BUTTON_RIGHT:
+          button = MouseButton::kRight;
+          break;
+        case SDL_BUTTON_MIDDLE:
+          button = MouseButton::kMiddle;
+          break;
+        default:
+          return false;
+      }
+      router.MouseButtonEvent(shown.hwnd, ScreenPoint(shown, event.button.x, event.button.y), button,
+                              event.type == SDL_MOUSEBUTTONDOWN, event.button.clicks);
+      return true;
+    }
+    case SDL_MOUSEWHEEL: {
+      const ShownWindow shown = lookup(event.wheel.windowID);
+      if (!shown.hwnd || event.wheel.y == 0) return false;
+      const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      router.MouseWheel(shown.hwnd, ScreenPoint(shown, event.wheel.mouseX, event.wheel.mouseY), notches);
+      return true;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const ShownWindow shown = lookup(event.key.windowID);
+      if (!shown.hwnd) return false;
+      const UINT key = VirtualKeyOfSdl(event.key.keysym.sym, event.key.keysym.scancode);
+      if (key == 0) return false;
+      router.Key(shown.hwnd, key, event.type == SDL_KEYDOWN, event.key.repeat != 0,
+                 static_cast<UINT>(event.key.keysym.scancode));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace present::internal

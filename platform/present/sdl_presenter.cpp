@@ -1,0 +1,411 @@
+// The SDL2 presenter: one borderless SDL window per visible top-level window
+// of the GUI thread, showing the window's surface; input routed back as
+// messages. Everything SDL is done on the GUI thread, inside Pump.
+#include "platform/present/internal/sdl_presenter.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/gdi/cp1252.h"
+#include "platform/gdi/window_dc.h"
+#include "platform/present/internal/display_watcher.h"
+#include "platform/present/internal/input_router.h"
+#include "platform/present/internal/sdl_events.h"
+#include "platform/present/internal/window_tree.h"
+#include "platform/win/cursor_position.h"
+#include "platform/win/keyboard_state.h"
+#include "platform/win/post.h"
+#include "platform/win/pump_hook.h"
+#include "platform/win/thread.h"
+#include "platform/win/window.h"
+#include "platform/win/window_observer.h"
+#include "platform/win/window_position.h"
+#include "platform/win/window_state.h"
+
+namespace present::internal {
+namespace {
+
+RECT Union(const RECT& a, const RECT& b) {
+  if (a.right <= a.left || a.bottom <= a.top) return b;
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+// The connection's file descriptor, -1 when SDL does not talk to an X server.
+int DisplayConnection(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    return XConnectionNumber(info.info.x11.display);
+  }
+#else
+  (void)window;
+#endif
+  return -1;
+}
+
+struct Shown {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int texture_width = 0;
+  int texture_height = 0;
+  RECT applied{};  // the rectangle SDL was last told or reported
+  std::string title;
+  bool minimized = false;
+};
+
+class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer::PumpHook {
+ public:
+  SdlPresenter() : gui_thread_(GetCurrentThreadId()), watcher_(gui_thread_) {}
+
+  bool Open() {
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The software renderer draws into the window's own X framebuffer, not
+    // through an OpenGL one: exact pixels, and no GL driver to load.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "presenter: no display (%s); running headless\n", SDL_GetError());
+      SDL_Quit();
+      return false;
+    }
+    // SDL's stand-in drivers (offscreen, dummy, a bare console) show no one
+    // anything: headless is the honest answer there.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver != "x11" && driver != "wayland") {
+      std::fprintf(stderr, "presenter: no display (SDL video driver \"%s\"); running headless\n",
+                   driver.c_str());
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      SDL_Quit();
+      return false;
+    }
+    gdi::InstallWindowDrawing();
+    winlayer::SetPumpHook(this);
+    winlayer::AddWindowObserver(this);
+    gdi::SetWindowDamageListener([this](HWND top, const RECT& area) { NoteDamage(top, area); });
+    winlayer::SetPointerWarpListener([this](POINT p) {
+      if (GetCurrentThreadId() != gui_thread_) return;
+      SDL_WarpMouseGlobal(p.x, p.y);
+      winlayer::RequestPump(gui_thread_);
+    });
+    opened_ = true;
+    winlayer::RequestPump(gui_thread_);
+    return true;
+  }
+
+  ~SdlPresenter() override {
+    if (!opened_) return;
+    watcher_.Stop();
+    winlayer::SetPointerWarpListener(nullptr);
+    gdi::SetWindowDamageListener(nullptr);
+    winlayer::RemoveWindowObserver(this);
+    winlayer::SetPumpHook(nullptr);
+    for (auto& [hwnd, shown] : shown_) Close(shown);
+    shown_.clear();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+  }
+
+  PresenterKind kind() const override { return PresenterKind::kSdl; }
+
+  std::shared_ptr<gdi::Surface32> ReadBack(HWND hwnd) override {
+    const HWND top = TopLevelWindowOf(hwnd);
+    Sync();
+    Blit();
+    auto it = shown_.find(top);
+    if (it == shown_.end()) return nullptr;
+    Shown& shown = it->second;
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(shown.renderer, &width, &height) != 0 || width <= 0 || height <= 0)
+      return nullptr;
+    auto surface = gdi::Surface32::Create(width, height, gdi::RowOrder::kTopDown);
+    SDL_RenderCopy(shown.renderer, shown.texture, nullptr, nullptr);
+    const int read = SDL_RenderReadPixels(shown.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->bits(),
+                                          surface->stride());
+    SDL_RenderPresent(shown.renderer);
+    winlayer::RequestPump(gui_thread_);  // reading may have queued display events
+    if (read != 0) return nullptr;
+    // The display's unused byte is not ours to keep.
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(surface->Row(y));
+      for (int x = 0; x < width; ++x) row[x] &= 0x00FFFFFF;
+    }
+    return surface;
+  }
+
+  void Pump() override {
+    if (pumping_) {
+      // A handler called from this pump looks at its queue: the outer pump
+      // goes on reading events, and asks for one more round at its end for
+      // whatever this request was about.
+      missed_ = true;
+      return;
+    }
+    pumping_ = true;
+    Sync();
+    Blit();
+    ReadEvents();
+    pumping_ = false;
+    watcher_.Pumped();
+    if (std::exchange(missed_, false)) winlayer::RequestPump(gui_thread_);
+  }
+
+  void OnWindowChange(HWND, winlayer::WindowChange) override { winlayer::RequestPump(gui_thread_); }
+
+ private:
+  void NoteDamage(HWND top, const RECT& area) {
+    {
+      std::lock_guard lock(damage_mutex_);
+      damage_[top] = Union(damage_[top], area);
+    }
+    winlayer::RequestPump(gui_thread_);
+  }
+
+  void Close(Shown& shown) {
+    if (shown.texture) SDL_DestroyTexture(shown.texture);
+    if (shown.renderer) SDL_DestroyRenderer(shown.renderer);
+    if (shown.window) {
+      by_id_.erase(SDL_GetWindowID(shown.window));
+      SDL_DestroyWindow(shown.window);
+    }
+    shown = Shown{};
+  }
+
+  bool OpenWindow(HWND hwnd, const RECT& rect, Shown& shown) {
+    const int width = std::max<int>(rect.right - rect.left, 1);
+    const int height = std::max<int>(rect.bottom - rect.top, 1);
+    shown.window =
+        SDL_CreateWindow("", rect.left, rect.top, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    if (!shown.window) return false;
+    // The surfaces are in memory already; the software renderer is exact and
+    // needs nothing of the display but its pixels.
+    shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!shown.renderer) return false;
+    shown.applied = rect;
+    by_id_[SDL_GetWindowID(shown.window)] = hwnd;
+    if (!watcher_.started()) watcher_.Start(DisplayConnection(shown.window));
+    return true;
+  }
+
+  // Brings the SDL windows in step with the visible top-level windows.
+  void Sync() {
+    const std::vector<HWND> visible = VisibleTopLevelWindows(gui_thread_);
+    for (auto it = shown_.begin(); it != shown_.end();) {
+      if (std::find(visible.begin(), visible.end(), it->first) == visible.end()) {
+        Close(it->second);
+        it = shown_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (HWND hwnd : visible) {
+      RECT rect{};
+      GetWindowRect(hwnd, &rect);
+      auto [it, fresh] = shown_.try_emplace(hwnd);
+      Shown& shown = it->second;
+      const bool iconic = IsIconic(hwnd);
+      if (fresh) {
+        if (!OpenWindow(hwnd, rect, shown)) {
+          std::fprintf(stderr, "presenter: cannot show a window (%s)\n", SDL_GetError());
+          Close(shown);
+          shown_.erase(it);
+          continue;
+        }
+        full_damage_.push_back(hwnd);
+      }
+      if (iconic != shown.minimized) {
+        shown.minimized = iconic;
+        if (iconic) {
+          SDL_MinimizeWindow(shown.window);
+        } else {
+          SDL_RestoreWindow(shown.window);
+          full_damage_.push_back(hwnd);
+        }
+      }
+      if (!iconic) {
+        const RECT& a = shown.applied;
+        if (rect.left != a.left || rect.top != a.top)
+          SDL_SetWindowPosition(shown.window, rect.left, rect.top);
+        if (rect.right - rect.left != a.right - a.left || rect.bottom - rect.top != a.bottom - a.top) {
+          SDL_SetWindowSize(shown.window, std::max<int>(rect.right - rect.left, 1),
+                            std::max<int>(rect.bottom - rect.top, 1));
+          full_damage_.push_back(hwnd);
+        }
+        shown.applied = rect;
+      }
+      char text[512];
+      const int length = InternalGetWindowText(hwnd, text, sizeof text);
+      const std::string title = gdi::Utf8OfCp1252(std::string_view(text, static_cast<std::size_t>(length)));
+      if (title != shown.title) {
+        shown.title = title;
+        SDL_SetWindowTitle(shown.window, title.c_str());
+      }
+    }
+  }
+
+  // Paints pending frames, then copies the damaged parts of the surfaces to
+  // the display.
+  void Blit() {
+    std::unordered_map<HWND, RECT> damage;
+    {
+      std::lock_guard lock(damage_mutex_);
+      damage.swap(damage_);
+    }
+    for (HWND hwnd : full_damage_) damage[hwnd] = RECT{0, 0, 1 << 20, 1 << 20};
+    full_damage_.clear();
+    for (auto& [hwnd, shown] : shown_) {
+      if (shown.minimized) continue;
+      gdi::PaintFrames(hwnd);  // its WM_NCPAINT reports damage on its own
+    }
+    {
+      std::lock_guard lock(damage_mutex_);
+      for (auto& [hwnd, area] : damage_) damage[hwnd] = Union(damage[hwnd], area);
+      damage_.clear();
+    }
+    for (auto& [hwnd, area] : damage) {
+      auto it = shown_.find(hwnd);
+      if (it == shown_.end() || it->second.minimized) continue;
+      BlitWindow(hwnd, it->second, area);
+    }
+  }
+
+  void BlitWindow(HWND hwnd, Shown& shown, const RECT& area) {
+    std::shared_ptr<gdi::Surface32> surface = gdi::WindowSurface(hwnd);
+    if (!surface) return;
+    if (!shown.texture || shown.texture_width != surface->width() ||
+        shown.texture_height != surface->height()) {
+      if (shown.texture) SDL_DestroyTexture(shown.texture);
+      shown.texture = SDL_CreateTexture(shown.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                        surface->width(), surface->height());
+      if (!shown.texture) return;
+      SDL_SetTextureBlendMode(shown.texture, SDL_BLENDMODE_NONE);
+      shown.texture_width = surface->width();
+      shown.texture_height = surface->height();
+      UpdateTexture(shown, *surface, RECT{0, 0, surface->width(), surface->height()});
+    } else {
+      UpdateTexture(shown, *surface, area);
+    }
+    SDL_RenderCopy(shown.renderer, shown.texture, nullptr, nullptr);
+    SDL_RenderPresent(shown.renderer);
+  }
+
+  static void UpdateTexture(Shown& shown, const gdi::Surface32& surface, const RECT& area) {
+    const RECT r{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0),
+                 std::min<LONG>(area.right, surface.width()), std::min<LONG>(area.bottom, surface.height())};
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    const SDL_Rect rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    SDL_UpdateTexture(shown.texture, &rect, surface.Row(r.top) + static_cast<std::ptrdiff_t>(r.left) * 4,
+                      surface.stride());
+  }
+
+  ShownWindow Lookup(Uint32 id) {
+    auto it = by_id_.find(id);
+    if (it == by_id_.end()) return ShownWindow{};
+    auto shown = shown_.find(it->second);
+    if (shown == shown_.end()) return ShownWindow{};
+    return ShownWindow{it->second, POINT{shown->second.applied.left, shown->second.applied.top}};
+  }
+
+  void ReadEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_WINDOWEVENT) {
+        WindowEvent(event.window);
+        continue;
+      }
+      if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN ||
+          event.type == SDL_MOUSEBUTTONUP) {
+        // Modifiers pressed while another program had the keyboard.
+        const SDL_Keymod mods = SDL_GetModState();
+        winlayer::SetKeyDown(VK_SHIFT, (mods & KMOD_SHIFT) != 0);
+        winlayer::SetKeyDown(VK_CONTROL, (mods & KMOD_CTRL) != 0);
+      }
+      RouteSdlInput(
+          event, [this](Uint32 id) { return Lookup(id); }, router_);
+    }
+  }
+
+  void WindowEvent(const SDL_WindowEvent& event) {
+    const ShownWindow target = Lookup(event.windowID);
+    if (!target.hwnd) return;
+    Shown& shown = shown_[target.hwnd];
+    switch (event.event) {
+      case SDL_WINDOWEVENT_CLOSE:
+        PostMessage(target.hwnd, WM_CLOSE, 0, 0);
+        break;
+      case SDL_WINDOWEVENT_MOVED:
+        if (shown.minimized || (event.data1 == shown.applied.left && event.data2 == shown.applied.top)) break;
+        shown.applied =
+            RECT{event.data1, event.data2, event.data1 + (shown.applied.right - shown.applied.left),
+                 event.data2 + (shown.applied.bottom - shown.applied.top)};
+        SetWindowPos(target.hwnd, nullptr, event.data1, event.data2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (shown.minimized || (event.data1 == shown.applied.right - shown.applied.left &&
+                                event.data2 == shown.applied.bottom - shown.applied.top)) {
+          break;
+        }
+        shown.applied.right = shown.applied.left + event.data1;
+        shown.applied.bottom = shown.applied.top + event.data2;
+        SetWindowPos(target.hwnd, nullptr, 0, 0, event.data1, event.data2,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+        full_damage_.push_back(target.hwnd);
+        winlayer::RequestPump(gui_thread_);
+        break;
+      case SDL_WINDOWEVENT_MINIMIZED:
+        shown.minimized = true;
+        if (!IsIconic(target.hwnd)) ShowWindow(target.hwnd, SW_SHOWMINNOACTIVE);
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+        if (shown.minimized && IsIconic(target.hwnd)) {
+          shown.minimized = false;
+          ShowWindow(target.hwnd, SW_RESTORE);
+        }
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        router_.FocusGained(target.hwnd);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        router_.FocusLost(target.hwnd);
+        break;
+      default:
+        break;
+    }
+  }
+
+  const DWORD gui_thread_;
+  DisplayWatcher watcher_;
+  InputRouter router_;
+  bool opened_ = false;
+  bool pumping_ = false;
+  bool missed_ = false;
+  std::unordered_map<HWND, Shown> shown_;
+  std::unordered_map<Uint32, HWND> by_id_;
+  std::vector<HWND> full_damage_;
+  std::mutex damage_mutex_;
+  std::unordered_map<HWND, RECT> damage_;  // under damage_mutex_: drawing may happen on any thread
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> MakeSdlPresenter() {
+  auto presenter = std::make_unique<SdlPresenter>();
+  if (!presenter->Open()) return nullptr;
+  return presenter;
+}
+
+}  // namespace present::internal

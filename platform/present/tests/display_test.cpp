@@ -1,0 +1,268 @@
+// The SDL presenter on a real X server: the test starts its own Xvfb, runs
+// present_demo against it, and checks that the window's pixels reached the
+// display (read back through SDL, and grabbed from the X server's screen) and
+// that synthetic SDL input became the right messages. Skips when no X server
+// can be started.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/present/tests/png_reader.h"
+#include "testing/child_process.h"
+#include "testing/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A child process, killed and reaped when the object goes.
+class Process {
+ public:
+  // Runs `argv` with `env`; stdout and stderr go to `log` (or nowhere), and
+  // the child's descriptor `keep_fd` stays open in it.
+  static std::optional<Process> Spawn(const std::vector<std::string>& argv,
+                                      const std::vector<std::string>& env, const std::string& log,
+                                      int keep_fd = -1) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const char* out = log.empty() ? "/dev/null" : log.c_str();
+    posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    (void)keep_fd;  // inherited: it is not close-on-exec
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) return std::nullopt;
+    return Process(pid);
+  }
+
+  Process(Process&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+  ~Process() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status;
+    ::waitpid(pid_, &status, 0);
+  }
+
+  // The exit status once it ended within `limit`; none (still running) else.
+  std::optional<int> WaitFor(std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+      int status = 0;
+      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (Clock::now() >= deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  bool Running() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+ private:
+  explicit Process(pid_t pid) : pid_(pid) {}
+  pid_t pid_;
+};
+
+std::vector<std::string> Environment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  return env;
+}
+
+// An Xvfb of its own: it picks a free display number and tells it through a
+// pipe once it accepts connections.
+struct XServer {
+  std::optional<Process> process;
+  std::string display;
+};
+
+std::optional<XServer> StartXvfb() {
+  int fds[2];
+  if (::pipe(fds) != 0) return std::nullopt;
+  ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+  XServer server{Process::Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                                 "-nolisten", "tcp"},
+                                Environment(), "", fds[1]),
+                 ""};
+  ::close(fds[1]);
+  std::string number;
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (server.process && Clock::now() < deadline) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (::poll(&p, 1, 200) <= 0) continue;
+    char c;
+    const ssize_t n = ::read(fds[0], &c, 1);
+    if (n <= 0) break;  // the server went away without a display
+    if (c == '\n') break;
+    number += c;
+  }
+  ::close(fds[0]);
+  if (number.empty() || !server.process->Running()) return std::nullopt;
+  server.display = ":" + number;
+  return server;
+}
+
+bool WaitForFile(const std::filesystem::path& path, Process& process, std::chrono::seconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    if (std::filesystem::exists(path)) return true;
+    if (!process.Running()) return std::filesystem::exists(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Where the demo draws (present_demo.cpp), in window coordinates: its client
+// area starts at (4, 23) below a caption; the window ends at (100, 80), 380 x
+// 280, after starting at (40, 30), 420 x 300.
+constexpr int kClientX = 4, kClientY = 23, kScreenX = 100, kScreenY = 80;
+
+std::uint32_t RampColour(int i) {
+  return (static_cast<std::uint32_t>(i) << 16) | (i % 32 == 0 ? 0xFF00u : 0u) |
+         static_cast<std::uint32_t>(255 - i);
+}
+
+TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
+  if (::access("/usr/bin/Xvfb", X_OK) != 0 && ::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no Xvfb";
+  }
+  std::optional<XServer> x = StartXvfb();
+  if (!x) GTEST_SKIP() << "Xvfb did not start";
+
+  testing_kit::TempDir dir("display");
+  const std::filesystem::path out = dir.path();
+  std::vector<std::string> env;
+  for (const std::string& e : Environment()) {
+    if (e.rfind("DISPLAY=", 0) == 0 || e.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+        e.rfind("WIN_LAYER_PRESENTER=", 0) == 0 || e.rfind("LSAN_OPTIONS=", 0) == 0) {
+      continue;
+    }
+    env.push_back(e);
+  }
+  env.push_back("DISPLAY=" + x->display);
+  env.push_back(std::string("LSAN_OPTIONS=suppressions=") + PRESENT_LSAN_SUPPRESSIONS +
+                ":print_suppressions=0");
+  std::optional<Process> demo =
+      Process::Spawn({PRESENT_DEMO, "--out", out.string(), "--input"}, env, (out / "demo.log").string());
+  ASSERT_TRUE(demo);
+  ASSERT_TRUE(WaitForFile(out / "ready", *demo, std::chrono::seconds(60))) << ReadFile(out / "demo.log");
+  EXPECT_EQ(ReadFile(out / "ready"), "sdl\n") << ReadFile(out / "demo.log");
+
+  // The X server's own screen, while the window is still up.
+  std::optional<present_test::Image> root;
+  if (::access("/usr/bin/import", X_OK) == 0) {
+    const testing_kit::ChildResult grab = testing_kit::RunChild(
+        {"/usr/bin/import", "-display", x->display, "-window", "root", (out / "root.png").string()});
+    present_test::Image image;
+    EXPECT_EQ(grab.exit_code, 0) << grab.err;
+    if (grab.exit_code == 0 && present_test::ReadPng(out / "root.png", image)) root = image;
+    EXPECT_TRUE(root.has_value());
+  }
+  std::ofstream(out / "go") << "go\n";
+  const std::optional<int> status = demo->WaitFor(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value()) << "the demo did not end";
+  EXPECT_EQ(*status, 0) << ReadFile(out / "demo.log");
+
+  present_test::Image layer, shown;
+  ASSERT_TRUE(present_test::ReadPng(out / "layer.png", layer));
+  ASSERT_TRUE(present_test::ReadPng(out / "shown.png", shown));
+  ASSERT_EQ(layer.width, 380);
+  ASSERT_EQ(layer.height, 280);
+  ASSERT_EQ(shown.width, layer.width);
+  ASSERT_EQ(shown.height, layer.height);
+  EXPECT_TRUE(shown.pixels == layer.pixels) << "the display shows other pixels than the window surface";
+
+  // The palette ramp, the ellipse, the caption, a dashed line and the text.
+  for (int i : {0, 1, 32, 100, 255}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(layer.At(kClientX + 10 + i, kClientY + 20), RampColour(i));
+  }
+  EXPECT_EQ(layer.At(kClientX + 340, kClientY + 90), 0x00C800u);
+  EXPECT_EQ(layer.At(300, 6), 0x000080u);
+  int dash = 0, gap = 0;
+  for (int xx = kClientX + 10; xx < kClientX + 266; ++xx) {
+    const std::uint32_t p = layer.At(xx, kClientY + 58);
+    dash += p == 0xC80000u;
+    gap += p == 0xFFFFFFu;
+  }
+  EXPECT_GT(dash, 100);
+  EXPECT_GT(gap, 30);
+  int ink = 0;
+  for (int yy = kClientY + 100; yy < kClientY + 120; ++yy) {
+    for (int xx = kClientX + 10; xx < kClientX + 200; ++xx)
+      ink += (layer.At(xx, yy) & 0xC0C0C0) == 0;  // dark
+  }
+  EXPECT_GT(ink, 50);
+
+  if (root) {
+    for (const auto& [wx, wy] : std::vector<std::pair<int, int>>{{kClientX + 10 + 100, kClientY + 20},
+                                                                 {kClientX + 340, kClientY + 90},
+                                                                 {300, 6},
+                                                                 {0, 0},
+                                                                 {379, 279}}) {
+      SCOPED_TRACE(testing::Message() << wx << ", " << wy);
+      EXPECT_EQ(root->At(kScreenX + wx, kScreenY + wy), layer.At(wx, wy));
+    }
+    // Where the window was first, and where the hidden second one was, the
+    // X server's black screen shows.
+    EXPECT_EQ(root->At(40 + 10, 30 + 10), 0u);
+    EXPECT_EQ(root->At(800, 550), 0u);
+  }
+
+  // The second window: shown as a white client area in a black border, then gone.
+  present_test::Image second;
+  ASSERT_TRUE(present_test::ReadPng(out / "second.png", second));
+  EXPECT_EQ(second.width, 200);
+  EXPECT_EQ(second.height, 100);
+  EXPECT_EQ(second.At(0, 0), 0u);
+  EXPECT_EQ(second.At(100, 50), 0xFFFFFFu);
+  EXPECT_TRUE(std::filesystem::exists(out / "second-hidden"));
+
+  // A click at (60, 80) of the SDL window is (56, 57) in the client area.
+  const std::string messages = ReadFile(out / "messages.txt");
+  for (const char* line : {
+           "WM_LBUTTONDOWN 5 56 57\n",            // MK_LBUTTON | MK_SHIFT
+           "WM_LBUTTONUP 4 56 57\n",              // Shift still held
+           "WM_LBUTTONDBLCLK 1 56 57\n",          // the class asks for double clicks
+           "WM_RBUTTONDOWN 3 56 57\n",            // the left button is still down
+           "WM_MOUSEWHEEL 4287102979 100 110\n",  // -120 and MK_LBUTTON | MK_RBUTTON; screen position
+           "WM_KEYDOWN 70 1 9\n",                 // 'F', repeat count 1, scan code 9
+           "WM_CHAR 102 1 9\n",                   // 'f'
+           "WM_KEYUP 70 1 -16375\n",              // 0xC009: released, was down
+           "moved 70 50 shown at 70 50\n",        // dragged by the caption from (40, 30)
+       }) {
+    EXPECT_NE(messages.find(line), std::string::npos) << line << "in:\n" << messages;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// SDL events to the layer's input: virtual keys and routing of built events
+// (no display is needed to build them).
+#include "platform/present/internal/sdl_events.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/win/tests/test_window.h"
+#include "platform/win/windows.h"
+#include "testing/message_pump.h"
+#include "testing/message_recorder.h"
+
+namespace {
+
+using present::internal::RouteSdlInput;
+using present::internal::ShownWindow;
+using present::internal::VirtualKeyOfSdl;
+using testing_kit::MessageRecorder;
+using testing_kit::Posted;
+using testing_kit::RecordedMessage;
+using win_test::TestWindow;
+using win_test::WindowOptions;
+
+// What was posted (the router also sends WM_NCHITTEST, and focus changes send).
+std::vector<RecordedMessage> PostsOf(const std::vector<RecordedMessage>& records) {
+  std::vector<RecordedMessage> posts;
+  for (const RecordedMessage& r : records) {
+    if (r.delivery == testing_kit::Delivery::kPosted) posts.push_back(r);
+  }
+  return posts;
+}
+
+TEST(SdlEvents, KeysMapToVirtualKeys) {
+  const struct {
+    SDL_Keycode symbol;
+    SDL_Scancode scan;
+    UINT key;
+  } kCases[] = {
+      {SDLK_d, SDL_SCANCODE_D, 'D'},
+      {SDLK_a, SDL_SCANCODE_Q, 'A'},  // an AZERTY 'A' is the letter's key
+      {SDLK_7, SDL_SCANCODE_7, '7'},
+      {SDLK_F1, SDL_SCANCODE_F1, VK_F1},
+      {SDLK_F12, SDL_SCANCODE_F12, VK_F12},
+      {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, VK_ESCAPE},
+      {SDLK_RETURN, SDL_SCANCODE_RETURN, VK_RETURN},
+      {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, VK_RETURN},
+      {SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, VK_PRIOR},
+      {SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, VK_NEXT},
+      {SDLK_HOME, SDL_SCANCODE_HOME, VK_HOME},
+      {SDLK_END, SDL_SCANCODE_END, VK_END},
+      {SDLK_LEFT, SDL_SCANCODE_LEFT, VK_LEFT},
+      {SDLK_UP, SDL_SCANCODE_UP, VK_UP},
+      {SDLK_RIGHT, SDL_SCANCODE_RIGHT, VK_RIGHT},
+      {SDLK_DOWN, SDL_SCANCODE_DOWN, VK_DOWN},
+      {SDLK_KP_0, SDL_SCANCODE_KP_0, VK_NUMPAD0},
+      {SDLK_END, SDL_SCANCODE_KP_1, VK_NUMPAD0 + 1},  // keypad with Num Lock off
+      {SDLK_KP_9, SDL_SCANCODE_KP_9, VK_NUMPAD9},
+      {SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, VK_DECIMAL},
+      {SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, VK_SHIFT},
+      {SDLK_LCTRL, SDL_SCANCODE_LCTRL, VK_CONTROL},
+      {SDLK_PERIOD, SDL_SCANCODE_PERIOD, VK_OEM_PERIOD},
+      {SDLK_F13, SDL_SCANCODE_F13, 0},  // unknown to the layer
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.scan));
+    EXPECT_EQ(VirtualKeyOfSdl(c.symbol, c.scan), c.key);
+  }
+}
+
+TEST(SdlEvents, EventsOfAShownWindowBecomeMessagesAtScreenPositions) {
+  TestWindow window({}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {40, 30, 460, 330}});
+  testing_kit::PumpWaiting();
+  const auto lookup = [&](Uint32 id) { return id == 7 ? ShownWindow{window, POINT{40, 30}} : ShownWindow{}; };
+  present::internal::InputRouter router;
+  MessageRecorder recorder;
+
+  SDL_Event e{};
+  e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, 7, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 60, 80};
+  EXPECT_TRUE(RouteSdlInput(e, lookup, router));
+  e.button.type = SDL_MOUSEBUTTONUP;
+  e.button.state = SDL_RELEASED;
+  EXPECT_TRUE(RouteSdlInput(e, lookup, router));
+  e.button.windowID = 8;  // a window nobody shows
+  EXPECT_FALSE(RouteSdlInput(e, lookup, router));
+  e = SDL_Event{};
+  e.motion = SDL_MouseMotionEvent{SDL_MOUSEMOTION, 0, 7, 0, 0, 2, 2, 0, 0};  // the sizing corner
+  EXPECT_TRUE(RouteSdlInput(e, lookup, router));
+  e = SDL_Event{};
+  e.wheel.type = SDL_MOUSEWHEEL;
+  e.wheel.windowID = 7;
+  e.wheel.y = 1;
+  e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+  e.wheel.mouseX = 60;
+  e.wheel.mouseY = 80;
+  EXPECT_TRUE(RouteSdlInput(e, lookup, router));
+  e = SDL_Event{};
+  e.key.type = SDL_KEYDOWN;
+  e.key.windowID = 7;
+  e.key.keysym.scancode = SDL_SCANCODE_PAGEDOWN;
+  e.key.keysym.sym = SDLK_PAGEDOWN;
+  EXPECT_TRUE(RouteSdlInput(e, lookup, router));
+  e.key.type = SDL_KEYUP;
+  EXPECT_TRUE(RouteSdlInput(e, lookup, router));
+  e.type = SDL_WINDOWEVENT;  // the presenter's own
+  EXPECT_FALSE(RouteSdlInput(e, lookup, router));
+
+  const LPARAM client = MAKELPARAM(60 - 4, 80 - 23);  // the frame and caption before the client area
+  const LPARAM screen = MAKELPARAM(100, 110);
+  EXPECT_EQ(PostsOf(recorder.All()),
+            (std::vector<RecordedMessage>{
+                Posted(window, WM_LBUTTONDOWN, MK_LBUTTON, client),
+                Posted(window, WM_LBUTTONUP, 0, client),
+                Posted(window, WM_NCMOUSEMOVE, HTTOPLEFT, MAKELPARAM(42, 32)),
+                Posted(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), screen),
+                Posted(window, WM_KEYDOWN, VK_NEXT, static_cast<LPARAM>(0x004E0001)),
+                Posted(window, WM_KEYUP, VK_NEXT, static_cast<LPARAM>(0xC04E0001)),
+            }));
+  testing_kit::PumpWaiting();
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include "platform/win/keyboard_state.h"
+
+#include <array>
+#include <atomic>
+
+namespace winlayer {
+namespace {
+
+// One byte per key: bit 0x80 down, bit 0x01 toggled.
+std::array<std::atomic<unsigned char>, 256>& Keys() {
+  static auto* keys = new std::array<std::atomic<unsigned char>, 256>{};  // lives until exit
+  return *keys;
+}
+
+}  // namespace
+
+void SetKeyDown(UINT virtual_key, bool down) {
+  if (virtual_key > 0xFF) return;
+  std::atomic<unsigned char>& key = Keys()[virtual_key];
+  unsigned char value = key.load(std::memory_order_relaxed);
+  const bool was_down = value & 0x80;
+  if (down && !was_down) value ^= 0x01;  // a press flips the toggle
+  value = static_cast<unsigned char>(down ? (value | 0x80) : (value & ~0x80));
+  key.store(value, std::memory_order_relaxed);
+}
+
+bool IsKeyDown(UINT virtual_key) {
+  return virtual_key <= 0xFF && (Keys()[virtual_key].load(std::memory_order_relaxed) & 0x80);
+}
+
+WPARAM MouseKeyFlags() {
+  WPARAM flags = 0;
+  if (IsKeyDown(VK_LBUTTON)) flags |= MK_LBUTTON;
+  if (IsKeyDown(VK_RBUTTON)) flags |= MK_RBUTTON;
+  if (IsKeyDown(VK_MBUTTON)) flags |= MK_MBUTTON;
+  if (IsKeyDown(VK_SHIFT)) flags |= MK_SHIFT;
+  if (IsKeyDown(VK_CONTROL)) flags |= MK_CONTROL;
+  return flags;
+}
+
+}  // namespace winlayer
+
+SHORT GetKeyState(int virtual_key) {
+  if (virtual_key < 0 || virtual_key > 0xFF) return 0;
+  const unsigned char value =
+      winlayer::Keys()[static_cast<std::size_t>(virtual_key)].load(std::memory_order_relaxed);
+  return static_cast<SHORT>(((value & 0x80) ? 0x8000 : 0) |
+                            ((virtual_key == static_cast<int>(VK_CAPITAL)) ? (value & 0x01) : 0));
+}
+
+SHORT GetAsyncKeyState(int virtual_key) { return static_cast<SHORT>(GetKeyState(virtual_key) & 0x8000); }

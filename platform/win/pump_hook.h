@@ -1,0 +1,30 @@
+// A thread's pump hook: how an outside event source (the presenter's display
+// connection) feeds a GUI thread's message queue without a polling loop.
+//
+// The source's own watcher (any thread) calls RequestPump when it has
+// something; that wakes the GUI thread if it is blocked in GetMessage,
+// WaitMessage or MsgWaitForMultipleObjects, and the thread's next look at its
+// queue (PeekMessage and GetMessage included) runs the hook's Pump once,
+// before it takes a message. Pump runs on the GUI thread and typically posts
+// the input it read (mouse, keyboard) to the thread's windows. Requests made
+// while Pump runs are kept for the next look.
+#pragma once
+
+#include "platform/win/windef.h"
+
+namespace winlayer {
+
+class PumpHook {
+ public:
+  virtual ~PumpHook() = default;
+  virtual void Pump() = 0;
+};
+
+// Installs the calling thread's hook (null removes it). One per thread.
+void SetPumpHook(PumpHook* hook);
+
+// Any thread: asks the thread's hook to run at the thread's next look at its
+// queue, and wakes the thread. False when the thread has no queue.
+bool RequestPump(DWORD thread_id);
+
+}  // namespace winlayer
