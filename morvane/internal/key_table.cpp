@@ -102,60 +102,60 @@ void ScanTime(const char* text, void* record, std::size_t at) {
   for (int i = 0; i < count && i < 4; ++i) Put(record, at + fields[i], static_cast<std::uint8_t>(values[i]));
 }
 
-bool RestoreKey(ConfigStore& store, const char* section, const KeySpec& spec, void* record) {
-  const std::size_t at = spec.offset;
-  switch (spec.form) {
+bool RestoreKey(ConfigStore& store, const char* section, const KeySpec& entry, void* record) {
+  const std::size_t at = entry.offset;
+  switch (entry.form) {
     case KeyForm::kInt: {
       std::int32_t value = Get<std::int32_t>(record, at);
-      const bool found = GetKey(store, section, spec.key, value);
+      const bool found = GetKey(store, section, entry.key, value);
       Put(record, at, value);
       return found;
     }
     case KeyForm::kBool: {
       bool value = GetBool(record, at);
-      const bool found = GetKey(store, section, spec.key, value);
+      const bool found = GetKey(store, section, entry.key, value);
       if (found) PutBool(record, at, value);
       return found;
     }
     case KeyForm::kDouble: {
       double value = Get<double>(record, at);
-      const bool found = GetKey(store, section, spec.key, value);
+      const bool found = GetKey(store, section, entry.key, value);
       Put(record, at, value);
       return found;
     }
     case KeyForm::kText:
-      return GetKey(store, section, spec.key, FieldText(record, at), spec.extra, true);
+      return GetKey(store, section, entry.key, FieldText(record, at), entry.extra, true);
     case KeyForm::kIntPair: {
       std::int32_t first = Get<std::int32_t>(record, at);
-      std::int32_t second = Get<std::int32_t>(record, spec.extra);
-      const bool found = GetKey(store, section, spec.key, first, second);
+      std::int32_t second = Get<std::int32_t>(record, entry.extra);
+      const bool found = GetKey(store, section, entry.key, first, second);
       Put(record, at, first);
-      Put(record, spec.extra, second);
+      Put(record, entry.extra, second);
       return found;
     }
     case KeyForm::kPoint: {
       POINT value = Get<POINT>(record, at);
-      const bool found = GetKey(store, section, spec.key, value);
+      const bool found = GetKey(store, section, entry.key, value);
       Put(record, at, value);
       return found;
     }
     case KeyForm::kDoublePoint: {
       tagDBLPOINT value = Get<tagDBLPOINT>(record, at);
-      const bool found = GetKey(store, section, spec.key, value);
+      const bool found = GetKey(store, section, entry.key, value);
       Put(record, at, value);
       return found;
     }
     case KeyForm::kIntList:
     case KeyForm::kIntSequence: {
       std::int32_t list[64];
-      const int count = static_cast<int>(spec.extra);
+      const int count = static_cast<int>(entry.extra);
       std::memcpy(list, FieldText(record, at), count * sizeof(std::int32_t));
       bool found;
-      if (spec.form == KeyForm::kIntList) {
-        found = GetKey(store, section, spec.key, list, count);
+      if (entry.form == KeyForm::kIntList) {
+        found = GetKey(store, section, entry.key, list, count);
       } else {
         char text[256] = "";
-        found = store.Read(section, spec.key, text, sizeof text, true) && text[0] != '\0';
+        found = store.Read(section, entry.key, text, sizeof text, true) && text[0] != '\0';
         if (found) ScanIntSequence(text, list, count);
       }
       std::memcpy(FieldText(record, at), list, count * sizeof(std::int32_t));
@@ -166,8 +166,8 @@ bool RestoreKey(ConfigStore& store, const char* section, const KeySpec& spec, vo
       bool max_on = GetBool(record, at + 1);
       double min = Get<double>(record, at + 2);
       double max = Get<double>(record, at + 10);
-      const std::string key = spec.key;
-      bool found = GetKey(store, section, spec.key, min_on, max_on);
+      const std::string key = entry.key;
+      bool found = GetKey(store, section, entry.key, min_on, max_on);
       found = GetKey(store, section, (key + "Min").c_str(), min) && found;
       found = GetKey(store, section, (key + "Max").c_str(), max) && found;
       PutBool(record, at, min_on);
@@ -179,8 +179,8 @@ bool RestoreKey(ConfigStore& store, const char* section, const KeySpec& spec, vo
     case KeyForm::kDate:
     case KeyForm::kTime: {
       char text[32] = "";
-      if (!store.Read(section, spec.key, text, sizeof text, true) || text[0] == '\0') return false;
-      if (spec.form == KeyForm::kDate) {
+      if (!store.Read(section, entry.key, text, sizeof text, true) || text[0] == '\0') return false;
+      if (entry.form == KeyForm::kDate) {
         ScanDate(text, record, at);
       } else {
         ScanTime(text, record, at);
@@ -188,13 +188,13 @@ bool RestoreKey(ConfigStore& store, const char* section, const KeySpec& spec, vo
       return true;
     }
     case KeyForm::kComment:
-      return GetKey(store, section, spec.key, FieldText(record, at), 256, true);
+      return GetKey(store, section, entry.key, FieldText(record, at), 256, true);
     case KeyForm::kShutterLabels: {
       char* labels = FieldText(record, at);
       std::memset(labels, 0, kShutterCount * kShutterLabelSize);
-      if (!GetBool(record, spec.extra)) return true;  // without a shutter there are no labels to miss
+      if (!GetBool(record, entry.extra)) return true;  // without a shutter there are no labels to miss
       char text[64] = "";
-      if (!store.Read(section, spec.key, text, sizeof text, true) || text[0] == '\0') return false;
+      if (!store.Read(section, entry.key, text, sizeof text, true) || text[0] == '\0') return false;
       SplitShutterLabels(text, labels);
       return true;
     }
@@ -202,47 +202,47 @@ bool RestoreKey(ConfigStore& store, const char* section, const KeySpec& spec, vo
   return false;
 }
 
-bool SaveKey(ConfigStore& store, const char* section, const KeySpec& spec, const void* record) {
-  const std::size_t at = spec.offset;
-  switch (spec.form) {
+bool SaveKey(ConfigStore& store, const char* section, const KeySpec& entry, const void* record) {
+  const std::size_t at = entry.offset;
+  switch (entry.form) {
     case KeyForm::kInt:
-      return WriteKey(store, section, spec.key, Get<std::int32_t>(record, at));
+      return WriteKey(store, section, entry.key, Get<std::int32_t>(record, at));
     case KeyForm::kBool:
-      return WriteKey(store, section, spec.key, GetBool(record, at));
+      return WriteKey(store, section, entry.key, GetBool(record, at));
     case KeyForm::kDouble:
-      return WriteKey(store, section, spec.key, Get<double>(record, at));
+      return WriteKey(store, section, entry.key, Get<double>(record, at));
     case KeyForm::kText:
-      return WriteKey(store, section, spec.key, TextOf(record, at, spec.extra).c_str());
+      return WriteKey(store, section, entry.key, TextOf(record, at, entry.extra).c_str());
     case KeyForm::kIntPair:
-      return WriteKey(store, section, spec.key, Get<std::int32_t>(record, at),
-                      Get<std::int32_t>(record, spec.extra));
+      return WriteKey(store, section, entry.key, Get<std::int32_t>(record, at),
+                      Get<std::int32_t>(record, entry.extra));
     case KeyForm::kPoint:
-      return WriteKey(store, section, spec.key, Get<POINT>(record, at));
+      return WriteKey(store, section, entry.key, Get<POINT>(record, at));
     case KeyForm::kDoublePoint:
-      return WriteKey(store, section, spec.key, Get<tagDBLPOINT>(record, at));
+      return WriteKey(store, section, entry.key, Get<tagDBLPOINT>(record, at));
     case KeyForm::kIntList:
     case KeyForm::kIntSequence: {
       std::int32_t list[64];
-      const int count = static_cast<int>(spec.extra);
+      const int count = static_cast<int>(entry.extra);
       std::memcpy(list, static_cast<const char*>(record) + at, count * sizeof(std::int32_t));
-      return WriteKey(store, section, spec.key, list, count);
+      return WriteKey(store, section, entry.key, list, count);
     }
     case KeyForm::kLimits: {
-      const std::string key = spec.key;
-      bool written = WriteKey(store, section, spec.key, GetBool(record, at), GetBool(record, at + 1));
+      const std::string key = entry.key;
+      bool written = WriteKey(store, section, entry.key, GetBool(record, at), GetBool(record, at + 1));
       written = WriteKey(store, section, (key + "Min").c_str(), Get<double>(record, at + 2)) && written;
       written = WriteKey(store, section, (key + "Max").c_str(), Get<double>(record, at + 10)) && written;
       return written;
     }
     case KeyForm::kShutterLabels:
-      return WriteKey(store, section, spec.key, JoinShutterLabels(record, at).c_str());
+      return WriteKey(store, section, entry.key, JoinShutterLabels(record, at).c_str());
     case KeyForm::kDate:
-      return WriteKey(store, section, spec.key, FormatDate(record, at).c_str());
+      return WriteKey(store, section, entry.key, FormatDate(record, at).c_str());
     case KeyForm::kTime:
-      return WriteKey(store, section, spec.key, FormatTime(record, at).c_str());
+      return WriteKey(store, section, entry.key, FormatTime(record, at).c_str());
     case KeyForm::kComment:
-      if ((Get<std::int32_t>(record, spec.extra) & 2) == 0) return true;  // no comment to store
-      return WriteKey(store, section, spec.key, TextOf(record, at, 256).c_str());
+      if ((Get<std::int32_t>(record, entry.extra) & 2) == 0) return true;  // no comment to store
+      return WriteKey(store, section, entry.key, TextOf(record, at, 256).c_str());
   }
   return false;
 }
@@ -251,10 +251,10 @@ bool SaveKey(ConfigStore& store, const char* section, const KeySpec& spec, const
 
 bool RestoreKeys(ConfigStore& store, const char* section, std::span<const KeySpec> keys, void* record) {
   bool complete = true;
-  for (const KeySpec& spec : keys) {
-    if (spec.flags & kWriteOnly) continue;
-    const bool found = RestoreKey(store, section, spec, record);
-    if ((spec.flags & kRequired) && !found) complete = false;
+  for (const KeySpec& entry : keys) {
+    if (entry.flags & kWriteOnly) continue;
+    const bool found = RestoreKey(store, section, entry, record);
+    if ((entry.flags & kRequired) && !found) complete = false;
   }
   return complete;
 }
@@ -262,8 +262,8 @@ bool RestoreKeys(ConfigStore& store, const char* section, std::span<const KeySpe
 bool SaveKeys(ConfigStore& store, const char* section, std::span<const KeySpec> keys, const void* record,
               bool stop_at_failure) {
   bool all_written = true;
-  for (const KeySpec& spec : keys) {
-    if (SaveKey(store, section, spec, record)) continue;
+  for (const KeySpec& entry : keys) {
+    if (SaveKey(store, section, entry, record)) continue;
     all_written = false;
     if (stop_at_failure) break;
   }

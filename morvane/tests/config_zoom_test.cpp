@@ -242,11 +242,11 @@ TEST_F(ConfigTest, CheckConfigRepairsARecordSet) {
   for (const CheckCase& c : kCases) {
     SCOPED_TRACE(c.name);
     CameraStruct cam = camera;
-    CameraSpecialStruct spec = special;
+    CameraSpecialStruct sp = special;
     CaptureStruct cap = capture;
-    c.change(cam, spec, cap);
-    EXPECT_EQ(config->CheckConfig(cam, spec, cap), c.expect != nullptr);
-    if (c.expect) c.expect(cam, spec, cap);
+    c.change(cam, sp, cap);
+    EXPECT_EQ(config->CheckConfig(cam, sp, cap), c.expect != nullptr);
+    if (c.expect) c.expect(cam, sp, cap);
   }
 }
 
