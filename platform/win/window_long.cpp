@@ -79,42 +79,42 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
 }
 
 // The 32-bit forms cannot carry a pointer: the pointer indexes fail as on
-// 64-bit Windows, the extra bytes are read 4 at a time.
+// 64-bit Windows, the extra bytes are read 4 at a time. Reads or replaces one
+// 32-bit extra value; `value` null reads. False when the index is not an
+// extra-bytes index (the caller goes on with the named values).
+namespace {
+
+bool AccessExtraLong(HWND hwnd, int index, const LONG* value, LONG& old) {
+  if (index < 0) return false;
+  std::lock_guard lock(internal::User().mutex);
+  internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return true;
+  }
+  AccessExtra<LONG>(*window, index, old, value);
+  return true;
+}
+
+bool IsPointerIndex(int index) {
+  if (index != GWL_WNDPROC && index != GWL_HINSTANCE && index != GWL_HWNDPARENT) return false;
+  SetLastError(ERROR_INVALID_INDEX);
+  return true;
+}
+
+}  // namespace
+
 LONG GetWindowLong(HWND hwnd, int index) {
-  if (index == GWL_WNDPROC || index == GWL_HINSTANCE || index == GWL_HWNDPARENT) {
-    SetLastError(ERROR_INVALID_INDEX);
-    return 0;
-  }
-  if (index >= 0) {
-    std::lock_guard lock(internal::User().mutex);
-    internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
-    LONG old = 0;
-    AccessExtra<LONG>(*window, index, old, nullptr);
-    return old;
-  }
+  if (IsPointerIndex(index)) return 0;
+  LONG old = 0;
+  if (AccessExtraLong(hwnd, index, nullptr, old)) return old;
   return static_cast<LONG>(AccessLong(hwnd, index, nullptr));
 }
 
 LONG SetWindowLong(HWND hwnd, int index, LONG value) {
-  if (index == GWL_WNDPROC || index == GWL_HINSTANCE || index == GWL_HWNDPARENT) {
-    SetLastError(ERROR_INVALID_INDEX);
-    return 0;
-  }
-  if (index >= 0) {
-    std::lock_guard lock(internal::User().mutex);
-    internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
-    LONG old = 0;
-    AccessExtra<LONG>(*window, index, old, &value);
-    return old;
-  }
+  if (IsPointerIndex(index)) return 0;
+  LONG old = 0;
+  if (AccessExtraLong(hwnd, index, &value, old)) return old;
   // Styles are DWORDs: keep their bits, not a sign extension.
   const LONG_PTR wide = (index == GWL_STYLE || index == GWL_EXSTYLE)
                             ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
