@@ -8,7 +8,7 @@
 
 #include "platform/gdi/surface32.h"
 #include "platform/gdi/wingdi.h"
-#include "platform/win/tests/test_window.h"
+#include "testing/test_window.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
 #include "testing/message_recorder.h"

@@ -6,7 +6,7 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/present/presenter.h"
 #include "platform/present/tests/png_reader.h"
-#include "platform/win/tests/test_window.h"
+#include "testing/test_window.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
 #include "testing/temp_dir.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/win/tests/test_window.h"
+#include "testing/test_window.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
 #include "testing/message_recorder.h"

@@ -19,7 +19,7 @@
 #include "platform/win/internal/unix_socket.h"
 #include "platform/win/layer_home.h"
 #include "platform/win/tests/probe_protocol.h"
-#include "platform/win/tests/test_window.h"
+#include "testing/test_window.h"
 #include "platform/win/windows.h"
 #include "testing/child_process.h"
 #include "testing/message_pump.h"

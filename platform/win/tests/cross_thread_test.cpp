@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/win/tests/test_window.h"
+#include "testing/test_window.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/tests/test_window.h"
+#include "testing/test_window.h"
 #include "testing/message_pump.h"
 #include "testing/message_recorder.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/tests/test_window.h"
+#include "testing/test_window.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/win/layer_home.h"
-#include "platform/win/tests/test_window.h"
+#include "testing/test_window.h"
 #include "platform/win/windows.h"
 
 extern char** environ;

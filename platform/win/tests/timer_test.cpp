@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win/tests/test_window.h"
+#include "testing/test_window.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/win/pump_hook.h"
-#include "platform/win/tests/test_window.h"
+#include "testing/test_window.h"
 #include "platform/win/windows.h"
 
 namespace {

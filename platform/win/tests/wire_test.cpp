@@ -14,7 +14,7 @@
 
 #include "platform/win/internal/unix_socket.h"
 #include "platform/win/layer_home.h"
-#include "platform/win/tests/test_window.h"
+#include "testing/test_window.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
 

@@ -1,4 +1,4 @@
-#include "platform/win/tests/test_window.h"
+#include "testing/test_window.h"
 
 namespace win_test {
 
