@@ -179,14 +179,30 @@ TEST_F(IniProfile, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
 }
 
+// Root writes into read-only folders, so as root the write is made by a
+// helper process that has given up root for the unprivileged user 65534.
 TEST_F(IniProfile, AReadOnlyFolderRefusesTheWriteAndKeepsTheFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  WriteAll(file_, "[A]\r\nx=1\r\n");
-  ::chmod(dir_.path().c_str(), 0500);
-  EXPECT_FALSE(WritePrivateProfileString("A", "x", "2", file_.c_str()));
-  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-  ::chmod(dir_.path().c_str(), 0700);
-  EXPECT_EQ(ReadAll(file_), "[A]\r\nx=1\r\n");
+  const std::filesystem::path folder = dir_ / "readonly";
+  std::filesystem::create_directory(folder);
+  const std::string file = (folder / "zevm2.cfg").string();
+  WriteAll(file, "[A]\r\nx=1\r\n");
+  if (::geteuid() == 0) {
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0711), 0);  // let the helper reach the folder
+    ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+    const win_testing::HelperResult result =
+        win_testing::RunHelper({"--uid", std::to_string(kNobody), "ini-write", file, "A", "x", "1"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.output, "error " + std::to_string(ERROR_ACCESS_DENIED) + "\n");
+  } else {
+    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+    EXPECT_FALSE(WritePrivateProfileString("A", "x0", "2", file.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  }
+  ::chmod(folder.c_str(), 0700);
+  EXPECT_EQ(ReadAll(file), "[A]\r\nx=1\r\n");
 }
 
 TEST_F(IniProfile, TwoProcessesWritingDifferentKeysLoseNothing) {

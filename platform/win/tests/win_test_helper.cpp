@@ -36,12 +36,16 @@ int WaitForLine() {
   return 0;
 }
 
-// ini-write FILE SECTION KEY-PREFIX COUNT: writes KEY-PREFIX0..COUNT-1 = their index.
+// ini-write FILE SECTION KEY-PREFIX COUNT: writes KEY-PREFIX0..COUNT-1 = their index;
+// on a failure prints "error N" with the last-error code.
 int IniWrite(const Args& a) {
   const int count = std::atoi(a[3].c_str());
   for (int i = 0; i < count; ++i) {
     const std::string key = a[2] + std::to_string(i);
-    if (!WritePrivateProfileString(a[1].c_str(), key.c_str(), std::to_string(i).c_str(), a[0].c_str())) return 1;
+    if (!WritePrivateProfileString(a[1].c_str(), key.c_str(), std::to_string(i).c_str(), a[0].c_str())) {
+      std::printf("error %u\n", static_cast<unsigned>(GetLastError()));
+      return 1;
+    }
   }
   return 0;
 }
