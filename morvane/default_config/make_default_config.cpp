@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "morvane/config.h"
+#include "platform/win/ini_profile.h"
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
     config.DefaultConfig();
     saved = config.SaveConfig(file.c_str());
   }
+  // The camera folder follows the program folder wherever it is installed:
+  // without a "Path" key a start keeps its own default, its folder + "cameras/".
+  if (saved) saved = WritePrivateProfileString("Camera", "Path", nullptr, file.c_str());
   fs::remove_all(home, error);
   if (!saved) {
     std::fprintf(stderr, "%s: could not be written\n", file.c_str());

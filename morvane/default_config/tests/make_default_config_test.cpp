@@ -32,7 +32,7 @@ TEST_F(DefaultConfigTest, AFreshProgramFolderStartsFromTheWrittenFile) {
   EXPECT_NE(text.find("\r\n[M\xB2]\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\nNDTable=10000,0,0,15,30,50,70,100,0,430,400,330,300,230,200,130\r\n"),
             std::string::npos);
-  EXPECT_NE(text.find("\r\nPath=" + folder.string() + "/cameras/\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("\r\nPath="), std::string::npos);  // the folder is not fixed at build time
 
   // The build leaves no trace in its user's registry.
   HKEY key = nullptr;
@@ -43,6 +43,20 @@ TEST_F(DefaultConfigTest, AFreshProgramFolderStartsFromTheWrittenFile) {
   EXPECT_STREQ(config.Misc.ConfigFileName, (folder / "zevm2.cfg").c_str());
   EXPECT_STREQ(config.Camera.CAMFile, "~NONE.CAM");
   EXPECT_EQ(+config.M2.NDTable[1][7], 130);
+}
+
+TEST_F(DefaultConfigTest, AnInstalledCopyLooksForCamerasBesideItself) {
+  const fs::path built = folder_ / "bin";
+  ASSERT_EQ(testing_kit::RunChild({MORVANE_DEFAULT_CONFIG, built.string()}).exit_code, 0);
+  const fs::path installed = folder_ / "opt";
+  fs::create_directories(installed / "cameras");
+  fs::copy_file(built / "zevm2.cfg", installed / "zevm2.cfg");
+  fs::remove_all(built);
+
+  const std::string program_folder = installed.string() + "/";
+  morvane_test::TestConfig config(&client_, nullptr, &status_bar_, program_folder.c_str(), false);
+  EXPECT_STREQ(config.Misc.ConfigFileName, (installed / "zevm2.cfg").c_str());
+  EXPECT_STREQ(config.Camera.CAMPath, (program_folder + "cameras/").c_str());
 }
 
 }  // namespace
