@@ -77,8 +77,14 @@ bool SaveRecord(TConfig& config, const char* file, const Record& record) {
     }
   }
   morvane::ConfigFile config_file(file);
-  morvane::SaveConfig(config_file.store(), record);
-  if (config_file.Write()) return true;
+  // A camera record that stopped at a key it could not store is not written.
+  bool recorded = true;
+  if constexpr (std::is_same_v<decltype(morvane::SaveConfig(config_file.store(), record)), bool>) {
+    recorded = morvane::SaveConfig(config_file.store(), record);
+  } else {
+    morvane::SaveConfig(config_file.store(), record);
+  }
+  if (recorded && config_file.Write()) return true;
   config.QuorveldMessageBox(morvane::kWriteErrorText, file, MB_ICONHAND);
   return false;
 }

@@ -253,6 +253,17 @@ TEST_F(ConfigPersistTest, ACameraFileNamesItself) {
   CameraStruct copy{};
   EXPECT_TRUE(config->RestoreConfig(Path("cameras/copy.cam").c_str(), copy));
   EXPECT_STREQ(copy.CAMFile, "copy.CAM");
+
+  // A camera that cannot be stored whole is not saved, and the save says so.
+  testing_kit::ScriptedMessageBoxes boxes;
+  boxes.Answer(IDOK);
+  std::strcpy(camera.CAMPath, "cameras\nfolder/");
+  const std::string broken = Path("cameras/broken.cam");
+  EXPECT_FALSE(config->SaveConfig(broken.c_str(), camera));
+  EXPECT_FALSE(fs::exists(broken));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Error Writing Configuration.");
+  EXPECT_EQ(boxes.shown()[0].caption, broken);
 }
 
 TEST_F(ConfigPersistTest, AConsoleCameraKeepsItsOwnSettings) {
