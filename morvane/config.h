@@ -241,6 +241,9 @@ class TConfig : public TEventHandler {
   // console camera's own); never removed by reading.
   bool GetKey(const char* key, char* buffer, ULONG size);
   bool WriteKey(const char* key, const char* value);
+  // String resource `id` of the program (the main window's module) into
+  // `buffer`; returns `buffer`, empty when there is no such text.
+  char* LoadStringA(UINT id, char* buffer, int size);
 
   // --- The configuration file and the registry. A null `file` selects the
   // registry of the current user (config_registry.h), where a typed read

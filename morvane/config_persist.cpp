@@ -18,6 +18,7 @@
 #include "morvane/frame_header_text.h"
 #include "morvane/main_window_title.h"
 #include "platform/ui/message_box.h"
+#include "platform/win/string_resource.h"
 
 namespace {
 
@@ -307,4 +308,10 @@ bool TConfig::RestoreConfig(const char* file) {
   WriteKey(morvane::kConfigRootValue, file);
   morvane::RetitleMainWindow(MainWindow, file);
   return true;
+}
+
+char* TConfig::LoadStringA(UINT id, char* buffer, int size) {
+  // The main window belongs to the program's own module.
+  ::LoadString(nullptr, id, buffer, size);
+  return buffer;
 }

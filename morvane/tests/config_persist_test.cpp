@@ -16,6 +16,7 @@
 #include "morvane/tests/config_fixture.h"
 #include "platform/win/last_error.h"
 #include "platform/win/registry.h"
+#include "platform/win/string_resource.h"
 #include "platform/win/window.h"
 #include "testing/scripted_message_boxes.h"
 
@@ -133,6 +134,16 @@ TEST_F(ConfigPersistTest, ASavedFileRestoresEveryRecord) {
   auto restored = MakeConfig();
   ASSERT_TRUE(restored->RestoreConfig(file.c_str()));
   ExpectSameRecords(*saved, *restored);
+}
+
+TEST_F(ConfigPersistTest, StringResourcesComeFromTheProgramsOwnTable) {
+  static constexpr winlayer::StringResource kStrings[] = {{10451, "S&top!"}};
+  winlayer::RegisterStringTable(nullptr, kStrings);
+  auto config = MakeConfig();
+  char text[8] = "xxxxxxx";
+  EXPECT_STREQ(config->LoadStringA(10451, text, sizeof text), "S&top!");
+  EXPECT_EQ(config->LoadStringA(10452, text, sizeof text), text);
+  EXPECT_STREQ(text, "");
 }
 
 TEST_F(ConfigPersistTest, AFileWithoutTheLockOutKeyIsRefused) {
