@@ -12,10 +12,12 @@ morvane::FrameView TComputations::View(int frame) {
   Header = Frame != nullptr ? Frame->header : nullptr;
   if (Frame == nullptr || Header == nullptr || Frame->p == nullptr) return morvane::FrameView{};
   // The capture size says how much of the frame holds data; never more than
-  // the frame itself.
+  // the frame itself. A 16-bit pixel has 0 to 15 fraction bits, whatever a
+  // frame file says.
   const POINT size = Header->Capture.CaptureSize;
+  const int fraction = Header->PixelBitsFraction;
   return morvane::FrameView{Frame->p[0], Frame->Cols, std::clamp<int>(size.y, 0, Frame->Rows),
-                            std::clamp<int>(size.x, 0, Frame->Cols), Header->PixelBitsFraction};
+                            std::clamp<int>(size.x, 0, Frame->Cols), std::clamp(fraction, 0, 15)};
 }
 
 void TComputations::PassFail(int stage) {

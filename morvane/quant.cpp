@@ -29,7 +29,9 @@ void Quant(const FrameView& frame, int shift, POINT peak, POINT valley, const ta
   const bool peak_fraction = method == 4 || (comp.Tophat && method >= 0 && method <= 2);
   int clip = peak_level + 1;
   if (peak_fraction) {
-    clip = TruncateToInt(peak_level * (method == 4 ? comp.ClipHigh * 0.01 : 0.8) + 1.0);
+    // Peak times percent, then the hundredth: 100 x 29 % gives 29, where
+    // 100 x 0.29 rounds down to 28.999....
+    clip = TruncateToInt(method == 4 ? peak_level * comp.ClipHigh * 0.01 + 1.0 : peak_level * 0.8 + 1.0);
   } else {
     const double target = method == 3 ? E * comp.ClipHigh * 0.01 : E * 0.865;
     double taken = 0.0;

@@ -231,6 +231,21 @@ TEST_F(ComputeTest, WidthMethods) {
   }
 }
 
+// A frame file can carry any number of fraction bits; a pixel holds at most 15.
+TEST_F(ComputeTest, FractionBitsOutsideThePixelAreLimited) {
+  compute_.comp().Gauss = true;
+  compute_.comp().Tophat = true;
+  compute_.comp().Divergence = true;
+  for (int fraction : {-3, 40}) {
+    SCOPED_TRACE(fraction);
+    frames_.Load(1, Beam()).header->PixelBitsFraction = fraction;
+    EXPECT_EQ(Measure(1).back(), 0x1449);
+    const ResultsStruct done = compute_.GetResults(true);
+    EXPECT_TRUE(std::isfinite(done.Quant.ApertureTotal));
+    EXPECT_GT(+done.Quant.BeamWidth.x, 0.0);
+  }
+}
+
 TEST_F(ComputeTest, SettingsNotificationsRecomputeUnlessRunning) {
   frames_.Load(3, Beam());
   Measure(3);

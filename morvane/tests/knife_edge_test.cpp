@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "testing/morvane/beam_frames.h"
 
 namespace {
@@ -32,6 +35,51 @@ ResultsStruct KnifeAfterBasics(const TestFrame& f, const ComputationsStruct& com
   m.results.Ellip.Rotation = rotation;
   morvane::KnifeEdge(f.view(), 0, w.frame_sums(), comp, m.results);
   return m.results;
+}
+
+// The sweep of a line of pixels, step by step, as a knife at the beam's angle
+// would make it: the reference for the single pass over the aperture.
+TDblPoint SweptWidths(const TestFrame& f, const morvane::Span* spans, double low, double high,
+                      double multiplier, double rotation) {
+  const int n_rows = f.rows(), n_cols = f.cols();
+  int theta = -static_cast<int>(rotation);
+  while (theta < 0) theta += 360;
+  while (theta >= 90) theta -= 90;
+  double t = std::tan(theta * 3.1415926 / 180.0);
+  std::vector<int> column_offset(n_cols), row_offset(n_rows);
+  if (t <= 1.0) {
+    for (int x = 0; x < n_cols; ++x) column_offset[x] = -static_cast<int>((n_cols - x - 1) * t + 0.5);
+    for (int y = 0; y < n_rows; ++y) row_offset[y] = -static_cast<int>(y * t + 0.5);
+  } else {
+    t = 1.0 / t;
+    for (int x = 0; x < n_cols; ++x) column_offset[x] = -static_cast<int>(x * t + 0.5);
+    for (int y = 0; y < n_rows; ++y) row_offset[y] = -static_cast<int>((n_rows - y - 1) * t + 0.5);
+  }
+  const morvane::SpanView aperture(spans);
+  auto sweep = [&](auto slice_of) {
+    double s = 0.0, slice = 0.0;
+    int k = 0;
+    while (s < low && k < 2 * n_cols) s += slice = slice_of(k++);
+    const double p1 = slice != 0 ? (k - 1) + (low - (s - slice)) / slice : k - 1;
+    while (s < high && k < 2 * n_cols) s += slice = slice_of(k++);
+    const double p2 = slice != 0 ? (k - 1) + (high - (s - slice)) / slice : k - 1;
+    return (p2 - p1) * multiplier / std::sqrt(t * t + 1.0);
+  };
+  const double w1 = sweep([&](int k) {
+    double slice = 0;
+    for (int y = aperture.first_row(); y <= aperture.last_row(); ++y) {
+      if (aperture.Contains(row_offset[y] + k, y)) slice += f.raw(row_offset[y] + k, y);
+    }
+    return slice;
+  });
+  const double w2 = sweep([&](int k) {
+    double slice = 0;
+    for (int x = 0; x < n_cols; ++x) {
+      if (aperture.Contains(x, column_offset[x] + k)) slice += f.raw(x, column_offset[x] + k);
+    }
+    return slice;
+  });
+  return TDblPoint(std::max(w1, w2), std::min(w1, w2));
 }
 
 TEST(KnifeCrossings, InterpolatesInsideTheSliceThatReachesEachLevel) {
@@ -104,6 +152,37 @@ TEST(KnifeEdge, BeamAxesAtRotationZeroAreImageAxesReordered) {
   EXPECT_DOUBLE_EQ(+beam.Quant.BeamWidth.x, +image.Quant.BeamWidth.y);
   EXPECT_DOUBLE_EQ(+beam.Quant.BeamWidth.y, +image.Quant.BeamWidth.x);
   EXPECT_DOUBLE_EQ(+beam.Quant.Diameter, +image.Quant.Diameter);
+}
+
+TEST(KnifeEdge, BeamAxesMatchTheSweepOfALineOfPixels) {
+  const struct {
+    double rotation;
+    int shape;  // aperture: 0 the whole frame, else an ellipse around the beam
+  } kCases[] = {{0, 0}, {17, 0}, {-17, 3}, {44, 3}, {46, 0}, {-60, 3}, {89, 0}, {90, 3}, {-135, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.rotation << " degrees, shape " << c.shape);
+    TestFrame f(150, 110, 0);  // more columns than rows, and the other way below
+    TestFrame g(90, 140, 0);
+    for (TestFrame* frame : {&f, &g}) {
+      frame->AddGaussian(
+          GaussianBeam{frame->cols() / 2 + 0.3, frame->rows() / 2 - 0.4, 18, 9, c.rotation, 900});
+      Work w;
+      const ApertureStruct ellipse =
+          testing_kit::Shape(3, frame->cols() / 2, frame->rows() / 2, 70, 50, static_cast<int>(c.rotation));
+      const ComputationsStruct comp = Comp(10, 90, 1.561, true);
+      ComputationsStruct basics = comp;
+      basics.Ellip = false;
+      auto m = MeasureBasics(*frame, basics, w, c.shape != 0 ? &ellipse : nullptr);
+      m.results.Ellip.Rotation = c.rotation;
+      morvane::KnifeEdge(frame->view(), 0, w.frame_sums(), comp, m.results);
+      const double total = m.results.Quant.ApertureTotal;
+      const TDblPoint swept =
+          SweptWidths(*frame, w.yxx.data(), total * 10 * 0.01, total * 90 * 0.01, 1.561, c.rotation);
+      ASSERT_GT(swept.y, 10.0);
+      EXPECT_NEAR(+m.results.Quant.BeamWidth.x, swept.x, 1e-9);
+      EXPECT_NEAR(+m.results.Quant.BeamWidth.y, swept.y, 1e-9);
+    }
+  }
 }
 
 // Property: for a Gaussian the 10/90 knife-edge width times 1.561 agrees with

@@ -81,10 +81,23 @@ TEST(Quant, ClipLevelAndCentroidPixels) {
 }
 
 TEST(Quant, PercentOfPeakClipFromThePeakLevel) {
-  TestFrame f(10, 10, 0);
-  f.SetCounts(4, 4, 200);
-  Work w;
-  EXPECT_EQ(MeasureBasics(f, Comp(4, 50), w).marks.Clip, 101);
+  const struct {
+    int peak;
+    double clip_high;
+    int clip;
+  } kCases[] = {
+      {200, 50, 101},
+      {100, 29, 30},    // 100 x 29 x 0.01 is 29 (100 x 0.29 would be 28.99...)
+      {3000, 29, 871},  // the same at a real peak level
+      {1000, 13.5, 136},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.peak << " at " << c.clip_high << " %");
+    TestFrame f(10, 10, 0);
+    f.SetCounts(4, 4, c.peak);
+    Work w;
+    EXPECT_EQ(MeasureBasics(f, Comp(4, c.clip_high), w).marks.Clip, c.clip);
+  }
 }
 
 TEST(Quant, ApertureFraction) {
