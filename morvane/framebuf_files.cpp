@@ -246,8 +246,11 @@ FILE_ERROR TFrameBuffer::LoadGain(const char* filename) {
     Config->QuorveldMessageBox("Error reading Gain file.", filename, MB_ICONHAND);
     return result;
   }
-  // Gain 2.0 in the gain frame's fixed point.
-  const int exponent = std::clamp(GainFrame->header->PixelBitsFraction + 1, 0, 30);
+  // Gain 2.0 in the gain frame's fixed point. The fraction may come from an
+  // older file's header, which carries it unchecked: it is limited before the
+  // one is added.
+  const int fraction = GainFrame->header->PixelBitsFraction;
+  const int exponent = std::clamp(fraction, -1, 29) + 1;
   const std::int32_t max_gain = std::int32_t{1} << exponent;
   const int rows = DataRows(*TemporaryFrame);
   const int cols = DataCols(*TemporaryFrame);

@@ -74,8 +74,9 @@ void TFrameBuffer::SetGainFrame(int frame) {
   const int fraction = source->header->PixelBitsFraction;
   const double one = std::ldexp(1.0, fraction);
   const double average = rows > 0 && cols > 0 ? total / (double{1} * rows * cols) * one : 0.0;
-  // Gain 2.0, and never more than a 16-bit pixel holds.
-  const double max_gain = std::min(std::ldexp(1.0, fraction + 1), 32767.0);
+  // Gain 2.0, and never more than a 16-bit pixel holds (2 x 2^fraction: the
+  // fraction of an older file's header may be any number).
+  const double max_gain = std::min(std::ldexp(2.0, fraction), 32767.0);
 
   const char* error = nullptr;
   for (int y = 0; y < rows && !error; ++y) {

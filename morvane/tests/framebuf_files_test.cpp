@@ -1,5 +1,7 @@
 // Loading and saving frame sets, dropped files and gain files, over real
 // files in the test's folder.
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -378,6 +380,37 @@ TEST_F(FrameSetTest, GainFileAtTheLimitLoadsOneStepAboveIsRefused) {
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].text, "Error reading Gain file.");
   EXPECT_EQ(boxes.shown()[0].caption, missing);
+}
+
+// The binary headers of earlier releases carry their fixed-point fraction
+// as the file holds it, whatever it is; the gain checks take any such number.
+TEST_F(FrameSetTest, GainChecksTakeTheFractionOfAnOlderHeader) {
+  // A record of release 3.02, whose header matches today's up to the M2 part.
+  const ZEVHeader header = FileHeader(8, 6);
+  std::string area(2048, '\0');
+  std::memcpy(area.data(), &header, offsetof(ZEVHeader, M2));
+  std::memcpy(area.data(), "m3.02", 6);
+  const std::int32_t fraction = INT32_MAX;
+  std::memcpy(&area[offsetof(ZEVHeader, PixelBitsFraction)], &fraction, sizeof fraction);
+  std::string pixels(8 * 6 * sizeof(short), '\0');
+  for (std::size_t i = 0; i < pixels.size(); i += 2) pixels[i] = '\x80';  // 128
+  const std::string path = Path("old.gain");
+  WriteBytes(path, area + pixels);
+
+  testing_kit::ScriptedMessageBoxes boxes;
+  ASSERT_EQ(store_->LoadGain(path.c_str()), OKAY);
+  ASSERT_EQ(+store_->GetInfo(-1)->PixelBitsFraction, INT32_MAX);
+  EXPECT_EQ(store_->LoadGain(path.c_str()), OKAY);  // now checked against that fraction
+  EXPECT_TRUE(boxes.shown().empty());
+
+  ASSERT_EQ(LoadFile(path), OKAY);
+  ASSERT_EQ(+store_->GetInfo(1)->PixelBitsFraction, INT32_MAX);
+  computations_.done_results.Quant.FrameTotal = 48.0;
+  boxes.Answer(IDOK);
+  store_->SetGainFrame(1);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text,
+            "Some value in the Gain frame is greater than maximum allowed value of 2.  Generate Gain Aborted.");
 }
 
 TEST_F(FrameSetTest, DroppedFiles) {
