@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "morvane/compute.h"
-#include "morvane/gauss_fit.h"
-#include "morvane/knife_edge.h"
-#include "morvane/tophat.h"
+#include "morvane/compute/compute.h"
+#include "morvane/measure/gauss_fit.h"
+#include "morvane/measure/knife_edge.h"
+#include "morvane/measure/tophat.h"
 #include "platform/win/windows.h"
 #include "testing/morvane/beam_frames.h"
 #include "testing/morvane/frame_store_fake.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "morvane/config.h"
+#include "morvane/config/config.h"
 #include "platform/win/ini_profile.h"
 
 int main(int argc, char** argv) {

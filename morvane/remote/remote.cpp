@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "morvane/app_settings.h"
-#include "morvane/ranges.h"
+#include "morvane/records/app_settings.h"
+#include "morvane/records/ranges.h"
 #include "platform/win/memory.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "morvane/config.h"
+#include "morvane/config/config.h"
 
 class TRemote : public virtual TConfig {
  public:

@@ -11,14 +11,14 @@
 #include <random>
 #include <vector>
 
-#include "morvane/aperture_region.h"
-#include "morvane/ellipse.h"
-#include "morvane/frame_sums.h"
-#include "morvane/frame_view.h"
-#include "morvane/quant.h"
-#include "morvane/results_records.h"
-#include "morvane/second_moments.h"
-#include "morvane/settings_analysis.h"
+#include "morvane/measure/aperture_region.h"
+#include "morvane/measure/ellipse.h"
+#include "morvane/measure/frame_sums.h"
+#include "morvane/measure/frame_view.h"
+#include "morvane/measure/quant.h"
+#include "morvane/records/results_records.h"
+#include "morvane/measure/second_moments.h"
+#include "morvane/records/settings_analysis.h"
 
 namespace testing_kit {
 

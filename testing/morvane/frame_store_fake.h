@@ -11,8 +11,8 @@
 #include <map>
 #include <memory>
 
-#include "morvane/config_services.h"
-#include "morvane/frame.h"
+#include "morvane/config/config_services.h"
+#include "morvane/frame_store/frame.h"
 #include "testing/morvane/beam_frames.h"
 
 namespace testing_kit {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "morvane/app_settings.h"
+#include "morvane/records/app_settings.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
 

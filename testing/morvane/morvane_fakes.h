@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "morvane/config_makers.h"
-#include "morvane/config_services.h"
-#include "morvane/ranges.h"
+#include "morvane/config/neighbours.h"
+#include "morvane/config/config_services.h"
+#include "morvane/records/ranges.h"
 
 namespace testing_kit {
 

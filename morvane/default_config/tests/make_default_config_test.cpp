@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "morvane/tests/config_fixture.h"
+#include "testing/morvane/config_fixture.h"
 #include "platform/win/last_error.h"
 #include "platform/win/registry.h"
 #include "testing/child_process.h"

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "morvane/app_settings.h"
-#include "morvane/ranges.h"
+#include "morvane/records/app_settings.h"
+#include "morvane/records/ranges.h"
 #include "platform/win/memory.h"
 #include "testing/morvane/morvane_fakes.h"
 #include "testing/scripted_message_boxes.h"
