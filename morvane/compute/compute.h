@@ -29,25 +29,11 @@
 #include "morvane/measure/frame_view.h"
 #include "morvane/measure/m2_statistics.h"
 #include "morvane/measure/quant.h"
+#include "morvane/records/messages.h"
 #include "platform/owl/event_handler.h"
 
 template <class T>
 class TFrame;
-
-namespace morvane {
-
-// The result stage message and its stage codes (lParam).
-inline constexpr UINT kResultsReady = 0x1440;
-inline constexpr LPARAM kStageQuant = 0x1441;
-inline constexpr LPARAM kStageRoundness = 0x1442;
-inline constexpr LPARAM kStageWidths = 0x1443;
-inline constexpr LPARAM kStageGauss = 0x1444;
-inline constexpr LPARAM kStageTophat = 0x1445;
-inline constexpr LPARAM kStageDivergence = 0x1446;
-inline constexpr LPARAM kStageHistogram = 0x1447;
-inline constexpr LPARAM kStageComplete = 0x1449;
-
-}  // namespace morvane
 
 class TComputations : public TEventHandler, public morvane::ComputationsServices {
  public:

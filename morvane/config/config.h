@@ -25,6 +25,7 @@
 #include "morvane/config/config_services.h"
 #include "morvane/frame_files/frame_file.h"
 #include "morvane/records/frame_header.h"
+#include "morvane/records/messages.h"
 #include "morvane/lib/dblgeom.h"
 #include "morvane/records/passfail_flags.h"
 #include "morvane/records/results_records.h"
@@ -36,22 +37,6 @@
 class TWindow;  // the main frame window: only passed on, as the dialogs' parent
 template <class T>
 class TFrame;  // a frame of the frame store: handed out, never used here
-
-namespace morvane {
-
-// The notifications of the settings groups, posted to the MDI client.
-inline constexpr UINT kApertureChanged = 0x1450;
-inline constexpr UINT kCameraChanged = 0x1451;
-inline constexpr UINT kCameraSpecialChanged = 0x1452;
-inline constexpr UINT kCaptureChanged = 0x1453;
-inline constexpr UINT kComputationsChanged = 0x1455;
-inline constexpr UINT kDisplayChanged = 0x1456;
-inline constexpr UINT kLoggingChanged = 0x1458;
-inline constexpr UINT kM2Changed = 0x1459;
-inline constexpr UINT kMiscChanged = 0x145A;
-inline constexpr UINT kPassFailChanged = 0x145B;
-
-}  // namespace morvane
 
 // The menu commands that open the settings dialogs.
 inline constexpr UINT CM_OPTIONSCAMERA = 10102;

@@ -36,6 +36,7 @@
 #include "morvane/config/config_services.h"
 #include "morvane/frame_store/frame.h"
 #include "morvane/records/frame_header.h"
+#include "morvane/records/messages.h"
 #include "morvane/records/settings_records.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/owl/event_handler.h"
@@ -53,12 +54,6 @@ struct WinGInfo {
 };
 
 namespace morvane {
-
-// Notifications the store answers (others come from config.h).
-inline constexpr UINT kColorScaleChanged = 0x1400;
-inline constexpr UINT kResultsReady = 0x1440;
-inline constexpr LPARAM kGaussStageDone = 0x1444;
-inline constexpr LPARAM kFrameResultsDone = 0x1449;
 
 // Palette indices of the display bitmap above the palette base.
 inline constexpr int kAboveRangeColor = 128;

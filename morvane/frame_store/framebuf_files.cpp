@@ -131,7 +131,7 @@ FILE_ERROR TFrameBuffer::Load(LoadSaveStruct& load) {
       CopyM2Description(header, m2, comp);
       header.Aperture.DrawShape = 0;
       if (morvane::MDIClientServices* client = Config->GetClient()) {
-        PostMessage(client->ClientHandle(), morvane::kResultsReady, morvane::kResultsReady, morvane::kFrameResultsDone);
+        PostMessage(client->ClientHandle(), morvane::kResultsReady, morvane::kResultsReady, morvane::kStageComplete);
       }
       PumpWaitingMessages();
     } else if (header.M2.WaveLength == 0.0) {

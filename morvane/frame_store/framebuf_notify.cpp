@@ -30,7 +30,7 @@ LRESULT TFrameBuffer::CcUpdateConfig(WPARAM wp, LPARAM lp) {
       CommentChanged();
       break;
     case morvane::kResultsReady:
-      if (lp == morvane::kGaussStageDone && Capture.ReferenceSource == 2) {
+      if (lp == morvane::kStageGauss && Capture.ReferenceSource == 2) {
         SetReference(2, Config->GetResults(true).FrameNumber);
       }
       break;

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "morvane/config/config.h"
+#include "morvane/records/messages.h"
 
 class TRemote : public virtual TConfig {
  public:
@@ -59,10 +60,3 @@ class TRemote : public virtual TConfig {
 
   DECLARE_RESPONSE_TABLE(TRemote);
 };
-
-namespace morvane {
-
-// Posted by the MDI client once it has built its objects.
-inline constexpr UINT kInitDone = 0x1410;
-
-}  // namespace morvane

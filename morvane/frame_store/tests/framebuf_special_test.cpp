@@ -200,12 +200,12 @@ TEST_F(FrameBufferTest, GaussStageRebuildsAnAutomaticReference) {
   computations_.results.Gauss.Whole.Height = 100;
   computations_.done_results.FrameNumber = 2;
 
-  Notify(morvane::kResultsReady, morvane::kGaussStageDone);  // reference source 0: nothing
+  Notify(morvane::kResultsReady, morvane::kStageGauss);  // reference source 0: nothing
   EXPECT_FALSE(store.ValidFrame(0));
   config_->Capture.ReferenceSource = 2;
-  Notify(morvane::kResultsReady, morvane::kFrameResultsDone);  // another stage: nothing
+  Notify(morvane::kResultsReady, morvane::kStageComplete);  // another stage: nothing
   EXPECT_FALSE(store.ValidFrame(0));
-  Notify(morvane::kResultsReady, morvane::kGaussStageDone);
+  Notify(morvane::kResultsReady, morvane::kStageGauss);
   ASSERT_TRUE(store.ValidFrame(0));
   EXPECT_EQ(store.GetFramePtr(0)->p[5][5], 100 << 7);
 }
