@@ -141,6 +141,16 @@ class UnitsServices {
   virtual bool GetEnergyDensity(double& factor) = 0;
 };
 
+// The progress window of long operations (loading and saving frame sets,
+// making a gain frame): dialog resource 25000 with a text and a gauge, shown on
+// the MDI client while the operation runs and closed when it is deleted.
+class StatusOpServices {
+ public:
+  virtual ~StatusOpServices() = default;
+  // Moves the gauge to `percent` (0..100) and repaints the window.
+  virtual void SetValue(int percent) = 0;
+};
+
 // Access to the frame-grabber driver; owned by the configuration object.
 // Every operation returns true on success.
 class VxDCallServices {

@@ -1,29 +1,16 @@
 #include "morvane/config/main_window_title.h"
 
 #include <string>
-#include <utility>
 
+#include "morvane/config/neighbours.h"
 #include "morvane/persist/config_set.h"
 #include "platform/win/window.h"
 
 namespace morvane {
-namespace {
-
-// Set once by the start-up code on the GUI thread.
-MainWindowHandleGetter& Getter() {
-  static MainWindowHandleGetter getter;
-  return getter;
-}
-
-}  // namespace
-
-MainWindowHandleGetter SetMainWindowHandleGetter(MainWindowHandleGetter getter) {
-  return std::exchange(Getter(), std::move(getter));
-}
-
 HWND MainWindowHandle(TWindow* window) {
-  if (!window || !Getter()) return nullptr;
-  return Getter()(window);
+  const MainWindowHandleGetter& getter = InstalledNeighbours().main_window_handle;
+  if (!window || !getter) return nullptr;
+  return getter(window);
 }
 
 void RetitleMainWindow(TWindow* window, const char* file_name) {

@@ -1,24 +1,17 @@
 // How the configuration reaches the main window's title, which names the
 // configuration file in use. The main window is the application's frame
 // window; the start-up code tells how to get its window handle once that
-// window exists. Without that (or without a main window) nothing is retitled.
+// window exists, as one of Morvane's neighbours (neighbours.h). Without that
+// (or without a main window) nothing is retitled.
 //
-//   morvane::SetMainWindowHandleGetter([](TWindow* window) { return window->GetHandle(); });
+//   neighbours.main_window_handle = [](TWindow* window) { return window->GetHandle(); };
 #pragma once
-
-#include <functional>
 
 #include "platform/win/windef.h"
 
 class TWindow;
 
 namespace morvane {
-
-using MainWindowHandleGetter = std::function<HWND(TWindow* window)>;
-
-// Installs the getter for the whole process and returns the one it replaces;
-// an empty getter restores the default (no handle).
-MainWindowHandleGetter SetMainWindowHandleGetter(MainWindowHandleGetter getter);
 
 // The window's handle, or null.
 HWND MainWindowHandle(TWindow* window);

@@ -8,20 +8,10 @@
 namespace morvane {
 namespace {
 
-// Installed on the GUI thread before the configuration object is built.
-UnitsMaker& units_maker() {
-  static UnitsMaker maker;
-  return maker;
-}
-
-VxDCallMaker& vxd_maker() {
-  static VxDCallMaker maker;
-  return maker;
-}
-
-DialogMaker& dialog_maker() {
-  static DialogMaker maker;
-  return maker;
+// Installed on the GUI thread before the objects that use it are built.
+Neighbours& Installed() {
+  static Neighbours neighbours;
+  return neighbours;
 }
 
 // Stands in for a settings dialog that has not been installed.
@@ -37,25 +27,39 @@ class UnavailableDialog : public ModalDialogServices {
   int resource_;
 };
 
+// Stands in for the progress window until one is installed.
+class HiddenStatusOp : public StatusOpServices {
+ public:
+  void SetValue(int) override {}
+};
+
 }  // namespace
 
-UnitsMaker SetUnitsMaker(UnitsMaker maker) { return std::exchange(units_maker(), std::move(maker)); }
+Neighbours InstallNeighbours(Neighbours neighbours) { return std::exchange(Installed(), std::move(neighbours)); }
 
-VxDCallMaker SetVxDCallMaker(VxDCallMaker maker) { return std::exchange(vxd_maker(), std::move(maker)); }
-
-DialogMaker SetDialogMaker(DialogMaker maker) { return std::exchange(dialog_maker(), std::move(maker)); }
+const Neighbours& InstalledNeighbours() { return Installed(); }
 
 std::unique_ptr<UnitsServices> MakeUnits(TConfig* config) {
-  return units_maker() ? units_maker()(config) : nullptr;
+  const UnitsMaker& maker = Installed().make_units;
+  return maker ? maker(config) : nullptr;
 }
 
 std::unique_ptr<VxDCallServices> MakeVxDCall(TConfig* config, HWND window) {
-  return vxd_maker() ? vxd_maker()(config, window) : nullptr;
+  const VxDCallMaker& maker = Installed().make_vxd_call;
+  return maker ? maker(config, window) : nullptr;
 }
 
 std::unique_ptr<ModalDialogServices> MakeDialog(const DialogRequest& request) {
-  if (dialog_maker()) return dialog_maker()(request);
+  const DialogMaker& maker = Installed().make_dialog;
+  if (maker) return maker(request);
   return std::make_unique<UnavailableDialog>(request.resource);
+}
+
+std::unique_ptr<StatusOpServices> MakeStatusOp(const StatusOpRequest& request) {
+  std::unique_ptr<StatusOpServices> status;
+  if (Installed().make_status_op) status = Installed().make_status_op(request);
+  if (!status) status = std::make_unique<HiddenStatusOp>();
+  return status;
 }
 
 }  // namespace morvane

@@ -3,21 +3,16 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <utility>
 
+#include "morvane/config/neighbours.h"
 #include "platform/win/memory.h"
 
 namespace morvane {
 namespace {
 
-FrameMemoryLimits& Limits() {
-  static FrameMemoryLimits limits;
-  return limits;
-}
+const FrameMemoryLimits& Limits() { return InstalledNeighbours().frame_memory; }
 
 }  // namespace
-
-FrameMemoryLimits SetFrameMemoryLimits(FrameMemoryLimits limits) { return std::exchange(Limits(), std::move(limits)); }
 
 int MaxFrameObjects() {
   if (Limits().max_frames > 0) return Limits().max_frames;

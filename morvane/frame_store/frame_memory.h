@@ -1,5 +1,6 @@
-// How much frame memory the frame store may take, and the hooks through which
-// tests run it out of memory.
+// How much frame memory the frame store may take: the limits installed with
+// Morvane's neighbours (neighbours.h), through which tests also run the store
+// out of memory.
 //
 // Every frame of the store has the full 2048 x 2048 pixels. The pixels are
 // zeroed memory that the system commits page by page when they are first
@@ -11,7 +12,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 
 #include "morvane/frame_files/frame_file.h"
 
@@ -21,18 +21,6 @@ namespace morvane {
 // row pointers.
 inline constexpr std::size_t kFrameObjectBytes =
     4160 + std::size_t{kFrameRows} * kFrameCols * sizeof(short) + std::size_t{kFrameRows} * sizeof(void*);
-
-struct FrameMemoryLimits {
-  // The most numbered frames the store may hold; 0: as many as the machine's
-  // physical memory backs.
-  int max_frames = 0;
-  // Asked before each frame is allocated; false makes that allocation fail.
-  // Empty: always allowed.
-  std::function<bool()> may_allocate;
-};
-
-// Installs limits for the whole process and returns the ones they replace.
-FrameMemoryLimits SetFrameMemoryLimits(FrameMemoryLimits limits);
 
 // The most numbered frames the store may hold (at least 1).
 int MaxFrameObjects();

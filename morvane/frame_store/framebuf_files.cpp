@@ -13,7 +13,7 @@
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/lib/int_math.h"
 #include "morvane/frame_files/data_file.h"
-#include "morvane/frame_store/status_op.h"
+#include "morvane/config/neighbours.h"
 #include "platform/owl/bags.h"
 #include "platform/owl/file_droplet.h"
 #include "platform/ui/message_box.h"

@@ -1,26 +1,28 @@
 #include "morvane/records/app_settings.h"
 
+#include <utility>
+
 namespace morvane {
 namespace {
 
 // Written once by the start-up code on the GUI thread, read afterwards.
-std::int32_t demo_interval = 0;
-bool heli_vex3 = false;
-std::int32_t heli_vex3_serial = 0;
-double remote_z_min = 0.0;
+AppSettings settings;
 
 }  // namespace
 
-std::int32_t GetDemoInterval() { return demo_interval; }
-void SetDemoInterval(std::int32_t value) { demo_interval = value; }
+const AppSettings& GetAppSettings() { return settings; }
+AppSettings SetAppSettings(const AppSettings& replacement) { return std::exchange(settings, replacement); }
 
-bool GetHeliVex3() { return heli_vex3; }
-void SetHeliVex3(bool on) { heli_vex3 = on; }
+std::int32_t GetDemoInterval() { return settings.DemoInterval; }
+void SetDemoInterval(std::int32_t value) { settings.DemoInterval = value; }
 
-std::int32_t GetHeliVex3Serial() { return heli_vex3_serial; }
-void SetHeliVex3Serial(std::int32_t serial) { heli_vex3_serial = serial; }
+bool GetHeliVex3() { return settings.HeliVex3; }
+void SetHeliVex3(bool on) { settings.HeliVex3 = on; }
 
-double GetRemoteZMin() { return remote_z_min; }
-void SetRemoteZMin(double z) { remote_z_min = z; }
+std::int32_t GetHeliVex3Serial() { return settings.HeliVex3Serial; }
+void SetHeliVex3Serial(std::int32_t serial) { settings.HeliVex3Serial = serial; }
+
+double GetRemoteZMin() { return settings.RemoteZMin; }
+void SetRemoteZMin(double z) { settings.RemoteZMin = z; }
 
 }  // namespace morvane

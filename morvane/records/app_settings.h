@@ -18,6 +18,17 @@
 
 namespace morvane {
 
+// All of them at once (tests keep and restore them whole).
+struct AppSettings {
+  std::int32_t DemoInterval = 0;
+  bool HeliVex3 = false;
+  std::int32_t HeliVex3Serial = 0;
+  double RemoteZMin = 0.0;
+};
+const AppSettings& GetAppSettings();
+// Returns the settings they replace.
+AppSettings SetAppSettings(const AppSettings& settings);
+
 std::int32_t GetDemoInterval();
 void SetDemoInterval(std::int32_t value);
 

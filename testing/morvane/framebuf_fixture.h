@@ -21,17 +21,14 @@
 
 namespace morvane_test {
 
-// Puts the process-wide frame memory limits back when it goes.
+// Installs frame memory limits for its lifetime.
 class ScopedFrameMemoryLimits {
  public:
   explicit ScopedFrameMemoryLimits(morvane::FrameMemoryLimits limits)
-      : previous_(morvane::SetFrameMemoryLimits(std::move(limits))) {}
-  ~ScopedFrameMemoryLimits() { morvane::SetFrameMemoryLimits(std::move(previous_)); }
-  ScopedFrameMemoryLimits(const ScopedFrameMemoryLimits&) = delete;
-  ScopedFrameMemoryLimits& operator=(const ScopedFrameMemoryLimits&) = delete;
+      : scope_([&](morvane::Neighbours& neighbours) { neighbours.frame_memory = std::move(limits); }) {}
 
  private:
-  morvane::FrameMemoryLimits previous_;
+  testing_kit::ChangedNeighbours scope_;
 };
 
 // Allows `count` more frame allocations, then refuses every one.

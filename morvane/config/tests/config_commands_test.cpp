@@ -90,6 +90,7 @@ TEST_F(ConfigTest, DialogThatCannotBeMadeOrRunIsReported) {
 }
 
 TEST(DialogMaker, WithoutADialogTheCommandIsCancelled) {
+  const morvane::ScopedNeighbours none{morvane::Neighbours{}};
   const auto dialog = morvane::MakeDialog(morvane::DialogRequest{12000, nullptr, nullptr, nullptr});
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->Execute(), IDCANCEL);

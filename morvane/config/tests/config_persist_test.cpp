@@ -303,8 +303,9 @@ TEST_F(ConfigPersistTest, TheMainWindowTitleNamesTheFile) {
   testing_kit::ClientWindow main_window;
   char main_window_object = 0;  // stands for the frame window object
   TWindow* frame = reinterpret_cast<TWindow*>(&main_window_object);
-  const morvane::MainWindowHandleGetter old_getter = morvane::SetMainWindowHandleGetter(
-      [&](TWindow* window) { return window == frame ? main_window.hwnd() : nullptr; });
+  testing_kit::ChangedNeighbours getter([&](morvane::Neighbours& neighbours) {
+    neighbours.main_window_handle = [&](TWindow* window) { return window == frame ? main_window.hwnd() : nullptr; };
+  });
   TestConfig config(&client_, frame, &status_bar_, exe_path_.c_str(), false);
 
   const struct {
@@ -328,7 +329,6 @@ TEST_F(ConfigPersistTest, TheMainWindowTitleNamesTheFile) {
     GetWindowText(main_window.hwnd(), title, sizeof title);
     EXPECT_EQ(std::string(title), c.expected_start + file);
   }
-  morvane::SetMainWindowHandleGetter(old_getter);
 }
 
 }  // namespace

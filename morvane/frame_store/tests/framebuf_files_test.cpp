@@ -13,7 +13,7 @@
 #include "morvane/frame_files/frame_header_text.h"
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/frame_files/data_file.h"
-#include "morvane/frame_store/status_op.h"
+#include "morvane/config/neighbours.h"
 #include "testing/morvane/framebuf_fixture.h"
 #include "platform/owl/bags.h"
 #include "platform/owl/file_droplet.h"
@@ -29,12 +29,13 @@ namespace {
 class ScriptedStatusOps {
  public:
   ScriptedStatusOps()
-      : previous_(morvane::SetStatusOpMaker([this](const morvane::StatusOpRequest& request) {
-          titles.push_back(request.title);
-          EXPECT_EQ(request.resource, 25000);
-          return std::make_unique<Window>(this);
-        })) {}
-  ~ScriptedStatusOps() { morvane::SetStatusOpMaker(std::move(previous_)); }
+      : scope_([this](morvane::Neighbours& neighbours) {
+          neighbours.make_status_op = [this](const morvane::StatusOpRequest& request) {
+            titles.push_back(request.title);
+            EXPECT_EQ(request.resource, 25000);
+            return std::make_unique<Window>(this);
+          };
+        }) {}
 
   std::vector<std::string> titles;
   std::vector<int> values;
@@ -54,7 +55,7 @@ class ScriptedStatusOps {
    private:
     ScriptedStatusOps* owner_;
   };
-  morvane::StatusOpMaker previous_;
+  testing_kit::ChangedNeighbours scope_;  // last: installed once the state it uses exists
 };
 
 class FrameSetTest : public FrameBufferTest {
