@@ -11,6 +11,7 @@
 
 #include "morvane/config/config.h"
 #include "testing/morvane/config_fixture.h"
+#include "platform/ui/message_box.h"
 #include "testing/temp_dir.h"
 
 namespace morvane_test {
@@ -101,7 +102,14 @@ TEST_F(ConfigTest, StartUpOnA700BoardTakesTheBoardsBlackLevel) {
 TEST_F(ConfigTest, NoConfigurationEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::filesystem::remove(folder_ / "zevm2.cfg");
-  EXPECT_EXIT(MakeConfig(), ::testing::ExitedWithCode(EXIT_FAILURE),
+  // The box is shown as a box without a display is: its caption and text on
+  // stderr.
+  EXPECT_EXIT(
+      {
+        ui::SetMessageBoxHandler(ui::HeadlessMessageBox);
+        MakeConfig();
+      },
+      ::testing::ExitedWithCode(EXIT_FAILURE),
               "Configuration Not Found: Cannot find CFG file in the path\n'.*config.*/'\\.\n"
               "Please fix and restart Zentra\\.");
 }

@@ -32,6 +32,7 @@ TEST(MessageBox, DefaultAnswerIsTheDefaultButton) {
 }
 
 TEST(MessageBox, HeadlessDefaultWritesCaptionAndTextAndAnswersTheDefault) {
+  ui::SetMessageBoxHandler({});  // the test main's handler fails a test on any box
   ::testing::internal::CaptureStderr();
   const int keep = MessageBox(nullptr, "Keep this frame?", "New Data Frame", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   const int untitled = MessageBox(nullptr, "Statistics Overflow.", nullptr, MB_OK | MB_ICONEXCLAMATION);
