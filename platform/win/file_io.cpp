@@ -7,6 +7,7 @@
 
 #include "platform/win/event.h"
 #include "platform/win/files.h"
+#include "platform/win/internal/file_info.h"
 #include "platform/win/internal/io_object.h"
 #include "platform/win/last_error.h"
 
@@ -224,6 +225,20 @@ BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER file_size) {
   const std::int64_t size = FileSize(disk_file->fd());
   if (size < 0) return FALSE;
   if (file_size) file_size->QuadPart = size;
+  return TRUE;
+}
+
+BOOL GetFileTime(HANDLE file, LPFILETIME creation_time, LPFILETIME last_access_time, LPFILETIME last_write_time) {
+  auto disk_file = LookupDiskFile(file);
+  if (!disk_file) return FALSE;
+  struct stat info {};
+  if (::fstat(disk_file->fd(), &info) != 0) {
+    winlayer::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  if (creation_time) *creation_time = winlayer::internal::FileTimeOf(info.st_ctim);
+  if (last_access_time) *last_access_time = winlayer::internal::FileTimeOf(info.st_atim);
+  if (last_write_time) *last_write_time = winlayer::internal::FileTimeOf(info.st_mtim);
   return TRUE;
 }
 
