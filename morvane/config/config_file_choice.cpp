@@ -1,54 +1,41 @@
 #include "morvane/config/config_file_choice.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cctype>
-#include <filesystem>
-#include <system_error>
+#include "platform/win/files.h"
+#include "platform/win/find_files.h"
 
 namespace morvane {
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The first name in sort order of the folder's "*.cfg" files that begin with a
-// tilde (`tilde` true) or do not.
+// The first name, in the platform's case-insensitive order, of the folder's
+// "*.cfg" files that begin with a tilde (`tilde` true) or do not.
 std::optional<std::string> FirstConfigName(const std::string& folder, bool tilde) {
-  std::optional<std::string> kept;
-  std::string kept_key;
-  std::error_code error;
-  std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error);
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    std::error_code type_error;
-    if (!it->is_regular_file(type_error)) continue;
-    const std::string name = it->path().filename().string();
-    const std::string key = Lower(name);
-    if (key.size() < 4 || key.compare(key.size() - 4, 4, ".cfg") != 0) continue;
-    if ((key[0] == '~') != tilde) continue;
-    if (!kept || key < kept_key) {
-      kept = name;
-      kept_key = key;
-    }
-  }
-  return kept;
+  WIN32_FIND_DATA found{};
+  const std::string pattern = (folder.empty() ? std::string("./") : folder) + "*.cfg";
+  const HANDLE search = FindFirstFile(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::string> first;
+  do {
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) continue;
+    if ((found.cFileName[0] == '~') == tilde) first = found.cFileName;
+  } while (!first && FindNextFile(search, &found));
+  FindClose(search);
+  return first;
 }
 
 }  // namespace
 
 bool OpensForReading(const std::string& path) {
   if (path.empty()) return false;
-  // Not blocking: a FIFO given as a name must not hang the start.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  ::close(fd);
-  return regular;
+  // A pipe or device given as a name would wait for another program.
+  const DWORD attributes = GetFileAttributes(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) {
+    return false;
+  }
+  const HANDLE file =
+      CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
 }
 
 std::optional<std::string> ChooseStartupConfig(const std::string& registry_name, const std::string& folder) {

@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "morvane/records/app_settings.h"
@@ -16,7 +14,6 @@
 #include "morvane/persist/file_io.h"
 #include "platform/win/files.h"
 #include "platform/win/last_error.h"
-#include "platform/win/paths.h"
 
 namespace {
 
@@ -32,12 +29,12 @@ HANDLE OpenForReading(const char* file) {
   return CreateFile(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// The file's modification time, to tell a rewritten file from the one the
-// record cache describes.
-std::int64_t WriteTimeOf(const char* file) {
-  std::error_code error;
-  const auto time = std::filesystem::last_write_time(winlayer::NativePath(file), error);
-  return error ? 0 : static_cast<std::int64_t>(time.time_since_epoch().count());
+// The open file's modification time, to tell a rewritten file from the one
+// the record cache describes.
+std::int64_t WriteTimeOf(HANDLE file) {
+  FILETIME written{};
+  if (!GetFileTime(file, nullptr, nullptr, &written)) return 0;
+  return static_cast<std::int64_t>((std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime);
 }
 
 // The checks of a file's first record against the configuration in force:
@@ -91,7 +88,7 @@ FILE_ERROR TFrame<T>::Load345(const char* file, int record) requires std::same_a
     return READ_ERROR;
   }
   const std::int64_t size = size_value.QuadPart;
-  const std::int64_t write_time = WriteTimeOf(file);
+  const std::int64_t write_time = WriteTimeOf(handle.get());
 
   FILE_ERROR result = OKAY;
   const bool cached = std::strcmp(LastFileName, file) == 0 && record - 1 == LastRecord &&

@@ -1,20 +1,18 @@
 #include "morvane/persist/config_file.h"
 
-#include <cerrno>
-#include <filesystem>
-#include <system_error>
+#include <random>
 
 #include "morvane/persist/file_io.h"
 #include "platform/win/files.h"
 #include "platform/win/handle_table.h"
 #include "platform/win/last_error.h"
-#include "platform/win/paths.h"
 #include "platform/win/temp_files.h"
 
 namespace morvane {
 namespace {
 
 
+// The folder part of a name, "." for none.
 std::string FolderOf(const std::string& file_name) {
   const std::size_t slash = file_name.find_last_of("\\/");
   if (slash == std::string::npos) return ".";
@@ -46,37 +44,32 @@ bool ReadWholeFile(const char* file_name, std::string& text, DWORD* error) {
 }
 
 bool ReplaceWholeFile(const char* file_name, const std::string& text) {
-  namespace fs = std::filesystem;
-  const std::string name = file_name;
-  char temp_name[MAX_PATH];
-  if (GetTempFileName(FolderOf(name).c_str(), "cfg", 0, temp_name) == 0) return false;
-
-  FileHandle temp(
-      CreateFile(temp_name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  bool written = temp.valid() && WriteExactly(temp.get(), text.data(), text.size()) &&
-                 FlushFileBuffers(temp.get());
+  // The new text goes into a fresh file beside the old one, under a name no
+  // other file has (CREATE_NEW), and then takes the old one's place.
+  const std::string folder = FolderOf(file_name);
+  std::random_device random;
+  char temp_name[MAX_PATH] = "";
+  HANDLE created = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 16 && created == INVALID_HANDLE_VALUE; ++attempt) {
+    const UINT unique = (random() & 0xFFFFFF) | 1;
+    if (GetTempFileName(folder.c_str(), "cfg", unique, temp_name) == 0) return false;
+    created = CreateFile(temp_name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  FileHandle temp(created);
+  if (!temp.valid()) return false;
+  bool written = WriteExactly(temp.get(), text.data(), text.size()) && FlushFileBuffers(temp.get());
   DWORD error = written ? ERROR_SUCCESS : GetLastError();
   written = temp.Close() && written;
 
-  // The new file takes the old one's permissions, or the usual ones of a new file.
-  const fs::path target = winlayer::NativePath(name);
-  const fs::path staged = winlayer::NativePath(temp_name);
-  std::error_code status_error;
-  const fs::file_status old_status = fs::status(target, status_error);
-  const fs::perms perms = fs::exists(old_status) ? old_status.permissions()
-                                                 : fs::perms::owner_read | fs::perms::owner_write |
-                                                       fs::perms::group_read | fs::perms::others_read;
-  std::error_code fs_error;
-  if (written) fs::permissions(staged, perms, fs_error);
-  // A link is followed: the file it names gets the new text, the link stays.
-  fs::path destination = target;
-  if (written && !fs_error && fs::is_symlink(fs::symlink_status(target, status_error))) {
-    destination = fs::canonical(target, fs_error);
+  // An existing file keeps its permissions, and a link to it stays a link.
+  if (written) {
+    const bool exists = GetFileAttributes(file_name) != INVALID_FILE_ATTRIBUTES;
+    written = exists ? ReplaceFile(file_name, temp_name, nullptr, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)
+                     : MoveFileEx(temp_name, file_name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!written) error = GetLastError();
   }
-  if (written && !fs_error) fs::rename(staged, destination, fs_error);
-  if (written && !fs_error) return true;
-
-  if (fs_error) error = winlayer::ErrorFromErrno(fs_error.value());
+  if (written) return true;
   DeleteFile(temp_name);
   SetLastError(error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
   return false;

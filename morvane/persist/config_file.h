@@ -5,7 +5,8 @@
 // folder, which is then renamed over the old one, so a save that fails leaves
 // the old file as it was and a reader never sees half a save. Sections and
 // keys that the save does not write (other programs keep keys of their own in
-// the same file) are carried over from the old text.
+// the same file) are carried over from the old text. Every file operation goes
+// through the platform layer, so names take either separator.
 //
 //   morvane::ConfigFile file("zevm2.cfg");
 //   morvane::SaveConfig(file.store(), camera);
@@ -52,9 +53,10 @@ class ConfigFile {
 // `*error` (ERROR_FILE_NOT_FOUND and ERROR_PATH_NOT_FOUND when missing).
 bool ReadWholeFile(const char* file_name, std::string& text, DWORD* error);
 
-// Replaces the file's contents atomically as described above; false with the
-// last error set. An existing file keeps its permissions; a new one is
-// readable by all and writable by its owner.
+// Replaces the file's contents atomically as described above (through
+// ReplaceFile, or MoveFileEx for a new file); false with the last error set.
+// An existing file keeps its permissions and a link to it stays a link; a new
+// file gets the usual permissions of a new file.
 [[nodiscard]] bool ReplaceWholeFile(const char* file_name, const std::string& text);
 
 }  // namespace morvane

@@ -2,6 +2,8 @@
 // the start-up does around it.
 #include "morvane/config/config_file_choice.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -62,6 +64,31 @@ TEST(ChooseStartupConfig, RegistryNameWinsWhenItOpens) {
   EXPECT_EQ(morvane::ChooseStartupConfig((elsewhere / "gone.cfg").string(), program_folder),
             program_folder + "a.cfg");
   EXPECT_EQ(morvane::ChooseStartupConfig(elsewhere.path().string(), program_folder), program_folder + "a.cfg");
+}
+
+// The registry keeps the name as it was saved, perhaps with Windows
+// separators; the file opens under that name, so the start must take it too.
+TEST(ChooseStartupConfig, ARegistryNameWithBackslashesIsTaken) {
+  testing_kit::TempDir program("program");
+  testing_kit::TempDir elsewhere("elsewhere");
+  Touch(program / "a.cfg");
+  std::filesystem::create_directory(elsewhere / "sub");
+  Touch(elsewhere / "sub" / "mine.cfg");
+  const std::string named = elsewhere.path().string() + "\\sub\\mine.cfg";
+  const std::string program_folder = program.path().string() + "/";
+  EXPECT_EQ(morvane::ChooseStartupConfig(named, program_folder), named);
+  // So does a program folder written that way.
+  const std::string windows_folder = program.path().string() + "\\";
+  EXPECT_EQ(morvane::ChooseStartupConfig("", windows_folder), windows_folder + "a.cfg");
+}
+
+TEST(ChooseStartupConfig, APipeNamedLikeAConfigurationIsNoFile) {
+  testing_kit::TempDir program("program");
+  ASSERT_EQ(::mkfifo((program / "a.cfg").c_str(), 0600), 0);
+  Touch(program / "b.cfg");
+  const std::string program_folder = program.path().string() + "/";
+  EXPECT_FALSE(morvane::OpensForReading((program / "a.cfg").string()));  // and does not wait for a writer
+  EXPECT_EQ(morvane::ChooseStartupConfig((program / "a.cfg").string(), program_folder), program_folder + "b.cfg");
 }
 
 TEST(ChooseStartupConfig, FolderNamedLikeAConfigurationIsNoFile) {

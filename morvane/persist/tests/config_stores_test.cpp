@@ -135,7 +135,9 @@ TEST_F(ConfigFileTest, ModesAndLinksAreKept) {
     morvane::WriteKey(file.store(), "Misc", "Yorl", 0);
     ASSERT_TRUE(file.Write());
   }
-  EXPECT_EQ(fs::status(fresh).permissions(), fs::perms(0644));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(fs::status(fresh).permissions(), fs::perms(0666 & ~mask));  // as any new file
 
   const fs::path target = dir_ / "private.cfg";
   WriteBytes(target, "[Misc]\r\nYorl=1\r\n");
