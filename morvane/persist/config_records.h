@@ -38,8 +38,9 @@ void RestoreConfig(ConfigStore& store, ApertureStruct& record);
 // that file's own name with the extension upper-cased, whatever "File" says.
 bool RestoreConfig(ConfigStore& store, CameraStruct& record);
 // False when a timing or window key was missing (or, with `Shutter` set,
-// "ShutterLabels"). The shutter labels are cleared first and read only when
-// the record's `Shutter` is set.
+// "ShutterLabels"). With `Shutter` set the labels are read from
+// "ShutterLabels", and kept as they were when the store lacks it; without a
+// shutter they are cleared.
 bool RestoreConfig(ConfigStore& store, CameraSpecialStruct& record);
 void RestoreConfig(ConfigStore& store, CaptureStruct& record);
 void RestoreConfig(ConfigStore& store, ComputationsStruct& record);

@@ -191,8 +191,12 @@ bool RestoreKey(ConfigStore& store, const char* section, const KeySpec& entry, v
       return GetKey(store, section, entry.key, FieldText(record, at), 256, true);
     case KeyForm::kShutterLabels: {
       char* labels = FieldText(record, at);
-      std::memset(labels, 0, kShutterCount * kShutterLabelSize);
-      if (!GetBool(record, entry.extra)) return true;  // without a shutter there are no labels to miss
+      if (!GetBool(record, entry.extra)) {
+        // Without a shutter there are no labels, and none to miss.
+        std::memset(labels, 0, kShutterCount * kShutterLabelSize);
+        return true;
+      }
+      // A store without the key (a file of other sections) keeps the labels.
       char text[64] = "";
       if (!store.Read(section, entry.key, text, sizeof text, true) || text[0] == '\0') return false;
       SplitShutterLabels(text, labels);

@@ -173,6 +173,9 @@ TEST_F(ConfigPersistTest, TheLockOutKeyAloneChangesOnlyTheNamesOfTheFile) {
   config->Misc.ConfigLockOut = before->Misc.ConfigLockOut;
   std::strcpy(config->Misc.ConfigFileName, before->Misc.ConfigFileName);
   ExpectSameRecords(*config, *before);
+  // Nor the camera's shutter labels, which the file does not hold.
+  const CameraSpecialStruct defaults = morvane::DefaultCameraSpecialStruct();
+  for (int k = 0; k < 8; ++k) EXPECT_STREQ(config->CameraSpecial.ShutterLabels[k], defaults.ShutterLabels[k]) << k;
 }
 
 TEST_F(ConfigPersistTest, AFailedSaveNamesTheFileAndLeavesItWhole) {

@@ -340,9 +340,9 @@ TEST_F(ConfigTest, DisplaySetterForcesItsFields) {
 }
 
 TEST_F(ConfigTest, OpenBeamWindowKeepsTheDisplaySettings) {
+  testing_kit::FakeBeam beam;  // registered below: it must outlive the configuration
   auto config = MakeConfig();
   const DisplayStruct before = config->Display;
-  testing_kit::FakeBeam beam;
   beam.display = before;
   config->SetActiveBeam(&beam);
   DisplayStruct display = config->GetDisplay();
@@ -507,9 +507,9 @@ TEST_F(ConfigTest, ApertureInWorldUnitsIsStoredInFramePixels) {
 }
 
 TEST_F(ConfigTest, OriginPointsOfTheOriginChoices) {
+  testing_kit::FakeBeam beam;  // a window may hold any origin choice; it outlives the configuration
   auto config = MakeConfig();
   config->SetCamera(NamedCamera("CAM1.CAM"), false);
-  testing_kit::FakeBeam beam;  // a window may hold any origin choice
   beam.display = config->GetDisplay();
   beam.display.ManualOrigin = POINT{300, 200};
   config->SetActiveBeam(&beam);

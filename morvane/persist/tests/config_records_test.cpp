@@ -545,7 +545,9 @@ TEST(ConfigRecordsTest, ShutterLabelsAreReadOnlyForACameraWithAShutter) {
        true,
        {"None", "1/125", "x", "", "long_label_of_2", "", "", ""}},  // cut to 15 characters
       {"Shutter=1\r\nShutterLabels=a,b", true, {"a", "b", "", "", "", "", "", ""}},
-      {"Shutter=1", false, {"", "", "", "", "", "", "", ""}},  // the labels belong to the camera model
+      // The labels belong to the camera model: the record is incomplete, and a
+      // store without them keeps the labels the camera had.
+      {"Shutter=1", false, {"None", "1/125", "1/250", "1/500", "1/1000", "1/2000", "1/4000", "1/10000"}},
       {"Shutter=0", true, {"", "", "", "", "", "", "", ""}},
   };
   for (const auto& c : kCases) {
