@@ -96,11 +96,11 @@ void BM_ComputeStage(benchmark::State& state) {
         break;
       case kGaussWhole:
       case kGaussProfiles:
-        morvane::GaussFit(f.view(), w.yxx.data(), stage == kGaussWhole ? 0 : 1, r);
+        morvane::GaussFit(f.view(), w.yxx.data(), stage == kGaussWhole ? morvane::gauss_method::kWholeBeam : morvane::gauss_method::kProfiles, r);
         break;
       case kTophatAbove:
       case kTophatWhole:
-        morvane::Tophat(f.view(), 0, w.frame_sums(), m.marks.Clip, stage == kTophatAbove ? 0 : 1,
+        morvane::Tophat(f.view(), 0, w.frame_sums(), m.marks.Clip, stage == kTophatAbove ? morvane::tophat_method::kAboveClip : morvane::tophat_method::kAperture,
                         ApertureStruct{}, r);
         break;
     }

@@ -66,11 +66,11 @@ void TComputations::Compute(int frame, bool running) {
   }
   if (Results.Quant.ApertureTotal > 0) {
     switch (Comp.BeamWidthMethod) {
-      case 0:
+      case morvane::beam_width::kFourSigma:
         D4sigma(frame, 0);
         break;
-      case 1:
-      case 2:
+      case morvane::beam_width::kKnifeEdge9010:
+      case morvane::beam_width::kKnifeEdge:
         KnifeEdge(frame, 0);
         break;
       default:

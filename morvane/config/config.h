@@ -15,7 +15,7 @@
 //
 //   TConfig* config = ...;
 //   CaptureStruct capture = config->GetCapture();
-//   capture.CaptureMethod = 3;
+//   capture.CaptureMethod = morvane::capture_method::kLiveVideo;
 //   config->SetCapture(capture);   // posts 0x1453
 #pragma once
 
@@ -149,8 +149,8 @@ class TConfig : public TEventHandler {
   const char* GetEXEPath() const { return EXEPath; }
 
   // --- Derived values and pass-throughs.
-  bool GetLiveVideo() const { return Capture.CaptureMethod == 3; }
-  bool GetSingleShot() const { return Capture.CaptureMethod == 1; }
+  bool GetLiveVideo() const { return Capture.CaptureMethod == morvane::capture_method::kLiveVideo; }
+  bool GetSingleShot() const { return Capture.CaptureMethod == morvane::capture_method::kSingleShot; }
   bool GetWaitMove() const;
   static bool isHelivex(const CameraStruct& camera) { return camera.PixelBits < 0; }
   int GetPixelBits() const;

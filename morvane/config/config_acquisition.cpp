@@ -161,7 +161,7 @@ void TConfig::SetCapture(const CaptureStruct& capture) {
   const POINT old_size = copy.CaptureSize;
   MakeZoomTable(Camera, copy);
   if (copy.NumZooms != old_num_zooms) FollowZoomTable(copy, old_num_zooms, old_zoom_index, old_size);
-  if (Misc.Offline) copy.CaptureMethod = 4;
+  if (Misc.Offline) copy.CaptureMethod = morvane::capture_method::kOffline;
   Capture = copy;
 
   if (!morvane::GetHeliVex3() && VxD) VxD->SetPublicCapture(Capture);

@@ -48,9 +48,9 @@ void TConfig::SetAperture(const ApertureStruct& aperture) {
   if (inConstructor) return;
   PostNotification(morvane::kApertureChanged);
   // The top-hat analysis needs an aperture.
-  if (Aperture.DrawShape == 0 && Computations.TophatMethod != 0) {
+  if (Aperture.DrawShape == 0 && Computations.TophatMethod != morvane::tophat_method::kAboveClip) {
     ComputationsStruct computations = Computations;
-    computations.TophatMethod = 0;
+    computations.TophatMethod = morvane::tophat_method::kAboveClip;
     SetComputations(computations);
   }
 }

@@ -136,7 +136,7 @@ void TFrameBuffer::BuildGaussReference() {
   const double x_width = fit.Width.x / (2 * std::sqrt(2.0));
   const double y_width = fit.Width.y / (2 * std::sqrt(2.0));
   double height = fit.Height;
-  if (!computations.Gauss || computations.GaussMethod == 1 || !(height > 0)) height = 0;
+  if (!computations.Gauss || computations.GaussMethod == morvane::gauss_method::kProfiles || !(height > 0)) height = 0;
   if (x_width == 0 || y_width == 0 || !std::isfinite(x_width) || !std::isfinite(y_width)) return;
   if (!std::isfinite(height) || !std::isfinite(x_center) || !std::isfinite(y_center)) return;
 

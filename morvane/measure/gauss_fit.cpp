@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "morvane/measure/normal_equations.h"
+#include "morvane/records/settings_analysis.h"
 
 namespace morvane {
 
@@ -255,7 +256,7 @@ void WholeFit(const FrameView& frame, const SpanView& aperture, ResultsStruct& r
 
 void GaussFit(const FrameView& frame, const Span* spans, int gauss_method, ResultsStruct& results) {
   const SpanView aperture(spans);
-  if (gauss_method == 1) {
+  if (gauss_method == morvane::gauss_method::kProfiles) {
     ProfileFits(frame, aperture, results);
   } else {
     WholeFit(frame, aperture, results);

@@ -26,14 +26,15 @@ void Quant(const FrameView& frame, int shift, POINT peak, POINT valley, const ta
   const double E = static_cast<double>(energy);
 
   const int method = comp.BeamWidthMethod;
-  const bool peak_fraction = method == 4 || (comp.Tophat && method >= 0 && method <= 2);
+  const bool peak_fraction = method == beam_width::kPercentPeak ||
+                             (comp.Tophat && method >= beam_width::kFourSigma && method <= beam_width::kKnifeEdge);
   int clip = peak_level + 1;
   if (peak_fraction) {
     // Peak times percent, then the hundredth: 100 x 29 % gives 29, where
     // 100 x 0.29 rounds down to 28.999....
-    clip = TruncateToInt(method == 4 ? peak_level * comp.ClipHigh * 0.01 + 1.0 : peak_level * 0.8 + 1.0);
+    clip = TruncateToInt(method == beam_width::kPercentPeak ? peak_level * comp.ClipHigh * 0.01 + 1.0 : peak_level * 0.8 + 1.0);
   } else {
-    const double target = method == 3 ? E * comp.ClipHigh * 0.01 : E * 0.865;
+    const double target = method == beam_width::kPercentEnergy ? E * comp.ClipHigh * 0.01 : E * 0.865;
     double taken = 0.0;
     for (int v = peak_level; v >= valley_level && taken < target; --v) {
       taken += static_cast<double>(std::int64_t{v} * table[v].Count);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "morvane/records/settings_analysis.h"
+
 namespace morvane {
 
 namespace {
@@ -150,9 +152,9 @@ void Tophat(const FrameView& frame, int shift, const FrameSums& sums, int clip, 
   if (aperture.empty()) return;
   const int k = frame.pixel_bits_fraction - shift;
   auto& tophat = results.Tophat;
-  if (tophat_method == 0 || tophat_method == 1) {
+  if (tophat_method == morvane::tophat_method::kAboveClip || tophat_method == morvane::tophat_method::kAperture) {
     // v >= clip >> k in counts is raw >= (clip >> k) * 2^PixelBitsFraction.
-    const std::int64_t min_raw = tophat_method == 0
+    const std::int64_t min_raw = tophat_method == morvane::tophat_method::kAboveClip
                                      ? static_cast<std::int64_t>(std::ldexp(k >= 0 ? clip >> k : clip << -k,
                                                                             frame.pixel_bits_fraction))
                                      : INT64_MIN;
@@ -165,7 +167,7 @@ void Tophat(const FrameView& frame, int shift, const FrameSums& sums, int clip, 
     } else {
       Store(AperturePixels(frame, aperture, min_raw), tophat.Whole);
     }
-  } else if (tophat_method == 2) {
+  } else if (tophat_method == morvane::tophat_method::kLines) {
     const double t = std::tan(-drawn.Rotation * kPi / 180.0);
     Store(LinePixels(frame, aperture, drawn.CenterXLoc, drawn.CenterYLoc, t, true), tophat.Major);
     Store(LinePixels(frame, aperture, drawn.CenterXLoc, drawn.CenterYLoc, t, false), tophat.Minor);

@@ -147,7 +147,7 @@ bool RestoreKey(ConfigStore& store, const char* section, const KeySpec& entry, v
     }
     case KeyForm::kIntList:
     case KeyForm::kIntSequence: {
-      std::int32_t list[64];
+      std::int32_t list[kMaxListElements];
       const int count = static_cast<int>(entry.extra);
       std::memcpy(list, FieldText(record, at), count * sizeof(std::int32_t));
       bool found;
@@ -226,7 +226,7 @@ bool SaveKey(ConfigStore& store, const char* section, const KeySpec& entry, cons
       return WriteKey(store, section, entry.key, Get<tagDBLPOINT>(record, at));
     case KeyForm::kIntList:
     case KeyForm::kIntSequence: {
-      std::int32_t list[64];
+      std::int32_t list[kMaxListElements];
       const int count = static_cast<int>(entry.extra);
       std::memcpy(list, static_cast<const char*>(record) + at, count * sizeof(std::int32_t));
       return WriteKey(store, section, entry.key, list, count);

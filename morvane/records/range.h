@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "morvane/records/settings_passfail.h"
 #include "platform/win/windef.h"
@@ -230,3 +231,14 @@ struct StructRange {
                                   index, text);
   }
 };
+
+// One entry of a table's Entries(), where `Table` and `Record` name the table
+// and its record: the table member and the record field of the same name.
+//
+//   using Table = CameraStructRange;
+//   using Record = CameraStruct;
+//   static constexpr RRange kEntries[] = {RANGE_ENTRY(PixelBits), ...};
+#define RANGE_ENTRY(field)                                                                \
+  ::morvane::MakeRangeEntry<std::remove_cvref_t<decltype(std::declval<Table&>().field)>,  \
+                            std::remove_cvref_t<decltype(std::declval<Record&>().field)>>( \
+      #field, offsetof(Table, field), offsetof(Record, field))

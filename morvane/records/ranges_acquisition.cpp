@@ -1,14 +1,6 @@
 #include "morvane/records/ranges_acquisition.h"
 
 #include <cstddef>
-#include <type_traits>
-#include <utility>
-
-// One entry: the table member and the record field of the same name.
-#define RANGE_ENTRY(field)                                                         \
-  morvane::MakeRangeEntry<std::remove_cvref_t<decltype(std::declval<Table&>().field)>,  \
-                          std::remove_cvref_t<decltype(std::declval<Record&>().field)>>( \
-      #field, offsetof(Table, field), offsetof(Record, field))
 
 std::span<const RRange> ApertureStructRange::Entries() {
   using Table = ApertureStructRange;

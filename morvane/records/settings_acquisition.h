@@ -206,6 +206,15 @@ static_assert(offsetof(CaptureStruct, MaxNumberFrames) == 478);
 
 namespace morvane {
 
+// Values of CaptureStruct::CaptureMethod.
+namespace capture_method {
+inline constexpr std::int32_t kContinuous = 0;
+inline constexpr std::int32_t kSingleShot = 1;
+inline constexpr std::int32_t kBlock = 2;
+inline constexpr std::int32_t kLiveVideo = 3;
+inline constexpr std::int32_t kOffline = 4;  // forced while the frame grabber is off-line; runs as kContinuous
+}  // namespace capture_method
+
 ApertureStruct DefaultApertureStruct();
 CameraStruct DefaultCameraStruct();
 CameraSpecialStruct DefaultCameraSpecialStruct();

@@ -186,6 +186,28 @@ static_assert(offsetof(MiscStruct, ChopNegativePixels) == 850);
 
 namespace morvane {
 
+// Values of ComputationsStruct::BeamWidthMethod: the definition of the widths.
+namespace beam_width {
+inline constexpr std::int32_t kFourSigma = 0;
+inline constexpr std::int32_t kKnifeEdge9010 = 1;    // 90/10 knife edge
+inline constexpr std::int32_t kKnifeEdge = 2;
+inline constexpr std::int32_t kPercentEnergy = 3;   // ClipHigh percent of the energy
+inline constexpr std::int32_t kPercentPeak = 4;     // ClipHigh percent of the peak
+}  // namespace beam_width
+
+// Values of ComputationsStruct::GaussMethod.
+namespace gauss_method {
+inline constexpr std::int32_t kWholeBeam = 0;  // any value but kProfiles fits the whole beam
+inline constexpr std::int32_t kProfiles = 1;   // the two profiles along the beam's axes
+}  // namespace gauss_method
+
+// Values of ComputationsStruct::TophatMethod: the pixels analysed.
+namespace tophat_method {
+inline constexpr std::int32_t kAboveClip = 0;  // aperture pixels at or above the clip level
+inline constexpr std::int32_t kAperture = 1;   // every aperture pixel
+inline constexpr std::int32_t kLines = 2;      // two lines through the drawn aperture's centre
+}  // namespace tophat_method
+
 ComputationsStruct DefaultComputationsStruct();
 DisplayStruct DefaultDisplayStruct();
 MiscStruct DefaultMiscStruct();

@@ -71,7 +71,7 @@ CameraSpecialStruct DefaultCameraSpecialStruct() {
 
 CaptureStruct DefaultCaptureStruct() {
   CaptureStruct c{};
-  c.CaptureMethod = 0;
+  c.CaptureMethod = capture_method::kContinuous;
   c.CaptureInterval = 1;
   c.BlockLength = 1;
   c.Integration = 1;
@@ -123,15 +123,15 @@ ComputationsStruct DefaultComputationsStruct() {
   c.DensityConv = 0.0;
   c.EnergyUnits = 6;
   c.Quant = true;
-  c.BeamWidthMethod = 0;
+  c.BeamWidthMethod = beam_width::kFourSigma;
   c.ClipLow = 10.0;
   c.ClipHigh = 90.0;
   c.Multiplier = 1.561;
   c.Ellip = false;
   c.Gauss = false;
-  c.GaussMethod = 0;
+  c.GaussMethod = gauss_method::kWholeBeam;
   c.Tophat = false;
-  c.TophatMethod = 0;
+  c.TophatMethod = tophat_method::kAboveClip;
   c.Divergence = false;
   c.DivergenceMethod = 0;
   c.FocalLength = 0.5;

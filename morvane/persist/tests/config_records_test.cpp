@@ -2,6 +2,7 @@
 // a save and a restore, the keys are the ones other programs and older files
 // use, and a read changes only what the text holds.
 #include "morvane/persist/config_records.h"
+#include "morvane/persist/key_table.h"
 
 #include <gtest/gtest.h>
 
@@ -654,5 +655,23 @@ TEST(ConfigRecordsTest, ValuesWithLineBreaksAreRefused) {
   EXPECT_FALSE(document.Find("Misc", "Yorl").has_value());
   EXPECT_FALSE(document.Find("Misc", "GainFileName").has_value());
 }
+
+}  // namespace
+
+namespace {
+
+// Every key-table entry is checked against its field when it is compiled
+// (KEY_ENTRY): these are the checks a wrong entry fails.
+using morvane::KeyForm;
+using morvane::key_table_internal::FieldFits;
+static_assert(!FieldFits<KeyForm::kInt, bool>(), "an int key on a bool field");
+static_assert(!FieldFits<KeyForm::kBool, std::int32_t>(), "a bool key on an int field");
+static_assert(!FieldFits<KeyForm::kInt, std::int32_t[4]>(), "an int key on a whole array");
+static_assert(!FieldFits<KeyForm::kText, std::int32_t[4]>(), "a text key on numbers");
+static_assert(!FieldFits<KeyForm::kIntList, std::int32_t[65]>(), "a list longer than a read can hold");
+static_assert(FieldFits<KeyForm::kIntList, std::int32_t[2][8]>(), "a table of lists is one list");
+static_assert(FieldFits<KeyForm::kDoublePoint, TDblPoint>() && FieldFits<KeyForm::kDoublePoint, tagDBLPOINT>());
+static_assert(KEY_ENTRY(CameraSpecialStruct, "PLL", kIntList, PLL).extra == 7, "a list's length is its field's");
+static_assert(KEY_ENTRY(CameraStruct, "File", kText, CAMFile).extra == sizeof(CameraStruct::CAMFile));
 
 }  // namespace
