@@ -34,6 +34,14 @@ void MessageRecorder::OnMessage(winlayer::MessageEvent event, HWND hwnd, UINT me
   records_.push_back(RecordedMessage{hwnd, message, wParam, lParam, delivery});
 }
 
+std::vector<RecordedMessage> PostsOf(const std::vector<RecordedMessage>& records) {
+  std::vector<RecordedMessage> posts;
+  for (const RecordedMessage& record : records) {
+    if (record.delivery == Delivery::kPosted) posts.push_back(record);
+  }
+  return posts;
+}
+
 std::vector<RecordedMessage> MessageRecorder::All() const {
   std::lock_guard lock(mutex_);
   return records_;

@@ -15,11 +15,15 @@
 
 #include "morvane/frame_store/frame_memory.h"
 #include "morvane/frame_store/framebuf.h"
+#include "testing/file_bytes.h"
 #include "testing/morvane/config_fixture.h"
 #include "platform/win/message_queue.h"
 #include "testing/scripted_message_boxes.h"
 
 namespace morvane_test {
+
+using testing_kit::ReadBytes;
+using testing_kit::WriteBytes;
 
 // Installs frame memory limits for its lifetime.
 class ScopedFrameMemoryLimits {
@@ -143,13 +147,7 @@ class FrameBufferTest : public ConfigTest {
     }
   }
 
-  // Raw bytes, appended or replacing the file.
-  static void WriteBytes(const std::string& path, const std::string& bytes, bool append = false) {
-    std::ofstream(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc)) << bytes;
-  }
-
   std::unique_ptr<TestConfig> config_;
-  testing_kit::FakeBeam beam_;
   testing_kit::FakeComputations computations_;
   std::unique_ptr<TFrameBuffer> store_;
 };

@@ -13,6 +13,7 @@
 
 #include "morvane/records/app_settings.h"
 #include "morvane/config/main_window_title.h"
+#include "testing/file_bytes.h"
 #include "testing/morvane/config_fixture.h"
 #include "platform/win/last_error.h"
 #include "platform/win/registry.h"
@@ -22,13 +23,11 @@
 
 namespace {
 
+using testing_kit::ReadBytes;
+
 namespace fs = std::filesystem;
 using morvane_test::TestConfig;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string RootValue(const char* key_path, const char* value) {
   HKEY key = nullptr;

@@ -340,7 +340,7 @@ TEST_F(ConfigTest, DisplaySetterForcesItsFields) {
 }
 
 TEST_F(ConfigTest, OpenBeamWindowKeepsTheDisplaySettings) {
-  testing_kit::FakeBeam beam;  // registered below: it must outlive the configuration
+  testing_kit::FakeBeam& beam = beam_;  // the fixture's: it outlives the configuration
   auto config = MakeConfig();
   const DisplayStruct before = config->Display;
   beam.display = before;
@@ -507,7 +507,7 @@ TEST_F(ConfigTest, ApertureInWorldUnitsIsStoredInFramePixels) {
 }
 
 TEST_F(ConfigTest, OriginPointsOfTheOriginChoices) {
-  testing_kit::FakeBeam beam;  // a window may hold any origin choice; it outlives the configuration
+  testing_kit::FakeBeam& beam = beam_;  // a window may hold any origin choice
   auto config = MakeConfig();
   config->SetCamera(NamedCamera("CAM1.CAM"), false);
   beam.display = config->GetDisplay();

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "testing/morvane/config_fixture.h"
 #include "platform/win/last_error.h"
 #include "platform/win/registry.h"
 #include "testing/child_process.h"
+#include "testing/file_bytes.h"
 
 namespace {
 
@@ -25,8 +24,7 @@ TEST_F(DefaultConfigTest, AFreshProgramFolderStartsFromTheWrittenFile) {
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_TRUE(fs::is_directory(folder / "cameras"));
 
-  std::ifstream in(folder / "zevm2.cfg", std::ios::binary);
-  const std::string text(std::istreambuf_iterator<char>(in), {});
+  const std::string text = testing_kit::ReadBytes(folder / "zevm2.cfg");
   EXPECT_EQ(text.rfind("[Misc]\r\nFileTest=1\r\nConfigFileName=zevm2.cfg\r\n", 0), 0u);
   EXPECT_NE(text.find("\r\nYorl=0\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\n[M\xB2]\r\n"), std::string::npos);

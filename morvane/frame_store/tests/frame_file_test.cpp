@@ -15,6 +15,7 @@
 #include "morvane/records/app_settings.h"
 #include "morvane/frame_store/frame.h"
 #include "morvane/frame_files/frame_header_text.h"
+#include "testing/file_bytes.h"
 #include "testing/morvane/config_fixture.h"
 #include "platform/win/ini_document.h"
 #include "platform/win/last_error.h"
@@ -22,17 +23,12 @@
 
 namespace {
 
+using testing_kit::ReadBytes;
+using testing_kit::WriteBytes;
+
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Overwrites bytes in place, keeping the file's size and modification time,
 // so that only the record cache can tell the old file from the new one.

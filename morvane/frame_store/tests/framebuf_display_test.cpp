@@ -1,5 +1,6 @@
 // The frame store's display bitmap, look-up table, automatic magnification and
 // rendering.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -297,15 +298,26 @@ TEST_F(RenderTest, DisplayFormsFallBackToTheEmptyPicture) {
   EXPECT_EQ(At(19, 9), Colour(10));
 }
 
+// A scale outside 0..4 renders as the nearest scale of the table, never from
+// outside it (the sanitizers also check the table reads).
 TEST_F(RenderTest, ScalesOutsideTheTableRenderInsideIt) {
   TFrameBuffer& store = Setup(64, 48);
-  Fill(1, 4, 4, [](int x, int) { return x == 0 ? -32768 : 32767; });
-  for (int scale : {-3, 5, 6, 9}) {
+  Fill(1, 4, 4, [](int x, int y) { return x == 0 ? -32768 : (y + 1) * 8191; });
+  const auto picture = [&](int scale, int form) {
     beam_.display.Scale = scale;
-    store.LoadBitmapBuffer(1);
-    store.LoadBitmapBuffer(1, 5);
+    store.LoadBitmapBuffer(1, form);
+    std::vector<int> pixels;
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 4; ++x) pixels.push_back(At(x, y));
+    }
+    return pixels;
+  };
+  for (const int form : {0, 5}) {
+    for (const int scale : {-3, 5, 6, 9}) {
+      SCOPED_TRACE(testing::Message() << "form " << form << ", scale " << scale);
+      EXPECT_EQ(picture(scale, form), picture(std::clamp(scale, 0, 4), form));
+    }
   }
-  SUCCEED();  // the sanitizers check the table reads
 }
 
 }  // namespace

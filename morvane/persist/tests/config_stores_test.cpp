@@ -18,21 +18,17 @@
 #include "morvane/persist/config_registry.h"
 #include "morvane/persist/config_set.h"
 #include "platform/win/registry.h"
+#include "testing/file_bytes.h"
 #include "testing/temp_dir.h"
 
 namespace {
 
+using testing_kit::ReadBytes;
+using testing_kit::WriteBytes;
+
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 morvane::ConfigRecords Defaults() {
   return morvane::ConfigRecords{morvane::DefaultApertureStruct(),

@@ -18,18 +18,11 @@ using present::internal::ShownWindow;
 using present::internal::VirtualKeyOfSdl;
 using testing_kit::MessageRecorder;
 using testing_kit::Posted;
+using testing_kit::PostsOf;
 using testing_kit::RecordedMessage;
 using win_test::TestWindow;
 using win_test::WindowOptions;
 
-// What was posted (the router also sends WM_NCHITTEST, and focus changes send).
-std::vector<RecordedMessage> PostsOf(const std::vector<RecordedMessage>& records) {
-  std::vector<RecordedMessage> posts;
-  for (const RecordedMessage& r : records) {
-    if (r.delivery == testing_kit::Delivery::kPosted) posts.push_back(r);
-  }
-  return posts;
-}
 
 TEST(SdlEvents, KeysMapToVirtualKeys) {
   const struct {

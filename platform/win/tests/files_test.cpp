@@ -13,16 +13,13 @@
 #include "platform/win/last_error.h"
 #include "platform/win/wait.h"
 #include "platform/win/tests/helper_process.h"
+#include "testing/file_bytes.h"
 #include "testing/temp_dir.h"
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_kit::ReadBytes;
+
 
 class Files : public ::testing::Test {
  protected:
@@ -113,7 +110,7 @@ TEST_F(Files, AnExclusiveOpenRefusesAndIsRefusedBySecondOpens) {
   // Replacing it must not cut the data under the holder's feet either.
   EXPECT_EQ(Open("frames.zev", GENERIC_WRITE, 0, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
-  EXPECT_EQ(ReadAll(dir_ / "frames.zev"), "data");
+  EXPECT_EQ(ReadBytes(dir_ / "frames.zev"), "data");
   EXPECT_FALSE(DeleteFile(Path("frames.zev").c_str()));
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
   CloseHandle(exclusive);

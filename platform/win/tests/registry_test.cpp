@@ -12,8 +12,11 @@
 #include "platform/win/last_error.h"
 #include "platform/win/layer_home.h"
 #include "platform/win/tests/helper_process.h"
+#include "testing/file_bytes.h"
 
 namespace {
+
+using testing_kit::ReadBytes;
 
 const char kProgramKey[] = "SOFTWARE\\Quorveld\\ZevM2";
 
@@ -21,12 +24,6 @@ std::filesystem::path RegistryFile(const char* stem) {
   return winlayer::LayerHome() / "registry" / (std::string(stem) + ".txt");
 }
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 HKEY Create(HKEY root, const char* path, REGSAM sam = KEY_ALL_ACCESS, DWORD* disposition = nullptr) {
   HKEY key = nullptr;
@@ -92,7 +89,7 @@ TEST(Registry, TheFileIsReadableText) {
   SetString(key, "Config", "a.cfg");
   RegCloseKey(key);
   RegCloseKey(Create(HKEY_CURRENT_USER, "SOFTWARE\\Quorveld\\ZevM2\\0042"));
-  EXPECT_EQ(ReadAll(RegistryFile("HKCU")),
+  EXPECT_EQ(ReadBytes(RegistryFile("HKCU")),
             "; winlayer registry HKEY_CURRENT_USER\n"
             "[SOFTWARE]\n"
             "[SOFTWARE\\Quorveld]\n"
@@ -114,9 +111,9 @@ TEST(Registry, ReadingNeverCreatesKeys) {
   EXPECT_FALSE(std::filesystem::exists(winlayer::LayerHome() / "registry"));
 
   RegCloseKey(Create(HKEY_CURRENT_USER, "SOFTWARE"));
-  const std::string before = ReadAll(RegistryFile("HKCU"));
+  const std::string before = ReadBytes(RegistryFile("HKCU"));
   EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Quorveld", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(ReadAll(RegistryFile("HKCU")), before);
+  EXPECT_EQ(ReadBytes(RegistryFile("HKCU")), before);
 }
 
 TEST(Registry, NamesMatchWithoutCaseAndKeepTheirSpelling) {
@@ -215,7 +212,7 @@ TEST(Registry, ACorruptFileIsReportedAndNeverOverwritten) {
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE", 0, KEY_READ, &key), ERROR_BADDB);
   EXPECT_EQ(SetDword(HKEY_CURRENT_USER, "x", 1), ERROR_BADDB);
-  EXPECT_EQ(ReadAll(RegistryFile("HKCU")), "[SOFTWARE]\ngarbage line\n");
+  EXPECT_EQ(ReadBytes(RegistryFile("HKCU")), "[SOFTWARE]\ngarbage line\n");
   // Other roots live in their own files.
   EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, "x", 1), ERROR_SUCCESS);
 }
