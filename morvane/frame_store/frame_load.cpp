@@ -82,83 +82,64 @@ FILE_ERROR TFrame<T>::Load345(const char* file, int record) requires std::same_a
   const HEADER_VERSION version = FileHeaderVersion(file);
   FileHandle handle(OpenForReading(file));
   if (!handle.valid()) return OPEN_ERROR;
+  // From here on every way out but a complete read forgets the record cache:
+  // it may describe a position this load has moved past or never reached.
+  struct ForgetUnlessKept {
+    ~ForgetUnlessKept() {
+      if (!keep) ForgetRecordCache();
+    }
+    bool keep = false;
+  } cache;
+
   LARGE_INTEGER size_value{};
-  if (!GetFileSizeEx(handle.get(), &size_value)) {
-    ForgetRecordCache();
-    return READ_ERROR;
-  }
+  if (!GetFileSizeEx(handle.get(), &size_value)) return READ_ERROR;
   const std::int64_t size = size_value.QuadPart;
   const std::int64_t write_time = WriteTimeOf(handle.get());
 
-  FILE_ERROR result = OKAY;
   const bool cached = std::strcmp(LastFileName, file) == 0 && record - 1 == LastRecord &&
                       cached_size_ == size && cached_write_time_ == write_time;
   const std::int64_t cached_position = static_cast<std::int64_t>(
       (std::uint64_t{static_cast<std::uint32_t>(LastPositionH)} << 32) | LastPositionL);
   if (cached) {
     // The record after the last one read; past the end there is none.
-    if (cached_position >= size) result = RECORD_ERROR;
-    if (result == OKAY && !Seek(handle.get(), cached_position, FILE_BEGIN, nullptr)) {
-      ForgetRecordCache();
-      return READ_ERROR;
-    }
+    if (cached_position >= size) return RECORD_ERROR;
+    if (!Seek(handle.get(), cached_position, FILE_BEGIN, nullptr)) return READ_ERROR;
   } else {
     // Walk the records before this one. Every step must move forward, so a
     // record that claims no pixels (or a negative count) ends the walk.
     for (int i = 1; i < record; ++i) {
       ZEVHeader skipped;
       std::int64_t position = 0;
-      if (!ReadHeader(handle.get(), version, &skipped)) {
-        ForgetRecordCache();
-        return READ_ERROR;
-      }
+      if (!ReadHeader(handle.get(), version, &skipped)) return READ_ERROR;
       const std::int64_t w = skipped.Capture.CaptureSize.x;
       const std::int64_t h = skipped.Capture.CaptureSize.y;
-      if (w <= 0 || h <= 0 || !Seek(handle.get(), 2 * w * h, FILE_CURRENT, &position)) {
-        ForgetRecordCache();
-        return READ_ERROR;
-      }
-      if (position >= size) {
-        result = RECORD_ERROR;
-        break;
-      }
+      if (w <= 0 || h <= 0 || !Seek(handle.get(), 2 * w * h, FILE_CURRENT, &position)) return READ_ERROR;
+      // Nothing was read: there is no position after record `record` to keep.
+      if (position >= size) return RECORD_ERROR;
     }
     std::memset(LastFileName, 0, sizeof LastFileName);
     std::strncpy(LastFileName, file, sizeof LastFileName - 1);
   }
-  if (result == RECORD_ERROR) {
-    // Nothing was read: there is no position after record `record` to keep.
-    ForgetRecordCache();
-    return RECORD_ERROR;
-  }
 
   ZEVHeader loaded;
-  if (!ReadHeader(handle.get(), version, &loaded)) {
-    ForgetRecordCache();
-    return READ_ERROR;
-  }
+  if (!ReadHeader(handle.get(), version, &loaded)) return READ_ERROR;
   const int w = loaded.Capture.CaptureSize.x;
   const int h = loaded.Capture.CaptureSize.y;
-  if (w <= 0 || h <= 0 || w > Cols || h > Rows) {
-    ForgetRecordCache();
-    return READ_ERROR;
-  }
+  if (w <= 0 || h <= 0 || w > Cols || h > Rows) return READ_ERROR;
   *header = loaded;
   std::memset(header->HeaderVersion, 0, sizeof header->HeaderVersion);
   std::memcpy(header->HeaderVersion, kFrameVersionText, sizeof kFrameVersionText);
   ReadPixels(handle.get(), w, h);
 
   std::int64_t position = 0;
-  if (!Seek(handle.get(), 0, FILE_CURRENT, &position)) {
-    ForgetRecordCache();
-    return result;
-  }
+  if (!Seek(handle.get(), 0, FILE_CURRENT, &position)) return OKAY;
+  cache.keep = true;
   LastRecord = record;
   LastPositionH = static_cast<LONG>(static_cast<std::uint64_t>(position) >> 32);
   LastPositionL = static_cast<ULONG>(static_cast<std::uint64_t>(position) & 0xFFFFFFFFu);
   cached_size_ = size;
   cached_write_time_ = write_time;
-  return result;
+  return OKAY;
 }
 
 template <class T>
