@@ -195,12 +195,8 @@ BOOL DestroyWindow(HWND hwnd) {
   HWND parent = nullptr;
   std::vector<HWND> owned;
   {
-    std::lock_guard lock(internal::User().mutex);
-    internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    internal::LockedWindow window(hwnd);
+    if (!window) return FALSE;
     if (window->thread_id != GetCurrentThreadId()) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;

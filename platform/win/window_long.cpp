@@ -24,12 +24,8 @@ bool AccessExtra(internal::WindowObject& window, int index, T& out, const T* val
 }
 
 LONG_PTR AccessLong(HWND hwnd, int index, const LONG_PTR* value) {
-  std::lock_guard lock(internal::User().mutex);
-  internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  internal::LockedWindow window(hwnd);
+  if (!window) return 0;
   LONG_PTR old = 0;
   switch (index) {
     case GWLP_WNDPROC:
@@ -86,12 +82,8 @@ namespace {
 
 bool AccessExtraLong(HWND hwnd, int index, const LONG* value, LONG& old) {
   if (index < 0) return false;
-  std::lock_guard lock(internal::User().mutex);
-  internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return true;
-  }
+  internal::LockedWindow window(hwnd);
+  if (!window) return true;
   AccessExtra<LONG>(*window, index, old, value);
   return true;
 }
