@@ -12,16 +12,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/present/tests/png_reader.h"
 #include "testing/child_process.h"
+#include "testing/file_bytes.h"
 #include "testing/temp_dir.h"
 
 extern char** environ;
@@ -135,12 +136,7 @@ bool WaitForFile(const std::filesystem::path& path, Process& process, std::chron
   return false;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_kit::ReadBytes;
 
 // Where the demo draws (present_demo.cpp), in window coordinates: its client
 // area starts at (4, 23) below a caption; the window ends at (100, 80), 380 x
@@ -152,12 +148,23 @@ std::uint32_t RampColour(int i) {
          static_cast<std::uint32_t>(255 - i);
 }
 
+// Under CI (CI=true) the display must be tested: a missing or failing Xvfb
+// fails the test there, and only skips it on a developer's machine.
+bool UnderCi() {
+  const char* ci = std::getenv("CI");
+  return ci && std::string(ci) == "true";
+}
+
 TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
   if (::access("/usr/bin/Xvfb", X_OK) != 0 && ::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+    if (UnderCi()) FAIL() << "no Xvfb under CI";
     GTEST_SKIP() << "no Xvfb";
   }
   std::optional<XServer> x = StartXvfb();
-  if (!x) GTEST_SKIP() << "Xvfb did not start";
+  if (!x) {
+    if (UnderCi()) FAIL() << "Xvfb did not start under CI";
+    GTEST_SKIP() << "Xvfb did not start";
+  }
 
   testing_kit::TempDir dir("display");
   const std::filesystem::path out = dir.path();
@@ -175,8 +182,8 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
   std::optional<Process> demo =
       Process::Spawn({PRESENT_DEMO, "--out", out.string(), "--input"}, env, (out / "demo.log").string());
   ASSERT_TRUE(demo);
-  ASSERT_TRUE(WaitForFile(out / "ready", *demo, std::chrono::seconds(60))) << ReadFile(out / "demo.log");
-  EXPECT_EQ(ReadFile(out / "ready"), "sdl\n") << ReadFile(out / "demo.log");
+  ASSERT_TRUE(WaitForFile(out / "ready", *demo, std::chrono::seconds(60))) << ReadBytes(out / "demo.log");
+  EXPECT_EQ(ReadBytes(out / "ready"), "sdl\n") << ReadBytes(out / "demo.log");
 
   // The X server's own screen, while the window is still up.
   std::optional<present_test::Image> root;
@@ -191,7 +198,7 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
   std::ofstream(out / "go") << "go\n";
   const std::optional<int> status = demo->WaitFor(std::chrono::seconds(60));
   ASSERT_TRUE(status.has_value()) << "the demo did not end";
-  EXPECT_EQ(*status, 0) << ReadFile(out / "demo.log");
+  EXPECT_EQ(*status, 0) << ReadBytes(out / "demo.log");
 
   present_test::Image layer, shown;
   ASSERT_TRUE(present_test::ReadPng(out / "layer.png", layer));
@@ -249,7 +256,7 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
   EXPECT_TRUE(std::filesystem::exists(out / "second-hidden"));
 
   // A click at (60, 80) of the SDL window is (56, 57) in the client area.
-  const std::string messages = ReadFile(out / "messages.txt");
+  const std::string messages = ReadBytes(out / "messages.txt");
   for (const char* line : {
            "WM_LBUTTONDOWN 5 56 57\n",            // MK_LBUTTON | MK_SHIFT
            "WM_LBUTTONUP 4 56 57\n",              // Shift still held
