@@ -13,8 +13,7 @@ MessageRecorder::MessageRecorder(Mode mode) : mode_(mode) { winlayer::AddMessage
 
 MessageRecorder::~MessageRecorder() { winlayer::RemoveMessageHook(this); }
 
-void MessageRecorder::OnMessage(winlayer::MessageEvent event, HWND hwnd, UINT message, WPARAM wParam,
-                                LPARAM lParam) {
+void MessageRecorder::OnMessage(winlayer::MessageEvent event, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Delivery delivery;
   switch (event) {
     case winlayer::MessageEvent::kPosted:

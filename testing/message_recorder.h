@@ -60,8 +60,7 @@ class MessageRecorder final : public winlayer::MessageHook {
   std::vector<UINT> NumbersFor(HWND hwnd) const;
   void Clear();
 
-  void OnMessage(winlayer::MessageEvent event, HWND hwnd, UINT message, WPARAM wParam,
-                 LPARAM lParam) override;
+  void OnMessage(winlayer::MessageEvent event, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   const Mode mode_;

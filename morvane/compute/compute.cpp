@@ -20,13 +20,8 @@ TComputations::TComputations(TConfig* config, morvane::FrameBufferServices* fram
 
 TComputations::TComputations(TConfig* config, morvane::FrameBufferServices* frames,
                              std::unique_ptr<morvane::ComputeWork> work)
-    : Config(config),
-      FrameBuffer(frames),
-      Work(std::move(work)),
-      Comp(config->GetComputations()),
-      Statistics([this] {
-        Config->QuorveldMessageBox("Resetting Statistics to zero.", "Statistics Overflow",
-                                   MB_OK | MB_ICONEXCLAMATION);
+    : Config(config), FrameBuffer(frames), Work(std::move(work)), Comp(config->GetComputations()), Statistics([this] {
+        Config->QuorveldMessageBox("Resetting Statistics to zero.", "Statistics Overflow", MB_OK | MB_ICONEXCLAMATION);
       }) {
   if (!Work) {
     MessageBox(nullptr, "Not enough memory for Computations buffers.  Computations will be disabled.",
@@ -39,8 +34,8 @@ TComputations::~TComputations() = default;
 void TComputations::ResetM2Results() { std::memset(&M2Results, 0, sizeof M2Results); }
 
 LRESULT TComputations::CcUpdateConfig(WPARAM msg, LPARAM) {
-  if (msg != morvane::kApertureChanged && msg != morvane::kCameraChanged &&
-      msg != morvane::kComputationsChanged && msg != morvane::kPassFailChanged) {
+  if (msg != morvane::kApertureChanged && msg != morvane::kCameraChanged && msg != morvane::kComputationsChanged &&
+      msg != morvane::kPassFailChanged) {
     return 0;
   }
   if (msg == morvane::kComputationsChanged) Comp = Config->GetComputations();

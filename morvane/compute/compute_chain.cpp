@@ -27,8 +27,7 @@ void TComputations::PassFail(int stage) {
 
 void TComputations::Post(LPARAM stage) {
   const morvane::MDIClientServices* client = Config->GetClient();
-  if (client != nullptr)
-    PostMessage(client->ClientHandle(), morvane::kResultsReady, morvane::kResultsReady, stage);
+  if (client != nullptr) PostMessage(client->ClientHandle(), morvane::kResultsReady, morvane::kResultsReady, stage);
 }
 
 void TComputations::Compute(int frame, bool running) {

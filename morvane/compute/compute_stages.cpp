@@ -38,8 +38,8 @@ void TComputations::AperEndPointList(int frame, int shift, POINT& peak, POINT& v
   if (!drawn.AutoAperture) return;
 
   // A first measurement inside the drawn aperture places the automatic one.
-  morvane::Histograms(view, Work->Sums.get(), *Work->Lanes, shift, Work->Columns.get(), Work->Rows.get(),
-                      peak, valley, Work->yxx->data());
+  morvane::Histograms(view, Work->Sums.get(), *Work->Lanes, shift, Work->Columns.get(), Work->Rows.get(), peak, valley,
+                      Work->yxx->data());
   Quant(frame, shift, peak, valley);
   if (Results.Quant.ApertureTotal > 0) {
     if (Comp.Ellip) Ellip(frame, shift);
@@ -88,8 +88,7 @@ void TComputations::PeakEnergy(int frame, int shift) {
 
 void TComputations::Diverg(int frame, int /*shift*/) {
   View(frame);
-  morvane::Diverg(Config->GetCamera(), Header != nullptr ? Header->Capture.CaptureResolution : 0, Comp,
-                  Results);
+  morvane::Diverg(Config->GetCamera(), Header != nullptr ? Header->Capture.CaptureResolution : 0, Comp, Results);
 }
 
 void TComputations::GaussFit(int frame, int /*shift*/) {
@@ -97,6 +96,5 @@ void TComputations::GaussFit(int frame, int /*shift*/) {
 }
 
 void TComputations::Tophat(int frame, int shift) {
-  morvane::Tophat(View(frame), shift, Work->frame_sums(), Clip, Comp.TophatMethod, Config->GetAperture(),
-                  Results);
+  morvane::Tophat(View(frame), shift, Work->frame_sums(), Clip, Comp.TophatMethod, Config->GetAperture(), Results);
 }

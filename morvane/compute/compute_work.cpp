@@ -14,8 +14,7 @@ std::unique_ptr<ComputeWork> ComputeWork::Allocate() {
   work->yxx.reset(new (std::nothrow) SpanTable());
   work->region.reset(new (std::nothrow) SpanTable());
   work->Histogram.reset(new (std::nothrow) HistStruct());
-  if (!work->Sums || !work->Lanes || !work->Columns || !work->Rows || !work->yxx || !work->region ||
-      !work->Histogram) {
+  if (!work->Sums || !work->Lanes || !work->Columns || !work->Rows || !work->yxx || !work->region || !work->Histogram) {
     return nullptr;
   }
   (*work->yxx)[0] = kEndSpan;

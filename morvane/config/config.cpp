@@ -32,8 +32,8 @@ Record Zeroed() {
 
 }  // namespace
 
-TConfig::TConfig(morvane::MDIClientServices* client, TWindow* mainWindow,
-                 morvane::BottomStatusBarServices* statusBar, const char* exePath, bool noInit)
+TConfig::TConfig(morvane::MDIClientServices* client, TWindow* mainWindow, morvane::BottomStatusBarServices* statusBar,
+                 const char* exePath, bool noInit)
     : MainWindow(mainWindow), StatusBar(statusBar), Client(client) {
   std::snprintf(EXEPath, sizeof EXEPath, "%s", exePath ? exePath : "");
   Units = morvane::MakeUnits(this);
@@ -80,15 +80,11 @@ bool TConfig::GetWaitMove() const { return M2Toolbar && M2Toolbar->GetWaitMove()
 
 int TConfig::GetPixelBits() const { return morvane::Magnitude(Camera.PixelBits); }
 
-int TConfig::GetPixelBits(const ZEVHeader* header) const {
-  return morvane::Magnitude(header->Camera.PixelBits);
-}
+int TConfig::GetPixelBits(const ZEVHeader* header) const { return morvane::Magnitude(header->Camera.PixelBits); }
 
 int TConfig::GetMaxPixel() const { return morvane::ShiftLeft(1, GetPixelBits()); }
 
-int TConfig::GetMaxPixel(const ZEVHeader* header) const {
-  return morvane::ShiftLeft(1, GetPixelBits(header));
-}
+int TConfig::GetMaxPixel(const ZEVHeader* header) const { return morvane::ShiftLeft(1, GetPixelBits(header)); }
 
 int TConfig::GetCurrentFrame() { return StatusBar ? StatusBar->GetCurrentFrame() : 0; }
 
@@ -118,9 +114,7 @@ bool TConfig::ValidFrame(int frame) { return FrameBuffer && FrameBuffer->ValidFr
 
 ZEVHeader* TConfig::GetInfo(int frame) { return FrameBuffer ? FrameBuffer->GetInfo(frame) : nullptr; }
 
-TFrame<short>* TConfig::GetFramePtr(int frame) {
-  return FrameBuffer ? FrameBuffer->GetFramePtr(frame) : nullptr;
-}
+TFrame<short>* TConfig::GetFramePtr(int frame) { return FrameBuffer ? FrameBuffer->GetFramePtr(frame) : nullptr; }
 
 int TConfig::GetMemPerFrame() const {
   return morvane::Saturate(std::int64_t{Capture.MaxHorizontal} * Capture.MaxVertical * 2);
@@ -135,9 +129,7 @@ int TConfig::GetMaxFrames() const {
   return morvane::Saturate(total / per_frame);
 }
 
-ResultsStruct TConfig::GetResults(bool done) {
-  return Compute ? Compute->GetResults(done) : Zeroed<ResultsStruct>();
-}
+ResultsStruct TConfig::GetResults(bool done) { return Compute ? Compute->GetResults(done) : Zeroed<ResultsStruct>(); }
 
 M2ResultsStruct TConfig::GetM2Results() { return Compute ? Compute->GetM2Results() : Zeroed<M2ResultsStruct>(); }
 
@@ -147,9 +139,7 @@ M2StatisticsStruct TConfig::GetStatistics() {
 
 HistStruct* TConfig::GetHistogram() { return Compute ? Compute->GetHistogram() : nullptr; }
 
-ApertureStruct TConfig::GetAutoAperture() {
-  return Compute ? Compute->GetAutoAperture() : Zeroed<ApertureStruct>();
-}
+ApertureStruct TConfig::GetAutoAperture() { return Compute ? Compute->GetAutoAperture() : Zeroed<ApertureStruct>(); }
 
 PassFailFlagStruct TConfig::GetPassFailFlag() {
   return PassFailObj ? PassFailObj->GetPassFailFlag() : Zeroed<PassFailFlagStruct>();

@@ -24,14 +24,22 @@ std::int32_t Clamp(std::int32_t value, std::int32_t low, std::int32_t high) {
 std::int32_t BoardPixelBits(std::int32_t model) {
   if (!Is700Series(model)) model = model / 100 * 100;
   switch (model) {
-    case 300: return 8;
-    case 400: return 10;
-    case 500: return 12;
-    case 708: return 8;
-    case 710: return 10;
-    case 712: return 12;
-    case 714: return 14;
-    default: return 0;
+    case 300:
+      return 8;
+    case 400:
+      return 10;
+    case 500:
+      return 12;
+    case 708:
+      return 8;
+    case 710:
+      return 10;
+    case 712:
+      return 12;
+    case 714:
+      return 14;
+    default:
+      return 0;
   }
 }
 
@@ -62,8 +70,7 @@ void ConvertGainAndBlack(CaptureStruct& capture, const MiscStruct& misc, int i) 
   } else {
     const double effect = capture.CameraGainEffect[i];
     const std::int32_t gain =
-        morvane::TruncateToInt(double(misc.CameraGain4 - misc.CameraGain1) * ((effect - 1.0) / 3.0)) +
-        misc.CameraGain1;
+        morvane::TruncateToInt(double(misc.CameraGain4 - misc.CameraGain1) * ((effect - 1.0) / 3.0)) + misc.CameraGain1;
     capture.CameraGain[i] = Clamp(gain, CaptureRange.CameraGain.MIN, CaptureRange.CameraGain.MAX);
     if (capture.CameraBlack[i] > 511) {
       const std::int64_t black = (std::int64_t{capture.CameraBlack[i]} - misc.CameraBlack) * 512 / 16384 + 256;
@@ -98,10 +105,9 @@ void TConfig::SetCamera(const CameraStruct& camera, bool send) {
   }
 
   const bool geometry_changed = std::strncmp(copy.CAMFile, Camera.CAMFile, sizeof copy.CAMFile) != 0 ||
-                                copy.Resolution != Camera.Resolution ||
-                                copy.FrameBufferSize != Camera.FrameBufferSize;
-  const bool scale_changed = copy.PixelHScale != Camera.PixelHScale ||
-                             copy.PixelVScale != Camera.PixelVScale || copy.PixelUnits != Camera.PixelUnits;
+                                copy.Resolution != Camera.Resolution || copy.FrameBufferSize != Camera.FrameBufferSize;
+  const bool scale_changed = copy.PixelHScale != Camera.PixelHScale || copy.PixelVScale != Camera.PixelVScale ||
+                             copy.PixelUnits != Camera.PixelUnits;
   Camera = copy;
   Camera.CAMFile[sizeof Camera.CAMFile - 1] = '\0';
   UpperCase(Camera.CAMFile, sizeof Camera.CAMFile);

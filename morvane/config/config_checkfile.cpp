@@ -114,7 +114,8 @@ Verdict DemoFrames(Check& c) {
 // A load may take the file's camera; the scale is then the file's too.
 Verdict Camera(Check& c) {
   if (c.sameCamera) return Verdict::kNext;
-  if (!c.load) return c.Overwrite("File's camera does not match configuration camera.  Do you want to overwrite this file?");
+  if (!c.load)
+    return c.Overwrite("File's camera does not match configuration camera.  Do you want to overwrite this file?");
   if (!c.Ask("File's camera does not match configuration camera.  Do you want to change the configuration camera?",
              MB_ICONEXCLAMATION)) {
     return Verdict::kRefused;
@@ -127,7 +128,8 @@ Verdict Camera(Check& c) {
 Verdict Resolution(Check& c) {
   if (c.sameResolution || !c.sameCamera) return Verdict::kNext;
   if (!c.load) {
-    return c.Overwrite("File's resolution does not match configuration resolution.  Do you want to overwrite this file?");
+    return c.Overwrite(
+        "File's resolution does not match configuration resolution.  Do you want to overwrite this file?");
   }
   const int file_factor = morvane::ShiftLeft(1, c.header.Camera.Resolution);
   char text[256];
@@ -199,8 +201,8 @@ Verdict ScaleAndEnergy(Check& c) {
 
 // In order; the camera, resolution and bits rules look at one difference
 // each, the first one the file has.
-constexpr Verdict (*kRules[])(Check&) = {NameAndPath, NoDataFile,        DemoFrames,     Camera,
-                                          Resolution,  Bits,              AppendOrOverwrite, ScaleAndEnergy};
+constexpr Verdict (*kRules[])(Check&) = {NameAndPath, NoDataFile, DemoFrames,        Camera,
+                                         Resolution,  Bits,       AppendOrOverwrite, ScaleAndEnergy};
 
 }  // namespace
 

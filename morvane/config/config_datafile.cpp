@@ -155,11 +155,10 @@ void TConfig::CheckFile(const char* file, int& error, bool& exists, bool& hasHea
     std::memset(&header, 0, sizeof header);
     char camera_file[sizeof Camera.CAMPath + 16];
     const int length = std::snprintf(camera_file, sizeof camera_file, "%.*s%s",
-                                     static_cast<int>(strnlen(Camera.CAMPath, sizeof Camera.CAMPath)),
-                                     Camera.CAMPath, morvane::LetterCameraFile(letter.camera_index));
+                                     static_cast<int>(strnlen(Camera.CAMPath, sizeof Camera.CAMPath)), Camera.CAMPath,
+                                     morvane::LetterCameraFile(letter.camera_index));
     const bool complete = length > 0 && static_cast<std::size_t>(length) < sizeof camera_file &&
-                          RestoreConfig(camera_file, header.Camera) &&
-                          RestoreConfig(camera_file, header.CameraSpecial);
+                          RestoreConfig(camera_file, header.Camera) && RestoreConfig(camera_file, header.CameraSpecial);
     if (!complete) morvane::LetterBuiltInCamera(letter.camera_index, header.Camera, header.CameraSpecial);
     std::memset(header.Camera.CAMFile, 0, sizeof header.Camera.CAMFile);
     std::strcpy(header.Camera.CAMFile, "None");
@@ -186,7 +185,6 @@ void TConfig::CheckFile(const char* file, int& error, bool& exists, bool& hasHea
   sameResolution = header.Camera.Resolution == Camera.Resolution;
   sameBits = header.Camera.PixelBits == Camera.PixelBits;
   sameScale = header.Camera.PixelHScale == Camera.PixelHScale && header.Camera.PixelVScale == Camera.PixelVScale;
-  sameEnergy =
-      header.EnergyOfBeam == Computations.EnergyOfBeam && header.EnergyOfFrame == Computations.EnergyOfFrame;
+  sameEnergy = header.EnergyOfBeam == Computations.EnergyOfBeam && header.EnergyOfFrame == Computations.EnergyOfFrame;
   records = RecordsInFile(file);
 }

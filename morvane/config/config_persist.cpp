@@ -42,8 +42,7 @@ bool GetTypedKey(TConfig& config, const char* file, const char* section, const c
 // A file that cannot be written is reported in a box that names it; the
 // registry fails silently.
 template <class... Value>
-bool WriteTypedKey(TConfig& config, const char* file, const char* section, const char* key,
-                   const Value&... value) {
+bool WriteTypedKey(TConfig& config, const char* file, const char* section, const char* key, const Value&... value) {
   if (!file) {
     morvane::RegistryStore store = Registry(config.Misc);
     return morvane::WriteKey(store, section, key, value...);
@@ -103,8 +102,7 @@ morvane::ConfigRecords CurrentRecords(TConfig& config) {
 
 // --- Single values.
 
-bool TConfig::GetKey(const char* file, const char* section, const char* key, char* buffer, ULONG size,
-                     bool remove) {
+bool TConfig::GetKey(const char* file, const char* section, const char* key, char* buffer, ULONG size, bool remove) {
   if (file) {
     morvane::ProfileFileStore store(file);
     return morvane::GetKey(store, section, key, buffer, size, remove);
@@ -206,16 +204,12 @@ bool TConfig::WriteKey(const char* key, const char* value) {
 // --- Records.
 
 void TConfig::RestoreConfig(const char* file, ApertureStruct& record) { RestoreRecord(*this, file, record); }
-bool TConfig::RestoreConfig(const char* file, CameraStruct& record) {
-  return RestoreRecord(*this, file, record);
-}
+bool TConfig::RestoreConfig(const char* file, CameraStruct& record) { return RestoreRecord(*this, file, record); }
 bool TConfig::RestoreConfig(const char* file, CameraSpecialStruct& record) {
   return RestoreRecord(*this, file, record);
 }
 void TConfig::RestoreConfig(const char* file, CaptureStruct& record) { RestoreRecord(*this, file, record); }
-void TConfig::RestoreConfig(const char* file, ComputationsStruct& record) {
-  RestoreRecord(*this, file, record);
-}
+void TConfig::RestoreConfig(const char* file, ComputationsStruct& record) { RestoreRecord(*this, file, record); }
 void TConfig::RestoreConfig(const char* file, DisplayStruct& record) { RestoreRecord(*this, file, record); }
 void TConfig::RestoreConfig(const char* file, ExportStruct& record) { RestoreRecord(*this, file, record); }
 void TConfig::RestoreConfig(const char* file, FROGStruct& record) { RestoreRecord(*this, file, record); }
@@ -233,9 +227,7 @@ void TConfig::RestoreConfig(const char* file, ResultsStruct::QuantStruct& record
 
 void TConfig::SaveConfig(const char* file, ApertureStruct& record) { SaveRecord(*this, file, record); }
 bool TConfig::SaveConfig(const char* file, CameraStruct& record) { return SaveRecord(*this, file, record); }
-bool TConfig::SaveConfig(const char* file, CameraSpecialStruct& record) {
-  return SaveRecord(*this, file, record);
-}
+bool TConfig::SaveConfig(const char* file, CameraSpecialStruct& record) { return SaveRecord(*this, file, record); }
 void TConfig::SaveConfig(const char* file, CaptureStruct& record) { SaveRecord(*this, file, record); }
 void TConfig::SaveConfig(const char* file, ComputationsStruct& record) { SaveRecord(*this, file, record); }
 void TConfig::SaveConfig(const char* file, DisplayStruct& record) { SaveRecord(*this, file, record); }
@@ -249,9 +241,7 @@ void TConfig::SaveConfig(const char* file, PassFailStruct& record) { SaveRecord(
 void TConfig::SaveConfig(const char* file, PrintStruct& record) { SaveRecord(*this, file, record); }
 void TConfig::SaveConfig(const char* file, ZEVHeader* header) { SaveRecord(*this, file, *header); }
 void TConfig::SaveConfig(const char* file, M2Header& record) { SaveRecord(*this, file, record); }
-void TConfig::SaveConfig(const char* file, ResultsStruct::QuantStruct& record) {
-  SaveRecord(*this, file, record);
-}
+void TConfig::SaveConfig(const char* file, ResultsStruct::QuantStruct& record) { SaveRecord(*this, file, record); }
 
 // --- The whole configuration.
 

@@ -111,10 +111,10 @@ void TConfig::SetDisplay(const DisplayStruct& display) {
   copy.Grid = false;
   if (copy.BeamView2D && copy.BeamColors >= 4) copy.BeamColors = 1;
   const CameraSpecialStruct& window = CameraSpecial;
-  copy.ManualOrigin.x = Clamp(copy.ManualOrigin.x, window.HorizontalStart,
-                              window.HorizontalStart + window.HorizontalSize - 1);
-  copy.ManualOrigin.y = Clamp(copy.ManualOrigin.y, window.VerticalStart,
-                              window.VerticalStart + window.VerticalSize - 1);
+  copy.ManualOrigin.x =
+      Clamp(copy.ManualOrigin.x, window.HorizontalStart, window.HorizontalStart + window.HorizontalSize - 1);
+  copy.ManualOrigin.y =
+      Clamp(copy.ManualOrigin.y, window.VerticalStart, window.VerticalStart + window.VerticalSize - 1);
 
   // An open beam window keeps its own settings; the configuration's stay.
   if (!Beam) {

@@ -46,8 +46,8 @@ void TConfig::OriginXYtoPhysicalXY(double& x, double& y, int origin) {
 }
 
 void TConfig::OriginXYtoPhysicalXY(TDblPoint& p, POINT location, POINT size, int resolution, int origin) {
-  morvane::OriginXYtoPhysicalXY(p, morvane::MakeOriginSettings(Camera, CameraSpecial, GetDisplay()), location,
-                                size, resolution, origin);
+  morvane::OriginXYtoPhysicalXY(p, morvane::MakeOriginSettings(Camera, CameraSpecial, GetDisplay()), location, size,
+                                resolution, origin);
 }
 
 void TConfig::PhysicalXYtoOriginXY(int& x, int& y, int origin) {
@@ -63,8 +63,8 @@ void TConfig::PhysicalXYtoOriginXY(double& x, double& y, int origin) {
 }
 
 void TConfig::PhysicalXYtoOriginXY(TDblPoint& p, POINT location, POINT size, int resolution, int origin) {
-  morvane::PhysicalXYtoOriginXY(p, morvane::MakeOriginSettings(Camera, CameraSpecial, GetDisplay()), location,
-                                size, resolution, origin);
+  morvane::PhysicalXYtoOriginXY(p, morvane::MakeOriginSettings(Camera, CameraSpecial, GetDisplay()), location, size,
+                                resolution, origin);
 }
 
 TDblRect TConfig::GetWorldCoordinates() {
@@ -87,8 +87,7 @@ POINT TConfig::GetOrigin(const ZEVHeader* header) {
       return POINT{CameraSpecial.HorizontalStart, CameraSpecial.VerticalStart};
     case 3:
       return POINT{capture.CaptureLoc.x,
-                   capture.CaptureLoc.y +
-                       morvane::ShiftLeft(capture.CaptureSize.y, capture.CaptureResolution)};
+                   capture.CaptureLoc.y + morvane::ShiftLeft(capture.CaptureSize.y, capture.CaptureResolution)};
     case 4:
       return capture.CaptureLoc;
     default:

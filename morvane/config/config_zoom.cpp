@@ -36,9 +36,7 @@ POINT TConfig::GetCaptureSize(int zoom) const {
   return zoom >= 0 && zoom < ZoomTableSize ? ZoomTable[zoom] : ZERO_POINT;
 }
 
-int TConfig::GetResolution(int zoom) const {
-  return zoom >= 0 && zoom < ZoomTableSize ? ResolutionTable[zoom] : -1;
-}
+int TConfig::GetResolution(int zoom) const { return zoom >= 0 && zoom < ZoomTableSize ? ResolutionTable[zoom] : -1; }
 
 void TConfig::GetPanAndZoom(POINT* location, int* zoomIndex, int* numZooms) const {
   const POINT current = Capture.CaptureLoc;  // copied out of the packed record first
@@ -112,8 +110,8 @@ void TConfig::RebuildCaptureWindow() {
 // zoom index follows the change, the capture size and resolution follow the
 // index, and the capture window is pulled back inside the camera window.
 void TConfig::FollowZoomTable(CaptureStruct& capture, int old_num_zooms, int old_zoom_index, POINT old_size) {
-  const bool keep = old_zoom_index >= 0 && old_zoom_index < ZoomTableSize &&
-                    SamePoint(GetCaptureSize(old_zoom_index), old_size);
+  const bool keep =
+      old_zoom_index >= 0 && old_zoom_index < ZoomTableSize && SamePoint(GetCaptureSize(old_zoom_index), old_size);
   if (!keep) {
     // Moving down by the change can leave the table; an index outside it
     // would give a zero capture size, so it is brought back into the table.

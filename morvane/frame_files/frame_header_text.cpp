@@ -11,7 +11,6 @@
 namespace morvane {
 namespace {
 
-
 constexpr KeySpec kHeaderKeys[] = {
     KEY_ENTRY(ZEVHeader, "Version", kText, HeaderVersion),
     KEY_ENTRY(ZEVHeader, "Date", kDate, Date),
@@ -67,13 +66,9 @@ constexpr KeySpec kQuantKeys[] = {
 
 }  // namespace
 
-void SaveConfig(ConfigStore& store, const M2Header& m2) {
-  SaveKeys(store, kM2Section, kM2HeaderKeys, &m2, false);
-}
+void SaveConfig(ConfigStore& store, const M2Header& m2) { SaveKeys(store, kM2Section, kM2HeaderKeys, &m2, false); }
 
-void RestoreConfig(ConfigStore& store, M2Header& m2) {
-  RestoreKeys(store, kM2Section, kM2HeaderKeys, &m2);
-}
+void RestoreConfig(ConfigStore& store, M2Header& m2) { RestoreKeys(store, kM2Section, kM2HeaderKeys, &m2); }
 
 void SaveConfig(ConfigStore& store, const ResultsStruct::QuantStruct& quant) {
   SaveKeys(store, kResultsQuantSection, kQuantKeys, &quant, false);

@@ -28,8 +28,7 @@ std::string VersionKey(const winlayer::IniDocument& document, const char* sectio
 }  // namespace
 
 HEADER_VERSION FileHeaderVersion(const char* file) {
-  morvane::FileHandle handle(
-      CreateFile(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  morvane::FileHandle handle(CreateFile(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.valid()) return VERSION_ERROR;
   std::string block(morvane::kHeaderBlockSize, '\0');
   std::size_t got = 0;

@@ -82,7 +82,6 @@ struct BuiltInCamera {
   std::int32_t h_start, h_size, v_start, v_size;
 };
 
-
 // clang-format off
 constexpr BuiltInCamera kBuiltInCameras[14] = {
     {"~bl2250.cam",  0,  0,   0.0, 0, 1, false, {0, 0, 0, 0, 0, 0, 0},               40, 556, 16, 536},
@@ -102,8 +101,7 @@ constexpr BuiltInCamera kBuiltInCameras[14] = {
 };
 // clang-format on
 
-constexpr const char* kShutterLabels[8] = {"None", "1/125", "1/250", "1/500", "1/1000", "1/2000", "1/4000",
-                                           "1/10000"};
+constexpr const char* kShutterLabels[8] = {"None", "1/125", "1/250", "1/500", "1/1000", "1/2000", "1/4000", "1/10000"};
 
 template <std::size_t N>
 void SetText(char (&field)[N], const char* text) {

@@ -5,8 +5,7 @@
 
 namespace {
 
-static_assert(std::endian::native == std::endian::little,
-              "file numbers are decoded for a little-endian host");
+static_assert(std::endian::native == std::endian::little, "file numbers are decoded for a little-endian host");
 
 // Where the fields of one version lie. The records up to 3.01 share one
 // camera-special and one capture layout; 3.02 uses the current records.
@@ -29,35 +28,34 @@ constexpr std::size_t kCameraSpecial = 630;
 
 // Offsets inside the capture record of the versions up to 3.01.
 namespace old_capture {
-constexpr std::size_t CaptureMethod = 0, CaptureInterval = 4, BlockLength = 8, PostFrameBuffer = 12,
-                      PostFile = 13, PostFileName = 14, PostStart = 274, PostNumber = 278,
-                      CameraShutter = 286, CameraGain = 290, CameraGainEffect = 294, CameraBlack = 302,
-                      TriggerType = 306, TriggerOutAlways = 310, TriggerOutDelay = 311, TriggerPolarity = 312,
-                      TriggerInterval = 313, IntegrateInterval = 317, VideoTriggerLevel = 321, Average = 325,
-                      AverageFrames = 326, GainCorrect = 340, ReferenceSubtract = 341, ReferenceSource = 346,
-                      MaxHorizontal = 350, MaxVertical = 354, ZoomIndex = 358, NumZooms = 362,
-                      CaptureLoc = 366, CaptureSize = 374, CaptureResolution = 382, MaxNumberFrames = 386;
+constexpr std::size_t CaptureMethod = 0, CaptureInterval = 4, BlockLength = 8, PostFrameBuffer = 12, PostFile = 13,
+                      PostFileName = 14, PostStart = 274, PostNumber = 278, CameraShutter = 286, CameraGain = 290,
+                      CameraGainEffect = 294, CameraBlack = 302, TriggerType = 306, TriggerOutAlways = 310,
+                      TriggerOutDelay = 311, TriggerPolarity = 312, TriggerInterval = 313, IntegrateInterval = 317,
+                      VideoTriggerLevel = 321, Average = 325, AverageFrames = 326, GainCorrect = 340,
+                      ReferenceSubtract = 341, ReferenceSource = 346, MaxHorizontal = 350, MaxVertical = 354,
+                      ZoomIndex = 358, NumZooms = 362, CaptureLoc = 366, CaptureSize = 374, CaptureResolution = 382,
+                      MaxNumberFrames = 386;
 }  // namespace old_capture
 
 // Offsets inside the camera-special record of the versions up to 3.01.
 namespace old_special {
 constexpr std::size_t SyncPolarity = 0, ERCPolarity = 1, TransferMode = 2, ScanMode = 6, Shutter = 10,
-                      ShutterLabels = 11, PLL = 139, HorizontalStart = 167, HorizontalSize = 171,
-                      VerticalStart = 175, VerticalSize = 179;
+                      ShutterLabels = 11, PLL = 139, HorizontalStart = 167, HorizontalSize = 171, VerticalStart = 175,
+                      VerticalSize = 179;
 }  // namespace old_special
 
 // The M-squared record of all versions (no ZLens).
 namespace old_m2 {
-constexpr std::size_t LaserModel = 0, SerialNumber = 32, Comment = 64, WaveLength = 96, FocalLength = 104,
-                      M2Mode = 112, AfterLens = 116, KDisplay = 117, LaserLocation = 118, Spacers = 126,
-                      BeamWidthMethod = 134, ClipLow = 138, ClipHigh = 146, Multiplier = 154, Size = 162;
+constexpr std::size_t LaserModel = 0, SerialNumber = 32, Comment = 64, WaveLength = 96, FocalLength = 104, M2Mode = 112,
+                      AfterLens = 116, KDisplay = 117, LaserLocation = 118, Spacers = 126, BeamWidthMethod = 134,
+                      ClipLow = 138, ClipHigh = 146, Multiplier = 154, Size = 162;
 }  // namespace old_m2
 
 // The results record (integer peak location and table position).
 namespace old_quant {
-constexpr std::size_t FrameTotal = 0, ApertureTotal = 8, ApertureFrac = 16, Peak = 24, Valley = 32,
-                      PeakLoc = 40, Centroid = 48, BeamWidth = 64, Diameter = 80, ZLocation = 88, WheelA = 92,
-                      WheelB = 96;
+constexpr std::size_t FrameTotal = 0, ApertureTotal = 8, ApertureFrac = 16, Peak = 24, Valley = 32, PeakLoc = 40,
+                      Centroid = 48, BeamWidth = 64, Diameter = 80, ZLocation = 88, WheelA = 92, WheelB = 96;
 }  // namespace old_quant
 
 // Little-endian decoders over the header's bytes.
@@ -67,8 +65,7 @@ class Reader {
 
   std::uint32_t U32(std::size_t at) const {
     const std::uint8_t* b = bytes_ + at;
-    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-           std::uint32_t{b[3]} << 24;
+    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
   }
   std::int32_t I32(std::size_t at) const { return static_cast<std::int32_t>(U32(at)); }
   double F64(std::size_t at) const {
@@ -174,10 +171,9 @@ void ReadCaptureCommon(const Reader& r, std::size_t at, const Offsets& o, Captur
 // Offsets of the capture fields: the old record's, or today's.
 struct CaptureOffsets {
   std::size_t CaptureMethod, CaptureInterval, BlockLength, PostFrameBuffer, PostFile, PostFileName, PostStart,
-      PostNumber, TriggerType, TriggerOutAlways, TriggerOutDelay, TriggerPolarity, TriggerInterval,
-      IntegrateInterval, Average, AverageFrames, GainCorrect, ReferenceSubtract, ReferenceSource,
-      MaxHorizontal, MaxVertical, ZoomIndex, NumZooms, CaptureLoc, CaptureSize, CaptureResolution,
-      MaxNumberFrames;
+      PostNumber, TriggerType, TriggerOutAlways, TriggerOutDelay, TriggerPolarity, TriggerInterval, IntegrateInterval,
+      Average, AverageFrames, GainCorrect, ReferenceSubtract, ReferenceSource, MaxHorizontal, MaxVertical, ZoomIndex,
+      NumZooms, CaptureLoc, CaptureSize, CaptureResolution, MaxNumberFrames;
 };
 
 constexpr CaptureOffsets kOldCapture{
@@ -269,8 +265,7 @@ void ConvertCommon(ZEVHeader* header, const std::uint8_t* bytes, const Layout& l
   ReadCamera(r, header->Camera);
   header->PixelBitsFraction = r.I32(kPixelBitsFraction);
   ReadCameraSpecial(r, layout, header->CameraSpecial);
-  ReadCaptureCommon(r, layout.capture, layout.current_records ? kCurrentCapture : kOldCapture,
-                    header->Capture);
+  ReadCaptureCommon(r, layout.capture, layout.current_records ? kCurrentCapture : kOldCapture, header->Capture);
   const std::size_t energies = layout.interlaced;
   header->Interlaced = r.I32(energies);
   header->EnergyOfBeam = r.F64(energies + 4);
@@ -305,18 +300,10 @@ void ConvertSingleInput(ZEVHeader* header, const std::uint8_t* bytes, const Layo
 
 }  // namespace
 
-void ConvertHeaderAll(ZEVHeader* header, const ZEVFileHeader290* old) {
-  ConvertCommon(header, old->bytes, k290);
-}
-void ConvertHeaderAll(ZEVHeader* header, const ZEVFileHeader300* old) {
-  ConvertCommon(header, old->bytes, k300);
-}
-void ConvertHeaderAll(ZEVHeader* header, const ZEVFileHeader301* old) {
-  ConvertCommon(header, old->bytes, k301);
-}
-void ConvertHeaderAll(ZEVHeader* header, const ZEVFileHeader302* old) {
-  ConvertCommon(header, old->bytes, k302);
-}
+void ConvertHeaderAll(ZEVHeader* header, const ZEVFileHeader290* old) { ConvertCommon(header, old->bytes, k290); }
+void ConvertHeaderAll(ZEVHeader* header, const ZEVFileHeader300* old) { ConvertCommon(header, old->bytes, k300); }
+void ConvertHeaderAll(ZEVHeader* header, const ZEVFileHeader301* old) { ConvertCommon(header, old->bytes, k301); }
+void ConvertHeaderAll(ZEVHeader* header, const ZEVFileHeader302* old) { ConvertCommon(header, old->bytes, k302); }
 
 void ConvertOldHeader(ZEVHeader* header, const ZEVFileHeader290* old) {
   ConvertHeaderAll(header, old);

@@ -96,10 +96,10 @@ FILE_ERROR TFrame<T>::Load345(const char* file, int record) requires std::same_a
   const std::int64_t size = size_value.QuadPart;
   const std::int64_t write_time = WriteTimeOf(handle.get());
 
-  const bool cached = std::strcmp(LastFileName, file) == 0 && record - 1 == LastRecord &&
-                      cached_size_ == size && cached_write_time_ == write_time;
-  const std::int64_t cached_position = static_cast<std::int64_t>(
-      (std::uint64_t{static_cast<std::uint32_t>(LastPositionH)} << 32) | LastPositionL);
+  const bool cached = std::strcmp(LastFileName, file) == 0 && record - 1 == LastRecord && cached_size_ == size &&
+                      cached_write_time_ == write_time;
+  const std::int64_t cached_position =
+      static_cast<std::int64_t>((std::uint64_t{static_cast<std::uint32_t>(LastPositionH)} << 32) | LastPositionL);
   if (cached) {
     // The record after the last one read; past the end there is none.
     if (cached_position >= size) return RECORD_ERROR;
@@ -143,8 +143,7 @@ FILE_ERROR TFrame<T>::Load345(const char* file, int record) requires std::same_a
 }
 
 template <class T>
-bool TFrame<T>::ReadHeader(HANDLE handle, HEADER_VERSION version,
-                           ZEVHeader* target) requires std::same_as<T, short> {
+bool TFrame<T>::ReadHeader(HANDLE handle, HEADER_VERSION version, ZEVHeader* target) requires std::same_as<T, short> {
   // The foreign format takes this frame's own header.
   return morvane::ReadRecordHeader(handle, version, target, header);
 }

@@ -46,8 +46,7 @@ DWORD TFrame<T>::Save345(const char* file, bool append) requires std::same_as<T,
   if (error != 0) {
     // An appended file goes back to the records it had, rather than keep half
     // a record that would read as a frame with missing pixels.
-    if (append && morvane::Seek(handle.get(), old_end, FILE_BEGIN, nullptr))
-      SetEndOfFile(handle.get());
+    if (append && morvane::Seek(handle.get(), old_end, FILE_BEGIN, nullptr)) SetEndOfFile(handle.get());
     return error;
   }
   if (!handle.Close()) return GetLastError();

@@ -73,8 +73,7 @@ void TFrameBuffer::AllocateFrameBuffer() {
 
   GainFrame = NewFrame<short>();
   if (GainFrame) {
-    const auto unity =
-        static_cast<short>(morvane::ShiftLeft(1, GenericHeader.PixelBitsFraction));
+    const auto unity = static_cast<short>(morvane::ShiftLeft(1, GenericHeader.PixelBitsFraction));
     for (int y = 0; y < GainFrame->Rows; ++y) std::fill_n(GainFrame->p[y], GainFrame->Cols, unity);
   }
 

@@ -91,8 +91,7 @@ void TFrameBuffer::MakeLUT(unsigned char* table, int DisplayScale, int Color, in
   // The table holds -4096..4095: magnifications x1..x16.
   if (!beam || !table || DisplayScale < 0 || DisplayScale > 4) return;
   const int max_lut = 256 << DisplayScale;
-  const int scale_base =
-      ToInt(Shift(Shift(beam->GetScaleBase(), DisplayScale), -(Config->GetPixelBits() - 8)));
+  const int scale_base = ToInt(Shift(Shift(beam->GetScaleBase(), DisplayScale), -(Config->GetPixelBits() - 8)));
   const std::int64_t scale_max = std::int64_t{scale_base} + 256;
   const ZEVHeader* header = GetInfo(FrameNumber);
   const std::int64_t ac = ValidFrame(FrameNumber) && header->AC > 0 ? header->AC : 0;

@@ -123,8 +123,8 @@ FILE_ERROR TFrameBuffer::Load(LoadSaveStruct& load) {
     ZEVHeader& header = *GetInfo(frame_number);
     if ((header.Flags & kFrameComment) == 0) {
       std::snprintf(header.CommentLine, sizeof header.CommentLine, "<Frame %d:  %.*s%.*s, record %d>", frame_number,
-                    static_cast<int>(name.size()), name.data(), static_cast<int>(extension.size()),
-                    extension.data(), record + 1);
+                    static_cast<int>(name.size()), name.data(), static_cast<int>(extension.size()), extension.data(),
+                    record + 1);
       header.Flags |= kFrameGeneratedComment;
     }
     if (version == vFalcory) {
@@ -224,8 +224,8 @@ int TFrameBuffer::Save(LoadSaveStruct& save) {
     save.Append = true;
     if (result != 0) {
       if (result > 0) {
-        Config->QuorveldMessageBox(morvane::SystemErrorText(static_cast<DWORD>(result)).c_str(),
-                                   file.c_str(), MB_ICONHAND);
+        Config->QuorveldMessageBox(morvane::SystemErrorText(static_cast<DWORD>(result)).c_str(), file.c_str(),
+                                   MB_ICONHAND);
       }
       return result;
     }

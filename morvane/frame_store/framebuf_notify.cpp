@@ -5,13 +5,10 @@
 #include "morvane/frame_store/framebuf.h"
 
 DEFINE_RESPONSE_TABLE1(TFrameBuffer, TEventHandler)
-  EV_MESSAGE(morvane::kColorScaleChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kCameraChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kCaptureChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kDisplayChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kMiscChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kResultsReady, CcUpdateConfig),
-END_RESPONSE_TABLE;
+EV_MESSAGE(morvane::kColorScaleChanged, CcUpdateConfig), EV_MESSAGE(morvane::kCameraChanged, CcUpdateConfig),
+    EV_MESSAGE(morvane::kCaptureChanged, CcUpdateConfig), EV_MESSAGE(morvane::kDisplayChanged, CcUpdateConfig),
+    EV_MESSAGE(morvane::kMiscChanged, CcUpdateConfig),
+    EV_MESSAGE(morvane::kResultsReady, CcUpdateConfig), END_RESPONSE_TABLE;
 
 LRESULT TFrameBuffer::CcUpdateConfig(WPARAM wp, LPARAM lp) {
   Capture = Config->GetCapture();

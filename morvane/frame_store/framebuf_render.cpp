@@ -112,7 +112,8 @@ unsigned char* TFrameBuffer::LoadBitmapBuffer(int FrameNumber, const int BeamDis
   }
   if (!pSurfaceBits) return pSurfaceBits;
   const int shift = ShiftDisplay(Config->GetDisplay().Scale);
-  const POINT frame_size{std::min(DataCols(*frame), DataCols(*reference)), std::min(DataRows(*frame), DataRows(*reference))};
+  const POINT frame_size{std::min(DataCols(*frame), DataCols(*reference)),
+                         std::min(DataRows(*frame), DataRows(*reference))};
   const POINT size = ClipToBitmap(frame_size);
   if (BeamDisplay == 5) {
     RenderPair<Difference>(*frame, *reference, size.y, size.x, LUT, shift, pSurfaceBits, GenericWidth);

@@ -65,8 +65,7 @@ void EllipseRows(double cx, double cy, double a, double b, double c, double s, S
   // when the shape is taller than wide.
   const double half_height = std::sqrt(A);
   int first = 0, last = 0;
-  if (!RowRange(std::floor(cy - half_height), std::trunc(cy + half_height + 1.0), writer.max_row(), first,
-                last)) {
+  if (!RowRange(std::floor(cy - half_height), std::trunc(cy + half_height + 1.0), writer.max_row(), first, last)) {
     return;
   }
   for (int y = first; y <= last; ++y) {
@@ -84,10 +83,8 @@ void EllipseRows(double cx, double cy, double a, double b, double c, double s, S
 // Square and rectangle: the crossings of each row with the four edge lines.
 void RectangleRows(double cx, double cy, double a, double b, double c, double s, SpanWriter& writer) {
   const double ux = c, uy = s, vx = -s, vy = c;
-  const double px[4] = {cx - a * ux + b * vx, cx - a * ux - b * vx, cx + a * ux - b * vx,
-                        cx + a * ux + b * vx};
-  const double py[4] = {cy - a * uy + b * vy, cy - a * uy - b * vy, cy + a * uy - b * vy,
-                        cy + a * uy + b * vy};
+  const double px[4] = {cx - a * ux + b * vx, cx - a * ux - b * vx, cx + a * ux - b * vx, cx + a * ux + b * vx};
+  const double py[4] = {cy - a * uy + b * vy, cy - a * uy - b * vy, cy + a * uy - b * vy, cy + a * uy + b * vy};
   double top = std::ceil(py[0]), bottom = py[0];
   for (int i = 1; i < 4; ++i) {
     top = std::min(top, std::ceil(py[i]));

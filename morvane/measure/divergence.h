@@ -17,7 +17,6 @@ double MetresToPixelUnits(int pixel_units);
 // Sets results.Divergence from results.Quant.BeamWidth and (far field)
 // results.Ellip.Rotation, with the camera's pixel pitch at the capture
 // resolution (a frame pixel covers 2^resolution sensor pixels).
-void Diverg(const CameraStruct& camera, int capture_resolution, const ComputationsStruct& comp,
-            ResultsStruct& results);
+void Diverg(const CameraStruct& camera, int capture_resolution, const ComputationsStruct& comp, ResultsStruct& results);
 
 }  // namespace morvane

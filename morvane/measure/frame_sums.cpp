@@ -35,12 +35,10 @@ int FirstAt(const std::int16_t* row, int first, int shift, int level) {
 
 }  // namespace
 
-std::unique_ptr<SumLanes> SumLanes::Allocate() {
-  return std::unique_ptr<SumLanes>(new (std::nothrow) SumLanes());
-}
+std::unique_ptr<SumLanes> SumLanes::Allocate() { return std::unique_ptr<SumLanes>(new (std::nothrow) SumLanes()); }
 
-double Histograms(const FrameView& frame, tagSumStruct* sums, SumLanes& lanes, int shift, int* columns,
-                  int* rows, POINT& peak, POINT& valley, const Span* spans) {
+double Histograms(const FrameView& frame, tagSumStruct* sums, SumLanes& lanes, int shift, int* columns, int* rows,
+                  POINT& peak, POINT& valley, const Span* spans) {
   const int n = kLevels >> shift;
   std::memset(sums + kLevelOffset - n / 2, 0, sizeof(tagSumStruct) * n);
   std::memset(columns, 0, sizeof(int) * kMaxFrameCols);

@@ -61,7 +61,7 @@ struct FrameSums {
 // positions for the pixels inside `spans`, and returns the total of the
 // levels of the whole frame. An empty span list gives 0.0 and sums nothing.
 // Ties go to the first pixel in row order, then column order.
-double Histograms(const FrameView& frame, tagSumStruct* sums, SumLanes& lanes, int shift, int* columns,
-                  int* rows, POINT& peak, POINT& valley, const Span* spans);
+double Histograms(const FrameView& frame, tagSumStruct* sums, SumLanes& lanes, int shift, int* columns, int* rows,
+                  POINT& peak, POINT& valley, const Span* spans);
 
 }  // namespace morvane

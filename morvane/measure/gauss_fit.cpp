@@ -94,8 +94,8 @@ enum class FitOutcome { kWritten, kNotAPeak, kEndStage };
 // Fits one profile and writes it into `out` (height, one centre and one width
 // coordinate, deviation, correlation).
 template <typename Record>
-FitOutcome FitProfile(const FrameView& frame, const SpanView& aperture, const ProfileLine& line,
-                      double centre, double scale, Record& out) {
+FitOutcome FitProfile(const FrameView& frame, const SpanView& aperture, const ProfileLine& line, double centre,
+                      double scale, Record& out) {
   double a[6][6] = {}, b[6][2] = {};
   double n = 0, sd = 0, sd2 = 0, sd3 = 0, sd4 = 0, sl = 0, sdl = 0, sd2l = 0;
   for (int i = 0; i < line.count; ++i) {
@@ -163,8 +163,7 @@ void ProfileFits(const FrameView& frame, const SpanView& aperture, ResultsStruct
   }
 
   auto& gauss = results.Gauss;
-  const FitOutcome first =
-      FitProfile(frame, aperture, ProfileLine{list1.data(), n1, true}, cx, scale, gauss.Major);
+  const FitOutcome first = FitProfile(frame, aperture, ProfileLine{list1.data(), n1, true}, cx, scale, gauss.Major);
   if (first == FitOutcome::kEndStage) return;
   FitProfile(frame, aperture, ProfileLine{list2.data(), n2, false}, cy, scale, gauss.Minor);
 }

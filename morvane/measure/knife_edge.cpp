@@ -35,8 +35,8 @@ void ImageAxes(const FrameView& frame, const FrameSums& sums, double low, double
 // k of the second takes pixel (x, column offset of x + k) of every column, so
 // each aperture pixel belongs to one step of each sweep: both are summed in a
 // single pass over the aperture.
-void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double low, double high,
-              double multiplier, double rotation, ResultsStruct& results) {
+void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double low, double high, double multiplier,
+              double rotation, ResultsStruct& results) {
   const int n_rows = std::min(frame.n_rows, kMaxFrameRows);
   const int n_cols = std::min(frame.n_cols, kMaxFrameCols);
   // 0 <= theta < 90 whole degrees.
@@ -71,10 +71,8 @@ void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double l
   }
   const int limit = 2 * n_cols;
   double p1 = 0.0, p2 = 0.0;
-  const double w1 =
-      KnifeCrossings(first.data(), limit, low, high, p1, p2) ? (p2 - p1) * multiplier / length : 0.0;
-  const double w2 =
-      KnifeCrossings(second.data(), limit, low, high, p1, p2) ? (p2 - p1) * multiplier / length : 0.0;
+  const double w1 = KnifeCrossings(first.data(), limit, low, high, p1, p2) ? (p2 - p1) * multiplier / length : 0.0;
+  const double w2 = KnifeCrossings(second.data(), limit, low, high, p1, p2) ? (p2 - p1) * multiplier / length : 0.0;
   results.Quant.BeamWidth = TDblPoint(std::max(w1, w2), std::min(w1, w2));
   results.Quant.Diameter = (w1 + w2) * 0.5;
 }

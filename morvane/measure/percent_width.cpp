@@ -85,8 +85,7 @@ void PeakEnergy(const FrameView& frame, int shift, const Span* spans, int clip, 
       }
       for (int x = 0; x < frame.n_cols; ++x) {
         int y = 0;
-        if (PixelAt(-(x - cx) / t + cy, kEndRow, y) && y >= first_row && y <= last_row)
-          n1 += counter.At(x, y);
+        if (PixelAt(-(x - cx) / t + cy, kEndRow, y) && y >= first_row && y <= last_row) n1 += counter.At(x, y);
       }
       w2 = n2 / std::fabs(std::sin(theta));
       w1 = n1 / std::fabs(std::sin(theta));

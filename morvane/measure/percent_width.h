@@ -15,7 +15,6 @@ namespace morvane {
 // Sets results.Quant.BeamWidth and Diameter from the aperture pixels (spans)
 // whose level is at least `clip`, through results.Quant.Centroid, at the angle
 // results.Ellip.Rotation when `beam_axes`.
-void PeakEnergy(const FrameView& frame, int shift, const Span* spans, int clip, bool beam_axes,
-                ResultsStruct& results);
+void PeakEnergy(const FrameView& frame, int shift, const Span* spans, int clip, bool beam_axes, ResultsStruct& results);
 
 }  // namespace morvane

@@ -32,7 +32,8 @@ void Quant(const FrameView& frame, int shift, POINT peak, POINT valley, const ta
   if (peak_fraction) {
     // Peak times percent, then the hundredth: 100 x 29 % gives 29, where
     // 100 x 0.29 rounds down to 28.999....
-    clip = TruncateToInt(method == beam_width::kPercentPeak ? peak_level * comp.ClipHigh * 0.01 + 1.0 : peak_level * 0.8 + 1.0);
+    clip = TruncateToInt(method == beam_width::kPercentPeak ? peak_level * comp.ClipHigh * 0.01 + 1.0
+                                                            : peak_level * 0.8 + 1.0);
   } else {
     const double target = method == beam_width::kPercentEnergy ? E * comp.ClipHigh * 0.01 : E * 0.865;
     double taken = 0.0;
@@ -53,8 +54,8 @@ void Quant(const FrameView& frame, int shift, POINT peak, POINT valley, const ta
   }
   results.Tophat.Whole.EffectiveArea = static_cast<double>(n);
   if (es > 0) {
-    q.Centroid = TDblPoint(static_cast<double>(sx) / static_cast<double>(es),
-                           static_cast<double>(sy) / static_cast<double>(es));
+    q.Centroid =
+        TDblPoint(static_cast<double>(sx) / static_cast<double>(es), static_cast<double>(sy) / static_cast<double>(es));
   } else {
     q.Centroid = TDblPoint(0.0, 0.0);
   }

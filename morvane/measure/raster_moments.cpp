@@ -13,8 +13,7 @@ static_assert(std::int64_t{kMaxFrameCols} * kMaxFrameCols * kMaxFrameCols * 3276
               (std::int64_t{1} << 62));
 
 template <typename RowSums>
-RasterMoments SumRows(const FrameView& frame, const Span* spans, int origin_x, int origin_y,
-                      RowSums row_sums) {
+RasterMoments SumRows(const FrameView& frame, const Span* spans, int origin_x, int origin_y, RowSums row_sums) {
   RasterMoments m;
   const SpanView aperture(spans);
   if (aperture.empty()) return m;
@@ -41,8 +40,7 @@ RasterMoments SumRows(const FrameView& frame, const Span* spans, int origin_x, i
 
 CentralMoments Centre(const RasterMoments& m, int origin_x, int origin_y, double cx, double cy) {
   const double fx = cx - origin_x, fy = cy - origin_y;
-  const double m00 = static_cast<double>(m.m00), m10 = static_cast<double>(m.m10),
-               m01 = static_cast<double>(m.m01);
+  const double m00 = static_cast<double>(m.m00), m10 = static_cast<double>(m.m10), m01 = static_cast<double>(m.m01);
   CentralMoments c;
   c.mu20 = static_cast<double>(m.m20) - 2.0 * fx * m10 + fx * fx * m00;
   c.mu11 = static_cast<double>(m.m11) - fy * m10 - fx * m01 + fx * fy * m00;
@@ -51,17 +49,17 @@ CentralMoments Centre(const RasterMoments& m, int origin_x, int origin_y, double
 }
 
 RasterMoments ValueMoments(const FrameView& frame, const Span* spans, int origin_x, int origin_y) {
-  return SumRows(frame, spans, origin_x, origin_y,
-                 [](const std::int16_t* row, int first, int last, int ox, std::int64_t& s0, std::int64_t& s1,
-                    std::int64_t& s2) {
-                   for (int x = first; x <= last; ++x) {
-                     const std::int64_t v = row[x];
-                     const std::int64_t X = x - ox;
-                     s0 += v;
-                     s1 += X * v;
-                     s2 += X * X * v;
-                   }
-                 });
+  return SumRows(
+      frame, spans, origin_x, origin_y,
+      [](const std::int16_t* row, int first, int last, int ox, std::int64_t& s0, std::int64_t& s1, std::int64_t& s2) {
+        for (int x = first; x <= last; ++x) {
+          const std::int64_t v = row[x];
+          const std::int64_t X = x - ox;
+          s0 += v;
+          s1 += X * v;
+          s2 += X * X * v;
+        }
+      });
 }
 
 RasterMoments CountMoments(const FrameView& frame, const Span* spans, int shift, int min_level, int origin_x,

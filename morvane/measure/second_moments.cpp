@@ -24,8 +24,7 @@ double LineSecondMoment(const int* w, int n, double c) {
 
 }  // namespace
 
-void D4sigma(const FrameView& frame, int shift, const FrameSums& sums, bool beam_axes,
-             ResultsStruct& results) {
+void D4sigma(const FrameView& frame, int shift, const FrameSums& sums, bool beam_axes, ResultsStruct& results) {
   const double cx = results.Quant.Centroid.x, cy = results.Quant.Centroid.y;
   double s1 = 0.0, s2 = 0.0;
   if (!beam_axes && shift == 0) {

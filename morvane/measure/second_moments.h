@@ -15,7 +15,6 @@ namespace morvane {
 // results.Quant.ApertureTotal * 2^PixelBitsFraction. In beam axes the angle is
 // results.Ellip.Rotation truncated to whole degrees. Widths and diameter are 0
 // when the energy or a second moment is not positive.
-void D4sigma(const FrameView& frame, int shift, const FrameSums& sums, bool beam_axes,
-             ResultsStruct& results);
+void D4sigma(const FrameView& frame, int shift, const FrameSums& sums, bool beam_axes, ResultsStruct& results);
 
 }  // namespace morvane

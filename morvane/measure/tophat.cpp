@@ -25,8 +25,7 @@ class RawStatistics {
   }
   ValueStatistics Finish(int pixel_bits_fraction) const {
     const double scale = std::ldexp(1.0, -pixel_bits_fraction);
-    return TophatStatistics(n_, static_cast<double>(sum_) * scale,
-                            static_cast<double>(sum_squares_) * scale * scale,
+    return TophatStatistics(n_, static_cast<double>(sum_) * scale, static_cast<double>(sum_squares_) * scale * scale,
                             n_ > 0 ? min_ * scale : 32767.0, n_ > 0 ? max_ * scale : -32768.0);
   }
 
@@ -76,9 +75,8 @@ ValueStatistics LevelTablePixels(const tagSumStruct* sums, int valley, int peak,
     high = std::max(high, v);
   }
   const double scale = std::ldexp(1.0, -pixel_bits_fraction);
-  return TophatStatistics(n, static_cast<double>(sum) * scale,
-                          static_cast<double>(sum_squares) * scale * scale, n > 0 ? low * scale : 32767.0,
-                          n > 0 ? high * scale : -32768.0);
+  return TophatStatistics(n, static_cast<double>(sum) * scale, static_cast<double>(sum_squares) * scale * scale,
+                          n > 0 ? low * scale : 32767.0, n > 0 ? high * scale : -32768.0);
 }
 
 // Method 2: the line through (ax, ay) along direction (1, t) or across it
@@ -154,10 +152,10 @@ void Tophat(const FrameView& frame, int shift, const FrameSums& sums, int clip, 
   auto& tophat = results.Tophat;
   if (tophat_method == morvane::tophat_method::kAboveClip || tophat_method == morvane::tophat_method::kAperture) {
     // v >= clip >> k in counts is raw >= (clip >> k) * 2^PixelBitsFraction.
-    const std::int64_t min_raw = tophat_method == morvane::tophat_method::kAboveClip
-                                     ? static_cast<std::int64_t>(std::ldexp(k >= 0 ? clip >> k : clip << -k,
-                                                                            frame.pixel_bits_fraction))
-                                     : INT64_MIN;
+    const std::int64_t min_raw =
+        tophat_method == morvane::tophat_method::kAboveClip
+            ? static_cast<std::int64_t>(std::ldexp(k >= 0 ? clip >> k : clip << -k, frame.pixel_bits_fraction))
+            : INT64_MIN;
     if (shift == 0) {
       // The aperture's pixels lie between its valley and its peak.
       const double raw = std::ldexp(1.0, frame.pixel_bits_fraction);

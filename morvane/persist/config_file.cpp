@@ -11,7 +11,6 @@
 namespace morvane {
 namespace {
 
-
 // The folder part of a name, "." for none.
 std::string FolderOf(const std::string& file_name) {
   const std::size_t slash = file_name.find_last_of("\\/");
@@ -23,8 +22,8 @@ std::string FolderOf(const std::string& file_name) {
 
 bool ReadWholeFile(const char* file_name, std::string& text, DWORD* error) {
   text.clear();
-  FileHandle file(CreateFile(file_name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(
+      CreateFile(file_name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     *error = GetLastError();
     return false;

@@ -20,8 +20,7 @@ bool ReadText(ConfigStore& store, const char* section, const char* key, char (&t
 
 bool StorableValue(const char* value) { return value && std::strpbrk(value, "\r\n") == nullptr; }
 
-bool GetKey(ConfigStore& store, const char* section, const char* key, char* buffer, std::size_t size,
-            bool remove) {
+bool GetKey(ConfigStore& store, const char* section, const char* key, char* buffer, std::size_t size, bool remove) {
   if (!buffer || size == 0) return false;
   return store.Read(section, key, buffer, size, remove);
 }
@@ -54,8 +53,7 @@ bool GetKey(ConfigStore& store, const char* section, const char* key, bool& valu
   return true;
 }
 
-bool GetKey(ConfigStore& store, const char* section, const char* key, std::int32_t& first,
-            std::int32_t& second) {
+bool GetKey(ConfigStore& store, const char* section, const char* key, std::int32_t& first, std::int32_t& second) {
   char text[32];
   if (!ReadText(store, section, key, text)) return false;
   ScanIntPair(text, first, second);
@@ -115,8 +113,7 @@ bool WriteKey(ConfigStore& store, const char* section, const char* key, double v
   return store.Write(section, key, FormatDouble(value).c_str());
 }
 
-bool WriteKey(ConfigStore& store, const char* section, const char* key, std::int32_t first,
-              std::int32_t second) {
+bool WriteKey(ConfigStore& store, const char* section, const char* key, std::int32_t first, std::int32_t second) {
   return store.Write(section, key, FormatIntPair(first, second).c_str());
 }
 

@@ -21,25 +21,22 @@
 namespace morvane {
 
 // Core read: the store's own rules (config_store.h).
-bool GetKey(ConfigStore& store, const char* section, const char* key, char* buffer, std::size_t size,
-            bool remove);
+bool GetKey(ConfigStore& store, const char* section, const char* key, char* buffer, std::size_t size, bool remove);
 bool GetKey(ConfigStore& store, const char* section, const char* key, double& value);         // 31 characters
 bool GetKey(ConfigStore& store, const char* section, const char* key, std::int32_t& value);   // via double
 bool GetKey(ConfigStore& store, const char* section, const char* key, std::uint16_t& value);  // via int
 bool GetKey(ConfigStore& store, const char* section, const char* key, bool& value);           // non-zero int
-bool GetKey(ConfigStore& store, const char* section, const char* key, std::int32_t& first,
-            std::int32_t& second);
+bool GetKey(ConfigStore& store, const char* section, const char* key, std::int32_t& first, std::int32_t& second);
 bool GetKey(ConfigStore& store, const char* section, const char* key, bool& first, bool& second);
 bool GetKey(ConfigStore& store, const char* section, const char* key, POINT& value);
-bool GetKey(ConfigStore& store, const char* section, const char* key, tagDBLPOINT& value);  // 31 characters
+bool GetKey(ConfigStore& store, const char* section, const char* key, tagDBLPOINT& value);             // 31 characters
 bool GetKey(ConfigStore& store, const char* section, const char* key, std::int32_t* list, int count);  // 63
 
 bool WriteKey(ConfigStore& store, const char* section, const char* key, const char* value);
 bool WriteKey(ConfigStore& store, const char* section, const char* key, std::int32_t value);
 bool WriteKey(ConfigStore& store, const char* section, const char* key, bool value);
 bool WriteKey(ConfigStore& store, const char* section, const char* key, double value);
-bool WriteKey(ConfigStore& store, const char* section, const char* key, std::int32_t first,
-              std::int32_t second);
+bool WriteKey(ConfigStore& store, const char* section, const char* key, std::int32_t first, std::int32_t second);
 bool WriteKey(ConfigStore& store, const char* section, const char* key, bool first, bool second);
 bool WriteKey(ConfigStore& store, const char* section, const char* key, POINT value);
 bool WriteKey(ConfigStore& store, const char* section, const char* key, const tagDBLPOINT& value);

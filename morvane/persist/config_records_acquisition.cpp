@@ -10,7 +10,6 @@
 namespace morvane {
 namespace {
 
-
 constexpr KeySpec kApertureKeys[] = {
     KEY_ENTRY(ApertureStruct, "DrawShape", kInt, DrawShape),
     KEY_ENTRY(ApertureStruct, "CenterXLoc", kDouble, CenterXLoc),

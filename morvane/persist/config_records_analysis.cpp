@@ -7,7 +7,6 @@
 namespace morvane {
 namespace {
 
-
 // Not stored: Time.
 constexpr KeySpec kComputationsKeys[] = {
     KEY_ENTRY(ComputationsStruct, "EnergyOfBeam", kDouble, EnergyOfBeam),
@@ -94,9 +93,7 @@ void SaveConfig(ConfigStore& store, const DisplayStruct& record) {
   SaveKeys(store, kDisplaySection, kDisplayKeys, &record, false);
 }
 
-void RestoreConfig(ConfigStore& store, MiscStruct& record) {
-  RestoreKeys(store, kMiscSection, kMiscKeys, &record);
-}
+void RestoreConfig(ConfigStore& store, MiscStruct& record) { RestoreKeys(store, kMiscSection, kMiscKeys, &record); }
 
 void SaveConfig(ConfigStore& store, const MiscStruct& record) {
   SaveKeys(store, kMiscSection, kMiscKeys, &record, false);

@@ -7,7 +7,6 @@
 namespace morvane {
 namespace {
 
-
 // Not stored: FROG, CursorData, ColumnRowSum.
 constexpr KeySpec kExportKeys[] = {
     KEY_ENTRY(ExportStruct, "ExportFileName", kText, ExportFileName),
@@ -99,9 +98,7 @@ void SaveConfig(ConfigStore& store, const ExportStruct& record) {
   SaveKeys(store, kExportSection, kExportKeys, &record, false);
 }
 
-void RestoreConfig(ConfigStore& store, FROGStruct& record) {
-  RestoreKeys(store, kFROGSection, kFROGKeys, &record);
-}
+void RestoreConfig(ConfigStore& store, FROGStruct& record) { RestoreKeys(store, kFROGSection, kFROGKeys, &record); }
 
 void SaveConfig(ConfigStore& store, const FROGStruct& record) {
   SaveKeys(store, kFROGSection, kFROGKeys, &record, false);
@@ -123,20 +120,14 @@ void SaveConfig(ConfigStore& store, const LoggingStruct& record) {
   SaveKeys(store, kLoggingSection, kLoggingKeys, &record, false);
 }
 
-void RestoreConfig(ConfigStore& store, PrintStruct& record) {
-  RestoreKeys(store, kPrintSection, kPrintKeys, &record);
-}
+void RestoreConfig(ConfigStore& store, PrintStruct& record) { RestoreKeys(store, kPrintSection, kPrintKeys, &record); }
 
 void SaveConfig(ConfigStore& store, const PrintStruct& record) {
   SaveKeys(store, kPrintSection, kPrintKeys, &record, false);
 }
 
-void RestoreConfig(ConfigStore& store, M2Struct& record) {
-  RestoreKeys(store, kM2Section, kM2Keys, &record);
-}
+void RestoreConfig(ConfigStore& store, M2Struct& record) { RestoreKeys(store, kM2Section, kM2Keys, &record); }
 
-void SaveConfig(ConfigStore& store, const M2Struct& record) {
-  SaveKeys(store, kM2Section, kM2Keys, &record, false);
-}
+void SaveConfig(ConfigStore& store, const M2Struct& record) { SaveKeys(store, kM2Section, kM2Keys, &record, false); }
 
 }  // namespace morvane

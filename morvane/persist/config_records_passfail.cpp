@@ -9,7 +9,6 @@
 namespace morvane {
 namespace {
 
-
 constexpr KeySpec kPassFailKeys[] = {
     KEY_ENTRY(PassFailStruct, "PassFail", kBool, PassFail),
     KEY_ENTRY(PassFailStruct, "When", kInt, WhenResults),

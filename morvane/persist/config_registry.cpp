@@ -46,8 +46,7 @@ bool RegistryStore::Read(const char* section, const char* key, char* buffer, std
   if (!buffer || size == 0) return false;
   buffer[size - 1] = '\0';
   OpenKey open;
-  if (RegOpenKeyEx(HKEY_CURRENT_USER, KeyPath(section).c_str(), 0, KEY_ALL_ACCESS, open.out()) !=
-      ERROR_SUCCESS) {
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, KeyPath(section).c_str(), 0, KEY_ALL_ACCESS, open.out()) != ERROR_SUCCESS) {
     return false;
   }
   DWORD type = REG_NONE;
@@ -73,20 +72,19 @@ bool RegistryStore::Write(const char* section, const char* key, const char* valu
   if (!key || !StorableValue(value)) return false;
   {
     OpenKey program;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, kProgramKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                       nullptr, program.out(), nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, kProgramKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                       program.out(), nullptr) != ERROR_SUCCESS) {
       return false;
     }
   }
   OpenKey target;
-  if (RegCreateKeyEx(HKEY_CURRENT_USER, KeyPath(section).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                     KEY_ALL_ACCESS, nullptr, target.out(), nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, KeyPath(section).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                     nullptr, target.out(), nullptr) != ERROR_SUCCESS) {
     return false;
   }
   // Stored with the terminating NUL.
   const DWORD length = static_cast<DWORD>(std::strlen(value) + 1);
-  return RegSetValueEx(target.get(), key, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), length) ==
-         ERROR_SUCCESS;
+  return RegSetValueEx(target.get(), key, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), length) == ERROR_SUCCESS;
 }
 
 }  // namespace morvane

@@ -72,8 +72,7 @@ std::optional<double> ScanDouble(std::string_view& text) {
   }
   const std::string_view number = rest.substr(mantissa_start, end - mantissa_start);
   double value = 0.0;
-  const auto result =
-      std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
     // Too large or too small for a double: infinity or zero, as strtod gives.
     // The number is too large when its first significant digit stands left of

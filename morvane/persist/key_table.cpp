@@ -28,9 +28,7 @@ void Put(void* record, std::size_t offset, T value) {
 }
 
 bool GetBool(const void* record, std::size_t offset) { return Get<std::uint8_t>(record, offset) != 0; }
-void PutBool(void* record, std::size_t offset, bool value) {
-  Put<std::uint8_t>(record, offset, value ? 1 : 0);
-}
+void PutBool(void* record, std::size_t offset, bool value) { Put<std::uint8_t>(record, offset, value ? 1 : 0); }
 
 char* FieldText(void* record, std::size_t offset) { return static_cast<char*>(record) + offset; }
 
@@ -218,8 +216,7 @@ bool SaveKey(ConfigStore& store, const char* section, const KeySpec& entry, cons
     case KeyForm::kText:
       return WriteKey(store, section, entry.key, TextOf(record, at, entry.extra).c_str());
     case KeyForm::kIntPair:
-      return WriteKey(store, section, entry.key, Get<std::int32_t>(record, at),
-                      Get<std::int32_t>(record, entry.extra));
+      return WriteKey(store, section, entry.key, Get<std::int32_t>(record, at), Get<std::int32_t>(record, entry.extra));
     case KeyForm::kPoint:
       return WriteKey(store, section, entry.key, Get<POINT>(record, at));
     case KeyForm::kDoublePoint:

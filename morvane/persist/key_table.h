@@ -71,30 +71,40 @@ constexpr bool FieldFits() {
   using Element = std::remove_all_extents_t<Field>;
   switch (form) {
     case KeyForm::kInt:
-    case KeyForm::kIntPair: return std::is_same_v<Field, std::int32_t>;
-    case KeyForm::kBool: return std::is_same_v<Field, bool>;
-    case KeyForm::kDouble: return std::is_same_v<Field, double>;
-    case KeyForm::kText: return std::is_array_v<Field> && std::rank_v<Field> == 1 && std::is_same_v<Element, char>;
-    case KeyForm::kPoint: return std::is_same_v<Field, POINT>;
-    case KeyForm::kDoublePoint: return std::is_base_of_v<tagDBLPOINT, Field> && sizeof(Field) == sizeof(tagDBLPOINT);
+    case KeyForm::kIntPair:
+      return std::is_same_v<Field, std::int32_t>;
+    case KeyForm::kBool:
+      return std::is_same_v<Field, bool>;
+    case KeyForm::kDouble:
+      return std::is_same_v<Field, double>;
+    case KeyForm::kText:
+      return std::is_array_v<Field> && std::rank_v<Field> == 1 && std::is_same_v<Element, char>;
+    case KeyForm::kPoint:
+      return std::is_same_v<Field, POINT>;
+    case KeyForm::kDoublePoint:
+      return std::is_base_of_v<tagDBLPOINT, Field> && sizeof(Field) == sizeof(tagDBLPOINT);
     case KeyForm::kIntList:
     case KeyForm::kIntSequence:
       return std::is_array_v<Field> && std::is_same_v<Element, std::int32_t> &&
              sizeof(Field) / sizeof(std::int32_t) <= kMaxListElements;
-    case KeyForm::kLimits: return std::is_same_v<Field, PassFailDbl>;
-    case KeyForm::kShutterLabels: return std::is_same_v<Field, char[8][16]>;
-    case KeyForm::kDate: return std::is_same_v<Field, tagDDate>;
-    case KeyForm::kTime: return std::is_same_v<Field, tagTTime>;
-    case KeyForm::kComment: return std::is_same_v<Field, char[256]>;
+    case KeyForm::kLimits:
+      return std::is_same_v<Field, PassFailDbl>;
+    case KeyForm::kShutterLabels:
+      return std::is_same_v<Field, char[8][16]>;
+    case KeyForm::kDate:
+      return std::is_same_v<Field, tagDDate>;
+    case KeyForm::kTime:
+      return std::is_same_v<Field, tagTTime>;
+    case KeyForm::kComment:
+      return std::is_same_v<Field, char[256]>;
   }
   return false;
 }
 
 // The type the companion field of a form must have; void for none.
 template <KeyForm form>
-using CompanionOf = std::conditional_t<
-    form == KeyForm::kIntPair || form == KeyForm::kComment, std::int32_t,
-    std::conditional_t<form == KeyForm::kShutterLabels, bool, void>>;
+using CompanionOf = std::conditional_t<form == KeyForm::kIntPair || form == KeyForm::kComment, std::int32_t,
+                                       std::conditional_t<form == KeyForm::kShutterLabels, bool, void>>;
 
 }  // namespace key_table_internal
 
@@ -102,14 +112,14 @@ using CompanionOf = std::conditional_t<
 // field's (the second of a pair, the shutter flag of the labels, the flags of
 // the comment). Texts and lists take their length from the field.
 template <KeyForm form, class Field, class Companion = void>
-consteval KeySpec MakeKey(const char* key, std::size_t offset, std::size_t companion_at = 0,
-                          std::uint8_t flags = 0) {
+consteval KeySpec MakeKey(const char* key, std::size_t offset, std::size_t companion_at = 0, std::uint8_t flags = 0) {
   static_assert(key_table_internal::FieldFits<form, Field>(), "this key form cannot hold this field");
   static_assert(std::is_same_v<Companion, key_table_internal::CompanionOf<form>>,
                 "this key form needs another companion field");
   std::size_t extra = companion_at;
   if constexpr (form == KeyForm::kText) extra = sizeof(Field);
-  if constexpr (form == KeyForm::kIntList || form == KeyForm::kIntSequence) extra = sizeof(Field) / sizeof(std::int32_t);
+  if constexpr (form == KeyForm::kIntList || form == KeyForm::kIntSequence)
+    extra = sizeof(Field) / sizeof(std::int32_t);
   return KeySpec{key, form, offset, extra, flags};
 }
 
@@ -129,12 +139,12 @@ bool SaveKeys(ConfigStore& store, const char* section, std::span<const KeySpec> 
 #define MORVANE_KEY_FIELD_TYPE(Record, field) std::remove_cvref_t<decltype(std::declval<Record&>().field)>
 
 // A key of `Record::field`; optional flags (kRequired, kWriteOnly) follow.
-#define KEY_ENTRY(Record, key, form, field, ...)                                                    \
-  ::morvane::MakeKey<::morvane::KeyForm::form, MORVANE_KEY_FIELD_TYPE(Record, field)>(            \
-      key, offsetof(Record, field), 0 __VA_OPT__(, __VA_ARGS__))
+#define KEY_ENTRY(Record, key, form, field, ...)                                                                    \
+  ::morvane::MakeKey<::morvane::KeyForm::form, MORVANE_KEY_FIELD_TYPE(Record, field)>(key, offsetof(Record, field), \
+                                                                                      0 __VA_OPT__(, __VA_ARGS__))
 
 // A key that also uses a companion field of the record.
-#define KEY_ENTRY_WITH(Record, key, form, field, companion, ...)                                    \
-  ::morvane::MakeKey<::morvane::KeyForm::form, MORVANE_KEY_FIELD_TYPE(Record, field),               \
-                     MORVANE_KEY_FIELD_TYPE(Record, companion)>(key, offsetof(Record, field),       \
+#define KEY_ENTRY_WITH(Record, key, form, field, companion, ...)                              \
+  ::morvane::MakeKey<::morvane::KeyForm::form, MORVANE_KEY_FIELD_TYPE(Record, field),         \
+                     MORVANE_KEY_FIELD_TYPE(Record, companion)>(key, offsetof(Record, field), \
                                                                 offsetof(Record, companion) __VA_OPT__(, __VA_ARGS__))

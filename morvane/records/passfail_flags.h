@@ -9,13 +9,13 @@
 
 struct PassFailFlagStruct {
   struct QuantFlags {
-    std::int32_t pfFrameTotal;     // never tested, stays 0
+    std::int32_t pfFrameTotal;  // never tested, stays 0
     std::int32_t pfApertureTotal;
     std::int32_t pfApertureFrac;
     std::int32_t pfPeak;
     std::int32_t pfValley;
-    std::int32_t pfPeakLocX;       // never tested, stays 0
-    std::int32_t pfPeakLocY;       // never tested, stays 0
+    std::int32_t pfPeakLocX;  // never tested, stays 0
+    std::int32_t pfPeakLocY;  // never tested, stays 0
     std::int32_t pfCentroid;
     std::int32_t pfBeamWidthX;
     std::int32_t pfBeamWidthY;
@@ -62,11 +62,11 @@ struct PassFailFlagStruct {
     } Major, Minor;
   };
 
-  std::int32_t PassFail;     // 0: overall flag of the frame
-  QuantFlags Quant;          // 4
-  EllipFlags Ellip;          // 48
-  GaussFlags Gauss;          // 56
-  TophatFlags Tophat;        // 120
+  std::int32_t PassFail;       // 0: overall flag of the frame
+  QuantFlags Quant;            // 4
+  EllipFlags Ellip;            // 48
+  GaussFlags Gauss;            // 56
+  TophatFlags Tophat;          // 120
   std::int32_t pfDivergenceX;  // 192
   std::int32_t pfDivergenceY;  // 196
 };

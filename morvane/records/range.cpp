@@ -45,9 +45,7 @@ std::string Range<char>::RangeString() const {
   return Format("(%c,%c)", MIN, MAX);
 }
 
-std::string Range<bool>::RangeString() const {
-  return Format("(%d,%d)", int{MIN}, int{MAX});
-}
+std::string Range<bool>::RangeString() const { return Format("(%d,%d)", int{MIN}, int{MAX}); }
 
 std::string Range<long>::RangeString() const {
   char low[16];
@@ -60,13 +58,9 @@ bool Range<char*>::Compare(std::string_view text) const {
   return MIN <= length && length <= std::int64_t{MAX} - 1;
 }
 
-std::string Range<char*>::RangeString() const {
-  return Format("(%d,%d)", MIN, MAX);
-}
+std::string Range<char*>::RangeString() const { return Format("(%d,%d)", MIN, MAX); }
 
-std::string Range<POINT>::RangeString() const {
-  return Format("(%d,%d)-(%d,%d)", MIN.x, MIN.y, MAX.x, MAX.y);
-}
+std::string Range<POINT>::RangeString() const { return Format("(%d,%d)-(%d,%d)", MIN.x, MIN.y, MAX.x, MAX.y); }
 
 bool Range<PassFailDbl>::Compare(const PassFailDbl& pair, int* index) const {
   const double low = pair.Min;
@@ -82,9 +76,7 @@ bool Range<PassFailDbl>::Compare(const PassFailDbl& pair, int* index) const {
   return true;
 }
 
-std::string Range<PassFailDbl>::RangeString() const {
-  return Format("(%.3le,%.3le)", MIN, MAX);
-}
+std::string Range<PassFailDbl>::RangeString() const { return Format("(%.3le,%.3le)", MIN, MAX); }
 
 bool RRange::Compare(const void* table, const void* record, int* index) const {
   switch (kind) {
@@ -93,8 +85,8 @@ bool RRange::Compare(const void* table, const void* record, int* index) const {
     case RangeKind::kLong:
       return LimitsAt<Range<long>>(table, limits_at).Compare(Load<std::int32_t>(record, field_at));
     case RangeKind::kDouble: {
-      const double value = type == FieldType::kInt32 ? Load<std::int32_t>(record, field_at)
-                                                     : Load<double>(record, field_at);
+      const double value =
+          type == FieldType::kInt32 ? Load<std::int32_t>(record, field_at) : Load<double>(record, field_at);
       return LimitsAt<Range<double>>(table, limits_at).Compare(value);
     }
     case RangeKind::kBool:
@@ -149,8 +141,8 @@ std::string RRange::RangeString(const void* table) const {
 
 namespace morvane {
 
-bool CompareRecord(const void* table, std::span<const RRange> entries, const void* record,
-                   int* index, std::string* text) {
+bool CompareRecord(const void* table, std::span<const RRange> entries, const void* record, int* index,
+                   std::string* text) {
   if (text) text->clear();
   int position = 0;
   for (const RRange& entry : entries) {

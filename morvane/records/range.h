@@ -84,9 +84,7 @@ struct Range<POINT> {
   POINT MIN;
   POINT MAX;
 
-  bool Compare(POINT p) const {
-    return MIN.x <= p.x && p.x <= MAX.x && MIN.y <= p.y && p.y <= MAX.y;
-  }
+  bool Compare(POINT p) const { return MIN.x <= p.x && p.x <= MAX.x && MIN.y <= p.y && p.y <= MAX.y; }
   std::string RangeString() const;
 };
 
@@ -133,20 +131,27 @@ namespace morvane {
 // Checks `record` against `entries` in order. Clears `text` and starts *index
 // at 0; each passed entry advances it by its count. Stops at the first failure
 // with *index at the failing value and its limits in `text`. Either may be null.
-bool CompareRecord(const void* table, std::span<const RRange> entries, const void* record,
-                   int* index, std::string* text);
+bool CompareRecord(const void* table, std::span<const RRange> entries, const void* record, int* index,
+                   std::string* text);
 
 namespace internal {
 
 template <class Limits>
 constexpr RangeKind KindOf() {
-  if constexpr (std::is_same_v<Limits, Range<int>>) return RangeKind::kInt;
-  else if constexpr (std::is_same_v<Limits, Range<long>>) return RangeKind::kLong;
-  else if constexpr (std::is_same_v<Limits, Range<double>>) return RangeKind::kDouble;
-  else if constexpr (std::is_same_v<Limits, Range<bool>>) return RangeKind::kBool;
-  else if constexpr (std::is_same_v<Limits, Range<char>>) return RangeKind::kChar;
-  else if constexpr (std::is_same_v<Limits, Range<char*>>) return RangeKind::kText;
-  else if constexpr (std::is_same_v<Limits, Range<POINT>>) return RangeKind::kPoint;
+  if constexpr (std::is_same_v<Limits, Range<int>>)
+    return RangeKind::kInt;
+  else if constexpr (std::is_same_v<Limits, Range<long>>)
+    return RangeKind::kLong;
+  else if constexpr (std::is_same_v<Limits, Range<double>>)
+    return RangeKind::kDouble;
+  else if constexpr (std::is_same_v<Limits, Range<bool>>)
+    return RangeKind::kBool;
+  else if constexpr (std::is_same_v<Limits, Range<char>>)
+    return RangeKind::kChar;
+  else if constexpr (std::is_same_v<Limits, Range<char*>>)
+    return RangeKind::kText;
+  else if constexpr (std::is_same_v<Limits, Range<POINT>>)
+    return RangeKind::kPoint;
   else {
     static_assert(std::is_same_v<Limits, Range<PassFailDbl>>, "not a range entry");
     return RangeKind::kPassFailDbl;
@@ -206,8 +211,7 @@ consteval RRange MakeRangeEntry(const char* field, std::size_t limits_at, std::s
   constexpr RangeKind kind = internal::KindOf<Limits>();
   constexpr FieldType type = internal::TypeOf<Field>();
   static_assert(internal::Fits(kind, type), "these limits cannot govern this field");
-  constexpr std::size_t size =
-      type == FieldType::kText ? sizeof(Field) : sizeof(std::remove_all_extents_t<Field>);
+  constexpr std::size_t size = type == FieldType::kText ? sizeof(Field) : sizeof(std::remove_all_extents_t<Field>);
   if (limits_at > 0xFFFF || field_at > 0xFFFF) throw "offset too large for a range entry";
   return RRange{field,
                 kind,
@@ -227,8 +231,7 @@ struct StructRange {
 
   // Checks a whole record (see morvane::CompareRecord).
   bool Compare(const Record& record, int* index, std::string* text = nullptr) const {
-    return morvane::CompareRecord(static_cast<const Table*>(this), Table::Entries(), &record,
-                                  index, text);
+    return morvane::CompareRecord(static_cast<const Table*>(this), Table::Entries(), &record, index, text);
   }
 };
 
@@ -238,7 +241,7 @@ struct StructRange {
 //   using Table = CameraStructRange;
 //   using Record = CameraStruct;
 //   static constexpr RRange kEntries[] = {RANGE_ENTRY(PixelBits), ...};
-#define RANGE_ENTRY(field)                                                                \
-  ::morvane::MakeRangeEntry<std::remove_cvref_t<decltype(std::declval<Table&>().field)>,  \
+#define RANGE_ENTRY(field)                                                                 \
+  ::morvane::MakeRangeEntry<std::remove_cvref_t<decltype(std::declval<Table&>().field)>,   \
                             std::remove_cvref_t<decltype(std::declval<Record&>().field)>>( \
       #field, offsetof(Table, field), offsetof(Record, field))

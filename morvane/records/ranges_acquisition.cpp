@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+// The tables keep one entry per line, as the records list their fields.
+// clang-format off
 std::span<const RRange> ApertureStructRange::Entries() {
   using Table = ApertureStructRange;
   using Record = ApertureStruct;
@@ -183,3 +185,4 @@ constinit ComputationsStructRange ComputationsRange{};
 constinit DisplayStructRange DisplayRange{};
 
 #undef RANGE_ENTRY
+// clang-format on

@@ -49,10 +49,8 @@ struct CameraSpecialStructRange : StructRange<CameraSpecialStructRange, CameraSp
   Range<int> TransferMode{0, 3};
   Range<int> ScanMode{0, 1};
   Range<bool> Shutter{false, true};
-  Range<char*> ShutterLabels[8]{{0, 16}, {0, 16}, {0, 16}, {0, 16},
-                                {0, 16}, {0, 16}, {0, 16}, {0, 16}};
-  Range<int> PLL[7]{{0, 10000}, {0, 10000}, {0, 10000}, {0, 10000},
-                    {0, 10000}, {0, 10000}, {0, 10000}};
+  Range<char*> ShutterLabels[8]{{0, 16}, {0, 16}, {0, 16}, {0, 16}, {0, 16}, {0, 16}, {0, 16}, {0, 16}};
+  Range<int> PLL[7]{{0, 10000}, {0, 10000}, {0, 10000}, {0, 10000}, {0, 10000}, {0, 10000}, {0, 10000}};
   Range<int> HorizontalStart{0, 2047};
   Range<int> HorizontalSize{2, 2048};
   Range<int> VerticalStart{0, 2047};

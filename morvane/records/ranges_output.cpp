@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+// The tables keep one entry per line, as the records list their fields.
+// clang-format off
 std::span<const RRange> ExportStructRange::Entries() {
   using Table = ExportStructRange;
   using Record = ExportStruct;
@@ -182,3 +184,4 @@ constinit PassFailStructRange PassFailRange{};
 constinit PrintStructRange PrintRange{};
 
 #undef RANGE_ENTRY
+// clang-format on

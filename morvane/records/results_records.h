@@ -19,19 +19,19 @@
 
 struct ResultsStruct {
   struct QuantStruct {
-    double FrameTotal;      // 0: sum of all pixels of the frame, counts
-    double ApertureTotal;   // 8: sum of the aperture's pixels, counts
-    double ApertureFrac;    // 16: fraction 0..1 of the total in the aperture (or above the clip level)
-    double Peak;            // 24: highest pixel of the aperture, counts
-    double Valley;          // 32: lowest pixel of the aperture, counts
-    TDblPoint PeakLoc;      // 40: position of the peak pixel
-    TDblPoint Centroid;     // 56: centroid
-    TDblPoint BeamWidth;    // 72: the two widths of the chosen method, frame pixels
-    double Diameter;        // 88: mean of the two widths, frame pixels
-    double ZLocation;       // 96: table position at the computation, motor steps
-    std::int32_t WheelA;    // 104: filter wheel A position (filled in by the M2 runs)
-    std::int32_t WheelB;    // 108: filter wheel B position (filled in by the M2 runs)
-    std::int32_t Zone;      // 112: zone of the M2 run (filled in by the M2 runs)
+    double FrameTotal;     // 0: sum of all pixels of the frame, counts
+    double ApertureTotal;  // 8: sum of the aperture's pixels, counts
+    double ApertureFrac;   // 16: fraction 0..1 of the total in the aperture (or above the clip level)
+    double Peak;           // 24: highest pixel of the aperture, counts
+    double Valley;         // 32: lowest pixel of the aperture, counts
+    TDblPoint PeakLoc;     // 40: position of the peak pixel
+    TDblPoint Centroid;    // 56: centroid
+    TDblPoint BeamWidth;   // 72: the two widths of the chosen method, frame pixels
+    double Diameter;       // 88: mean of the two widths, frame pixels
+    double ZLocation;      // 96: table position at the computation, motor steps
+    std::int32_t WheelA;   // 104: filter wheel A position (filled in by the M2 runs)
+    std::int32_t WheelB;   // 108: filter wheel B position (filled in by the M2 runs)
+    std::int32_t Zone;     // 112: zone of the M2 run (filled in by the M2 runs)
   };
 
   struct EllipStruct {
@@ -145,13 +145,13 @@ struct M2ResultsStruct {
 };
 
 struct HistStruct {
-  double Min;                    // 0
-  double Max;                    // 8
-  double BarMax;                 // 16
-  double BarMin;                 // 24
-  std::int32_t Delta;            // 32
-  std::int32_t NumberOfBuckets;  // 36
-  std::int32_t HistArray[65536]; // 40
+  double Min;                     // 0
+  double Max;                     // 8
+  double BarMax;                  // 16
+  double BarMin;                  // 24
+  std::int32_t Delta;             // 32
+  std::int32_t NumberOfBuckets;   // 36
+  std::int32_t HistArray[65536];  // 40
 };
 
 #pragma pack(pop)

@@ -29,15 +29,15 @@
 // The manually drawn aperture that limits the computations to part of the
 // frame. Positions and axes in frame pixels.
 struct ApertureStruct {
-  std::int32_t DrawShape;    // 0: 0 none, 1 circle, 2 square, 3 ellipse, 4 rectangle
-  double CenterXLoc;         // 4: centre x, frame pixels
-  double CenterYLoc;         // 12: centre y, frame pixels
-  double Major;              // 20: width along x or the major axis, frame pixels
-  double Minor;              // 28: width along the minor axis, frame pixels
-  std::int32_t Rotation;     // 36: angle of rotation, degrees
-  std::int32_t DisplayShape; // 40: displayed shape; always stored as 0
-  bool AutoAperture;         // 44: the computations place the aperture themselves
-  double AutoApertureMult;   // 45: automatic aperture size, multiple of the beam width
+  std::int32_t DrawShape;     // 0: 0 none, 1 circle, 2 square, 3 ellipse, 4 rectangle
+  double CenterXLoc;          // 4: centre x, frame pixels
+  double CenterYLoc;          // 12: centre y, frame pixels
+  double Major;               // 20: width along x or the major axis, frame pixels
+  double Minor;               // 28: width along the minor axis, frame pixels
+  std::int32_t Rotation;      // 36: angle of rotation, degrees
+  std::int32_t DisplayShape;  // 40: displayed shape; always stored as 0
+  bool AutoAperture;          // 44: the computations place the aperture themselves
+  double AutoApertureMult;    // 45: automatic aperture size, multiple of the beam width
 };
 
 // The camera model, read from a camera file and chosen in the camera dialog.
@@ -78,46 +78,46 @@ struct CameraSpecialStruct {
 // How frames are captured and pre-processed. Arrays of four are per camera
 // input (inputs 1..4 at indices 0..3).
 struct CaptureStruct {
-  std::int32_t CaptureMethod;        // 0: 0 continuous, 1 single shot, 2 block, 3 live video, 4 off-line
-  std::int32_t CaptureInterval;      // 4: frames between captures; always stored as 1
-  std::int32_t BlockLength;          // 8: frames of a block capture
-  std::int32_t Integration;          // 12: integration count
-  bool PostFrameBuffer;              // 16: post-processing takes frames from the frame store
-  bool PostFile;                     // 17: post-processing takes frames from a file
-  char PostFileName[260];            // 18: post-processing file
-  std::int32_t PostStart;            // 278: first record to post-process
-  std::int32_t PostNumber;           // 282: records to post-process
-  std::int32_t CameraInputList[4];   // 286: non-zero = input in use; always stored as {1, 0, 0, 0}
-  std::int32_t CameraInput;          // 302: index of the current input; always stored as 0
-  std::int32_t CameraShutter[4];     // 306: shutter setting, index into ShutterLabels
-  std::int32_t CameraGain[4];        // 322: video gain as the board's DAC value
-  double CameraGainEffect[4];        // 338: effective video gain factor (1.0 unity)
-  std::int32_t CameraBlack[4];       // 370: black level: nominal (256 neutral) or DAC value
-  std::int32_t TriggerType;          // 386: trigger type index
-  bool TriggerOutAlways;             // 390: trigger output also when not running
-  bool TriggerOutDelay;              // 391: trigger output delayed
-  bool TriggerPolarity;              // 392: trigger input polarity
-  std::int32_t TriggerInterval;      // 393: trigger-out interval
-  std::int32_t IntegrateInterval;    // 397: integration interval
-  std::int32_t VideoTriggerLevel[4]; // 401: video trigger threshold; always stored as zeros
-  bool Average;                      // 417: frame averaging on
-  std::int32_t AverageFrames;        // 418: frames to average
-  bool Results;                      // 422: results averaging on
-  std::int32_t ResultsFrames;        // 423: frames of results to average
-  bool Summing;                      // 427: frame summing on; always stored as false
-  std::int32_t SummingFrames;        // 428: frames to sum
-  bool GainCorrect;                  // 432: gain correction on; always stored as false
-  bool ReferenceSubtract;            // 433: reference subtraction on; always stored as false
-  std::int32_t Convolution;          // 434: smoothing kernel, 0 none; always stored as 0
-  std::int32_t ReferenceSource;      // 438: reference frame source; equals the display's
-  std::int32_t MaxHorizontal;        // 442: largest capture width, frame pixels
-  std::int32_t MaxVertical;          // 446: largest capture height, frame pixels
-  std::int32_t ZoomIndex;            // 450: current zoom level
-  std::int32_t NumZooms;             // 454: number of zoom levels
-  POINT CaptureLoc;                  // 458: capture window origin, sensor pixels
-  POINT CaptureSize;                 // 466: capture size, frame pixels
-  std::int32_t CaptureResolution;    // 474: binning exponent of the capture
-  std::int32_t MaxNumberFrames;      // 478: frames in use in the frame store (1..n)
+  std::int32_t CaptureMethod;         // 0: 0 continuous, 1 single shot, 2 block, 3 live video, 4 off-line
+  std::int32_t CaptureInterval;       // 4: frames between captures; always stored as 1
+  std::int32_t BlockLength;           // 8: frames of a block capture
+  std::int32_t Integration;           // 12: integration count
+  bool PostFrameBuffer;               // 16: post-processing takes frames from the frame store
+  bool PostFile;                      // 17: post-processing takes frames from a file
+  char PostFileName[260];             // 18: post-processing file
+  std::int32_t PostStart;             // 278: first record to post-process
+  std::int32_t PostNumber;            // 282: records to post-process
+  std::int32_t CameraInputList[4];    // 286: non-zero = input in use; always stored as {1, 0, 0, 0}
+  std::int32_t CameraInput;           // 302: index of the current input; always stored as 0
+  std::int32_t CameraShutter[4];      // 306: shutter setting, index into ShutterLabels
+  std::int32_t CameraGain[4];         // 322: video gain as the board's DAC value
+  double CameraGainEffect[4];         // 338: effective video gain factor (1.0 unity)
+  std::int32_t CameraBlack[4];        // 370: black level: nominal (256 neutral) or DAC value
+  std::int32_t TriggerType;           // 386: trigger type index
+  bool TriggerOutAlways;              // 390: trigger output also when not running
+  bool TriggerOutDelay;               // 391: trigger output delayed
+  bool TriggerPolarity;               // 392: trigger input polarity
+  std::int32_t TriggerInterval;       // 393: trigger-out interval
+  std::int32_t IntegrateInterval;     // 397: integration interval
+  std::int32_t VideoTriggerLevel[4];  // 401: video trigger threshold; always stored as zeros
+  bool Average;                       // 417: frame averaging on
+  std::int32_t AverageFrames;         // 418: frames to average
+  bool Results;                       // 422: results averaging on
+  std::int32_t ResultsFrames;         // 423: frames of results to average
+  bool Summing;                       // 427: frame summing on; always stored as false
+  std::int32_t SummingFrames;         // 428: frames to sum
+  bool GainCorrect;                   // 432: gain correction on; always stored as false
+  bool ReferenceSubtract;             // 433: reference subtraction on; always stored as false
+  std::int32_t Convolution;           // 434: smoothing kernel, 0 none; always stored as 0
+  std::int32_t ReferenceSource;       // 438: reference frame source; equals the display's
+  std::int32_t MaxHorizontal;         // 442: largest capture width, frame pixels
+  std::int32_t MaxVertical;           // 446: largest capture height, frame pixels
+  std::int32_t ZoomIndex;             // 450: current zoom level
+  std::int32_t NumZooms;              // 454: number of zoom levels
+  POINT CaptureLoc;                   // 458: capture window origin, sensor pixels
+  POINT CaptureSize;                  // 466: capture size, frame pixels
+  std::int32_t CaptureResolution;     // 474: binning exponent of the capture
+  std::int32_t MaxNumberFrames;       // 478: frames in use in the frame store (1..n)
 };
 
 #pragma pack(pop)

@@ -17,62 +17,62 @@
 
 // Which results are computed and how.
 struct ComputationsStruct {
-  double EnergyOfBeam;              // 0: known energy or power of the beam; always stored as 0.0
-  double EnergyOfFrame;             // 8: pixel total of the calibration frame, counts
-  double EnergyConv;                // 16: energy per count; 1.0 after every store
-  double DensityConv;               // 24: energy density per count; 1.0 after every store
-  std::int32_t EnergyUnits;         // 32: energy unit index
-  bool Quant;                       // 36: basic results on; always stored as true
-  std::int32_t BeamWidthMethod;     // 37: beam width method index
-  double ClipLow;                   // 41: lower clip level, percent
-  double ClipHigh;                  // 49: upper clip level, percent
-  double Multiplier;                // 57: width multiplier of the knife-edge method
-  bool Ellip;                       // 65: ellipticity results on; always stored as false
-  bool Gauss;                       // 66: Gaussian fit on; always stored as false
-  std::int32_t GaussMethod;         // 67: Gaussian fit method index
-  bool Tophat;                      // 71: top-hat results on; always stored as false
-  std::int32_t TophatMethod;        // 72: top-hat method index; 0 without an aperture
-  bool Divergence;                  // 76: divergence results on; always stored as false
-  std::int32_t DivergenceMethod;    // 77: divergence method index
-  double FocalLength;               // 81: focal length for the divergence
-  double Separation;                // 89: separation for the divergence
-  double XReferenceDiameter;        // 97: reference diameter along x
-  double YReferenceDiameter;        // 105: reference diameter along y
-  bool Histogram;                   // 113: histogram on; always stored as false
-  std::int32_t BucketSize;          // 114: histogram bucket size
-  bool Statistics;                  // 118: statistics on; always stored as false
-  std::int32_t StatisticsMethod;    // 119: 0 continuous, 1 by frames, 2 by time
-  std::int32_t Time;                // 123: statistics time, seconds
-  std::int32_t Frames;              // 127: statistics frame count
+  double EnergyOfBeam;            // 0: known energy or power of the beam; always stored as 0.0
+  double EnergyOfFrame;           // 8: pixel total of the calibration frame, counts
+  double EnergyConv;              // 16: energy per count; 1.0 after every store
+  double DensityConv;             // 24: energy density per count; 1.0 after every store
+  std::int32_t EnergyUnits;       // 32: energy unit index
+  bool Quant;                     // 36: basic results on; always stored as true
+  std::int32_t BeamWidthMethod;   // 37: beam width method index
+  double ClipLow;                 // 41: lower clip level, percent
+  double ClipHigh;                // 49: upper clip level, percent
+  double Multiplier;              // 57: width multiplier of the knife-edge method
+  bool Ellip;                     // 65: ellipticity results on; always stored as false
+  bool Gauss;                     // 66: Gaussian fit on; always stored as false
+  std::int32_t GaussMethod;       // 67: Gaussian fit method index
+  bool Tophat;                    // 71: top-hat results on; always stored as false
+  std::int32_t TophatMethod;      // 72: top-hat method index; 0 without an aperture
+  bool Divergence;                // 76: divergence results on; always stored as false
+  std::int32_t DivergenceMethod;  // 77: divergence method index
+  double FocalLength;             // 81: focal length for the divergence
+  double Separation;              // 89: separation for the divergence
+  double XReferenceDiameter;      // 97: reference diameter along x
+  double YReferenceDiameter;      // 105: reference diameter along y
+  bool Histogram;                 // 113: histogram on; always stored as false
+  std::int32_t BucketSize;        // 114: histogram bucket size
+  bool Statistics;                // 118: statistics on; always stored as false
+  std::int32_t StatisticsMethod;  // 119: 0 continuous, 1 by frames, 2 by time
+  std::int32_t Time;              // 123: statistics time, seconds
+  std::int32_t Frames;            // 127: statistics frame count
 };
 
 // How a beam window shows a frame. The configuration holds one and each beam
 // window its own.
 struct DisplayStruct {
-  bool BeamView2D;              // 0: two-dimensional view (false: three-dimensional)
-  std::int32_t Cursors;         // 1: cursor mode index; always stored as 2
-  bool CursorProfiles;          // 5: profiles along the cursors; always stored as true
-  std::int32_t Origin;          // 6: origin choice 0..4 of the world coordinates; always stored as 1
-  POINT ManualOrigin;           // 10: origin for Origin 0, sensor pixels
-  std::int32_t BeamColors;      // 18: palette style index
-  std::int32_t ScaleType;       // 22: z-axis scaling type; always stored as 0
-  std::int32_t Scale;           // 26: z-axis scale factor index
-  std::int32_t BeamDisplay;     // 30: beam display style index; always stored as 0
-  std::int32_t ReferenceSource; // 34: current/reference combination; equals the capture's
-  double LowerThreshold;        // 38: lower display threshold, pixel value
-  double UpperThreshold;        // 46: upper display threshold, pixel value
-  bool ColorBar;                // 54: colour bar shown; always stored as false
-  std::int32_t CursorAxis;      // 55: cursor orientation index; always stored as 0
-  std::int32_t Crosshair;       // 59: crosshair mode index; always stored as 0
-  bool Grid;                    // 63: 2-D grid overlay; always stored as false
-  bool CrossHatch;              // 64: 3-D cross-hatch mode
-  bool Contour;                 // 65: 3-D contour mode
-  bool WireFrame;               // 66: 3-D wire-frame mode
-  bool Surface;                 // 67: 3-D solid surface mode
-  std::int32_t Rotate;          // 68: 3-D view rotation, degrees
-  std::int32_t Tilt;            // 72: 3-D view tilt, degrees
-  std::int32_t Slice;           // 76: 3-D wire-frame density index
-  bool LightBackground;         // 80: light background
+  bool BeamView2D;               // 0: two-dimensional view (false: three-dimensional)
+  std::int32_t Cursors;          // 1: cursor mode index; always stored as 2
+  bool CursorProfiles;           // 5: profiles along the cursors; always stored as true
+  std::int32_t Origin;           // 6: origin choice 0..4 of the world coordinates; always stored as 1
+  POINT ManualOrigin;            // 10: origin for Origin 0, sensor pixels
+  std::int32_t BeamColors;       // 18: palette style index
+  std::int32_t ScaleType;        // 22: z-axis scaling type; always stored as 0
+  std::int32_t Scale;            // 26: z-axis scale factor index
+  std::int32_t BeamDisplay;      // 30: beam display style index; always stored as 0
+  std::int32_t ReferenceSource;  // 34: current/reference combination; equals the capture's
+  double LowerThreshold;         // 38: lower display threshold, pixel value
+  double UpperThreshold;         // 46: upper display threshold, pixel value
+  bool ColorBar;                 // 54: colour bar shown; always stored as false
+  std::int32_t CursorAxis;       // 55: cursor orientation index; always stored as 0
+  std::int32_t Crosshair;        // 59: crosshair mode index; always stored as 0
+  bool Grid;                     // 63: 2-D grid overlay; always stored as false
+  bool CrossHatch;               // 64: 3-D cross-hatch mode
+  bool Contour;                  // 65: 3-D contour mode
+  bool WireFrame;                // 66: 3-D wire-frame mode
+  bool Surface;                  // 67: 3-D solid surface mode
+  std::int32_t Rotate;           // 68: 3-D view rotation, degrees
+  std::int32_t Tilt;             // 72: 3-D view tilt, degrees
+  std::int32_t Slice;            // 76: 3-D wire-frame density index
+  bool LightBackground;          // 80: light background
 };
 
 // The program's own settings, the board identity and the board's gain
@@ -189,10 +189,10 @@ namespace morvane {
 // Values of ComputationsStruct::BeamWidthMethod: the definition of the widths.
 namespace beam_width {
 inline constexpr std::int32_t kFourSigma = 0;
-inline constexpr std::int32_t kKnifeEdge9010 = 1;    // 90/10 knife edge
+inline constexpr std::int32_t kKnifeEdge9010 = 1;  // 90/10 knife edge
 inline constexpr std::int32_t kKnifeEdge = 2;
-inline constexpr std::int32_t kPercentEnergy = 3;   // ClipHigh percent of the energy
-inline constexpr std::int32_t kPercentPeak = 4;     // ClipHigh percent of the peak
+inline constexpr std::int32_t kPercentEnergy = 3;  // ClipHigh percent of the energy
+inline constexpr std::int32_t kPercentPeak = 4;    // ClipHigh percent of the peak
 }  // namespace beam_width
 
 // Values of ComputationsStruct::GaussMethod.

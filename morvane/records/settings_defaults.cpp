@@ -49,8 +49,8 @@ CameraStruct DefaultCameraStruct() {
 }
 
 CameraSpecialStruct DefaultCameraSpecialStruct() {
-  static constexpr const char* kShutterLabels[8] = {
-      "None", "1/125", "1/250", "1/500", "1/1000", "1/2000", "1/4000", "1/10000"};
+  static constexpr const char* kShutterLabels[8] = {"None",   "1/125",  "1/250",  "1/500",
+                                                    "1/1000", "1/2000", "1/4000", "1/10000"};
   static constexpr std::int32_t kPLL[7] = {769, 3, 6, 0, 1909, 1489, 1024};
   CameraSpecialStruct s{};
   s.SyncPolarity = false;

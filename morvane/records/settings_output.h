@@ -14,26 +14,26 @@
 
 // Export of frames to files.
 struct ExportStruct {
-  char ExportFileName[260];  // 0: export file
-  bool ExportPlot;           // 260: export the plot
-  bool ExportData;           // 261: export the data
-  std::int32_t StartFrame;   // 262: first frame to export
-  std::int32_t NumberFrames; // 266: frames to export
-  bool BMP;                  // 270: as bitmap
-  bool FROG;                 // 271: in the FROG format
-  bool AsciiComma;           // 272: as text with commas
-  bool AsciiSpace;           // 273: as text with spaces
-  bool CursorData;           // 274: the data along the cursors
-  bool ColumnRowSum;         // 275: the column and row sums
+  char ExportFileName[260];   // 0: export file
+  bool ExportPlot;            // 260: export the plot
+  bool ExportData;            // 261: export the data
+  std::int32_t StartFrame;    // 262: first frame to export
+  std::int32_t NumberFrames;  // 266: frames to export
+  bool BMP;                   // 270: as bitmap
+  bool FROG;                  // 271: in the FROG format
+  bool AsciiComma;            // 272: as text with commas
+  bool AsciiSpace;            // 273: as text with spaces
+  bool CursorData;            // 274: the data along the cursors
+  bool ColumnRowSum;          // 275: the column and row sums
 };
 
 // Parameters of the FROG export.
 struct FROGStruct {
-  char FROGFileName[260];     // 0: FROG file
-  bool UseHeaderInfo;         // 260: take the parameters from the frame header
-  double DelayIncrement;      // 261: delay step per column
-  double WavelengthIncrement; // 269: wavelength step per row
-  double CenterWavelength;    // 277: centre wavelength
+  char FROGFileName[260];      // 0: FROG file
+  bool UseHeaderInfo;          // 260: take the parameters from the frame header
+  double DelayIncrement;       // 261: delay step per column
+  double WavelengthIncrement;  // 269: wavelength step per row
+  double CenterWavelength;     // 277: centre wavelength
 };
 
 // Printing.
@@ -51,11 +51,11 @@ struct PrintStruct {
 
 // Loading and saving frame files.
 struct LoadSaveStruct {
-  char FileName[260];         // 0: frame file
-  std::int32_t StartRecord;   // 260: first record of the file
-  std::int32_t NumberRecords; // 264: number of records
-  std::int32_t StartFrame;    // 268: first frame of the frame store (-1 the gain frame)
-  bool Append;                // 272: append to the file instead of replacing it
+  char FileName[260];          // 0: frame file
+  std::int32_t StartRecord;    // 260: first record of the file
+  std::int32_t NumberRecords;  // 264: number of records
+  std::int32_t StartFrame;     // 268: first frame of the frame store (-1 the gain frame)
+  bool Append;                 // 272: append to the file instead of replacing it
 };
 
 // Logging of frames, results and exports while running.

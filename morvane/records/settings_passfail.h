@@ -20,53 +20,53 @@ struct PassFailDbl {
 };
 
 struct PassFailStruct {
-  std::int32_t WhenResults;         // 0: 0 act when a test failed, 1 when it passed
-  bool TTL;                         // 4: pulse the board's TTL output
-  bool Beep;                        // 5: beep
-  bool Stop;                        // 6: stop the acquisition
-  bool PassFail;                    // 7: testing on
-  PassFailDbl Total;                // 8: total of the frame
-  PassFailDbl PercentTotal;         // 26: total in percent of the frame
-  PassFailDbl PeakFluence;          // 44: peak fluence
-  PassFailDbl ValleyFluence;        // 62: valley fluence
-  bool Centroid;                    // 80: test the centroid position
-  double CentroidXLoc;              // 81: centroid target x
-  double CentroidYLoc;              // 89: centroid target y
-  double CentroidRadius;            // 97: allowed distance from the target
-  PassFailDbl Major;                // 105: major width
-  PassFailDbl Minor;                // 123: minor width
-  PassFailDbl Diameter;             // 141: diameter
-  PassFailDbl Roundness;            // 159: roundness (ellipticity)
-  bool Orientation;                 // 177: test the orientation
-  std::int32_t RotateOrientation;   // 178: target orientation, degrees
-  std::int32_t RotateRange;         // 182: allowed deviation, degrees
-  bool GaussCentroid;               // 186: test the Gaussian-fit centroid
-  double GaussCentroidXLoc;         // 187: its target x
-  double GaussCentroidYLoc;         // 195: its target y
-  double GaussCentroidRadius;       // 203: allowed distance
-  PassFailDbl GaussWidthMajor;      // 211: Gaussian width, major
-  PassFailDbl GaussWidthMinor;      // 229: Gaussian width, minor
-  PassFailDbl GaussHeight;          // 247: Gaussian height
-  PassFailDbl GaussCorrelation;     // 265: Gaussian correlation
-  PassFailDbl GaussDeviation;       // 283: deviation from the Gaussian
-  bool GaussCentroidMinor;          // 301: test the minor-axis Gaussian centroid
-  double GaussCentroidRadiusMinor;  // 302: its allowed distance
-  PassFailDbl GaussHeightMinor;     // 310: Gaussian height, minor axis
+  std::int32_t WhenResults;           // 0: 0 act when a test failed, 1 when it passed
+  bool TTL;                           // 4: pulse the board's TTL output
+  bool Beep;                          // 5: beep
+  bool Stop;                          // 6: stop the acquisition
+  bool PassFail;                      // 7: testing on
+  PassFailDbl Total;                  // 8: total of the frame
+  PassFailDbl PercentTotal;           // 26: total in percent of the frame
+  PassFailDbl PeakFluence;            // 44: peak fluence
+  PassFailDbl ValleyFluence;          // 62: valley fluence
+  bool Centroid;                      // 80: test the centroid position
+  double CentroidXLoc;                // 81: centroid target x
+  double CentroidYLoc;                // 89: centroid target y
+  double CentroidRadius;              // 97: allowed distance from the target
+  PassFailDbl Major;                  // 105: major width
+  PassFailDbl Minor;                  // 123: minor width
+  PassFailDbl Diameter;               // 141: diameter
+  PassFailDbl Roundness;              // 159: roundness (ellipticity)
+  bool Orientation;                   // 177: test the orientation
+  std::int32_t RotateOrientation;     // 178: target orientation, degrees
+  std::int32_t RotateRange;           // 182: allowed deviation, degrees
+  bool GaussCentroid;                 // 186: test the Gaussian-fit centroid
+  double GaussCentroidXLoc;           // 187: its target x
+  double GaussCentroidYLoc;           // 195: its target y
+  double GaussCentroidRadius;         // 203: allowed distance
+  PassFailDbl GaussWidthMajor;        // 211: Gaussian width, major
+  PassFailDbl GaussWidthMinor;        // 229: Gaussian width, minor
+  PassFailDbl GaussHeight;            // 247: Gaussian height
+  PassFailDbl GaussCorrelation;       // 265: Gaussian correlation
+  PassFailDbl GaussDeviation;         // 283: deviation from the Gaussian
+  bool GaussCentroidMinor;            // 301: test the minor-axis Gaussian centroid
+  double GaussCentroidRadiusMinor;    // 302: its allowed distance
+  PassFailDbl GaussHeightMinor;       // 310: Gaussian height, minor axis
   PassFailDbl GaussCorrelationMinor;  // 328: Gaussian correlation, minor axis
-  PassFailDbl GaussDeviationMinor;  // 346: deviation from the Gaussian, minor axis
-  PassFailDbl TophatFluence;        // 364: top-hat fluence
-  PassFailDbl TophatMean;           // 382: top-hat mean
-  PassFailDbl TophatDeviation;      // 400: top-hat deviation
-  PassFailDbl TophatSDM;            // 418: top-hat standard deviation of the mean
-  PassFailDbl EffectiveArea;        // 436: effective area
-  PassFailDbl EffectiveDiameter;    // 454: effective diameter
-  PassFailDbl TophatFactor;         // 472: top-hat factor
-  PassFailDbl TophatFluenceMinor;   // 490: top-hat fluence, minor axis
-  PassFailDbl TophatMeanMinor;      // 508: top-hat mean, minor axis
-  PassFailDbl TophatDeviationMinor; // 526: top-hat deviation, minor axis
-  PassFailDbl TophatSDMMinor;       // 544: top-hat standard deviation of the mean, minor axis
-  PassFailDbl DivergenceMajor;      // 562: divergence, major
-  PassFailDbl DivergenceMinor;      // 580: divergence, minor
+  PassFailDbl GaussDeviationMinor;    // 346: deviation from the Gaussian, minor axis
+  PassFailDbl TophatFluence;          // 364: top-hat fluence
+  PassFailDbl TophatMean;             // 382: top-hat mean
+  PassFailDbl TophatDeviation;        // 400: top-hat deviation
+  PassFailDbl TophatSDM;              // 418: top-hat standard deviation of the mean
+  PassFailDbl EffectiveArea;          // 436: effective area
+  PassFailDbl EffectiveDiameter;      // 454: effective diameter
+  PassFailDbl TophatFactor;           // 472: top-hat factor
+  PassFailDbl TophatFluenceMinor;     // 490: top-hat fluence, minor axis
+  PassFailDbl TophatMeanMinor;        // 508: top-hat mean, minor axis
+  PassFailDbl TophatDeviationMinor;   // 526: top-hat deviation, minor axis
+  PassFailDbl TophatSDMMinor;         // 544: top-hat standard deviation of the mean, minor axis
+  PassFailDbl DivergenceMajor;        // 562: divergence, major
+  PassFailDbl DivergenceMinor;        // 580: divergence, minor
 };
 
 #pragma pack(pop)

@@ -10,9 +10,7 @@ double Binning(int resolution) { return std::ldexp(1.0, resolution); }
 
 // (n - 1) shifted left by r, the sensor offset of a capture's last pixel row or
 // column; exact for every r the capture uses, without integer overflow.
-double LastPixelOffset(std::int32_t count, int resolution) {
-  return std::ldexp(double(count) - 1.0, resolution);
-}
+double LastPixelOffset(std::int32_t count, int resolution) { return std::ldexp(double(count) - 1.0, resolution); }
 
 template <class Convert>
 void ConvertTruncated(std::int32_t& x, std::int32_t& y, Convert convert) {
@@ -36,8 +34,8 @@ void ConvertPoint(TDblPoint& p, Convert convert) {
 
 OriginSettings MakeOriginSettings(const CameraStruct& camera, const CameraSpecialStruct& special,
                                   const DisplayStruct& display) {
-  return OriginSettings{display.ManualOrigin, special.HorizontalStart, special.VerticalStart,
-                        special.VerticalSize, camera.Lens};
+  return OriginSettings{display.ManualOrigin, special.HorizontalStart, special.VerticalStart, special.VerticalSize,
+                        camera.Lens};
 }
 
 void FrameXYtoPhysicalXY(double& x, double& y, POINT location, int resolution) {
@@ -47,9 +45,7 @@ void FrameXYtoPhysicalXY(double& x, double& y, POINT location, int resolution) {
 }
 
 void FrameXYtoPhysicalXY(std::int32_t& x, std::int32_t& y, POINT location, int resolution) {
-  ConvertTruncated(x, y, [&](double& dx, double& dy) {
-    FrameXYtoPhysicalXY(dx, dy, location, resolution);
-  });
+  ConvertTruncated(x, y, [&](double& dx, double& dy) { FrameXYtoPhysicalXY(dx, dy, location, resolution); });
 }
 
 void FrameXYtoPhysicalXY(TDblPoint& p, POINT location, int resolution) {
@@ -63,17 +59,15 @@ void PhysicalXYtoFrameXY(double& x, double& y, POINT location, int resolution) {
 }
 
 void PhysicalXYtoFrameXY(std::int32_t& x, std::int32_t& y, POINT location, int resolution) {
-  ConvertTruncated(x, y, [&](double& dx, double& dy) {
-    PhysicalXYtoFrameXY(dx, dy, location, resolution);
-  });
+  ConvertTruncated(x, y, [&](double& dx, double& dy) { PhysicalXYtoFrameXY(dx, dy, location, resolution); });
 }
 
 void PhysicalXYtoFrameXY(TDblPoint& p, POINT location, int resolution) {
   ConvertPoint(p, [&](double& x, double& y) { PhysicalXYtoFrameXY(x, y, location, resolution); });
 }
 
-void OriginXYtoPhysicalXY(double& x, double& y, const OriginSettings& s, POINT location,
-                          POINT size, int resolution, int origin) {
+void OriginXYtoPhysicalXY(double& x, double& y, const OriginSettings& s, POINT location, POINT size, int resolution,
+                          int origin) {
   const double k = Binning(resolution);
   const double bottom = double(s.vertical_start) + s.vertical_size;
   switch (origin) {
@@ -102,22 +96,21 @@ void OriginXYtoPhysicalXY(double& x, double& y, const OriginSettings& s, POINT l
   }
 }
 
-void OriginXYtoPhysicalXY(std::int32_t& x, std::int32_t& y, const OriginSettings& settings,
-                          POINT location, POINT size, int resolution, int origin) {
+void OriginXYtoPhysicalXY(std::int32_t& x, std::int32_t& y, const OriginSettings& settings, POINT location, POINT size,
+                          int resolution, int origin) {
   ConvertTruncated(x, y, [&](double& dx, double& dy) {
     OriginXYtoPhysicalXY(dx, dy, settings, location, size, resolution, origin);
   });
 }
 
-void OriginXYtoPhysicalXY(TDblPoint& p, const OriginSettings& settings, POINT location,
-                          POINT size, int resolution, int origin) {
-  ConvertPoint(p, [&](double& x, double& y) {
-    OriginXYtoPhysicalXY(x, y, settings, location, size, resolution, origin);
-  });
+void OriginXYtoPhysicalXY(TDblPoint& p, const OriginSettings& settings, POINT location, POINT size, int resolution,
+                          int origin) {
+  ConvertPoint(p,
+               [&](double& x, double& y) { OriginXYtoPhysicalXY(x, y, settings, location, size, resolution, origin); });
 }
 
-void PhysicalXYtoOriginXY(double& x, double& y, const OriginSettings& s, POINT location,
-                          POINT size, int resolution, int origin) {
+void PhysicalXYtoOriginXY(double& x, double& y, const OriginSettings& s, POINT location, POINT size, int resolution,
+                          int origin) {
   const double k = Binning(resolution);
   const double bottom = double(s.vertical_start) + s.vertical_size;
   switch (origin) {
@@ -146,18 +139,17 @@ void PhysicalXYtoOriginXY(double& x, double& y, const OriginSettings& s, POINT l
   }
 }
 
-void PhysicalXYtoOriginXY(std::int32_t& x, std::int32_t& y, const OriginSettings& settings,
-                          POINT location, POINT size, int resolution, int origin) {
+void PhysicalXYtoOriginXY(std::int32_t& x, std::int32_t& y, const OriginSettings& settings, POINT location, POINT size,
+                          int resolution, int origin) {
   ConvertTruncated(x, y, [&](double& dx, double& dy) {
     PhysicalXYtoOriginXY(dx, dy, settings, location, size, resolution, origin);
   });
 }
 
-void PhysicalXYtoOriginXY(TDblPoint& p, const OriginSettings& settings, POINT location,
-                          POINT size, int resolution, int origin) {
-  ConvertPoint(p, [&](double& x, double& y) {
-    PhysicalXYtoOriginXY(x, y, settings, location, size, resolution, origin);
-  });
+void PhysicalXYtoOriginXY(TDblPoint& p, const OriginSettings& settings, POINT location, POINT size, int resolution,
+                          int origin) {
+  ConvertPoint(p,
+               [&](double& x, double& y) { PhysicalXYtoOriginXY(x, y, settings, location, size, resolution, origin); });
 }
 
 TDblRect GetWorldCoordinates(const CaptureStruct& capture, const CameraStruct& camera,
@@ -172,8 +164,7 @@ TDblRect GetWorldCoordinates(const CaptureStruct& capture, const CameraStruct& c
   double y2 = location.y + LastPixelOffset(size.y, r);
   PhysicalXYtoOriginXY(x1, y1, settings, location, size, r, display.Origin);
   PhysicalXYtoOriginXY(x2, y2, settings, location, size, r, display.Origin);
-  return TDblRect(x1 * camera.PixelHScale, y1 * camera.PixelVScale, x2 * camera.PixelHScale,
-                  y2 * camera.PixelVScale);
+  return TDblRect(x1 * camera.PixelHScale, y1 * camera.PixelVScale, x2 * camera.PixelHScale, y2 * camera.PixelVScale);
 }
 
 }  // namespace morvane

@@ -46,18 +46,18 @@ void PhysicalXYtoFrameXY(TDblPoint& p, POINT location, int resolution);
 
 // Origin-relative <-> sensor for origin 0..4; any other origin leaves the
 // coordinates as they are. `size` is the capture size in frame pixels.
-void OriginXYtoPhysicalXY(double& x, double& y, const OriginSettings& settings, POINT location,
-                          POINT size, int resolution, int origin);
-void OriginXYtoPhysicalXY(std::int32_t& x, std::int32_t& y, const OriginSettings& settings,
-                          POINT location, POINT size, int resolution, int origin);
-void OriginXYtoPhysicalXY(TDblPoint& p, const OriginSettings& settings, POINT location,
-                          POINT size, int resolution, int origin);
-void PhysicalXYtoOriginXY(double& x, double& y, const OriginSettings& settings, POINT location,
-                          POINT size, int resolution, int origin);
-void PhysicalXYtoOriginXY(std::int32_t& x, std::int32_t& y, const OriginSettings& settings,
-                          POINT location, POINT size, int resolution, int origin);
-void PhysicalXYtoOriginXY(TDblPoint& p, const OriginSettings& settings, POINT location,
-                          POINT size, int resolution, int origin);
+void OriginXYtoPhysicalXY(double& x, double& y, const OriginSettings& settings, POINT location, POINT size,
+                          int resolution, int origin);
+void OriginXYtoPhysicalXY(std::int32_t& x, std::int32_t& y, const OriginSettings& settings, POINT location, POINT size,
+                          int resolution, int origin);
+void OriginXYtoPhysicalXY(TDblPoint& p, const OriginSettings& settings, POINT location, POINT size, int resolution,
+                          int origin);
+void PhysicalXYtoOriginXY(double& x, double& y, const OriginSettings& settings, POINT location, POINT size,
+                          int resolution, int origin);
+void PhysicalXYtoOriginXY(std::int32_t& x, std::int32_t& y, const OriginSettings& settings, POINT location, POINT size,
+                          int resolution, int origin);
+void PhysicalXYtoOriginXY(TDblPoint& p, const OriginSettings& settings, POINT location, POINT size, int resolution,
+                          int origin);
 
 // The captured frame in world coordinates: the sensor positions of its first
 // and last pixel, made origin-relative with `display.Origin` and scaled by the

@@ -55,7 +55,7 @@ class TRemote : public virtual TConfig {
   void ErrorMessage(std::int32_t code, const char* text);
 
  protected:
-  bool inRemote = false;               // a remote command is being executed
+  bool inRemote = false;                // a remote command is being executed
   ErrorMsgFunction ErrorMsg = nullptr;  // the library's report function
 
   DECLARE_RESPONSE_TABLE(TRemote);

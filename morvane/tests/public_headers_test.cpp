@@ -13,10 +13,12 @@ namespace {
 
 TEST(MorvaneMessages, EveryMessageHasItsOwnNumber) {
   const UINT messages[] = {
-      morvane::kColorScaleChanged, morvane::kInitDone,        morvane::kResultsReady,
-      morvane::kApertureChanged,   morvane::kCameraChanged,   morvane::kCameraSpecialChanged,
-      morvane::kCaptureChanged,    morvane::kComputationsChanged, morvane::kDisplayChanged,
-      morvane::kLoggingChanged,    morvane::kM2Changed,       morvane::kMiscChanged,
+      morvane::kColorScaleChanged, morvane::kInitDone,
+      morvane::kResultsReady,      morvane::kApertureChanged,
+      morvane::kCameraChanged,     morvane::kCameraSpecialChanged,
+      morvane::kCaptureChanged,    morvane::kComputationsChanged,
+      morvane::kDisplayChanged,    morvane::kLoggingChanged,
+      morvane::kM2Changed,         morvane::kMiscChanged,
       morvane::kPassFailChanged,
   };
   UINT sorted[std::size(messages)];

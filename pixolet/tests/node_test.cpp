@@ -67,7 +67,7 @@ TEST_F(NodeTest, PixelsKeepTheirStoredOrder) {
       {4, -3, 3},  // top-down bitmap
       {3, 2, 2},   // bottom-up: the bottom row stays first
       {1, 1, 1},
-      {0, 5, 5},   // no columns: an empty but well-formed array
+      {0, 5, 5},  // no columns: an empty but well-formed array
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
@@ -102,7 +102,8 @@ TEST_F(NodeTest, PaletteEntriesBecomeLittleEndianWords) {
 }
 
 TEST_F(NodeTest, AnotherHeaderSizeGivesNoErrorAndNoOutput) {
-  Outputs outputs = Run(MakePackedDib({.width = 4, .height = -3, .header_size = 108}, pixolet_test::CountingPixels(12)));
+  Outputs outputs =
+      Run(MakePackedDib({.width = 4, .height = -3, .header_size = 108}, pixolet_test::CountingPixels(12)));
   EXPECT_EQ(outputs.error, 0);
   ExpectUntouched(outputs);
 }
@@ -133,7 +134,8 @@ TEST_F(NodeTest, RunsOnSeveralThreadsAtOnce) {
   std::vector<int> good(kThreads, 0);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t, &good] {
-      const auto stored = pixolet_test::CountingPixels(static_cast<std::size_t>(t + 1) * 7, static_cast<std::uint8_t>(t));
+      const auto stored =
+          pixolet_test::CountingPixels(static_cast<std::size_t>(t + 1) * 7, static_cast<std::uint8_t>(t));
       const auto bytes = MakePackedDib({.width = 7, .height = t + 1}, stored);
       for (int run = 0; run < kRuns; ++run) {
         Outputs outputs = Run(bytes);

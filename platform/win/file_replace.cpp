@@ -68,8 +68,8 @@ BOOL MoveFileEx(LPCSTR existing_file_name, LPCSTR new_file_name, DWORD flags) {
   return TRUE;
 }
 
-BOOL ReplaceFile(LPCSTR replaced_file_name, LPCSTR replacement_file_name, LPCSTR backup_file_name,
-                 DWORD replace_flags, LPVOID exclude, LPVOID reserved) {
+BOOL ReplaceFile(LPCSTR replaced_file_name, LPCSTR replacement_file_name, LPCSTR backup_file_name, DWORD replace_flags,
+                 LPVOID exclude, LPVOID reserved) {
   constexpr DWORD kKnown = REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS;
   if (!replaced_file_name || !replacement_file_name || exclude || reserved || (replace_flags & ~kKnown) != 0) {
     return Fail(ERROR_INVALID_PARAMETER);

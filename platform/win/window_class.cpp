@@ -30,8 +30,8 @@ namespace internal = winlayer::internal;
 
 ATOM RegisterClass(const WNDCLASS* window_class) {
   if (!window_class || !window_class->lpfnWndProc || !window_class->lpszClassName ||
-      internal::IsAtom(window_class->lpszClassName) || !*window_class->lpszClassName ||
-      window_class->cbWndExtra < 0 || window_class->cbClsExtra < 0) {
+      internal::IsAtom(window_class->lpszClassName) || !*window_class->lpszClassName || window_class->cbWndExtra < 0 ||
+      window_class->cbClsExtra < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }

@@ -108,8 +108,7 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
   LONG old = 0;
   if (AccessExtraLong(hwnd, index, &value, old)) return old;
   // Styles are DWORDs: keep their bits, not a sign extension.
-  const LONG_PTR wide = (index == GWL_STYLE || index == GWL_EXSTYLE)
-                            ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
-                            : static_cast<LONG_PTR>(value);
+  const LONG_PTR wide = (index == GWL_STYLE || index == GWL_EXSTYLE) ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
+                                                                     : static_cast<LONG_PTR>(value);
   return static_cast<LONG>(SetWindowLongPtr(hwnd, index, wide));
 }

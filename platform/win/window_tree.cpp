@@ -93,8 +93,7 @@ BOOL EnumTopLevel(const DWORD* thread_id, WNDENUMPROC proc, LPARAM lParam) {
     std::lock_guard lock(internal::User().mutex);
     for (HWND hwnd : internal::User().top_level) {
       const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-      if (window && !window->destroying && (!thread_id || window->thread_id == *thread_id))
-        windows.push_back(hwnd);
+      if (window && !window->destroying && (!thread_id || window->thread_id == *thread_id)) windows.push_back(hwnd);
     }
   }
   for (HWND hwnd : windows) {

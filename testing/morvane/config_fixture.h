@@ -64,7 +64,7 @@ class ConfigTest : public ::testing::Test {
   testing_kit::ClientWindow window_;
   testing_kit::FakeMDIClient client_;
   testing_kit::FakeStatusBar status_bar_;
-  testing_kit::FakeBeam beam_;  // an active beam window, registered by the tests that need one
+  testing_kit::FakeBeam beam_;               // an active beam window, registered by the tests that need one
   testing_kit::FakeVxDCall* vxd_ = nullptr;  // owned by the configuration once built
   testing_kit::FakeUnits* units_ = nullptr;  // likewise
 };

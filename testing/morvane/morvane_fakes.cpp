@@ -122,8 +122,8 @@ std::unique_ptr<morvane::ModalDialogServices> ScriptedDialogs::Make(const morvan
 }
 
 RangeTables RangeTables::Current() {
-  return RangeTables{ApertureRange, CameraRange, CameraSpecialRange, CaptureRange, ComputationsRange,
-                     DisplayRange,  ExportRange, FROGRange,          LoadSaveRange, LoggingRange,
+  return RangeTables{ApertureRange, CameraRange,   CameraSpecialRange, CaptureRange,  ComputationsRange,
+                     DisplayRange,  ExportRange,   FROGRange,          LoadSaveRange, LoggingRange,
                      M2Range,       PassFailRange, PrintRange};
 }
 

@@ -323,8 +323,7 @@ TEST_F(ComputeTest, AllocationFailureDisablesTheComputations) {
   boxes.Answer(IDOK);
   TestComputations disabled(config_.get(), &frames_, nullptr);
   ASSERT_EQ(boxes.shown().size(), 1u);
-  EXPECT_EQ(boxes.shown()[0].text,
-            "Not enough memory for Computations buffers.  Computations will be disabled.");
+  EXPECT_EQ(boxes.shown()[0].text, "Not enough memory for Computations buffers.  Computations will be disabled.");
   EXPECT_EQ(boxes.shown()[0].caption, "Insufficient Memory");
   EXPECT_EQ(boxes.shown()[0].flags, MB_OK | MB_ICONEXCLAMATION);
   EXPECT_EQ(boxes.shown()[0].owner, nullptr);

@@ -79,8 +79,8 @@ TEST_F(DataFileTest, FilesThatCannotBeFound) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.name << (c.load ? " load" : " save"));
-    const auto boxes = c.text[0] == '\0' ? Check(Path(c.name), c.load, c.result)
-                                          : Check(Path(c.name), c.load, c.result, {IDOK});
+    const auto boxes =
+        c.text[0] == '\0' ? Check(Path(c.name), c.load, c.result) : Check(Path(c.name), c.load, c.result, {IDOK});
     if (c.text[0] == '\0') {
       EXPECT_TRUE(boxes.empty());
     } else {
@@ -261,8 +261,8 @@ TEST_F(DataFileTest, DetailedCheckOfALetterFormatFile) {
   ZEVHeader header;
   HEADER_VERSION version;
   int records = 0;
-  config_->CheckFile(path.c_str(), error, exists, has_header, valid, demo, header, version, current, camera,
-                     resolution, bits, scale, energy, records);
+  config_->CheckFile(path.c_str(), error, exists, has_header, valid, demo, header, version, current, camera, resolution,
+                     bits, scale, energy, records);
   EXPECT_EQ(error, 0);
   EXPECT_TRUE(exists);
   EXPECT_FALSE(has_header);
@@ -288,8 +288,8 @@ TEST_F(DataFileTest, DetailedCheckOfALetterFormatFile) {
   const std::string camera_file = Path("~tm-745.cam");
   ASSERT_TRUE(config_->SaveConfig(camera_file.c_str(), file_camera));
   ASSERT_TRUE(config_->SaveConfig(camera_file.c_str(), file_special));
-  config_->CheckFile(path.c_str(), error, exists, has_header, valid, demo, header, version, current, camera,
-                     resolution, bits, scale, energy, records);
+  config_->CheckFile(path.c_str(), error, exists, has_header, valid, demo, header, version, current, camera, resolution,
+                     bits, scale, energy, records);
   EXPECT_TRUE(valid);
   EXPECT_EQ(+header.CameraSpecial.HorizontalSize, 777);
   EXPECT_STREQ(header.Camera.CAMFile, "None");
@@ -311,12 +311,9 @@ TEST_F(DataFileTest, LetterFormatResolutions) {
     int camera;
     int a, b, c;
   } kCases[] = {
-      {1, 2, 1, 0},   // 'B' never had one of its own
-      {2, 1, 0, 0},   // nor 'C'
-      {3, 2, 1, 0},
-      {8, 2, 1, 0},
-      {13, 2, 1, 0},
-      {14, 0, 0, 0},  // the console camera
+      {1, 2, 1, 0},                                              // 'B' never had one of its own
+      {2, 1, 0, 0},                                              // nor 'C'
+      {3, 2, 1, 0}, {8, 2, 1, 0}, {13, 2, 1, 0}, {14, 0, 0, 0},  // the console camera
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.camera);
@@ -351,7 +348,8 @@ TEST_F(DataFileTest, RecordCounts) {
        },
        2},
       // W x H + 200 would be 0: no division by zero.
-      {"letter format, negative width", [](const std::string& p) { WriteBytes(p, LetterFile("B,-1,200,8", 0, 0, 4)); }, 0},
+      {"letter format, negative width", [](const std::string& p) { WriteBytes(p, LetterFile("B,-1,200,8", 0, 0, 4)); },
+       0},
       {"letter format, zero size", [](const std::string& p) { WriteBytes(p, LetterFile("B,0,0,8", 0, 0, 9)); }, 0},
       {"letter format, width beyond int",
        [](const std::string& p) { WriteBytes(p, LetterFile("B,99999999999,1,8", 0, 0, 9)); }, 0},

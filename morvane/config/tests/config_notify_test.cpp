@@ -41,7 +41,11 @@ std::vector<SetterCase> PlainStores() {
       {"SetComputations", [](TConfig& c) { c.SetComputations(c.GetComputations()); }, {0x1455}},
       {"SetComputations energies", [](TConfig& c) { c.SetComputations(1.0, 2.0, 3); }, {0x1455}},
       {"SetDisplay", [](TConfig& c) { c.SetDisplay(c.GetDisplay()); }, {0x1456}},
-      {"SetManualOrigin", [](TConfig& c) { c.SetManualOrigin(POINT{200, 100}); }, {0x1456}},
+      {"SetManualOrigin",
+       [](TConfig& c) {
+         c.SetManualOrigin(POINT{200, 100});
+       },
+       {0x1456}},
       {"SetExport", [](TConfig& c) { c.SetExport(c.GetExport()); }, {}},
       {"SetFROG", [](TConfig& c) { c.SetFROG(c.GetFROG()); }, {}},
       {"SetPrintData", [](TConfig& c) { c.SetPrintData(c.GetPrintData()); }, {}},
@@ -139,8 +143,7 @@ TEST_F(ConfigTest, CameraStoreCanWaitForTheClient) {
   auto config = MakeConfig();
   testing_kit::MessageRecorder recorder;
   config->SetCamera(config->GetCamera(), true);
-  EXPECT_EQ(recorder.For(window_.hwnd()),
-            (std::vector<RecordedMessage>{Sent(window_.hwnd(), 0x1451, 0x1451, 0)}));
+  EXPECT_EQ(recorder.For(window_.hwnd()), (std::vector<RecordedMessage>{Sent(window_.hwnd(), 0x1451, 0x1451, 0)}));
 }
 
 }  // namespace

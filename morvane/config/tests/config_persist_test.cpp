@@ -28,7 +28,6 @@ using testing_kit::ReadBytes;
 namespace fs = std::filesystem;
 using morvane_test::TestConfig;
 
-
 std::string RootValue(const char* key_path, const char* value) {
   HKEY key = nullptr;
   if (RegOpenKeyEx(HKEY_CURRENT_USER, key_path, 0, KEY_READ, &key) != ERROR_SUCCESS) return "<no key>";
@@ -126,8 +125,7 @@ TEST_F(ConfigPersistTest, ASavedFileRestoresEveryRecord) {
   EXPECT_EQ(text.rfind("[Misc]\r\nFileTest=1\r\n", 0),
             0u);  // written first, to see that the file takes writes
   EXPECT_NE(text.find("\r\n[M\xB2]\r\n"), std::string::npos);
-  EXPECT_NE(text.find("\r\nNDTable=10000,0,0,15,30,50,70,100,0,430,400,333,300,230,200,130\r\n"),
-            std::string::npos);
+  EXPECT_NE(text.find("\r\nNDTable=10000,0,0,15,30,50,70,100,0,430,400,333,300,230,200,130\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\nDataFileName=data.MB3\r\n"), std::string::npos);
 
   auto restored = MakeConfig();

@@ -34,7 +34,7 @@ TEST_F(ConfigTest, CaptureSetterHoldsFeaturesOff) {
   EXPECT_FALSE(stored.GainCorrect);
   EXPECT_FALSE(stored.ReferenceSubtract);
   EXPECT_EQ(+stored.Convolution, 0);
-  EXPECT_TRUE(stored.Average);  // not held off
+  EXPECT_TRUE(stored.Average);                           // not held off
   EXPECT_EQ(+vxd_->captures.back().CaptureInterval, 1);  // the driver gets the stored record
 }
 
@@ -66,13 +66,10 @@ TEST_F(ConfigTest, GainAndBlackLevelOfAnEarlierBoard) {
     int black;
     int gain, stored_black;
   } kCases[] = {
-      {1.0, 256, 100, 256},
-      {2.5, 300, 250, 300},     // nominal black levels stay
-      {4.0, 0, 400, 0},
-      {0.5, 511, 50, 511},
-      {1.0, 1000, 100, 272},    // (1000 - 488) * 512 / 16384 + 256
-      {1.0, 600, 100, 259},     // 112 * 512 / 16384 = 3.5, truncated
-      {6.0, 16383, 511, 511},   // gain 600 and black 752 clamped to the range 0..511
+      {1.0, 256, 100, 256},   {2.5, 300, 250, 300},                         // nominal black levels stay
+      {4.0, 0, 400, 0},       {0.5, 511, 50, 511},  {1.0, 1000, 100, 272},  // (1000 - 488) * 512 / 16384 + 256
+      {1.0, 600, 100, 259},                                                 // 112 * 512 / 16384 = 3.5, truncated
+      {6.0, 16383, 511, 511},  // gain 600 and black 752 clamped to the range 0..511
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "effect " << c.effect << " black " << c.black);
@@ -109,12 +106,12 @@ TEST_F(ConfigTest, GainAndBlackLevelOfA700SeriesBoard) {
     int gain, stored_black;
   } kCases[] = {
       {1.0, 256, 1.0, 1200, 4000},
-      {1.0333, 300, 1.0333, 1266, 5408},  // 1200 + 0.0333 * 10 * 200; (300 - 256) * 32 + 4000
-      {0.8333, 512, 0.8333, 1033, 512},   // 512 and above is a DAC value already
-      {1.2333, 511, 1.2333, 1833, 12160}, // from the 1.2..1.3 pair
-      {1.5, 0, 1.5, 2900, 0},             // past 1.3 it extrapolates; -8192 + 4000 -> 0
-      {3.0, 256, 2.0, 4900, 4000},        // the factor is limited to 2.0
-      {1.0, 20000, 1.0, 1200, 20000},     // a DAC value is not clamped
+      {1.0333, 300, 1.0333, 1266, 5408},   // 1200 + 0.0333 * 10 * 200; (300 - 256) * 32 + 4000
+      {0.8333, 512, 0.8333, 1033, 512},    // 512 and above is a DAC value already
+      {1.2333, 511, 1.2333, 1833, 12160},  // from the 1.2..1.3 pair
+      {1.5, 0, 1.5, 2900, 0},              // past 1.3 it extrapolates; -8192 + 4000 -> 0
+      {3.0, 256, 2.0, 4900, 4000},         // the factor is limited to 2.0
+      {1.0, 20000, 1.0, 1200, 20000},      // a DAC value is not clamped
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "effect " << c.effect << " black " << c.black);
@@ -148,9 +145,8 @@ TEST_F(ConfigTest, GenlockCameraTakesTheBoardsDepthAndSquarePixels) {
     int model;
     int bits;
   } kCases[] = {
-      {300, 8}, {400, 10}, {500, 12}, {512, 12},  // rounded down to its hundreds
-      {708, 8}, {710, 10}, {712, 12}, {714, 14},
-      {700, 6}, {0, 6},  // no rule: the camera's own depth
+      {300, 8}, {400, 10}, {500, 12}, {512, 12},                    // rounded down to its hundreds
+      {708, 8}, {710, 10}, {712, 12}, {714, 14}, {700, 6}, {0, 6},  // no rule: the camera's own depth
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.model);
@@ -522,11 +518,10 @@ TEST_F(ConfigTest, OriginPointsOfTheOriginChoices) {
     int origin;
     POINT expected;
   } kCases[] = {
-      {0, {300, 200}},
-      {1, {112, 512}},  // camera window 112.. x 32..511: bottom-left
-      {2, {112, 32}},   // top-left
-      {3, {120, 140}},  // capture window bottom-left: 40 + (50 << 1)
-      {4, {120, 40}},   // capture window top-left
+      {0, {300, 200}}, {1, {112, 512}},  // camera window 112.. x 32..511: bottom-left
+      {2, {112, 32}},                    // top-left
+      {3, {120, 140}},                   // capture window bottom-left: 40 + (50 << 1)
+      {4, {120, 40}},                    // capture window top-left
       {5, {0, 0}},
   };
   for (const auto& c : kCases) {

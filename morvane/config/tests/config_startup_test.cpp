@@ -61,8 +61,7 @@ TEST(ChooseStartupConfig, RegistryNameWinsWhenItOpens) {
   const std::string program_folder = program.path().string() + "/";
   EXPECT_EQ(morvane::ChooseStartupConfig(named, program_folder), named);
   // A name that does not open falls back to the folder search.
-  EXPECT_EQ(morvane::ChooseStartupConfig((elsewhere / "gone.cfg").string(), program_folder),
-            program_folder + "a.cfg");
+  EXPECT_EQ(morvane::ChooseStartupConfig((elsewhere / "gone.cfg").string(), program_folder), program_folder + "a.cfg");
   EXPECT_EQ(morvane::ChooseStartupConfig(elsewhere.path().string(), program_folder), program_folder + "a.cfg");
 }
 
@@ -137,8 +136,8 @@ TEST_F(ConfigTest, NoConfigurationEndsTheProgram) {
         MakeConfig();
       },
       ::testing::ExitedWithCode(EXIT_FAILURE),
-              "Configuration Not Found: Cannot find CFG file in the path\n'.*config.*/'\\.\n"
-              "Please fix and restart Zentra\\.");
+      "Configuration Not Found: Cannot find CFG file in the path\n'.*config.*/'\\.\n"
+      "Please fix and restart Zentra\\.");
 }
 
 }  // namespace

@@ -66,9 +66,11 @@ TEST_F(ConfigTest, RegistryHandsOutWhatWasRegistered) {
   testing_kit::FakeFrameBuffer frame_buffer;
   testing_kit::FakeM2Toolbar toolbar;
   testing_kit::FakePassFail pass_fail;
-  struct Logging : morvane::LoggingServices {} logging;
+  struct Logging : morvane::LoggingServices {
+  } logging;
   testing_kit::FakeM2PlotWindow plot;
-  struct Results : morvane::ResultsServices {} results;
+  struct Results : morvane::ResultsServices {
+  } results;
   config->SetActiveBeam(&beam);
   config->SetComputations(&compute);
   config->SetFrameBuffer(&frame_buffer);

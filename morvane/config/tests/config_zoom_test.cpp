@@ -41,13 +41,10 @@ TEST_F(ConfigTest, LargestCaptureSizeHalvesOrShifts) {
     bool even;
     int w, h;
   } kCases[] = {
-      {632, 480, 2, false, 158, 120},
-      {632, 480, 2, true, 158, 120},
-      {630, 482, 2, false, 157, 120},
-      {630, 482, 2, true, 156, 120},  // 315 is cleared to 314 before the next halving
-      {631, 481, 0, true, 631, 481},  // no binning: the size as it is
-      {631, 481, 0, false, 631, 481},
-      {2048, 2048, 5, true, 64, 64},
+      {632, 480, 2, false, 158, 120}, {632, 480, 2, true, 158, 120},
+      {630, 482, 2, false, 157, 120}, {630, 482, 2, true, 156, 120},  // 315 is cleared to 314 before the next halving
+      {631, 481, 0, true, 631, 481},                                  // no binning: the size as it is
+      {631, 481, 0, false, 631, 481}, {2048, 2048, 5, true, 64, 64},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.x << "x" << c.y << " n=" << c.n << " even=" << c.even);
@@ -95,8 +92,7 @@ TEST_F(ConfigTest, CenterPanZoomAlignsToBinningAndEvenPixels) {
       {0, 640, 0, 480, {40, 30}, {240, 180}},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << "window " << c.start_x << "+" << c.size_x << " capture "
-                                    << c.capture_size.x);
+    SCOPED_TRACE(testing::Message() << "window " << c.start_x << "+" << c.size_x << " capture " << c.capture_size.x);
     config->CameraSpecial.HorizontalStart = c.start_x;
     config->CameraSpecial.HorizontalSize = c.size_x;
     config->CameraSpecial.VerticalStart = c.start_y;
@@ -129,7 +125,7 @@ TEST_F(ConfigTest, CaptureFromAnOlderZoomTableIsPulledBackInside) {
   config->SetCamera(NamedCamera("CAM1.CAM"), false);
   CaptureStruct capture = config->GetCapture();
   capture.NumZooms = 4;
-  capture.ZoomIndex = 2;               // gone: no capture size at index 2 any more
+  capture.ZoomIndex = 2;                 // gone: no capture size at index 2 any more
   capture.CaptureLoc = POINT{400, 300};  // 400 + 158 * 4 passes 744
   config->SetCapture(capture);
   const CaptureStruct stored = config->GetCapture();
@@ -186,8 +182,7 @@ TEST_F(ConfigTest, CheckConfigRepairsARecordSet) {
          c.PixelHScale = 9.0;
        },
        nullptr},
-      {"binning above 2^1 is dropped",
-       [](CameraStruct& c, CameraSpecialStruct&, CaptureStruct&) { c.Resolution = 2; },
+      {"binning above 2^1 is dropped", [](CameraStruct& c, CameraSpecialStruct&, CaptureStruct&) { c.Resolution = 2; },
        [](const CameraStruct& c, const CameraSpecialStruct&, const CaptureStruct&) { EXPECT_EQ(+c.Resolution, 0); }},
       {"the largest size follows the camera window",
        [](CameraStruct&, CameraSpecialStruct& s, CaptureStruct&) { s.HorizontalSize = 640; },
@@ -213,13 +208,17 @@ TEST_F(ConfigTest, CheckConfigRepairsARecordSet) {
        [](CameraStruct&, CameraSpecialStruct&, CaptureStruct& k) { k.ZoomIndex = 3; },
        [](const CameraStruct&, const CameraSpecialStruct&, const CaptureStruct& k) { EXPECT_EQ(+k.ZoomIndex, 0); }},
       {"a capture size that is not the zoom level's",
-       [](CameraStruct&, CameraSpecialStruct&, CaptureStruct& k) { k.CaptureSize = POINT{100, 80}; },
+       [](CameraStruct&, CameraSpecialStruct&, CaptureStruct& k) {
+         k.CaptureSize = POINT{100, 80};
+       },
        [](const CameraStruct&, const CameraSpecialStruct&, const CaptureStruct& k) {
          EXPECT_EQ(+k.CaptureSize.x, 632);
          EXPECT_EQ(+k.CaptureSize.y, 480);
        }},
       {"a capture window past the camera window goes to its start",
-       [](CameraStruct&, CameraSpecialStruct&, CaptureStruct& k) { k.CaptureLoc = POINT{120, 40}; },
+       [](CameraStruct&, CameraSpecialStruct&, CaptureStruct& k) {
+         k.CaptureLoc = POINT{120, 40};
+       },
        [](const CameraStruct&, const CameraSpecialStruct&, const CaptureStruct& k) {
          EXPECT_EQ(+k.CaptureLoc.x, 112);
          EXPECT_EQ(+k.CaptureLoc.y, 32);

@@ -28,8 +28,7 @@ TEST_F(DefaultConfigTest, AFreshProgramFolderStartsFromTheWrittenFile) {
   EXPECT_EQ(text.rfind("[Misc]\r\nFileTest=1\r\nConfigFileName=zevm2.cfg\r\n", 0), 0u);
   EXPECT_NE(text.find("\r\nYorl=0\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\n[M\xB2]\r\n"), std::string::npos);
-  EXPECT_NE(text.find("\r\nNDTable=10000,0,0,15,30,50,70,100,0,430,400,330,300,230,200,130\r\n"),
-            std::string::npos);
+  EXPECT_NE(text.find("\r\nNDTable=10000,0,0,15,30,50,70,100,0,430,400,330,300,230,200,130\r\n"), std::string::npos);
   EXPECT_EQ(text.find("\r\nPath="), std::string::npos);  // the folder is not fixed at build time
   // The capture window lies inside the camera window (112.., 32..).
   EXPECT_NE(text.find("\r\nCaptureLocation=112,32\r\n"), std::string::npos);

@@ -35,9 +35,7 @@ constexpr OldLayout k302{"m3.02", 141, 815, true, 1297, 1321, 1483, true, 1587, 
 // A 2,048-byte header area written field by field, little-endian.
 class OldHeader {
  public:
-  explicit OldHeader(const OldLayout& layout) : layout_(layout), bytes_(kOldHeaderArea, 0) {
-    Text(0, layout.version);
-  }
+  explicit OldHeader(const OldLayout& layout) : layout_(layout), bytes_(kOldHeaderArea, 0) { Text(0, layout.version); }
   void I32(std::size_t at, std::int32_t value) {
     for (int i = 0; i < 4; ++i)
       bytes_[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
@@ -81,31 +79,31 @@ class OldHeader {
 // Fills every field a release has with a value of its own.
 OldHeader Filled(const OldLayout& layout) {
   OldHeader h(layout);
-  h.I32(8, 2001), h.I32(12, 24), h.I32(16, 5);                     // Year, Day, Month
-  h.Byte(20, 5), h.Byte(21, 9), h.Byte(22, 7), h.Byte(23, 3);      // min, hour, hund, sec
-  h.Text(24, "Pulnix TM-745");                                     // CameraName
-  h.Text(24 + 32, "C:\\Zentra\\cameras\\");                        // CAMPath
-  h.Text(24 + 292, "A_CAMERA_FILE_NAME_OF_FORTY_CHARACTERS.CAM");  // CAMFile, 42 characters
-  h.I32(24 + 552, 1);                                              // Resolution
-  h.Byte(24 + 564, 7);                                             // FramesNotSize: any non-zero byte is true
-  h.I32(24 + 569, -12);                                            // PixelBits
-  h.F64(24 + 573, 6.45);                                           // PixelHScale
-  h.F64(24 + 593, 0.8);                                            // Gamma
-  h.I32(626, 3);                                                   // PixelBitsFraction
+  h.I32(8, 2001), h.I32(12, 24), h.I32(16, 5);                             // Year, Day, Month
+  h.Byte(20, 5), h.Byte(21, 9), h.Byte(22, 7), h.Byte(23, 3);              // min, hour, hund, sec
+  h.Text(24, "Pulnix TM-745");                                             // CameraName
+  h.Text(24 + 32, "C:\\Zentra\\cameras\\");                                // CAMPath
+  h.Text(24 + 292, "A_CAMERA_FILE_NAME_OF_FORTY_CHARACTERS.CAM");          // CAMFile, 42 characters
+  h.I32(24 + 552, 1);                                                      // Resolution
+  h.Byte(24 + 564, 7);                                                     // FramesNotSize: any non-zero byte is true
+  h.I32(24 + 569, -12);                                                    // PixelBits
+  h.F64(24 + 573, 6.45);                                                   // PixelHScale
+  h.F64(24 + 593, 0.8);                                                    // Gamma
+  h.I32(626, 3);                                                           // PixelBitsFraction
   h.I32(630 + 2, 2), h.Byte(630 + 10, 1), h.Text(630 + 11 + 16, "1/125");  // TransferMode, Shutter, label 1
   h.I32(630 + layout.special_pll, 769), h.I32(630 + layout.special_pll + 24, 1024);
-  h.I32(630 + layout.special_pll + 28, 112);                         // HorizontalStart
-  h.I32(630 + layout.special_pll + 40, 480);                         // VerticalSize
-  if (layout.per_input) h.Byte(630 + 139, 1), h.Byte(630 + 140, 1);  // Integration, IntegrationPolarity
-  h.I32(h.CaptureField(0, 0), 2);                                    // CaptureMethod
-  h.Text(h.CaptureField(14, 18), "post.dat");                        // PostFileName
-  h.I32(h.CaptureField(282, 302), 2);                                // CameraInput
-  h.I32(h.CaptureField(317, 397), 9);                                // IntegrateInterval
-  h.I32(h.CaptureField(326, 418), 16);                               // AverageFrames
-  h.Byte(h.CaptureField(330, 422), 1);                               // Results
-  h.I32(h.CaptureField(331, 423), 8);                                // ResultsFrames
-  h.Byte(h.CaptureField(335, 427), 1);                               // Summing
-  h.I32(h.CaptureField(342, 434), 3);                                // Convolution
+  h.I32(630 + layout.special_pll + 28, 112);                                   // HorizontalStart
+  h.I32(630 + layout.special_pll + 40, 480);                                   // VerticalSize
+  if (layout.per_input) h.Byte(630 + 139, 1), h.Byte(630 + 140, 1);            // Integration, IntegrationPolarity
+  h.I32(h.CaptureField(0, 0), 2);                                              // CaptureMethod
+  h.Text(h.CaptureField(14, 18), "post.dat");                                  // PostFileName
+  h.I32(h.CaptureField(282, 302), 2);                                          // CameraInput
+  h.I32(h.CaptureField(317, 397), 9);                                          // IntegrateInterval
+  h.I32(h.CaptureField(326, 418), 16);                                         // AverageFrames
+  h.Byte(h.CaptureField(330, 422), 1);                                         // Results
+  h.I32(h.CaptureField(331, 423), 8);                                          // ResultsFrames
+  h.Byte(h.CaptureField(335, 427), 1);                                         // Summing
+  h.I32(h.CaptureField(342, 434), 3);                                          // Convolution
   h.I32(h.CaptureField(374, 466), 320), h.I32(h.CaptureField(378, 470), 240);  // CaptureSize
   h.I32(h.CaptureField(386, 478), 12);                                         // MaxNumberFrames
   if (layout.per_input) {

@@ -28,8 +28,6 @@ using testing_kit::WriteBytes;
 
 namespace fs = std::filesystem;
 
-
-
 // Overwrites bytes in place, keeping the file's size and modification time,
 // so that only the record cache can tell the old file from the new one.
 void PatchInPlace(const fs::path& path, std::size_t at, const std::string& bytes) {
@@ -41,9 +39,7 @@ void PatchInPlace(const fs::path& path, std::size_t at, const std::string& bytes
   fs::last_write_time(path, time);
 }
 
-short PixelAt(int x, int y, int seed) {
-  return static_cast<short>((x * 7 + y * 13 + seed * 101) % 65536 - 32768);
-}
+short PixelAt(int x, int y, int seed) { return static_cast<short>((x * 7 + y * 13 + seed * 101) % 65536 - 32768); }
 
 class FrameFileTest : public ::testing::Test {
  protected:
@@ -101,8 +97,7 @@ TEST_F(FrameFileTest, ARecordIsTheHeaderBlockAndThePixels) {
   const std::string bytes = ReadBytes(file);
   const auto pixel = [&](int x, int y) {
     const std::size_t at = 16384 + 2 * (static_cast<std::size_t>(y) * 320 + x);
-    return static_cast<short>(static_cast<unsigned char>(bytes[at]) |
-                              static_cast<unsigned char>(bytes[at + 1]) << 8);
+    return static_cast<short>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
   };
   EXPECT_EQ(pixel(0, 0), PixelAt(0, 0, 1));
   EXPECT_EQ(pixel(319, 0), PixelAt(319, 0, 1));

@@ -54,13 +54,13 @@ struct LUTCase {
   int config_bits;  // the configuration camera's pixel depth
   int frame_bits;   // the header's pixel depth
   int scale;
-  int scale_base;   // camera counts
-  int ac;           // of the frame header
+  int scale_base;  // camera counts
+  int ac;          // of the frame header
   int color;
   // Expected entries, as offsets from the palette base (or the colour).
-  int below_until;   // indices < this: 129
-  int ramp_until;    // indices < this: ramp from the base (two per colour)
-  int above_until;   // indices < this: 128; from here: 130
+  int below_until;  // indices < this: 129
+  int ramp_until;   // indices < this: ramp from the base (two per colour)
+  int above_until;  // indices < this: 128; from here: 130
 };
 
 class LUTTest : public FrameBufferTest, public testing::WithParamInterface<LUTCase> {};
@@ -69,7 +69,8 @@ TEST_P(LUTTest, EntriesFollowTheRules) {
   const LUTCase& c = GetParam();
   TFrameBuffer& store = Build(128, 120, c.config_bits);
   UseFrames(1);
-  TFrame<short>& frame = Fill(1, 4, 4, [](int, int) { return 0; }, c.frame_bits);
+  TFrame<short>& frame = Fill(
+      1, 4, 4, [](int, int) { return 0; }, c.frame_bits);
   frame.header->AC = c.ac;
   beam_.scale_base = c.scale_base;
   std::vector<unsigned char> table(2 * morvane::kLUTHalf + 2, 0xEE);
@@ -100,28 +101,27 @@ TEST_P(LUTTest, EntriesFollowTheRules) {
   EXPECT_EQ(table.back(), 0xEE);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, LUTTest,
-    testing::Values(
-        // 8 bits at x1: value v is entry v; 252 and up saturate.
-        LUTCase{"bits8_x1", 8, 8, 0, 0, 0, 0, 0, 252, 252},
-        // At x4 the ramp covers 0..63.75 counts, then above-range until the
-        // saturation level 252 << 2.
-        LUTCase{"bits8_x4", 8, 8, 2, 0, 0, 0, 0, 256, 1008},
-        LUTCase{"bits8_x16", 8, 8, 4, 0, 0, 0, 0, 256, 4032},
-        // A scale base of 100 counts on a 12-bit camera is 6.25 8-bit counts,
-        // index 6 at x1; the baseline of 160 counts lowers the saturation to
-        // (4032 - 160) >> 4 = 242.
-        LUTCase{"bits12_base_ac", 12, 12, 0, 100, 160, 0, 6, 242, 242},
-        LUTCase{"bits12_x2_base_ac", 12, 12, 1, 100, 160, 0, 12, 268, 484},
-        // An odd start of the ramp pairs entries from the start.
-        LUTCase{"odd_base", 8, 8, 0, 3, 0, 0, 3, 252, 252},
-        LUTCase{"x2_base", 8, 8, 1, 3, 0, 0, 6, 262, 504},
-        // A wire-frame colour for every in-range entry.
-        LUTCase{"colour", 8, 8, 0, 10, 0, 77, 10, 252, 252},
-        // A 14-bit frame header on an 8-bit configuration.
-        LUTCase{"bits14_frame", 8, 14, 0, 0, 0, 0, 0, 252, 252}),
-    [](const testing::TestParamInfo<LUTCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rules, LUTTest,
+                         testing::Values(
+                             // 8 bits at x1: value v is entry v; 252 and up saturate.
+                             LUTCase{"bits8_x1", 8, 8, 0, 0, 0, 0, 0, 252, 252},
+                             // At x4 the ramp covers 0..63.75 counts, then above-range until the
+                             // saturation level 252 << 2.
+                             LUTCase{"bits8_x4", 8, 8, 2, 0, 0, 0, 0, 256, 1008},
+                             LUTCase{"bits8_x16", 8, 8, 4, 0, 0, 0, 0, 256, 4032},
+                             // A scale base of 100 counts on a 12-bit camera is 6.25 8-bit counts,
+                             // index 6 at x1; the baseline of 160 counts lowers the saturation to
+                             // (4032 - 160) >> 4 = 242.
+                             LUTCase{"bits12_base_ac", 12, 12, 0, 100, 160, 0, 6, 242, 242},
+                             LUTCase{"bits12_x2_base_ac", 12, 12, 1, 100, 160, 0, 12, 268, 484},
+                             // An odd start of the ramp pairs entries from the start.
+                             LUTCase{"odd_base", 8, 8, 0, 3, 0, 0, 3, 252, 252},
+                             LUTCase{"x2_base", 8, 8, 1, 3, 0, 0, 6, 262, 504},
+                             // A wire-frame colour for every in-range entry.
+                             LUTCase{"colour", 8, 8, 0, 10, 0, 77, 10, 252, 252},
+                             // A 14-bit frame header on an 8-bit configuration.
+                             LUTCase{"bits14_frame", 8, 14, 0, 0, 0, 0, 0, 252, 252}),
+                         [](const testing::TestParamInfo<LUTCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FrameBufferTest, LUTIsLeftAloneWithoutBeamWindowOrForOtherScales) {
   TFrameBuffer& store = Build();
@@ -143,21 +143,19 @@ TEST_F(FrameBufferTest, AutomaticMagnificationKeepsItsBand) {
     int scale_after;
     bool changed;
   } kCases[] = {
-      {12, 300, 0, 3, true},    // below 2048: smallest s with 2^(11-s) < 300
-      {12, 1000, 2, 2, false},  // inside 512..1536
-      {12, 512, 2, 2, false},   // the band's lower end
-      {12, 1536, 2, 2, false},  // and its upper end
-      {12, 1537, 2, 1, true},   // above it
-      {12, 511, 2, 3, true},
-      {12, 0, 0, 4, true},      // a dark frame takes the largest magnification
-      {12, 4095, 4, 0, true},
-      {8, 200, 0, 0, false},
-      {8, 20, 0, 3, true},
+      {12, 300, 0, 3, true},                         // below 2048: smallest s with 2^(11-s) < 300
+      {12, 1000, 2, 2, false},                       // inside 512..1536
+      {12, 512, 2, 2, false},                        // the band's lower end
+      {12, 1536, 2, 2, false},                       // and its upper end
+      {12, 1537, 2, 1, true},                        // above it
+      {12, 511, 2, 3, true},   {12, 0, 0, 4, true},  // a dark frame takes the largest magnification
+      {12, 4095, 4, 0, true},  {8, 200, 0, 0, false}, {8, 20, 0, 3, true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.bits << " bits, peak " << c.peak << ", scale " << c.scale_before);
     const int fraction = 15 - c.bits;
-    Fill(1, 50, 40, [&](int x, int y) { return x == 30 && y == 20 ? c.peak << fraction : -5000; }, c.bits);
+    Fill(
+        1, 50, 40, [&](int x, int y) { return x == 30 && y == 20 ? c.peak << fraction : -5000; }, c.bits);
     int scale = c.scale_before;
     EXPECT_EQ(store.GetScale(1, &scale), c.changed);
     EXPECT_EQ(scale, c.scale_after);
@@ -170,7 +168,8 @@ TEST_F(FrameBufferTest, AutomaticMagnificationKeepsItsBand) {
 TEST_F(FrameBufferTest, RenderingWithAutomaticMagnificationStoresTheScale) {
   TFrameBuffer& store = Build(128, 120, 12);
   UseFrames(1);
-  Fill(1, 50, 40, [](int x, int y) { return x == 3 && y == 3 ? 300 << 3 : 0; }, 12);
+  Fill(
+      1, 50, 40, [](int x, int y) { return x == 3 && y == 3 ? 300 << 3 : 0; }, 12);
   beam_.display.ScaleType = 5;
   beam_.display.Scale = 0;
   store.LoadBitmapBuffer(1);
@@ -193,7 +192,8 @@ class RenderTest : public FrameBufferTest {
     return store;
   }
   void Mark() {
-    std::memset(store_->GetWinGPtr(), kMark, static_cast<std::size_t>(store_->GetGenericWidth()) * store_->GetBitmapHeight());
+    std::memset(store_->GetWinGPtr(), kMark,
+                static_cast<std::size_t>(store_->GetGenericWidth()) * store_->GetBitmapHeight());
   }
   unsigned char At(int x, int y) const { return store_->GetWinGPtr()[y * store_->GetGenericWidth() + x]; }
   // The palette index of 8-bit camera value v at x1.
@@ -238,7 +238,7 @@ TEST_F(RenderTest, DifferenceAndSumAreHeldToSixteenBits) {
   Fill(1, 4, 1, [](int x, int) { return x == 0 ? -32768 : x == 1 ? 32767 : x == 2 ? 640 : 0; });
   Fill(0, 4, 1, [](int x, int) { return x == 0 ? 32767 : x == 1 ? -32768 : x == 2 ? 128 : 0; });
   store.LoadBitmapBuffer(1, 5);
-  EXPECT_EQ(At(0, 0), Colour(-1));  // -65535: below the range, not wrapped to +1
+  EXPECT_EQ(At(0, 0), Colour(-1));   // -65535: below the range, not wrapped to +1
   EXPECT_EQ(At(1, 0), Colour(255));  // 65535: saturated
   EXPECT_EQ(At(2, 0), Colour(4));
   store.LoadBitmapBuffer(1, 6);

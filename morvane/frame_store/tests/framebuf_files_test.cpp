@@ -190,8 +190,8 @@ TEST_F(FrameSetTest, ForeignRecordsAreMeasuredOneByOne) {
   for (const auto& m : recorder.For(window_.hwnd())) {
     if (m.message == 0x1440) results.push_back(m);
   }
-  EXPECT_EQ(results, std::vector<testing_kit::RecordedMessage>(
-                         3, testing_kit::Posted(window_.hwnd(), 0x1440, 0x1440, 0x1449)));
+  EXPECT_EQ(results,
+            std::vector<testing_kit::RecordedMessage>(3, testing_kit::Posted(window_.hwnd(), 0x1440, 0x1440, 0x1449)));
   EXPECT_EQ(FirstPixel(3), 0x0101);
   EXPECT_EQ(+store_->GetInfo(3)->M2.WaveLength, 532.0);
   EXPECT_EQ(+config_->GetM2().WaveLength, 532.0);  // the settings stay

@@ -20,12 +20,12 @@ TEST_F(FrameBufferTest, CalibrationStoresTheMeanLevelInCounts) {
     int low, high;  // pixels alternate between the two, row by row
     int ac;
   } kCases[] = {
-      {10, 10, 38, 39, 1},           // 0.3 counts: rounds to 0, raised to 1
-      {10, 10, 1587, 1588, 12},      // 12.4 counts
-      {10, 10, 1612, 1613, 13},      // 12.6 counts
-      {10, 10, 0, 0, 1},             // a black frame
-      {10, 10, -300, -300, 1},       // below the black level
-      {2048, 2048, 512, 512, 4},     // 4 counts over the whole frame: the sum is 2^31
+      {10, 10, 38, 39, 1},        // 0.3 counts: rounds to 0, raised to 1
+      {10, 10, 1587, 1588, 12},   // 12.4 counts
+      {10, 10, 1612, 1613, 13},   // 12.6 counts
+      {10, 10, 0, 0, 1},          // a black frame
+      {10, 10, -300, -300, 1},    // below the black level
+      {2048, 2048, 512, 512, 4},  // 4 counts over the whole frame: the sum is 2^31
       {2048, 2048, 32767, 32767, 256},
   };
   for (const auto& c : kCases) {
@@ -162,8 +162,8 @@ TEST_F(FrameBufferTest, GaussianReferenceFollowsTheFit) {
   const TFrame<short>& reference = *store.GetFramePtr(0);
   // P exp(-2 r^2 / (W/2)^2) per axis, rounded, in the 8-bit fixed point.
   const auto model = [](double x, double y) {
-    const double v = 200 * std::exp(-2 * (x - 50) * (x - 50) / (20.0 * 20.0)) *
-                     std::exp(-2 * (y - 40) * (y - 40) / (10.0 * 10.0));
+    const double v =
+        200 * std::exp(-2 * (x - 50) * (x - 50) / (20.0 * 20.0)) * std::exp(-2 * (y - 40) * (y - 40) / (10.0 * 10.0));
     return static_cast<int>(v + 0.5) << 7;
   };
   for (const POINT p : {POINT{50, 40}, POINT{60, 40}, POINT{50, 45}, POINT{70, 50}, POINT{0, 0}, POINT{99, 79}}) {

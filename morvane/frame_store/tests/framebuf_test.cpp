@@ -35,8 +35,7 @@ TEST_F(FrameBufferTest, NewStoreHasOnlyTheAlwaysValidSpecialFrames) {
       {-3, false},  // live: a header only
       {-4, true},   // post-processing
       {-5, true},   // temporary
-      {-6, false},
-      {21, false},
+      {-6, false}, {21, false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.frame);
@@ -155,9 +154,9 @@ TEST_F(FrameBufferTest, FramesThatCannotBeAllocatedAreLeftOut) {
   // ends after ten frames.
   int calls = 0;
   ScopedFrameMemoryLimits limits(morvane::FrameMemoryLimits{0, [&calls] {
-                                                               ++calls;
-                                                               return calls != 2 && calls <= 16;
-                                                             }});
+                                                              ++calls;
+                                                              return calls != 2 && calls <= 16;
+                                                            }});
   TFrameBuffer& store = Build();
   EXPECT_FALSE(store.ValidFrame(-1));
   EXPECT_TRUE(store.ValidFrame(-4));

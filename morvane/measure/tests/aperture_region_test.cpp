@@ -99,8 +99,7 @@ TEST(GetRegion, ShapesAtAnglesMatchBruteForce) {
   };
   for (const auto& s : kShapes) {
     for (int angle : kAngles) {
-      SCOPED_TRACE(testing::Message()
-                   << "shape " << s.shape << " " << s.major << "x" << s.minor << " at " << angle);
+      SCOPED_TRACE(testing::Message() << "shape " << s.shape << " " << s.major << "x" << s.minor << " at " << angle);
       ExpectMatchesBruteForce(Shape(s.shape, s.cx, s.cy, s.major, s.minor, angle), 160, 160);
     }
   }

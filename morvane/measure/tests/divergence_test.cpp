@@ -36,16 +36,9 @@ TEST(MetresToPixelUnits, UnitTable) {
   const struct {
     int units;
     double factor;
-  } kCases[] = {{0, 1e6},
-                {1, 1e6},
-                {7, 1e6},
-                {2, 1e3},
-                {3, 100},
-                {4, 1},
-                {5, 39.369923740457715},
-                {6, 39369.923740457714},
-                {8, 0},
-                {-1, 0}};
+  } kCases[] = {
+      {0, 1e6}, {1, 1e6}, {7, 1e6}, {2, 1e3}, {3, 100}, {4, 1}, {5, 39.369923740457715}, {6, 39369.923740457714},
+      {8, 0},   {-1, 0}};
   for (const auto& c : kCases) EXPECT_EQ(morvane::MetresToPixelUnits(c.units), c.factor) << c.units;
 }
 

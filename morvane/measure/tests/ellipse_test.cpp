@@ -24,9 +24,7 @@ TEST(Ellip, SymmetricBeamsGiveExactlyZeroOrNinety) {
     double wa, wb, rotation;
     double expected;
   } kCases[] = {
-      {"round", 20, 20, 0, 0.0},
-      {"wide", 30, 12, 0, 0.0},
-      {"tall", 30, 12, 90, 90.0},  // the vertical extent dominates
+      {"round", 20, 20, 0, 0.0}, {"wide", 30, 12, 0, 0.0}, {"tall", 30, 12, 90, 90.0},  // the vertical extent dominates
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);

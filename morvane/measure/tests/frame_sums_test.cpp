@@ -98,8 +98,8 @@ TEST(Histograms, EmptyApertureSumsNothing) {
   Work w;
   w.yxx[0] = morvane::kEndSpan;
   POINT peak{5, 5}, valley{5, 5};
-  EXPECT_EQ(morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(), peak,
-                                valley, w.yxx.data()),
+  EXPECT_EQ(morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(), peak, valley,
+                                w.yxx.data()),
             0.0);
   EXPECT_EQ(peak.x, 0);
   EXPECT_EQ(valley.y, 0);
@@ -129,8 +129,8 @@ TEST(Histograms, CoordinateSumsOfALargeFlatFrameDoNotWrap) {
   Work w;
   w.SetAperture(f.view());
   POINT peak, valley;
-  const double total = morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(),
-                                           w.rows.data(), peak, valley, w.yxx.data());
+  const double total = morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(), peak,
+                                           valley, w.yxx.data());
   EXPECT_EQ(total, 100.0 * 2048 * 2048);
   const morvane::tagSumStruct& e = w.sums[100 + 32768];
   EXPECT_EQ(e.Count, 2048u * 2048u);

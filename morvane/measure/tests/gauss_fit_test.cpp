@@ -65,8 +65,8 @@ TEST(GaussFit, RecoversSyntheticBeams) {
   };
   for (const auto& b : kBeams) {
     for (bool noisy : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "beam at (" << b.cx << ", " << b.cy << ") radii " << b.wa << " x "
-                                      << b.wb << (noisy ? " with noise" : ""));
+      SCOPED_TRACE(testing::Message() << "beam at (" << b.cx << ", " << b.cy << ") radii " << b.wa << " x " << b.wb
+                                      << (noisy ? " with noise" : ""));
       TestFrame f(320, 240, 3);
       f.AddGaussian(b);
       if (noisy) f.AddShotNoise(11);
@@ -123,8 +123,8 @@ TEST(GaussFit, HeightAboveETo12IsRejected) {
   for (int y = 0; y < 80; ++y)
     for (int x = 0; x < 40; ++x)
       f.SetCounts(x, y,
-                  static_cast<int>(std::lround(
-                      std::exp(13 - 2 * ((x + 60.0) * (x + 60.0) / 900 + (y - 40.0) * (y - 40.0) / 400)))));
+                  static_cast<int>(
+                      std::lround(std::exp(13 - 2 * ((x + 60.0) * (x + 60.0) / 900 + (y - 40.0) * (y - 40.0) / 400)))));
   Work w;
   w.SetAperture(f.view());
   ResultsStruct r{};

@@ -27,8 +27,7 @@ ComputationsStruct Comp(double low, double high, double multiplier, bool ellip =
 
 // Runs the knife edge after the first stages (with the given rotation in beam
 // axes) and returns the results.
-ResultsStruct KnifeAfterBasics(const TestFrame& f, const ComputationsStruct& comp, Work& w,
-                               double rotation = 0.0) {
+ResultsStruct KnifeAfterBasics(const TestFrame& f, const ComputationsStruct& comp, Work& w, double rotation = 0.0) {
   ComputationsStruct basics = comp;
   basics.Ellip = false;
   auto m = MeasureBasics(f, basics, w);
@@ -39,8 +38,8 @@ ResultsStruct KnifeAfterBasics(const TestFrame& f, const ComputationsStruct& com
 
 // The sweep of a line of pixels, step by step, as a knife at the beam's angle
 // would make it: the reference for the single pass over the aperture.
-TDblPoint SweptWidths(const TestFrame& f, const morvane::Span* spans, double low, double high,
-                      double multiplier, double rotation) {
+TDblPoint SweptWidths(const TestFrame& f, const morvane::Span* spans, double low, double high, double multiplier,
+                      double rotation) {
   const int n_rows = f.rows(), n_cols = f.cols();
   int theta = -static_cast<int>(rotation);
   while (theta < 0) theta += 360;
@@ -164,8 +163,7 @@ TEST(KnifeEdge, BeamAxesMatchTheSweepOfALineOfPixels) {
     TestFrame f(150, 110, 0);  // more columns than rows, and the other way below
     TestFrame g(90, 140, 0);
     for (TestFrame* frame : {&f, &g}) {
-      frame->AddGaussian(
-          GaussianBeam{frame->cols() / 2 + 0.3, frame->rows() / 2 - 0.4, 18, 9, c.rotation, 900});
+      frame->AddGaussian(GaussianBeam{frame->cols() / 2 + 0.3, frame->rows() / 2 - 0.4, 18, 9, c.rotation, 900});
       Work w;
       const ApertureStruct ellipse =
           testing_kit::Shape(3, frame->cols() / 2, frame->rows() / 2, 70, 50, static_cast<int>(c.rotation));

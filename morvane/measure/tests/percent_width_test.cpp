@@ -14,8 +14,7 @@ using testing_kit::Shape;
 using testing_kit::TestFrame;
 using testing_kit::Work;
 
-ResultsStruct Widths(const TestFrame& f, Work& w, double cx, double cy, int clip, bool beam,
-                     double rotation) {
+ResultsStruct Widths(const TestFrame& f, Work& w, double cx, double cy, int clip, bool beam, double rotation) {
   ResultsStruct r{};
   r.Quant.Centroid = TDblPoint(cx, cy);
   r.Ellip.Rotation = rotation;

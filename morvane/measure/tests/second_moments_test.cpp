@@ -24,8 +24,7 @@ ComputationsStruct Comp(bool ellip) {
 
 // Naive two-pass reference in doubles over the spans: widths about (cx, cy),
 // along the image axes or at `degrees` (the beam axes).
-TDblPoint NaiveWidths(const TestFrame& f, const morvane::Span* spans, double cx, double cy, bool beam,
-                      double degrees) {
+TDblPoint NaiveWidths(const TestFrame& f, const morvane::Span* spans, double cx, double cy, bool beam, double degrees) {
   const morvane::SpanView view(spans);
   const double theta = -degrees * 3.141592653589793 / 180.0;
   const double t = std::tan(theta), c = 1 / std::sqrt(1 + t * t), s = t * c;
@@ -58,8 +57,8 @@ TEST(D4sigma, GaussianBeamsGiveTwiceTheirRadii) {
   };
   for (const auto& b : kBeams) {
     for (bool beam_axes : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "beam at (" << b.cx << ", " << b.cy << ") radii " << b.wa << " x "
-                                      << b.wb << " at " << b.rotation << (beam_axes ? ", beam axes" : ""));
+      SCOPED_TRACE(testing::Message() << "beam at (" << b.cx << ", " << b.cy << ") radii " << b.wa << " x " << b.wb
+                                      << " at " << b.rotation << (beam_axes ? ", beam axes" : ""));
       TestFrame f(640, 480);
       f.AddGaussian(b);
       Work w;
@@ -103,8 +102,8 @@ TEST(D4sigma, MatchesNaiveReferenceInEveryPath) {
     Work w;
     w.SetAperture(f.view(), &ellipse);
     POINT peak, valley;
-    morvane::Histograms(f.view(), w.sums.data(), *w.lanes, c.shift, w.columns.data(), w.rows.data(), peak,
-                        valley, w.yxx.data());
+    morvane::Histograms(f.view(), w.sums.data(), *w.lanes, c.shift, w.columns.data(), w.rows.data(), peak, valley,
+                        w.yxx.data());
     ResultsStruct r{};
     r.Quant.Centroid = TDblPoint(141.17, 89.42);
     double raw_total = 0;

@@ -76,8 +76,7 @@ TEST(Tophat, SetsOfOneAndNone) {
     f.SetCounts(21, 15, 100);
     Work w;
     auto m = MeasureBasics(f, TophatOn(), w);
-    morvane::Tophat(f.view(), 0, w.frame_sums(), static_cast<int>(c.clip_counts) << 3, 0, ApertureStruct{},
-                    m.results);
+    morvane::Tophat(f.view(), 0, w.frame_sums(), static_cast<int>(c.clip_counts) << 3, 0, ApertureStruct{}, m.results);
     const auto& t = m.results.Tophat.Whole;
     EXPECT_EQ(+t.Mean, c.mean);
     EXPECT_EQ(+t.StdDev, 0.0);

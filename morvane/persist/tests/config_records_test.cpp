@@ -414,8 +414,7 @@ TEST(ConfigRecordsTest, SectionsHoldTheSharedKeysInOrder) {
                            "DivergenceMajor",
                            "DivergenceMinor"}) {
     const std::string key = item;
-    const bool single =
-        key.find("Centroid") != std::string::npos || key == "Orientation" || key.starts_with("Rotate");
+    const bool single = key.find("Centroid") != std::string::npos || key == "Orientation" || key.starts_with("Rotate");
     pass_fail += "," + key;
     if (!single) pass_fail += "," + key + "Min," + key + "Max";
   }
@@ -423,8 +422,7 @@ TEST(ConfigRecordsTest, SectionsHoldTheSharedKeysInOrder) {
     const char* section;
     std::string keys;
   } kSections[] = {
-      {"Aperture",
-       "DrawShape,CenterXLoc,CenterYLoc,Major,Minor,Rotation,DisplayShape,AutoAperture,AutoApertureMult"},
+      {"Aperture", "DrawShape,CenterXLoc,CenterYLoc,Major,Minor,Rotation,DisplayShape,AutoAperture,AutoApertureMult"},
       {"Camera",
        "Path,File,Resolution,FrameBufferSize,NumberFrames,FramesPrecedence,SyncSource,PixelBits,PixelHScale,"
        "PixelVScale,PixelUnits,Gamma,Lens,SyncPolarity,ERCPolarity,TransferMode,ScanMode,Shutter,"
@@ -569,8 +567,7 @@ TEST(ConfigRecordsTest, ACameraRecordIsCompleteOnlyWithItsModelKeys) {
   const std::string full =
       "SyncSource=1\r\nPixelBits=12\r\nPixelHScale=6.7\r\nPixelVScale=6.7\r\nPixelUnits=1\r\nGamma=1\r\nLens="
       "0\r\n";
-  for (const char* key :
-       {"SyncSource", "PixelBits", "PixelHScale", "PixelVScale", "PixelUnits", "Gamma", "Lens"}) {
+  for (const char* key : {"SyncSource", "PixelBits", "PixelHScale", "PixelVScale", "PixelUnits", "Gamma", "Lens"}) {
     SCOPED_TRACE(key);
     std::string text = full;
     const std::size_t at = text.find(std::string(key) + "=");
@@ -631,8 +628,7 @@ class FailingStore : public morvane::ConfigStore {
 TEST(ConfigRecordsTest, CameraSavesStopAtTheFirstFailedKeyOthersGoOn) {
   FailingStore camera_store(3);
   EXPECT_FALSE(morvane::SaveConfig(camera_store, morvane::DefaultCameraStruct()));
-  EXPECT_EQ(camera_store.attempted,
-            (std::vector<std::string>{"Path", "File", "Resolution", "FrameBufferSize"}));
+  EXPECT_EQ(camera_store.attempted, (std::vector<std::string>{"Path", "File", "Resolution", "FrameBufferSize"}));
 
   FailingStore special_store(0);
   EXPECT_FALSE(morvane::SaveConfig(special_store, morvane::DefaultCameraSpecialStruct()));

@@ -28,23 +28,13 @@ using testing_kit::WriteBytes;
 
 namespace fs = std::filesystem;
 
-
-
 morvane::ConfigRecords Defaults() {
-  return morvane::ConfigRecords{morvane::DefaultApertureStruct(),
-                                morvane::DefaultCameraStruct(),
-                                morvane::DefaultCameraSpecialStruct(),
-                                morvane::DefaultCaptureStruct(),
-                                morvane::DefaultComputationsStruct(),
-                                morvane::DefaultDisplayStruct(),
-                                morvane::DefaultExportStruct(),
-                                morvane::DefaultFROGStruct(),
-                                morvane::DefaultLoadSaveStruct(),
-                                morvane::DefaultLoggingStruct(),
-                                morvane::DefaultM2Struct(),
-                                morvane::DefaultMiscStruct(),
-                                morvane::DefaultPassFailStruct(),
-                                morvane::DefaultPrintStruct()};
+  return morvane::ConfigRecords{
+      morvane::DefaultApertureStruct(), morvane::DefaultCameraStruct(),       morvane::DefaultCameraSpecialStruct(),
+      morvane::DefaultCaptureStruct(),  morvane::DefaultComputationsStruct(), morvane::DefaultDisplayStruct(),
+      morvane::DefaultExportStruct(),   morvane::DefaultFROGStruct(),         morvane::DefaultLoadSaveStruct(),
+      morvane::DefaultLoggingStruct(),  morvane::DefaultM2Struct(),           morvane::DefaultMiscStruct(),
+      morvane::DefaultPassFailStruct(), morvane::DefaultPrintStruct()};
 }
 
 // Runs `write` with the process allowed to grow files to `limit` bytes only.
@@ -82,8 +72,7 @@ TEST_F(ConfigFileTest, AWholeSaveKeepsWhatOtherProgramsWrote) {
   const std::string text = ReadBytes(path);
   EXPECT_EQ(text.rfind("[M\xB2]\r\nStepsMM=50\r\nTablixOnly=7\r\n", 0), 0u);  // updated in place
   EXPECT_NE(text.find("\r\n[Tablix]\r\nWindow=1,2\r\n"), std::string::npos);
-  EXPECT_NE(text.find("\r\nNDTable=10000,0,0,15,30,50,70,100,0,430,400,330,300,230,200,130\r\n"),
-            std::string::npos);
+  EXPECT_NE(text.find("\r\nNDTable=10000,0,0,15,30,50,70,100,0,430,400,330,300,230,200,130\r\n"), std::string::npos);
   EXPECT_EQ(text.find('\n', 0), text.find("\r\n", 0) + 1);  // CR LF line ends
 
   morvane::ConfigRecords restored{};

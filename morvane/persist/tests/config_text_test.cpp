@@ -96,9 +96,8 @@ TEST(ConfigTextTest, ListsOverlayTheElementsTheyHold) {
     const char* text;
     std::int32_t expected[4];
   } kCases[] = {
-      {"1,2", {1, 2, 9, 9}},  {"1,2,3,4,5", {1, 2, 3, 4}},
-      {"1,,3", {1, 3, 9, 9}},                         // runs of commas separate once
-      {",5", {5, 9, 9, 9}},   {"x,7", {0, 7, 9, 9}},  // a piece that is no number reads as 0
+      {"1,2", {1, 2, 9, 9}}, {"1,2,3,4,5", {1, 2, 3, 4}}, {"1,,3", {1, 3, 9, 9}},  // runs of commas separate once
+      {",5", {5, 9, 9, 9}},  {"x,7", {0, 7, 9, 9}},  // a piece that is no number reads as 0
       {"", {9, 9, 9, 9}},
   };
   for (const auto& c : kCases) {

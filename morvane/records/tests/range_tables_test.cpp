@@ -97,8 +97,7 @@ TEST(RangeTables, LimitsAsBuilt) {
   EXPECT_EQ(Describe(FROGRange),
             "UseHeaderInfo(0,1) DelayIncrement(-1.000e+04,1.000e+04) "
             "WavelengthIncrement(-1.000e+04,1.000e+04) CenterWavelength(1.000e-03,1.000e+04)");
-  EXPECT_EQ(Describe(LoadSaveRange),
-            "FileName(0,260) StartRecord(1,100000) NumberRecords(0,0) StartFrame(-2,0)");
+  EXPECT_EQ(Describe(LoadSaveRange), "FileName(0,260) StartRecord(1,100000) NumberRecords(0,0) StartFrame(-2,0)");
   EXPECT_EQ(Describe(LoggingRange),
             "DataLogging(-1,1) DataFileName(0,260) ResultsLogging(-1,1) ResultsFileName(0,260) "
             "ResultsFormat(0,1) ExportLogging(-1,1) ExportFileName(0,260) BMP(0,1) "
@@ -238,17 +237,13 @@ TEST(RangeTables, LimitPairsCountThreePlaces) {
     const char* text;
   } kCases[] = {
       // PercentTotal starts at 5 + 3 (five fields, then the pair Total).
-      {"PercentTotal.Min", [](PassFailStruct& p) { p.PercentTotal.Min = -1; }, 9,
-       "(0.000e+00,1.000e+02)"},
-      {"PercentTotal.Max", [](PassFailStruct& p) { p.PercentTotal.Max = 101; }, 10,
-       "(0.000e+00,1.000e+02)"},
-      {"CentroidXLoc", [](PassFailStruct& p) { p.CentroidXLoc = 2e12; }, 5 + 4 * 3 + 1,
-       "(-1.000e+12,1.000e+12)"},
-      {"DivergenceMinor.Max", [](PassFailStruct& p) { p.DivergenceMinor.Max = 4000; },
-       18 + 28 * 3 + 2, "(0.000e+00,3.142e+03)"},
+      {"PercentTotal.Min", [](PassFailStruct& p) { p.PercentTotal.Min = -1; }, 9, "(0.000e+00,1.000e+02)"},
+      {"PercentTotal.Max", [](PassFailStruct& p) { p.PercentTotal.Max = 101; }, 10, "(0.000e+00,1.000e+02)"},
+      {"CentroidXLoc", [](PassFailStruct& p) { p.CentroidXLoc = 2e12; }, 5 + 4 * 3 + 1, "(-1.000e+12,1.000e+12)"},
+      {"DivergenceMinor.Max", [](PassFailStruct& p) { p.DivergenceMinor.Max = 4000; }, 18 + 28 * 3 + 2,
+       "(0.000e+00,3.142e+03)"},
       // Five flags, four pairs, four centroid fields, four pairs, two fields.
-      {"RotateRange", [](PassFailStruct& p) { p.RotateRange = -1; }, 5 + 12 + 4 + 12 + 2,
-       "(0,90)"},
+      {"RotateRange", [](PassFailStruct& p) { p.RotateRange = -1; }, 5 + 12 + 4 + 12 + 2, "(0,90)"},
       // A flag byte that is neither 0 nor 1, as a damaged file could hold.
       {"Beep byte 2", [](PassFailStruct& p) { std::memset(&p.Beep, 2, 1); }, 2, "(0,1)"},
   };

@@ -80,12 +80,8 @@ TEST(Range, PointsCompareEachCoordinate) {
     POINT p;
     bool inside;
   } kCases[] = {
-      {{112, 32}, true},
-      {{743, 511}, true},
-      {{111, 100}, false},
-      {{744, 100}, false},
-      {{200, 31}, false},
-      {{200, 512}, false},
+      {{112, 32}, true},   {{743, 511}, true}, {{111, 100}, false},
+      {{744, 100}, false}, {{200, 31}, false}, {{200, 512}, false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y);

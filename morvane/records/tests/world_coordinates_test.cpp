@@ -10,9 +10,7 @@ namespace {
 using morvane::OriginSettings;
 
 // The built-in camera window: columns from 112, rows 32 .. 511.
-OriginSettings Window(bool lens, POINT manual = {300, 200}) {
-  return OriginSettings{manual, 112, 32, 480, lens};
-}
+OriginSettings Window(bool lens, POINT manual = {300, 200}) { return OriginSettings{manual, 112, 32, 480, lens}; }
 
 TEST(FrameAndSensor, BinningAndCaptureLocation) {
   const struct {
@@ -21,11 +19,8 @@ TEST(FrameAndSensor, BinningAndCaptureLocation) {
     int r;
     double sx, sy;
   } kCases[] = {
-      {0, 0, {90, 32}, 0, 90, 32},
-      {10, 5, {90, 32}, 1, 110, 42},
-      {10.5, 5.5, {90, 32}, 1, 111, 43},
-      {127, 119, {90, 32}, 2, 598, 508},
-      {-1, 0, {0, 0}, 3, -8, 0},
+      {0, 0, {90, 32}, 0, 90, 32},       {10, 5, {90, 32}, 1, 110, 42}, {10.5, 5.5, {90, 32}, 1, 111, 43},
+      {127, 119, {90, 32}, 2, 598, 508}, {-1, 0, {0, 0}, 3, -8, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.fx << "," << c.fy << " r=" << c.r);
@@ -54,10 +49,10 @@ TEST(FrameAndSensor, IntegerFormsTruncateTowardZero) {
     int r;
     std::int32_t fx, fy;
   } kCases[] = {
-      {111, 43, {90, 32}, 1, 10, 5},     // 10.5, 5.5
-      {89, 31, {90, 32}, 1, 0, 0},       // -0.5 becomes 0, not -1
-      {101, 32, {90, 32}, 2, 2, 0},      // 2.75 becomes 2
-      {85, 27, {90, 32}, 2, -1, -1},     // -1.25 becomes -1
+      {111, 43, {90, 32}, 1, 10, 5},  // 10.5, 5.5
+      {89, 31, {90, 32}, 1, 0, 0},    // -0.5 becomes 0, not -1
+      {101, 32, {90, 32}, 2, 2, 0},   // 2.75 becomes 2
+      {85, 27, {90, 32}, 2, -1, -1},  // -1.25 becomes -1
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.sx << "," << c.sy);
@@ -103,8 +98,7 @@ TEST(OriginAndSensor, EachOriginAndLensForm) {
       {4, true, 2, 0, 476, 90, 32},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << "origin " << c.origin << " lens " << c.lens << " r "
-                                    << c.r);
+    SCOPED_TRACE(testing::Message() << "origin " << c.origin << " lens " << c.lens << " r " << c.r);
     const OriginSettings settings = Window(c.lens);
     double x = c.ox, y = c.oy;
     morvane::OriginXYtoPhysicalXY(x, y, settings, location, size, c.r, c.origin);

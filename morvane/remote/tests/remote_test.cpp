@@ -191,11 +191,9 @@ TEST_F(RemoteTest, ChannelLogNamesAreSwitchedOffOutsideARemoteCommand) {
     bool in_remote;
     int stored_data, stored_results, sync_logging;
   } kCases[] = {
-      {"frm", 1, "rdr", 1, false, 0, 0, 0},
-      {"RDD", 1, "res", 1, false, 0, 1, 0},
-      {"run", -1, "res", 0, false, 1, 0, 0},  // a file name writes to disk
-      {"frm", 1, "rdr", 1, true, -1, -1, 10},
-      {"frm", 0, "rdr", 0, true, 0, 0, 0},    // off stays off
+      {"frm", 1, "rdr", 1, false, 0, 0, 0},   {"RDD", 1, "res", 1, false, 0, 1, 0},
+      {"run", -1, "res", 0, false, 1, 0, 0},                                        // a file name writes to disk
+      {"frm", 1, "rdr", 1, true, -1, -1, 10}, {"frm", 0, "rdr", 0, true, 0, 0, 0},  // off stays off
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.data << " " << c.results << " remote " << c.in_remote);

@@ -31,8 +31,8 @@ TEST_F(FileReplace, MoveFileExRenamesAndReplacesOnlyWhenAsked) {
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   EXPECT_EQ(ReadBytes(Path("a.cfg")), "old");
 
-  EXPECT_TRUE(MoveFileEx(Path("a.tmp").c_str(), Path("a.cfg").c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_TRUE(
+      MoveFileEx(Path("a.tmp").c_str(), Path("a.cfg").c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
   EXPECT_EQ(ReadBytes(Path("a.cfg")), "new");
   EXPECT_FALSE(fs::exists(Path("a.tmp")));
 

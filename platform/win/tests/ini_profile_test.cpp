@@ -22,8 +22,6 @@ namespace {
 using testing_kit::ReadBytes;
 using testing_kit::WriteBytes;
 
-
-
 class IniProfile : public ::testing::Test {
  protected:
   testing_kit::TempDir dir_{"ini"};
@@ -40,17 +38,17 @@ TEST_F(IniProfile, ReadsValuesAndFallsBackToTheDefault) {
     const char* expected;
   } kCases[] = {
       {"camera", "PIXELBITS", "0", "12"},
-      {"M\xB2", "zfix", "", "165"},        // the cp1252 section name matches byte for byte
+      {"M\xB2", "zfix", "", "165"},  // the cp1252 section name matches byte for byte
       {"Camera", "Missing", "dflt", "dflt"},
-      {"Missing", "PixelBits", nullptr, ""},  // a null default is empty
+      {"Missing", "PixelBits", nullptr, ""},     // a null default is empty
       {"Camera", "Missing", "dflt   ", "dflt"},  // trailing blanks of the default go
-      {"Camera", "Empty", "dflt", ""},            // present but empty: not the default
+      {"Camera", "Empty", "dflt", ""},           // present but empty: not the default
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.section) + "/" + c.key);
     std::memset(buffer, 'x', sizeof buffer);
-    const DWORD length = GetPrivateProfileString(c.section, c.key, c.default_value, buffer, sizeof buffer,
-                                                 file_.c_str());
+    const DWORD length =
+        GetPrivateProfileString(c.section, c.key, c.default_value, buffer, sizeof buffer, file_.c_str());
     EXPECT_STREQ(buffer, c.expected);
     EXPECT_EQ(length, std::strlen(c.expected));
   }
@@ -118,9 +116,8 @@ TEST_F(IniProfile, ReadsIntegers) {
     const char* key;
     UINT expected;
   } kCases[] = {
-      {"plain", 42}, {"tail", 17}, {"word", 0},
-      {"negative", 0},  // below zero reads as zero
-      {"empty", 7},     // empty counts as missing
+      {"plain", 42},  {"tail", 17}, {"word", 0}, {"negative", 0},  // below zero reads as zero
+      {"empty", 7},                                                // empty counts as missing
       {"missing", 7},
   };
   for (const auto& c : kCases) {
@@ -136,8 +133,12 @@ TEST_F(IniProfile, RefusesTextThatWouldAddForeignLines) {
     const char* key;
     const char* value;
   } kCases[] = {
-      {"S", "k", "1\r\n[Evil]\r\nx=1"}, {"S\n", "k", "1"}, {"S]x", "k", "1"},
-      {"S", "a=b", "1"}, {"S", "[T]", "1"}, {"S", "  ", "1"},
+      {"S", "k", "1\r\n[Evil]\r\nx=1"},
+      {"S\n", "k", "1"},
+      {"S]x", "k", "1"},
+      {"S", "a=b", "1"},
+      {"S", "[T]", "1"},
+      {"S", "  ", "1"},
   };
   for (const auto& c : kCases) {
     EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, file_.c_str()));

@@ -24,7 +24,6 @@ std::filesystem::path RegistryFile(const char* stem) {
   return winlayer::LayerHome() / "registry" / (std::string(stem) + ".txt");
 }
 
-
 HKEY Create(HKEY root, const char* path, REGSAM sam = KEY_ALL_ACCESS, DWORD* disposition = nullptr) {
   HKEY key = nullptr;
   EXPECT_EQ(RegCreateKeyEx(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, sam, nullptr, &key, disposition),
@@ -59,8 +58,7 @@ TEST(Registry, TypedValuesRoundTripThroughTheFile) {
   ASSERT_EQ(RegSetValueEx(key, "Blob", 0, REG_BINARY, reinterpret_cast<const BYTE*>(all_bytes.data()), 256),
             ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueEx(key, "NoNul", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 3), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueEx(key, nullptr, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>("a\0b\0"), 5),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(key, nullptr, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>("a\0b\0"), 5), ERROR_SUCCESS);
   RegCloseKey(key);
 
   // A fresh open reads everything back from the file.
@@ -167,8 +165,7 @@ TEST(Registry, QueriesReportSizesAndShortBuffers) {
   EXPECT_EQ(size, 16u);
   char small[8];
   size = sizeof small;
-  EXPECT_EQ(RegQueryValueEx(key, "MainWindow", nullptr, &type, reinterpret_cast<BYTE*>(small), &size),
-            ERROR_MORE_DATA);
+  EXPECT_EQ(RegQueryValueEx(key, "MainWindow", nullptr, &type, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
   EXPECT_EQ(size, 16u);
   EXPECT_EQ(RegQueryValueEx(key, "Missing", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
   RegCloseKey(key);
@@ -181,8 +178,7 @@ TEST(Registry, AccessRightsOfTheHandleHold) {
   EXPECT_EQ(SetDword(key, "Demo", 1), ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegDeleteValue(key, "Demo"), ERROR_ACCESS_DENIED);
   HKEY child = nullptr;
-  EXPECT_EQ(RegCreateKeyEx(key, "New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
-            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegCreateKeyEx(key, "New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr), ERROR_ACCESS_DENIED);
   RegCloseKey(key);
   EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "\\SOFTWARE", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
             ERROR_BAD_PATHNAME);
@@ -225,9 +221,9 @@ TEST(Registry, ValuesSurviveIntoAnotherProcess) {
   EXPECT_EQ(win_testing::RunHelper({"reg-get", "HKCU", "software\\quorveld\\zevm2", "demo"}).output, "dword:7");
   EXPECT_EQ(win_testing::RunHelper({"reg-get", "HKCU", kProgramKey, "Config"}).output, "sz:/home/me/zevm2.cfg");
 
-  ASSERT_EQ(win_testing::RunHelper({"reg-set", "HKLM", "HARDWARE\\DEVICEMAP\\SERIALCOMM", "COM3", "sz", "/dev/x"})
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      win_testing::RunHelper({"reg-set", "HKLM", "HARDWARE\\DEVICEMAP\\SERIALCOMM", "COM3", "sz", "/dev/x"}).exit_code,
+      0);
   ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key), ERROR_SUCCESS);
   EXPECT_EQ(Query(key, "COM3"), std::string("/dev/x\0", 7));
   RegCloseKey(key);
