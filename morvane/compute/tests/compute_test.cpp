@@ -67,6 +67,16 @@ class ComputeTest : public morvane_test::ConfigTest {
     compute_.Compute(frame, running);
     return RunChain();
   }
+  // Measures frame 1 inside the automatic aperture of `multiplier` widths.
+  void MeasureInAutomaticAperture(double multiplier) {
+    ApertureStruct aperture = config_->GetAperture();
+    aperture.DrawShape = 0;
+    aperture.AutoAperture = true;
+    aperture.AutoApertureMult = multiplier;
+    config_->SetAperture(aperture);
+    Drain();
+    Measure(1);
+  }
 
   std::unique_ptr<morvane_test::TestConfig> config_;
   testing_kit::FakeFrameStore frames_;
@@ -282,13 +292,7 @@ TEST_F(ComputeTest, AutomaticApertureAroundTheBeam) {
   f.AddGaussian(GaussianBeam{90.4, 70.2, 10, 5, 0, 3000});
   f.SetCounts(190, 150, 40);  // a stray pixel far outside
   frames_.Load(1, f);
-  ApertureStruct aperture = config_->GetAperture();
-  aperture.DrawShape = 0;
-  aperture.AutoAperture = true;
-  aperture.AutoApertureMult = 2.0;
-  config_->SetAperture(aperture);
-  Drain();
-  Measure(1);
+  MeasureInAutomaticAperture(2.0);
   const ApertureStruct automatic = compute_.GetAutoAperture();
   EXPECT_EQ(automatic.DrawShape, 3);
   EXPECT_NEAR(+automatic.CenterXLoc, 90.4, 0.05);
@@ -305,13 +309,7 @@ TEST_F(ComputeTest, AutomaticApertureOfATallBeamIsNotCutShort) {
   TestFrame f(200, 200);
   f.AddGaussian(GaussianBeam{100.3, 99.6, 6, 18, 0, 3000});  // three times taller than wide
   frames_.Load(1, f);
-  ApertureStruct aperture = config_->GetAperture();
-  aperture.DrawShape = 0;
-  aperture.AutoAperture = true;
-  aperture.AutoApertureMult = 3.0;
-  config_->SetAperture(aperture);
-  Drain();
-  Measure(1);
+  MeasureInAutomaticAperture(3.0);
   // Nearly all the energy lies inside three knife-edge widths.
   const ResultsStruct done = compute_.GetResults(true);
   EXPECT_GT(+done.Quant.ApertureTotal, 0.999 * done.Quant.FrameTotal);
