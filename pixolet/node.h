@@ -16,14 +16,14 @@
 namespace pixolet {
 
 struct NodeEntryTable {
-  MgErr (*slot0)();                                          // does nothing
-  MgErr (*slot1)();                                          // does nothing
-  MgErr (*slot2)();                                          // does nothing
+  MgErr (*slot0)();                                              // does nothing
+  MgErr (*slot1)();                                              // does nothing
+  MgErr (*slot2)();                                              // does nothing
   MgErr (*run)(UHandle input, UHandle pixels, UHandle colours);  // slot 3: NodeRun
-  MgErr (*load)(void* instance_data);                        // slot 4: NodeLoad
-  MgErr (*slot5)(void* argument);                            // does nothing
-  MgErr (*slot6)();                                          // does nothing
-  MgErr (*properties)(std::int32_t code, std::int32_t* value);  // slot 7: NodeProperties
+  MgErr (*load)(void* instance_data);                            // slot 4: NodeLoad
+  MgErr (*slot5)(void* argument);                                // does nothing
+  MgErr (*slot6)();                                              // does nothing
+  MgErr (*properties)(std::int32_t code, std::int32_t* value);   // slot 7: NodeProperties
 };
 static_assert(sizeof(NodeEntryTable) == 8 * sizeof(void*));
 static_assert(offsetof(NodeEntryTable, run) == 3 * sizeof(void*));

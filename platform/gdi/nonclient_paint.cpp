@@ -148,8 +148,8 @@ void PaintCaptionBoxes(HDC dc, HWND hwnd, const winlayer::NonClientLayout& layou
 }
 
 HFONT CaptionFont() {
-  static const HFONT font = CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
-                                        VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+  static const HFONT font =
+      CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
   return font;
 }
 

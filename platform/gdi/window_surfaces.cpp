@@ -36,9 +36,7 @@ State& TheState() {
   return *state;
 }
 
-bool HasStyle(HWND hwnd, DWORD bits) {
-  return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & bits) != 0;
-}
+bool HasStyle(HWND hwnd, DWORD bits) { return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & bits) != 0; }
 
 // With the state lock held: marks the window and all its descendants.
 void MarkTreeLocked(State& s, HWND hwnd) {
@@ -104,8 +102,7 @@ HWND TopLevelOf(HWND hwnd) {
   return hwnd;
 }
 
-bool WindowTarget(HWND hwnd, DcArea area, const RECT* update, SurfaceTarget& target,
-                  std::vector<RECT>& excluded) {
+bool WindowTarget(HWND hwnd, DcArea area, const RECT* update, SurfaceTarget& target, std::vector<RECT>& excluded) {
   if (!IsWindow(hwnd)) return false;
   const HWND top = TopLevelOf(hwnd);
   std::shared_ptr<Surface32> surface = gdi::WindowSurface(top);

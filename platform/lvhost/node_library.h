@@ -39,8 +39,8 @@ struct NodeEntryTable {
   NodeEmptyRoutine slot0;
   NodeEmptyRoutine slot1;
   NodeEmptyRoutine slot2;
-  NodeRunRoutine run;               // slot 3
-  NodeArgumentRoutine load;         // slot 4
+  NodeRunRoutine run;        // slot 3
+  NodeArgumentRoutine load;  // slot 4
   NodeArgumentRoutine slot5;
   NodeEmptyRoutine slot6;
   NodePropertiesRoutine properties;  // slot 7
@@ -48,11 +48,11 @@ struct NodeEntryTable {
 static_assert(sizeof(NodeEntryTable) == 8 * sizeof(void*));
 
 struct NodeHeader {
-  std::uint32_t zero0;                 // offset 0: 0
-  std::uint32_t zero1;                 // offset 4: 0
-  char signature[4];                   // offset 8: "CIN "
-  std::uint32_t revision;              // offset 12: 4
-  const NodeEntryTable* entry_table;   // offset 16: pointer-sized
+  std::uint32_t zero0;                // offset 0: 0
+  std::uint32_t zero1;                // offset 4: 0
+  char signature[4];                  // offset 8: "CIN "
+  std::uint32_t revision;             // offset 12: 4
+  const NodeEntryTable* entry_table;  // offset 16: pointer-sized
 };
 static_assert(offsetof(NodeHeader, signature) == 8 && offsetof(NodeHeader, revision) == 12);
 static_assert(offsetof(NodeHeader, entry_table) == 16 && sizeof(NodeHeader) == 16 + sizeof(void*));

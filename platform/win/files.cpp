@@ -44,8 +44,10 @@ int OpenFlags(DWORD desired_access) {
 
 // Opens the path as the disposition asks, without truncating: a file may only
 // be cut once its share lock is held. `*existed` tells whether it was there.
+// Opened without waiting: a pipe named as a file must not hang the open (the
+// caller clears O_NONBLOCK again).
 int OpenForDisposition(const std::string& path, int access_flags, DWORD disposition, bool* existed) {
-  const int flags = access_flags | O_CLOEXEC | O_NOCTTY;
+  const int flags = access_flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   *existed = true;
   switch (disposition) {
     case CREATE_NEW:
@@ -61,8 +63,11 @@ int OpenForDisposition(const std::string& path, int access_flags, DWORD disposit
       return ::open(path.c_str(), flags);
     }
     case OPEN_EXISTING:
-    case TRUNCATE_EXISTING: return ::open(path.c_str(), flags);
-    default: errno = EINVAL; return -1;
+    case TRUNCATE_EXISTING:
+      return ::open(path.c_str(), flags);
+    default:
+      errno = EINVAL;
+      return -1;
   }
 }
 
@@ -80,6 +85,10 @@ HANDLE OpenPath(LPCSTR file_name, DWORD desired_access, DWORD share_mode, DWORD 
     return Fail(ErrorForPath(resolved.path, errno));
   }
   auto file = std::make_shared<winlayer::internal::DiskFile>(fd, (flags & FILE_FLAG_OVERLAPPED) != 0);
+  const int status_flags = ::fcntl(fd, F_GETFL);
+  if (status_flags < 0 || ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
+    return Fail(winlayer::ErrorFromErrno(errno));
+  }
   struct stat info {};
   if (::fstat(fd, &info) != 0) return Fail(winlayer::ErrorFromErrno(errno));
   if (S_ISDIR(info.st_mode)) {

@@ -42,8 +42,7 @@ WPARAM MouseKeyFlags() {
 
 SHORT GetKeyState(int virtual_key) {
   if (virtual_key < 0 || virtual_key > 0xFF) return 0;
-  const unsigned char value =
-      winlayer::Keys()[static_cast<std::size_t>(virtual_key)].load(std::memory_order_relaxed);
+  const unsigned char value = winlayer::Keys()[static_cast<std::size_t>(virtual_key)].load(std::memory_order_relaxed);
   return static_cast<SHORT>(((value & 0x80) ? 0x8000 : 0) |
                             ((virtual_key == static_cast<int>(VK_CAPITAL)) ? (value & 0x01) : 0));
 }

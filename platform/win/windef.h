@@ -111,6 +111,7 @@ struct FILETIME {
   DWORD dwHighDateTime;
 };
 static_assert(sizeof(FILETIME) == 8);
+using LPFILETIME = FILETIME*;
 
 union LARGE_INTEGER {
   struct {

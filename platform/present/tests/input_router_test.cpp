@@ -17,18 +17,10 @@ using present::internal::InputRouter;
 using present::internal::MouseButton;
 using testing_kit::MessageRecorder;
 using testing_kit::Posted;
+using testing_kit::PostsOf;
 using testing_kit::RecordedMessage;
 using win_test::TestWindow;
 using win_test::WindowOptions;
-
-// What was posted (the router also sends WM_NCHITTEST, and focus changes send).
-std::vector<RecordedMessage> PostsOf(const std::vector<RecordedMessage>& records) {
-  std::vector<RecordedMessage> posts;
-  for (const RecordedMessage& r : records) {
-    if (r.delivery == testing_kit::Delivery::kPosted) posts.push_back(r);
-  }
-  return posts;
-}
 
 LPARAM Point(LONG x, LONG y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
@@ -86,8 +78,7 @@ TEST_F(Input, ButtonsCarryTheKeyFlagsAndTheCaptureTakesEverything) {
   winlayer::SetKeyDown(VK_CONTROL, false);
   router.MouseButtonEvent(scene.frame, in_frame, MouseButton::kRight, false, 1);
   SetCapture(scene.child);
-  router.MouseMove(scene.frame,
-                   POINT{50, 40});  // outside every window: still the capture's, in its coordinates
+  router.MouseMove(scene.frame, POINT{50, 40});  // outside every window: still the capture's, in its coordinates
   router.MouseButtonEvent(scene.frame, POINT{50, 40}, MouseButton::kLeft, false, 1);
   ReleaseCapture();
   const LPARAM at = Point(200, 100);
@@ -110,8 +101,8 @@ TEST_F(Input, DoubleClicksOnlyForClassesThatAskAndAlwaysOnTheFrame) {
     return RegisterClass(&window_class) != 0;
   }();
   ASSERT_TRUE(registered);
-  HWND wants = CreateWindow("DoubleClickTestWindow", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 50, 200, 100,
-                            nullptr, nullptr, nullptr, nullptr);
+  HWND wants = CreateWindow("DoubleClickTestWindow", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 50, 200, 100, nullptr,
+                            nullptr, nullptr, nullptr);
   Scene scene;
   DrainQueue();
   MessageRecorder recorder;
@@ -123,10 +114,9 @@ TEST_F(Input, DoubleClicksOnlyForClassesThatAskAndAlwaysOnTheFrame) {
   EXPECT_EQ(PostsOf(recorder.For(wants)),
             (std::vector<RecordedMessage>{Posted(wants, WM_LBUTTONDBLCLK, MK_LBUTTON, at),
                                           Posted(wants, WM_LBUTTONDOWN, MK_LBUTTON, at)}));
-  EXPECT_EQ(
-      PostsOf(recorder.For(scene.frame)),
-      (std::vector<RecordedMessage>{Posted(scene.frame, WM_LBUTTONDOWN, MK_LBUTTON, Point(200, 100)),
-                                    Posted(scene.frame, WM_NCLBUTTONDBLCLK, HTCAPTION, Point(200, 55))}));
+  EXPECT_EQ(PostsOf(recorder.For(scene.frame)),
+            (std::vector<RecordedMessage>{Posted(scene.frame, WM_LBUTTONDOWN, MK_LBUTTON, Point(200, 100)),
+                                          Posted(scene.frame, WM_NCLBUTTONDBLCLK, HTCAPTION, Point(200, 55))}));
   DestroyWindow(wants);
 }
 
@@ -137,10 +127,9 @@ TEST_F(Input, TheWheelGoesToTheFocusWithNotchesOfOneHundredTwenty) {
   MessageRecorder recorder;
   winlayer::SetKeyDown(VK_CONTROL, true);
   router.MouseWheel(scene.frame, POINT{304, 173}, -2);
-  EXPECT_EQ(
-      PostsOf(recorder.All()),
-      (std::vector<RecordedMessage>{Posted(
-          scene.child, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-240)), Point(304, 173))}));
+  EXPECT_EQ(PostsOf(recorder.All()),
+            (std::vector<RecordedMessage>{
+                Posted(scene.child, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-240)), Point(304, 173))}));
   SetFocus(nullptr);
 }
 

@@ -32,8 +32,10 @@ TEST(MessageBox, DefaultAnswerIsTheDefaultButton) {
 }
 
 TEST(MessageBox, HeadlessDefaultWritesCaptionAndTextAndAnswersTheDefault) {
+  ui::SetMessageBoxHandler({});  // the test main's handler fails a test on any box
   ::testing::internal::CaptureStderr();
-  const int keep = MessageBox(nullptr, "Keep this frame?", "New Data Frame", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  const int keep =
+      MessageBox(nullptr, "Keep this frame?", "New Data Frame", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   const int untitled = MessageBox(nullptr, "Statistics Overflow.", nullptr, MB_OK | MB_ICONEXCLAMATION);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "New Data Frame: Keep this frame?\nError: Statistics Overflow.\n");
@@ -83,9 +85,9 @@ TEST(ScriptedMessageBoxes, RecordsEveryBoxInOrderAndAnswersFromTheScript) {
 TEST(ScriptedMessageBoxes, AnUnexpectedBoxFailsTheTestAndGetsTheDefaultAnswer) {
   testing_kit::ScriptedMessageBoxes boxes;
   static int answer = 0;
-  EXPECT_NONFATAL_FAILURE(answer = MessageBox(nullptr, "Filter Wheel Disabled.", "Motor",
-                                              MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONEXCLAMATION),
-                          "unexpected message box \"Motor\": Filter Wheel Disabled.");
+  EXPECT_NONFATAL_FAILURE(
+      answer = MessageBox(nullptr, "Filter Wheel Disabled.", "Motor", MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONEXCLAMATION),
+      "unexpected message box \"Motor\": Filter Wheel Disabled.");
   EXPECT_EQ(answer, IDCANCEL);
   EXPECT_EQ(boxes.shown().size(), 1u);
 }

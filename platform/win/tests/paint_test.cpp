@@ -19,9 +19,7 @@ using testing_kit::Sent;
 using win_test::TestWindow;
 using win_test::WindowOptions;
 
-WindowOptions VisibleChild(HWND parent) {
-  return WindowOptions{WS_CHILD | WS_VISIBLE, 0, parent, {0, 0, 100, 80}};
-}
+WindowOptions VisibleChild(HWND parent) { return WindowOptions{WS_CHILD | WS_VISIBLE, 0, parent, {0, 0, 100, 80}}; }
 
 TEST(Paint, AnInvalidWindowIsPaintedOnceAfterThePostedMessages) {
   TestWindow frame({}, WindowOptions{WS_POPUP | WS_VISIBLE});
