@@ -17,7 +17,7 @@
 #include "platform/gdi/cp1252.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/present/internal/display_watcher.h"
-#include "platform/present/internal/input_router.h"
+#include "platform/win/input_router.h"
 #include "platform/present/internal/sdl_events.h"
 #include "platform/present/internal/window_tree.h"
 #include "platform/win/cursor_position.h"
@@ -389,7 +389,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
 
   const DWORD gui_thread_;
   DisplayWatcher watcher_;
-  InputRouter router_;
+  winlayer::InputRouter router_;
   bool opened_ = false;
   bool pumping_ = false;
   bool missed_ = false;

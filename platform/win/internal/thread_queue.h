@@ -105,6 +105,7 @@ class ThreadQueue {
 
   HWND focus = nullptr;           // owning thread only
   HWND capture = nullptr;         // owning thread only
+  HWND active = nullptr;          // owning thread only (activation.h)
   PumpHook* pump_hook = nullptr;  // owning thread only (pump_hook.h)
 
   // Any thread: the pump hook should run; wakes the thread.

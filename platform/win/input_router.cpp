@@ -1,6 +1,5 @@
-#include "platform/present/internal/input_router.h"
+#include "platform/win/input_router.h"
 
-#include "platform/present/internal/window_tree.h"
 #include "platform/win/cursor_position.h"
 #include "platform/win/keyboard_state.h"
 #include "platform/win/nonclient.h"
@@ -11,8 +10,14 @@
 #include "platform/win/window_position.h"
 #include "platform/win/window_state.h"
 
-namespace present::internal {
+namespace winlayer {
 namespace {
+
+bool Holds(const RECT& r, POINT p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+bool IsSelfOrChild(HWND ancestor, HWND hwnd) { return hwnd && (hwnd == ancestor || IsChild(ancestor, hwnd)); }
 
 LPARAM PointParam(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
 
@@ -65,6 +70,27 @@ void RouteMouse(HWND top, POINT screen, UINT message, UINT nc_message) {
 }
 
 }  // namespace
+
+HWND WindowAtPoint(HWND top, POINT screen) {
+  HWND found = top;
+  for (;;) {
+    HWND deeper = nullptr;
+    POINT client = screen;
+    ScreenToClient(found, &client);
+    RECT client_rect{};
+    GetClientRect(found, &client_rect);
+    if (!Holds(client_rect, client)) return found;  // children live in the client area
+    for (HWND child = GetWindow(found, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      RECT rect{};
+      if (IsWindowVisible(child) && GetWindowRect(child, &rect) && Holds(rect, screen)) {
+        deeper = child;
+        break;
+      }
+    }
+    if (!deeper) return found;
+    found = deeper;
+  }
+}
 
 void InputRouter::MouseMove(HWND top, POINT screen) { RouteMouse(top, screen, WM_MOUSEMOVE, WM_NCMOUSEMOVE); }
 
@@ -122,4 +148,4 @@ void InputRouter::FocusLost(HWND top) {
   if (IsSelfOrChild(top, GetFocus())) SetFocus(nullptr);
 }
 
-}  // namespace present::internal
+}  // namespace winlayer

@@ -1,6 +1,6 @@
 // Input becomes the messages the system would make: targets, coordinates,
 // hit codes, key flags, capture, double clicks, keys and focus.
-#include "platform/present/internal/input_router.h"
+#include "platform/win/input_router.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 
 namespace {
 
-using present::internal::InputRouter;
-using present::internal::MouseButton;
+using winlayer::InputRouter;
+using winlayer::MouseButton;
 using testing_kit::MessageRecorder;
 using testing_kit::Posted;
 using testing_kit::RecordedMessage;
