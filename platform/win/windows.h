@@ -24,6 +24,7 @@
 #include "platform/win/paint.h"
 #include "platform/win/paths.h"
 #include "platform/win/post.h"
+#include "platform/win/rect.h"
 #include "platform/win/registered_message.h"
 #include "platform/win/registry.h"
 #include "platform/win/send.h"
