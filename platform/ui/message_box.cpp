@@ -13,6 +13,9 @@ namespace {
 std::mutex handler_mutex;
 std::shared_ptr<const ui::MessageBoxHandler> installed_handler;  // null: the headless default
 
+std::mutex beep_mutex;
+std::vector<UINT> beeps;  // MessageBeep's types since the last TakeBeeps
+
 // The buttons of each MB_* button set, left to right.
 std::span<const int> Buttons(UINT flags) {
   static constexpr int kOk[] = {IDOK};
@@ -58,7 +61,22 @@ int HeadlessMessageBox(const MessageBoxRequest& box) {
   return DefaultAnswer(box.flags);
 }
 
+std::vector<UINT> TakeBeeps() {
+  std::lock_guard lock(beep_mutex);
+  return std::exchange(beeps, {});
+}
+
 }  // namespace ui
+
+BOOL MessageBeep(UINT type) {
+  std::lock_guard lock(beep_mutex);
+  beeps.push_back(type);
+  return TRUE;
+}
+
+int MessageBoxEx(HWND owner, LPCSTR text, LPCSTR caption, UINT flags, WORD) {
+  return MessageBox(owner, text, caption, flags);
+}
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
   if (Buttons(flags).empty()) {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/win/windef.h"
 
@@ -61,6 +62,12 @@ inline constexpr int IDNO = 7;
 // A null caption reads "Error" and a null text "", as on Windows. Buttons other
 // than the six MB_* sets give 0 with ERROR_INVALID_PARAMETER, and no box.
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
+// The same; the language is not used (the texts are the caller's).
+int MessageBoxEx(HWND owner, LPCSTR text, LPCSTR caption, UINT flags, WORD language);
+
+// Plays the sound of an MB_ICON* type (0xFFFFFFFF: the simple beep). There is
+// no sound here: beeps are only recorded (ui::TakeBeeps).
+BOOL MessageBeep(UINT type);
 
 namespace ui {
 
@@ -85,6 +92,9 @@ int DefaultAnswer(UINT flags);
 
 // The default handler: "caption: text" on stderr, then the default answer.
 int HeadlessMessageBox(const MessageBoxRequest& box);
+
+// The MessageBeep types since the last call, oldest first, for tests.
+std::vector<UINT> TakeBeeps();
 
 // Installs a handler for its lifetime and then puts the previous one back.
 class ScopedMessageBoxHandler {

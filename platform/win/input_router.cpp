@@ -1,5 +1,8 @@
 #include "platform/win/input_router.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/win/cursor_position.h"
 #include "platform/win/keyboard_state.h"
 #include "platform/win/nonclient.h"
@@ -47,6 +50,42 @@ bool WantsDoubleClicks(HWND hwnd) {
          (window_class.style & CS_DBLCLKS);
 }
 
+// The deepest visible window at the point, leaving out those in `passed`
+// (with what lies in them).
+HWND DeepestAt(HWND top, POINT screen, const std::vector<HWND>& passed) {
+  HWND found = top;
+  for (;;) {
+    HWND deeper = nullptr;
+    POINT client = screen;
+    ScreenToClient(found, &client);
+    RECT client_rect{};
+    GetClientRect(found, &client_rect);
+    if (!Holds(client_rect, client)) return found;  // children live in the client area
+    for (HWND child = GetWindow(found, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      RECT rect{};
+      if (std::find(passed.begin(), passed.end(), child) != passed.end()) continue;
+      if (IsWindowVisible(child) && GetWindowRect(child, &rect) && Holds(rect, screen)) {
+        deeper = child;
+        break;
+      }
+    }
+    if (!deeper) return found;
+    found = deeper;
+  }
+}
+
+// The window that takes the pointer, and its hit code: a window answering
+// HTTRANSPARENT (a group box, a label) lets the windows under it have it.
+HWND HitWindow(HWND top, POINT screen, LRESULT& hit) {
+  std::vector<HWND> passed;
+  for (;;) {
+    const HWND target = DeepestAt(top, screen, passed);
+    hit = SendMessage(target, WM_NCHITTEST, 0, PointParam(screen));
+    if (hit != HTTRANSPARENT || target == top) return target;
+    passed.push_back(target);
+  }
+}
+
 // Posts the client or non-client form of a mouse message; `nc_message` 0
 // means the event has no non-client form.
 void RouteMouse(HWND top, POINT screen, UINT message, UINT nc_message) {
@@ -57,9 +96,9 @@ void RouteMouse(HWND top, POINT screen, UINT message, UINT nc_message) {
     PostMessage(capture, message, winlayer::MouseKeyFlags(), PointParam(client));
     return;
   }
-  const HWND target = WindowAtPoint(top, screen);
+  LRESULT hit = HTNOWHERE;
+  const HWND target = HitWindow(top, screen, hit);
   if (!target || !IsWindowEnabled(target)) return;  // a disabled window takes no input
-  const LRESULT hit = SendMessage(target, WM_NCHITTEST, 0, PointParam(screen));
   if (hit == HTCLIENT) {
     POINT client = screen;
     ScreenToClient(target, &client);
@@ -71,26 +110,7 @@ void RouteMouse(HWND top, POINT screen, UINT message, UINT nc_message) {
 
 }  // namespace
 
-HWND WindowAtPoint(HWND top, POINT screen) {
-  HWND found = top;
-  for (;;) {
-    HWND deeper = nullptr;
-    POINT client = screen;
-    ScreenToClient(found, &client);
-    RECT client_rect{};
-    GetClientRect(found, &client_rect);
-    if (!Holds(client_rect, client)) return found;  // children live in the client area
-    for (HWND child = GetWindow(found, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-      RECT rect{};
-      if (IsWindowVisible(child) && GetWindowRect(child, &rect) && Holds(rect, screen)) {
-        deeper = child;
-        break;
-      }
-    }
-    if (!deeper) return found;
-    found = deeper;
-  }
-}
+HWND WindowAtPoint(HWND top, POINT screen) { return DeepestAt(top, screen, {}); }
 
 void InputRouter::MouseMove(HWND top, POINT screen) { RouteMouse(top, screen, WM_MOUSEMOVE, WM_NCMOUSEMOVE); }
 

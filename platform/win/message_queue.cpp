@@ -22,6 +22,10 @@ int CharacterOfKey(WPARAM key) {
     return static_cast<int>(key);
   }
   const bool shift = winlayer::IsKeyDown(VK_SHIFT);
+  // Ctrl with a letter gives its control character (Ctrl+C is 3), as on Windows.
+  if (key >= 'A' && key <= 'Z' && winlayer::IsKeyDown(VK_CONTROL) && !winlayer::IsKeyDown(VK_MENU)) {
+    return static_cast<int>(key - 'A' + 1);
+  }
   if (key >= 'A' && key <= 'Z') {
     const bool upper = shift != ((GetKeyState(VK_CAPITAL) & 1) != 0);
     return static_cast<int>(upper ? key : key - 'A' + 'a');

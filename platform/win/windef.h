@@ -38,6 +38,7 @@ using LPCVOID = const void*;
 using PVOID = void*;
 using LPDWORD = DWORD*;
 using LPLONG = LONG*;
+using LPINT = int*;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;

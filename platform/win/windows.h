@@ -32,6 +32,7 @@
 #include "platform/win/shared_memory.h"
 #include "platform/win/shell.h"
 #include "platform/win/system_info.h"
+#include "platform/win/string_compare.h"
 #include "platform/win/string_resource.h"
 #include "platform/win/system_time.h"
 #include "platform/win/temp_files.h"
