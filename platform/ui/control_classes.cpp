@@ -7,6 +7,7 @@
 
 #include "platform/gdi/nonclient_painter.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/internal/menu_loop.h"
 #include "platform/ui/internal/registration.h"
 #include "platform/ui/internal/user_defaults.h"
 #include "platform/win/user_defaults.h"
@@ -27,7 +28,7 @@ void RegisterAllClasses() {
     RegisterProgressClass();
     RegisterToolTipClass();
     RegisterDialogClass();
-    RegisterMenuClasses();
+    RegisterPopupMenuClass();
   });
 }
 

@@ -1,11 +1,13 @@
 #include "platform/ui/message_box.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <utility>
 
+#include "platform/ui/internal/message_box_buttons.h"
 #include "platform/win/last_error.h"
 
 namespace {
@@ -13,11 +15,16 @@ namespace {
 std::mutex handler_mutex;
 std::shared_ptr<const ui::MessageBoxHandler> installed_handler;  // null: the headless default
 
+std::atomic<bool> interactive_flag{false};
+
 std::mutex beep_mutex;
 std::vector<UINT> beeps;  // MessageBeep's types since the last TakeBeeps
 
-// The buttons of each MB_* button set, left to right.
-std::span<const int> Buttons(UINT flags) {
+}  // namespace
+
+namespace ui::internal {
+
+std::span<const int> MessageBoxButtons(UINT flags) {
   static constexpr int kOk[] = {IDOK};
   static constexpr int kOkCancel[] = {IDOK, IDCANCEL};
   static constexpr int kAbortRetryIgnore[] = {IDABORT, IDRETRY, IDIGNORE};
@@ -34,6 +41,12 @@ std::span<const int> Buttons(UINT flags) {
     default: return {};
   }
 }
+
+}  // namespace ui::internal
+
+namespace {
+
+std::span<const int> Buttons(UINT flags) { return ui::internal::MessageBoxButtons(flags); }
 
 }  // namespace
 
@@ -60,6 +73,10 @@ int HeadlessMessageBox(const MessageBoxRequest& box) {
   std::fflush(stderr);
   return DefaultAnswer(box.flags);
 }
+
+void SetInteractive(bool interactive) { interactive_flag.store(interactive, std::memory_order_release); }
+
+bool IsInteractive() { return interactive_flag.load(std::memory_order_acquire); }
 
 std::vector<UINT> TakeBeeps() {
   std::lock_guard lock(beep_mutex);
@@ -90,5 +107,6 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     handler = installed_handler;
   }
   // Called outside the lock: a handler may show a box of its own.
-  return handler ? (*handler)(box) : ui::HeadlessMessageBox(box);
+  if (handler) return (*handler)(box);
+  return ui::IsInteractive() ? ui::ModalMessageBox(box) : ui::HeadlessMessageBox(box);
 }

@@ -15,7 +15,6 @@ void RegisterTrackBarClass();
 void RegisterProgressClass();
 void RegisterToolTipClass();
 void RegisterDialogClass();
-void RegisterMenuClasses();
 
 // Registers every class of the layer, once per process.
 void RegisterAllClasses();

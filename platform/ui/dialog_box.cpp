@@ -1,0 +1,146 @@
+// Modal dialogs: the loop inside the caller's, EndDialog, and the handler
+// that answers them in tests.
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/internal/dialog_state.h"
+#include "platform/win/activation.h"
+#include "platform/win/last_error.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/post.h"
+#include "platform/win/window.h"
+#include "platform/win/window_state.h"
+
+namespace {
+
+std::mutex handler_mutex;
+std::shared_ptr<const ui::DialogHandler> installed_handler;  // null: every dialog runs for real
+
+std::shared_ptr<const ui::DialogHandler> CurrentHandler() {
+  std::lock_guard lock(handler_mutex);
+  return installed_handler;
+}
+
+HWND TopLevelOf(HWND hwnd) {
+  while (hwnd && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) hwnd = GetParent(hwnd);
+  return hwnd;
+}
+
+std::string CaptionOf(HWND hwnd) {
+  char text[512];
+  GetWindowText(hwnd, text, sizeof text);
+  return text;
+}
+
+// Runs the dialog until it ends: the owner takes no input meanwhile, and
+// every other message of the thread is dispatched.
+INT_PTR RunModal(HWND dialog, HWND owner, ui::internal::DialogState& state) {
+  const bool disable_owner = owner && IsWindowEnabled(owner);
+  if (disable_owner) EnableWindow(owner, FALSE);
+  const HWND previous_focus = GetFocus();
+  const HWND previous_active = GetActiveWindow();
+  ShowWindow(dialog, SW_SHOWNORMAL);
+  SetActiveWindow(dialog);
+  state.looping = true;
+  MSG msg;
+  while (!state.ended && IsWindow(dialog)) {
+    if (!GetMessage(&msg, nullptr, 0, 0)) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop outside
+      if (!state.ended) state.result = IDCANCEL;
+      break;
+    }
+    if (!IsDialogMessage(dialog, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+  state.looping = false;
+  const INT_PTR result = state.ended ? state.result : IDCANCEL;
+  if (disable_owner && IsWindow(owner)) EnableWindow(owner, TRUE);
+  if (IsWindow(dialog)) ShowWindow(dialog, SW_HIDE);
+  if (const HWND back = IsWindow(previous_active) ? previous_active : owner; back && IsWindow(back)) SetActiveWindow(back);
+  if (IsWindow(dialog)) DestroyWindow(dialog);
+  if (previous_focus && IsWindow(previous_focus) && IsWindowEnabled(previous_focus)) SetFocus(previous_focus);
+  return result;
+}
+
+INT_PTR RunDialog(HINSTANCE instance, const ui::DialogTemplate* dialog, HWND owner, DLGPROC procedure, LPARAM param,
+                  const ui::ResourceName& name) {
+  if (!dialog) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return -1;
+  }
+  // A modal dialog shows only when its loop starts.
+  ui::DialogTemplate hidden = *dialog;
+  hidden.style &= ~WS_VISIBLE;
+  const HWND top_owner = TopLevelOf(owner);
+  const HWND hwnd = CreateDialogIndirectParam(instance, &hidden, top_owner, procedure, param);
+  if (!hwnd) return -1;
+  std::shared_ptr<ui::internal::DialogState> state = ui::internal::DialogStateOf(hwnd);
+  if (!state) return -1;
+  state->modal = true;
+  if (state->ended) {  // ended already in WM_INITDIALOG
+    DestroyWindow(hwnd);
+    return state->result;
+  }
+  if (std::shared_ptr<const ui::DialogHandler> handler = CurrentHandler()) {
+    const ui::DialogRequest request{hwnd, top_owner, name, CaptionOf(hwnd)};
+    if (const std::optional<INT_PTR> answer = (*handler)(request)) {
+      const INT_PTR result = state->ended ? state->result : *answer;
+      if (IsWindow(hwnd)) DestroyWindow(hwnd);
+      return result;
+    }
+  }
+  return RunModal(hwnd, top_owner, *state);
+}
+
+}  // namespace
+
+namespace ui {
+
+DialogHandler SetDialogHandler(DialogHandler handler) {
+  auto next = handler ? std::make_shared<const DialogHandler>(std::move(handler)) : nullptr;
+  std::lock_guard lock(handler_mutex);
+  std::shared_ptr<const DialogHandler> previous = std::exchange(installed_handler, std::move(next));
+  return previous ? *previous : DialogHandler();
+}
+
+}  // namespace ui
+
+INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const ui::DialogTemplate* dialog, HWND owner, DLGPROC procedure,
+                               LPARAM param) {
+  return RunDialog(instance, dialog, owner, procedure, param, ui::ResourceName{});
+}
+
+INT_PTR DialogBoxIndirect(HINSTANCE instance, const ui::DialogTemplate* dialog, HWND owner, DLGPROC procedure) {
+  return DialogBoxIndirectParam(instance, dialog, owner, procedure, 0);
+}
+
+INT_PTR DialogBoxParam(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC procedure, LPARAM param) {
+  return RunDialog(instance, ui::FindDialogTemplate(instance, template_name), owner, procedure, param,
+                   ui::ResourceName::Of(template_name));
+}
+
+INT_PTR DialogBox(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC procedure) {
+  return DialogBoxParam(instance, template_name, owner, procedure, 0);
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result) {
+  std::shared_ptr<ui::internal::DialogState> state = ui::internal::DialogStateOf(dialog);
+  if (!state) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  state->ended = true;
+  state->result = result;
+  if (!state->modal) {
+    ShowWindow(dialog, SW_HIDE);
+    return TRUE;
+  }
+  // The loop looks at the flag after each message; this one wakes it should
+  // EndDialog come from a message sent by another thread while it waits.
+  if (state->looping) PostMessage(dialog, WM_NULL, 0, 0);
+  return TRUE;
+}
