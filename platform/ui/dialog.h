@@ -141,6 +141,10 @@ using DialogHandler = std::function<std::optional<INT_PTR>(const DialogRequest&)
 // empty handler restores the default (every dialog runs for real).
 DialogHandler SetDialogHandler(DialogHandler handler);
 
+// The value EndDialog gave the dialog, once it was called (a handler's way
+// to see whether its actions ended the dialog).
+std::optional<INT_PTR> EndedWith(HWND dialog);
+
 class ScopedDialogHandler {
  public:
   explicit ScopedDialogHandler(DialogHandler handler) : previous_(SetDialogHandler(std::move(handler))) {}

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/internal/dialog_run.h"
 #include "platform/ui/internal/dialog_state.h"
 #include "platform/win/activation.h"
 #include "platform/win/last_error.h"
@@ -98,6 +99,15 @@ INT_PTR RunDialog(HINSTANCE instance, const ui::DialogTemplate* dialog, HWND own
 
 }  // namespace
 
+namespace ui::internal {
+
+INT_PTR RunDialogTemplate(const DialogTemplate& dialog, HWND owner, DLGPROC procedure, LPARAM param,
+                          const ResourceName& name) {
+  return RunDialog(nullptr, &dialog, owner, procedure, param, name);
+}
+
+}  // namespace ui::internal
+
 namespace ui {
 
 DialogHandler SetDialogHandler(DialogHandler handler) {
@@ -126,6 +136,16 @@ INT_PTR DialogBoxParam(HINSTANCE instance, LPCSTR template_name, HWND owner, DLG
 INT_PTR DialogBox(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC procedure) {
   return DialogBoxParam(instance, template_name, owner, procedure, 0);
 }
+
+namespace ui {
+
+std::optional<INT_PTR> EndedWith(HWND dialog) {
+  std::shared_ptr<internal::DialogState> state = internal::DialogStateOf(dialog);
+  if (!state || !state->ended) return std::nullopt;
+  return state->result;
+}
+
+}  // namespace ui
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {
   std::shared_ptr<ui::internal::DialogState> state = ui::internal::DialogStateOf(dialog);
