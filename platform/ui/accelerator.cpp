@@ -43,8 +43,8 @@ bool Matches(const ACCEL& entry, const MSG& msg) {
   const bool char_message = msg.message == WM_CHAR || msg.message == WM_SYSCHAR;
   if (virtual_key) {
     if (!key_message || msg.wParam != entry.key) return false;
-    const bool shift = winlayer::IsKeyDown(VK_SHIFT), control = winlayer::IsKeyDown(VK_CONTROL);
-    const bool alt = winlayer::IsKeyDown(VK_MENU) || msg.message == WM_SYSKEYDOWN;
+    const bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
+    const bool alt = GetKeyState(VK_MENU) < 0 || msg.message == WM_SYSKEYDOWN;
     return shift == ((entry.fVirt & FSHIFT) != 0) && control == ((entry.fVirt & FCONTROL) != 0) &&
            alt == ((entry.fVirt & FALT) != 0);
   }

@@ -29,7 +29,13 @@ constexpr int kBoxGap = 4;    // between the square and the text
 
 class Button final : public ControlBase {
  public:
-  Button(HWND hwnd, const CREATESTRUCT& create) : ControlBase(hwnd, create) {}
+  Button(HWND hwnd, const CREATESTRUCT& create) : ControlBase(hwnd, create) {
+    // A group box paints only its frame and caption: what it encloses shows
+    // through it (see WS_EX_TRANSPARENT in platform/gdi/window_dc.h).
+    if ((static_cast<DWORD>(create.style) & BS_TYPEMASK) == BS_GROUPBOX) {
+      SetWindowLong(hwnd, GWL_EXSTYLE, static_cast<LONG>(create.dwExStyle | WS_EX_TRANSPARENT));
+    }
+  }
 
   std::optional<LRESULT> Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -203,13 +209,13 @@ void Button::SetPushed(bool pushed) {
 void Button::SetCheck(UINT check) {
   const UINT limit = (Type() == BS_3STATE || Type() == BS_AUTO3STATE) ? BST_INDETERMINATE : BST_CHECKED;
   check = std::min(check, limit);
-  if (check == check_) return;
-  check_ = check;
-  // An automatic radio button that is checked is the group's tab stop.
-  if (Type() == BS_AUTORADIOBUTTON) {
-    const DWORD style = check_ ? (Style() | WS_TABSTOP) : (Style() & ~WS_TABSTOP);
+  // A radio button is its group's tab stop while it is checked.
+  if (IsRadio()) {
+    const DWORD style = check ? (Style() | WS_TABSTOP) : (Style() & ~WS_TABSTOP);
     SetWindowLong(hwnd(), GWL_STYLE, static_cast<LONG>(style));
   }
+  if (check == check_) return;
+  check_ = check;
   Redraw();
 }
 

@@ -94,11 +94,13 @@ void ComboBox::Create(const CREATESTRUCT& create) {
     edit_ = CreateWindowEx(0, WC_EDIT, create.lpszName ? create.lpszName : "", edit_style, 0, 0, 10, 10, hwnd(),
                            reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kComboEditId)), create.hInstance, nullptr);
   }
-  // The window is its field; the rest of its height is the dropped list's.
+  // The window is its field; the rest of its height is the dropped list's,
+  // and so are the scroll bars a template gives it.
+  SetWindowLong(hwnd(), GWL_STYLE, static_cast<LONG>(Style() & ~(WS_VSCROLL | WS_HSCROLL)));
   RECT rect{};
   GetWindowRect(hwnd(), &rect);
   SetWindowPos(hwnd(), nullptr, 0, 0, rect.right - rect.left, FieldHeight(),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void ComboBox::Layout() {

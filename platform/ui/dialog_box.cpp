@@ -37,11 +37,10 @@ std::string CaptionOf(HWND hwnd) {
 
 // Runs the dialog until it ends: the owner takes no input meanwhile, and
 // every other message of the thread is dispatched.
-INT_PTR RunModal(HWND dialog, HWND owner, ui::internal::DialogState& state) {
+INT_PTR RunModal(HWND dialog, HWND owner, ui::internal::DialogState& state, HWND previous_focus,
+                 HWND previous_active) {
   const bool disable_owner = owner && IsWindowEnabled(owner);
   if (disable_owner) EnableWindow(owner, FALSE);
-  const HWND previous_focus = GetFocus();
-  const HWND previous_active = GetActiveWindow();
   ShowWindow(dialog, SW_SHOWNORMAL);
   SetActiveWindow(dialog);
   state.looping = true;
@@ -77,6 +76,9 @@ INT_PTR RunDialog(HINSTANCE instance, const ui::DialogTemplate* dialog, HWND own
   ui::DialogTemplate hidden = *dialog;
   hidden.style &= ~WS_VISIBLE;
   const HWND top_owner = TopLevelOf(owner);
+  // Where the focus and the activation go back to (the dialog takes them as it is made).
+  const HWND previous_focus = GetFocus();
+  const HWND previous_active = GetActiveWindow();
   const HWND hwnd = CreateDialogIndirectParam(instance, &hidden, top_owner, procedure, param);
   if (!hwnd) return -1;
   std::shared_ptr<ui::internal::DialogState> state = ui::internal::DialogStateOf(hwnd);
@@ -84,6 +86,7 @@ INT_PTR RunDialog(HINSTANCE instance, const ui::DialogTemplate* dialog, HWND own
   state->modal = true;
   if (state->ended) {  // ended already in WM_INITDIALOG
     DestroyWindow(hwnd);
+    if (previous_focus && IsWindow(previous_focus)) SetFocus(previous_focus);
     return state->result;
   }
   if (std::shared_ptr<const ui::DialogHandler> handler = CurrentHandler()) {
@@ -91,10 +94,12 @@ INT_PTR RunDialog(HINSTANCE instance, const ui::DialogTemplate* dialog, HWND own
     if (const std::optional<INT_PTR> answer = (*handler)(request)) {
       const INT_PTR result = state->ended ? state->result : *answer;
       if (IsWindow(hwnd)) DestroyWindow(hwnd);
+      if (previous_focus && IsWindow(previous_focus)) SetFocus(previous_focus);
       return result;
     }
   }
-  return RunModal(hwnd, top_owner, *state);
+  const INT_PTR result = RunModal(hwnd, top_owner, *state, previous_focus, previous_active);
+  return result;
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ namespace {
 void CollectControls(HWND parent, std::vector<HWND>& out) {
   for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (GetWindowLong(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) {
-      if (IsWindowVisible(child) && IsWindowEnabled(child)) CollectControls(child, out);
+      if ((GetWindowLong(child, GWL_STYLE) & WS_VISIBLE) && !(GetWindowLong(child, GWL_STYLE) & WS_DISABLED)) {
+        CollectControls(child, out);
+      }
       continue;
     }
     out.push_back(child);
@@ -37,7 +39,8 @@ std::vector<HWND> ControlsOf(HWND dialog) {
 
 bool HasStyle(HWND hwnd, DWORD bits) { return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & bits) != 0; }
 
-bool CanTakeFocus(HWND hwnd) { return IsWindowVisible(hwnd) && IsWindowEnabled(hwnd); }
+// By the control's own style: a dialog not shown yet still has its order.
+bool CanTakeFocus(HWND hwnd) { return HasStyle(hwnd, WS_VISIBLE) && !HasStyle(hwnd, WS_DISABLED); }
 
 LRESULT CodeOf(HWND hwnd, const MSG* msg = nullptr) {
   return SendMessage(hwnd, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg));
@@ -174,7 +177,7 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
       switch (msg->wParam) {
         case VK_TAB: {
           if (code & DLGC_WANTTAB) break;
-          const HWND next = GetNextDlgTabItem(dialog, IsChild(dialog, focus) ? focus : nullptr, winlayer::IsKeyDown(VK_SHIFT));
+          const HWND next = GetNextDlgTabItem(dialog, IsChild(dialog, focus) ? focus : nullptr, GetKeyState(VK_SHIFT) < 0);
           if (next) ui::internal::SetDialogFocus(dialog, next);
           return TRUE;
         }

@@ -199,8 +199,8 @@ bool Edit::Insert(std::string_view insert) {
 }
 
 void Edit::KeyDown(WPARAM key) {
-  const bool shift = winlayer::IsKeyDown(VK_SHIFT);
-  const bool control = winlayer::IsKeyDown(VK_CONTROL);
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  const bool control = GetKeyState(VK_CONTROL) < 0;
   std::size_t to = text_.caret();
   switch (key) {
     case VK_LEFT:
@@ -392,7 +392,7 @@ std::optional<LRESULT> Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam) 
         const std::size_t start = text_.WordLeft(), end = text_.WordRight();
         text_.Select(start, end);
       } else {
-        text_.MoveCaret(at, winlayer::IsKeyDown(VK_SHIFT));
+        text_.MoveCaret(at, (wParam & MK_SHIFT) != 0);
         tracking_ = true;
         SetCapture(hwnd());
       }

@@ -173,7 +173,7 @@ void ListBox::KeyDown(WPARAM key) {
       to = count - 1;
       break;
     case VK_SPACE:
-      if (Multiple()) UserSelect(caret_, false, !Extended() || winlayer::IsKeyDown(VK_CONTROL));
+      if (Multiple()) UserSelect(caret_, false, !Extended() || GetKeyState(VK_CONTROL) < 0);
       return;
     default:
       return;
@@ -185,7 +185,7 @@ void ListBox::KeyDown(WPARAM key) {
     Redraw();
     return;
   }
-  UserSelect(to, winlayer::IsKeyDown(VK_SHIFT), false);
+  UserSelect(to, GetKeyState(VK_SHIFT) < 0, false);
 }
 
 int ListBox::Insert(int index, std::string text, bool sorted) {
@@ -279,7 +279,7 @@ std::optional<LRESULT> ListBox::Handle(UINT message, WPARAM wParam, LPARAM lPara
         return 0;
       }
       if (GetFocus() != hwnd()) SetFocus(hwnd());
-      UserSelect(ItemAt(p), winlayer::IsKeyDown(VK_SHIFT), winlayer::IsKeyDown(VK_CONTROL));
+      UserSelect(ItemAt(p), (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0);
       if (IsWindow(hwnd())) {
         tracking_ = true;
         SetCapture(hwnd());

@@ -121,7 +121,7 @@ void Keyboard(const KEYBDINPUT& input) {
   HWND top = TopLevelOf(GetFocus());
   if (!top) top = GetActiveWindow();
   if (!top) {
-    winlayer::SetKeyDown(key, down);  // the state still follows the key
+    winlayer::NoteKeyEvent(key, down);  // the device's state still follows the key
     return;
   }
   State().router.Key(top, key, down, repeat, input.wScan);

@@ -144,7 +144,7 @@ void InputRouter::MouseWheel(HWND top, POINT screen, int notches) {
 }
 
 void InputRouter::Key(HWND top, UINT virtual_key, bool down, bool repeat, UINT scan_code) {
-  winlayer::SetKeyDown(virtual_key, down);
+  winlayer::NoteKeyEvent(virtual_key, down);
   HWND target = GetFocus();
   if (!IsSelfOrChild(top, target)) target = top;
   if (!IsWindowEnabled(target)) return;

@@ -21,9 +21,10 @@ int CharacterOfKey(WPARAM key) {
   if (key == VK_BACK || key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE) {
     return static_cast<int>(key);
   }
-  const bool shift = winlayer::IsKeyDown(VK_SHIFT);
+  // The modifiers as they were when the key was pressed (the thread's state).
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
   // Ctrl with a letter gives its control character (Ctrl+C is 3), as on Windows.
-  if (key >= 'A' && key <= 'Z' && winlayer::IsKeyDown(VK_CONTROL) && !winlayer::IsKeyDown(VK_MENU)) {
+  if (key >= 'A' && key <= 'Z' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
     return static_cast<int>(key - 'A' + 1);
   }
   if (key >= 'A' && key <= 'Z') {
@@ -62,7 +63,14 @@ int CharacterOfKey(WPARAM key) {
 BOOL Peek(internal::ThreadQueue& queue, MSG& msg, const internal::MessageFilter& filter, bool remove) {
   internal::DeliverSentMessages(queue);
   internal::RunPumpHook(queue);
-  if (queue.TakePosted(msg, filter, remove)) return TRUE;
+  if (queue.TakePosted(msg, filter, remove)) {
+    // The thread's key state follows the key messages it takes.
+    if (remove && (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_SYSKEYDOWN ||
+                   msg.message == WM_SYSKEYUP)) {
+      winlayer::internal::TakeKeyMessage(msg.message, msg.wParam);
+    }
+    return TRUE;
+  }
   if (internal::TakePaintMessage(queue, msg, filter)) return TRUE;
   return queue.TakeTimer(msg, filter, remove, winlayer::CurrentClock().NowMs()) ? TRUE : FALSE;
 }
