@@ -108,6 +108,7 @@ void Static::Paint(HDC dc) {
       const int colour = Type() == SS_BLACKFRAME ? COLOR_WINDOWFRAME
                          : Type() == SS_GRAYFRAME ? COLOR_BTNSHADOW
                                                   : COLOR_WINDOW;
+      FillRect(dc, &client, background);
       FrameRect(dc, &client, GetSysColorBrush(colour));
       break;
     }
@@ -122,6 +123,7 @@ void Static::Paint(HDC dc) {
       break;
     }
     case SS_ETCHEDFRAME:
+      FillRect(dc, &client, background);
       DrawEdge(dc, &client, EDGE_ETCHED, BF_RECT);
       break;
     case SS_ICON:
