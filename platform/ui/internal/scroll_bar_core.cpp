@@ -83,9 +83,24 @@ ScrollPart ScrollPartAt(const ScrollLayout& layout, POINT point) {
                                                                               : ScrollPart::kPageDown;
 }
 
+namespace {
+
+// The shaft in the classic look: the scroll-bar colour dotted with white on
+// every other pixel (when the scroll-bar colour is the button face, as in the
+// classic scheme, the thumb would not stand out of a plain shaft).
+void PaintShaft(HDC dc, const RECT& shaft) {
+  FillRect(dc, &shaft, GetSysColorBrush(COLOR_SCROLLBAR));
+  const COLORREF dot = GetSysColor(COLOR_BTNHIGHLIGHT);
+  for (LONG y = shaft.top; y < shaft.bottom; ++y) {
+    for (LONG x = shaft.left + ((y + shaft.left) & 1); x < shaft.right; x += 2) SetPixel(dc, x, y, dot);
+  }
+}
+
+}  // namespace
+
 void PaintScrollBar(HDC dc, const ScrollLayout& layout, const ScrollState& state, ScrollPart pressed,
                     bool enabled) {
-  FillRect(dc, &layout.shaft, GetSysColorBrush(COLOR_SCROLLBAR));
+  PaintShaft(dc, layout.shaft);
   if (!IsRectEmpty(&layout.thumb) && (pressed == ScrollPart::kPageUp || pressed == ScrollPart::kPageDown)) {
     RECT held = layout.shaft;
     if (pressed == ScrollPart::kPageUp) {
