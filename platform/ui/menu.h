@@ -115,6 +115,10 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 // Closes the open menu of this thread, as Escape would all the way.
 BOOL EndMenu();
 
+// Where item `item` (a position) of `menu` is on the screen: an item of
+// `hwnd`'s menu bar, or of a pop-up open now. FALSE when it is not shown.
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, LPRECT rect);
+
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
 
 namespace ui {

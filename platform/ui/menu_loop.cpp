@@ -94,6 +94,13 @@ class Tracker {
     for (const Level& level : levels_) windows.push_back(level.window);
     return windows;
   }
+  // The open pop-up window that shows `menu`, or null.
+  HWND WindowOf(HMENU menu) const {
+    for (const Level& level : levels_) {
+      if (level.menu == menu) return level.window;
+    }
+    return nullptr;
+  }
 
  private:
   struct Hit {
@@ -520,6 +527,26 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   });
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   if (chosen && IsWindow(owner)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
+  return TRUE;
+}
+
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, LPRECT rect) {
+  std::shared_ptr<internal::Menu> object = internal::MenuOf(menu);
+  if (!object || !rect || item >= object->items.size()) return FALSE;
+  const HWND popup = internal::current ? internal::current->WindowOf(menu) : nullptr;
+  if (popup) {
+    RECT window{};
+    GetWindowRect(popup, &window);
+    *rect = internal::LayOutPopupMenu(*object)[item];
+    OffsetRect(rect, window.left, window.top);
+    return TRUE;
+  }
+  winlayer::NonClientLayout layout;
+  RECT window{};
+  if (GetMenu(hwnd) != menu || !winlayer::LayOutNonClient(hwnd, layout) || !GetWindowRect(hwnd, &window)) return FALSE;
+  *rect = internal::LayOutMenuBar(*object, layout.menu_bar)[item];
+  if (IsRectEmpty(rect)) return FALSE;
+  OffsetRect(rect, window.left, window.top);
   return TRUE;
 }
 

@@ -128,10 +128,20 @@ BOOL TranslateMessage(const MSG* msg) {
   const bool down = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
   if (!down) return msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP ? TRUE : FALSE;
   const int character = CharacterOfKey(msg->wParam);
-  if (character >= 0) {
-    PostMessage(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, static_cast<WPARAM>(character),
-                msg->lParam);
+  if (character < 0) return TRUE;
+  const UINT message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  const auto wParam = static_cast<WPARAM>(character);
+  // As on Windows, the character is the next message the thread takes, before
+  // any key pressed after this one.
+  std::shared_ptr<internal::WindowObject> window = internal::LookupWindow(msg->hwnd);
+  if (window && window->thread_id == GetCurrentThreadId()) {
+    if (window->queue->PostNext(MSG{msg->hwnd, message, wParam, msg->lParam, msg->time, msg->pt}) ==
+        internal::PostResult::kPosted) {
+      internal::NotifyHooks(winlayer::MessageEvent::kPosted, msg->hwnd, message, wParam, msg->lParam);
+    }
+    return TRUE;
   }
+  PostMessage(msg->hwnd, message, wParam, msg->lParam);
   return TRUE;
 }
 

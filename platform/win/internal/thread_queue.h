@@ -74,6 +74,9 @@ class ThreadQueue {
 
   // Any thread. PushSent is false when the thread has ended.
   PostResult Post(const MSG& msg);
+  // Ahead of everything posted so far: the character a key gives
+  // (TranslateMessage) comes before the keys pressed after it.
+  PostResult PostNext(const MSG& msg);
   bool PushSent(const std::shared_ptr<SentMessage>& sent);
   void PostQuit(int exit_code);
 
