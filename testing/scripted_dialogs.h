@@ -3,10 +3,12 @@
 // and real message boxes) is answered from the script instead of running:
 // the step's actions set the dialog's controls, then its button is pressed
 // (WM_COMMAND with BN_CLICKED, as a click would send it) and the dialog's own
-// procedure decides what that does. Each dialog is recorded with the texts and
-// check states its controls had when it came (what was transferred in) and
-// when it went. A dialog that comes when the script is empty is unexpected:
-// it fails the current test and is cancelled. Tests that use it link `ui`.
+// procedure decides what that does. When the press does not end the dialog
+// (a check refused the values), the next step acts on the same dialog. Each
+// dialog is recorded with the texts and check states its controls had when it
+// came (what was transferred in) and when it went. A dialog that comes, or
+// stays, when the script is empty is unexpected: it fails the current test
+// and is cancelled. Tests that use it link `ui`.
 //
 //   testing_kit::ScriptedDialogs dialogs;
 //   dialogs.Answer(IDOK, [](HWND d) { SetDlgItemText(d, 101, "12.5"); });
@@ -110,38 +112,38 @@ class ScriptedDialogs {
   }
 
   std::optional<INT_PTR> Handle(const ui::DialogRequest& request) {
-    std::unique_lock lock(mutex_);
-    Shown shown{request.name, request.caption, {}, {}, {}, 0, std::nullopt};
-    lock.unlock();
-    shown.texts_in = Texts(request.dialog);
-    shown.checks_in = Checks(request.dialog);
-    lock.lock();
-    if (script_.empty()) {
-      shown_.push_back(shown);
+    Shown shown{request.name, request.caption, Texts(request.dialog), Checks(request.dialog), {}, 0, std::nullopt};
+    for (bool first = true;; first = false) {
+      std::unique_lock lock(mutex_);
+      if (script_.empty()) {
+        shown_.push_back(shown);
+        lock.unlock();
+        ADD_FAILURE() << "unexpected dialog \"" << request.caption << "\"" << (first ? "" : " (still open)");
+        return IDCANCEL;
+      }
+      Step step = std::move(script_.front());
+      script_.pop_front();
+      if (step.real && first) {
+        shown_.push_back(shown);
+        return std::nullopt;
+      }
       lock.unlock();
-      ADD_FAILURE() << "unexpected dialog \"" << request.caption << "\"";
-      return IDCANCEL;
+      if (step.act) step.act(request.dialog);
+      shown.pressed = step.id;
+      if (IsWindow(request.dialog)) {
+        SendMessage(request.dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(step.id), BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(request.dialog, step.id)));
+      }
+      if (IsWindow(request.dialog)) {
+        shown.texts_out = Texts(request.dialog);
+        shown.ended_with = ui::EndedWith(request.dialog);
+      }
+      if (shown.ended_with || !IsWindow(request.dialog)) {
+        lock.lock();
+        shown_.push_back(shown);
+        return shown.ended_with.value_or(step.id);
+      }
     }
-    Step step = std::move(script_.front());
-    script_.pop_front();
-    if (step.real) {
-      shown_.push_back(shown);
-      return std::nullopt;
-    }
-    lock.unlock();
-    if (step.act) step.act(request.dialog);
-    shown.pressed = step.id;
-    if (IsWindow(request.dialog)) {
-      SendMessage(request.dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(step.id), BN_CLICKED),
-                  reinterpret_cast<LPARAM>(GetDlgItem(request.dialog, step.id)));
-    }
-    if (IsWindow(request.dialog)) {
-      shown.texts_out = Texts(request.dialog);
-      shown.ended_with = ui::EndedWith(request.dialog);
-    }
-    lock.lock();
-    shown_.push_back(shown);
-    return step.id;
   }
 
   mutable std::mutex mutex_;

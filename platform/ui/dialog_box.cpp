@@ -37,10 +37,7 @@ std::string CaptionOf(HWND hwnd) {
 
 // Runs the dialog until it ends: the owner takes no input meanwhile, and
 // every other message of the thread is dispatched.
-INT_PTR RunModal(HWND dialog, HWND owner, ui::internal::DialogState& state, HWND previous_focus,
-                 HWND previous_active) {
-  const bool disable_owner = owner && IsWindowEnabled(owner);
-  if (disable_owner) EnableWindow(owner, FALSE);
+INT_PTR RunModal(HWND dialog, ui::internal::DialogState& state) {
   ShowWindow(dialog, SW_SHOWNORMAL);
   SetActiveWindow(dialog);
   state.looping = true;
@@ -57,13 +54,7 @@ INT_PTR RunModal(HWND dialog, HWND owner, ui::internal::DialogState& state, HWND
     }
   }
   state.looping = false;
-  const INT_PTR result = state.ended ? state.result : IDCANCEL;
-  if (disable_owner && IsWindow(owner)) EnableWindow(owner, TRUE);
-  if (IsWindow(dialog)) ShowWindow(dialog, SW_HIDE);
-  if (const HWND back = IsWindow(previous_active) ? previous_active : owner; back && IsWindow(back)) SetActiveWindow(back);
-  if (IsWindow(dialog)) DestroyWindow(dialog);
-  if (previous_focus && IsWindow(previous_focus) && IsWindowEnabled(previous_focus)) SetFocus(previous_focus);
-  return result;
+  return state.ended ? state.result : IDCANCEL;
 }
 
 INT_PTR RunDialog(HINSTANCE instance, const ui::DialogTemplate* dialog, HWND owner, DLGPROC procedure, LPARAM param,
@@ -89,16 +80,25 @@ INT_PTR RunDialog(HINSTANCE instance, const ui::DialogTemplate* dialog, HWND own
     if (previous_focus && IsWindow(previous_focus)) SetFocus(previous_focus);
     return state->result;
   }
+  // The owner takes no input while the dialog is up, answered by a handler
+  // or run for real.
+  const bool disable_owner = top_owner && IsWindowEnabled(top_owner);
+  if (disable_owner) EnableWindow(top_owner, FALSE);
+  std::optional<INT_PTR> answer;
   if (std::shared_ptr<const ui::DialogHandler> handler = CurrentHandler()) {
-    const ui::DialogRequest request{hwnd, top_owner, name, CaptionOf(hwnd)};
-    if (const std::optional<INT_PTR> answer = (*handler)(request)) {
-      const INT_PTR result = state->ended ? state->result : *answer;
-      if (IsWindow(hwnd)) DestroyWindow(hwnd);
-      if (previous_focus && IsWindow(previous_focus)) SetFocus(previous_focus);
-      return result;
-    }
+    answer = (*handler)(ui::DialogRequest{hwnd, top_owner, name, CaptionOf(hwnd)});
   }
-  const INT_PTR result = RunModal(hwnd, top_owner, *state, previous_focus, previous_active);
+  const INT_PTR result = answer ? (state->ended ? state->result : *answer) : RunModal(hwnd, *state);
+  // The owner takes input again before the dialog goes, so the activation
+  // and the focus can return to it.
+  if (disable_owner && IsWindow(top_owner)) EnableWindow(top_owner, TRUE);
+  if (IsWindow(hwnd)) ShowWindow(hwnd, SW_HIDE);
+  if (!answer) {
+    const HWND back = IsWindow(previous_active) ? previous_active : top_owner;
+    if (back && IsWindow(back)) SetActiveWindow(back);
+  }
+  if (IsWindow(hwnd)) DestroyWindow(hwnd);
+  if (previous_focus && IsWindow(previous_focus) && IsWindowEnabled(previous_focus)) SetFocus(previous_focus);
   return result;
 }
 
