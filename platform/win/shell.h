@@ -62,8 +62,8 @@ namespace winlayer {
 // One call as the handler sees it.
 struct ShellRequest {
   enum class Kind { kShellExecute, kWinHelp, kHtmlHelp };
-  Kind kind;
-  HWND hwnd;
+  Kind kind = Kind::kShellExecute;
+  HWND hwnd = nullptr;
   std::string operation;    // ShellExecute's verb ("" for null)
   std::string file;         // the document, help file or "file::popup"
   std::string parameters;   // ShellExecute's parameters
