@@ -55,7 +55,7 @@ class Button final : public ControlBase {
   void SetCheck(UINT check);
   void Click();
   void UncheckGroupSiblings();
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
   void PaintPush(HDC dc, const RECT& client);
   void PaintCheck(HDC dc, const RECT& client);
   void PaintGroupBox(HDC dc, const RECT& client);
@@ -74,11 +74,6 @@ class Button final : public ControlBase {
 
 std::optional<LRESULT> Button::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT:
-      PaintWith(hwnd(), wParam, [this](HDC dc) { Paint(dc); });
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;  // painted whole in WM_PAINT
     case WM_NCHITTEST:
       // A group box lets the controls inside it have the mouse.
       if (Type() == BS_GROUPBOX) return HTTRANSPARENT;

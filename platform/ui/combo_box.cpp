@@ -63,7 +63,7 @@ class ComboBox final : public ControlBase {
   void GainFocus();
   void LoseFocus();
   bool Key(WPARAM key, bool alt);
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
 
   const int dropped_height_;  // the height the window was made with
   HWND list_ = nullptr;
@@ -276,11 +276,6 @@ std::optional<LRESULT> ComboBox::Handle(UINT message, WPARAM wParam, LPARAM lPar
     case WM_SIZE:
       Layout();
       return 0;
-    case WM_PAINT:
-      PaintWith(hwnd(), wParam, [this](HDC dc) { Paint(dc); });
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_SETFONT:
       if (edit_) SendMessage(edit_, WM_SETFONT, wParam, lParam);
       if (list_) SendMessage(list_, WM_SETFONT, wParam, lParam);

@@ -8,6 +8,7 @@
 #include "platform/ui/internal/dialog_run.h"
 #include "platform/ui/internal/dialog_state.h"
 #include "platform/win/activation.h"
+#include "platform/win/handler_slot.h"
 #include "platform/win/last_error.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/post.h"
@@ -16,12 +17,10 @@
 
 namespace {
 
-std::mutex handler_mutex;
-std::shared_ptr<const ui::DialogHandler> installed_handler;  // null: every dialog runs for real
-
-std::shared_ptr<const ui::DialogHandler> CurrentHandler() {
-  std::lock_guard lock(handler_mutex);
-  return installed_handler;
+// Empty: every dialog runs for real.
+winlayer::HandlerSlot<ui::DialogHandler>& Slot() {
+  static auto* slot = new winlayer::HandlerSlot<ui::DialogHandler>;  // lives until exit
+  return *slot;
 }
 
 HWND TopLevelOf(HWND hwnd) {
@@ -85,7 +84,7 @@ INT_PTR RunDialog(HINSTANCE instance, const ui::DialogTemplate* dialog, HWND own
   const bool disable_owner = top_owner && IsWindowEnabled(top_owner);
   if (disable_owner) EnableWindow(top_owner, FALSE);
   std::optional<INT_PTR> answer;
-  if (std::shared_ptr<const ui::DialogHandler> handler = CurrentHandler()) {
+  if (std::shared_ptr<const ui::DialogHandler> handler = Slot().Get()) {
     answer = (*handler)(ui::DialogRequest{hwnd, top_owner, name, CaptionOf(hwnd)});
   }
   const INT_PTR result = answer ? (state->ended ? state->result : *answer) : RunModal(hwnd, *state);
@@ -115,12 +114,7 @@ INT_PTR RunDialogTemplate(const DialogTemplate& dialog, HWND owner, DLGPROC proc
 
 namespace ui {
 
-DialogHandler SetDialogHandler(DialogHandler handler) {
-  auto next = handler ? std::make_shared<const DialogHandler>(std::move(handler)) : nullptr;
-  std::lock_guard lock(handler_mutex);
-  std::shared_ptr<const DialogHandler> previous = std::exchange(installed_handler, std::move(next));
-  return previous ? *previous : DialogHandler();
-}
+DialogHandler SetDialogHandler(DialogHandler handler) { return Slot().Set(std::move(handler)); }
 
 }  // namespace ui
 

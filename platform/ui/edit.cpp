@@ -68,7 +68,7 @@ class Edit final : public ControlBase {
   void Copy();
   void Cut();
   void Paste();
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
 
   EditText text_;
   std::array<int, 256> widths_{};
@@ -349,11 +349,6 @@ void Edit::Paint(HDC dc) {
 
 std::optional<LRESULT> Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT:
-      PaintWith(hwnd(), wParam, [this](HDC dc) { Paint(dc); });
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_SETFONT:
       MeasureFont();
       return std::nullopt;

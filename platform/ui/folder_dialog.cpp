@@ -89,15 +89,7 @@ INT_PTR FolderProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!d) return FALSE;
       switch (LOWORD(wParam)) {
         case lst2:
-          if (HIWORD(wParam) == LBN_DBLCLK) {
-            const LRESULT index = SendDlgItemMessage(dialog, lst2, LB_GETCURSEL, 0, 0);
-            if (index >= 0) {
-              char entry[512];
-              SendDlgItemMessage(dialog, lst2, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(entry));
-              d->folder = FolderOfEntry(d->folder, entry);
-              Show(dialog, *d);
-            }
-          }
+          if (HIWORD(wParam) == LBN_DBLCLK && EnterChosenFolder(GetDlgItem(dialog, lst2), d->folder)) Show(dialog, *d);
           return TRUE;
         case IDOK: {
           char text[1024] = "";
@@ -132,7 +124,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolder(LPBROWSEINFO info) {
   namespace internal = ui::internal;
   if (!info) return nullptr;
   internal::FolderDialog d{info, internal::CurrentFolder(), {}};
-  const ui::DialogTemplate dialog{"Browse for Folder", DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+  const ui::DialogTemplate dialog{"Browse for Folder", internal::kSystemDialogStyle,
                                   0, 0, 224, 174, internal::kItems};
   const INT_PTR result = internal::RunDialogTemplate(dialog, info->hwndOwner, &internal::FolderProc,
                                                      reinterpret_cast<LPARAM>(&d), ui::ResourceName{BROWSEFOLDERORD, {}});

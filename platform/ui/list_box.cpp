@@ -74,7 +74,7 @@ class ListBox : public ControlBase {
   void SelectRange(int from, int to);
   void NotifySelChange();
   void KeyDown(WPARAM key);
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
   int Insert(int index, std::string text, bool sorted);
 
   const bool dropped_;  // a combo box's drop-down list
@@ -238,11 +238,6 @@ std::optional<LRESULT> ListBox::Handle(UINT message, WPARAM wParam, LPARAM lPara
     case WM_CREATE:
       UpdateScrollBar();
       return 0;
-    case WM_PAINT:
-      PaintWith(hwnd(), wParam, [this](HDC dc) { Paint(dc); });
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_SETFONT:
       item_height_ = std::max<int>(FontCell(Font()).cy, 1);
       UpdateScrollBar();

@@ -33,20 +33,12 @@ class PopupWindow final : public ControlBase {
   PopupWindow(HWND hwnd, const CREATESTRUCT& create)
       : ControlBase(hwnd, create), menu_(reinterpret_cast<HMENU>(create.lpCreateParams)) {}
 
-  std::optional<LRESULT> Handle(UINT message, WPARAM wParam, LPARAM) override {
-    switch (message) {
-      case WM_PAINT:
-        PaintWith(hwnd(), wParam, [this](HDC dc) {
-          if (std::shared_ptr<Menu> menu = MenuOf(menu_)) PaintPopupMenu(dc, *menu, lit_);
-        });
-        return 0;
-      case WM_ERASEBKGND:
-        return 1;
-      case WM_MOUSEACTIVATE:
-        return 3;  // MA_NOACTIVATE: the owner stays active
-      default:
-        return std::nullopt;
-    }
+  std::optional<LRESULT> Handle(UINT message, WPARAM, LPARAM) override {
+    if (message == WM_MOUSEACTIVATE) return 3;  // MA_NOACTIVATE: the owner stays active
+    return std::nullopt;
+  }
+  void Paint(HDC dc) override {
+    if (std::shared_ptr<Menu> menu = MenuOf(menu_)) PaintPopupMenu(dc, *menu, lit_);
   }
 
   void Light(int item) {

@@ -8,12 +8,15 @@
 #include <utility>
 
 #include "platform/ui/internal/message_box_buttons.h"
+#include "platform/win/handler_slot.h"
 #include "platform/win/last_error.h"
 
 namespace {
 
-std::mutex handler_mutex;
-std::shared_ptr<const ui::MessageBoxHandler> installed_handler;  // null: the headless default
+winlayer::HandlerSlot<ui::MessageBoxHandler>& Slot() {
+  static auto* slot = new winlayer::HandlerSlot<ui::MessageBoxHandler>;  // lives until exit
+  return *slot;
+}
 
 std::atomic<bool> interactive_flag{false};
 
@@ -52,12 +55,7 @@ std::span<const int> Buttons(UINT flags) { return ui::internal::MessageBoxButton
 
 namespace ui {
 
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
-  auto next = handler ? std::make_shared<const MessageBoxHandler>(std::move(handler)) : nullptr;
-  std::lock_guard lock(handler_mutex);
-  std::shared_ptr<const MessageBoxHandler> previous = std::exchange(installed_handler, std::move(next));
-  return previous ? *previous : MessageBoxHandler();
-}
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) { return Slot().Set(std::move(handler)); }
 
 int DefaultAnswer(UINT flags) {
   const std::span<const int> buttons = Buttons(flags);
@@ -101,12 +99,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     return 0;
   }
   const ui::MessageBoxRequest box{owner, text ? text : "", caption ? caption : "Error", flags};
-  std::shared_ptr<const ui::MessageBoxHandler> handler;
-  {
-    std::lock_guard lock(handler_mutex);
-    handler = installed_handler;
-  }
-  // Called outside the lock: a handler may show a box of its own.
+  // Called outside the slot's lock: a handler may show a box of its own.
+  const std::shared_ptr<const ui::MessageBoxHandler> handler = Slot().Get();
   if (handler) return (*handler)(box);
   return ui::IsInteractive() ? ui::ModalMessageBox(box) : ui::HeadlessMessageBox(box);
 }

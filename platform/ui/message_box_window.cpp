@@ -10,6 +10,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/internal/control_paint.h"
+#include "platform/ui/internal/dialog_run.h"
 #include "platform/ui/internal/message_box_buttons.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/static_control.h"
@@ -166,7 +167,7 @@ namespace ui {
 
 int ModalMessageBox(const MessageBoxRequest& box) {
   if (internal::MessageBoxButtons(box.flags).empty()) return 0;
-  static const DialogTemplate kBox{"", DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 100, 40, {}};
+  static const DialogTemplate kBox{"", internal::kSystemDialogStyle, 0, 0, 100, 40, {}};
   DialogTemplate dialog = kBox;
   dialog.caption = box.caption.c_str();
   if (box.flags & MB_TOPMOST) dialog.ex_style |= WS_EX_TOPMOST;

@@ -217,15 +217,9 @@ bool Store(HWND dialog, FileDialog& d, const std::vector<std::filesystem::path>&
 
 void Accept(HWND dialog, FileDialog& d) {
   // OK on the folder list opens the folder.
-  if (GetFocus() == GetDlgItem(dialog, lst2)) {
-    const LRESULT index = SendDlgItemMessage(dialog, lst2, LB_GETCURSEL, 0, 0);
-    if (index >= 0) {
-      char entry[512];
-      SendDlgItemMessage(dialog, lst2, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(entry));
-      d.folder = FolderOfEntry(d.folder, entry);
-      Refresh(dialog, d);
-      return;
-    }
+  if (GetFocus() == GetDlgItem(dialog, lst2) && EnterChosenFolder(GetDlgItem(dialog, lst2), d.folder)) {
+    Refresh(dialog, d);
+    return;
   }
   const std::string text = Trimmed(TextOf(dialog, edt1));
   if (text.empty()) return;
@@ -327,14 +321,8 @@ INT_PTR FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
           if (HIWORD(wParam) == LBN_DBLCLK) Accept(dialog, *d);
           return TRUE;
         case lst2:
-          if (HIWORD(wParam) == LBN_DBLCLK) {
-            const LRESULT index = SendDlgItemMessage(dialog, lst2, LB_GETCURSEL, 0, 0);
-            if (index >= 0) {
-              char entry[512];
-              SendDlgItemMessage(dialog, lst2, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(entry));
-              d->folder = FolderOfEntry(d->folder, entry);
-              Refresh(dialog, *d);
-            }
+          if (HIWORD(wParam) == LBN_DBLCLK && EnterChosenFolder(GetDlgItem(dialog, lst2), d->folder)) {
+            Refresh(dialog, *d);
           }
           return TRUE;
         case cmb1:
@@ -360,7 +348,7 @@ BOOL Run(LPOPENFILENAME ofn, bool save) {
   }
   FileDialog d{ofn, save, {}, ParseFilter(ofn->lpstrFilter), {}};
   DialogTemplate dialog{ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Save As" : "Open"),
-                        DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                        kSystemDialogStyle,
                         0,
                         0,
                         272,

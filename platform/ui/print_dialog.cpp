@@ -224,7 +224,7 @@ INT_PTR SetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 INT_PTR RunSetup(HWND owner, Choice& choice) {
-  const DialogTemplate dialog{"Print Setup", DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+  const DialogTemplate dialog{"Print Setup", kSystemDialogStyle,
                               0, 0, 270, 110, kSetupItems};
   Choice working = choice;
   const INT_PTR result = RunDialogTemplate(dialog, owner, &SetupProc, reinterpret_cast<LPARAM>(&working),
@@ -322,7 +322,7 @@ BOOL PrintDlg(LPPRINTDLG pd) {
       result = internal::RunSetup(pd->hwndOwner, choice);
     } else {
       internal::PrintState state{pd, choice};
-      const ui::DialogTemplate dialog{"Print", DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+      const ui::DialogTemplate dialog{"Print", internal::kSystemDialogStyle,
                                       0, 0, 266, 98, internal::kPrintItems};
       result = internal::RunDialogTemplate(dialog, pd->hwndOwner, &internal::PrintProc, reinterpret_cast<LPARAM>(&state),
                                            ui::ResourceName{PRINTDLGORD, {}});

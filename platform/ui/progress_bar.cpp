@@ -31,7 +31,7 @@ class ProgressBar final : public ControlBase {
     if (position_ != old) InvalidateRect(hwnd(), nullptr, FALSE);
     return old;
   }
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
 
   int min_ = 0;
   int max_ = 100;
@@ -79,11 +79,6 @@ void ProgressBar::Paint(HDC dc) {
 
 std::optional<LRESULT> ProgressBar::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT:
-      PaintWith(hwnd(), wParam, [this](HDC dc) { Paint(dc); });
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case PBM_SETRANGE: {
       const LRESULT old = MAKELONG(static_cast<WORD>(min_), static_cast<WORD>(max_));
       min_ = LOWORD(lParam);

@@ -20,6 +20,10 @@ class ScrollBar final : public ControlBase {
   ScrollBar(HWND hwnd, const CREATESTRUCT& create) : ControlBase(hwnd, create) { state_.max = 100; }
 
   std::optional<LRESULT> Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void Paint(HDC dc) override {
+    ColoursFor(dc, WM_CTLCOLORSCROLLBAR);
+    PaintScrollBar(dc, Layout(), state_, pressed_, IsWindowEnabled(hwnd()));
+  }
 
  private:
   bool Vertical() const { return Style() & SBS_VERT; }
@@ -42,27 +46,13 @@ class ScrollBar final : public ControlBase {
 };
 
 int ScrollBar::SetInfo(const SCROLLINFO& info, bool redraw) {
-  if (info.fMask & SIF_RANGE) {
-    state_.min = info.nMin;
-    state_.max = info.nMax;
-  }
-  if (info.fMask & SIF_PAGE) state_.page = info.nPage;
-  if (info.fMask & SIF_POS) state_.pos = info.nPos;
-  state_.Clamp();
+  state_.Apply(info);
   if (redraw) Redraw();
   return state_.pos;
 }
 
 std::optional<LRESULT> ScrollBar::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT:
-      PaintWith(hwnd(), wParam, [this](HDC dc) {
-        ColoursFor(dc, WM_CTLCOLORSCROLLBAR);
-        PaintScrollBar(dc, Layout(), state_, pressed_, IsWindowEnabled(hwnd()));
-      });
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN:
@@ -145,18 +135,10 @@ std::optional<LRESULT> ScrollBar::Handle(UINT message, WPARAM wParam, LPARAM lPa
       return TRUE;
     case SBM_SETSCROLLINFO:
       return lParam ? SetInfo(*reinterpret_cast<const SCROLLINFO*>(lParam), wParam != 0) : 0;
-    case SBM_GETSCROLLINFO: {
-      auto* info = reinterpret_cast<SCROLLINFO*>(lParam);
-      if (!info) return FALSE;
-      if (info->fMask & SIF_RANGE) {
-        info->nMin = state_.min;
-        info->nMax = state_.max;
-      }
-      if (info->fMask & SIF_PAGE) info->nPage = state_.page;
-      if (info->fMask & SIF_POS) info->nPos = state_.pos;
-      if (info->fMask & SIF_TRACKPOS) info->nTrackPos = state_.tracking ? state_.track_pos : state_.pos;
+    case SBM_GETSCROLLINFO:
+      if (!lParam) return FALSE;
+      state_.Fill(*reinterpret_cast<SCROLLINFO*>(lParam));
       return TRUE;
-    }
     default:
       return std::nullopt;
   }
@@ -183,13 +165,7 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
   if (bar == SB_CTL) return static_cast<int>(SendMessage(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info)));
   if (bar != SB_HORZ && bar != SB_VERT) return 0;
   internal::ScrollState& state = internal::WindowScrollState(hwnd, bar);
-  if (info->fMask & SIF_RANGE) {
-    state.min = info->nMin;
-    state.max = info->nMax;
-  }
-  if (info->fMask & SIF_PAGE) state.page = info->nPage;
-  if (info->fMask & SIF_POS) state.pos = info->nPos;
-  state.Clamp();
+  state.Apply(*info);
   const int position = state.pos;
   if (redraw && internal::HasBar(hwnd, bar)) internal::RedrawWindowScrollBars(hwnd);
   return position;
@@ -199,14 +175,7 @@ BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
   if (!info || !IsWindow(hwnd)) return FALSE;
   if (bar == SB_CTL) return static_cast<BOOL>(SendMessage(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)));
   if (bar != SB_HORZ && bar != SB_VERT) return FALSE;
-  const internal::ScrollState& state = internal::WindowScrollState(hwnd, bar);
-  if (info->fMask & SIF_RANGE) {
-    info->nMin = state.min;
-    info->nMax = state.max;
-  }
-  if (info->fMask & SIF_PAGE) info->nPage = state.page;
-  if (info->fMask & SIF_POS) info->nPos = state.pos;
-  if (info->fMask & SIF_TRACKPOS) info->nTrackPos = state.tracking ? state.track_pos : state.pos;
+  internal::WindowScrollState(hwnd, bar).Fill(*info);
   return TRUE;
 }
 

@@ -31,7 +31,7 @@ class Static final : public ControlBase {
 
  private:
   DWORD Type() const { return Style() & SS_TYPEMASK; }
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
   void PaintText(HDC dc, const RECT& client);
   void PaintImage(HDC dc, const RECT& client);
   HANDLE SetImage(UINT type, HANDLE image);
@@ -42,11 +42,6 @@ class Static final : public ControlBase {
 
 std::optional<LRESULT> Static::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT:
-      PaintWith(hwnd(), wParam, [this](HDC dc) { Paint(dc); });
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_NCHITTEST:
       // Without SS_NOTIFY the mouse goes through to what lies under it.
       return (Style() & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;

@@ -44,6 +44,15 @@ class ToolTip final : public ControlBase {
   ToolTip(HWND hwnd, const CREATESTRUCT& create) : ControlBase(hwnd, create) {}
 
   std::optional<LRESULT> Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void Paint(HDC dc) override {
+    RECT client;
+    GetClientRect(hwnd(), &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_INFOBK));
+    Selected font(dc, Font());
+    SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+    InflateRect(&client, -kPadding, -kPadding);
+    DrawControlText(dc, shown_, client, DT_NOPREFIX | DT_EXPANDTABS, Enabled::kYes);
+  }
   void Relay(const MSG& msg);
 
  private:
@@ -189,19 +198,6 @@ void ToolTip::Relay(const MSG& msg) {
 
 std::optional<LRESULT> ToolTip::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT:
-      PaintWith(hwnd(), wParam, [this](HDC dc) {
-        RECT client;
-        GetClientRect(hwnd(), &client);
-        FillRect(dc, &client, GetSysColorBrush(COLOR_INFOBK));
-        Selected font(dc, Font());
-        SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
-        InflateRect(&client, -kPadding, -kPadding);
-        DrawControlText(dc, shown_, client, DT_NOPREFIX | DT_EXPANDTABS, Enabled::kYes);
-      });
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_NCHITTEST:
       return HTTRANSPARENT;
     case WM_TIMER:

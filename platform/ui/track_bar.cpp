@@ -52,7 +52,7 @@ class TrackBar final : public ControlBase {
   void Move(WORD code, int position);
   void End() { Move(TB_ENDTRACK, position_); }
   void Press(POINT at);
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
 
   int min_ = 0;
   int max_ = 100;
@@ -212,11 +212,6 @@ void TrackBar::Paint(HDC dc) {
 
 std::optional<LRESULT> TrackBar::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT:
-      PaintWith(hwnd(), wParam, [this](HDC dc) { Paint(dc); });
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_SETFOCUS:

@@ -44,7 +44,7 @@ class UpDown final : public ControlBase {
   bool ReadBuddy();
   void SetPosition(int position);
   void Redraw() { InvalidateRect(hwnd(), nullptr, FALSE); }
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
 
   int lower_ = 100;  // Windows starts with this reversed range
   int upper_ = 0;
@@ -194,11 +194,6 @@ std::optional<LRESULT> UpDown::Handle(UINT message, WPARAM wParam, LPARAM lParam
     case WM_DESTROY:
       SetBuddy(nullptr);
       return 0;
-    case WM_PAINT:
-      PaintWith(hwnd(), wParam, [this](HDC dc) { Paint(dc); });
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_ENABLE:
       Redraw();
       return 0;

@@ -5,17 +5,18 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <mutex>
 #include <utility>
 
+#include "platform/win/handler_slot.h"
 #include "platform/win/internal/text_case.h"
 #include "platform/win/paths.h"
 
 namespace {
 
-std::mutex handler_mutex;
-std::shared_ptr<const winlayer::ShellHandler> installed_handler;  // null: the default
+winlayer::HandlerSlot<winlayer::ShellHandler>& Slot() {
+  static auto* slot = new winlayer::HandlerSlot<winlayer::ShellHandler>;  // lives until exit
+  return *slot;
+}
 
 std::string Text(LPCSTR text) { return text ? text : ""; }
 
@@ -84,11 +85,7 @@ bool Exists(const std::filesystem::path& path) {
 }
 
 bool Handle(const winlayer::ShellRequest& request) {
-  std::shared_ptr<const winlayer::ShellHandler> handler;
-  {
-    std::lock_guard lock(handler_mutex);
-    handler = installed_handler;
-  }
+  const std::shared_ptr<const winlayer::ShellHandler> handler = Slot().Get();
   return handler ? (*handler)(request) : winlayer::OpenWithDesktop(request);
 }
 
@@ -96,12 +93,7 @@ bool Handle(const winlayer::ShellRequest& request) {
 
 namespace winlayer {
 
-ShellHandler SetShellHandler(ShellHandler handler) {
-  auto next = handler ? std::make_shared<const ShellHandler>(std::move(handler)) : nullptr;
-  std::lock_guard lock(handler_mutex);
-  std::shared_ptr<const ShellHandler> previous = std::exchange(installed_handler, std::move(next));
-  return previous ? *previous : ShellHandler();
-}
+ShellHandler SetShellHandler(ShellHandler handler) { return Slot().Set(std::move(handler)); }
 
 bool OpenWithDesktop(const ShellRequest& request) {
   std::filesystem::path document;

@@ -125,6 +125,23 @@ std::optional<XServer> StartXvfb() {
   return server;
 }
 
+// This process's environment for a program to run on the server: its
+// DISPLAY, no other display or presenter choice, and the LeakSanitizer
+// suppressions of the display libraries.
+std::vector<std::string> DisplayEnvironment(const XServer& x) {
+  std::vector<std::string> env;
+  for (const std::string& e : Environment()) {
+    if (e.rfind("DISPLAY=", 0) == 0 || e.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+        e.rfind("WIN_LAYER_PRESENTER=", 0) == 0 || e.rfind("LSAN_OPTIONS=", 0) == 0) {
+      continue;
+    }
+    env.push_back(e);
+  }
+  env.push_back("DISPLAY=" + x.display);
+  env.push_back(std::string("LSAN_OPTIONS=suppressions=") + PRESENT_LSAN_SUPPRESSIONS + ":print_suppressions=0");
+  return env;
+}
+
 bool WaitForFile(const std::filesystem::path& path, Process& process, std::chrono::seconds limit) {
   const auto deadline = Clock::now() + limit;
   while (Clock::now() < deadline) {
@@ -161,17 +178,7 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
 
   testing_kit::TempDir dir("display");
   const std::filesystem::path out = dir.path();
-  std::vector<std::string> env;
-  for (const std::string& e : Environment()) {
-    if (e.rfind("DISPLAY=", 0) == 0 || e.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-        e.rfind("WIN_LAYER_PRESENTER=", 0) == 0 || e.rfind("LSAN_OPTIONS=", 0) == 0) {
-      continue;
-    }
-    env.push_back(e);
-  }
-  env.push_back("DISPLAY=" + x->display);
-  env.push_back(std::string("LSAN_OPTIONS=suppressions=") + PRESENT_LSAN_SUPPRESSIONS +
-                ":print_suppressions=0");
+  const std::vector<std::string> env = DisplayEnvironment(*x);
   std::optional<Process> demo =
       Process::Spawn({PRESENT_DEMO, "--out", out.string(), "--input"}, env, (out / "demo.log").string());
   ASSERT_TRUE(demo);
@@ -277,16 +284,7 @@ TEST(Display, TheUiGalleryIsShownAndPhotographed) {
   const std::filesystem::path out = UI_SCREENSHOTS;
   std::filesystem::remove_all(out);
   std::filesystem::create_directories(out);
-  std::vector<std::string> env;
-  for (const std::string& e : Environment()) {
-    if (e.rfind("DISPLAY=", 0) == 0 || e.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-        e.rfind("WIN_LAYER_PRESENTER=", 0) == 0 || e.rfind("LSAN_OPTIONS=", 0) == 0) {
-      continue;
-    }
-    env.push_back(e);
-  }
-  env.push_back("DISPLAY=" + x->display);
-  env.push_back(std::string("LSAN_OPTIONS=suppressions=") + PRESENT_LSAN_SUPPRESSIONS + ":print_suppressions=0");
+  const std::vector<std::string> env = DisplayEnvironment(*x);
   testing_kit::TempDir logs("gallery");
   std::optional<Process> gallery = Process::Spawn({UI_GALLERY, "--out", out.string()}, env, (logs / "log").string());
   ASSERT_TRUE(gallery);

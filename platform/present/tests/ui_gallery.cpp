@@ -13,7 +13,6 @@
 // inside their own loops, which then close them as a user would (Escape,
 // Enter). The display test runs it under Xvfb; it also runs headless.
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +26,7 @@
 #include "platform/gdi/surface32.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/present/presenter.h"
+#include "platform/present/tests/display_program.h"
 #include "platform/ui/ui.h"
 #include "platform/win/windows.h"
 
@@ -142,23 +142,8 @@ INT_PTR SampleProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-bool Drain() {
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) return false;
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-  return true;
-}
-
 // Lets the display answer and every window paint.
-void Settle() {
-  for (int i = 0; i < 20; ++i) {
-    Drain();
-    if (presenter->kind() == present::PresenterKind::kSdl) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
+void Settle() { present_test::Settle(presenter->kind() == present::PresenterKind::kSdl); }
 
 void Check(bool ok, const char* what) {
   if (!ok) {
@@ -263,17 +248,10 @@ LRESULT FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-void PinDisplayLibraries() {
-  for (const char* name : {"libX11.so.6", "libX11-xcb.so.1", "libxcb.so.1", "libXext.so.6", "libXcursor.so.1",
-                           "libXi.so.6", "libXfixes.so.3", "libXrandr.so.2", "libXss.so.1", "libxkbcommon.so.0"}) {
-    dlopen(name, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  PinDisplayLibraries();
+  present_test::PinDisplayLibraries();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
   }
@@ -313,7 +291,7 @@ int main(int argc, char** argv) {
                                   "Save Frames", MB_YESNOCANCEL | MB_ICONQUESTION};
   Check(ui::ModalMessageBox(box) == IDYES, "answering the message box");
   DestroyWindow(frame);
-  Drain();
+  present_test::Drain();
   std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
   presenter.reset();
   return failed ? 1 : 0;

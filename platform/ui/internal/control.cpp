@@ -86,6 +86,11 @@ LRESULT HandleControlMessage(ControlBase& state, UINT message, WPARAM wParam, LP
       break;  // the class may want to re-measure
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(state.font_);
+    case WM_PAINT:
+      PaintWith(state.hwnd(), wParam, [&state](HDC dc) { state.Paint(dc); });
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
     default:
       break;
   }

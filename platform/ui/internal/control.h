@@ -28,8 +28,11 @@ class ControlBase {
   virtual ~ControlBase() = default;
 
   // The class's own handling; std::nullopt sends the message on to
-  // DefWindowProc. WM_SETFONT and WM_GETFONT are handled before it is asked.
+  // DefWindowProc. WM_SETFONT and WM_GETFONT are handled before it is asked;
+  // WM_PAINT calls Paint and WM_ERASEBKGND is answered (a control paints its
+  // whole client area).
   virtual std::optional<LRESULT> Handle(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  virtual void Paint(HDC dc) = 0;
 
   HWND hwnd() const { return hwnd_; }
   DWORD Style() const;

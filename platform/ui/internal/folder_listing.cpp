@@ -77,11 +77,20 @@ void ShowFolder(HWND folder_list, HWND folder_label, const std::filesystem::path
   }
 }
 
-std::filesystem::path FolderOfEntry(const std::filesystem::path& folder, const std::string& entry) {
-  if (entry == "../") return folder.parent_path();
+bool EnterChosenFolder(HWND folder_list, std::filesystem::path& folder) {
+  const LRESULT index = SendMessage(folder_list, LB_GETCURSEL, 0, 0);
+  if (index < 0) return false;
+  char entry[512] = "";
+  if (SendMessage(folder_list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0) >= static_cast<LRESULT>(sizeof entry)) return false;
+  SendMessage(folder_list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(entry));
   std::string name = entry;
+  if (name == "../") {
+    folder = folder.parent_path();
+    return true;
+  }
   if (!name.empty() && name.back() == '/') name.pop_back();
-  return folder / name;
+  folder /= name;
+  return true;
 }
 
 std::filesystem::path CurrentFolder() {

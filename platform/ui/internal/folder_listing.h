@@ -23,8 +23,9 @@ std::vector<std::string> MatchingFiles(const std::filesystem::path& folder, cons
 // Fills a list box with "../" (unless at the root) and "name/" for each
 // subfolder, and the static with the folder's path.
 void ShowFolder(HWND folder_list, HWND folder_label, const std::filesystem::path& folder);
-// The folder a folder-list entry leads to from `folder`.
-std::filesystem::path FolderOfEntry(const std::filesystem::path& folder, const std::string& entry);
+// Moves `folder` to where the folder list's chosen entry leads; false when
+// no entry is chosen.
+bool EnterChosenFolder(HWND folder_list, std::filesystem::path& folder);
 
 // The process's current folder.
 std::filesystem::path CurrentFolder();

@@ -40,6 +40,26 @@ int ScrollState::MaxPosition() const { return std::max(min, max - std::max(stati
 
 void ScrollState::Clamp() { pos = std::clamp(pos, min, MaxPosition()); }
 
+void ScrollState::Apply(const SCROLLINFO& info) {
+  if (info.fMask & SIF_RANGE) {
+    min = info.nMin;
+    max = info.nMax;
+  }
+  if (info.fMask & SIF_PAGE) page = info.nPage;
+  if (info.fMask & SIF_POS) pos = info.nPos;
+  Clamp();
+}
+
+void ScrollState::Fill(SCROLLINFO& info) const {
+  if (info.fMask & SIF_RANGE) {
+    info.nMin = min;
+    info.nMax = max;
+  }
+  if (info.fMask & SIF_PAGE) info.nPage = page;
+  if (info.fMask & SIF_POS) info.nPos = pos;
+  if (info.fMask & SIF_TRACKPOS) info.nTrackPos = tracking ? track_pos : pos;
+}
+
 ScrollLayout LayOutScrollBar(const RECT& bar, bool vertical, const ScrollState& state) {
   ScrollLayout layout;
   layout.vertical = vertical;

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "platform/ui/scroll_bar.h"
 #include "platform/win/message.h"
 
 namespace ui::internal {
@@ -22,6 +23,9 @@ struct ScrollState {
   int MaxPosition() const;
   // Clamps pos into min..MaxPosition().
   void Clamp();
+  // SetScrollInfo and GetScrollInfo on the state: the fields fMask names.
+  void Apply(const SCROLLINFO& info);
+  void Fill(SCROLLINFO& info) const;
 };
 
 enum class ScrollPart { kNone, kLineUp, kPageUp, kThumb, kPageDown, kLineDown };
