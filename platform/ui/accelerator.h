@@ -13,11 +13,9 @@
 
 #include <span>
 
+#include "platform/ui/forward.h"
 #include "platform/ui/resources.h"
 #include "platform/win/message.h"
-
-struct HACCEL__;
-using HACCEL = HACCEL__*;
 
 inline constexpr BYTE FVIRTKEY = 0x01;  // key is a virtual key, else a character
 inline constexpr BYTE FNOINVERT = 0x02;

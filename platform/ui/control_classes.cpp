@@ -1,8 +1,11 @@
 // Registering the standard classes, and installing the layer's parts of the
 // window core (the classes on first use, menus and window scroll bars in
 // DefWindowProc) and of the drawing layer (the menu bar and scroll-bar state
-// in frames). Every program that links the layer gets them at start: the
-// build keeps this file in every such program (see CMakeLists.txt).
+// in frames), and the real modal message box. Every program that links the
+// layer gets them at start: the build keeps this file in every such program
+// (see CMakeLists.txt). Shared libraries are left out: a node library keeps a
+// private copy of the layers whose windows never reach a display, and its
+// copy stays headless and small.
 #include <mutex>
 
 #include "platform/gdi/nonclient_painter.h"
@@ -10,6 +13,7 @@
 #include "platform/ui/internal/menu_loop.h"
 #include "platform/ui/internal/registration.h"
 #include "platform/ui/internal/user_defaults.h"
+#include "platform/ui/message_box.h"
 #include "platform/win/user_defaults.h"
 
 namespace ui::internal {
@@ -52,6 +56,7 @@ namespace {
   winlayer::SetSystemClassProvider(&ui::internal::RegisterAllClasses);
   winlayer::SetUserDefaults(&ui::internal::UserDefaultProc);
   gdi::SetNonClientPainter(&ui::internal::PaintNonClientState);
+  ui::internal::SetWindowedMessageBox(&ui::ModalMessageBox);
   return true;
 }();
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/ui/internal/message_box_buttons.h"
+#include "platform/ui/internal/registration.h"
 #include "platform/win/handler_slot.h"
 #include "platform/win/last_error.h"
 
@@ -19,6 +20,7 @@ winlayer::HandlerSlot<ui::MessageBoxHandler>& Slot() {
 }
 
 std::atomic<bool> interactive_flag{false};
+std::atomic<ui::internal::WindowedMessageBox> windowed_box{nullptr};
 
 std::mutex beep_mutex;
 std::vector<UINT> beeps;  // MessageBeep's types since the last TakeBeeps
@@ -26,6 +28,8 @@ std::vector<UINT> beeps;  // MessageBeep's types since the last TakeBeeps
 }  // namespace
 
 namespace ui::internal {
+
+void SetWindowedMessageBox(WindowedMessageBox box) { windowed_box.store(box, std::memory_order_release); }
 
 std::span<const int> MessageBoxButtons(UINT flags) {
   static constexpr int kOk[] = {IDOK};
@@ -102,5 +106,6 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
   // Called outside the slot's lock: a handler may show a box of its own.
   const std::shared_ptr<const ui::MessageBoxHandler> handler = Slot().Get();
   if (handler) return (*handler)(box);
-  return ui::IsInteractive() ? ui::ModalMessageBox(box) : ui::HeadlessMessageBox(box);
+  const ui::internal::WindowedMessageBox windowed = windowed_box.load(std::memory_order_acquire);
+  return ui::IsInteractive() && windowed ? windowed(box) : ui::HeadlessMessageBox(box);
 }

@@ -6,7 +6,9 @@
 // loop, its owner disabled meanwhile) when a user can see it (SetInteractive:
 // the presenter says so when it shows windows on a display); otherwise the
 // headless box writes "caption: text" and a newline to stderr and returns the
-// answer of the default button (MB_DEFBUTTON1..3 of the box's buttons). Tests
+// answer of the default button (MB_DEFBUTTON1..3 of the box's buttons). A
+// shared library that links its own copy of the layers (a node library) always
+// has the headless box: its windows could never reach a display. Tests
 // install a scripted handler (testing/scripted_message_boxes.h) that records
 // each box and answers from a script.
 #pragma once
