@@ -105,7 +105,7 @@ INT_PTR SampleProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       SendDlgItemMessage(dialog, kExposureSpin, UDM_SETPOS32, 0, 40);
       SendDlgItemMessage(dialog, kGain, TBM_SETRANGE, FALSE, MAKELPARAM(0, 10));
       SendDlgItemMessage(dialog, kGain, TBM_SETPOS, TRUE, 4);
-      for (const char* camera : {"Zentra-8", "Zentra-10", "Zentra-12", "Zentra-14"}) {
+      for (const char* camera : {"Cam-8", "Cam-10", "Cam-12", "Cam-14"}) {
         SendDlgItemMessage(dialog, kCamera, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(camera));
       }
       SendDlgItemMessage(dialog, kCamera, CB_SETCURSEL, 1, 0);
@@ -221,8 +221,8 @@ constexpr ui::MenuItemTemplate kMenu[] = {
     {MF_STRING | MF_GRAYED, 203, "Save &As..."},
     {MF_SEPARATOR, 0, nullptr},
     {MF_POPUP, 0, "&Recent Files"},
-    {MF_STRING, 211, "&1 beam_0001.zev"},
-    {MF_STRING | MF_END, 212, "&2 focus_scan.zev"},
+    {MF_STRING, 211, "&1 beam_0001.dat"},
+    {MF_STRING | MF_END, 212, "&2 focus_scan.dat"},
     {MF_STRING | MF_CHECKED, 204, "Auto &Save"},
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING | MF_END, 205, "E&xit\tAlt+F4"},
@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
   window_class.lpfnWndProc = &FrameProc;
   window_class.lpszClassName = "GalleryFrame";
   RegisterClass(&window_class);
-  frame = CreateWindow("GalleryFrame", "Morvane Gallery", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 40, 420, 260, nullptr,
+  frame = CreateWindow("GalleryFrame", "UI Gallery", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 40, 420, 260, nullptr,
                        ui::MenuFromTemplate(kMenu), nullptr, nullptr);
   SetFocus(frame);
   Settle();

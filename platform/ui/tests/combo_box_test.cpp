@@ -40,7 +40,7 @@ class Combo : public ::testing::Test {
  protected:
   HWND Make(DWORD style) {
     combo_ = host_.Make(WC_COMBOBOX, "", style | WS_VSCROLL | WS_TABSTOP, {10, 10, 160, 120}, 4);
-    for (const char* camera : {"Zentra-8", "Zentra-10", "Zentra-12"}) {
+    for (const char* camera : {"Cam-8", "Cam-10", "Cam-12"}) {
       SendMessage(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(camera));
     }
     return combo_;
@@ -64,11 +64,11 @@ TEST_F(Combo, ADropDownListIsAFieldAsTallAsItsText) {
   EXPECT_FALSE(GetWindowLong(combo_, GWL_STYLE) & WS_VSCROLL);  // the scroll bar is the list's
   char text[32];
   SendMessage(combo_, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
-  EXPECT_STREQ(text, "Zentra-10");  // sorted
+  EXPECT_STREQ(text, "Cam-10");  // sorted
   EXPECT_EQ(SendMessage(combo_, CB_GETCURSEL, 0, 0), CB_ERR);
   EXPECT_EQ(SendMessage(combo_, CB_SETCURSEL, 2, 0), 2);
-  EXPECT_EQ(TextOf(combo_), "Zentra-8");
-  EXPECT_EQ(SendMessage(combo_, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("zentra-12")), 1);
+  EXPECT_EQ(TextOf(combo_), "Cam-8");
+  EXPECT_EQ(SendMessage(combo_, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("cam-12")), 1);
   EXPECT_EQ(SendMessage(combo_, CB_SETCURSEL, 9, 0), CB_ERR);
   EXPECT_EQ(SendMessage(combo_, CB_GETCURSEL, 0, 0), CB_ERR);
   EXPECT_TRUE(host_.Take().empty());  // programs' changes say nothing
@@ -125,7 +125,7 @@ TEST_F(Combo, TheMouseDropsTheListBelowTheFieldAndChoosesInIt) {
   testing_kit::PumpWaiting();
   EXPECT_EQ(DroppedList(), nullptr);
   EXPECT_EQ(SendMessage(combo_, CB_GETCURSEL, 0, 0), 2);
-  EXPECT_EQ(TextOf(combo_), "Zentra-12");
+  EXPECT_EQ(TextOf(combo_), "Cam-12");
   const std::vector<Notification> seen = host_.Take();
   EXPECT_EQ(seen.back(), Command(4, CBN_SELCHANGE));
   // A click anywhere else closes it unchosen.
@@ -154,7 +154,7 @@ TEST_F(Combo, AnEditableComboTellsOfTypingAndFillsItsFieldFromTheList) {
                                                      Command(4, CBN_EDITCHANGE)}));
   testing_kit::Press(VK_DOWN);
   testing_kit::PumpWaiting();
-  EXPECT_EQ(TextOf(combo_), "Zentra-8");
+  EXPECT_EQ(TextOf(combo_), "Cam-8");
   EXPECT_EQ(host_.Take(), (std::vector<Notification>{Command(4, CBN_SELCHANGE)}));
   SendMessage(combo_, CB_LIMITTEXT, 3, 0);
   SetWindowText(combo_, "");

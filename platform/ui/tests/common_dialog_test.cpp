@@ -140,13 +140,13 @@ TEST_F(FileDialog, WildcardsFilterFolderNamesGoThereAndBadNamesAreRefused) {
     inside = Items(dialog, lst2);
     SetDlgItemText(dialog, edt1, "a|b.cfg");  // a character Windows forbids
   });
-  dialogs_.AnswerFileName("zentra.cfg");
+  dialogs_.AnswerFileName("camera.cfg");
   OPENFILENAME ofn = Request(OFN_OVERWRITEPROMPT);
   ASSERT_TRUE(GetSaveFileName(&ofn));
   EXPECT_EQ(filtered, (std::vector<std::string>{"c.gai"}));
   EXPECT_EQ(inside, (std::vector<std::string>{"../"}));
   EXPECT_EQ(boxes_.shown().size(), 1u);
-  EXPECT_EQ(std::string(file_), (dir_ / "cameras" / "zentra.cfg").string());
+  EXPECT_EQ(std::string(file_), (dir_ / "cameras" / "camera.cfg").string());
 }
 
 TEST_F(FileDialog, SeveralFilesComeAsTheFolderThenEachName) {

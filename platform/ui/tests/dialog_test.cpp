@@ -43,7 +43,7 @@ struct Record {
   int camera = 0;
 };
 
-constexpr const char* kCameras[] = {"Zentra-8", "Zentra-10", "Zentra-12"};
+constexpr const char* kCameras[] = {"Cam-8", "Cam-10", "Cam-12"};
 
 INT_PTR RecordProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* record = reinterpret_cast<Record*>(GetWindowLongPtr(dialog, DWLP_USER));
@@ -116,7 +116,7 @@ TEST(Dialog, ATemplateTransfersValuesInAndOutAndReturnsThePressedButtonsId) {
   EXPECT_EQ(shown[0].name, ui::ResourceName::Of(MAKEINTRESOURCE(20000)));
   EXPECT_EQ(shown[0].caption, "Settings");
   EXPECT_EQ(shown[0].texts_in.at(kName), "Beam 1");  // transferred in before the script ran
-  EXPECT_EQ(shown[0].texts_in.at(kCamera), "Zentra-10");
+  EXPECT_EQ(shown[0].texts_in.at(kCamera), "Cam-10");
   EXPECT_EQ(shown[0].checks_in.at(kEnabled), BST_CHECKED);
   EXPECT_EQ(shown[0].ended_with, std::optional<INT_PTR>(IDOK));
   EXPECT_EQ(shown[1].texts_in.at(kName), "Beam 2");

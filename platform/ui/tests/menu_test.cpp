@@ -26,7 +26,7 @@ constexpr ui::MenuItemTemplate kMenu[] = {
     {MF_STRING | MF_GRAYED, kSaveAs, "Save &As..."},
     {MF_SEPARATOR, 0, nullptr},
     {MF_POPUP, 0, "&Recent"},
-    {MF_STRING | MF_END, kRecent1, "&1 beam.zev"},
+    {MF_STRING | MF_END, kRecent1, "&1 beam.dat"},
     {MF_STRING | MF_CHECKED, kAutoSave, "Auto Sa&ve"},
     {MF_STRING | MF_END, kExit, "E&xit"},
     {MF_POPUP, 0, "&Edit"},
