@@ -114,8 +114,8 @@ void PaintCaptionBoxes(HDC dc, HWND hwnd, const winlayer::NonClientLayout& layou
 }
 
 HFONT CaptionFont() {
-  static const HFONT font = CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
-                                        VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+  static const HFONT font =
+      CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
   return font;
 }
 
@@ -191,8 +191,6 @@ void PaintNonClient(HWND hwnd, HDC dc) {
 
 namespace gdi {
 
-void SetNonClientPainter(NonClientPainter painter) {
-  internal::ui_painter.store(painter, std::memory_order_release);
-}
+void SetNonClientPainter(NonClientPainter painter) { internal::ui_painter.store(painter, std::memory_order_release); }
 
 }  // namespace gdi

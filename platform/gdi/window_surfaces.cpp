@@ -36,9 +36,7 @@ State& TheState() {
   return *state;
 }
 
-bool HasStyle(HWND hwnd, DWORD bits) {
-  return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & bits) != 0;
-}
+bool HasStyle(HWND hwnd, DWORD bits) { return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & bits) != 0; }
 
 // A WS_EX_TRANSPARENT window (a group box) leaves what lies under it to be
 // painted: it clips neither its parent nor its siblings.
@@ -110,8 +108,7 @@ HWND TopLevelOf(HWND hwnd) {
   return hwnd;
 }
 
-bool WindowTarget(HWND hwnd, DcArea area, const RECT* update, SurfaceTarget& target,
-                  std::vector<RECT>& excluded) {
+bool WindowTarget(HWND hwnd, DcArea area, const RECT* update, SurfaceTarget& target, std::vector<RECT>& excluded) {
   if (!IsWindow(hwnd)) return false;
   const HWND top = TopLevelOf(hwnd);
   std::shared_ptr<Surface32> surface = gdi::WindowSurface(top);
@@ -133,7 +130,8 @@ bool WindowTarget(HWND hwnd, DcArea area, const RECT* update, SurfaceTarget& tar
     visible = IntersectRects(visible, ClientOnSurface(parent, top_corner));
     if (HasStyle(w, WS_CLIPSIBLINGS)) {
       for (HWND above = GetWindow(w, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
-        if (HasStyle(above, WS_VISIBLE) && !IsTransparent(above)) excluded.push_back(WindowOnSurface(above, top_corner));
+        if (HasStyle(above, WS_VISIBLE) && !IsTransparent(above))
+          excluded.push_back(WindowOnSurface(above, top_corner));
       }
     }
   }

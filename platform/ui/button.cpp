@@ -295,7 +295,9 @@ void Button::PaintFace(HDC dc, RECT area, bool enabled) {
     }
     return;
   }
-  const UINT horizontal = (style & BS_CENTER) == BS_LEFT ? DT_LEFT : (style & BS_CENTER) == BS_RIGHT ? DT_RIGHT : DT_CENTER;
+  const UINT horizontal = (style & BS_CENTER) == BS_LEFT    ? DT_LEFT
+                          : (style & BS_CENTER) == BS_RIGHT ? DT_RIGHT
+                                                            : DT_CENTER;
   const UINT format = horizontal | ((style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER);
   DrawControlText(dc, Text(), area, format, enabled ? Enabled::kYes : Enabled::kNo);
 }
@@ -350,7 +352,8 @@ void Button::PaintCheck(HDC dc, const RECT& client) {
     text.left = box.right + kBoxGap;
   }
   const std::string caption = Text();
-  const UINT format = ((Style() & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER) | (left_text ? DT_RIGHT : DT_LEFT);
+  const UINT format =
+      ((Style() & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER) | (left_text ? DT_RIGHT : DT_LEFT);
   DrawControlText(dc, caption, text, format, enabled ? Enabled::kYes : Enabled::kNo);
   if (focused_ && !caption.empty()) {
     const SIZE size = MeasureControlText(dc, caption, format & ~DT_VCENTER, text.right - text.left);
@@ -376,8 +379,7 @@ void Button::PaintGroupBox(HDC dc, const RECT& client) {
   text.right = std::min(text.right, client.right - 2);
   FillRect(dc, &text, background);
   InflateRect(&text, -2, 0);
-  DrawControlText(dc, caption, text, DT_SINGLELINE | DT_LEFT,
-                  IsWindowEnabled(hwnd()) ? Enabled::kYes : Enabled::kNo);
+  DrawControlText(dc, caption, text, DT_SINGLELINE | DT_LEFT, IsWindowEnabled(hwnd()) ? Enabled::kYes : Enabled::kNo);
 }
 
 void Button::PaintOwnerDrawn(HDC dc, const RECT& client) {
@@ -385,8 +387,8 @@ void Button::PaintOwnerDrawn(HDC dc, const RECT& client) {
   item.CtlType = ODT_BUTTON;
   item.CtlID = static_cast<UINT>(Id());
   item.itemAction = ODA_DRAWENTIRE;
-  item.itemState = (pushed_ ? ODS_SELECTED : 0) | (focused_ ? ODS_FOCUS : 0) |
-                   (IsWindowEnabled(hwnd()) ? 0 : ODS_DISABLED);
+  item.itemState =
+      (pushed_ ? ODS_SELECTED : 0) | (focused_ ? ODS_FOCUS : 0) | (IsWindowEnabled(hwnd()) ? 0 : ODS_DISABLED);
   item.hwndItem = hwnd();
   item.hDC = dc;
   item.rcItem = client;

@@ -64,5 +64,5 @@ inline constexpr UINT BST_FOCUS = 0x0008;
 // Notifications (WM_COMMAND).
 inline constexpr UINT BN_CLICKED = 0;
 inline constexpr UINT BN_DOUBLECLICKED = 5;
-inline constexpr UINT BN_SETFOCUS = 6;  // with BS_NOTIFY
+inline constexpr UINT BN_SETFOCUS = 6;   // with BS_NOTIFY
 inline constexpr UINT BN_KILLFOCUS = 7;  // with BS_NOTIFY

@@ -26,9 +26,9 @@
 namespace ui::internal {
 namespace {
 
-constexpr int kEdge = 2;           // the field's sunken edge
-constexpr int kButtonWidth = 16;   // the drop-down button
-constexpr int kFieldPadding = 8;   // field height over the font's cell
+constexpr int kEdge = 2;          // the field's sunken edge
+constexpr int kButtonWidth = 16;  // the drop-down button
+constexpr int kFieldPadding = 8;  // field height over the font's cell
 
 class ComboBox final : public ControlBase {
  public:
@@ -50,7 +50,9 @@ class ComboBox final : public ControlBase {
     GetClientRect(hwnd(), &client);
     return RECT{kEdge, kEdge, ButtonRect().left, client.bottom - kEdge};
   }
-  LRESULT ToList(UINT message, WPARAM wParam, LPARAM lParam) const { return SendMessage(list_, message, wParam, lParam); }
+  LRESULT ToList(UINT message, WPARAM wParam, LPARAM lParam) const {
+    return SendMessage(list_, message, wParam, lParam);
+  }
   std::string ItemText(int index) const;
 
   void Create(const CREATESTRUCT& create);
@@ -91,8 +93,9 @@ void ComboBox::Create(const CREATESTRUCT& create) {
     DWORD edit_style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
     if (create.style & CBS_UPPERCASE) edit_style |= ES_UPPERCASE;
     if (create.style & CBS_LOWERCASE) edit_style |= ES_LOWERCASE;
-    edit_ = CreateWindowEx(0, WC_EDIT, create.lpszName ? create.lpszName : "", edit_style, 0, 0, 10, 10, hwnd(),
-                           reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kComboEditId)), create.hInstance, nullptr);
+    edit_ =
+        CreateWindowEx(0, WC_EDIT, create.lpszName ? create.lpszName : "", edit_style, 0, 0, 10, 10, hwnd(),
+                       reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kComboEditId)), create.hInstance, nullptr);
   }
   // The window is its field; the rest of its height is the dropped list's,
   // and so are the scroll bars a template gives it.
@@ -320,7 +323,8 @@ std::optional<LRESULT> ComboBox::Handle(UINT message, WPARAM wParam, LPARAM lPar
       if (edit_ || wParam < 0x20 || wParam > 0xFF) return 0;
       const char typed = static_cast<char>(wParam);
       const std::string prefix(1, typed);
-      const LRESULT found = ToList(LB_FINDSTRING, static_cast<WPARAM>(current_), reinterpret_cast<LPARAM>(prefix.c_str()));
+      const LRESULT found =
+          ToList(LB_FINDSTRING, static_cast<WPARAM>(current_), reinterpret_cast<LPARAM>(prefix.c_str()));
       if (found >= 0) {
         if (dropped_) {
           ToList(LB_SETCURSEL, static_cast<WPARAM>(found), 0);

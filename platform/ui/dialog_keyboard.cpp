@@ -177,7 +177,8 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
       switch (msg->wParam) {
         case VK_TAB: {
           if (code & DLGC_WANTTAB) break;
-          const HWND next = GetNextDlgTabItem(dialog, IsChild(dialog, focus) ? focus : nullptr, GetKeyState(VK_SHIFT) < 0);
+          const HWND next =
+              GetNextDlgTabItem(dialog, IsChild(dialog, focus) ? focus : nullptr, GetKeyState(VK_SHIFT) < 0);
           if (next) ui::internal::SetDialogFocus(dialog, next);
           return TRUE;
         }

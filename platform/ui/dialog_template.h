@@ -28,15 +28,15 @@ struct DialogItem {
   int id;
   LPCSTR class_name;  // a class name: WC_BUTTON, WC_EDIT, ... or any registered class
   LPCSTR text;
-  DWORD style;        // the class's styles and WS_TABSTOP, WS_GROUP, WS_BORDER, WS_DISABLED...
+  DWORD style;         // the class's styles and WS_TABSTOP, WS_GROUP, WS_BORDER, WS_DISABLED...
   short x, y, cx, cy;  // dialog units
   DWORD ex_style = 0;
 };
 
 struct DialogTemplate {
   LPCSTR caption;
-  DWORD style;          // DS_* and WS_* styles of the dialog window
-  short x, y, cx, cy;   // dialog units; (x, y) from the owner's client corner unless DS_CENTER or DS_ABSALIGN
+  DWORD style;         // DS_* and WS_* styles of the dialog window
+  short x, y, cx, cy;  // dialog units; (x, y) from the owner's client corner unless DS_CENTER or DS_ABSALIGN
   std::span<const DialogItem> items;
   LPCSTR font_face = "MS Sans Serif";
   WORD point_size = 8;

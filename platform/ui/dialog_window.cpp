@@ -64,7 +64,7 @@ bool IsChildOf(HWND dialog, HWND hwnd) { return hwnd && IsChild(dialog, hwnd); }
 
 void RestoreFocus(HWND dialog, DialogState& state) {
   HWND target = IsChildOf(dialog, state.saved_focus) && IsWindowEnabled(state.saved_focus) ? state.saved_focus
-                                                                                              : FirstTabStop(dialog);
+                                                                                           : FirstTabStop(dialog);
   if (target) {
     SetDialogFocus(dialog, target);
   } else {
@@ -77,7 +77,8 @@ LRESULT DefaultHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
   switch (message) {
     case WM_ERASEBKGND: {
       const auto dc = reinterpret_cast<HDC>(wParam);
-      auto brush = reinterpret_cast<HBRUSH>(SendMessage(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+      auto brush =
+          reinterpret_cast<HBRUSH>(SendMessage(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
       if (!brush) brush = GetSysColorBrush(COLOR_BTNFACE);
       RECT box{};
       GetClipBox(dc, &box);
@@ -117,7 +118,8 @@ LRESULT DefaultHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
       if (IsChildOf(dialog, GetFocus())) NoteDialogFocus(GetFocus());
       return TRUE;
     case WM_NEXTDLGCTL: {
-      HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
+      HWND target =
+          LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
       if (target) SetDialogFocus(dialog, target);
       return 0;
     }
@@ -257,7 +259,8 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const ui::DialogTemplate* dia
   state->own_font = true;
   state->base_units = internal::BaseUnitsOf(state->font);
   for (const ui::DialogItem& item : dialog->items) {
-    if ((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && item.class_name && lstrcmpi(item.class_name, WC_BUTTON) == 0) {
+    if ((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && item.class_name &&
+        lstrcmpi(item.class_name, WC_BUTTON) == 0) {
       state->default_id = item.id;
       state->has_default = true;
       break;
@@ -273,9 +276,9 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const ui::DialogTemplate* dia
   const RECT place = internal::PlaceDialog(*dialog, owner, state->base_units, style, ex_style);
   internal::Pending made{procedure, state};
   internal::pending = &made;
-  const HWND hwnd = CreateWindowEx(ex_style, dialog->class_name ? dialog->class_name : WC_DIALOG,
-                                   dialog->caption ? dialog->caption : "", style, place.left, place.top,
-                                   place.right - place.left, place.bottom - place.top, owner, nullptr, instance, nullptr);
+  const HWND hwnd = CreateWindowEx(
+      ex_style, dialog->class_name ? dialog->class_name : WC_DIALOG, dialog->caption ? dialog->caption : "", style,
+      place.left, place.top, place.right - place.left, place.bottom - place.top, owner, nullptr, instance, nullptr);
   internal::pending = nullptr;
   if (!hwnd) {
     DeleteObject(state->font);

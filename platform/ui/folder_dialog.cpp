@@ -124,10 +124,10 @@ PIDLIST_ABSOLUTE SHBrowseForFolder(LPBROWSEINFO info) {
   namespace internal = ui::internal;
   if (!info) return nullptr;
   internal::FolderDialog d{info, internal::CurrentFolder(), {}};
-  const ui::DialogTemplate dialog{"Browse for Folder", internal::kSystemDialogStyle,
-                                  0, 0, 224, 174, internal::kItems};
-  const INT_PTR result = internal::RunDialogTemplate(dialog, info->hwndOwner, &internal::FolderProc,
-                                                     reinterpret_cast<LPARAM>(&d), ui::ResourceName{BROWSEFOLDERORD, {}});
+  const ui::DialogTemplate dialog{"Browse for Folder", internal::kSystemDialogStyle, 0, 0, 224, 174, internal::kItems};
+  const INT_PTR result =
+      internal::RunDialogTemplate(dialog, info->hwndOwner, &internal::FolderProc, reinterpret_cast<LPARAM>(&d),
+                                  ui::ResourceName{BROWSEFOLDERORD, {}});
   if (result != IDOK) return nullptr;
   if (info->pszDisplayName) {
     const std::string name = d.chosen.filename().empty() ? d.chosen.string() : d.chosen.filename().string();

@@ -22,8 +22,7 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 // DrawIcon at another size (nearest pixel); 0 keeps the icon's own size.
 inline constexpr UINT DI_NORMAL = 0x0003;
-BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flicker_free,
-                UINT flags);
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flicker_free, UINT flags);
 // Standard icons ignore it (TRUE).
 BOOL DestroyIcon(HICON icon);
 

@@ -105,8 +105,13 @@ void ListBox::ShowItem(int index) {
 
 void ListBox::UpdateScrollBar() {
   if (!(Style() & WS_VSCROLL)) return;
-  SCROLLINFO info{sizeof info, SIF_ALL | SIF_DISABLENOSCROLL, 0, std::max(items_.count() - 1, 0),
-                  static_cast<UINT>(Visible()), top_, 0};
+  SCROLLINFO info{sizeof info,
+                  SIF_ALL | SIF_DISABLENOSCROLL,
+                  0,
+                  std::max(items_.count() - 1, 0),
+                  static_cast<UINT>(Visible()),
+                  top_,
+                  0};
   SetScrollInfo(hwnd(), SB_VERT, &info, TRUE);
 }
 

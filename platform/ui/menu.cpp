@@ -37,7 +37,8 @@ ItemRef FindByCommand(HMENU handle, UINT id, int depth) {
   if (!menu || depth > 16) return {};
   for (std::size_t i = 0; i < menu->items.size(); ++i) {
     const MenuItem& item = menu->items[i];
-    if (!(item.flags & MF_POPUP) && !(item.flags & MF_SEPARATOR) && item.id == id) return ItemRef{menu, static_cast<int>(i)};
+    if (!(item.flags & MF_POPUP) && !(item.flags & MF_SEPARATOR) && item.id == id)
+      return ItemRef{menu, static_cast<int>(i)};
   }
   for (const MenuItem& item : menu->items) {
     if (item.flags & MF_POPUP) {
@@ -252,8 +253,8 @@ UINT GetMenuState(HMENU menu, UINT id, UINT flags) {
   internal::ItemRef found = internal::FindItem(menu, id, flags);
   if (!found.menu) return 0xFFFFFFFF;
   const internal::MenuItem& item = *found.item();
-  UINT state = item.flags & (MF_CHECKED | MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_POPUP | MF_HILITE |
-                             MF_MENUBREAK | MF_MENUBARBREAK | MF_DEFAULT | MF_OWNERDRAW | MF_BITMAP);
+  UINT state = item.flags & (MF_CHECKED | MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_POPUP | MF_HILITE | MF_MENUBREAK |
+                             MF_MENUBARBREAK | MF_DEFAULT | MF_OWNERDRAW | MF_BITMAP);
   if (item.flags & MF_POPUP) state |= static_cast<UINT>(std::max(GetMenuItemCount(item.popup), 0) & 0xFF) << 8;
   return state;
 }

@@ -143,8 +143,8 @@ HMENU MenuFromTemplate(std::span<const MenuItemTemplate> items);
 
 // Where the menu of this thread stands, for tests and screenshots.
 struct OpenMenu {
-  HWND owner = nullptr;     // null: no menu is open
-  int bar_item = -1;        // the highlighted item of the owner's menu bar
+  HWND owner = nullptr;      // null: no menu is open
+  int bar_item = -1;         // the highlighted item of the owner's menu bar
   std::vector<HWND> popups;  // the open pop-up windows, outermost first
 };
 OpenMenu CurrentMenu();

@@ -145,7 +145,7 @@ Tracker::Hit Tracker::Where(POINT screen) const {
   const RECT bar = BarRect();
   if (std::shared_ptr<Menu> menu = MenuOf(bar_); menu && PtInRect(&bar, screen)) {
     return Hit{-1, MenuBarItemAt(*menu, RECT{0, 0, bar.right - bar.left, bar.bottom - bar.top},
-                                  POINT{screen.x - bar.left, screen.y - bar.top})};
+                                 POINT{screen.x - bar.left, screen.y - bar.top})};
   }
   return Hit{-2, -1};
 }
@@ -159,7 +159,9 @@ void Tracker::CloseFrom(std::size_t level) {
 }
 
 void Tracker::OpenPopup(HMENU menu, POINT corner, int position, const RECT* beside) {
-  if (notify_) SendMessage(owner_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(static_cast<WORD>(position), FALSE));
+  if (notify_)
+    SendMessage(owner_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu),
+                MAKELPARAM(static_cast<WORD>(position), FALSE));
   std::shared_ptr<Menu> object = MenuOf(menu);
   if (!object || !IsWindow(owner_)) return;
   const SIZE size = PopupMenuSize(*object);
@@ -185,7 +187,8 @@ void Tracker::OpenBarItem(int index, bool select_first) {
   const MenuItem item = bar->items[static_cast<std::size_t>(index)];
   if (!(item.flags & MF_POPUP) || (item.flags & (MF_GRAYED | MF_DISABLED))) return;
   const RECT bar_rect = BarRect();
-  std::vector<RECT> items = LayOutMenuBar(*bar, RECT{0, 0, bar_rect.right - bar_rect.left, bar_rect.bottom - bar_rect.top});
+  std::vector<RECT> items =
+      LayOutMenuBar(*bar, RECT{0, 0, bar_rect.right - bar_rect.left, bar_rect.bottom - bar_rect.top});
   const RECT& at = items[static_cast<std::size_t>(index)];
   OpenPopup(item.popup, POINT{bar_rect.left + at.left, bar_rect.top + at.bottom}, index, nullptr);
   if (select_first && !levels_.empty()) {
@@ -338,7 +341,8 @@ void Tracker::Key(UINT key) {
       }
       Level& top = levels_.back();
       if (std::shared_ptr<Menu> menu = MenuOf(top.menu)) {
-        Select(levels_.size() - 1, NextSelectable(*menu, top.selected < 0 && key == VK_UP ? 0 : top.selected, key == VK_UP ? -1 : 1));
+        Select(levels_.size() - 1,
+               NextSelectable(*menu, top.selected < 0 && key == VK_UP ? 0 : top.selected, key == VK_UP ? -1 : 1));
       }
       return;
     }
@@ -458,7 +462,8 @@ void MouseMenu(HWND owner, POINT screen) {
     RECT window{};
     if (!winlayer::LayOutNonClient(owner, layout) || !GetWindowRect(owner, &window)) return tracker.Cancel();
     const POINT in_bar{screen.x - window.left - layout.menu_bar.left, screen.y - window.top - layout.menu_bar.top};
-    const RECT bar_rect{0, 0, layout.menu_bar.right - layout.menu_bar.left, layout.menu_bar.bottom - layout.menu_bar.top};
+    const RECT bar_rect{0, 0, layout.menu_bar.right - layout.menu_bar.left,
+                        layout.menu_bar.bottom - layout.menu_bar.top};
     const int index = MenuBarItemAt(*menu, bar_rect, in_bar);
     if (index < 0) return tracker.Cancel();
     tracker.OpenBarItem(index, false);

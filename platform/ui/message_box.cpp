@@ -39,13 +39,20 @@ std::span<const int> MessageBoxButtons(UINT flags) {
   static constexpr int kYesNo[] = {IDYES, IDNO};
   static constexpr int kRetryCancel[] = {IDRETRY, IDCANCEL};
   switch (flags & MB_TYPEMASK) {
-    case MB_OK: return kOk;
-    case MB_OKCANCEL: return kOkCancel;
-    case MB_ABORTRETRYIGNORE: return kAbortRetryIgnore;
-    case MB_YESNOCANCEL: return kYesNoCancel;
-    case MB_YESNO: return kYesNo;
-    case MB_RETRYCANCEL: return kRetryCancel;
-    default: return {};
+    case MB_OK:
+      return kOk;
+    case MB_OKCANCEL:
+      return kOkCancel;
+    case MB_ABORTRETRYIGNORE:
+      return kAbortRetryIgnore;
+    case MB_YESNOCANCEL:
+      return kYesNoCancel;
+    case MB_YESNO:
+      return kYesNo;
+    case MB_RETRYCANCEL:
+      return kRetryCancel;
+    default:
+      return {};
   }
 }
 

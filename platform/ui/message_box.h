@@ -110,8 +110,7 @@ std::vector<UINT> TakeBeeps();
 // Installs a handler for its lifetime and then puts the previous one back.
 class ScopedMessageBoxHandler {
  public:
-  explicit ScopedMessageBoxHandler(MessageBoxHandler handler)
-      : previous_(SetMessageBoxHandler(std::move(handler))) {}
+  explicit ScopedMessageBoxHandler(MessageBoxHandler handler) : previous_(SetMessageBoxHandler(std::move(handler))) {}
   ~ScopedMessageBoxHandler() { SetMessageBoxHandler(std::move(previous_)); }
   ScopedMessageBoxHandler(const ScopedMessageBoxHandler&) = delete;
   ScopedMessageBoxHandler& operator=(const ScopedMessageBoxHandler&) = delete;

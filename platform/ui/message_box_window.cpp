@@ -25,9 +25,9 @@
 namespace ui::internal {
 namespace {
 
-constexpr int kMargin = 12;        // around the contents
-constexpr int kIconGap = 14;       // between the icon and the text
-constexpr int kButtonGap = 6;      // between buttons
+constexpr int kMargin = 12;    // around the contents
+constexpr int kIconGap = 14;   // between the icon and the text
+constexpr int kButtonGap = 6;  // between buttons
 constexpr int kTextToButtons = 14;
 constexpr int kIconId = 20;
 constexpr int kTextId = 0xFFFF;
@@ -108,11 +108,11 @@ void LayOut(HWND dialog, const MessageBoxRequest& box) {
   HWND default_button = nullptr;
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     const bool is_default = i == default_index;
-    const HWND button = CreateWindowEx(0, WC_BUTTON, ButtonText(buttons[i]),
-                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
-                                           (is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
-                                       x, buttons_top, button_size.right, button_size.bottom, dialog,
-                                       reinterpret_cast<HMENU>(static_cast<std::intptr_t>(buttons[i])), nullptr, nullptr);
+    const HWND button = CreateWindowEx(
+        0, WC_BUTTON, ButtonText(buttons[i]),
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | (is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+        x, buttons_top, button_size.right, button_size.bottom, dialog,
+        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(buttons[i])), nullptr, nullptr);
     SendMessage(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (is_default) default_button = button;
     x += button_size.right + kButtonGap;
@@ -186,8 +186,8 @@ int ModalMessageBox(const MessageBoxRequest& box) {
         reinterpret_cast<LPARAM>(&disabled));
   }
   MessageBeep(box.flags & MB_ICONMASK);
-  const INT_PTR answer = DialogBoxIndirectParam(nullptr, &dialog, box.owner, &internal::MessageBoxProc,
-                                                reinterpret_cast<LPARAM>(&box));
+  const INT_PTR answer =
+      DialogBoxIndirectParam(nullptr, &dialog, box.owner, &internal::MessageBoxProc, reinterpret_cast<LPARAM>(&box));
   for (HWND hwnd : disabled.windows) {
     if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
   }

@@ -97,7 +97,8 @@ int ChosenFilter(HWND dialog) {
 void UseFilter(HWND dialog, FileDialog& d) {
   d.patterns = SplitPatterns(d.filters[static_cast<std::size_t>(ChosenFilter(dialog))].second);
   const std::string name = Trimmed(TextOf(dialog, edt1));
-  if (name.empty() || HasWildcard(name)) SetDlgItemText(dialog, edt1, d.filters[static_cast<std::size_t>(ChosenFilter(dialog))].second.c_str());
+  if (name.empty() || HasWildcard(name))
+    SetDlgItemText(dialog, edt1, d.filters[static_cast<std::size_t>(ChosenFilter(dialog))].second.c_str());
   ShowFiles(dialog, d);
 }
 
@@ -210,7 +211,8 @@ bool Store(HWND dialog, FileDialog& d, const std::vector<std::filesystem::path>&
   ofn.Flags &= ~(OFN_READONLY | OFN_EXTENSIONDIFFERENT);
   if (IsDlgButtonChecked(dialog, chx1) == BST_CHECKED) ofn.Flags |= OFN_READONLY;
   const std::string ext = paths[0].extension().string();
-  if (ofn.lpstrDefExt && ext.size() > 1 && lstrcmpi(ext.c_str() + 1, ofn.lpstrDefExt) != 0) ofn.Flags |= OFN_EXTENSIONDIFFERENT;
+  if (ofn.lpstrDefExt && ext.size() > 1 && lstrcmpi(ext.c_str() + 1, ofn.lpstrDefExt) != 0)
+    ofn.Flags |= OFN_EXTENSIONDIFFERENT;
   if (!(ofn.Flags & OFN_NOCHANGEDIR)) SetCurrentDirectory(paths[0].parent_path().string().c_str());
   return true;
 }
@@ -228,7 +230,8 @@ void Accept(HWND dialog, FileDialog& d) {
     ShowFiles(dialog, d);
     return;
   }
-  std::vector<std::string> names = (d.ofn->Flags & OFN_ALLOWMULTISELECT) ? NamesIn(text) : std::vector<std::string>{text};
+  std::vector<std::string> names =
+      (d.ofn->Flags & OFN_ALLOWMULTISELECT) ? NamesIn(text) : std::vector<std::string>{text};
   if (names.size() == 1) {
     const std::filesystem::path target = Resolve(d.folder, names[0]);
     std::error_code error;
@@ -282,21 +285,25 @@ INT_PTR FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
       for (const auto& [description, patterns] : d->filters) {
         SendDlgItemMessage(dialog, cmb1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(description.c_str()));
       }
-      const int index = std::clamp<int>(static_cast<int>(ofn.nFilterIndex) - 1, 0, static_cast<int>(d->filters.size()) - 1);
+      const int index =
+          std::clamp<int>(static_cast<int>(ofn.nFilterIndex) - 1, 0, static_cast<int>(d->filters.size()) - 1);
       SendDlgItemMessage(dialog, cmb1, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
       d->patterns = SplitPatterns(d->filters[static_cast<std::size_t>(index)].second);
       const std::string initial = ofn.lpstrFile ? ofn.lpstrFile : "";
       const std::filesystem::path given(winlayer::NativePath(initial));
       std::error_code error;
-      if (ofn.lpstrInitialDir && *ofn.lpstrInitialDir && std::filesystem::is_directory(Resolve(CurrentFolder(), ofn.lpstrInitialDir), error)) {
+      if (ofn.lpstrInitialDir && *ofn.lpstrInitialDir &&
+          std::filesystem::is_directory(Resolve(CurrentFolder(), ofn.lpstrInitialDir), error)) {
         d->folder = Resolve(CurrentFolder(), ofn.lpstrInitialDir);
-      } else if (given.has_parent_path() && std::filesystem::is_directory(Resolve(CurrentFolder(), given.parent_path().string()), error)) {
+      } else if (given.has_parent_path() &&
+                 std::filesystem::is_directory(Resolve(CurrentFolder(), given.parent_path().string()), error)) {
         d->folder = Resolve(CurrentFolder(), given.parent_path().string());
       } else {
         d->folder = CurrentFolder();
       }
       const std::string name = given.filename().string();
-      SetDlgItemText(dialog, edt1, name.empty() ? d->filters[static_cast<std::size_t>(index)].second.c_str() : name.c_str());
+      SetDlgItemText(dialog, edt1,
+                     name.empty() ? d->filters[static_cast<std::size_t>(index)].second.c_str() : name.c_str());
       SendDlgItemMessage(dialog, edt1, EM_LIMITTEXT, ofn.nMaxFile > 1 ? ofn.nMaxFile - 1 : 1, 0);
       if (ofn.Flags & OFN_HIDEREADONLY) ShowWindow(GetDlgItem(dialog, chx1), SW_HIDE);
       CheckDlgButton(dialog, chx1, (ofn.Flags & OFN_READONLY) ? BST_CHECKED : BST_UNCHECKED);
@@ -347,13 +354,8 @@ BOOL Run(LPOPENFILENAME ofn, bool save) {
     return FALSE;
   }
   FileDialog d{ofn, save, {}, ParseFilter(ofn->lpstrFilter), {}};
-  DialogTemplate dialog{ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Save As" : "Open"),
-                        kSystemDialogStyle,
-                        0,
-                        0,
-                        272,
-                        134,
-                        kItems};
+  DialogTemplate dialog{
+      ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Save As" : "Open"), kSystemDialogStyle, 0, 0, 272, 134, kItems};
   const INT_PTR result = RunDialogTemplate(dialog, ofn->hwndOwner, &FileDialogProc, reinterpret_cast<LPARAM>(&d),
                                            ResourceName{FILEOPENORD, {}});
   if (result == IDOK) return TRUE;

@@ -81,7 +81,8 @@ struct Paper {
   short size;
   const char* name;
 };
-constexpr Paper kPapers[] = {{DMPAPER_LETTER, "Letter"}, {DMPAPER_LEGAL, "Legal"}, {DMPAPER_A4, "A4"}, {DMPAPER_A3, "A3"}};
+constexpr Paper kPapers[] = {
+    {DMPAPER_LETTER, "Letter"}, {DMPAPER_LEGAL, "Legal"}, {DMPAPER_A4, "A4"}, {DMPAPER_A3, "A3"}};
 
 // The choice the dialogs work on, read from and written back to the caller's
 // blocks.
@@ -186,7 +187,8 @@ INT_PTR SetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         const LRESULT at = SendDlgItemMessage(dialog, cmb2, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(paper.name));
         if (paper.size == choice->paper) SendDlgItemMessage(dialog, cmb2, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
       }
-      if (SendDlgItemMessage(dialog, cmb2, CB_GETCURSEL, 0, 0) < 0) SendDlgItemMessage(dialog, cmb2, CB_SETCURSEL, 0, 0);
+      if (SendDlgItemMessage(dialog, cmb2, CB_GETCURSEL, 0, 0) < 0)
+        SendDlgItemMessage(dialog, cmb2, CB_SETCURSEL, 0, 0);
       return TRUE;
     }
     case WM_COMMAND:
@@ -202,10 +204,12 @@ INT_PTR SetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             choice->printer = use_default ? printers.front().name : printers[static_cast<std::size_t>(index)].name;
           }
           choice->is_default = use_default;
-          choice->orientation = IsDlgButtonChecked(dialog, rad2) == BST_CHECKED ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+          choice->orientation =
+              IsDlgButtonChecked(dialog, rad2) == BST_CHECKED ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
           const LRESULT paper = SendDlgItemMessage(dialog, cmb2, CB_GETCURSEL, 0, 0);
           char name[32] = "";
-          if (paper >= 0) SendDlgItemMessage(dialog, cmb2, CB_GETLBTEXT, static_cast<WPARAM>(paper), reinterpret_cast<LPARAM>(name));
+          if (paper >= 0)
+            SendDlgItemMessage(dialog, cmb2, CB_GETLBTEXT, static_cast<WPARAM>(paper), reinterpret_cast<LPARAM>(name));
           for (const Paper& p : kPapers) {
             if (std::strcmp(p.name, name) == 0) choice->paper = p.size;
           }
@@ -224,8 +228,7 @@ INT_PTR SetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 INT_PTR RunSetup(HWND owner, Choice& choice) {
-  const DialogTemplate dialog{"Print Setup", kSystemDialogStyle,
-                              0, 0, 270, 110, kSetupItems};
+  const DialogTemplate dialog{"Print Setup", kSystemDialogStyle, 0, 0, 270, 110, kSetupItems};
   Choice working = choice;
   const INT_PTR result = RunDialogTemplate(dialog, owner, &SetupProc, reinterpret_cast<LPARAM>(&working),
                                            ResourceName{PRNSETUPDLGORD, {}});
@@ -277,7 +280,8 @@ INT_PTR PrintProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
           }
           if (!ok_copies || copies < 1 || copies > 9999) {
-            MessageBox(dialog, "The number of copies must lie between 1 and 9999.", "Print", MB_OK | MB_ICONEXCLAMATION);
+            MessageBox(dialog, "The number of copies must lie between 1 and 9999.", "Print",
+                       MB_OK | MB_ICONEXCLAMATION);
             return TRUE;
           }
           pd.Flags = (pd.Flags & ~(PD_PAGENUMS | PD_SELECTION)) | (pages ? PD_PAGENUMS : PD_ALLPAGES);
@@ -322,10 +326,9 @@ BOOL PrintDlg(LPPRINTDLG pd) {
       result = internal::RunSetup(pd->hwndOwner, choice);
     } else {
       internal::PrintState state{pd, choice};
-      const ui::DialogTemplate dialog{"Print", internal::kSystemDialogStyle,
-                                      0, 0, 266, 98, internal::kPrintItems};
-      result = internal::RunDialogTemplate(dialog, pd->hwndOwner, &internal::PrintProc, reinterpret_cast<LPARAM>(&state),
-                                           ui::ResourceName{PRINTDLGORD, {}});
+      const ui::DialogTemplate dialog{"Print", internal::kSystemDialogStyle, 0, 0, 266, 98, internal::kPrintItems};
+      result = internal::RunDialogTemplate(dialog, pd->hwndOwner, &internal::PrintProc,
+                                           reinterpret_cast<LPARAM>(&state), ui::ResourceName{PRINTDLGORD, {}});
       choice = state.choice;
     }
   } else {

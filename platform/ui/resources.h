@@ -29,9 +29,7 @@ struct ResourceName {
 
   static ResourceName Of(LPCSTR name_or_id);
   bool operator==(const ResourceName&) const = default;
-  bool operator<(const ResourceName& other) const {
-    return id != other.id ? id < other.id : name < other.name;
-  }
+  bool operator<(const ResourceName& other) const { return id != other.id ? id < other.id : name < other.name; }
 };
 
 }  // namespace ui

@@ -91,7 +91,7 @@ void Static::Paint(HDC dc) {
     case SS_BLACKRECT:
     case SS_GRAYRECT:
     case SS_WHITERECT: {
-      const int colour = Type() == SS_BLACKRECT ? COLOR_WINDOWFRAME
+      const int colour = Type() == SS_BLACKRECT  ? COLOR_WINDOWFRAME
                          : Type() == SS_GRAYRECT ? COLOR_BTNSHADOW
                                                  : COLOR_WINDOW;
       FillRect(dc, &client, GetSysColorBrush(colour));
@@ -100,7 +100,7 @@ void Static::Paint(HDC dc) {
     case SS_BLACKFRAME:
     case SS_GRAYFRAME:
     case SS_WHITEFRAME: {
-      const int colour = Type() == SS_BLACKFRAME ? COLOR_WINDOWFRAME
+      const int colour = Type() == SS_BLACKFRAME  ? COLOR_WINDOWFRAME
                          : Type() == SS_GRAYFRAME ? COLOR_BTNSHADOW
                                                   : COLOR_WINDOW;
       FillRect(dc, &client, background);

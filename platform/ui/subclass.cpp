@@ -99,8 +99,8 @@ BOOL SetWindowSubclass(HWND hwnd, SUBCLASSPROC procedure, UINT_PTR id, DWORD_PTR
     it->second.hooks.push_back(Hook{procedure, id, reference});
   }
   if (install) {
-    const auto original = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MasterProc)));
+    const auto original =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MasterProc)));
     Chains& chains = AllChains();
     std::lock_guard lock(chains.mutex);
     chains.by_window[hwnd].original = original;

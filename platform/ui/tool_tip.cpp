@@ -108,7 +108,8 @@ std::string ToolTip::TextOf(const Tool& tool) {
     if (ask.lpszText && ask.lpszText != LPSTR_TEXTCALLBACK) {
       if (IS_INTRESOURCE(ask.lpszText)) {
         char loaded[256];
-        return LoadString(ask.hinst, static_cast<UINT>(reinterpret_cast<std::uintptr_t>(ask.lpszText)), loaded, sizeof loaded) > 0
+        return LoadString(ask.hinst, static_cast<UINT>(reinterpret_cast<std::uintptr_t>(ask.lpszText)), loaded,
+                          sizeof loaded) > 0
                    ? loaded
                    : "";
       }
@@ -119,7 +120,8 @@ std::string ToolTip::TextOf(const Tool& tool) {
   }
   if (text && IS_INTRESOURCE(text)) {
     char loaded[256];
-    return LoadString(tool.info.hinst, static_cast<UINT>(reinterpret_cast<std::uintptr_t>(text)), loaded, sizeof loaded) > 0
+    return LoadString(tool.info.hinst, static_cast<UINT>(reinterpret_cast<std::uintptr_t>(text)), loaded,
+                      sizeof loaded) > 0
                ? loaded
                : "";
   }
@@ -217,19 +219,22 @@ std::optional<LRESULT> ToolTip::Handle(UINT message, WPARAM wParam, LPARAM lPara
     case TTM_SETDELAYTIME: {
       const auto ms = static_cast<int>(lParam) < 0 ? 0u : static_cast<UINT>(lParam);
       if (wParam == TTDT_INITIAL || wParam == TTDT_AUTOMATIC) initial_ms_ = static_cast<int>(lParam) < 0 ? 500 : ms;
-      if (wParam == TTDT_AUTOPOP || wParam == TTDT_AUTOMATIC) autopop_ms_ = static_cast<int>(lParam) < 0 ? 5000 : ms * (wParam == TTDT_AUTOMATIC ? 10 : 1);
+      if (wParam == TTDT_AUTOPOP || wParam == TTDT_AUTOMATIC)
+        autopop_ms_ = static_cast<int>(lParam) < 0 ? 5000 : ms * (wParam == TTDT_AUTOMATIC ? 10 : 1);
       return 0;
     }
     case TTM_ADDTOOL: {
       const auto* info = reinterpret_cast<const TOOLINFO*>(lParam);
       if (!info) return FALSE;
       Tool tool{*info, {}};
-      if (info->lpszText && info->lpszText != LPSTR_TEXTCALLBACK && !IS_INTRESOURCE(info->lpszText)) tool.text = info->lpszText;
+      if (info->lpszText && info->lpszText != LPSTR_TEXTCALLBACK && !IS_INTRESOURCE(info->lpszText))
+        tool.text = info->lpszText;
       if (Find(tool.info)) return FALSE;
       tools_.push_back(tool);
       pending_ = nullptr;
       if (info->uFlags & TTF_SUBCLASS) {
-        SetWindowSubclass(ToolWindow(*info), &WatchTool, reinterpret_cast<UINT_PTR>(hwnd()), reinterpret_cast<DWORD_PTR>(hwnd()));
+        SetWindowSubclass(ToolWindow(*info), &WatchTool, reinterpret_cast<UINT_PTR>(hwnd()),
+                          reinterpret_cast<DWORD_PTR>(hwnd()));
       }
       return TRUE;
     }
@@ -251,7 +256,9 @@ std::optional<LRESULT> ToolTip::Handle(UINT message, WPARAM wParam, LPARAM lPara
       if (message != TTM_NEWTOOLRECT) {
         tool->info.lpszText = info->lpszText;
         tool->info.hinst = info->hinst;
-        tool->text = info->lpszText && info->lpszText != LPSTR_TEXTCALLBACK && !IS_INTRESOURCE(info->lpszText) ? info->lpszText : "";
+        tool->text = info->lpszText && info->lpszText != LPSTR_TEXTCALLBACK && !IS_INTRESOURCE(info->lpszText)
+                         ? info->lpszText
+                         : "";
       }
       if (message == TTM_SETTOOLINFO) tool->info.uFlags = info->uFlags;
       return 0;

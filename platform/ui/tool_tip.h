@@ -27,9 +27,9 @@ inline const LPSTR LPSTR_TEXTCALLBACK = reinterpret_cast<LPSTR>(static_cast<std:
 struct TOOLINFO {
   UINT cbSize;
   UINT uFlags;
-  HWND hwnd;       // the window that holds the tool (and gets TTN_GETDISPINFO)
-  UINT_PTR uId;    // the tool's id, or its window with TTF_IDISHWND
-  RECT rect;       // the tool's area in hwnd's client coordinates
+  HWND hwnd;     // the window that holds the tool (and gets TTN_GETDISPINFO)
+  UINT_PTR uId;  // the tool's id, or its window with TTF_IDISHWND
+  RECT rect;     // the tool's area in hwnd's client coordinates
   HINSTANCE hinst;
   LPSTR lpszText;  // text, MAKEINTRESOURCE(string id), or LPSTR_TEXTCALLBACK
   LPARAM lParam;

@@ -111,7 +111,8 @@ void TrackBar::Move(WORD code, int position) {
   if (const HWND parent = Parent()) {
     const bool carries_position = code == TB_THUMBTRACK || code == TB_THUMBPOSITION;
     SendMessage(parent, Vertical() ? WM_VSCROLL : WM_HSCROLL,
-                MAKEWPARAM(code, static_cast<WORD>(carries_position ? position_ : 0)), reinterpret_cast<LPARAM>(hwnd()));
+                MAKEWPARAM(code, static_cast<WORD>(carries_position ? position_ : 0)),
+                reinterpret_cast<LPARAM>(hwnd()));
   }
 }
 
@@ -171,7 +172,8 @@ void TrackBar::Paint(HDC dc) {
       const int at = PixelOf(mark);
       for (const int from : {below ? after : -1, above ? before : -1}) {
         if (from < 0) continue;
-        const RECT tick = Vertical() ? RECT{from, at, from + kTickLength, at + 1} : RECT{at, from, at + 1, from + kTickLength};
+        const RECT tick =
+            Vertical() ? RECT{from, at, from + kTickLength, at + 1} : RECT{at, from, at + 1, from + kTickLength};
         FillRect(dc, &tick, GetSysColorBrush(COLOR_BTNTEXT));
       }
     }
@@ -185,11 +187,27 @@ void TrackBar::Paint(HDC dc) {
     if (!pointed) {
       shape = {{t.left, t.top}, {t.right - 1, t.top}, {t.right - 1, t.bottom - 1}, {t.left, t.bottom - 1}};
     } else if (Vertical()) {
-      shape = towards_top ? std::vector<POINT>{{t.left + half, t.top}, {t.right - 1, t.top}, {t.right - 1, t.bottom - 1}, {t.left + half, t.bottom - 1}, {t.left, t.top + half}}
-                          : std::vector<POINT>{{t.left, t.top}, {t.right - 1 - half, t.top}, {t.right - 1, t.top + half}, {t.right - 1 - half, t.bottom - 1}, {t.left, t.bottom - 1}};
+      shape = towards_top ? std::vector<POINT>{{t.left + half, t.top},
+                                               {t.right - 1, t.top},
+                                               {t.right - 1, t.bottom - 1},
+                                               {t.left + half, t.bottom - 1},
+                                               {t.left, t.top + half}}
+                          : std::vector<POINT>{{t.left, t.top},
+                                               {t.right - 1 - half, t.top},
+                                               {t.right - 1, t.top + half},
+                                               {t.right - 1 - half, t.bottom - 1},
+                                               {t.left, t.bottom - 1}};
     } else {
-      shape = towards_top ? std::vector<POINT>{{t.left + half, t.top}, {t.right - 1, t.top + half}, {t.right - 1, t.bottom - 1}, {t.left, t.bottom - 1}, {t.left, t.top + half}}
-                          : std::vector<POINT>{{t.left, t.top}, {t.right - 1, t.top}, {t.right - 1, t.bottom - 1 - half}, {t.left + half, t.bottom - 1}, {t.left, t.bottom - 1 - half}};
+      shape = towards_top ? std::vector<POINT>{{t.left + half, t.top},
+                                               {t.right - 1, t.top + half},
+                                               {t.right - 1, t.bottom - 1},
+                                               {t.left, t.bottom - 1},
+                                               {t.left, t.top + half}}
+                          : std::vector<POINT>{{t.left, t.top},
+                                               {t.right - 1, t.top},
+                                               {t.right - 1, t.bottom - 1 - half},
+                                               {t.left + half, t.bottom - 1},
+                                               {t.left, t.bottom - 1 - half}};
     }
     HPEN outline = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DDKSHADOW));
     {
@@ -295,8 +313,9 @@ std::optional<LRESULT> TrackBar::Handle(UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case TBM_GETNUMTICS:
       if (Style() & TBS_NOTICKS) return 0;
-      return static_cast<LRESULT>(2 + tics_.size() +
-                                  ((Style() & TBS_AUTOTICKS) && frequency_ > 0 ? std::max((max_ - min_ - 1) / frequency_, 0) : 0));
+      return static_cast<LRESULT>(
+          2 + tics_.size() +
+          ((Style() & TBS_AUTOTICKS) && frequency_ > 0 ? std::max((max_ - min_ - 1) / frequency_, 0) : 0));
     case TBM_SETTICFREQ:
       frequency_ = std::max(static_cast<int>(wParam), 1);
       InvalidateRect(hwnd(), nullptr, FALSE);

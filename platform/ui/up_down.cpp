@@ -103,7 +103,8 @@ void UpDown::ShowInBuddy() {
   } else {
     std::string digits = std::to_string(std::abs(position_));
     if (!(Style() & UDS_NOTHOUSANDS)) {
-      for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+      for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
     }
     std::snprintf(text, sizeof text, "%s%s", position_ < 0 ? "-" : "", digits.c_str());
   }
@@ -288,8 +289,9 @@ std::optional<LRESULT> UpDown::Handle(UINT message, WPARAM wParam, LPARAM lParam
 // The buddy's Up and Down keys step the control (UDS_ARROWKEYS).
 LRESULT BuddyKeys(HWND buddy, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR reference) {
   const auto up_down = reinterpret_cast<HWND>(reference);
-  const bool arrow = (static_cast<DWORD>(GetWindowLong(up_down, GWL_STYLE)) & UDS_HORZ) ? (wParam == VK_LEFT || wParam == VK_RIGHT)
-                                                 : (wParam == VK_UP || wParam == VK_DOWN);
+  const bool arrow = (static_cast<DWORD>(GetWindowLong(up_down, GWL_STYLE)) & UDS_HORZ)
+                         ? (wParam == VK_LEFT || wParam == VK_RIGHT)
+                         : (wParam == VK_UP || wParam == VK_DOWN);
   if ((message == WM_KEYDOWN || message == WM_KEYUP) && arrow && IsWindowEnabled(up_down)) {
     if (auto state = StateOf<UpDown>(up_down)) {
       if (message == WM_KEYDOWN) {

@@ -34,7 +34,7 @@ inline constexpr UINT UDM_GETBASE = WM_USER + 110;
 inline constexpr UINT UDM_SETRANGE32 = WM_USER + 111;  // wParam: lower, lParam: upper
 inline constexpr UINT UDM_GETRANGE32 = WM_USER + 112;  // wParam, lParam: int* lower, upper
 inline constexpr UINT UDM_SETPOS32 = WM_USER + 113;
-inline constexpr UINT UDM_GETPOS32 = WM_USER + 114;    // lParam: BOOL* error, may be null
+inline constexpr UINT UDM_GETPOS32 = WM_USER + 114;  // lParam: BOOL* error, may be null
 
 inline constexpr int UD_MAXVAL = 0x7FFF;
 inline constexpr int UD_MINVAL = -UD_MAXVAL;

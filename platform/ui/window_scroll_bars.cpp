@@ -63,8 +63,7 @@ void PaintWindowScrollBars(HWND hwnd, HDC dc, const winlayer::NonClientLayout& l
     const RECT rect = BarRect(layout, bar);
     if (IsRectEmpty(&rect)) continue;
     const ScrollState& state = WindowScrollState(hwnd, bar);
-    PaintScrollBar(dc, LayOutScrollBar(rect, bar == SB_VERT, state), state, ScrollPart::kNone,
-                   IsWindowEnabled(hwnd));
+    PaintScrollBar(dc, LayOutScrollBar(rect, bar == SB_VERT, state), state, ScrollPart::kNone, IsWindowEnabled(hwnd));
   }
 }
 

@@ -21,9 +21,7 @@ HWND OwnTopLevel(HWND hwnd) {
   return window->hwnd;
 }
 
-WPARAM ActivateParam(WORD state, HWND hwnd) {
-  return MAKEWPARAM(state, static_cast<WORD>(IsIconic(hwnd) ? 1 : 0));
-}
+WPARAM ActivateParam(WORD state, HWND hwnd) { return MAKEWPARAM(state, static_cast<WORD>(IsIconic(hwnd) ? 1 : 0)); }
 
 }  // namespace
 
@@ -36,8 +34,7 @@ HWND SetActiveWindow(HWND hwnd) {
   queue.active = target;
   if (previous) {
     SendMessage(previous, WM_NCACTIVATE, FALSE, 0);
-    SendMessage(previous, WM_ACTIVATE, ActivateParam(WA_INACTIVE, previous),
-                reinterpret_cast<LPARAM>(target));
+    SendMessage(previous, WM_ACTIVATE, ActivateParam(WA_INACTIVE, previous), reinterpret_cast<LPARAM>(target));
   }
   // The old window's handler may have activated another one meanwhile.
   if (target && queue.active == target) {

@@ -19,9 +19,7 @@ namespace {
 constexpr UINT kDoubleClickMs = 500;
 constexpr LONG kDoubleClickReach = 2;  // pixels either way of the first press
 
-bool Holds(const RECT& r, POINT p) {
-  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
+bool Holds(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 HWND TopLevelAt(POINT point) {
   struct Search {

@@ -33,12 +33,8 @@ using PCOPYDATASTRUCT = COPYDATASTRUCT*;
 inline constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return static_cast<LPARAM>(MAKELONG(lo, hi)); }
 inline constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) { return static_cast<WPARAM>(MAKELONG(lo, hi)); }
 // Signed coordinates packed in an lParam (WM_MOVE, mouse messages).
-inline constexpr int GET_X_LPARAM(LPARAM l) {
-  return static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(l)));
-}
-inline constexpr int GET_Y_LPARAM(LPARAM l) {
-  return static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(l)));
-}
+inline constexpr int GET_X_LPARAM(LPARAM l) { return static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(l))); }
+inline constexpr int GET_Y_LPARAM(LPARAM l) { return static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(l))); }
 
 // PeekMessage flags.
 inline constexpr UINT PM_NOREMOVE = 0x0000;

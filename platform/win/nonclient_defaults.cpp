@@ -55,8 +55,7 @@ RECT Dragged(RECT start, WPARAM edges, LONG dx, LONG dy) {
   if (edges == 1 || edges == 4 || edges == 7) start.left = std::min(start.left + dx, start.right - kMinimum);
   if (edges == 2 || edges == 5 || edges == 8) start.right = std::max(start.right + dx, start.left + kMinimum);
   if (edges == 3 || edges == 4 || edges == 5) start.top = std::min(start.top + dy, start.bottom - kMinimum);
-  if (edges == 6 || edges == 7 || edges == 8)
-    start.bottom = std::max(start.bottom + dy, start.top + kMinimum);
+  if (edges == 6 || edges == 7 || edges == 8) start.bottom = std::max(start.bottom + dy, start.top + kMinimum);
   return start;
 }
 
@@ -131,15 +130,12 @@ void TrackBox(HWND hwnd, LRESULT box) {
   if (box == HTMAXBUTTON) command = IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE;
   POINT pointer;
   GetCursorPos(&pointer);
-  SendMessage(hwnd, WM_SYSCOMMAND, command,
-              MAKELPARAM(static_cast<WORD>(pointer.x), static_cast<WORD>(pointer.y)));
+  SendMessage(hwnd, WM_SYSCOMMAND, command, MAKELPARAM(static_cast<WORD>(pointer.x), static_cast<WORD>(pointer.y)));
 }
 
 }  // namespace
 
-void SetDrawingDefaults(DrawingDefaults handler) {
-  drawing_defaults.store(handler, std::memory_order_release);
-}
+void SetDrawingDefaults(DrawingDefaults handler) { drawing_defaults.store(handler, std::memory_order_release); }
 
 namespace internal {
 

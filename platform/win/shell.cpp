@@ -31,8 +31,7 @@ bool HasDesktop() {
 // The Linux path of a document named relative to `directory` (when given).
 std::filesystem::path DocumentPath(const std::string& file, const std::string& directory) {
   std::filesystem::path path(winlayer::NativePath(file));
-  if (path.is_relative() && !directory.empty())
-    path = std::filesystem::path(winlayer::NativePath(directory)) / path;
+  if (path.is_relative() && !directory.empty()) path = std::filesystem::path(winlayer::NativePath(directory)) / path;
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(path, error);
   return error ? path : absolute;
@@ -127,8 +126,7 @@ HINSTANCE ShellExecute(HWND hwnd, LPCSTR operation, LPCSTR file, LPCSTR paramete
   request.directory = Text(directory);
   request.show = show_command;
   int result = 42;
-  if (!Handle(request))
-    result = Exists(DocumentPath(request.file, request.directory)) ? SE_ERR_NOASSOC : SE_ERR_FNF;
+  if (!Handle(request)) result = Exists(DocumentPath(request.file, request.directory)) ? SE_ERR_NOASSOC : SE_ERR_FNF;
   return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(result));
 }
 

@@ -21,8 +21,7 @@ inline constexpr int SE_ERR_ACCESSDENIED = 5;
 inline constexpr int SE_ERR_NOASSOC = 31;
 
 // Returns a value above 32 when the document was opened.
-HINSTANCE ShellExecute(HWND hwnd, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
-                       INT show_command);
+HINSTANCE ShellExecute(HWND hwnd, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show_command);
 
 // WinHelp commands.
 inline constexpr UINT HELP_CONTEXT = 0x0001;

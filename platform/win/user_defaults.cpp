@@ -19,9 +19,7 @@ std::atomic<SystemClassProvider> class_provider{nullptr};
 
 void SetUserDefaults(UserDefaults handler) { user_defaults.store(handler, std::memory_order_release); }
 
-void SetSystemClassProvider(SystemClassProvider provider) {
-  class_provider.store(provider, std::memory_order_release);
-}
+void SetSystemClassProvider(SystemClassProvider provider) { class_provider.store(provider, std::memory_order_release); }
 
 namespace internal {
 

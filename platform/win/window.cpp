@@ -80,8 +80,8 @@ bool IsInTree(HWND root, HWND hwnd) { return hwnd && (hwnd == root || IsChild(ro
 
 }  // namespace
 
-HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y,
-                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
+                    int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   const bool child = style & WS_CHILD;
   internal::ProvideSystemClass(class_name);
   std::shared_ptr<internal::WindowClass> window_class;
@@ -182,17 +182,14 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
   SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, size);
   SendMessage(hwnd, WM_MOVE, 0, origin);
   if (style & WS_VISIBLE) {
-    ShowWindow(hwnd, (style & WS_MAXIMIZE)   ? SW_SHOWMAXIMIZED
-                     : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
-                                             : SW_SHOW);
+    ShowWindow(hwnd, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOW);
   }
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
-HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width, int height,
-                  HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  return CreateWindowEx(0, class_name, window_name, style, x, y, width, height, parent, menu, instance,
-                        param);
+HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width, int height, HWND parent,
+                  HMENU menu, HINSTANCE instance, LPVOID param) {
+  return CreateWindowEx(0, class_name, window_name, style, x, y, width, height, parent, menu, instance, param);
 }
 
 BOOL DestroyWindow(HWND hwnd) {
@@ -256,9 +253,9 @@ HWND internal::FindLocal(LPCSTR class_name, LPCSTR window_name) {
     const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
     if (!window || window->destroying) continue;
     if (class_name) {
-      const bool same_class =
-          IsAtom(class_name) ? window->window_class->atom == reinterpret_cast<std::uintptr_t>(class_name)
-                             : internal::EqualNoCase1252(window->window_class->name, class_name);
+      const bool same_class = IsAtom(class_name)
+                                  ? window->window_class->atom == reinterpret_cast<std::uintptr_t>(class_name)
+                                  : internal::EqualNoCase1252(window->window_class->name, class_name);
       if (!same_class) continue;
     }
     if (window_name && !internal::EqualNoCase1252(window->text, window_name)) continue;
@@ -281,8 +278,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       const auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
       if (create && create->lpszName && !IsAtom(create->lpszName)) {
         std::lock_guard lock(internal::User().mutex);
-        if (internal::WindowObject* window = internal::FindWindowLocked(hwnd))
-          window->text = create->lpszName;
+        if (internal::WindowObject* window = internal::FindWindowLocked(hwnd)) window->text = create->lpszName;
       }
       return TRUE;
     }

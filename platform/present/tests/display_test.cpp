@@ -35,9 +35,8 @@ class Process {
  public:
   // Runs `argv` with `env`; stdout and stderr go to `log` (or nowhere), and
   // the child's descriptor `keep_fd` stays open in it.
-  static std::optional<Process> Spawn(const std::vector<std::string>& argv,
-                                      const std::vector<std::string>& env, const std::string& log,
-                                      int keep_fd = -1) {
+  static std::optional<Process> Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                      const std::string& log, int keep_fd = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -103,10 +102,10 @@ std::optional<XServer> StartXvfb() {
   int fds[2];
   if (::pipe(fds) != 0) return std::nullopt;
   ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-  XServer server{Process::Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                                 "-nolisten", "tcp"},
-                                Environment(), "", fds[1]),
-                 ""};
+  XServer server{
+      Process::Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                     Environment(), "", fds[1]),
+      ""};
   ::close(fds[1]);
   std::string number;
   const auto deadline = Clock::now() + std::chrono::seconds(20);
@@ -131,8 +130,8 @@ std::optional<XServer> StartXvfb() {
 std::vector<std::string> DisplayEnvironment(const XServer& x) {
   std::vector<std::string> env;
   for (const std::string& e : Environment()) {
-    if (e.rfind("DISPLAY=", 0) == 0 || e.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-        e.rfind("WIN_LAYER_PRESENTER=", 0) == 0 || e.rfind("LSAN_OPTIONS=", 0) == 0) {
+    if (e.rfind("DISPLAY=", 0) == 0 || e.rfind("WAYLAND_DISPLAY=", 0) == 0 || e.rfind("WIN_LAYER_PRESENTER=", 0) == 0 ||
+        e.rfind("LSAN_OPTIONS=", 0) == 0) {
       continue;
     }
     env.push_back(e);
@@ -165,8 +164,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 constexpr int kClientX = 4, kClientY = 23, kScreenX = 100, kScreenY = 80;
 
 std::uint32_t RampColour(int i) {
-  return (static_cast<std::uint32_t>(i) << 16) | (i % 32 == 0 ? 0xFF00u : 0u) |
-         static_cast<std::uint32_t>(255 - i);
+  return (static_cast<std::uint32_t>(i) << 16) | (i % 32 == 0 ? 0xFF00u : 0u) | static_cast<std::uint32_t>(255 - i);
 }
 
 TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
@@ -226,17 +224,13 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
   EXPECT_GT(gap, 30);
   int ink = 0;
   for (int yy = kClientY + 100; yy < kClientY + 120; ++yy) {
-    for (int xx = kClientX + 10; xx < kClientX + 200; ++xx)
-      ink += (layer.At(xx, yy) & 0xC0C0C0) == 0;  // dark
+    for (int xx = kClientX + 10; xx < kClientX + 200; ++xx) ink += (layer.At(xx, yy) & 0xC0C0C0) == 0;  // dark
   }
   EXPECT_GT(ink, 50);
 
   if (root) {
-    for (const auto& [wx, wy] : std::vector<std::pair<int, int>>{{kClientX + 10 + 100, kClientY + 20},
-                                                                 {kClientX + 340, kClientY + 90},
-                                                                 {300, 6},
-                                                                 {0, 0},
-                                                                 {379, 279}}) {
+    for (const auto& [wx, wy] : std::vector<std::pair<int, int>>{
+             {kClientX + 10 + 100, kClientY + 20}, {kClientX + 340, kClientY + 90}, {300, 6}, {0, 0}, {379, 279}}) {
       SCOPED_TRACE(testing::Message() << wx << ", " << wy);
       EXPECT_EQ(root->At(kScreenX + wx, kScreenY + wy), layer.At(wx, wy));
     }

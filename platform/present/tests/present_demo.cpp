@@ -82,8 +82,7 @@ void PaintRamp(HDC dc) {
   auto* table = reinterpret_cast<RGBQUAD*>(info.data() + sizeof(BITMAPINFOHEADER));
   for (int i = 0; i < 256; ++i) {
     // Red rises as blue falls; green marks every 32nd entry.
-    table[i] = RGBQUAD{static_cast<BYTE>(255 - i), static_cast<BYTE>(i % 32 == 0 ? 255 : 0),
-                       static_cast<BYTE>(i), 0};
+    table[i] = RGBQUAD{static_cast<BYTE>(255 - i), static_cast<BYTE>(i % 32 == 0 ? 255 : 0), static_cast<BYTE>(i), 0};
   }
   HDC memory = CreateCompatibleDC(dc);
   void* bits = nullptr;
@@ -140,8 +139,7 @@ void Paint(HWND hwnd) {
 LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message_log) {
     if (const char* name = NameOf(message)) {
-      *message_log << name << ' ' << wParam << ' ' << GET_X_LPARAM(lParam) << ' ' << GET_Y_LPARAM(lParam)
-                   << '\n';
+      *message_log << name << ' ' << wParam << ' ' << GET_X_LPARAM(lParam) << ' ' << GET_Y_LPARAM(lParam) << '\n';
     }
   }
   switch (message) {
@@ -175,19 +173,16 @@ void PushInput(Uint32 window_id, int x, int y) {
   SDL_Event e{};
   SDL_SetModState(KMOD_LSHIFT);
   e.type = SDL_MOUSEBUTTONDOWN;
-  e.button =
-      SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, x, y};
+  e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, x, y};
   Push(e);
   e.button.type = e.type = SDL_MOUSEBUTTONUP;
   e.button.state = SDL_RELEASED;
   Push(e);
   SDL_SetModState(KMOD_NONE);
-  e.button =
-      SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 2, 0, x, y};
+  e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 2, 0, x, y};
   e.type = SDL_MOUSEBUTTONDOWN;
   Push(e);
-  e.button =
-      SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, window_id, 0, SDL_BUTTON_RIGHT, SDL_PRESSED, 1, 0, x, y};
+  e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, window_id, 0, SDL_BUTTON_RIGHT, SDL_PRESSED, 1, 0, x, y};
   Push(e);
   e = SDL_Event{};
   e.type = SDL_MOUSEWHEEL;
@@ -213,15 +208,13 @@ void PushInput(Uint32 window_id, int x, int y) {
 // Drags the caption by (30, 20): pushed in one go, as a quick user would.
 void PushCaptionDrag(Uint32 window_id) {
   SDL_Event e{};
-  e.button =
-      SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 200, 10};
+  e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 200, 10};
   SDL_PushEvent(&e);
   e = SDL_Event{};
   e.motion = SDL_MouseMotionEvent{SDL_MOUSEMOTION, 0, window_id, 0, SDL_BUTTON_LMASK, 230, 30, 30, 20};
   SDL_PushEvent(&e);
   e = SDL_Event{};
-  e.button =
-      SDL_MouseButtonEvent{SDL_MOUSEBUTTONUP, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_RELEASED, 1, 0, 230, 30};
+  e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONUP, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_RELEASED, 1, 0, 230, 30};
   SDL_PushEvent(&e);
   winlayer::RequestPump(GetCurrentThreadId());
   present_test::Drain();
@@ -245,8 +238,8 @@ int main(int argc, char** argv) {
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_WINDOW + 1));
   window_class.lpszClassName = "PresenterDemo";
   RegisterClass(&window_class);
-  HWND hwnd = CreateWindow("PresenterDemo", kTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 420, 300,
-                           nullptr, nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindow("PresenterDemo", kTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 420, 300, nullptr,
+                           nullptr, nullptr, nullptr);
   if (!hwnd) return 2;
   SetFocus(hwnd);
 
@@ -275,8 +268,8 @@ int main(int argc, char** argv) {
     if (SDL_Window* window = ShownWindow()) SDL_GetWindowPosition(window, &sdl_x, &sdl_y);
     log << "moved " << rect.left << ' ' << rect.top << " shown at " << sdl_x << ' ' << sdl_y << '\n';
 
-    HWND second = CreateWindow("PresenterDemo", "Second", WS_POPUP | WS_BORDER | WS_VISIBLE, 700, 500, 200,
-                               100, nullptr, nullptr, nullptr, nullptr);
+    HWND second = CreateWindow("PresenterDemo", "Second", WS_POPUP | WS_BORDER | WS_VISIBLE, 700, 500, 200, 100,
+                               nullptr, nullptr, nullptr, nullptr);
     present_test::Settle();
     if (!present::ScreenshotShown(*presenter, second, out / "second.png")) return 5;
     ShowWindow(second, SW_HIDE);

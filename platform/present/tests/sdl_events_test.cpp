@@ -107,15 +107,14 @@ TEST(SdlEvents, EventsOfAShownWindowBecomeMessagesAtScreenPositions) {
 
   const LPARAM client = MAKELPARAM(60 - 4, 80 - 23);  // the frame and caption before the client area
   const LPARAM screen = MAKELPARAM(100, 110);
-  EXPECT_EQ(PostsOf(recorder.All()),
-            (std::vector<RecordedMessage>{
-                Posted(window, WM_LBUTTONDOWN, MK_LBUTTON, client),
-                Posted(window, WM_LBUTTONUP, 0, client),
-                Posted(window, WM_NCMOUSEMOVE, HTTOPLEFT, MAKELPARAM(42, 32)),
-                Posted(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), screen),
-                Posted(window, WM_KEYDOWN, VK_NEXT, static_cast<LPARAM>(0x004E0001)),
-                Posted(window, WM_KEYUP, VK_NEXT, static_cast<LPARAM>(0xC04E0001)),
-            }));
+  EXPECT_EQ(PostsOf(recorder.All()), (std::vector<RecordedMessage>{
+                                         Posted(window, WM_LBUTTONDOWN, MK_LBUTTON, client),
+                                         Posted(window, WM_LBUTTONUP, 0, client),
+                                         Posted(window, WM_NCMOUSEMOVE, HTTOPLEFT, MAKELPARAM(42, 32)),
+                                         Posted(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), screen),
+                                         Posted(window, WM_KEYDOWN, VK_NEXT, static_cast<LPARAM>(0x004E0001)),
+                                         Posted(window, WM_KEYUP, VK_NEXT, static_cast<LPARAM>(0xC04E0001)),
+                                     }));
   testing_kit::PumpWaiting();
 }
 

@@ -90,8 +90,8 @@ constexpr ui::DialogItem kItems[] = {
     {IDHELP, WC_BUTTON, "&Help", BS_PUSHBUTTON | WS_TABSTOP, 200, 198, 50, 14},
 };
 
-constexpr ui::DialogTemplate kSample{"Camera Settings", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                                     40, 30, 257, 219, kItems};
+constexpr ui::DialogTemplate kSample{
+    "Camera Settings", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 40, 30, 257, 219, kItems};
 
 HBRUSH lamp_brush = nullptr;
 
@@ -121,7 +121,8 @@ INT_PTR SampleProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       SCROLLINFO offset{sizeof offset, SIF_ALL, 0, 100, 20, 30, 0};
       SetScrollInfo(GetDlgItem(dialog, kOffset), SB_CTL, &offset, TRUE);
       SendDlgItemMessage(dialog, kProgress, PBM_SETPOS, 60, 0);
-      SendDlgItemMessage(dialog, kInfoIcon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIcon(nullptr, IDI_INFORMATION)), 0);
+      SendDlgItemMessage(dialog, kInfoIcon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIcon(nullptr, IDI_INFORMATION)),
+                         0);
       return TRUE;
     }
     case WM_CTLCOLORSTATIC:
@@ -162,7 +163,8 @@ bool Compose(std::initializer_list<HWND> windows, const std::filesystem::path& p
     UnionRect(&all, &all, &r);
   }
   auto picture = gdi::Surface32::Create(all.right - all.left, all.bottom - all.top, gdi::RowOrder::kTopDown);
-  for (int y = 0; y < picture->height(); ++y) std::memset(picture->Row(y), 0x80, static_cast<std::size_t>(picture->width()) * 4);
+  for (int y = 0; y < picture->height(); ++y)
+    std::memset(picture->Row(y), 0x80, static_cast<std::size_t>(picture->width()) * 4);
   for (HWND hwnd : windows) {
     gdi::PaintFrames(hwnd);
     UpdateWindow(hwnd);
@@ -199,7 +201,8 @@ void PhotographMenu(HWND, UINT, UINT_PTR id, DWORD) {
   const ui::OpenMenu menu = ui::CurrentMenu();
   Check(menu.owner == frame && menu.popups.size() == 2, "opening the menu and its sub-menu");
   Settle();
-  if (menu.popups.size() == 2) Check(Compose({frame, menu.popups[0], menu.popups[1]}, out / "menu.png"), "the menu's picture");
+  if (menu.popups.size() == 2)
+    Check(Compose({frame, menu.popups[0], menu.popups[1]}, out / "menu.png"), "the menu's picture");
   EndMenu();
 }
 

@@ -37,9 +37,7 @@ int ControlBase::Id() const { return static_cast<int>(GetWindowLongPtr(hwnd_, GW
 
 HWND ControlBase::Parent() const { return GetParent(hwnd_); }
 
-HFONT ControlBase::Font() const {
-  return font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
+HFONT ControlBase::Font() const { return font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 std::string ControlBase::Text() const {
   const int length = GetWindowTextLength(hwnd_);
@@ -65,9 +63,9 @@ LRESULT ControlBase::NotifyWith(NMHDR& header, UINT code) {
 
 HBRUSH ControlBase::ColoursFor(HDC dc, UINT ctlcolor_message) {
   const bool window_like = ctlcolor_message == WM_CTLCOLOREDIT || ctlcolor_message == WM_CTLCOLORLISTBOX;
-  const int background = window_like                                    ? COLOR_WINDOW
+  const int background = window_like                                ? COLOR_WINDOW
                          : ctlcolor_message == WM_CTLCOLORSCROLLBAR ? COLOR_SCROLLBAR
-                                                                        : COLOR_BTNFACE;
+                                                                    : COLOR_BTNFACE;
   SetTextColor(dc, GetSysColor(window_like ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
   SetBkColor(dc, GetSysColor(background));
   const HWND parent = Parent();

@@ -13,7 +13,8 @@ namespace ui::internal {
 namespace {
 
 void SortNoCase(std::vector<std::string>& names) {
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; });
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; });
 }
 
 }  // namespace
@@ -70,7 +71,8 @@ void ShowFolder(HWND folder_list, HWND folder_label, const std::filesystem::path
   if (folder_label) SetWindowText(folder_label, folder.string().c_str());
   if (!folder_list) return;
   SendMessage(folder_list, LB_RESETCONTENT, 0, 0);
-  if (folder.has_relative_path()) SendMessage(folder_list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("../"));
+  if (folder.has_relative_path())
+    SendMessage(folder_list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("../"));
   for (const std::string& name : SubfolderNames(folder)) {
     const std::string entry = name + "/";
     SendMessage(folder_list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(entry.c_str()));
@@ -81,7 +83,8 @@ bool EnterChosenFolder(HWND folder_list, std::filesystem::path& folder) {
   const LRESULT index = SendMessage(folder_list, LB_GETCURSEL, 0, 0);
   if (index < 0) return false;
   char entry[512] = "";
-  if (SendMessage(folder_list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0) >= static_cast<LRESULT>(sizeof entry)) return false;
+  if (SendMessage(folder_list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0) >= static_cast<LRESULT>(sizeof entry))
+    return false;
   SendMessage(folder_list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(entry));
   std::string name = entry;
   if (name == "../") {

@@ -42,8 +42,9 @@ int ItemList::Find(int start, std::string_view text, bool exact) const {
   for (int k = 0; k < n; ++k) {
     const int i = (first + k) % n;
     const std::string& item = at(i).text;
-    const bool match = exact ? CompareNoCase(item, text) == 0
-                             : item.size() >= text.size() && CompareNoCase(std::string_view(item).substr(0, text.size()), text) == 0;
+    const bool match =
+        exact ? CompareNoCase(item, text) == 0
+              : item.size() >= text.size() && CompareNoCase(std::string_view(item).substr(0, text.size()), text) == 0;
     if (match) return i;
   }
   return -1;

@@ -16,16 +16,14 @@
 namespace ui::internal {
 namespace {
 
-constexpr int kBarPadding = 6;     // each side of a bar item's text
-constexpr int kEdge = 3;           // a pop-up's raised edge
-constexpr int kCheckColumn = 18;   // room for a check mark at the left
-constexpr int kArrowColumn = 16;   // room for a pop-up's arrow at the right
-constexpr int kShortcutGap = 24;   // between the label and the accelerator text
+constexpr int kBarPadding = 6;    // each side of a bar item's text
+constexpr int kEdge = 3;          // a pop-up's raised edge
+constexpr int kCheckColumn = 18;  // room for a check mark at the left
+constexpr int kArrowColumn = 16;  // room for a pop-up's arrow at the right
+constexpr int kShortcutGap = 24;  // between the label and the accelerator text
 constexpr int kSeparatorHeight = 8;
 
-int TextWidth(HDC dc, const std::string& text) {
-  return MeasureControlText(dc, text, DT_SINGLELINE).cx;
-}
+int TextWidth(HDC dc, const std::string& text) { return MeasureControlText(dc, text, DT_SINGLELINE).cx; }
 
 int ItemHeight() { return std::max<int>(FontCell(MenuFont()).cy + 6, 17); }
 
@@ -45,8 +43,8 @@ void ItemText(HDC dc, const std::string& text, RECT rect, UINT format, bool high
 }  // namespace
 
 HFONT MenuFont() {
-  static const HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
-                                        VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+  static const HFONT font =
+      CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
   return font;
 }
 

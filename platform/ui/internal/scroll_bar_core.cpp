@@ -86,11 +86,12 @@ ScrollLayout LayOutScrollBar(const RECT& bar, bool vertical, const ScrollState& 
   thumb = std::clamp(thumb, kMinimumThumb, shaft);
   const int positions = state.MaxPosition() - state.min;
   const int shown = state.tracking ? state.track_pos : state.pos;
-  const int offset = positions > 0 ? MulDiv(std::clamp(shown, state.min, state.MaxPosition()) - state.min,
-                                            shaft - thumb, positions)
-                                   : 0;
+  const int offset =
+      positions > 0 ? MulDiv(std::clamp(shown, state.min, state.MaxPosition()) - state.min, shaft - thumb, positions)
+                    : 0;
   const int from = Start(layout.shaft, vertical) + offset;
-  layout.thumb = vertical ? RECT{bar.left, from, bar.right, from + thumb} : RECT{from, bar.top, from + thumb, bar.bottom};
+  layout.thumb =
+      vertical ? RECT{bar.left, from, bar.right, from + thumb} : RECT{from, bar.top, from + thumb, bar.bottom};
   return layout;
 }
 
@@ -118,8 +119,7 @@ void PaintShaft(HDC dc, const RECT& shaft) {
 
 }  // namespace
 
-void PaintScrollBar(HDC dc, const ScrollLayout& layout, const ScrollState& state, ScrollPart pressed,
-                    bool enabled) {
+void PaintScrollBar(HDC dc, const ScrollLayout& layout, const ScrollState& state, ScrollPart pressed, bool enabled) {
   PaintShaft(dc, layout.shaft);
   if (!IsRectEmpty(&layout.thumb) && (pressed == ScrollPart::kPageUp || pressed == ScrollPart::kPageDown)) {
     RECT held = layout.shaft;
@@ -147,8 +147,7 @@ void PaintScrollBar(HDC dc, const ScrollLayout& layout, const ScrollState& state
 }
 
 void TrackScrollPress(HWND capture, ScrollPart part, POINT start, ScrollState& state,
-                      const std::function<ScrollLayout()>& layout,
-                      const std::function<POINT(POINT screen)>& to_bar,
+                      const std::function<ScrollLayout()>& layout, const std::function<POINT(POINT screen)>& to_bar,
                       const std::function<void(WORD code, int position)>& scroll,
                       const std::function<void(ScrollPart pressed)>& redraw) {
   if (part == ScrollPart::kNone) return;
@@ -168,7 +167,8 @@ void TrackScrollPress(HWND capture, ScrollPart part, POINT start, ScrollState& s
       return;
     }
     const int free = Length(now.shaft, now.vertical) - Length(now.thumb, now.vertical);
-    const int along = std::clamp(Along(pointer, now.vertical) - grip - Start(now.shaft, now.vertical), 0, std::max(free, 0));
+    const int along =
+        std::clamp(Along(pointer, now.vertical) - grip - Start(now.shaft, now.vertical), 0, std::max(free, 0));
     const int position = state.min + (free > 0 ? MulDiv(along, state.MaxPosition() - state.min, free) : 0);
     if (state.tracking && position == state.track_pos) return;
     state.tracking = true;

@@ -16,7 +16,7 @@ struct ScrollState {
   UINT page = 0;
   int pos = 0;
   int track_pos = 0;
-  bool tracking = false;   // a thumb drag is under way: the thumb shows track_pos
+  bool tracking = false;     // a thumb drag is under way: the thumb shows track_pos
   UINT disabled_arrows = 0;  // ESB_DISABLE_* bits
 
   // The largest position the page allows.
@@ -43,8 +43,7 @@ ScrollLayout LayOutScrollBar(const RECT& bar, bool vertical, const ScrollState& 
 ScrollPart ScrollPartAt(const ScrollLayout& layout, POINT point);
 
 // Paints the whole bar; `pressed` is drawn pushed.
-void PaintScrollBar(HDC dc, const ScrollLayout& layout, const ScrollState& state, ScrollPart pressed,
-                    bool enabled);
+void PaintScrollBar(HDC dc, const ScrollLayout& layout, const ScrollState& state, ScrollPart pressed, bool enabled);
 
 // Follows a press on `part` at `start` (both in the coordinates `to_bar`
 // turns screen points into) with the mouse captured by `capture`: sends
@@ -53,8 +52,7 @@ void PaintScrollBar(HDC dc, const ScrollLayout& layout, const ScrollState& state
 // drag) and SB_ENDSCROLL. `state` is the bar's own, read afresh as the owner
 // moves it; `redraw` repaints the bar. Messages meanwhile are dispatched.
 void TrackScrollPress(HWND capture, ScrollPart part, POINT start, ScrollState& state,
-                      const std::function<ScrollLayout()>& layout,
-                      const std::function<POINT(POINT screen)>& to_bar,
+                      const std::function<ScrollLayout()>& layout, const std::function<POINT(POINT screen)>& to_bar,
                       const std::function<void(WORD code, int position)>& scroll,
                       const std::function<void(ScrollPart pressed)>& redraw);
 

@@ -149,9 +149,9 @@ TEST_F(Combo, AnEditableComboTellsOfTypingAndFillsItsFieldFromTheList) {
   testing_kit::Type("mm");
   testing_kit::PumpWaiting();
   EXPECT_EQ(TextOf(combo_), "mm");
-  EXPECT_EQ(host_.Take(), (std::vector<Notification>{Command(4, CBN_SETFOCUS), Command(4, CBN_EDITUPDATE),
-                                                     Command(4, CBN_EDITCHANGE), Command(4, CBN_EDITUPDATE),
-                                                     Command(4, CBN_EDITCHANGE)}));
+  EXPECT_EQ(host_.Take(),
+            (std::vector<Notification>{Command(4, CBN_SETFOCUS), Command(4, CBN_EDITUPDATE), Command(4, CBN_EDITCHANGE),
+                                       Command(4, CBN_EDITUPDATE), Command(4, CBN_EDITCHANGE)}));
   testing_kit::Press(VK_DOWN);
   testing_kit::PumpWaiting();
   EXPECT_EQ(TextOf(combo_), "Cam-8");

@@ -44,8 +44,8 @@ class ControlHost {
 
   HWND Make(LPCSTR class_name, LPCSTR text, DWORD style, RECT r, int id, DWORD ex_style = 0) {
     const HWND control = CreateWindowEx(ex_style, class_name, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
-                                        r.right - r.left, r.bottom - r.top, frame_, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)),
-                                        nullptr, nullptr);
+                                        r.right - r.left, r.bottom - r.top, frame_,
+                                        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
     testing_kit::PumpWaiting();
     return control;
   }

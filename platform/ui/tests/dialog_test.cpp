@@ -54,7 +54,8 @@ INT_PTR RecordProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       SetDlgItemText(dialog, kName, record->name.c_str());
       CheckDlgButton(dialog, kEnabled, record->enabled ? BST_CHECKED : BST_UNCHECKED);
       CheckRadioButton(dialog, kSmall, kLarge, record->large ? kLarge : kSmall);
-      for (const char* camera : kCameras) SendDlgItemMessage(dialog, kCamera, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(camera));
+      for (const char* camera : kCameras)
+        SendDlgItemMessage(dialog, kCamera, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(camera));
       SendDlgItemMessage(dialog, kCamera, CB_SETCURSEL, static_cast<WPARAM>(record->camera), 0);
       ShowWindow(GetDlgItem(dialog, kHidden), SW_HIDE);
       return TRUE;
@@ -102,7 +103,8 @@ TEST(Dialog, ATemplateTransfersValuesInAndOutAndReturnsThePressedButtonsId) {
   });
   dialogs.Cancel();
   Record record{"Beam 1", true, false, 1};
-  EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(20000), nullptr, &RecordProc, reinterpret_cast<LPARAM>(&record)), IDOK);
+  EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(20000), nullptr, &RecordProc, reinterpret_cast<LPARAM>(&record)),
+            IDOK);
   EXPECT_EQ(record.name, "Beam 2");
   EXPECT_FALSE(record.enabled);
   EXPECT_TRUE(record.large);
@@ -242,7 +244,9 @@ TEST(Dialog, TabStopsAndGroupsOrderTheFocus) {
 
 TEST(Dialog, TheDefaultRingFollowsTheFocusedPushButton) {
   Modeless dialog;
-  auto is_default = [&](int id) { return (GetWindowLong(dialog.item(id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON; };
+  auto is_default = [&](int id) {
+    return (GetWindowLong(dialog.item(id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+  };
   EXPECT_TRUE(is_default(IDOK));
   EXPECT_EQ(SendMessage(dialog.hwnd(), DM_GETDEFID, 0, 0), MAKELONG(IDOK, DC_HASDEFID));
   SetFocus(dialog.item(kApply));
@@ -281,7 +285,8 @@ TEST(Dialog, DialogUnitsComeFromTheFontsAverageCharacterWidthAndHeight) {
   GetWindowRect(dialog.item(kName), &placed);
   POINT corner{placed.left, placed.top};
   ScreenToClient(dialog.hwnd(), &corner);
-  EXPECT_EQ((RECT{corner.x, corner.y, corner.x + placed.right - placed.left, corner.y + placed.bottom - placed.top}), edit);
+  EXPECT_EQ((RECT{corner.x, corner.y, corner.x + placed.right - placed.left, corner.y + placed.bottom - placed.top}),
+            edit);
   RECT client{}, size{0, 0, 160, 106};
   GetClientRect(dialog.hwnd(), &client);
   MapDialogRect(dialog.hwnd(), &size);
@@ -399,7 +404,8 @@ TEST(Dialog, AModalDialogInsideAHandlerKeepsTheQueueMoving) {
       },
       win_test::WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE});
   owner_hwnd = owner;
-  const HWND edit = CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, owner, nullptr, nullptr, nullptr);
+  const HWND edit =
+      CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, owner, nullptr, nullptr, nullptr);
   SetFocus(edit);
   SetTimer(other, 1, 100, nullptr);
   time.Advance(100);

@@ -44,11 +44,9 @@ TEST(ListBox, ItemsKeepTheirOrderAndAreFoundWithoutRegardToCase) {
     const char* text;
     LRESULT found;
   } kFinds[] = {
-      {LB_FINDSTRING, -1, "CAM", 2},
-      {LB_FINDSTRING, 2, "", 3},  // the item after `start`
-      {LB_FINDSTRING, 3, "b", 0},  // round the end
-      {LB_FINDSTRINGEXACT, -1, "GAIN", 3},
-      {LB_FINDSTRINGEXACT, -1, "gai", LB_ERR},
+      {LB_FINDSTRING, -1, "CAM", 2},       {LB_FINDSTRING, 2, "", 3},  // the item after `start`
+      {LB_FINDSTRING, 3, "b", 0},                                      // round the end
+      {LB_FINDSTRINGEXACT, -1, "GAIN", 3}, {LB_FINDSTRINGEXACT, -1, "gai", LB_ERR},
   };
   for (const auto& f : kFinds) {
     SCOPED_TRACE(f.text);

@@ -90,22 +90,27 @@ TEST(Menu, TablesBuildMenusWhoseItemsAreFoundByCommandOrPosition) {
 class MenuFrame : public ::testing::Test {
  protected:
   MenuFrame()
-      : frame_([this](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-          if (message == WM_INITMENUPOPUP) {
-            popups_.push_back(reinterpret_cast<HMENU>(wParam));
-            // The probe comes once the pop-up is open, inside the menu's loop.
-            if (probe_ && !probe_posted_) {
-              probe_posted_ = true;
-              PostMessage(hwnd, kProbe, 0, 0);
-            }
-          }
-          if (message == WM_INITMENU) ++init_menus_;
-          if (message == kProbe && probe_) probe_();
-          (void)lParam;
-          return std::nullopt;
-        },
-        win_test::WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {100, 100, 500, 400}, "Frame",
-                                ui::MenuFromTemplate(kMenu)}) {
+      : frame_(
+            [this](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+              if (message == WM_INITMENUPOPUP) {
+                popups_.push_back(reinterpret_cast<HMENU>(wParam));
+                // The probe comes once the pop-up is open, inside the menu's loop.
+                if (probe_ && !probe_posted_) {
+                  probe_posted_ = true;
+                  PostMessage(hwnd, kProbe, 0, 0);
+                }
+              }
+              if (message == WM_INITMENU) ++init_menus_;
+              if (message == kProbe && probe_) probe_();
+              (void)lParam;
+              return std::nullopt;
+            },
+            win_test::WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                    0,
+                                    nullptr,
+                                    {100, 100, 500, 400},
+                                    "Frame",
+                                    ui::MenuFromTemplate(kMenu)}) {
     SetFocus(frame_);
     testing_kit::PumpWaiting();
   }
@@ -218,7 +223,8 @@ TEST_F(MenuFrame, AltArrowsEnterAndMnemonicsDriveTheMenuFromTheKeyboard) {
       {"Alt+F, Down three times (past the separator), Right into Recent, Enter",
        {{'F', {VK_MENU}}, {VK_DOWN, {}}, {VK_DOWN, {}}, {VK_DOWN, {}}, {VK_RIGHT, {}}, {VK_RETURN, {}}},
        kRecent1},
-      {"Alt+F, Up round to the end, Right on to Edit, Enter", {{'F', {VK_MENU}}, {VK_UP, {}}, {VK_RIGHT, {}}, {VK_RETURN, {}}},
+      {"Alt+F, Up round to the end, Right on to Edit, Enter",
+       {{'F', {VK_MENU}}, {VK_UP, {}}, {VK_RIGHT, {}}, {VK_RETURN, {}}},
        kCopy},
       {"Alt, Right to Edit, Right to the command Start!, Enter",
        {{VK_MENU, {}}, {VK_RIGHT, {}}, {VK_RIGHT, {}}, {VK_RETURN, {}}},
@@ -263,8 +269,8 @@ TEST_F(MenuFrame, TrackPopupMenuReturnsOrPostsTheChoice) {
 }
 
 TEST_F(MenuFrame, AcceleratorsGiveCommandsUnlessTheirItemIsGreyed) {
-  static constexpr ACCEL kKeys[] = {{FVIRTKEY | FCONTROL, 'O', kOpen}, {FVIRTKEY, VK_F1, kAbout},
-                                    {FVIRTKEY | FCONTROL, 'A', kSaveAs}};
+  static constexpr ACCEL kKeys[] = {
+      {FVIRTKEY | FCONTROL, 'O', kOpen}, {FVIRTKEY, VK_F1, kAbout}, {FVIRTKEY | FCONTROL, 'A', kSaveAs}};
   ui::RegisterAcceleratorTable(nullptr, 10000, kKeys);
   const HACCEL keys = LoadAccelerators(nullptr, MAKEINTRESOURCE(10000));
   ASSERT_NE(keys, nullptr);

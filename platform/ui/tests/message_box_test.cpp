@@ -37,7 +37,8 @@ TEST(MessageBox, DefaultAnswerIsTheDefaultButton) {
 
 TEST(MessageBox, HeadlessDefaultWritesCaptionAndTextAndAnswersTheDefault) {
   ::testing::internal::CaptureStderr();
-  const int keep = MessageBox(nullptr, "Keep this frame?", "New Data Frame", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  const int keep =
+      MessageBox(nullptr, "Keep this frame?", "New Data Frame", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   const int untitled = MessageBox(nullptr, "Statistics Overflow.", nullptr, MB_OK | MB_ICONEXCLAMATION);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "New Data Frame: Keep this frame?\nError: Statistics Overflow.\n");
@@ -87,13 +88,12 @@ TEST(ScriptedMessageBoxes, RecordsEveryBoxInOrderAndAnswersFromTheScript) {
 TEST(ScriptedMessageBoxes, AnUnexpectedBoxFailsTheTestAndGetsTheDefaultAnswer) {
   testing_kit::ScriptedMessageBoxes boxes;
   static int answer = 0;
-  EXPECT_NONFATAL_FAILURE(answer = MessageBox(nullptr, "Filter Wheel Disabled.", "Motor",
-                                              MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONEXCLAMATION),
-                          "unexpected message box \"Motor\": Filter Wheel Disabled.");
+  EXPECT_NONFATAL_FAILURE(
+      answer = MessageBox(nullptr, "Filter Wheel Disabled.", "Motor", MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONEXCLAMATION),
+      "unexpected message box \"Motor\": Filter Wheel Disabled.");
   EXPECT_EQ(answer, IDCANCEL);
   EXPECT_EQ(boxes.shown().size(), 1u);
 }
-
 
 // The real box, as a user sees it: shown when a user can see windows.
 class RealMessageBox : public ::testing::Test {
@@ -187,7 +187,8 @@ TEST_F(RealMessageBox, ItsOwnerTakesNoInputMeanwhile) {
     disabled = !IsWindowEnabled(owner);
     return IDOK;
   });
-  EXPECT_EQ(MessageBox(nullptr, "Filter Wheel Motor Not Responding.", "Motor", MB_OK | MB_TASKMODAL | MB_TOPMOST), IDOK);
+  EXPECT_EQ(MessageBox(nullptr, "Filter Wheel Motor Not Responding.", "Motor", MB_OK | MB_TASKMODAL | MB_TOPMOST),
+            IDOK);
   EXPECT_TRUE(disabled);
   EXPECT_TRUE(IsWindowEnabled(owner));
 }

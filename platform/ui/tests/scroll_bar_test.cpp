@@ -23,12 +23,9 @@ TEST(ScrollBar, ThePositionStaysWithinTheRangeLessThePage) {
     UINT page;
     int pos, expected;
   } kCases[] = {
-      {0, 100, 0, 50, 50},
-      {0, 100, 0, 150, 100},
-      {0, 100, 0, -5, 0},
-      {0, 100, 20, 95, 81},  // the page's last position is max - page + 1
-      {10, 20, 0, 0, 10},
-      {0, 0, 0, 7, 0},
+      {0, 100, 0, 50, 50}, {0, 100, 0, 150, 100},
+      {0, 100, 0, -5, 0},  {0, 100, 20, 95, 81},  // the page's last position is max - page + 1
+      {10, 20, 0, 0, 10},  {0, 0, 0, 7, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.pos);
@@ -61,10 +58,10 @@ TEST(ScrollBar, ClicksSendTheirCodesAndTheOwnerMovesTheBar) {
   click(POINT{196, 8});  // the right arrow
   click(POINT{20, 8});   // the shaft left of the thumb
   click(POINT{180, 8});  // and right of it
-  EXPECT_EQ(host.Take(), (std::vector<Notification>{Scroll(3, SB_LINELEFT), Scroll(3, SB_ENDSCROLL),
-                                                    Scroll(3, SB_LINERIGHT), Scroll(3, SB_ENDSCROLL),
-                                                    Scroll(3, SB_PAGELEFT), Scroll(3, SB_ENDSCROLL),
-                                                    Scroll(3, SB_PAGERIGHT), Scroll(3, SB_ENDSCROLL)}));
+  EXPECT_EQ(host.Take(),
+            (std::vector<Notification>{Scroll(3, SB_LINELEFT), Scroll(3, SB_ENDSCROLL), Scroll(3, SB_LINERIGHT),
+                                       Scroll(3, SB_ENDSCROLL), Scroll(3, SB_PAGELEFT), Scroll(3, SB_ENDSCROLL),
+                                       Scroll(3, SB_PAGERIGHT), Scroll(3, SB_ENDSCROLL)}));
   EXPECT_EQ(GetScrollPos(bar, SB_CTL), 50);  // nobody moved it
   // Keys, where the bar has the focus.
   SetFocus(bar);

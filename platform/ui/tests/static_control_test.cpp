@@ -48,11 +48,9 @@ TEST(Static, TextIsAlignedByTheLayersOwnMetrics) {
     const char* text;
     const char* measured;  // what DrawText draws of it
   } kCases[] = {
-      {SS_LEFT, "Width", "Width"},
-      {SS_RIGHT, "Width", "Width"},
-      {SS_CENTER, "Width", "Width"},
-      {SS_LEFT, "&Width", "Width"},             // the mnemonic's "&" is not drawn
-      {SS_LEFT | SS_NOPREFIX, "A&B", "A&B"},   // unless SS_NOPREFIX
+      {SS_LEFT, "Width", "Width"},           {SS_RIGHT, "Width", "Width"},
+      {SS_CENTER, "Width", "Width"},         {SS_LEFT, "&Width", "Width"},  // the mnemonic's "&" is not drawn
+      {SS_LEFT | SS_NOPREFIX, "A&B", "A&B"},                                // unless SS_NOPREFIX
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -80,7 +78,7 @@ TEST(Static, RectanglesFramesAndIcons) {
   ASSERT_NE(stop, nullptr);
   EXPECT_EQ(SendMessage(icon, STM_SETICON, reinterpret_cast<WPARAM>(stop), 0), 0);
   EXPECT_EQ(SendMessage(icon, STM_GETICON, 0, 0), reinterpret_cast<LRESULT>(stop));
-  EXPECT_EQ(ControlHost::Pixel(icon, POINT{16, 6}), RGB(224, 0, 0));  // the red disc
+  EXPECT_EQ(ControlHost::Pixel(icon, POINT{16, 6}), RGB(224, 0, 0));             // the red disc
   EXPECT_EQ(ControlHost::Pixel(icon, POINT{0, 0}), GetSysColor(COLOR_BTNFACE));  // transparent corner
 }
 

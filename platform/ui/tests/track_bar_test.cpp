@@ -27,7 +27,7 @@ TEST(TrackBar, KeysMoveByLinesAndPagesAndEndTheTrack) {
     WORD code;
     int position;
   } kCases[] = {
-      {VK_RIGHT, TB_LINEDOWN, 51}, {VK_LEFT, TB_LINEUP, 50},  {VK_NEXT, TB_PAGEDOWN, 70},
+      {VK_RIGHT, TB_LINEDOWN, 51}, {VK_LEFT, TB_LINEUP, 50},     {VK_NEXT, TB_PAGEDOWN, 70},
       {VK_END, TB_BOTTOM, 100},    {VK_RIGHT, TB_LINEDOWN, 100},  // at the end it stays
       {VK_HOME, TB_TOP, 0},
   };
@@ -75,8 +75,8 @@ TEST(TrackBar, AClickInTheChannelPagesAndADragTracks) {
   testing_kit::ReleaseButton();
   testing_kit::PumpWaiting();
   EXPECT_EQ(SendMessage(bar, TBM_GETPOS, 0, 0), 100);
-  EXPECT_EQ(host.Take(), (std::vector<Notification>{Track(TB_THUMBTRACK, 100), Track(TB_THUMBPOSITION, 100),
-                                                    Track(TB_ENDTRACK)}));
+  EXPECT_EQ(host.Take(),
+            (std::vector<Notification>{Track(TB_THUMBTRACK, 100), Track(TB_THUMBPOSITION, 100), Track(TB_ENDTRACK)}));
 }
 
 }  // namespace

@@ -75,9 +75,9 @@ TEST_F(UpDown, EachStepIsAskedThenReported) {
   EXPECT_EQ(TextOf(buddy_), "2");
   ClickArrow(true);  // at the top: it stays, and still says so
   EXPECT_EQ(LOWORD(SendMessage(arrows_, UDM_GETPOS, 0, 0)), 2);
-  EXPECT_EQ(FromArrows(), (std::vector<Notification>{Delta(21, 1), Scroll(21, SB_THUMBPOSITION, 2),
-                                                     Scroll(21, SB_ENDSCROLL, 2), Delta(21, 1),
-                                                     Scroll(21, SB_THUMBPOSITION, 2), Scroll(21, SB_ENDSCROLL, 2)}));
+  EXPECT_EQ(FromArrows(),
+            (std::vector<Notification>{Delta(21, 1), Scroll(21, SB_THUMBPOSITION, 2), Scroll(21, SB_ENDSCROLL, 2),
+                                       Delta(21, 1), Scroll(21, SB_THUMBPOSITION, 2), Scroll(21, SB_ENDSCROLL, 2)}));
   // The parent may refuse a step, or change it.
   int answer = 1;
   host_.SetAnswer([&](UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {

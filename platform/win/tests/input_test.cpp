@@ -65,16 +65,17 @@ TEST(SendInput, ClicksGoToTheWindowUnderThePointerPastTransparentOnes) {
   EXPECT_EQ(SendInput(1, &move, sizeof move - 1), 0u);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   const HWND under = scene.under;
-  EXPECT_EQ(Posts(recorder, WM_MOUSEMOVE, WM_MBUTTONDBLCLK),
-            (std::vector<RecordedMessage>{
-                testing_kit::Posted(under, WM_LBUTTONDOWN, MK_LBUTTON, Point(10, 10)),
-                testing_kit::Posted(under, WM_LBUTTONUP, 0, Point(10, 10)),
-                testing_kit::Posted(under, WM_LBUTTONDOWN, MK_LBUTTON, Point(10, 10)),  // the test class has no CS_DBLCLKS
-                testing_kit::Posted(under, WM_LBUTTONUP, 0, Point(10, 10)),
-                testing_kit::Posted(under, WM_LBUTTONDOWN, MK_LBUTTON, Point(10, 10)),
-                testing_kit::Posted(under, WM_LBUTTONUP, 0, Point(10, 10)),
-                testing_kit::Posted(scene.frame, WM_MOUSEMOVE, 0, Point(230, 30)),
-            }));
+  EXPECT_EQ(
+      Posts(recorder, WM_MOUSEMOVE, WM_MBUTTONDBLCLK),
+      (std::vector<RecordedMessage>{
+          testing_kit::Posted(under, WM_LBUTTONDOWN, MK_LBUTTON, Point(10, 10)),
+          testing_kit::Posted(under, WM_LBUTTONUP, 0, Point(10, 10)),
+          testing_kit::Posted(under, WM_LBUTTONDOWN, MK_LBUTTON, Point(10, 10)),  // the test class has no CS_DBLCLKS
+          testing_kit::Posted(under, WM_LBUTTONUP, 0, Point(10, 10)),
+          testing_kit::Posted(under, WM_LBUTTONDOWN, MK_LBUTTON, Point(10, 10)),
+          testing_kit::Posted(under, WM_LBUTTONUP, 0, Point(10, 10)),
+          testing_kit::Posted(scene.frame, WM_MOUSEMOVE, 0, Point(230, 30)),
+      }));
   testing_kit::PumpWaiting();
 }
 
@@ -160,11 +161,10 @@ TEST(Rectangles, ArithmeticAndMulDiv) {
   const struct {
     int number, numerator, denominator, result;
   } kCases[] = {
-      {10, 3, 4, 8},         // 7.5 rounds away from zero
-      {-10, 3, 4, -8},
-      {100, 96, 72, 133},    // points to pixels
-      {1 << 30, 4, 2, -1},   // too large for 32 bits
-      {5, 1, 0, -1},         // no denominator
+      {10, 3, 4, 8},                            // 7.5 rounds away from zero
+      {-10, 3, 4, -8},     {100, 96, 72, 133},  // points to pixels
+      {1 << 30, 4, 2, -1},                      // too large for 32 bits
+      {5, 1, 0, -1},                            // no denominator
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.number);

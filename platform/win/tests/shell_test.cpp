@@ -21,11 +21,13 @@ std::uintptr_t Result(HINSTANCE instance) { return reinterpret_cast<std::uintptr
 
 TEST(Shell, CallsGoToTheHandlerWithWhatTheyAsked) {
   testing_kit::RecordedShell shell;
-  EXPECT_GT(Result(ShellExecute(nullptr, "open", "C:\\m2\\Zentra Operator's Manual.pdf", nullptr, nullptr, SW_SHOWNORMAL)),
-            32u);
+  EXPECT_GT(
+      Result(ShellExecute(nullptr, "open", "C:\\m2\\Zentra Operator's Manual.pdf", nullptr, nullptr, SW_SHOWNORMAL)),
+      32u);
   EXPECT_TRUE(WinHelp(nullptr, "help/m2_help.hlp", HELP_CONTEXT, 17000));
   HH_POPUP popup{52, nullptr, 7, nullptr, {300, 200}, 0xFFFFFFFF, 0xFFFFFFFF, {-1, -1, -1, -1}, nullptr};
-  EXPECT_EQ(HtmlHelp(nullptr, "app.chm::/popups.txt", HH_DISPLAY_TEXT_POPUP, reinterpret_cast<DWORD_PTR>(&popup)), nullptr);
+  EXPECT_EQ(HtmlHelp(nullptr, "app.chm::/popups.txt", HH_DISPLAY_TEXT_POPUP, reinterpret_cast<DWORD_PTR>(&popup)),
+            nullptr);
   HtmlHelp(nullptr, "app.chm", HH_DISPLAY_TOPIC, reinterpret_cast<DWORD_PTR>("intro.htm"));
   const std::vector<winlayer::ShellRequest> calls = shell.calls();
   ASSERT_EQ(calls.size(), 4u);
