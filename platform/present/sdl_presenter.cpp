@@ -17,10 +17,11 @@
 #include "platform/gdi/cp1252.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/present/internal/display_watcher.h"
-#include "platform/present/internal/input_router.h"
 #include "platform/present/internal/sdl_events.h"
 #include "platform/present/internal/window_tree.h"
+#include "platform/ui/message_box.h"
 #include "platform/win/cursor_position.h"
+#include "platform/win/input_router.h"
 #include "platform/win/keyboard_state.h"
 #include "platform/win/post.h"
 #include "platform/win/pump_hook.h"
@@ -99,12 +100,15 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
       winlayer::RequestPump(gui_thread_);
     });
     opened_ = true;
+    // A user sees the windows now: message boxes are real windows.
+    ui::SetInteractive(true);
     winlayer::RequestPump(gui_thread_);
     return true;
   }
 
   ~SdlPresenter() override {
     if (!opened_) return;
+    ui::SetInteractive(false);
     watcher_.Stop();
     winlayer::SetPointerWarpListener(nullptr);
     gdi::SetWindowDamageListener(nullptr);
@@ -380,7 +384,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
 
   const DWORD gui_thread_;
   DisplayWatcher watcher_;
-  InputRouter router_;
+  winlayer::InputRouter router_;
   bool opened_ = false;
   bool pumping_ = false;
   bool missed_ = false;

@@ -55,6 +55,14 @@ inline constexpr DWORD ERROR_TIMEOUT = 1460;
 inline constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 inline constexpr DWORD ERROR_NOT_ENOUGH_QUOTA = 1816;
 
+// Codes of the menu, dialog, clipboard and accelerator services.
+inline constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;
+inline constexpr DWORD ERROR_CONTROL_ID_NOT_FOUND = 1421;
+inline constexpr DWORD ERROR_INVALID_ACCEL_HANDLE = 1403;
+inline constexpr DWORD ERROR_CLIPBOARD_NOT_OPEN = 1418;
+inline constexpr DWORD ERROR_CHILD_WINDOW_MENU = 1436;
+inline constexpr DWORD ERROR_MENU_ITEM_NOT_FOUND = 1456;
+
 // Codes of the registry, file, shared-memory, mutex and serial-port services.
 inline constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
 inline constexpr DWORD ERROR_BAD_COMMAND = 22;

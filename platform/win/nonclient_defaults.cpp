@@ -13,6 +13,7 @@
 #include "platform/win/nonclient.h"
 #include "platform/win/post.h"
 #include "platform/win/send.h"
+#include "platform/win/user_defaults.h"
 #include "platform/win/window.h"
 #include "platform/win/window_position.h"
 #include "platform/win/window_state.h"
@@ -152,6 +153,10 @@ LRESULT DefaultNonClient(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         return SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + 1), lParam);
       }
       if (hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON) TrackBox(hwnd, hit);
+      // The menu bar and the window's scroll bars belong to the user-interface layer.
+      if (hit == HTMENU) return SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lParam);
+      if (hit == HTVSCROLL) return SendMessage(hwnd, WM_SYSCOMMAND, SC_VSCROLL | HTVSCROLL, lParam);
+      if (hit == HTHSCROLL) return SendMessage(hwnd, WM_SYSCOMMAND, SC_HSCROLL | HTHSCROLL, lParam);
       return 0;
     }
     case WM_NCLBUTTONDBLCLK:
@@ -179,6 +184,13 @@ LRESULT DefaultNonClient(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         case SC_SIZE:
           if (!IsZoomed(hwnd) && !IsIconic(hwnd)) TrackMoveSize(hwnd, wParam & 0x000F, PointOf(lParam));
           return 0;
+        case SC_KEYMENU:
+        case SC_MOUSEMENU:
+        case SC_VSCROLL:
+        case SC_HSCROLL: {
+          const UserDefaults user = CurrentUserDefaults();
+          return user ? user(hwnd, message, wParam, lParam) : 0;
+        }
         default:
           return 0;
       }

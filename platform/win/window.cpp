@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/win/activation.h"
 #include "platform/win/drawing_defaults.h"
 #include "platform/win/internal/frame_metrics.h"
 #include "platform/win/internal/geometry.h"
@@ -18,6 +19,7 @@
 #include "platform/win/paint.h"
 #include "platform/win/send.h"
 #include "platform/win/thread.h"
+#include "platform/win/user_defaults.h"
 #include "platform/win/window_state.h"
 
 namespace internal = winlayer::internal;
@@ -42,6 +44,7 @@ void RemoveWindow(HWND hwnd) {
   if (dropped->thread_id == GetCurrentThreadId()) {
     if (dropped->queue->focus == hwnd) dropped->queue->focus = nullptr;
     if (dropped->queue->capture == hwnd) dropped->queue->capture = nullptr;
+    if (dropped->queue->active == hwnd) dropped->queue->active = nullptr;
   }
 }
 
@@ -80,6 +83,7 @@ bool IsInTree(HWND root, HWND hwnd) { return hwnd && (hwnd == root || IsChild(ro
 HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   const bool child = style & WS_CHILD;
+  internal::ProvideSystemClass(class_name);
   std::shared_ptr<internal::WindowClass> window_class;
   HWND owner = nullptr;
   {
@@ -293,6 +297,18 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCLBUTTONDBLCLK:
     case WM_SYSCOMMAND:
       return internal::DefaultNonClient(hwnd, message, wParam, lParam);
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR: {
+      const winlayer::UserDefaults user = internal::CurrentUserDefaults();
+      return user ? user(hwnd, message, wParam, lParam) : 0;
+    }
+    case WM_ACTIVATE:
+      // The window that becomes active takes the focus, unless minimised.
+      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hwnd);
+      return 0;
+    case WM_NCACTIVATE:
+      return TRUE;
     case WM_SETTEXT: {
       {
         std::lock_guard lock(internal::User().mutex);

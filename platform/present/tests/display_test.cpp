@@ -125,6 +125,23 @@ std::optional<XServer> StartXvfb() {
   return server;
 }
 
+// This process's environment for a program to run on the server: its
+// DISPLAY, no other display or presenter choice, and the LeakSanitizer
+// suppressions of the display libraries.
+std::vector<std::string> DisplayEnvironment(const XServer& x) {
+  std::vector<std::string> env;
+  for (const std::string& e : Environment()) {
+    if (e.rfind("DISPLAY=", 0) == 0 || e.rfind("WAYLAND_DISPLAY=", 0) == 0 || e.rfind("WIN_LAYER_PRESENTER=", 0) == 0 ||
+        e.rfind("LSAN_OPTIONS=", 0) == 0) {
+      continue;
+    }
+    env.push_back(e);
+  }
+  env.push_back("DISPLAY=" + x.display);
+  env.push_back(std::string("LSAN_OPTIONS=suppressions=") + PRESENT_LSAN_SUPPRESSIONS + ":print_suppressions=0");
+  return env;
+}
+
 bool WaitForFile(const std::filesystem::path& path, Process& process, std::chrono::seconds limit) {
   const auto deadline = Clock::now() + limit;
   while (Clock::now() < deadline) {
@@ -166,16 +183,7 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
 
   testing_kit::TempDir dir("display");
   const std::filesystem::path out = dir.path();
-  std::vector<std::string> env;
-  for (const std::string& e : Environment()) {
-    if (e.rfind("DISPLAY=", 0) == 0 || e.rfind("WAYLAND_DISPLAY=", 0) == 0 || e.rfind("WIN_LAYER_PRESENTER=", 0) == 0 ||
-        e.rfind("LSAN_OPTIONS=", 0) == 0) {
-      continue;
-    }
-    env.push_back(e);
-  }
-  env.push_back("DISPLAY=" + x->display);
-  env.push_back(std::string("LSAN_OPTIONS=suppressions=") + PRESENT_LSAN_SUPPRESSIONS + ":print_suppressions=0");
+  const std::vector<std::string> env = DisplayEnvironment(*x);
   std::optional<Process> demo =
       Process::Spawn({PRESENT_DEMO, "--out", out.string(), "--input"}, env, (out / "demo.log").string());
   ASSERT_TRUE(demo);
@@ -263,6 +271,52 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
        }) {
     EXPECT_NE(messages.find(line), std::string::npos) << line << "in:\n" << messages;
   }
+}
+
+// The user-interface layer's sample dialog (every kind of control), a frame
+// whose menu bar has a pop-up open, and a message box, shown on an X server
+// and kept as PNGs in the build folder (screenshots/ui) to be looked at.
+TEST(Display, TheUiGalleryIsShownAndPhotographed) {
+  if (::access("/usr/bin/Xvfb", X_OK) != 0 && ::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+    if (UnderCi()) FAIL() << "no Xvfb under CI";
+    GTEST_SKIP() << "no Xvfb";
+  }
+  std::optional<XServer> x = StartXvfb();
+  if (!x) {
+    if (UnderCi()) FAIL() << "Xvfb did not start under CI";
+    GTEST_SKIP() << "Xvfb did not start";
+  }
+  const std::filesystem::path out = UI_SCREENSHOTS;
+  std::filesystem::remove_all(out);
+  std::filesystem::create_directories(out);
+  const std::vector<std::string> env = DisplayEnvironment(*x);
+  testing_kit::TempDir logs("gallery");
+  std::optional<Process> gallery = Process::Spawn({UI_GALLERY, "--out", out.string()}, env, (logs / "log").string());
+  ASSERT_TRUE(gallery);
+  const std::optional<int> status = gallery->WaitFor(std::chrono::seconds(120));
+  ASSERT_TRUE(status.has_value()) << "the gallery did not end";
+  EXPECT_EQ(*status, 0) << ReadFile(logs / "log");
+  EXPECT_EQ(ReadFile(out / "ready"), "sdl\n") << ReadFile(logs / "log");
+
+  present_test::Image dialog, shown, menu, box;
+  ASSERT_TRUE(present_test::ReadPng(out / "dialog.png", dialog));
+  ASSERT_TRUE(present_test::ReadPng(out / "dialog_shown.png", shown));
+  ASSERT_TRUE(present_test::ReadPng(out / "menu.png", menu));
+  ASSERT_TRUE(present_test::ReadPng(out / "message_box.png", box));
+  // What the display showed is what the dialog painted.
+  ASSERT_EQ(shown.width, dialog.width);
+  ASSERT_EQ(shown.height, dialog.height);
+  EXPECT_TRUE(shown.pixels == dialog.pixels) << "the display shows other pixels than the dialog's surface";
+  // Each is a captioned window: the active caption's blue along the top, the
+  // button face below; the menu has its highlighted items.
+  for (const present_test::Image* image : {&dialog, &box}) {
+    EXPECT_GT(image->width, 200);
+    EXPECT_EQ(image->At(image->width / 2, 5), 0x000080u);
+    EXPECT_EQ(image->At(image->width - 10, image->height - 6), 0xC0C0C0u);
+  }
+  int highlighted = 0;
+  for (std::uint32_t p : menu.pixels) highlighted += p == 0x000080u;
+  EXPECT_GT(highlighted, 1000);  // the caption and the two lit items
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 //
 // The display test runs it under Xvfb.
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdio>
@@ -33,6 +32,7 @@
 #include "platform/gdi/cp1252.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/present/presenter.h"
+#include "platform/present/tests/display_program.h"
 #include "platform/win/pump_hook.h"
 #include "platform/win/windows.h"
 
@@ -154,25 +154,6 @@ LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-// Dispatches what is waiting now.
-bool Drain() {
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) return false;
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-  return true;
-}
-
-// Lets the display answer (window mapping, exposure) and the pumps run.
-void Settle() {
-  for (int i = 0; i < 20; ++i) {
-    Drain();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 SDL_Window* ShownWindow() {
   for (Uint32 id = 1; id < 64; ++id) {
     SDL_Window* window = SDL_GetWindowFromID(id);
@@ -184,7 +165,7 @@ SDL_Window* ShownWindow() {
 void Push(SDL_Event event) {
   SDL_PushEvent(&event);
   winlayer::RequestPump(GetCurrentThreadId());
-  Drain();
+  present_test::Drain();
 }
 
 // A click with Shift held, a double click, a right click, the wheel and the F key.
@@ -236,24 +217,13 @@ void PushCaptionDrag(Uint32 window_id) {
   e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONUP, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_RELEASED, 1, 0, 230, 30};
   SDL_PushEvent(&e);
   winlayer::RequestPump(GetCurrentThreadId());
-  Drain();
-}
-
-// SDL loads the X libraries itself and unloads them when it quits, after which
-// LeakSanitizer cannot tell whose the X libraries' own leftovers are (they show
-// up under a wrong module) and the suppressions for those libraries cannot
-// match. Loaded here for good first, they stay where LeakSanitizer can name them.
-void PinDisplayLibraries() {
-  for (const char* name : {"libX11.so.6", "libX11-xcb.so.1", "libxcb.so.1", "libXext.so.6", "libXcursor.so.1",
-                           "libXi.so.6", "libXfixes.so.3", "libXrandr.so.2", "libXss.so.1", "libxkbcommon.so.0"}) {
-    dlopen(name, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-  }
+  present_test::Drain();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  PinDisplayLibraries();
+  present_test::PinDisplayLibraries();
   std::filesystem::path out;
   bool input = false;
   for (int i = 1; i < argc; ++i) {
@@ -282,16 +252,16 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  Settle();
+  present_test::Settle();
   const bool shown = presenter->kind() == present::PresenterKind::kSdl;
   if (shown && input) {
     std::ofstream log(out / "messages.txt");
     message_log = &log;
     if (SDL_Window* window = ShownWindow()) PushInput(SDL_GetWindowID(window), 60, 80);
-    Settle();
+    present_test::Settle();
     message_log = nullptr;
     if (SDL_Window* window = ShownWindow()) PushCaptionDrag(SDL_GetWindowID(window));
-    Settle();
+    present_test::Settle();
     RECT rect{};
     GetWindowRect(hwnd, &rect);
     int sdl_x = 0, sdl_y = 0;
@@ -300,14 +270,14 @@ int main(int argc, char** argv) {
 
     HWND second = CreateWindow("PresenterDemo", "Second", WS_POPUP | WS_BORDER | WS_VISIBLE, 700, 500, 200, 100,
                                nullptr, nullptr, nullptr, nullptr);
-    Settle();
+    present_test::Settle();
     if (!present::ScreenshotShown(*presenter, second, out / "second.png")) return 5;
     ShowWindow(second, SW_HIDE);
-    Settle();
+    present_test::Settle();
     if (!presenter->ReadBack(second)) std::ofstream(out / "second-hidden") << "gone\n";
     DestroyWindow(second);
     MoveWindow(hwnd, 100, 80, 380, 280, TRUE);
-    Settle();
+    present_test::Settle();
   }
   if (!present::Screenshot(hwnd, out / "layer.png")) return 3;
   if (shown && !present::ScreenshotShown(*presenter, hwnd, out / "shown.png")) return 4;
@@ -316,11 +286,11 @@ int main(int argc, char** argv) {
     ready << (shown ? "sdl" : "headless") << '\n';
   }
   for (int i = 0; i < 3000 && !std::filesystem::exists(out / "go"); ++i) {
-    Drain();
+    present_test::Drain();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   DestroyWindow(hwnd);
-  Drain();
+  present_test::Drain();
   presenter.reset();
   return 0;
 }

@@ -64,7 +64,7 @@ TEST(SdlEvents, EventsOfAShownWindowBecomeMessagesAtScreenPositions) {
   TestWindow window({}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {40, 30, 460, 330}});
   testing_kit::PumpWaiting();
   const auto lookup = [&](Uint32 id) { return id == 7 ? ShownWindow{window, POINT{40, 30}} : ShownWindow{}; };
-  present::internal::InputRouter router;
+  winlayer::InputRouter router;
   MessageRecorder recorder;
 
   SDL_Event e{};

@@ -52,6 +52,17 @@ PostResult ThreadQueue::Post(const MSG& msg) {
   return PostResult::kPosted;
 }
 
+PostResult ThreadQueue::PostNext(const MSG& msg) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return PostResult::kClosed;
+    if (posted_.size() >= kMaxPostedMessages) return PostResult::kFull;
+    posted_.push_front(msg);
+  }
+  Wake();
+  return PostResult::kPosted;
+}
+
 bool ThreadQueue::PushSent(const std::shared_ptr<SentMessage>& sent) {
   {
     std::lock_guard lock(mutex_);

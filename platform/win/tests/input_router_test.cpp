@@ -1,6 +1,6 @@
 // Input becomes the messages the system would make: targets, coordinates,
 // hit codes, key flags, capture, double clicks, keys and focus.
-#include "platform/present/internal/input_router.h"
+#include "platform/win/input_router.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 
 namespace {
 
-using present::internal::InputRouter;
-using present::internal::MouseButton;
+using winlayer::InputRouter;
+using winlayer::MouseButton;
 using testing_kit::MessageRecorder;
 using testing_kit::Posted;
 using testing_kit::PostsOf;
@@ -144,7 +144,9 @@ TEST_F(Input, KeysGoToTheFocusWithTheirFlagsAndAltMakesSystemKeys) {
   router.Key(scene.frame, VK_MENU, true, false, 0x38);
   router.Key(scene.frame, VK_F1, true, false, 0x3B);
   router.Key(scene.frame, VK_MENU, false, false, 0x38);
-  EXPECT_TRUE(GetKeyState(VK_F1) < 0);
+  // The device's state follows at once; the thread's when it takes the key.
+  EXPECT_TRUE(GetAsyncKeyState(VK_F1) < 0);
+  EXPECT_FALSE(GetKeyState(VK_F1) < 0);
   SetFocus(nullptr);  // without focus, keys go to the top-level window
   router.Key(scene.frame, VK_NUMPAD0 + 5, true, false, 0x4C);
   EXPECT_EQ(PostsOf(recorder.All()), (std::vector<RecordedMessage>{

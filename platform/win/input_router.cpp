@@ -1,6 +1,8 @@
-#include "platform/present/internal/input_router.h"
+#include "platform/win/input_router.h"
 
-#include "platform/present/internal/window_tree.h"
+#include <algorithm>
+#include <vector>
+
 #include "platform/win/cursor_position.h"
 #include "platform/win/keyboard_state.h"
 #include "platform/win/nonclient.h"
@@ -11,8 +13,14 @@
 #include "platform/win/window_position.h"
 #include "platform/win/window_state.h"
 
-namespace present::internal {
+namespace winlayer {
 namespace {
+
+bool Holds(const RECT& r, POINT p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+bool IsSelfOrChild(HWND ancestor, HWND hwnd) { return hwnd && (hwnd == ancestor || IsChild(ancestor, hwnd)); }
 
 LPARAM PointParam(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
 
@@ -42,6 +50,42 @@ bool WantsDoubleClicks(HWND hwnd) {
          (window_class.style & CS_DBLCLKS);
 }
 
+// The deepest visible window at the point, leaving out those in `passed`
+// (with what lies in them).
+HWND DeepestAt(HWND top, POINT screen, const std::vector<HWND>& passed) {
+  HWND found = top;
+  for (;;) {
+    HWND deeper = nullptr;
+    POINT client = screen;
+    ScreenToClient(found, &client);
+    RECT client_rect{};
+    GetClientRect(found, &client_rect);
+    if (!Holds(client_rect, client)) return found;  // children live in the client area
+    for (HWND child = GetWindow(found, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      RECT rect{};
+      if (std::find(passed.begin(), passed.end(), child) != passed.end()) continue;
+      if (IsWindowVisible(child) && GetWindowRect(child, &rect) && Holds(rect, screen)) {
+        deeper = child;
+        break;
+      }
+    }
+    if (!deeper) return found;
+    found = deeper;
+  }
+}
+
+// The window that takes the pointer, and its hit code: a window answering
+// HTTRANSPARENT (a group box, a label) lets the windows under it have it.
+HWND HitWindow(HWND top, POINT screen, LRESULT& hit) {
+  std::vector<HWND> passed;
+  for (;;) {
+    const HWND target = DeepestAt(top, screen, passed);
+    hit = SendMessage(target, WM_NCHITTEST, 0, PointParam(screen));
+    if (hit != HTTRANSPARENT || target == top) return target;
+    passed.push_back(target);
+  }
+}
+
 // Posts the client or non-client form of a mouse message; `nc_message` 0
 // means the event has no non-client form.
 void RouteMouse(HWND top, POINT screen, UINT message, UINT nc_message) {
@@ -52,9 +96,9 @@ void RouteMouse(HWND top, POINT screen, UINT message, UINT nc_message) {
     PostMessage(capture, message, winlayer::MouseKeyFlags(), PointParam(client));
     return;
   }
-  const HWND target = WindowAtPoint(top, screen);
+  LRESULT hit = HTNOWHERE;
+  const HWND target = HitWindow(top, screen, hit);
   if (!target || !IsWindowEnabled(target)) return;  // a disabled window takes no input
-  const LRESULT hit = SendMessage(target, WM_NCHITTEST, 0, PointParam(screen));
   if (hit == HTCLIENT) {
     POINT client = screen;
     ScreenToClient(target, &client);
@@ -65,6 +109,8 @@ void RouteMouse(HWND top, POINT screen, UINT message, UINT nc_message) {
 }
 
 }  // namespace
+
+HWND WindowAtPoint(HWND top, POINT screen) { return DeepestAt(top, screen, {}); }
 
 void InputRouter::MouseMove(HWND top, POINT screen) { RouteMouse(top, screen, WM_MOUSEMOVE, WM_NCMOUSEMOVE); }
 
@@ -98,7 +144,7 @@ void InputRouter::MouseWheel(HWND top, POINT screen, int notches) {
 }
 
 void InputRouter::Key(HWND top, UINT virtual_key, bool down, bool repeat, UINT scan_code) {
-  winlayer::SetKeyDown(virtual_key, down);
+  winlayer::NoteKeyEvent(virtual_key, down);
   HWND target = GetFocus();
   if (!IsSelfOrChild(top, target)) target = top;
   if (!IsWindowEnabled(target)) return;
@@ -122,4 +168,4 @@ void InputRouter::FocusLost(HWND top) {
   if (IsSelfOrChild(top, GetFocus())) SetFocus(nullptr);
 }
 
-}  // namespace present::internal
+}  // namespace winlayer

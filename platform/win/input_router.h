@@ -6,14 +6,13 @@
 // is posted, with the pointer position noted first so MSG::pt carries it; the
 // key state (GetKeyState, MK_* flags) is kept on the way.
 //
-// It knows nothing of SDL, so it is tested without a display.
+// The presenter feeds it what the display reports; SendInput (input.h) feeds
+// it synthetic input. It knows nothing of any display.
 #pragma once
-
-#include <string>
 
 #include "platform/win/windef.h"
 
-namespace present::internal {
+namespace winlayer {
 
 enum class MouseButton { kLeft, kRight, kMiddle };
 
@@ -32,4 +31,8 @@ class InputRouter {
   void FocusLost(HWND top);
 };
 
-}  // namespace present::internal
+// The deepest visible child of `top` (or `top` itself) whose window rectangle
+// holds the screen point; children higher in the z-order win.
+HWND WindowAtPoint(HWND top, POINT screen);
+
+}  // namespace winlayer
