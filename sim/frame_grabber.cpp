@@ -248,7 +248,7 @@ void FrameGrabber::RunStop(Request& request) {
     state_.running = false;
   }
   const std::size_t echo = std::min(request.output().size(), kRunPacketSize);
-  std::memcpy(request.output().data(), request.input().data(), echo);
+  if (echo > 0) std::memcpy(request.output().data(), request.input().data(), echo);
   request.Complete(ERROR_SUCCESS, static_cast<DWORD>(echo));
 }
 
