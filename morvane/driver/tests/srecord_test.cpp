@@ -28,6 +28,13 @@ std::string S1(int bytes, int first = 0, unsigned address = 0) {
   return line + text;
 }
 
+// The lines, each ended by `end`.
+std::string Lines(std::initializer_list<std::string> lines, const char* end = "\n") {
+  std::string text;
+  for (const std::string& line : lines) text.append(line).append(end);
+  return text;
+}
+
 // The buffer the driver takes, followed by bytes that must never change.
 struct GuardedBuffer {
   std::array<std::uint8_t, kLcaBufferSize + 64> bytes{};
@@ -42,8 +49,7 @@ struct GuardedBuffer {
 };
 
 TEST(SRecord, AHeaderThreeDataLinesAndAnEndGiveTheirBytesInOrder) {
-  const std::string text = "S00600004844521B\n" + S1(16, 0) + "\n" + S1(16, 16, 0x10) + "\n" + S1(16, 32, 0x20) +
-                           "\nS9030000FC\n";
+  const std::string text = Lines({"S00600004844521B", S1(16, 0), S1(16, 16, 0x10), S1(16, 32, 0x20), "S9030000FC"});
   GuardedBuffer b;
   ASSERT_EQ(ParseSRecords(text, b.buffer()), 48);
   for (int i = 0; i < 48; ++i) EXPECT_EQ(b.bytes[i], i);
@@ -54,14 +60,14 @@ TEST(SRecord, WhatTheReaderTakesAndWhatItRefuses) {
     std::string text;
     int bytes;  // 0: refused (or no data)
   } kCases[] = {
-      {S1(4) + "\r\n" + S1(2, 4) + "\r\n", 6},          // CR LF line ends
-      {"\n" + S1(4) + "\n  \n" + S1(1) + "\n", 5},      // blank lines
-      {S1(4) + "\nS5030002FA\n", 4},                    // a count record carries no data
+      {Lines({S1(4), S1(2, 4)}, "\r\n"), 6},           // CR LF line ends
+      {Lines({"", S1(4), "  ", S1(1)}), 5},            // blank lines
+      {Lines({S1(4), "S5030002FA"}), 4},               // a count record carries no data
       {S1(0), 0},                                       // count 3: an address and no data
       {"S00F000068656C6C6F202020202000003C\nS9030000FC\n", 0},  // no data at all
       {"", 0},
-      {"S102000AFC\n" + S1(4), 0},                      // count below 3
-      {S1(4) + "\nX1070000010203040F\n", 0},            // not a record
+      {Lines({"S102000AFC", S1(4)}), 0},               // count below 3
+      {Lines({S1(4), "X1070000010203040F"}), 0},       // not a record
       {"S10700000102030\n", 0},                         // a line cut short in its data
       {"S1070000010203040\n", 4},                       // only the checksum cut short: it is not read
       {"S1070000010G03040F\n", 0},                      // not a hex digit
@@ -78,18 +84,18 @@ TEST(SRecord, WhatTheReaderTakesAndWhatItRefuses) {
 
 TEST(SRecord, ExactlyAFullBufferIsTakenAndOneByteMoreIsRefused) {
   std::string full;
-  for (int line = 0; line < 24; ++line) full += S1(250, line * 250) + "\n";  // 6000 bytes
+  for (int line = 0; line < 24; ++line) full += Lines({S1(250, line * 250)});  // 6000 bytes
   GuardedBuffer b;
   EXPECT_EQ(ParseSRecords(full, b.buffer()), 6000);
   EXPECT_TRUE(b.guard_intact());
   GuardedBuffer over;
-  EXPECT_EQ(ParseSRecords(full + S1(1), over.buffer()), 0);
+  EXPECT_EQ(ParseSRecords(full + Lines({S1(1)}), over.buffer()), 0);
   EXPECT_TRUE(over.guard_intact());
   // A long data line that would run past the end is refused before any of it is written.
   GuardedBuffer last;
   std::string nearly;
-  for (int line = 0; line < 23; ++line) nearly += S1(250, line * 250) + "\n";  // 5750 bytes
-  EXPECT_EQ(ParseSRecords(nearly + S1(252), last.buffer()), 0);
+  for (int line = 0; line < 23; ++line) nearly += Lines({S1(250, line * 250)});  // 5750 bytes
+  EXPECT_EQ(ParseSRecords(nearly + Lines({S1(252)}), last.buffer()), 0);
   EXPECT_TRUE(last.guard_intact());
 }
 
