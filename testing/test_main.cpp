@@ -1,13 +1,16 @@
 // Main of every test executable. Each test runs with WIN_LAYER_HOME pointing at a
 // fresh private folder, so registry files, sockets and lock files of one test
-// never meet another's, and nothing is left behind. A message box that the test
-// did not script (testing/scripted_message_boxes.h) fails the test with its
-// caption and text, and gets its default button's answer.
+// never meet another's, and nothing is left behind. A message box or modal
+// dialog that the test did not script (testing/scripted_message_boxes.h,
+// testing/scripted_dialogs.h) fails the test with its caption: the box gets its
+// default button's answer, the dialog IDCANCEL.
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "testing/temp_dir.h"
 
@@ -30,9 +33,20 @@ int UnexpectedMessageBox(const ui::MessageBoxRequest& box) {
   return ui::DefaultAnswer(box.flags);
 }
 
+std::optional<INT_PTR> UnexpectedDialog(const ui::DialogRequest& dialog) {
+  ADD_FAILURE() << "unexpected dialog \"" << dialog.caption << "\"";
+  return IDCANCEL;
+}
+
 class UnexpectedUiFails : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { ui::SetMessageBoxHandler(UnexpectedMessageBox); }
-  void OnTestEnd(const ::testing::TestInfo&) override { ui::SetMessageBoxHandler({}); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    ui::SetMessageBoxHandler(UnexpectedMessageBox);
+    ui::SetDialogHandler(UnexpectedDialog);
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    ui::SetMessageBoxHandler({});
+    ui::SetDialogHandler({});
+  }
 };
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string>
 
-#include "morvane/app_settings.h"
-#include "morvane/config.h"
+#include "morvane/records/app_settings.h"
+#include "morvane/config/config.h"
 #include "morvane/driver/srecord.h"
 #include "morvane/driver/vxd_packets.h"
 #include "platform/ui/message_box.h"

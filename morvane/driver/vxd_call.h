@@ -18,10 +18,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "morvane/config_services.h"
+#include "morvane/config/config_services.h"
 #include "morvane/driver/driver_records.h"
 #include "morvane/driver/vxd_caller.h"
-#include "morvane/settings_records.h"
+#include "morvane/records/settings_records.h"
 #include "platform/owl/event_handler.h"
 #include "platform/win/windef.h"
 

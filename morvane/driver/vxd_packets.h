@@ -8,7 +8,7 @@
 #include <span>
 
 #include "morvane/driver/driver_records.h"
-#include "morvane/settings_acquisition.h"
+#include "morvane/records/settings_acquisition.h"
 #include "platform/win/windef.h"
 
 namespace morvane::driver {

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "morvane/config.h"
+#include "morvane/config/config.h"
 #include "morvane/driver/board_names.h"
 #include "morvane/driver/vxd_call.h"
 #include "platform/win/message.h"

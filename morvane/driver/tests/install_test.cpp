@@ -14,7 +14,9 @@ class InstallTest : public driver_test::DriverTest {
 
 TEST_F(InstallTest, TheConfigurationObjectBuildsATVxDCallThatReachesTheBoard) {
   StartBench();
-  morvane::driver::InstallVxDCallMaker();  // the state's guard puts the test maker back
+  morvane::Neighbours neighbours = morvane::InstalledNeighbours();
+  neighbours.make_vxd_call = morvane::driver::TVxDCallMaker();
+  morvane::ScopedNeighbours scoped(std::move(neighbours));
   auto config = MakeConfig();
   auto* vxd = dynamic_cast<TVxDCall*>(config->GetVxD());
   ASSERT_NE(vxd, nullptr);

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "morvane/app_settings.h"
+#include "morvane/records/app_settings.h"
 #include "morvane/driver/tests/driver_fixture.h"
 #include "morvane/driver/vxd_packets.h"
 #include "platform/win/device_io.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "morvane/settings_records.h"
+#include "morvane/records/settings_records.h"
 
 namespace {
 

@@ -295,8 +295,8 @@ TEST(Display, TheUiGalleryIsShownAndPhotographed) {
   ASSERT_TRUE(gallery);
   const std::optional<int> status = gallery->WaitFor(std::chrono::seconds(120));
   ASSERT_TRUE(status.has_value()) << "the gallery did not end";
-  EXPECT_EQ(*status, 0) << ReadFile(logs / "log");
-  EXPECT_EQ(ReadFile(out / "ready"), "sdl\n") << ReadFile(logs / "log");
+  EXPECT_EQ(*status, 0) << ReadBytes(logs / "log");
+  EXPECT_EQ(ReadBytes(out / "ready"), "sdl\n") << ReadBytes(logs / "log");
 
   present_test::Image dialog, shown, menu, box;
   ASSERT_TRUE(present_test::ReadPng(out / "dialog.png", dialog));

@@ -99,8 +99,12 @@ TEST(ScriptedMessageBoxes, AnUnexpectedBoxFailsTheTestAndGetsTheDefaultAnswer) {
 // The real box, as a user sees it: shown when a user can see windows.
 class RealMessageBox : public ::testing::Test {
  protected:
-  RealMessageBox() { ui::SetInteractive(true); }
+  // The test main's handler fails a test on any box: these show the real one.
+  RealMessageBox() : real_({}) { ui::SetInteractive(true); }
   ~RealMessageBox() override { ui::SetInteractive(false); }
+
+ private:
+  ui::ScopedMessageBoxHandler real_;
 };
 
 TEST_F(RealMessageBox, ItShowsTheIconTextAndButtonsWithTheDefaultFocused) {

@@ -13,14 +13,14 @@
 
 namespace {
 
-using winlayer::InputRouter;
-using winlayer::MouseButton;
 using testing_kit::MessageRecorder;
 using testing_kit::Posted;
 using testing_kit::PostsOf;
 using testing_kit::RecordedMessage;
 using win_test::TestWindow;
 using win_test::WindowOptions;
+using winlayer::InputRouter;
+using winlayer::MouseButton;
 
 LPARAM Point(LONG x, LONG y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
