@@ -2,6 +2,7 @@
 // inside the given length and stops at a descriptor shorter than its header or
 // one running past the end.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/wdm/ex.h"
@@ -55,7 +56,7 @@ PURB USBD_CreateConfigurationRequestEx(PUSB_CONFIGURATION_DESCRIPTOR configurati
   for (PUSBD_INTERFACE_LIST_ENTRY entry = list; entry->InterfaceDescriptor; ++entry) {
     bytes += GET_USBD_INTERFACE_SIZE(entry->InterfaceDescriptor->bNumEndpoints);
   }
-  bytes = std::max(bytes, sizeof(URB_SELECT_CONFIGURATION));
+  bytes = std::max(bytes, offsetof(URB_SELECT_CONFIGURATION, Interface));
   if (bytes > 0xFFFF) return nullptr;  // more than a request block's length can say
   auto* urb = static_cast<PURB>(ExAllocatePoolWithTag(NonPagedPool, bytes, MakePoolTag('U', 'S', 'B', 'D')));
   if (!urb) return nullptr;

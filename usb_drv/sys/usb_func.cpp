@@ -178,8 +178,12 @@ NTSTATUS VendorRequest(PDEVICE_OBJECT DeviceObject, PIRP Irp) {
                         in ? buffer : buffer + offsetof(VendorRequestRecord, Data), nullptr, record.Length, nullptr);
   const NTSTATUS ntStatus = CallUSBDTimeout(DeviceObject, urb);
   if (NT_SUCCESS(ntStatus)) {
-    Irp->IoStatus.Information = urb->UrbControlVendorClassRequest.TransferBufferLength;
-    Trace("Successfully transfered 0x%x bytes\n", urb->UrbControlVendorClassRequest.TransferBufferLength);
+    // The information is what the caller gets back, so never more than its
+    // output (a host-to-device stage moves bytes that are no output).
+    const ULONG transferred = urb->UrbControlVendorClassRequest.TransferBufferLength;
+    const ULONG outputLength = stack->Parameters.DeviceIoControl.OutputBufferLength;
+    Irp->IoStatus.Information = transferred < outputLength ? transferred : outputLength;
+    Trace("Successfully transfered 0x%x bytes\n", transferred);
   }
   ExFreePool(urb);
   return ntStatus;

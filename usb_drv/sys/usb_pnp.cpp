@@ -271,6 +271,10 @@ NTSTATUS StartDevice(PDEVICE_OBJECT DeviceObject) {
   if (NT_SUCCESS(ntStatus)) ntStatus = SetupConfig(DeviceObject);
   if (NT_SUCCESS(ntStatus)) ntStatus = ConfigureDevice(DeviceObject, 0);
   if (NT_SUCCESS(ntStatus)) ntStatus = USR_PnpStartDevice(DeviceObject);
+  // A device started again after a stop takes I/O again; only a return to
+  // the started state without a new start (cancel-stop, cancel-remove) waits
+  // for the next D0.
+  if (NT_SUCCESS(ntStatus)) InterlockedExchange(&pdx->CancelAllCount, 0);
   Trace("StartDevice exiting With ntStatus: 0x%X\n", ntStatus);
   return ntStatus;
 }
