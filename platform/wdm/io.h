@@ -42,6 +42,19 @@ using PDRIVER_UNLOAD = void (*)(PDRIVER_OBJECT driver);
 using PDRIVER_CANCEL = void (*)(PDEVICE_OBJECT device, PIRP irp);
 using PIO_COMPLETION_ROUTINE = NTSTATUS (*)(PDEVICE_OBJECT device, PIRP irp, PVOID context);
 
+// Device control codes: device type, required access, function, transfer method.
+inline constexpr ULONG CTL_CODE(ULONG device_type, ULONG function, ULONG method, ULONG access) {
+  return (device_type << 16) | (access << 14) | (function << 2) | method;
+}
+inline constexpr ULONG METHOD_BUFFERED = 0;
+inline constexpr ULONG METHOD_IN_DIRECT = 1;
+inline constexpr ULONG METHOD_OUT_DIRECT = 2;
+inline constexpr ULONG METHOD_NEITHER = 3;
+inline constexpr ULONG FILE_ANY_ACCESS = 0;
+inline constexpr ULONG FILE_READ_ACCESS = 1;
+inline constexpr ULONG FILE_WRITE_ACCESS = 2;
+inline constexpr ULONG METHOD_FROM_CTL_CODE(ULONG code) { return code & 3; }
+
 // --- Major and minor function codes.
 inline constexpr UCHAR IRP_MJ_CREATE = 0x00;
 inline constexpr UCHAR IRP_MJ_CLOSE = 0x02;

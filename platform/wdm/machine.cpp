@@ -244,7 +244,7 @@ NTSTATUS Machine::RegisterInterface(DEVICE_OBJECT* physical_device, const GUID& 
   for (char& c : instance) {
     if (c == '\\') c = '#';
   }
-  std::string tail = "#" + internal::GuidText(interface_class, false);
+  std::string tail = "#" + winlayer::FormatGuid(interface_class, true);
   if (reference && reference->Length) tail += "\\" + internal::Narrow(internal::View(*reference));
   *link = internal::Widen("\\??\\" + instance + tail);
   std::lock_guard lock(interfaces_mutex_);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/win/guid.h"  // GUID, shared with user mode
 #include "platform/win/windef.h"
 
 using WCHAR = char16_t;
@@ -49,38 +50,11 @@ struct UNICODE_STRING {
 using PUNICODE_STRING = UNICODE_STRING*;
 using PCUNICODE_STRING = const UNICODE_STRING*;
 
-struct GUID {
-  ULONG Data1;
-  USHORT Data2;
-  USHORT Data3;
-  UCHAR Data4[8];
-};
-static_assert(sizeof(GUID) == 16);
-using LPGUID = GUID*;
-using LPCGUID = const GUID*;
-inline bool operator==(const GUID& a, const GUID& b) {
-  return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
-         __builtin_memcmp(a.Data4, b.Data4, sizeof a.Data4) == 0;
-}
-
 struct LIST_ENTRY {
   LIST_ENTRY* Flink;
   LIST_ENTRY* Blink;
 };
 using PLIST_ENTRY = LIST_ENTRY*;
-
-// Device control codes: device type, required access, function, transfer method.
-inline constexpr ULONG CTL_CODE(ULONG device_type, ULONG function, ULONG method, ULONG access) {
-  return (device_type << 16) | (access << 14) | (function << 2) | method;
-}
-inline constexpr ULONG METHOD_BUFFERED = 0;
-inline constexpr ULONG METHOD_IN_DIRECT = 1;
-inline constexpr ULONG METHOD_OUT_DIRECT = 2;
-inline constexpr ULONG METHOD_NEITHER = 3;
-inline constexpr ULONG FILE_ANY_ACCESS = 0;
-inline constexpr ULONG FILE_READ_ACCESS = 1;
-inline constexpr ULONG FILE_WRITE_ACCESS = 2;
-inline constexpr ULONG METHOD_FROM_CTL_CODE(ULONG code) { return code & 3; }
 
 // A pool tag from its four characters, first character in the lowest byte
 // (the order in which the tag reads in a memory dump).

@@ -16,13 +16,6 @@ constexpr char16_t kHighControls[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::u16string Widen(std::string_view text) {
@@ -74,43 +67,6 @@ std::string AsciiLower(std::string_view text) {
   return lower;
 }
 
-std::string GuidText(const GUID& guid, bool upper_case) {
-  char text[40];
-  std::snprintf(text, sizeof text,
-                upper_case ? "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}"
-                           : "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
-                guid.Data1, guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3],
-                guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
-  return text;
-}
-
-std::optional<GUID> ParseGuid(std::u16string_view text) {
-  // {8-4-4-4-12}: digit groups and where the dashes stand.
-  if (text.size() != 38 || text.front() != u'{' || text.back() != u'}') return std::nullopt;
-  std::u16string_view body = text.substr(1, 36);
-  unsigned char bytes[16];
-  int n = 0;
-  for (std::size_t i = 0; i < body.size();) {
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (body[i] != u'-') return std::nullopt;
-      ++i;
-      continue;
-    }
-    const int high = HexValue(body[i]);
-    const int low = i + 1 < body.size() ? HexValue(body[i + 1]) : -1;
-    if (high < 0 || low < 0 || (i + 1 == 8 || i + 1 == 13 || i + 1 == 18 || i + 1 == 23)) return std::nullopt;
-    bytes[n++] = static_cast<unsigned char>(high * 16 + low);
-    i += 2;
-  }
-  if (n != 16) return std::nullopt;
-  GUID guid{};
-  guid.Data1 = (ULONG{bytes[0]} << 24) | (ULONG{bytes[1]} << 16) | (ULONG{bytes[2]} << 8) | bytes[3];
-  guid.Data2 = static_cast<USHORT>((bytes[4] << 8) | bytes[5]);
-  guid.Data3 = static_cast<USHORT>((bytes[6] << 8) | bytes[7]);
-  std::memcpy(guid.Data4, bytes + 8, 8);
-  return guid;
-}
-
 }  // namespace wdm::internal
 
 void RtlInitUnicodeString(PUNICODE_STRING destination, PCWSTR source) {
@@ -157,14 +113,15 @@ NTSTATUS RtlAppendUnicodeToString(PUNICODE_STRING destination, PCWSTR source) {
 }
 
 NTSTATUS RtlGUIDFromString(PCUNICODE_STRING text, GUID* guid) {
-  const std::optional<GUID> parsed = wdm::internal::ParseGuid(wdm::internal::View(*text));
+  // Narrowed first: a character outside code page 1252 becomes '?', which no GUID holds.
+  const std::optional<GUID> parsed = winlayer::ParseGuid(wdm::internal::Narrow(wdm::internal::View(*text)));
   if (!parsed) return STATUS_INVALID_PARAMETER;
   *guid = *parsed;
   return STATUS_SUCCESS;
 }
 
 NTSTATUS RtlStringFromGUID(const GUID& guid, PUNICODE_STRING text) {
-  const std::u16string wide = wdm::internal::Widen(wdm::internal::GuidText(guid, true));
+  const std::u16string wide = wdm::internal::Widen(winlayer::FormatGuid(guid));
   const std::size_t bytes = (wide.size() + 1) * sizeof(WCHAR);
   auto* buffer = static_cast<PWCH>(ExAllocatePoolWithTag(PagedPool, bytes, MakePoolTag('R', 't', 'l', 'S')));
   if (!buffer) return STATUS_NO_MEMORY;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/win/internal/device_client.h"
 #include "platform/win/internal/io_object.h"
 #include "platform/win/internal/native_path.h"
 #include "platform/win/internal/serial_open.h"
@@ -110,8 +111,9 @@ HANDLE CreateFile(LPCSTR file_name, DWORD desired_access, DWORD share_mode, LPSE
     return winlayer::internal::OpenSerialPort(name, desired_access, share_mode, creation_disposition,
                                               flags_and_attributes);
   }
-  // FIXME: other device names ("\\.\<driver>") reach the simulated drivers once
-  // device I/O routing exists; until then they name nothing.
-  if (device_path) return Fail(ERROR_FILE_NOT_FOUND);
+  // Other device names and interface paths reach registered devices.
+  if (winlayer::internal::IsDeviceName(file_name)) {
+    return winlayer::internal::OpenDevice(file_name, desired_access, share_mode, flags_and_attributes);
+  }
   return OpenPath(file_name, desired_access, share_mode, creation_disposition, flags_and_attributes);
 }

@@ -10,8 +10,9 @@
 // file (ERROR_SHARING_VIOLATION) in this or another process of the layer.
 // Finer share modes (read-only sharing against writers) are not told apart.
 //
-// "COMn" and "\\.\COMn" open serial ports (serial_port.h). A handle is closed
-// with CloseHandle.
+// "COMn" and "\\.\COMn" open serial ports (serial_port.h); other "\\.\<name>"
+// names and "\\?\<interface path>" open devices (device_io.h). A handle is
+// closed with CloseHandle.
 #pragma once
 
 #include "platform/win/handle_table.h"  // CloseHandle

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win/last_error.h"
+#include "platform/win/layer_exports.h"
 #include "platform/win/layer_home.h"
 
 namespace {
@@ -116,7 +117,9 @@ HMODULE LoadLibrary(LPCSTR name) {
     handle = ::dlopen(in_program_dir ? beside.c_str() : file.c_str(), kOpenFlags);
   }
   if (!handle) return Fail(ERROR_MOD_NOT_FOUND);
-  return ToModule(handle);
+  const HMODULE module = ToModule(handle);
+  winlayer::internal::AttachLayerLibrary(module);
+  return module;
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {

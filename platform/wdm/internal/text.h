@@ -15,8 +15,5 @@ std::string Narrow(std::u16string_view text);   // UTF-16 to code page 1252 ('?'
 std::u16string_view View(const UNICODE_STRING& string);
 std::u16string AsciiLower(std::u16string_view text);
 std::string AsciiLower(std::string_view text);
-// "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}"
-std::string GuidText(const GUID& guid, bool upper_case);
-std::optional<GUID> ParseGuid(std::u16string_view text);
 
 }  // namespace wdm::internal
