@@ -180,6 +180,7 @@ void Machine::WorkerMain() {
     working_ = true;
     lock.unlock();
     work();
+    work = nullptr;  // what it held goes now, outside the lock (it may queue more)
     lock.lock();
     working_ = false;
     work_changed_.notify_all();
@@ -291,8 +292,17 @@ void Machine::ForgetInterfaces(DEVICE_OBJECT* physical_device) {
   }
   for (const std::u16string& link : links) {
     SetInterfaceState(link, false);
-    std::lock_guard lock(interfaces_mutex_);
-    interfaces_.erase(link);
+    InterfaceObserver* observer;
+    Interface removed;
+    {
+      std::lock_guard lock(interfaces_mutex_);
+      auto it = interfaces_.find(link);
+      if (it == interfaces_.end()) continue;
+      removed = it->second;
+      interfaces_.erase(it);
+      observer = observer_;
+    }
+    if (observer) observer->InterfaceRemoved(removed.interface_class, removed.user_path);
   }
 }
 

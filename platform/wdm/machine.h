@@ -66,6 +66,8 @@ class InterfaceObserver {
   virtual ~InterfaceObserver() = default;
   virtual void InterfaceEnabled(const GUID& interface_class, const std::string& user_path) = 0;
   virtual void InterfaceDisabled(const GUID& interface_class, const std::string& user_path) = 0;
+  // Its device is gone for good (after InterfaceDisabled).
+  virtual void InterfaceRemoved(const GUID& interface_class, const std::string& user_path) = 0;
 };
 
 class Machine {

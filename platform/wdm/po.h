@@ -4,7 +4,6 @@
 #pragma once
 
 #include "platform/wdm/ntdef.h"
-#include "platform/wdm/ntstatus.h"
 
 struct DEVICE_OBJECT;
 struct IRP;

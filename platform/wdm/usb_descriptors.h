@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/wdm/ntdef.h"
+#include "platform/wdm/usb100.h"  // the descriptor and endpoint type constants
 
 namespace wdm {
 

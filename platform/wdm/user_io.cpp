@@ -206,6 +206,7 @@ std::shared_ptr<UserRequest> UserIo::Start(UserFile& file, UCHAR major, ULONG co
   });
   if (on_done) request->SetOnDone(std::move(on_done));
   result->request_ = request;
+  result->irp_ = irp;
   result->has_request_ = true;
   request->Send();
   return result;
@@ -217,6 +218,11 @@ void UserIo::Cancel(UserFile& file) {
   for (IRP* irp : pending) {
     if (file.in_flight_.count(irp)) IoCancelIrp(irp);
   }
+}
+
+void UserIo::Cancel(UserFile& file, UserRequest& request) {
+  std::lock_guard lock(file.mutex_);
+  if (request.irp_ && file.in_flight_.count(request.irp_)) IoCancelIrp(request.irp_);
 }
 
 void UserIo::Close(const std::shared_ptr<UserFile>& file) {

@@ -66,6 +66,7 @@ class UserRequest {
  private:
   friend class UserIo;
   std::shared_ptr<internal::ManagerRequest> request_;
+  IRP* irp_ = nullptr;           // valid while the file lists it as in flight
   IO_STATUS_BLOCK immediate_{};  // a request refused before any IRP was built
   bool has_request_ = false;
 };
@@ -94,6 +95,8 @@ class UserIo {
 
   // Cancels the file's requests still in progress (their IRPs get IoCancelIrp).
   void Cancel(UserFile& file);
+  // Cancels one request, when it is still in progress.
+  void Cancel(UserFile& file, UserRequest& request);
   // Closes the handle: IRP_MJ_CLEANUP now, IRP_MJ_CLOSE when the last
   // request is done (at once when none is in progress).
   void Close(const std::shared_ptr<UserFile>& file);

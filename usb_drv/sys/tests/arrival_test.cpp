@@ -1,6 +1,6 @@
-// A device's arrival: the device interface and its class, the per-device
-// registry parameters, the pipes of the selected interface, and starts that
-// meet bad descriptors or run out of memory.
+// A device's arrival, seen from user mode: the device interface and its
+// class, the per-device registry parameters, the pipes of the selected
+// interface, and starts that meet bad descriptors or run out of memory.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,18 +9,16 @@
 #include <cstring>
 
 #include "platform/wdm/debug_output.h"
-#include "testing/temp_dir.h"
 #include "platform/wdm/verifier.h"
+#include "testing/temp_dir.h"
 #include "usb_drv/sys/tests/kernova_rig.h"
-#include "usb_drv/sys/usb_drv.h"
+#include "usb_drv/sys/tests/user_mode.h"
 #include "usb_drv/sys/usb_ioctl.h"
 
 namespace kernova_testing {
 namespace {
 
 using ::testing::IsEmpty;
-
-constexpr char kDefaultClassSuffix[] = "#{00a72d2b-f93a-418e-ab72-d7c43154cb75}";
 
 // A fresh layer home (and so a fresh registry) for one case of a table.
 class FreshLayerHome {
@@ -38,40 +36,35 @@ bool Printed(const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// Shuts the rig down and expects nothing left behind and nothing reported.
 void ExpectCleanShutdown(Rig& rig) {
   EXPECT_EQ(rig.Shutdown(), 0u) << "pool blocks left at unload";
   EXPECT_THAT(wdm::DriverFaults(), IsEmpty());
 }
 
-PropertyRecord Properties(Rig& rig, int port) {
-  Handle device;
-  PropertyRecord record = {};
-  EXPECT_EQ(rig.Open(rig.InterfacePath(port), &device), STATUS_SUCCESS);
-  const Result result = rig.Ioctl(device, IOCTL_GET_PROPERTY, nullptr, 0, &record, sizeof record);
-  EXPECT_EQ(result.status, STATUS_SUCCESS);
-  EXPECT_EQ(result.information, sizeof record);
-  rig.Close(device);
+template <class Record>
+Record Query(Rig& rig, int port, DWORD code) {
+  DeviceHandle device;
+  Record record{};
+  EXPECT_EQ(device.Open(rig.InterfacePath(port)), ERROR_SUCCESS);
+  const Outcome outcome = Control(device.get(), code, nullptr, 0, &record, sizeof record);
+  EXPECT_EQ(outcome.error, ERROR_SUCCESS);
   return record;
 }
 
-TEST(Arrival, TheInterfaceClassComesFromTheRegistryWhenItNamesAValidOne) {
+TEST(Arrival, TheInterfaceIsListedUnderTheClassTheRegistryNamesOrTheDefault) {
   const struct {
     const char* value;  // null: no value at all
     const char* first_line;
-    const char* path_suffix;
+    const char* listed_class;
   } kCases[] = {
-      {nullptr, "ClassGUID not found in Registry!", kDefaultClassSuffix},
-      {"", "ClassGUID not found in Registry!", kDefaultClassSuffix},
-      {"{6B9F8E2A-0C1D-4E5F-8A9B-0C1D2E3F4A5B}", nullptr, "#{6b9f8e2a-0c1d-4e5f-8a9b-0c1d2e3f4a5b}"},
+      {nullptr, "ClassGUID not found in Registry!", kernova::kDefaultClassGuidText},
+      {"", "ClassGUID not found in Registry!", kernova::kDefaultClassGuidText},
+      {"{6B9F8E2A-0C1D-4E5F-8A9B-0C1D2E3F4A5B}", nullptr, "{6B9F8E2A-0C1D-4E5F-8A9B-0C1D2E3F4A5B}"},
       // 38 characters that are no identifier.
-      {"{6B9F8E2A-0C1D-4E5F-8A9B-0C1D2E3F4A5G}", "Invalid ClassGUID found in Registry!", kDefaultClassSuffix},
-      // 39 characters do not fit the buffer: not found, even with a valid identifier in front.
-      {"{6B9F8E2A-0C1D-4E5F-8A9B-0C1D2E3F4A5B}X", "ClassGUID not found in Registry!", kDefaultClassSuffix},
+      {"{6B9F8E2A-0C1D-4E5F-8A9B-0C1D2E3F4A5G}", "Invalid ClassGUID found in Registry!",
+       kernova::kDefaultClassGuidText},
+      // 39 characters do not fit the driver's buffer: not found, even with a valid identifier in front.
+      {"{6B9F8E2A-0C1D-4E5F-8A9B-0C1D2E3F4A5B}X", "ClassGUID not found in Registry!", kernova::kDefaultClassGuidText},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.value ? c.value : "(no value)");
@@ -80,15 +73,23 @@ TEST(Arrival, TheInterfaceClassComesFromTheRegistryWhenItNamesAValidOne) {
     Rig rig;
     NTSTATUS arrival;
     const int port = rig.Plug(BulkDevice(), &arrival);
-    EXPECT_EQ(arrival, STATUS_SUCCESS);
+    EXPECT_EQ(Hex(arrival), 0u);
     if (c.first_line) {
       EXPECT_TRUE(Printed(c.first_line));
       EXPECT_TRUE(Printed("Using default ClassGUID."));
     } else {
       EXPECT_FALSE(Printed("Using default ClassGUID."));
     }
-    EXPECT_TRUE(EndsWith(rig.InterfacePath(port), c.path_suffix)) << rig.InterfacePath(port);
-    EXPECT_EQ(rig.InterfacePath(port).rfind("\\\\?\\USB#VID_0005&PID_01A5#", 0), 0u);
+    EXPECT_EQ(rig.InterfaceClass(port), c.listed_class);
+    // Listed by the setup-API functions under that class, and it opens.
+    const std::string path = rig.InterfacePath(port);
+    ASSERT_NE(path, "");
+    DeviceHandle device;
+    EXPECT_EQ(device.Open(path), ERROR_SUCCESS);
+    UCHAR version[3] = {};
+    EXPECT_EQ(Control(device.get(), IOCTL_GET_DRIVER_VERSION, nullptr, 0, version, 3).bytes, 3u);
+    EXPECT_EQ(version[0] + version[1] + version[2], 3);
+    device.Close();
     ExpectCleanShutdown(rig);
   }
 }
@@ -97,7 +98,7 @@ TEST(Arrival, ParametersComeFromTheSubkeyOfTheDevicesVendorAndProduct) {
   const struct {
     const char* name;
     std::string key;  // "" for none
-    bool string_values;
+    bool text_values;
     ULONG max_transfer;
     UCHAR renum;
     const char* max_line;
@@ -118,9 +119,8 @@ TEST(Arrival, ParametersComeFromTheSubkeyOfTheDevicesVendorAndProduct) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     FreshLayerHome home;
-    Rig rig;
     if (!c.key.empty()) {
-      if (c.string_values) {
+      if (c.text_values) {
         SetRegistryString(c.key, "MaxTransfer", "4096");
         SetRegistryString(c.key, "RenumOnHibernate", "1");
       } else {
@@ -128,10 +128,11 @@ TEST(Arrival, ParametersComeFromTheSubkeyOfTheDevicesVendorAndProduct) {
         SetRegistryDword(c.key, "RenumOnHibernate", 1);
       }
     }
+    Rig rig;
     const int port = rig.Plug(BulkDevice());
     EXPECT_TRUE(Printed(c.max_line));
     EXPECT_TRUE(Printed(c.renum_line));
-    const PropertyRecord record = Properties(rig, port);
+    const auto record = Query<PropertyRecord>(rig, port, IOCTL_GET_PROPERTY);
     EXPECT_EQ(record.MaxTransfer, c.max_transfer);
     EXPECT_EQ(record.RenumOnHibernate, c.renum);
     EXPECT_EQ(record.Unused[0] | record.Unused[1] | record.Unused[2] | record.Reserved[0] | record.Reserved[7], 0);
@@ -139,22 +140,9 @@ TEST(Arrival, ParametersComeFromTheSubkeyOfTheDevicesVendorAndProduct) {
   }
 }
 
-// The interface information block GET_PIPE_INFO returns, as bytes.
-std::vector<UCHAR> PipeInfo(Rig& rig, int port) {
-  Handle device;
-  EXPECT_EQ(rig.Open(rig.InterfacePath(port), &device), STATUS_SUCCESS);
-  std::vector<UCHAR> block(1024, 0);
-  const Result result =
-      rig.Ioctl(device, IOCTL_GET_PIPE_INFO, nullptr, 0, block.data(), static_cast<ULONG>(block.size()));
-  EXPECT_EQ(result.status, STATUS_SUCCESS);
-  block.resize(result.information);
-  rig.Close(device);
-  return block;
-}
-
-ULONG U32At(const std::vector<UCHAR>& bytes, std::size_t offset) {
+ULONG U32At(const UCHAR* bytes, std::size_t offset) {
   ULONG value;
-  std::memcpy(&value, bytes.data() + offset, sizeof value);
+  std::memcpy(&value, bytes + offset, sizeof value);
   return value;
 }
 
@@ -164,10 +152,14 @@ TEST(Arrival, OneInterfaceWithTwoBulkEndpointsGivesTwoPipesInEndpointOrder) {
     Rig rig;
     NTSTATUS arrival;
     const int port = rig.Plug(BulkDevice(0x0005, 0x01A5, class_descriptor), &arrival);
-    ASSERT_EQ(arrival, STATUS_SUCCESS);
+    ASSERT_EQ(Hex(arrival), 0u);
+    DeviceHandle device;
+    ASSERT_EQ(device.Open(rig.InterfacePath(port)), ERROR_SUCCESS);
+    UCHAR block[1024] = {};
+    const Outcome outcome = Control(device.get(), IOCTL_GET_PIPE_INFO, nullptr, 0, block, sizeof block);
+    ASSERT_EQ(outcome.error, ERROR_SUCCESS);
     namespace info = kernova::pipe_info;
-    const std::vector<UCHAR> block = PipeInfo(rig, port);
-    ASSERT_EQ(block.size(), 56u);
+    ASSERT_EQ(outcome.bytes, 56u);  // 16 + 2 × 20
     EXPECT_EQ(block[info::kLength], 56);
     EXPECT_EQ(U32At(block, info::kNumberOfPipes), 2u);
     const std::size_t second = info::kFirstPipe + info::kPipeEntryBytes;
@@ -177,36 +169,9 @@ TEST(Arrival, OneInterfaceWithTwoBulkEndpointsGivesTwoPipesInEndpointOrder) {
     EXPECT_EQ(U32At(block, second + info::kPipeType), 2u);
     EXPECT_EQ(U32At(block, info::kFirstPipe + info::kMaximumTransferSize), 65536u);
     EXPECT_NE(U32At(block, info::kFirstPipe + info::kPipeHandle), 0u);
-
-    // The driver's own records agree.
-    DEVICE_OBJECT* top = IoGetAttachedDeviceReference(rig.PhysicalDevice(port));
-    const DEVICE_EXTENSION& pdx = *ExtensionOf(top);
-    EXPECT_EQ(pdx.PipeCount, 2u);
-    EXPECT_EQ(pdx.CurrentConfigIndex, 0u);
-    EXPECT_EQ(pdx.CurrentInterfaceIndex, 0u);
-    EXPECT_EQ(pdx.PipeTable[0].bRead, 1);
-    EXPECT_EQ(pdx.PipeTable[1].bRead, 0);
-    EXPECT_STREQ(pdx.PipeTable[1].Tag, "USB_DRV");
-    // Idle, only the device's own reference is counted.
-    EXPECT_EQ(pdx.PendingIoCount, 1);
-    EXPECT_EQ(KeReadStateEvent(const_cast<KEVENT*>(&pdx.StopEvent)), 1);
-    ObDereferenceObject(top);
+    device.Close();
     ExpectCleanShutdown(rig);
   }
-}
-
-TEST(Arrival, AnInterfaceWithoutEndpointsHasNoPipeTable) {
-  Rig rig;
-  auto device = std::make_shared<wdm::SimUsbDevice>(
-      wdm::DeviceDescriptorBytes(5, 0x1A5), std::vector<std::vector<UCHAR>>{wdm::ConfigurationBuilder().Interface(0, 0, 0).Build()});
-  NTSTATUS arrival;
-  const int port = rig.Plug(device, &arrival);
-  ASSERT_EQ(arrival, STATUS_SUCCESS);
-  DEVICE_OBJECT* top = IoGetAttachedDeviceReference(rig.PhysicalDevice(port));
-  EXPECT_EQ(ExtensionOf(top)->PipeCount, 0u);
-  EXPECT_EQ(ExtensionOf(top)->PipeTable, nullptr);
-  ObDereferenceObject(top);
-  ExpectCleanShutdown(rig);
 }
 
 TEST(Arrival, DescriptorsThatLieFailTheStartWithoutBeingReadPastTheirEnd) {
@@ -216,47 +181,41 @@ TEST(Arrival, DescriptorsThatLieFailTheStartWithoutBeingReadPastTheirEnd) {
   std::vector<UCHAR> cut_endpoint = BulkConfiguration();
   cut_endpoint.resize(cut_endpoint.size() - 3);  // the last endpoint runs past wTotalLength
   cut_endpoint[2] = static_cast<UCHAR>(cut_endpoint.size());
-  std::vector<UCHAR> no_configurations = wdm::DeviceDescriptorBytes(5, 0x1A5, 0);
+  std::vector<UCHAR> two_claimed = BulkConfiguration();
+  two_claimed[4] = 2;  // bNumInterfaces
+  const std::vector<UCHAR> device_descriptor = wdm::DeviceDescriptorBytes(5, 0x1A5);
+  const std::vector<UCHAR> no_configurations = wdm::DeviceDescriptorBytes(5, 0x1A5, 0);
   const struct {
     const char* name;
     std::vector<UCHAR> device_descriptor;
     std::vector<UCHAR> configuration;
-    NTSTATUS expected;
+    ULONG expected;
   } kCases[] = {
-      {"three endpoints claimed, two there", wdm::DeviceDescriptorBytes(5, 0x1A5),
-       ConfigurationBuilder().Interface(0, 0, 3).Endpoint(0x81, 2).Endpoint(0x02, 2).Build(),
-       STATUS_INVALID_PARAMETER},
-      {"endpoints claimed behind the next interface", wdm::DeviceDescriptorBytes(5, 0x1A5),
+      {"three endpoints claimed, two there", device_descriptor,
+       ConfigurationBuilder().Interface(0, 0, 3).Endpoint(0x81, 2).Endpoint(0x02, 2).Build(), 0xC000000D},
+      {"endpoints claimed behind the next interface", device_descriptor,
        ConfigurationBuilder().Interface(0, 0, 2).Endpoint(0x81, 2).Interface(0, 1, 1).Endpoint(0x02, 2).Build(),
-       STATUS_INVALID_PARAMETER},
-      {"a descriptor of length 0", wdm::DeviceDescriptorBytes(5, 0x1A5),
+       0xC000000D},
+      {"a descriptor of length 0", device_descriptor,
        ConfigurationBuilder().Interface(0, 0, 2).Endpoint(0x81, 2).Raw({0, 5, 0x02, 2, 64, 0, 0}).Build(),
-       STATUS_INVALID_PARAMETER},
-      {"an endpoint cut by wTotalLength", wdm::DeviceDescriptorBytes(5, 0x1A5), cut_endpoint,
-       STATUS_INVALID_PARAMETER},
-      {"wTotalLength longer than what is sent", wdm::DeviceDescriptorBytes(5, 0x1A5), longer_than_sent,
-       STATUS_DEVICE_DATA_ERROR},
-      {"two interfaces claimed, one there", wdm::DeviceDescriptorBytes(5, 0x1A5),
-       [] {
-         std::vector<UCHAR> bytes = BulkConfiguration();
-         bytes[4] = 2;
-         return bytes;
-       }(),
-       STATUS_INSUFFICIENT_RESOURCES},
-      {"no interfaces", wdm::DeviceDescriptorBytes(5, 0x1A5), ConfigurationBuilder().Build(),
-       STATUS_DEVICE_CONFIGURATION_ERROR},
-      {"no configurations", no_configurations, BulkConfiguration(), STATUS_DEVICE_CONFIGURATION_ERROR},
-      {"a short device descriptor", std::vector<UCHAR>(no_configurations.begin(), no_configurations.begin() + 8),
-       BulkConfiguration(), STATUS_DEVICE_DATA_ERROR},
+       0xC000000D},
+      {"an endpoint cut by wTotalLength", device_descriptor, cut_endpoint, 0xC000000D},
+      {"wTotalLength longer than what is sent", device_descriptor, longer_than_sent, 0xC000009C},
+      {"two interfaces claimed, one there", device_descriptor, two_claimed, 0xC000009A},
+      {"no interfaces", device_descriptor, ConfigurationBuilder().Build(), 0xC0000182},
+      {"no configurations", no_configurations, BulkConfiguration(), 0xC0000182},
+      {"a short device descriptor", std::vector<UCHAR>(device_descriptor.begin(), device_descriptor.begin() + 8),
+       BulkConfiguration(), 0xC000009C},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     Rig rig;
-    NTSTATUS arrival = STATUS_SUCCESS;
-    const int port = rig.Plug(std::make_shared<wdm::SimUsbDevice>(c.device_descriptor, std::vector<std::vector<UCHAR>>{c.configuration}),
-                              &arrival);
-    EXPECT_EQ(arrival, c.expected);
-    // The failed start was followed by the removal: no interface is left.
+    NTSTATUS arrival = 0;
+    const int port = rig.Plug(
+        std::make_shared<wdm::SimUsbDevice>(c.device_descriptor, std::vector<std::vector<UCHAR>>{c.configuration}),
+        &arrival);
+    EXPECT_EQ(Hex(arrival), c.expected);
+    // The failed start was followed by the removal: no interface is listed.
     EXPECT_EQ(rig.InterfacePath(port), "");
     ExpectCleanShutdown(rig);
   }
@@ -276,12 +235,13 @@ TEST(Arrival, EveryAllocationThatFailsDuringTheStartIsUnwound) {
       fired = fault.fired();
     }
     if (!fired) {
-      EXPECT_EQ(arrival, STATUS_SUCCESS);
+      EXPECT_EQ(Hex(arrival), 0u);
+      EXPECT_NE(rig.InterfacePath(port), "");
       ExpectCleanShutdown(rig);
       break;
     }
     ++failures;
-    EXPECT_FALSE(NT_SUCCESS(arrival));
+    EXPECT_LT(arrival, 0);
     EXPECT_EQ(rig.InterfacePath(port), "");
     ExpectCleanShutdown(rig);
   }

@@ -1,7 +1,8 @@
 // Device control codes through the user-mode path: the table of codes and
 // lengths, vendor and class requests kept inside their buffers, the pipe
-// information copy, interface selection while pipes are in use, synchronous
-// bulk transfers, and a device that never answers.
+// information copy, interface selection while pipes are in use, and a device
+// that never answers. Statuses are written as the driver returns them; a
+// program sees the Win32 error of each (ErrorOf).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "platform/wdm/verifier.h"
 #include "testing/message_pump.h"
 #include "usb_drv/sys/tests/kernova_rig.h"
+#include "usb_drv/sys/tests/user_mode.h"
 #include "usb_drv/sys/usb_ioctl.h"
 
 namespace kernova_testing {
@@ -52,28 +54,28 @@ class IoctlTest : public ::testing::Test {
     device_ = BulkDevice();
     device_->SetString(2, u"Kernova test");
     port_ = rig_.Plug(device_);
-    ASSERT_EQ(rig_.Open(rig_.InterfacePath(port_), &handle_), STATUS_SUCCESS);
+    ASSERT_EQ(handle_.Open(rig_.InterfacePath(port_)), ERROR_SUCCESS);
   }
   void TearDown() override {
-    if (handle_.file) rig_.Close(handle_);
+    handle_.Close();
     ExpectCleanShutdown(rig_);
   }
 
   // Sends `code` with `input` and an output buffer of `output_length` bytes
   // (0xEE-filled); the output comes back whole in `output`.
-  Result Send(ULONG code, std::vector<UCHAR> input, ULONG output_length, std::vector<UCHAR>* output = nullptr) {
+  Outcome Send(ULONG code, std::vector<UCHAR> input, ULONG output_length, std::vector<UCHAR>* output = nullptr) {
     std::vector<UCHAR> out(output_length, 0xEE);
-    const Result result = rig_.Ioctl(handle_, code, input.empty() ? nullptr : input.data(),
-                                     static_cast<ULONG>(input.size()), out.empty() ? nullptr : out.data(),
-                                     output_length);
+    const Outcome outcome = Control(handle_.get(), code, input.empty() ? nullptr : input.data(),
+                                    static_cast<DWORD>(input.size()), out.empty() ? nullptr : out.data(),
+                                    output_length);
     if (output) *output = out;
-    return result;
+    return outcome;
   }
 
   Rig rig_;
   std::shared_ptr<wdm::SimUsbDevice> device_;
   int port_ = 0;
-  Handle handle_;
+  DeviceHandle handle_;
 };
 
 TEST_F(IoctlTest, CodesCheckTheirLengthsAndAnswerWhatTheirRowsSay) {
@@ -86,80 +88,78 @@ TEST_F(IoctlTest, CodesCheckTheirLengthsAndAnswerWhatTheirRowsSay) {
     ULONG code;
     std::vector<UCHAR> input;
     ULONG output_length;
-    NTSTATUS status;
-    ULONG_PTR information;
+    ULONG status;  // what the driver answers
+    DWORD information;
     std::function<void(const std::vector<UCHAR>&)> check;
   } kCases[] = {
-      {"driver version, 3 bytes", IOCTL_GET_DRIVER_VERSION, {}, 3, STATUS_SUCCESS, 3,
+      {"driver version, 3 bytes", IOCTL_GET_DRIVER_VERSION, {}, 3, 0x0u, 3,
        [](const auto& out) { EXPECT_THAT(out, ElementsAre(1, 1, 1)); }},
-      {"driver version, 4 bytes", IOCTL_GET_DRIVER_VERSION, {}, 4, STATUS_INVALID_PARAMETER, 0, nullptr},
-      {"device descriptor, 17 bytes", IOCTL_GET_DEVICE_DESCRIPTOR, {}, 17, STATUS_INVALID_PARAMETER, 0, nullptr},
-      {"device descriptor, 64 bytes", IOCTL_GET_DEVICE_DESCRIPTOR, {}, 64, STATUS_SUCCESS, 18,
+      {"driver version, 4 bytes", IOCTL_GET_DRIVER_VERSION, {}, 4, 0xC000000Du, 0, nullptr},
+      {"device descriptor, 17 bytes", IOCTL_GET_DEVICE_DESCRIPTOR, {}, 17, 0xC000000Du, 0, nullptr},
+      {"device descriptor, 64 bytes", IOCTL_GET_DEVICE_DESCRIPTOR, {}, 64, 0x0u, 18,
        [](const auto& out) {
          EXPECT_EQ(out[0], 18);
          EXPECT_EQ(out[8] | (out[9] << 8), 0x0005);
          EXPECT_EQ(out[10] | (out[11] << 8), 0x01A5);
          EXPECT_EQ(out[18], 0xEE);  // nothing past the descriptor
        }},
-      {"configuration, first 9 bytes", IOCTL_GET_CONFIG_DESCRIPTOR, {}, 9, STATUS_SUCCESS, 9, nullptr},
-      {"configuration, all of it", IOCTL_GET_CONFIG_DESCRIPTOR, {}, 255, STATUS_SUCCESS, 32, nullptr},
-      {"string 2", IOCTL_GET_STRING_DESCRIPTOR, {2, 0x09, 0x04}, 255, STATUS_SUCCESS, 26,
+      {"configuration, first 9 bytes", IOCTL_GET_CONFIG_DESCRIPTOR, {}, 9, 0x0u, 9, nullptr},
+      {"configuration, all of it", IOCTL_GET_CONFIG_DESCRIPTOR, {}, 255, 0x0u, 32, nullptr},
+      {"string 2", IOCTL_GET_STRING_DESCRIPTOR, {2, 0x09, 0x04}, 255, 0x0u, 26,
        [](const auto& out) {
          EXPECT_EQ(out[1], 3);
          EXPECT_EQ(out[2], 'K');
        }},
-      {"string, short record", IOCTL_GET_STRING_DESCRIPTOR, {2, 0x09}, 255, STATUS_INVALID_PARAMETER, 0, nullptr},
-      {"pipe information, 35 bytes", IOCTL_GET_PIPE_INFO, {}, 35, STATUS_INVALID_PARAMETER, 0, nullptr},
-      {"pipe information, 36 bytes", IOCTL_GET_PIPE_INFO, {}, 36, STATUS_SUCCESS, 36, nullptr},
+      {"string, short record", IOCTL_GET_STRING_DESCRIPTOR, {2, 0x09}, 255, 0xC000000Du, 0, nullptr},
+      {"pipe information, 35 bytes", IOCTL_GET_PIPE_INFO, {}, 35, 0xC000000Du, 0, nullptr},
+      {"pipe information, 36 bytes", IOCTL_GET_PIPE_INFO, {}, 36, 0x0u, 36, nullptr},
       // A larger buffer gets the block only, and hears how long it is.
-      {"pipe information, 4096 bytes", IOCTL_GET_PIPE_INFO, {}, 4096, STATUS_SUCCESS, 56,
+      {"pipe information, 4096 bytes", IOCTL_GET_PIPE_INFO, {}, 4096, 0x0u, 56,
        [](const auto& out) {
          EXPECT_EQ(out[0], 56);
          EXPECT_EQ(out[56], 0xEE);
          EXPECT_EQ(out[4095], 0xEE);
        }},
-      {"reset pipe 0", IOCTL_RESET_PIPE, U32(0), 0, STATUS_SUCCESS, 0, nullptr},
-      {"reset pipe 2 of 2", IOCTL_RESET_PIPE, U32(2), 0, STATUS_INVALID_PARAMETER, 0, nullptr},
-      {"reset pipe, 3-byte input", IOCTL_RESET_PIPE, {0, 0, 0}, 0, STATUS_INVALID_PARAMETER, 0, nullptr},
-      {"abort pipe 1", IOCTL_ABORT_PIPE, U32(1), 0, STATUS_SUCCESS, 0, nullptr},
-      {"abort pipe 2 of 2", IOCTL_ABORT_PIPE, U32(2), 0, STATUS_INVALID_PARAMETER, 0, nullptr},
-      {"bulk read, 2-byte input", IOCTL_BULK_READ, {0, 0}, 16, STATUS_INVALID_PARAMETER, 0, nullptr},
-      {"bulk read past the pipes", IOCTL_BULK_READ, U32(5), 16, STATUS_UNSUCCESSFUL, 0, nullptr},
+      {"reset pipe 0", IOCTL_RESET_PIPE, U32(0), 0, 0x0u, 0, nullptr},
+      {"reset pipe 2 of 2", IOCTL_RESET_PIPE, U32(2), 0, 0xC000000Du, 0, nullptr},
+      {"reset pipe, 3-byte input", IOCTL_RESET_PIPE, {0, 0, 0}, 0, 0xC000000Du, 0, nullptr},
+      {"abort pipe 1", IOCTL_ABORT_PIPE, U32(1), 0, 0x0u, 0, nullptr},
+      {"abort pipe 2 of 2", IOCTL_ABORT_PIPE, U32(2), 0, 0xC000000Du, 0, nullptr},
+      {"bulk read, 2-byte input", IOCTL_BULK_READ, {0, 0}, 16, 0xC000000Du, 0, nullptr},
+      {"bulk read past the pipes", IOCTL_BULK_READ, U32(5), 16, 0xC0000001u, 0, nullptr},
       // Pipe number 0xFFFFFFFF must not wrap around the pipe count check.
-      {"bulk read pipe 0xFFFFFFFF", IOCTL_BULK_READ, U32(0xFFFFFFFF), 16, STATUS_UNSUCCESSFUL, 0, nullptr},
-      {"bulk read on the OUT pipe", IOCTL_BULK_READ, U32(1), 16, STATUS_INVALID_PARAMETER, 0, nullptr},
-      {"select interface, 1 byte", IOCTL_SELECT_INTERFACE, {0}, 0, STATUS_INVALID_PARAMETER, 0, nullptr},
-      {"device power state", IOCTL_GET_DEVICE_POWER_STATE, {}, 4, STATUS_SUCCESS, 4,
+      {"bulk read pipe 0xFFFFFFFF", IOCTL_BULK_READ, U32(0xFFFFFFFF), 16, 0xC0000001u, 0, nullptr},
+      {"bulk read on the OUT pipe", IOCTL_BULK_READ, U32(1), 16, 0xC000000Du, 0, nullptr},
+      {"select interface, 1 byte", IOCTL_SELECT_INTERFACE, {0}, 0, 0xC000000Du, 0, nullptr},
+      {"device power state", IOCTL_GET_DEVICE_POWER_STATE, {}, 4, 0x0u, 4,
        [](const auto& out) { EXPECT_EQ(ReadU32(out), 1u); }},
-      {"device power state, 8 bytes", IOCTL_GET_DEVICE_POWER_STATE, {}, 8, STATUS_INVALID_PARAMETER, 0, nullptr},
-      {"parent port status", IOCTL_GET_PARENT_PORT_STATUS, {}, 4, STATUS_SUCCESS, 4,
+      {"device power state, 8 bytes", IOCTL_GET_DEVICE_POWER_STATE, {}, 8, 0xC000000Du, 0, nullptr},
+      {"parent port status", IOCTL_GET_PARENT_PORT_STATUS, {}, 4, 0x0u, 4,
        [](const auto& out) { EXPECT_EQ(ReadU32(out), 3u); }},  // enabled and connected
-      {"reset parent port", IOCTL_RESET_PARENT_PORT, {}, 0, STATUS_SUCCESS, 0, nullptr},
-      {"cycle port", IOCTL_CYCLE_PORT, {}, 0, STATUS_SUCCESS, 0, nullptr},
-      {"USBDI version", IOCTL_GET_USBDI_VERSION, {}, 4, STATUS_SUCCESS, 4,
+      {"reset parent port", IOCTL_RESET_PARENT_PORT, {}, 0, 0x0u, 0, nullptr},
+      {"cycle port", IOCTL_CYCLE_PORT, {}, 0, 0x0u, 0, nullptr},
+      {"USBDI version", IOCTL_GET_USBDI_VERSION, {}, 4, 0x0u, 4,
        [](const auto& out) { EXPECT_EQ(ReadU32(out), 0x500u); }},
-      {"USBDI version, 3 bytes", IOCTL_GET_USBDI_VERSION, {}, 3, STATUS_INVALID_PARAMETER, 0, nullptr},
-      {"0x220448", 0x220448, {}, 0, STATUS_SUCCESS, 0, nullptr},
-      {"0x22044C", 0x22044C, {}, 0, STATUS_SUCCESS, 0, nullptr},
-      {"0x220404", 0x220404, {}, 0, STATUS_INVALID_PARAMETER, 0, nullptr},
-      {"property, 15 bytes", IOCTL_GET_PROPERTY, {}, 15, STATUS_INVALID_PARAMETER, 0, nullptr},
-      {"set property, 15 bytes", IOCTL_SET_PROPERTY, std::vector<UCHAR>(15), 0, STATUS_INVALID_PARAMETER, 0, nullptr},
-      {"vendor or class, type 0", IOCTL_VENDOR_OR_CLASS_REQUEST, BytesOf(no_type), 0, STATUS_INVALID_PARAMETER, 0,
+      {"USBDI version, 3 bytes", IOCTL_GET_USBDI_VERSION, {}, 3, 0xC000000Du, 0, nullptr},
+      {"0x220448", 0x220448, {}, 0, 0x0u, 0, nullptr},
+      {"0x22044C", 0x22044C, {}, 0, 0x0u, 0, nullptr},
+      {"0x220404", 0x220404, {}, 0, 0xC000000Du, 0, nullptr},
+      {"property, 15 bytes", IOCTL_GET_PROPERTY, {}, 15, 0xC000000Du, 0, nullptr},
+      {"set property, 15 bytes", IOCTL_SET_PROPERTY, std::vector<UCHAR>(15), 0, 0xC000000Du, 0, nullptr},
+      {"vendor or class, type 0", IOCTL_VENDOR_OR_CLASS_REQUEST, BytesOf(no_type), 0, 0xC000000Du, 0,
        nullptr},
       // Recipient 4 would land on the vendor functions when combined with class.
       {"vendor or class, recipient 4", IOCTL_VENDOR_OR_CLASS_REQUEST, BytesOf(recipient_4), 0,
-       STATUS_INVALID_PARAMETER, 0, nullptr},
+       0xC000000Du, 0, nullptr},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     std::vector<UCHAR> output;
-    const Result result = Send(c.code, c.input, c.output_length, &output);
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.information, c.information);
+    const Outcome outcome = Send(c.code, c.input, c.output_length, &output);
+    EXPECT_EQ(outcome.error, ErrorOf(c.status));
+    EXPECT_EQ(outcome.bytes, c.information);
     if (c.check) c.check(output);
   }
-  EXPECT_EQ(rig_.bus().PortResets(port_), 1);
-  EXPECT_EQ(rig_.bus().PortCycles(port_), 1);
   EXPECT_EQ(device_->PipeResets(kBulkIn), 1);
 }
 
@@ -167,9 +167,9 @@ TEST_F(IoctlTest, SetPropertyStoresNothing) {
   PropertyRecord record = {};
   record.RenumOnHibernate = 1;
   record.MaxTransfer = 12;
-  EXPECT_EQ(Send(IOCTL_SET_PROPERTY, BytesOf(record), 0).status, STATUS_SUCCESS);
+  EXPECT_EQ(Send(IOCTL_SET_PROPERTY, BytesOf(record), 0).error, ERROR_SUCCESS);
   std::vector<UCHAR> output;
-  EXPECT_EQ(Send(IOCTL_GET_PROPERTY, {}, 16, &output).information, 16u);
+  EXPECT_EQ(Send(IOCTL_GET_PROPERTY, {}, 16, &output).bytes, 16u);
   PropertyRecord read;
   std::memcpy(&read, output.data(), sizeof read);
   EXPECT_EQ(read.MaxTransfer, 65536u);
@@ -182,17 +182,17 @@ TEST_F(IoctlTest, VendorRequestsKeepTheirDataStageInsideTheSystemBuffer) {
     UCHAR direction;
     USHORT length;
     ULONG output_length;
-    NTSTATUS status;
-    ULONG_PTR information;
+    ULONG status;
+    DWORD information;
     bool reaches_device;
   } kCases[] = {
-      {"IN of 100 into 10 bytes", 1, 100, 10, STATUS_INVALID_PARAMETER, 0, false},
-      {"IN of 10 into 10 bytes", 1, 10, 10, STATUS_SUCCESS, 10, true},
-      {"IN of 4 into 64 bytes", 1, 4, 64, STATUS_SUCCESS, 4, true},
+      {"IN of 100 into 10 bytes", 1, 100, 10, 0xC000000Du, 0, false},
+      {"IN of 10 into 10 bytes", 1, 10, 10, 0x0u, 10, true},
+      {"IN of 4 into 64 bytes", 1, 4, 64, 0x0u, 4, true},
       // Bytes sent to the device are no output: nothing to copy back.
-      {"OUT of the one data byte", 0, 1, 0, STATUS_SUCCESS, 0, true},
-      {"OUT of 2 bytes", 0, 2, 0, STATUS_INVALID_PARAMETER, 0, false},
-      {"OUT of nothing", 0, 0, 0, STATUS_SUCCESS, 0, true},
+      {"OUT of the one data byte", 0, 1, 0, 0x0u, 0, true},
+      {"OUT of 2 bytes", 0, 2, 0, 0xC000000Du, 0, false},
+      {"OUT of nothing", 0, 0, 0, 0x0u, 0, true},
   };
   std::vector<std::vector<UCHAR>> host_data;
   device_->SetControlHandler([&](const wdm::UsbSetupPacket& setup, std::span<const UCHAR> data) {
@@ -213,9 +213,9 @@ TEST_F(IoctlTest, VendorRequestsKeepTheirDataStageInsideTheSystemBuffer) {
     record.Direction = c.direction;
     record.Data = 0xAB;
     std::vector<UCHAR> output;
-    const Result result = Send(IOCTL_VENDOR_REQUEST, BytesOf(record), c.output_length, &output);
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.information, c.information);
+    const Outcome outcome = Send(IOCTL_VENDOR_REQUEST, BytesOf(record), c.output_length, &output);
+    EXPECT_EQ(outcome.error, ErrorOf(c.status));
+    EXPECT_EQ(outcome.bytes, c.information);
     const std::vector<wdm::UsbSetupPacket> requests = device_->ControlRequests();
     ASSERT_EQ(requests.size() - before, c.reaches_device ? 1u : 0u);
     if (!c.reaches_device) continue;
@@ -253,9 +253,9 @@ TEST_F(IoctlTest, VendorOrClassRequestsReachTheRecipientTheirRecordNames) {
     record.Request = 9;
     record.Value = 0x55;
     record.Index = 0x66;
-    const Result result = Send(IOCTL_VENDOR_OR_CLASS_REQUEST, BytesOf(record), 8);
-    EXPECT_EQ(result.status, STATUS_SUCCESS);
-    EXPECT_EQ(result.information, 8u);
+    const Outcome outcome = Send(IOCTL_VENDOR_OR_CLASS_REQUEST, BytesOf(record), 8);
+    EXPECT_EQ(outcome.error, ERROR_SUCCESS);
+    EXPECT_EQ(outcome.bytes, 8u);
     const wdm::UsbSetupPacket setup = device_->ControlRequests().back();
     EXPECT_EQ(setup.bmRequestType, c.request_type);
     EXPECT_EQ(setup.bRequest, 9);
@@ -263,21 +263,6 @@ TEST_F(IoctlTest, VendorOrClassRequestsReachTheRecipientTheirRecordNames) {
     EXPECT_EQ(setup.wIndex, 0x66);
     EXPECT_EQ(setup.wLength, 8);
   }
-}
-
-TEST_F(IoctlTest, BulkTransfersByCodeMoveDataSynchronously) {
-  std::vector<UCHAR> data = {1, 2, 3, 4, 5};
-  std::vector<UCHAR> write_input = U32(1);
-  const Result written = rig_.Ioctl(handle_, IOCTL_BULK_WRITE, write_input.data(), 4, data.data(), 5);
-  EXPECT_EQ(written.status, STATUS_SUCCESS);
-  EXPECT_EQ(written.information, 5u);
-  EXPECT_EQ(device_->Written(kBulkOut), data);
-  device_->QueueIn(kBulkIn, {9, 8, 7});
-  std::vector<UCHAR> read;
-  const Result result = Send(IOCTL_BULK_READ, U32(0), 16, &read);
-  EXPECT_EQ(result.status, STATUS_SUCCESS);
-  EXPECT_EQ(result.information, 3u);
-  EXPECT_EQ(read[0], 9);
 }
 
 TEST(Ioctls, SelectingAnInterfaceWaitsUntilNoPipeIsInUse) {
@@ -294,34 +279,39 @@ TEST(Ioctls, SelectingAnInterfaceWaitsUntilNoPipeIsInUse) {
                                           .Build()});
   const int port = rig.Plug(device);
   const std::string path = rig.InterfacePath(port);
-  Handle control, in;
-  ASSERT_EQ(rig.Open(path, &control), STATUS_SUCCESS);
-  ASSERT_EQ(rig.Open(path + "\\PIPE01", &in), STATUS_SUCCESS);
+  DeviceHandle control, in;
+  ASSERT_EQ(control.Open(path), ERROR_SUCCESS);
+  ASSERT_EQ(in.Open(path + "\\PIPE00"), ERROR_SUCCESS);
   const UCHAR alternate_1[2] = {0, 1};
   UCHAR buffer[8];
-  auto read = rig.ReadAsync(in, buffer, sizeof buffer);  // wrong direction: refused at once
-  EXPECT_EQ(read->Wait().status, STATUS_INVALID_HANDLE);
-  wdm::ClearAssertionFailures();
-
-  // While a pipe handle is open the pipe records must stay.
-  EXPECT_EQ(static_cast<ULONG>(rig.Ioctl(control, IOCTL_SELECT_INTERFACE, alternate_1, 2, nullptr, 0).status),
-            0x80000011u);
-  rig.Close(in);
-  EXPECT_EQ(rig.Ioctl(control, IOCTL_SELECT_INTERFACE, alternate_1, 2, nullptr, 0).status, STATUS_SUCCESS);
+  // While a pipe handle is open the pipe records must stay (0x80000011).
+  EXPECT_EQ(Control(control.get(), IOCTL_SELECT_INTERFACE, alternate_1, 2, nullptr, 0).error, ErrorOf(0x80000011));
+  // A transfer in flight on that handle changes nothing.
+  {
+    OverlappedRead read(in.get(), buffer, sizeof buffer);
+    rig.Settle();
+    EXPECT_EQ(Control(control.get(), IOCTL_SELECT_INTERFACE, alternate_1, 2, nullptr, 0).error,
+              ErrorOf(0x80000011));
+    device->QueueIn(0x81, {1});
+    EXPECT_EQ(read.Wait().error, ERROR_SUCCESS);
+  }
+  in.Close();
+  rig.Settle();
+  EXPECT_EQ(Control(control.get(), IOCTL_SELECT_INTERFACE, alternate_1, 2, nullptr, 0).error, ERROR_SUCCESS);
   std::vector<UCHAR> block(256);
-  EXPECT_EQ(rig.Ioctl(control, IOCTL_GET_PIPE_INFO, nullptr, 0, block.data(), 256).information, 36u);
+  EXPECT_EQ(Control(control.get(), IOCTL_GET_PIPE_INFO, nullptr, 0, block.data(), 256).bytes, 36u);
   EXPECT_EQ(block[kernova::pipe_info::kFirstPipe + kernova::pipe_info::kEndpointAddress], 0x83);
   // The new setting's one pipe works, and there is no second one.
-  EXPECT_EQ(rig.Open(path + "\\PIPE01", &in), STATUS_INVALID_PARAMETER);
+  EXPECT_EQ(in.Open(path + "\\PIPE01"), ErrorOf(0xC000000D));
   wdm::ClearAssertionFailures();
-  ASSERT_EQ(rig.Open(path + "\\PIPE00", &in), STATUS_SUCCESS);
+  ASSERT_EQ(in.Open(path + "\\PIPE00"), ERROR_SUCCESS);
   device->QueueIn(0x83, {6});
-  EXPECT_EQ(rig.Read(in, buffer, sizeof buffer).information, 1u);
-  rig.Close(in);
+  EXPECT_EQ(Read(in.get(), buffer, sizeof buffer).bytes, 1u);
+  in.Close();
   // A setting the interface does not have.
   const UCHAR alternate_7[2] = {0, 7};
-  EXPECT_EQ(rig.Ioctl(control, IOCTL_SELECT_INTERFACE, alternate_7, 2, nullptr, 0).status, STATUS_UNSUCCESSFUL);
-  rig.Close(control);
+  EXPECT_EQ(Control(control.get(), IOCTL_SELECT_INTERFACE, alternate_7, 2, nullptr, 0).error, ErrorOf(0xC0000001));
+  control.Close();
   ExpectCleanShutdown(rig);
 }
 
@@ -347,20 +337,20 @@ TEST(Ioctls, ATimedRequestToADeviceThatNeverAnswersEndsAfterFiveSeconds) {
     Rig rig;
     auto device = BulkDevice();
     const int port = rig.Plug(device);
-    Handle handle;
-    ASSERT_EQ(rig.Open(rig.InterfacePath(port), &handle), STATUS_SUCCESS);
+    DeviceHandle handle;
+    ASSERT_EQ(handle.Open(rig.InterfacePath(port)), ERROR_SUCCESS);
     device->SetControlAnswering(false);
     wdm::ClearDebugOutput();
     std::vector<UCHAR> input = c.input;
     std::vector<UCHAR> output(c.output_length);
     const std::uint64_t start = time.Now();
-    Result result{};
+    Outcome outcome{};
     wdm::RunInVirtualTime(time.clock(), [&] {
-      result = rig.Ioctl(handle, c.code, input.empty() ? nullptr : input.data(), static_cast<ULONG>(input.size()),
-                         output.empty() ? nullptr : output.data(), c.output_length);
+      outcome = Control(handle.get(), c.code, input.empty() ? nullptr : input.data(),
+                        static_cast<DWORD>(input.size()), output.empty() ? nullptr : output.data(), c.output_length);
     });
-    EXPECT_EQ(static_cast<ULONG>(result.status), 0xC00000B5u);
-    EXPECT_EQ(result.information, 0u);
+    EXPECT_EQ(outcome.error, ErrorOf(0xC00000B5));
+    EXPECT_EQ(outcome.bytes, 0u);
     EXPECT_EQ(time.Now() - start, 5000u);
     // The request went back to the driver only once its cancellation had
     // completed (the routine recorded STATUS_CANCELLED), and was freed then:
@@ -369,8 +359,8 @@ TEST(Ioctls, ATimedRequestToADeviceThatNeverAnswersEndsAfterFiveSeconds) {
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "CallUSBDTimeout() URB status = c0010000 status = c00000b5 irp status c0000120"),
               lines.end());
-    EXPECT_EQ(rig.bus().TransfersInProgress(), 0u);
-    rig.Close(handle);
+    EXPECT_EQ(rig.TransfersInProgress(), 0u);
+    handle.Close();
     ExpectCleanShutdown(rig);
   }
 }

@@ -7,18 +7,16 @@
 #include <numeric>
 
 #include "platform/wdm/debug_output.h"
-#include "platform/wdm/pnp_manager.h"
-#include "platform/wdm/power_manager.h"
 #include "platform/wdm/time_runner.h"
 #include "platform/wdm/verifier.h"
 #include "testing/message_pump.h"
 #include "usb_drv/sys/tests/kernova_rig.h"
+#include "usb_drv/sys/tests/user_mode.h"
 #include "usb_drv/sys/usb_ioctl.h"
 
 namespace kernova_testing {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 void ExpectCleanShutdown(Rig& rig) {
@@ -48,36 +46,35 @@ TEST(Pipes, AFileNameOpensThePipeItsLastNumberNames) {
   const std::string path = rig.InterfacePath(port);
   const struct {
     const char* name;
-    NTSTATUS status;
-    int pipe;  // the pipe opened: its endpoint is 0x81 + pipe
+    ULONG status;
+    int pipe;  // the pipe opened: its endpoint is 0x81 + pipe; -1 for none
   } kCases[] = {
-      {"\\PIPE00", STATUS_SUCCESS, 0},
-      {"\\PIPE03X", STATUS_SUCCESS, 3},  // text after the number is skipped
-      {"\\7A12", STATUS_SUCCESS, 12},    // only the last run of digits counts
-      {"\\pipe3", STATUS_SUCCESS, 3},
-      {"\\PIPE13", STATUS_INVALID_PARAMETER, -1},  // one past the last pipe
-      {"\\PIPE", STATUS_INVALID_PARAMETER, -1},
-      {"\\PIPE99999999999", STATUS_INVALID_PARAMETER, -1},  // too many digits to be a pipe
-      {"", STATUS_SUCCESS, -1},  // the device itself
+      {"\\PIPE00", 0, 0},
+      {"\\PIPE03X", 0, 3},  // text after the number is skipped
+      {"\\7A12", 0, 12},    // only the last run of digits counts
+      {"\\pipe3", 0, 3},
+      {"\\PIPE13", 0xC000000D, -1},  // one past the last pipe
+      {"\\PIPE", 0xC000000D, -1},
+      {"\\PIPE99999999999", 0xC000000D, -1},  // too many digits to be a pipe
+      {"", 0, -1},                            // the device itself
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    Handle handle;
-    ASSERT_EQ(rig.Open(path + c.name, &handle), c.status);
-    if (c.status != STATUS_SUCCESS) continue;
+    DeviceHandle handle;
+    ASSERT_EQ(handle.Open(path + c.name), ErrorOf(c.status));
+    if (c.status) continue;
     UCHAR data[8] = {};
     if (c.pipe < 0) {
       // Reading needs a pipe.
-      EXPECT_EQ(rig.Read(handle, data, sizeof data).status, STATUS_INVALID_HANDLE);
+      EXPECT_EQ(Read(handle.get(), data, sizeof data).error, ErrorOf(0xC0000008));
     } else {
       const UCHAR endpoint = static_cast<UCHAR>(0x81 + c.pipe);
       device->QueueIn(endpoint, {endpoint});
-      const Result read = rig.Read(handle, data, sizeof data);
-      EXPECT_EQ(read.status, STATUS_SUCCESS);
-      EXPECT_EQ(read.information, 1u);
+      const Outcome read = Read(handle.get(), data, sizeof data);
+      EXPECT_EQ(read.error, ERROR_SUCCESS);
+      EXPECT_EQ(read.bytes, 1u);
       EXPECT_EQ(data[0], endpoint);
     }
-    rig.Close(handle);
   }
   // A pipe number past the table, and a read without a pipe, are also failed
   // debug checks (reported, nothing else).
@@ -89,10 +86,10 @@ TEST(Pipes, AFileNameOpensThePipeItsLastNumberNames) {
 
   // On an interface with one pipe, pipe 1 does not exist.
   const int single = rig.Plug(DeviceWithInPipes(1));
-  Handle handle;
-  EXPECT_EQ(rig.Open(rig.InterfacePath(single) + "\\PIPE01", &handle), STATUS_INVALID_PARAMETER);
-  EXPECT_EQ(rig.Open(rig.InterfacePath(single) + "\\PIPE00", &handle), STATUS_SUCCESS);
-  rig.Close(handle);
+  DeviceHandle handle;
+  EXPECT_EQ(handle.Open(rig.InterfacePath(single) + "\\PIPE01"), ErrorOf(0xC000000D));
+  EXPECT_EQ(handle.Open(rig.InterfacePath(single) + "\\PIPE00"), ERROR_SUCCESS);
+  handle.Close();
   wdm::ClearAssertionFailures();
   ExpectCleanShutdown(rig);
 }
@@ -101,47 +98,55 @@ TEST(Pipes, AReadMayTakeUpToMaxTransferBytes) {
   Rig rig;
   auto device = BulkDevice();
   const int port = rig.Plug(device);
-  Handle in;
-  ASSERT_EQ(rig.Open(rig.InterfacePath(port) + "\\PIPE00", &in), STATUS_SUCCESS);
+  DeviceHandle in;
+  ASSERT_EQ(in.Open(rig.InterfacePath(port) + "\\PIPE00"), ERROR_SUCCESS);
   std::vector<UCHAR> buffer(65537);
-  EXPECT_EQ(rig.Read(in, buffer.data(), 65537).status, STATUS_INVALID_PARAMETER);
-  EXPECT_EQ(rig.bus().TransfersInProgress(), 0u);
+  EXPECT_EQ(Read(in.get(), buffer.data(), 65537).error, ErrorOf(0xC000000D));
+  EXPECT_EQ(rig.TransfersInProgress(), 0u);
 
-  auto read = rig.ReadAsync(in, buffer.data(), 65536);
-  EXPECT_FALSE(read->done());
-  EXPECT_EQ(rig.bus().TransfersInProgress(), 1u);  // passed on, waiting for data
+  OverlappedRead read(in.get(), buffer.data(), 65536);
+  rig.Settle();
+  EXPECT_TRUE(read.pending());
   device->QueueIn(kBulkIn, Bytes(65536, 7));
-  const Result result = read->Wait();
-  EXPECT_EQ(result.status, STATUS_SUCCESS);
-  EXPECT_EQ(result.information, 65536u);
+  const Outcome result = read.Wait();
+  EXPECT_EQ(result.error, ERROR_SUCCESS);
+  EXPECT_EQ(result.bytes, 65536u);
   EXPECT_EQ(buffer[0], 7);
   EXPECT_EQ(buffer[65535], static_cast<UCHAR>(7 + 65535));
-  rig.Close(in);
+  in.Close();
   ExpectCleanShutdown(rig);
+}
+
+// Whether the bus holds `count` transfers once the requests made so far have
+// reached the driver.
+bool BusHolds(Rig& rig, std::size_t count) {
+  rig.Settle();
+  return rig.TransfersInProgress() == count;
 }
 
 TEST(Pipes, OneTransferAtATimePerPipe) {
   Rig rig;
   auto device = BulkDevice();
   const int port = rig.Plug(device);
-  Handle first, second;
-  ASSERT_EQ(rig.Open(rig.InterfacePath(port) + "\\PIPE00", &first), STATUS_SUCCESS);
-  ASSERT_EQ(rig.Open(rig.InterfacePath(port) + "\\PIPE00", &second), STATUS_SUCCESS);
+  DeviceHandle first, second;
+  ASSERT_EQ(first.Open(rig.InterfacePath(port) + "\\PIPE00"), ERROR_SUCCESS);
+  ASSERT_EQ(second.Open(rig.InterfacePath(port) + "\\PIPE00"), ERROR_SUCCESS);
   UCHAR a[16], b[16], c[16];
-  auto pending = rig.ReadAsync(first, a, sizeof a);
-  // Busy, also from another handle on the pipe: refused at once.
-  EXPECT_EQ(static_cast<ULONG>(rig.Read(second, b, sizeof b).status), 0x80000011u);
-  EXPECT_EQ(static_cast<ULONG>(rig.Read(first, b, sizeof b).status), 0x80000011u);
-  EXPECT_FALSE(pending->done());
+  OverlappedRead pending(first.get(), a, sizeof a);
+  ASSERT_TRUE(BusHolds(rig, 1));
+  // Busy, also from another handle on the pipe: refused at once (0x80000011).
+  EXPECT_EQ(Read(second.get(), b, sizeof b).error, ErrorOf(0x80000011));
+  EXPECT_EQ(Read(first.get(), b, sizeof b).error, ErrorOf(0x80000011));
+  EXPECT_TRUE(pending.pending());
   device->QueueIn(kBulkIn, {1, 2, 3});  // a short read: fewer bytes than asked
-  const Result result = pending->Wait();
-  EXPECT_EQ(result.status, STATUS_SUCCESS);
-  EXPECT_EQ(result.information, 3u);
+  const Outcome result = pending.Wait();
+  EXPECT_EQ(result.error, ERROR_SUCCESS);
+  EXPECT_EQ(result.bytes, 3u);
   // The pipe is free again.
   device->QueueIn(kBulkIn, {4});
-  EXPECT_EQ(rig.Read(second, c, sizeof c).information, 1u);
-  rig.Close(first);
-  rig.Close(second);
+  EXPECT_EQ(Read(second.get(), c, sizeof c).bytes, 1u);
+  first.Close();
+  second.Close();
   ExpectCleanShutdown(rig);
 }
 
@@ -150,30 +155,30 @@ TEST(Pipes, WritesReachTheDeviceAndHandlesOnlyMoveDataTheirWay) {
   auto device = BulkDevice();
   const int port = rig.Plug(device);
   const std::string path = rig.InterfacePath(port);
-  Handle device_handle, in, out;
-  ASSERT_EQ(rig.Open(path, &device_handle), STATUS_SUCCESS);
-  ASSERT_EQ(rig.Open(path + "\\PIPE00", &in), STATUS_SUCCESS);
-  ASSERT_EQ(rig.Open(path + "\\PIPE01", &out), STATUS_SUCCESS);
+  DeviceHandle control, in, out;
+  ASSERT_EQ(control.Open(path), ERROR_SUCCESS);
+  ASSERT_EQ(in.Open(path + "\\PIPE00"), ERROR_SUCCESS);
+  ASSERT_EQ(out.Open(path + "\\PIPE01"), ERROR_SUCCESS);
   const std::vector<UCHAR> data = Bytes(100);
-  const Result written = rig.Write(out, data.data(), 100);
-  EXPECT_EQ(written.status, STATUS_SUCCESS);
-  EXPECT_EQ(written.information, 100u);
+  const Outcome written = Write(out.get(), data.data(), 100);
+  EXPECT_EQ(written.error, ERROR_SUCCESS);
+  EXPECT_EQ(written.bytes, 100u);
   EXPECT_EQ(device->Written(kBulkOut), data);
 
   // A write of nothing goes to the bus as a transfer of 0 bytes.
-  const Result empty = rig.Write(out, nullptr, 0);
-  EXPECT_EQ(empty.status, STATUS_SUCCESS);
-  EXPECT_EQ(empty.information, 0u);
+  const Outcome empty = Write(out.get(), data.data(), 0);
+  EXPECT_EQ(empty.error, ERROR_SUCCESS);
+  EXPECT_EQ(empty.bytes, 0u);
   EXPECT_EQ(device->Written(kBulkOut).size(), 100u);
 
   UCHAR buffer[4];
-  EXPECT_EQ(rig.Write(in, data.data(), 4).status, STATUS_INVALID_HANDLE);   // IN pipe
-  EXPECT_EQ(rig.Read(out, buffer, 4).status, STATUS_INVALID_HANDLE);        // OUT pipe
-  EXPECT_EQ(rig.Read(device_handle, buffer, 4).status, STATUS_INVALID_HANDLE);  // no pipe
+  EXPECT_EQ(Write(in.get(), data.data(), 4).error, ErrorOf(0xC0000008));     // IN pipe
+  EXPECT_EQ(Read(out.get(), buffer, 4).error, ErrorOf(0xC0000008));          // OUT pipe
+  EXPECT_EQ(Read(control.get(), buffer, 4).error, ErrorOf(0xC0000008));      // no pipe
   wdm::ClearAssertionFailures();
-  rig.Close(device_handle);
-  rig.Close(in);
-  rig.Close(out);
+  control.Close();
+  in.Close();
+  out.Close();
   ExpectCleanShutdown(rig);
 }
 
@@ -183,16 +188,16 @@ TEST(Pipes, ADelayedWriteCompletesOnThePlatformClock) {
   auto device = BulkDevice();
   device->SetOutDelay(kBulkOut, 250);
   const int port = rig.Plug(device);
-  Handle out;
-  ASSERT_EQ(rig.Open(rig.InterfacePath(port) + "\\PIPE01", &out), STATUS_SUCCESS);
+  DeviceHandle out;
+  ASSERT_EQ(out.Open(rig.InterfacePath(port) + "\\PIPE01"), ERROR_SUCCESS);
   const UCHAR data[2] = {9, 8};
   const std::uint64_t start = time.Now();
-  Result result{};
-  wdm::RunInVirtualTime(time.clock(), [&] { result = rig.Write(out, data, 2); });
-  EXPECT_EQ(result.status, STATUS_SUCCESS);
-  EXPECT_EQ(result.information, 2u);
+  Outcome result{};
+  wdm::RunInVirtualTime(time.clock(), [&] { result = Write(out.get(), data, 2); });
+  EXPECT_EQ(result.error, ERROR_SUCCESS);
+  EXPECT_EQ(result.bytes, 2u);
   EXPECT_EQ(time.Now() - start, 250u);
-  rig.Close(out);
+  out.Close();
   ExpectCleanShutdown(rig);
 }
 
@@ -200,17 +205,20 @@ TEST(Pipes, CancellingAPendingReadCompletesItAsCancelled) {
   Rig rig;
   auto device = BulkDevice();
   const int port = rig.Plug(device);
-  Handle in;
-  ASSERT_EQ(rig.Open(rig.InterfacePath(port) + "\\PIPE00", &in), STATUS_SUCCESS);
+  DeviceHandle in;
+  ASSERT_EQ(in.Open(rig.InterfacePath(port) + "\\PIPE00"), ERROR_SUCCESS);
   UCHAR buffer[8];
-  auto read = rig.ReadAsync(in, buffer, sizeof buffer);
-  rig.Cancel(in);
-  EXPECT_EQ(read->Wait().status, STATUS_CANCELLED);
-  EXPECT_EQ(rig.bus().TransfersInProgress(), 0u);
+  {
+    OverlappedRead read(in.get(), buffer, sizeof buffer);
+    ASSERT_TRUE(BusHolds(rig, 1));
+    EXPECT_TRUE(CancelIo(in.get()));
+    EXPECT_EQ(read.Wait().error, ErrorOf(0xC0000120));
+  }
+  EXPECT_TRUE(BusHolds(rig, 0));
   // The pipe takes the next read.
   device->QueueIn(kBulkIn, {5});
-  EXPECT_EQ(rig.Read(in, buffer, sizeof buffer).status, STATUS_SUCCESS);
-  rig.Close(in);
+  EXPECT_EQ(Read(in.get(), buffer, sizeof buffer).error, ERROR_SUCCESS);
+  in.Close();
   ExpectCleanShutdown(rig);
 }
 
@@ -222,22 +230,26 @@ TEST(Pipes, PullingTheDeviceOutDuringAReadCompletesTheReadAndLeavesNothing) {
     auto device = BulkDevice();
     const int port = rig.Plug(device);
     const std::string path = rig.InterfacePath(port);
-    Handle in;
-    ASSERT_EQ(rig.Open(path + "\\PIPE00", &in), STATUS_SUCCESS);
+    DeviceHandle in;
+    ASSERT_EQ(in.Open(path + "\\PIPE00"), ERROR_SUCCESS);
     if (delayed) device->QueueIn(kBulkIn, {1, 2}, 1000);
     UCHAR buffer[8];
-    auto read = rig.ReadAsync(in, buffer, sizeof buffer);
-    rig.bus().Unplug(port);
-    EXPECT_EQ(read->Wait().status, STATUS_DEVICE_NOT_CONNECTED);
+    {
+      OverlappedRead read(in.get(), buffer, sizeof buffer);
+      ASSERT_TRUE(BusHolds(rig, 1));
+      rig.Unplug(port);
+      EXPECT_EQ(read.Wait().error, ErrorOf(0xC000009D));
+    }
     // The device is going: no new handle, and the open one fails its I/O.
-    Handle again;
-    EXPECT_EQ(rig.Open(path + "\\PIPE00", &again), STATUS_DELETE_PENDING);
-    EXPECT_EQ(rig.Read(in, buffer, sizeof buffer).status, STATUS_DELETE_PENDING);
-    // The removal waited for the last handle.
-    EXPECT_TRUE(rig.machine().pnp().HasNode(rig.PhysicalDevice(port)));
-    rig.Close(in);
-    EXPECT_EQ(rig.PhysicalDevice(port), nullptr);
-    EXPECT_EQ(wdm::DebugLines().back(), "DispatchPnP exit with ntStatus = 0x0");
+    DeviceHandle again;
+    EXPECT_EQ(again.Open(path + "\\PIPE00"), ErrorOf(0xC0000056));
+    EXPECT_EQ(Read(in.get(), buffer, sizeof buffer).error, ErrorOf(0xC0000056));
+    // The removal waits for the last handle.
+    EXPECT_TRUE(rig.HasNode(port));
+    in.Close();
+    rig.Settle();
+    EXPECT_FALSE(rig.HasNode(port));
+    EXPECT_EQ(rig.InterfacePath(port), "");
     ExpectCleanShutdown(rig);
   }
 }
@@ -247,20 +259,19 @@ TEST(Pipes, AHandleOpenedBeforeARestartIsStaleAfterIt) {
   auto device = BulkDevice();
   const int port = rig.Plug(device);
   const std::string path = rig.InterfacePath(port);
-  Handle old_in;
-  ASSERT_EQ(rig.Open(path + "\\PIPE00", &old_in), STATUS_SUCCESS);
-  DEVICE_OBJECT* physical = rig.PhysicalDevice(port);
-  ASSERT_EQ(rig.machine().pnp().StopDevice(physical), STATUS_SUCCESS);
-  ASSERT_EQ(rig.machine().pnp().RestartDevice(physical), STATUS_SUCCESS);
+  DeviceHandle old_in;
+  ASSERT_EQ(old_in.Open(path + "\\PIPE00"), ERROR_SUCCESS);
+  ASSERT_EQ(Hex(rig.StopDevice(port)), 0u);
+  ASSERT_EQ(Hex(rig.RestartDevice(port)), 0u);
   UCHAR buffer[8];
   // The old handle names a pipe of the selection the restart replaced.
-  EXPECT_EQ(rig.Read(old_in, buffer, sizeof buffer).status, STATUS_INVALID_HANDLE);
-  Handle new_in;
-  ASSERT_EQ(rig.Open(path + "\\PIPE00", &new_in), STATUS_SUCCESS);
+  EXPECT_EQ(Read(old_in.get(), buffer, sizeof buffer).error, ErrorOf(0xC0000008));
+  DeviceHandle new_in;
+  ASSERT_EQ(new_in.Open(path + "\\PIPE00"), ERROR_SUCCESS);
   device->QueueIn(kBulkIn, {3});
-  EXPECT_EQ(rig.Read(new_in, buffer, sizeof buffer).status, STATUS_SUCCESS);
-  rig.Close(old_in);
-  rig.Close(new_in);
+  EXPECT_EQ(Read(new_in.get(), buffer, sizeof buffer).error, ERROR_SUCCESS);
+  old_in.Close();
+  new_in.Close();
   ExpectCleanShutdown(rig);
 }
 
