@@ -52,4 +52,12 @@ std::vector<UCHAR> ConfigurationBuilder::Build() const {
   return bytes;
 }
 
+std::vector<UCHAR> BulkPairConfiguration(UCHAR in_endpoint, UCHAR out_endpoint, bool class_descriptor) {
+  ConfigurationBuilder builder;
+  builder.Interface(0, 0, 2);
+  if (class_descriptor) builder.Raw({5, 0x24, 0x00, 0x10, 0x01});  // a class-specific header
+  builder.Endpoint(in_endpoint, USB_ENDPOINT_TYPE_BULK).Endpoint(out_endpoint, USB_ENDPOINT_TYPE_BULK);
+  return builder.Build();
+}
+
 }  // namespace wdm

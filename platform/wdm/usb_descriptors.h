@@ -18,6 +18,11 @@ namespace wdm {
 // An 18-byte device descriptor (USB 2.0, bMaxPacketSize0 64).
 std::vector<UCHAR> DeviceDescriptorBytes(USHORT vendor, USHORT product, UCHAR configurations = 1);
 
+// One configuration with one vendor-specific interface holding a bulk IN and
+// a bulk OUT endpoint (packets of 64 bytes); with `class_descriptor`, a
+// class-specific descriptor stands between the interface and its endpoints.
+std::vector<UCHAR> BulkPairConfiguration(UCHAR in_endpoint, UCHAR out_endpoint, bool class_descriptor = false);
+
 class ConfigurationBuilder {
  public:
   explicit ConfigurationBuilder(UCHAR configuration_value = 1) : value_(configuration_value) {}

@@ -165,11 +165,26 @@ std::optional<SimUsbDevice::InData> SimUsbDevice::TakeIn(UCHAR endpoint, ULONG l
   return taken;
 }
 
-DWORD SimUsbDevice::Write(UCHAR endpoint, std::span<const UCHAR> data) {
+void SimUsbDevice::Loop(UCHAR out_endpoint, UCHAR in_endpoint) {
   std::lock_guard lock(mutex_);
-  Endpoint& state = endpoints_[endpoint];
-  state.written.insert(state.written.end(), data.begin(), data.end());
-  return state.out_delay_ms;
+  endpoints_[out_endpoint].loop_to = in_endpoint;
+}
+
+DWORD SimUsbDevice::Write(UCHAR endpoint, std::span<const UCHAR> data) {
+  DWORD delay;
+  bool looped = false;
+  {
+    std::lock_guard lock(mutex_);
+    Endpoint& state = endpoints_[endpoint];
+    state.written.insert(state.written.end(), data.begin(), data.end());
+    delay = state.out_delay_ms;
+    if (state.loop_to >= 0) {
+      endpoints_[static_cast<UCHAR>(state.loop_to)].in.push_back({std::vector<UCHAR>(data.begin(), data.end()), 0});
+      looped = true;
+    }
+  }
+  if (looped) Changed();
+  return delay;
 }
 
 void SimUsbDevice::SetChangeListener(std::function<void()> listener) {

@@ -68,6 +68,9 @@ class SimUsbDevice {
   void SetOutDelay(UCHAR endpoint, DWORD delay_ms);
   // The endpoint stalls every transfer until its pipe is reset.
   void Stall(UCHAR endpoint);
+  // What is written to `out_endpoint` from now on comes back on `in_endpoint`
+  // (as one IN transfer's data per write), besides being kept.
+  void Loop(UCHAR out_endpoint, UCHAR in_endpoint);
 
   // --- What happened.
   std::vector<UCHAR> Written(UCHAR endpoint) const;  // everything written to an OUT endpoint
@@ -104,6 +107,7 @@ class SimUsbDevice {
     DWORD out_delay_ms = 0;
     std::vector<UCHAR> written;
     int resets = 0;
+    int loop_to = -1;  // IN endpoint that gets what is written here
   };
   void Changed();
 

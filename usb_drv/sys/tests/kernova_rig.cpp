@@ -70,11 +70,7 @@ void SetRegistryDword(const std::string& key, const std::string& name, DWORD val
 }
 
 std::vector<UCHAR> BulkConfiguration(bool class_descriptor) {
-  wdm::ConfigurationBuilder builder;
-  builder.Interface(0, 0, 2);
-  if (class_descriptor) builder.Raw({5, 0x24, 0x00, 0x10, 0x01});  // a class-specific header
-  builder.Endpoint(kBulkIn, USB_ENDPOINT_TYPE_BULK, 64).Endpoint(kBulkOut, USB_ENDPOINT_TYPE_BULK, 64);
-  return builder.Build();
+  return wdm::BulkPairConfiguration(kBulkIn, kBulkOut, class_descriptor);
 }
 
 std::shared_ptr<wdm::SimUsbDevice> BulkDevice(USHORT vendor, USHORT product, bool class_descriptor) {
