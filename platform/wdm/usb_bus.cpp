@@ -200,11 +200,10 @@ NTSTATUS UsbBus::DispatchPnp(DEVICE_OBJECT* device, IRP* irp) {
       bool delete_now = false;
       {
         std::lock_guard lock(bus.mutex_);
-        Port& port = bus.ports_[number];
-        if (port.gone) {
+        auto it = bus.ports_.find(number);
+        if (it != bus.ports_.end() && it->second.gone) {
           delete_now = true;
-          port.physical_device = nullptr;
-          bus.ports_.erase(number);
+          bus.ports_.erase(it);
         }
       }
       if (delete_now) IoDeleteDevice(device);
@@ -229,7 +228,8 @@ NTSTATUS UsbBus::DispatchPower(DEVICE_OBJECT* device, IRP* irp) {
     case IRP_MN_SET_POWER:
       if (stack->Parameters.Power.Type == DevicePowerState) {
         std::lock_guard lock(bus.mutex_);
-        bus.ports_[number].power = stack->Parameters.Power.State.DeviceState;
+        auto it = bus.ports_.find(number);
+        if (it != bus.ports_.end()) it->second.power = stack->Parameters.Power.State.DeviceState;
       }
       status = STATUS_SUCCESS;
       break;

@@ -58,25 +58,35 @@ NTSTATUS UsbBus::DispatchInternalControl(DEVICE_OBJECT* device, IRP* irp) {
   NTSTATUS status = STATUS_INVALID_PARAMETER;
   {
     std::lock_guard lock(bus.mutex_);
-    Port& port = bus.ports_[number];
-    switch (stack->Parameters.DeviceIoControl.IoControlCode) {
+    auto found = bus.ports_.find(number);
+    if (found == bus.ports_.end()) {
+      // Its device object outlived the port (someone still holds a reference).
+      if (stack->Parameters.DeviceIoControl.IoControlCode == IOCTL_INTERNAL_USB_SUBMIT_URB) {
+        if (auto* urb = static_cast<URB*>(stack->Parameters.Others.Argument1)) {
+          urb->UrbHeader.Status = USBD_STATUS_DEVICE_GONE;
+        }
+      }
+      status = STATUS_DEVICE_NOT_CONNECTED;
+    }
+    Port* port = found == bus.ports_.end() ? nullptr : &found->second;
+    switch (port ? stack->Parameters.DeviceIoControl.IoControlCode : 0) {
       case IOCTL_INTERNAL_USB_SUBMIT_URB:
         status = bus.SubmitUrbLocked(number, irp, static_cast<URB*>(stack->Parameters.Others.Argument1));
         if (status == STATUS_PENDING) return STATUS_PENDING;
         break;
       case IOCTL_INTERNAL_USB_GET_PORT_STATUS:
         if (auto* port_status = static_cast<ULONG*>(stack->Parameters.Others.Argument1)) {
-          *port_status = port.gone ? 0 : USBD_PORT_ENABLED | USBD_PORT_CONNECTED;
+          *port_status = port->gone ? 0 : USBD_PORT_ENABLED | USBD_PORT_CONNECTED;
           status = STATUS_SUCCESS;
         }
         break;
       case IOCTL_INTERNAL_USB_RESET_PORT:
       case IOCTL_INTERNAL_USB_CYCLE_PORT:
-        if (port.gone) {
+        if (port->gone) {
           status = STATUS_DEVICE_NOT_CONNECTED;
         } else {
-          ++(stack->Parameters.DeviceIoControl.IoControlCode == IOCTL_INTERNAL_USB_RESET_PORT ? port.resets
-                                                                                              : port.cycles);
+          ++(stack->Parameters.DeviceIoControl.IoControlCode == IOCTL_INTERNAL_USB_RESET_PORT ? port->resets
+                                                                                              : port->cycles);
           status = STATUS_SUCCESS;
         }
         break;
@@ -92,7 +102,7 @@ NTSTATUS UsbBus::DispatchInternalControl(DEVICE_OBJECT* device, IRP* irp) {
 
 NTSTATUS UsbBus::SubmitUrbLocked(int port_number, IRP* irp, URB* urb) {
   if (!urb) return STATUS_INVALID_PARAMETER;
-  Port& port = ports_[port_number];
+  Port& port = ports_.at(port_number);
   const USHORT function = urb->UrbHeader.Function;
   const std::size_t needed = NeededLength(function);
   if (urb->UrbHeader.Length < sizeof(URB_HEADER)) {
