@@ -85,14 +85,14 @@ Result Pending::Wait() {
   return {io_status.Status, io_status.Information};
 }
 
-Rig::Rig() {
+Rig::Rig(Publish publish) {
   wdm::ClearDebugOutput();
   wdm::ClearAssertionFailures();
   wdm::ClearDriverFaults();
   machine_ = std::make_unique<wdm::Machine>();
   load_status_ = machine_->LoadDriver(kService, DriverEntry, &driver_);
   bus_ = std::make_unique<wdm::UsbBus>(*machine_, driver_);
-  publisher_ = std::make_unique<wdm::InterfacePublisher>(*machine_);
+  if (publish == Publish::kYes) publisher_ = std::make_unique<wdm::InterfacePublisher>(*machine_);
 }
 
 Rig::~Rig() { Shutdown(); }
@@ -126,6 +126,7 @@ std::string Rig::InterfaceClass(int port) {
 std::string Rig::InterfacePath(int port) {
   const std::string machine_path = MachinePath(port);
   if (machine_path.empty()) return "";
+  if (!publisher_) return "";
   const std::string published = publisher_->PublishedPath(machine_path);
   for (const std::string& path : ListedPaths(*winlayer::ParseGuid(InterfaceClass(port)))) {
     if (path == published) return path;
@@ -134,7 +135,7 @@ std::string Rig::InterfacePath(int port) {
 }
 
 void Rig::Settle() {
-  publisher_->WaitIdle();
+  if (publisher_) publisher_->WaitIdle();
   machine_->WaitIdle();
 }
 

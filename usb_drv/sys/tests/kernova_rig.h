@@ -76,11 +76,15 @@ class Pending {
   std::shared_ptr<wdm::UserRequest> request_;
 };
 
+// Whether the rig publishes its interfaces to user mode (the fuzz target
+// uses the machine's own entry only and needs no publication).
+enum class Publish { kYes, kNo };
+
 class Rig {
  public:
   // Clears the captured output and verifier reports, loads the driver, makes
   // the bus and publishes interfaces to user mode.
-  Rig();
+  explicit Rig(Publish publish = Publish::kYes);
   // Shuts down if the test did not.
   ~Rig();
   Rig(const Rig&) = delete;
