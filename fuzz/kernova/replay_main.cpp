@@ -3,8 +3,8 @@
 // from them by random mutation with a fixed seed (--seed S), so CI runs a
 // bounded, repeatable random test under the sanitizers.
 //
-//   kernova_fuzz_replay corpus/                     the seed corpus
-//   kernova_fuzz_replay --random 500 --seed 1 corpus/
+//   fuzz_kernova corpus/                     the seed corpus
+//   fuzz_kernova --random 500 --seed 1 corpus/
 //
 // Each input gets the state of a fresh layer home (a private temporary folder).
 #include <unistd.h>
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   }
   const std::vector<Input> corpus = ReadCorpus(paths);
   if (corpus.empty()) {
-    std::fprintf(stderr, "kernova_fuzz_replay: no inputs\n");
+    std::fprintf(stderr, "fuzz_kernova: no inputs\n");
     return 2;
   }
   for (const Input& input : corpus) Run(input);

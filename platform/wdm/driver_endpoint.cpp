@@ -55,7 +55,11 @@ DWORD DriverEndpoint::Create(winlayer::DeviceFile& file) {
   return link_->With([&](Machine* machine) -> DWORD {
     if (!machine) return ERROR_DEVICE_NOT_CONNECTED;
     std::shared_ptr<UserFile> opened;
-    const NTSTATUS status = machine->user_io().Open(machine_path_ + file.info().remainder, &opened);
+    // GENERIC_ALL carries both; other access rights say nothing here.
+    constexpr DWORD kGenericAll = 0x10000000;
+    DWORD access = file.info().desired_access & (UserIo::kReadAccess | UserIo::kWriteAccess);
+    if (file.info().desired_access & kGenericAll) access = UserIo::kReadAccess | UserIo::kWriteAccess;
+    const NTSTATUS status = machine->user_io().Open(machine_path_ + file.info().remainder, &opened, access);
     if (!NT_SUCCESS(status)) return Win32ErrorOfStatus(status);
     file.context = opened;
     return ERROR_SUCCESS;

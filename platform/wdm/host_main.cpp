@@ -3,7 +3,10 @@
 // and publishes the device interfaces the driver enables, so that programs of
 // the same layer home open them with CreateFile and talk to the driver.
 //
-//   wdm_host libkernova.so --device 0005:01A5
+//   wdm_host libsample.so --device 0005:01A5
+//
+// The driver's service name (its key under the registry's services) is
+// --service, else the library's name without "lib" and its extension.
 //
 // Each device has one vendor interface with a bulk IN endpoint 0x81 and a
 // bulk OUT endpoint 0x02; what is written to 0x02 comes back on 0x81. The host
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,7 +58,8 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string library = argv[1];
-  std::string service = "Kernova";
+  std::string service = std::filesystem::path(library).stem().string();
+  if (service.starts_with("lib")) service.erase(0, 3);
   std::vector<DeviceIds> devices;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--service") == 0 && i + 1 < argc) {

@@ -5,7 +5,7 @@
 //
 //   wdm::Machine machine;
 //   wdm::LoadedDriver* driver;
-//   machine.LoadDriver("Kernova", DriverEntry, &driver);   // or LoadDriverLibrary
+//   machine.LoadDriver("Sample", DriverEntry, &driver);    // or LoadDriverLibrary
 //   wdm::UsbBus bus(machine, driver);                       // usb_bus.h
 //   auto port = bus.Plug(device);                           // arrival: AddDevice, start
 //   machine.user_io().Open(path, &file) ...                 // user_io.h

@@ -63,7 +63,7 @@ NTSTATUS UserIo::SendSimple(UserFile& file, UCHAR major) {
   return request->Wait().Status;
 }
 
-NTSTATUS UserIo::Open(std::string_view path, std::shared_ptr<UserFile>* file) {
+NTSTATUS UserIo::Open(std::string_view path, std::shared_ptr<UserFile>* file, DWORD access) {
   file->reset();
   DEVICE_OBJECT* physical_device;
   std::string name;
@@ -73,6 +73,7 @@ NTSTATUS UserIo::Open(std::string_view path, std::shared_ptr<UserFile>* file) {
   auto opened = std::make_shared<UserFile>();
   opened->physical_device_ = physical_device;
   opened->name_ = internal::Widen(name);
+  opened->access_ = access;
   FILE_OBJECT& object = opened->object_;
   object.Type = IO_TYPE_FILE;
   object.Size = static_cast<CSHORT>(sizeof(FILE_OBJECT));
@@ -111,10 +112,13 @@ std::shared_ptr<UserRequest> UserIo::DeviceIoControl(UserFile& file, ULONG code,
 std::shared_ptr<UserRequest> UserIo::Start(UserFile& file, UCHAR major, ULONG code, const void* input,
                                            ULONG input_length, void* output, ULONG output_length, OnDone on_done) {
   auto result = std::make_shared<UserRequest>();
+  const ULONG required = major == IRP_MJ_DEVICE_CONTROL ? (code >> 14) & 3 : 0;
+  const bool allowed = (!(required & FILE_READ_ACCESS) || (file.access_ & kReadAccess)) &&
+                       (!(required & FILE_WRITE_ACCESS) || (file.access_ & kWriteAccess));
   {
     std::lock_guard lock(file.mutex_);
-    if (file.closing_) {
-      result->immediate_.Status = STATUS_INVALID_HANDLE;
+    if (file.closing_ || !allowed) {
+      result->immediate_.Status = file.closing_ ? STATUS_INVALID_HANDLE : STATUS_ACCESS_DENIED;
       if (on_done) on_done(result->immediate_);
       return result;
     }

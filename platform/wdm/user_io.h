@@ -48,6 +48,7 @@ class UserFile : public std::enable_shared_from_this<UserFile> {
   friend class UserIo;
   FILE_OBJECT object_{};
   std::u16string name_;                  // behind object_.FileName
+  DWORD access_ = 0;                     // UserIo::kReadAccess, kWriteAccess
   DEVICE_OBJECT* physical_device_ = nullptr;
   std::recursive_mutex mutex_;
   std::set<IRP*> in_flight_;             // requests not yet done; under mutex_
@@ -80,12 +81,20 @@ class UserIo {
   UserIo(const UserIo&) = delete;
   UserIo& operator=(const UserIo&) = delete;
 
+  // The access a handle is opened for (CreateFile's GENERIC_READ and
+  // GENERIC_WRITE bits); a control code that requires read or write access
+  // (bits 14 and 15 of the code) fails with STATUS_ACCESS_DENIED on a handle
+  // opened without it.
+  static constexpr DWORD kReadAccess = 0x80000000;
+  static constexpr DWORD kWriteAccess = 0x40000000;
+
   // Opens `path`, an enabled interface's user path ("\\?\USB#...#{guid}")
   // with an optional "\name" behind it (compared without regard to case).
   // STATUS_OBJECT_NAME_NOT_FOUND when it names no enabled interface,
   // STATUS_DELETE_PENDING when the device is being removed, else the driver's
   // answer to IRP_MJ_CREATE.
-  NTSTATUS Open(std::string_view path, std::shared_ptr<UserFile>* file);
+  NTSTATUS Open(std::string_view path, std::shared_ptr<UserFile>* file,
+                DWORD access = kReadAccess | kWriteAccess);
 
   // `on_done`, when given, runs on the completing thread once the request is done.
   std::shared_ptr<UserRequest> Read(UserFile& file, void* buffer, ULONG length, OnDone on_done = {});

@@ -176,6 +176,15 @@ TEST_F(IoctlTest, SetPropertyStoresNothing) {
   EXPECT_EQ(read.RenumOnHibernate, 0);
 }
 
+TEST_F(IoctlTest, SetPropertyNeedsAHandleOpenForWriting) {
+  DeviceHandle reader;
+  ASSERT_EQ(reader.Open(rig_.InterfacePath(port_), GENERIC_READ), ERROR_SUCCESS);
+  PropertyRecord record = {};
+  EXPECT_EQ(Control(reader.get(), IOCTL_SET_PROPERTY, &record, sizeof record, nullptr, 0).error, ErrorOf(0xC0000022));
+  EXPECT_EQ(Control(reader.get(), IOCTL_GET_PROPERTY, nullptr, 0, &record, sizeof record).error, ERROR_SUCCESS);
+  EXPECT_EQ(Control(handle_.get(), IOCTL_SET_PROPERTY, &record, sizeof record, nullptr, 0).error, ERROR_SUCCESS);
+}
+
 TEST_F(IoctlTest, VendorRequestsKeepTheirDataStageInsideTheSystemBuffer) {
   const struct {
     const char* name;

@@ -35,10 +35,10 @@ class DeviceHandle {
   DeviceHandle& operator=(const DeviceHandle&) = delete;
 
   // ERROR_SUCCESS, or CreateFile's error.
-  DWORD Open(const std::string& path) {
+  DWORD Open(const std::string& path, DWORD access = GENERIC_READ | GENERIC_WRITE) {
     Close();
-    handle_ = CreateFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    handle_ = CreateFile(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OVERLAPPED, nullptr);
     return handle_ == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
   }
   void Close() {
