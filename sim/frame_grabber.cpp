@@ -248,7 +248,7 @@ void FrameGrabber::RunStop(Request& request) {
     state_.running = false;
   }
   const std::size_t echo = std::min(request.output().size(), kRunPacketSize);
-  std::memcpy(request.output().data(), request.input().data(), echo);
+  if (echo > 0) std::memcpy(request.output().data(), request.input().data(), echo);
   request.Complete(ERROR_SUCCESS, static_cast<DWORD>(echo));
 }
 
@@ -276,6 +276,7 @@ std::vector<FrameGrabber::Delivery> FrameGrabber::TakeDeliveries() {
     deliveries.push_back({std::move(waits_.front()), notes_.front()});
     waits_.pop_front();
     notes_.pop_front();
+    ++delivered_;
   }
   return deliveries;
 }
@@ -372,13 +373,19 @@ void FrameGrabber::OnFrame(std::uint64_t frame, std::uint64_t now_ms) {
       if (frames_left_ <= 0) state_.running = false;
     }
   }
+  const std::uint64_t delivered_before = delivered_;
+  if (lockstep_ && state_.open_files > 0 && !notes_.empty() && waits_.empty()) {
+    // News nobody has asked for yet: hold the frame until the user asks.
+    asked_.wait_for(lock, std::chrono::seconds(1),
+                    [this] { return !waits_.empty() || notes_.empty() || state_.open_files == 0; });
+  }
   std::vector<Delivery> deliveries = TakeDeliveries();
-  const bool answered = !deliveries.empty();
   lock.unlock();
   Deliver(std::move(deliveries));
-  if (!answered) return;
   lock.lock();
-  if (lockstep_) {
+  if (lockstep_ && delivered_ != delivered_before) {
+    // Answered (here, or by the wait that came meanwhile): hold the frame
+    // until the user asks again, so whatever the answer made it do is done.
     asked_.wait_for(lock, std::chrono::seconds(1), [this] { return !waits_.empty() || state_.open_files == 0; });
   }
 }

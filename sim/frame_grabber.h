@@ -60,10 +60,11 @@ class FrameGrabber final : public winlayer::DeviceEndpoint {
   // one means frames went by unseen) at `now_ms` of the platform clock.
   void OnFrame(std::uint64_t frame, std::uint64_t now_ms);
 
-  // Lockstep (for tests on the virtual clock): a frame that answered a wait
-  // returns only once somebody waits again (or nobody has the board open, or
-  // a second of real time has passed), so whatever the answer made the
-  // program post is queued before the test moves time on.
+  // Lockstep (for tests on the virtual clock): a frame with news for a user
+  // who has not asked yet waits for the asking, and a frame whose news was
+  // taken returns only once the user asks again (each wait ends when nobody
+  // has the board open, or after a second of real time), so whatever the
+  // news made the program post is queued before the test moves time on.
   void SetLockstep(bool on);
 
   // The camera's sync cable (fault injection).
@@ -131,6 +132,7 @@ class FrameGrabber final : public winlayer::DeviceEndpoint {
   std::deque<Notification> notes_;                // under mutex_
   std::deque<std::shared_ptr<Request>> waits_;    // under mutex_
   bool lockstep_ = false;                         // under mutex_
+  std::uint64_t delivered_ = 0;                   // under mutex_: notifications handed to waits
 };
 
 }  // namespace sim

@@ -12,11 +12,14 @@
 //   u8 pipe       the pipe the handle opens (0xFF: the device itself)
 //   u8 input      bytes of input that follow
 //   u16 output    bytes of output room (at most 8192)
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,26 @@ class Reader {
   std::size_t at_ = 0;
 };
 
+// The layer's state (the registry the driver reads) lives in a private folder
+// of this process unless the caller gave one; removed at exit.
+class PrivateLayerHome {
+ public:
+  PrivateLayerHome() {
+    if (std::getenv("WIN_LAYER_HOME")) return;
+    std::string pattern = (std::filesystem::temp_directory_path() / "kernova-fuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    path_ = pattern;
+    ::setenv("WIN_LAYER_HOME", path_.c_str(), 1);
+  }
+  ~PrivateLayerHome() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+
+ private:
+  std::string path_;
+};
+
 void AbortOnReport(const std::string& report) {
   std::fprintf(stderr, "kernova fuzzer: driver fault: %s\n", report.c_str());
   std::abort();
@@ -64,6 +87,7 @@ void AbortOnReport(const std::string& report) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static PrivateLayerHome home;
   wdm::SetDriverFaultHook(AbortOnReport);
   Reader input(data, size);
   const std::vector<UCHAR> configuration = input.Bytes(std::min<std::size_t>(input.U16(), size));

@@ -75,7 +75,8 @@ class BoardTest : public ::testing::Test {
     return Call(sim::code::kRunStop, in, nullptr, 12);
   }
   // A 12-bit camera without lens, and a capture window of w x h at (x, board row).
-  void Configure(int w, int h, int x = 112, int board_row = 32, int resolution = 0) {
+  void Configure(int w, int h, int x = 112, int board_row = 32, int resolution = 0, int shutter = 0, int gain = 0,
+                 int black = 250) {
     Bytes camera(6);
     Put<std::int16_t>(camera, 4, 12);
     ASSERT_EQ(Call(sim::code::kCamera, camera), ERROR_SUCCESS);
@@ -83,7 +84,9 @@ class BoardTest : public ::testing::Test {
     Bytes capture(106);
     Put<std::uint32_t>(capture, 2, 1);
     Put<std::uint16_t>(capture, 6, 1);
-    Put<std::uint16_t>(capture, 62, 250);  // the black level at which the dark reads 0
+    Put<std::uint16_t>(capture, 14, static_cast<std::uint16_t>(shutter));
+    Put<std::uint16_t>(capture, 22, static_cast<std::uint16_t>(gain));
+    Put<std::uint16_t>(capture, 62, static_cast<std::uint16_t>(black));  // 250: the dark reads 0
     Put<double>(capture, 30, 1.0);
     Put<std::uint16_t>(capture, 96, static_cast<std::uint16_t>(x));
     Put<std::uint16_t>(capture, 98, static_cast<std::uint16_t>(board_row));
@@ -300,6 +303,52 @@ TEST_F(BoardTest, HandedBuffersAreFilledAtTheFrameRateAndAnnounced) {
   ASSERT_EQ(Run(false), ERROR_SUCCESS);
   ASSERT_EQ(Value(sim::code::kCaptureOk, 1), ERROR_SUCCESS);
   EXPECT_EQ(NextNote(100).message, 0u);  // stopped: nothing is captured
+}
+
+// The light of a capture: the settings' exposure of the shutter setting, the
+// gain of the gain DAC (1 at Gain1, 4 at Gain4), the filters' transmission,
+// and the dark level of the black DAC, counted the other way on the 700 series.
+TEST_F(BoardTest, BrightnessFollowsShutterGainFiltersAndBlackLevel) {
+  const struct {
+    int model, shutter, gain;
+    double density;
+    int black;
+    double light;   // relative to full exposure at gain 1
+    double dark;    // counts
+  } kCases[] = {
+      {500, 0, 0, 0.0, 250, 1.0, 0.0},
+      {500, 1, 0, 0.0, 250, 0.24, 0.0},
+      {500, 0, 383, 0.0, 250, 4.0, 0.0},
+      {500, 0, 0, 1.0, 250, 0.1, 0.0},
+      {500, 0, 0, 0.0, 270, 1.0, 10.0},  // 20 DAC steps of 0.5 counts
+      {714, 0, 0, 0.0, 230, 1.0, 10.0},  // the 700 series: a lower DAC value is brighter
+  };
+  double reference = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.model << " shutter " << c.shutter << " gain " << c.gain << " density "
+                                      << c.density << " black " << c.black);
+    sim::BenchSettings settings;
+    settings.board.model = c.model;
+    settings.beam.power = 2.0e5;
+    settings.bench.attenuation = c.density;
+    if (handle_ != INVALID_HANDLE_VALUE) handle_ = (CloseHandle(handle_), INVALID_HANDLE_VALUE);
+    bench_.reset();
+    Start(settings);
+    Configure(256, 256, 300, 543 - 272 - 128, 0, c.shutter, c.gain, c.black);
+    std::vector<const std::byte*> infos;
+    const std::vector<const std::byte*> buffers = MapBuffers(&infos);
+    ASSERT_EQ(NextNote().message, 0x3404u);
+    ASSERT_EQ(Run(true), ERROR_SUCCESS);
+    ASSERT_EQ(Value(sim::code::kCaptureOk, 1), ERROR_SUCCESS);
+    ASSERT_EQ(NextNote().message, 0x3402u);
+    const auto* pixels = reinterpret_cast<const std::uint16_t*>(buffers[0]);
+    const double corner = pixels[0];  // far from the beam: the dark level
+    double light = 0;
+    for (int i = 0; i < 256 * 256; ++i) light += pixels[i] - corner;
+    if (reference == 0) reference = light;
+    EXPECT_NEAR(corner, c.dark, 0.5);
+    EXPECT_NEAR(light / reference, c.light, 0.01 * c.light);
+  }
 }
 
 TEST_F(BoardTest, ACountedRunStopsByItself) {

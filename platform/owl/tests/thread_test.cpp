@@ -10,19 +10,26 @@
 
 namespace {
 
-// Counts until told to end, waking on an event between rounds.
+// Counts until told to end, waking on an event between rounds and telling
+// each round it finished.
 class TCounter : public TThread {
  public:
-  TCounter() : wake_(CreateEvent(nullptr, FALSE, FALSE, nullptr)) {}
+  TCounter()
+      : wake_(CreateEvent(nullptr, FALSE, FALSE, nullptr)), counted_(CreateEvent(nullptr, FALSE, FALSE, nullptr)) {}
   ~TCounter() override {
     TerminateAndWait();
     CloseHandle(wake_);
+    CloseHandle(counted_);
   }
   void Terminate() override {
     TThread::Terminate();
     SetEvent(wake_);
   }
-  void Kick() { SetEvent(wake_); }
+  // One more round, waited for.
+  void Round() {
+    SetEvent(wake_);
+    WaitForSingleObject(counted_, INFINITE);
+  }
   std::atomic<int> rounds{0};
 
  private:
@@ -30,10 +37,12 @@ class TCounter : public TThread {
     while (!ShouldTerminate()) {
       WaitForSingleObject(wake_, INFINITE);
       ++rounds;
+      SetEvent(counted_);
     }
     return 7;
   }
   HANDLE wake_;
+  HANDLE counted_;
 };
 
 TEST(Thread, RunsUntilTerminatedAndReportsItsResult) {
@@ -42,12 +51,13 @@ TEST(Thread, RunsUntilTerminatedAndReportsItsResult) {
   EXPECT_EQ(counter.WaitForExit(0), WAIT_OBJECT_0);  // never started: nothing to wait for
   ASSERT_NE(counter.Start(), nullptr);
   EXPECT_EQ(counter.Start(), nullptr);  // once only
-  counter.Kick();
+  counter.Round();
+  counter.Round();
+  EXPECT_EQ(counter.rounds.load(), 2);
   EXPECT_EQ(counter.GetStatus(), TThread::Running);
   EXPECT_EQ(counter.TerminateAndWait(), WAIT_OBJECT_0);
   EXPECT_EQ(counter.GetStatus(), TThread::Finished);
   EXPECT_EQ(counter.GetExitCode(), 7);
-  EXPECT_GE(counter.rounds.load(), 1);
 }
 
 }  // namespace

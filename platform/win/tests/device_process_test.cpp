@@ -1,6 +1,7 @@
 // A device served by another process (the test helper's "device-serve"),
 // reached through the registration's socket; and what its end does to the
 // handles on it.
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,7 @@ namespace {
 
 using win_testing::kBuffer;
 using win_testing::kEcho;
+using win_testing::kHeld;
 using win_testing::kHold;
 using win_testing::kRelease;
 
@@ -82,13 +84,19 @@ TEST(DeviceIoAcrossProcesses, ClosingAHandleCancelsItsRequestsInTheServer) {
   Overlapped kept;
   DWORD returned = 0;
   ASSERT_FALSE(DeviceIoControl(first, kHold, nullptr, 0, nullptr, 0, &returned, &kept));
+  Overlapped now;
+  DWORD held = 0;
+  ASSERT_TRUE(DeviceIoControl(second, kHeld, nullptr, 0, &held, 4, &returned, &now));
+  EXPECT_EQ(held, 1u);
   ASSERT_TRUE(CloseHandle(first));
   EXPECT_EQ(WaitForSingleObject(kept.hEvent, INFINITE), WAIT_OBJECT_0);  // aborted on our side at once
-  // The server forgot the request: nothing is left for a release.
-  Overlapped now;
-  DWORD released = 99;
-  ASSERT_TRUE(DeviceIoControl(second, kRelease, nullptr, 0, &released, 4, &returned, &now));
-  EXPECT_EQ(released, 0u);
+  // The server's thread for that handle cancels the request as soon as it
+  // sees the handle go; nothing of it is left.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    ASSERT_TRUE(DeviceIoControl(second, kHeld, nullptr, 0, &held, 4, &returned, &now));
+  } while (held != 0 && std::chrono::steady_clock::now() < limit);
+  EXPECT_EQ(held, 0u);
   CloseHandle(second);
   EXPECT_EQ(helper.Finish(), 0);
 }

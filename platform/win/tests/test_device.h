@@ -6,7 +6,8 @@
 //   kRelease  completes every held request (output = its input) and answers
 //             the count (4 bytes);
 //   kBuffer   answers the 32-bit handle of a shared 64 KiB buffer that starts
-//             with "shared".
+//             with "shared";
+//   kHeld     answers how many requests it keeps (4 bytes).
 // Reads give back what was last written. Opening "<path>\refuse" is refused.
 #pragma once
 
@@ -29,6 +30,7 @@ inline constexpr DWORD kFail = CTL_CODE(FILE_DEVICE_UNKNOWN, 0x801, METHOD_BUFFE
 inline constexpr DWORD kHold = CTL_CODE(FILE_DEVICE_UNKNOWN, 0x802, METHOD_BUFFERED, FILE_ANY_ACCESS);
 inline constexpr DWORD kRelease = CTL_CODE(FILE_DEVICE_UNKNOWN, 0x803, METHOD_BUFFERED, FILE_ANY_ACCESS);
 inline constexpr DWORD kBuffer = CTL_CODE(FILE_DEVICE_UNKNOWN, 0x804, METHOD_BUFFERED, FILE_ANY_ACCESS);
+inline constexpr DWORD kHeld = CTL_CODE(FILE_DEVICE_UNKNOWN, 0x805, METHOD_BUFFERED, FILE_ANY_ACCESS);
 
 class TestDevice final : public winlayer::DeviceEndpoint {
  public:
@@ -58,7 +60,7 @@ class TestDevice final : public winlayer::DeviceEndpoint {
     }
     if (request->major() == Major::kRead) {
       const std::size_t n = std::min(written.size(), request->output().size());
-      std::memcpy(request->output().data(), written.data(), n);
+      if (n > 0) std::memcpy(request->output().data(), written.data(), n);
       request->Complete(ERROR_SUCCESS, static_cast<DWORD>(n));
       return;
     }
@@ -70,24 +72,11 @@ class TestDevice final : public winlayer::DeviceEndpoint {
         const DWORD count = static_cast<DWORD>(held_.size());
         for (auto& h : held_) CompleteEcho(*h);
         held_.clear();
-        if (request->output().size() < 4) {
-          request->Complete(ERROR_INSUFFICIENT_BUFFER);
-          return;
-        }
-        std::memcpy(request->output().data(), &count, 4);
-        request->Complete(ERROR_SUCCESS, 4);
+        Answer(*request, count);
         return;
       }
-      case kBuffer: {
-        const DWORD handle = buffer_->handle();
-        if (request->output().size() < 4) {
-          request->Complete(ERROR_INSUFFICIENT_BUFFER);
-          return;
-        }
-        std::memcpy(request->output().data(), &handle, 4);
-        request->Complete(ERROR_SUCCESS, 4);
-        return;
-      }
+      case kBuffer: Answer(*request, buffer_->handle()); return;
+      case kHeld: Answer(*request, static_cast<DWORD>(held_.size())); return;
       default: request->Complete(ERROR_INVALID_FUNCTION);
     }
   }
@@ -124,9 +113,18 @@ class TestDevice final : public winlayer::DeviceEndpoint {
   std::vector<std::byte> written;
 
  private:
+  static void Answer(winlayer::DeviceRequest& request, DWORD value) {
+    if (request.output().size() < 4) {
+      request.Complete(ERROR_INSUFFICIENT_BUFFER);
+      return;
+    }
+    std::memcpy(request.output().data(), &value, 4);
+    request.Complete(ERROR_SUCCESS, 4);
+  }
+
   static void CompleteEcho(winlayer::DeviceRequest& request) {
     const std::size_t n = std::min(request.input().size(), request.output().size());
-    std::memcpy(request.output().data(), request.input().data(), n);
+    if (n > 0) std::memcpy(request.output().data(), request.input().data(), n);
     request.Complete(ERROR_SUCCESS, static_cast<DWORD>(n));
   }
 
