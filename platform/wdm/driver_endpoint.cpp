@@ -81,7 +81,13 @@ void DriverEndpoint::Dispatch(std::shared_ptr<winlayer::DeviceRequest> request) 
     std::lock_guard lock(mutex_);
     in_progress_.emplace(request.get(), nullptr);
   }
-  pool_->Run([self = shared_from_this(), request, opened] { self->Start(request, opened); });
+  if (!link_->Run([self = shared_from_this(), request, opened] { self->Start(request, opened); })) {
+    {
+      std::lock_guard lock(mutex_);
+      in_progress_.erase(request.get());
+    }
+    request->Complete(ERROR_DEVICE_NOT_CONNECTED);
+  }
 }
 
 void DriverEndpoint::Start(const std::shared_ptr<winlayer::DeviceRequest>& request,

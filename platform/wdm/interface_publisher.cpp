@@ -19,8 +19,8 @@ std::string InstanceOf(const std::string& user_path) {
 
 InterfacePublisher::InterfacePublisher(Machine& machine)
     : machine_(machine),
-      link_(std::make_shared<internal::EndpointLink>(machine)),
-      pool_(std::make_shared<internal::DispatchPool>()) {
+      pool_(std::make_unique<internal::DispatchPool>()),
+      link_(std::make_shared<internal::EndpointLink>(machine, *pool_)) {
   machine_.SetInterfaceObserver(this);
   for (const Machine::InterfaceInfo& info : machine_.Interfaces()) {
     if (info.enabled) InterfaceEnabled(info.interface_class, info.user_path);
@@ -36,7 +36,7 @@ InterfacePublisher::~InterfacePublisher() {
   }
   published.clear();
   link_->Detach();
-  pool_.reset();
+  pool_.reset();  // runs what is queued (it finds the link detached) and joins
 }
 
 std::string InterfacePublisher::PublishedPath(const std::string& user_path) {
@@ -54,7 +54,7 @@ void InterfacePublisher::InterfaceEnabled(const GUID& interface_class, const std
     it->second->SetEnabled(true);
     return;
   }
-  auto endpoint = std::make_shared<internal::DriverEndpoint>(link_, pool_, user_path);
+  auto endpoint = std::make_shared<internal::DriverEndpoint>(link_, user_path);
   std::unique_ptr<winlayer::DeviceInterface> registration =
       winlayer::DeviceInterface::Register(interface_class, InstanceOf(user_path), {}, endpoint);
   if (!registration) {
@@ -79,9 +79,10 @@ void InterfacePublisher::InterfaceRemoved(const GUID&, const std::string& user_p
     registration = std::move(it->second);
     published_.erase(it);
   }
-  // Withdrawing ends the connections of other processes, whose closes come
-  // back into the machine: done later, outside the removal under way.
-  machine_.QueueWork([registration] {});
+  // Withdrawing ends the connections of other processes (joining their
+  // threads, one of which may be making this very call) and their closes come
+  // back into the machine: done on the machine's worker, which alone holds it.
+  machine_.QueueWork([registration = std::move(registration)] {});
 }
 
 }  // namespace wdm

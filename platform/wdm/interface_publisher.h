@@ -56,8 +56,8 @@ class InterfacePublisher final : public InterfaceObserver {
 
  private:
   Machine& machine_;
+  std::unique_ptr<internal::DispatchPool> pool_;
   std::shared_ptr<internal::EndpointLink> link_;
-  std::shared_ptr<internal::DispatchPool> pool_;
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<winlayer::DeviceInterface>> published_;  // by machine path
 };

@@ -47,11 +47,13 @@ class DispatchPool {
   std::vector<std::thread> threads_;        // under mutex_
 };
 
-// The machine as the endpoints reach it; detached when the publisher goes, so
-// a handle that outlives it fails instead of reaching a machine that is gone.
+// The machine and the publisher's threads as the endpoints reach them;
+// detached when the publisher goes, so a handle that outlives it fails
+// instead of reaching a machine that is gone. The pool belongs to the
+// publisher alone: a job never ends the pool it runs on.
 class EndpointLink {
  public:
-  explicit EndpointLink(Machine& machine) : machine_(&machine) {}
+  EndpointLink(Machine& machine, DispatchPool& pool) : machine_(&machine), pool_(&pool) {}
   // Runs `use` with the machine (null once detached), holding off the
   // detach; any number of uses run at once.
   template <class Use>
@@ -59,21 +61,30 @@ class EndpointLink {
     std::shared_lock lock(mutex_);
     return use(machine_);
   }
+  // Hands `job` to the pool; false once detached.
+  bool Run(std::function<void()> job) {
+    std::shared_lock lock(mutex_);
+    if (!pool_) return false;
+    pool_->Run(std::move(job));
+    return true;
+  }
   // Waits for the uses under way.
   void Detach() {
     std::unique_lock lock(mutex_);
     machine_ = nullptr;
+    pool_ = nullptr;
   }
 
  private:
   std::shared_mutex mutex_;
   Machine* machine_;
+  DispatchPool* pool_;
 };
 
 class DriverEndpoint final : public winlayer::DeviceEndpoint, public std::enable_shared_from_this<DriverEndpoint> {
  public:
-  DriverEndpoint(std::shared_ptr<EndpointLink> link, std::shared_ptr<DispatchPool> pool, std::string machine_path)
-      : link_(std::move(link)), pool_(std::move(pool)), machine_path_(std::move(machine_path)) {}
+  DriverEndpoint(std::shared_ptr<EndpointLink> link, std::string machine_path)
+      : link_(std::move(link)), machine_path_(std::move(machine_path)) {}
 
   DWORD Create(winlayer::DeviceFile& file) override;
   void Close(winlayer::DeviceFile& file) override;
@@ -84,7 +95,6 @@ class DriverEndpoint final : public winlayer::DeviceEndpoint, public std::enable
   void Start(const std::shared_ptr<winlayer::DeviceRequest>& request, const std::shared_ptr<UserFile>& file);
 
   const std::shared_ptr<EndpointLink> link_;
-  const std::shared_ptr<DispatchPool> pool_;
   const std::string machine_path_;
   std::mutex mutex_;
   // Requests started and not yet done, with the machine's request once it exists.

@@ -98,7 +98,7 @@ TEST(HostProcess, AProgramReachesTheDriverAnotherProcessHosts) {
   ::waitpid(host, &status, 0);
   ReadToEnd(out_fd, out);
   err_reader.join();
-  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << out << err;
   EXPECT_EQ(WEXITSTATUS(status), 0) << out;
   EXPECT_THAT(out, HasSubstr("pool blocks left: 0\ndriver faults: 0\n"));
   EXPECT_THAT(err, HasSubstr("ClassGUID not found in Registry!\nUsing default ClassGUID.\n"));
