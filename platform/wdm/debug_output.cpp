@@ -39,9 +39,9 @@ std::size_t WideLength(const WCHAR* text) {
 }
 
 template <class... Args>
-void AppendFormatted(std::string& out, const std::string& spec, Args... args) {
+void AppendFormatted(std::string& out, const std::string& conversion_text, Args... args) {
   char buffer[512];
-  const int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), args...);
+  const int n = std::snprintf(buffer, sizeof buffer, conversion_text.c_str(), args...);
   if (n > 0) out.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
 }
 
@@ -62,21 +62,21 @@ std::string Format(const char* format, va_list args) {
       ++p;
       continue;
     }
-    std::string spec = "%";
-    while (*p && std::strchr("-+ #0", *p)) spec += *p++;
+    std::string conversion_text = "%";
+    while (*p && std::strchr("-+ #0", *p)) conversion_text += *p++;
     if (*p == '*') {
-      spec += std::to_string(va_arg(args, int));
+      conversion_text += std::to_string(va_arg(args, int));
       ++p;
     } else {
-      while (std::isdigit(static_cast<unsigned char>(*p))) spec += *p++;
+      while (std::isdigit(static_cast<unsigned char>(*p))) conversion_text += *p++;
     }
     if (*p == '.') {
-      spec += *p++;
+      conversion_text += *p++;
       if (*p == '*') {
-        spec += std::to_string(va_arg(args, int));
+        conversion_text += std::to_string(va_arg(args, int));
         ++p;
       } else {
-        while (std::isdigit(static_cast<unsigned char>(*p))) spec += *p++;
+        while (std::isdigit(static_cast<unsigned char>(*p))) conversion_text += *p++;
       }
     }
     Length length = Length::kDefault;
@@ -89,8 +89,8 @@ std::string Format(const char* format, va_list args) {
     } else if (*p == 'l') {
       ++p;  // LONG and ULONG are 32 bits
     } else if (*p == 'h') {
-      spec += *p++;
-      if (*p == 'h') spec += *p++;
+      conversion_text += *p++;
+      if (*p == 'h') conversion_text += *p++;
     } else if (*p == 'z') {
       length = Length::kSize;
       ++p;
@@ -107,18 +107,18 @@ std::string Format(const char* format, va_list args) {
       case 'X':
       case 'o':
         if (length == Length::kLong64) {
-          AppendFormatted(out, spec + "ll" + conversion, va_arg(args, long long));
+          AppendFormatted(out, conversion_text + "ll" + conversion, va_arg(args, long long));
         } else if (length == Length::kSize) {
-          AppendFormatted(out, spec + "z" + conversion, va_arg(args, std::size_t));
+          AppendFormatted(out, conversion_text + "z" + conversion, va_arg(args, std::size_t));
         } else {
-          AppendFormatted(out, spec + conversion, va_arg(args, int));
+          AppendFormatted(out, conversion_text + conversion, va_arg(args, int));
         }
         break;
       case 'c':
-        AppendFormatted(out, spec + 'c', va_arg(args, int));
+        AppendFormatted(out, conversion_text + 'c', va_arg(args, int));
         break;
       case 'p':
-        AppendFormatted(out, spec + 'p', va_arg(args, void*));
+        AppendFormatted(out, conversion_text + 'p', va_arg(args, void*));
         break;
       case 's':
       case 'S': {
@@ -130,14 +130,14 @@ std::string Format(const char* format, va_list args) {
           const char* narrow = va_arg(args, const char*);
           text = narrow ? narrow : "(null)";
         }
-        AppendFormatted(out, spec + 's', text.c_str());
+        AppendFormatted(out, conversion_text + 's', text.c_str());
         break;
       }
       case 'Z': {
         const UNICODE_STRING* string = va_arg(args, const UNICODE_STRING*);
         const std::string text =
             string && string->Buffer ? Narrow(string->Buffer, string->Length / sizeof(WCHAR)) : "(null)";
-        AppendFormatted(out, spec + 's', text.c_str());
+        AppendFormatted(out, conversion_text + 's', text.c_str());
         break;
       }
       default:
