@@ -86,8 +86,8 @@ class Reader {
 
   void Fail(std::string_view section, std::string_view key, std::string_view text, double low, double high) {
     std::ostringstream message;
-    message << "[" << section << "] " << key << ": expected a number from " << low << " to " << high
-            << ", found \"" << text << "\"";
+    message << "[" << section << "] " << key << ": expected a number from " << low << " to " << high << ", found \""
+            << text << "\"";
     *error_ = message.str();
     ok_ = false;
   }

@@ -14,7 +14,7 @@ namespace sim {
 namespace {
 
 constexpr std::size_t kMaxQueuedNotes = 64;
-constexpr std::size_t kBytesBoard300 = 4u << 20;  // one byte per pixel
+constexpr std::size_t kBytesBoard300 = 4u << 20;     // one byte per pixel
 constexpr std::size_t kBytesOtherBoards = 8u << 20;  // 2048 x 2048 16-bit pixels
 constexpr std::size_t kBitmapBytes = 2048u * 2048u;
 
@@ -113,7 +113,9 @@ void FrameGrabber::Cancel(const std::shared_ptr<Request>& request) {
 void FrameGrabber::Control(Request& request) {
   const std::span<const std::byte> in = request.input();
   switch (request.control_code()) {
-    case code::kIdentify: Identify(request); return;
+    case code::kIdentify:
+      Identify(request);
+      return;
     case code::kTest: {
       const std::optional<std::uint32_t> value = DecodeValue(in, false);
       if (!value) break;
@@ -121,7 +123,9 @@ void FrameGrabber::Control(Request& request) {
       request.Complete(ERROR_SUCCESS);
       return;
     }
-    case code::kBuffers: Buffers(request); return;
+    case code::kBuffers:
+      Buffers(request);
+      return;
     case code::kTicks: {
       if (request.output().size() < 4) break;
       PutOutput(request, GetTickCount());
@@ -161,8 +165,12 @@ void FrameGrabber::Control(Request& request) {
       if (!CheckSpecial(in)) break;
       request.Complete(ERROR_SUCCESS);
       return;
-    case code::kCapture: Capture(request); return;
-    case code::kRunStop: RunStop(request); return;
+    case code::kCapture:
+      Capture(request);
+      return;
+    case code::kRunStop:
+      RunStop(request);
+      return;
     case code::kShutDown: {
       const std::optional<std::uint32_t> value = DecodeValue(in, true);
       if (!value) break;
@@ -185,7 +193,9 @@ void FrameGrabber::Control(Request& request) {
       handed_.clear();
       request.Complete(ERROR_SUCCESS);
       return;
-    default: request.Complete(ERROR_INVALID_FUNCTION); return;
+    default:
+      request.Complete(ERROR_INVALID_FUNCTION);
+      return;
   }
   request.Complete(ERROR_INVALID_PARAMETER);
 }

@@ -38,7 +38,8 @@ namespace sim {
 
 // The driver's device-interface class, and its device names on the older
 // Windows families.
-inline constexpr GUID kFrameGrabberClass = {0xF1751146, 0xE162, 0x4384, {0x99, 0x41, 0x86, 0x57, 0xEB, 0x74, 0x92, 0x8A}};
+inline constexpr GUID kFrameGrabberClass = {
+    0xF1751146, 0xE162, 0x4384, {0x99, 0x41, 0x86, 0x57, 0xEB, 0x74, 0x92, 0x8A}};
 inline constexpr char kFrameGrabberNtName[] = "ZevPCDevice0";
 inline constexpr char kFrameGrabber95Name[] = "ZAVID32";
 
@@ -81,7 +82,7 @@ class FrameGrabber final : public winlayer::DeviceEndpoint {
     std::uint32_t test_value = 0;
     std::uint32_t window = 0;  // where notifications go
     int open_files = 0;
-    std::size_t waits = 0;     // wait requests kept
+    std::size_t waits = 0;  // wait requests kept
   };
   State state() const;
 
@@ -117,22 +118,22 @@ class FrameGrabber final : public winlayer::DeviceEndpoint {
   std::shared_ptr<winlayer::DeviceBuffer> bitmap_;
 
   mutable std::mutex mutex_;
-  std::condition_variable asked_;  // a wait came, or the last user left
-  State state_;                                   // under mutex_
-  std::optional<CameraPacket> camera_;            // under mutex_
-  std::optional<CapturePacket> capture_packet_;   // under mutex_
-  bool video_sync_;                               // under mutex_
-  std::optional<bool> sync_reported_;             // under mutex_
-  bool counted_ = false;                          // under mutex_
-  std::int64_t frames_left_ = 0;                  // under mutex_
-  std::uint64_t last_frame_ = 0;                  // under mutex_
-  std::uint64_t frames_since_capture_ = 0;        // under mutex_
-  std::uint64_t last_kick_ms_ = 0;                // under mutex_
-  std::deque<int> handed_;                        // under mutex_: buffers (0..2) given to the board, oldest first
-  std::deque<Notification> notes_;                // under mutex_
-  std::deque<std::shared_ptr<Request>> waits_;    // under mutex_
-  bool lockstep_ = false;                         // under mutex_
-  std::uint64_t delivered_ = 0;                   // under mutex_: notifications handed to waits
+  std::condition_variable asked_;                // a wait came, or the last user left
+  State state_;                                  // under mutex_
+  std::optional<CameraPacket> camera_;           // under mutex_
+  std::optional<CapturePacket> capture_packet_;  // under mutex_
+  bool video_sync_;                              // under mutex_
+  std::optional<bool> sync_reported_;            // under mutex_
+  bool counted_ = false;                         // under mutex_
+  std::int64_t frames_left_ = 0;                 // under mutex_
+  std::uint64_t last_frame_ = 0;                 // under mutex_
+  std::uint64_t frames_since_capture_ = 0;       // under mutex_
+  std::uint64_t last_kick_ms_ = 0;               // under mutex_
+  std::deque<int> handed_;                       // under mutex_: buffers (0..2) given to the board, oldest first
+  std::deque<Notification> notes_;               // under mutex_
+  std::deque<std::shared_ptr<Request>> waits_;   // under mutex_
+  bool lockstep_ = false;                        // under mutex_
+  std::uint64_t delivered_ = 0;                  // under mutex_: notifications handed to waits
 };
 
 }  // namespace sim

@@ -48,15 +48,15 @@ inline constexpr std::size_t kNotificationSize = 28;
 inline constexpr std::size_t kMaxFpgaBytes = 6000;
 
 struct IdentifyReply {
-  std::uint16_t status;          // 8
-  std::uint16_t driver_version;  // 10
-  std::uint16_t model;           // 14
-  std::uint16_t board_version;   // 16
-  std::uint16_t serial_number;   // 18
-  std::uint16_t gain1;           // 20
-  std::uint16_t gain4;           // 22
+  std::uint16_t status;                 // 8
+  std::uint16_t driver_version;         // 10
+  std::uint16_t model;                  // 14
+  std::uint16_t board_version;          // 16
+  std::uint16_t serial_number;          // 18
+  std::uint16_t gain1;                  // 20
+  std::uint16_t gain4;                  // 22
   std::array<std::uint8_t, 4> options;  // 24..27: four-input, digital, option 3, option 4
-  std::uint16_t black;           // 28
+  std::uint16_t black;                  // 28
   std::array<std::uint16_t, 8> gains;   // 30..45
 };
 
@@ -67,32 +67,32 @@ struct CameraPacket {
 };
 
 struct CapturePacket {
-  std::uint16_t method;                     // 0
-  std::uint32_t interval;                   // 2: camera frames per capture
-  std::array<std::uint16_t, 4> inputs;      // 6
-  std::array<std::uint16_t, 4> shutter;     // 14
-  std::array<std::uint16_t, 4> gain;        // 22: DAC values
-  std::array<double, 4> gain_effect;        // 30
-  std::array<std::uint16_t, 4> black;       // 62: DAC values
-  std::uint16_t trigger_type;               // 70
-  std::uint16_t trigger_out_always;         // 72
-  std::uint16_t trigger_out_delay;          // 74
-  std::uint16_t trigger_polarity;           // 76
-  std::uint32_t trigger_interval;           // 78
-  std::uint32_t integration;                // 82
+  std::uint16_t method;                              // 0
+  std::uint32_t interval;                            // 2: camera frames per capture
+  std::array<std::uint16_t, 4> inputs;               // 6
+  std::array<std::uint16_t, 4> shutter;              // 14
+  std::array<std::uint16_t, 4> gain;                 // 22: DAC values
+  std::array<double, 4> gain_effect;                 // 30
+  std::array<std::uint16_t, 4> black;                // 62: DAC values
+  std::uint16_t trigger_type;                        // 70
+  std::uint16_t trigger_out_always;                  // 72
+  std::uint16_t trigger_out_delay;                   // 74
+  std::uint16_t trigger_polarity;                    // 76
+  std::uint32_t trigger_interval;                    // 78
+  std::uint32_t integration;                         // 82
   std::array<std::uint16_t, 4> video_trigger_level;  // 86
-  std::uint16_t zoom_index;                 // 94
-  std::uint16_t x;                          // 96: first sensor column
-  std::uint16_t board_row;                  // 98: first row, counted as the board counts
-  std::uint16_t width;                      // 100
-  std::uint16_t height;                     // 102
-  std::uint16_t resolution;                 // 104
+  std::uint16_t zoom_index;                          // 94
+  std::uint16_t x;                                   // 96: first sensor column
+  std::uint16_t board_row;                           // 98: first row, counted as the board counts
+  std::uint16_t width;                               // 100
+  std::uint16_t height;                              // 102
+  std::uint16_t resolution;                          // 104
 };
 
 struct RunPacket {
-  std::int32_t run;            // 0
-  std::int32_t counted;        // 4: stop after `frames` camera frames
-  std::uint32_t frames;        // 8
+  std::int32_t run;      // 0
+  std::int32_t counted;  // 4: stop after `frames` camera frames
+  std::uint32_t frames;  // 8
 };
 
 // One capture's information block, as the board writes it beside the buffer.
@@ -115,11 +115,11 @@ struct CaptureInfo {
 
 // One entry of the buffer table.
 struct BufferEntry {
-  std::uint32_t buffer;      // 24: handle of the buffer's memory
-  std::uint32_t header;      // 28: handle of its information block (0: none)
-  std::uint32_t allocated;   // 40
-  std::uint32_t length;      // 44
-  std::uint16_t in_use;      // 48
+  std::uint32_t buffer;     // 24: handle of the buffer's memory
+  std::uint32_t header;     // 28: handle of its information block (0: none)
+  std::uint32_t allocated;  // 40
+  std::uint32_t length;     // 44
+  std::uint16_t in_use;     // 48
 };
 
 struct Notification {

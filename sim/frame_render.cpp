@@ -76,8 +76,8 @@ void BeamRow(const Quadratic& q, const Spot& spot, double peak, double x0, int s
   const double c = q.A * X0 * X0 + q.B * X0 * Y + q.C * Y * Y;
   const double crest = -b / (2.0 * a);
   if (peak * std::exp(-(c - b * b / (4.0 * a))) < kCutoff) return;  // the beam misses this row
-  const int start = static_cast<int>(std::clamp(std::llround(crest), static_cast<long long>(i_lo),
-                                                 static_cast<long long>(i_hi)));
+  const int start =
+      static_cast<int>(std::clamp(std::llround(crest), static_cast<long long>(i_lo), static_cast<long long>(i_hi)));
   const double at_start = peak * std::exp(-(a * start * start + b * start + c));
   const double fall = std::exp(-2.0 * a);
   light[start] = static_cast<float>(at_start);

@@ -19,24 +19,24 @@
 namespace sim {
 
 struct CaptureGeometry {
-  int width = 0;          // buffer columns
-  int height = 0;         // buffer rows
-  int first_column = 0;   // sensor column of buffer column 0
-  int first_row = 0;      // board row of buffer row 0 (from the top with a lens, else from the bottom)
-  int resolution = 0;     // sampling step 2^resolution sensor pixels
+  int width = 0;         // buffer columns
+  int height = 0;        // buffer rows
+  int first_column = 0;  // sensor column of buffer column 0
+  int first_row = 0;     // board row of buffer row 0 (from the top with a lens, else from the bottom)
+  int resolution = 0;    // sampling step 2^resolution sensor pixels
   bool lens = false;
 };
 
 struct Exposure {
-  Spot spot;               // the beam on the sensor
-  double scale = 1.0;      // exposure × gain × transmission applied to the spot's light
-  double gain = 1.0;       // the video gain factor (photon noise grows with it)
-  double pedestal = 0.0;   // dark level, counts (may be negative: the dark is clipped)
-  double read_noise = 0.0; // counts, rms
-  int max_value = 4095;    // saturation
-  bool bytes = false;      // one byte per pixel (else 16-bit little-endian words)
+  Spot spot;                  // the beam on the sensor
+  double scale = 1.0;         // exposure × gain × transmission applied to the spot's light
+  double gain = 1.0;          // the video gain factor (photon noise grows with it)
+  double pedestal = 0.0;      // dark level, counts (may be negative: the dark is clipped)
+  double read_noise = 0.0;    // counts, rms
+  int max_value = 4095;       // saturation
+  bool bytes = false;         // one byte per pixel (else 16-bit little-endian words)
   bool test_pattern = false;  // even columns give the sensor row, odd ones the column
-  std::uint64_t seed = 1;  // this frame's noise
+  std::uint64_t seed = 1;     // this frame's noise
 };
 
 // Writes geometry.height rows of geometry.width pixels into `buffer`.

@@ -14,10 +14,9 @@
 namespace {
 
 constexpr std::uint32_t kCodes[] = {
-    sim::code::kIdentify, sim::code::kTest,     sim::code::kBuffers,       sim::code::kTicks,
-    sim::code::kCaptureOk, sim::code::kLoadFpga, sim::code::kCamera,        sim::code::kCameraSpecial,
-    sim::code::kCapture,  sim::code::kRunStop,  sim::code::kShutDown,      sim::code::kWatchdog,
-    sim::code::kTtl,      sim::code::kRelease,  sim::code::kWait,
+    sim::code::kIdentify, sim::code::kTest,     sim::code::kBuffers,       sim::code::kTicks,   sim::code::kCaptureOk,
+    sim::code::kLoadFpga, sim::code::kCamera,   sim::code::kCameraSpecial, sim::code::kCapture, sim::code::kRunStop,
+    sim::code::kShutDown, sim::code::kWatchdog, sim::code::kTtl,           sim::code::kRelease, sim::code::kWait,
 };
 
 sim::FrameGrabber& Board() {
@@ -44,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at = 7;
   }
   const std::size_t out_size = (data[1] | data[2] << 8) % 1024;
-  std::vector<std::byte> input(reinterpret_cast<const std::byte*>(data + at), reinterpret_cast<const std::byte*>(data + size));
+  std::vector<std::byte> input(reinterpret_cast<const std::byte*>(data + at),
+                               reinterpret_cast<const std::byte*>(data + size));
   auto file = std::make_shared<winlayer::DeviceFile>(winlayer::DeviceOpenInfo{});
   auto request = std::make_shared<winlayer::DeviceRequest>(winlayer::DeviceRequest::Major::kDeviceControl, code, 0,
                                                            std::move(input), out_size, file);

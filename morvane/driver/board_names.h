@@ -9,9 +9,8 @@
 namespace morvane::driver {
 
 inline constexpr winlayer::StringResource kBoardNameStrings[] = {
-    {31000, "Zentra"},     {31003, "Zentra-8"},   {31004, "Zentra-10"},  {31005, "Zentra-12"},
-    {31007, "Zentra-700"}, {31008, "Zentra-708"}, {31010, "Zentra-710"}, {31012, "Zentra-712"},
-    {31014, "Zentra-714"},
+    {31000, "Zentra"},     {31003, "Zentra-8"},   {31004, "Zentra-10"},  {31005, "Zentra-12"},  {31007, "Zentra-700"},
+    {31008, "Zentra-708"}, {31010, "Zentra-710"}, {31012, "Zentra-712"}, {31014, "Zentra-714"},
 };
 
 }  // namespace morvane::driver

@@ -28,15 +28,19 @@ bool Demo() { return morvane::GetDemoInterval() != 0; }
 // The FPGA file of a board model, or null for a model that has none.
 const char* FpgaFile(std::int32_t model) {
   switch (model) {
-    case 300: return "lca1a.exo";
+    case 300:
+      return "lca1a.exo";
     case 400:
-    case 500: return "lca1b.exo";
+    case 500:
+      return "lca1b.exo";
     case 700:
     case 708:
     case 710:
     case 712:
-    case 714: return "lca2003B.exo";
-    default: return nullptr;
+    case 714:
+      return "lca2003B.exo";
+    default:
+      return nullptr;
   }
 }
 
@@ -45,13 +49,17 @@ UINT InitialisationNameId(std::int32_t model) {
   switch (model) {
     case 300:
     case 400:
-    case 500: return 31000 + static_cast<UINT>(model / 100);
-    case 700: return 31007;
+    case 500:
+      return 31000 + static_cast<UINT>(model / 100);
+    case 700:
+      return 31007;
     case 708:
     case 710:
     case 712:
-    case 714: return 31000 + static_cast<UINT>(model - 700);
-    default: return 0;
+    case 714:
+      return 31000 + static_cast<UINT>(model - 700);
+    default:
+      return 0;
   }
 }
 

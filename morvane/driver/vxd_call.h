@@ -70,7 +70,7 @@ class TVxDCall : public TEventHandler, public morvane::VxDCallServices {
   void ShowOffLine(const char* text, const char* caption);
 
   TConfig* Config;
-  CameraStruct Camera;                 // the last records sent
+  CameraStruct Camera;  // the last records sent
   CameraSpecialStruct CameraSpecial;
   CaptureStruct Capture;
   tagBufferMemory Mem{};

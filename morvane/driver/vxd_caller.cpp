@@ -46,8 +46,8 @@ int TNotifyThread::WaitAndPost(bool reset_event, bool post_when_ending) {
     overlapped.hEvent = event;
     std::array<std::byte, morvane::driver::kNotifySize> reply{};
     DWORD returned = 0;
-    BOOL done = DeviceIoControl(API, morvane::driver::kWait, nullptr, 0, reply.data(),
-                                static_cast<DWORD>(reply.size()), &returned, &overlapped);
+    BOOL done = DeviceIoControl(API, morvane::driver::kWait, nullptr, 0, reply.data(), static_cast<DWORD>(reply.size()),
+                                &returned, &overlapped);
     // A wait that fails outright means the driver is gone (or the handle was
     // closed to end this thread): there is nothing more to wait for.
     if (!done && GetLastError() != ERROR_IO_PENDING) break;

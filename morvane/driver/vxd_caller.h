@@ -24,7 +24,8 @@
 #include "platform/win/windef.h"
 
 // The driver's device-interface class.
-inline constexpr GUID kZevPCInterfaceClass = {0xF1751146, 0xE162, 0x4384, {0x99, 0x41, 0x86, 0x57, 0xEB, 0x74, 0x92, 0x8A}};
+inline constexpr GUID kZevPCInterfaceClass = {
+    0xF1751146, 0xE162, 0x4384, {0x99, 0x41, 0x86, 0x57, 0xEB, 0x74, 0x92, 0x8A}};
 
 // The wait for notifications, shared by the two threads below. `reset_event`
 // makes the NT 4 thread reset its event after each wait; the WDM thread posts

@@ -45,15 +45,15 @@ IdentifyRecord MakeIdentify(std::uint32_t window);
 
 // The board's answer, as read from the record (offsets in the comments).
 struct Identity {
-  std::uint16_t status;           // 8: 1 not found, 2 EPROM checksum, 4 interrupt, 8 memory
-  std::uint16_t driver_version;   // 10: high byte major, low byte minor
-  std::uint16_t model;            // 14: 0 = no usable board
-  std::uint16_t board_version;    // 16
-  std::uint16_t serial_number;    // 18
-  std::uint16_t gain1;            // 20: gain DAC at gain factor 1.0
-  std::uint16_t gain4;            // 22: gain DAC at gain factor 4.0
-  std::array<bool, 4> options;    // 24..27: four-input camera, digital camera, option 3, option 4
-  std::uint16_t black;            // 28: black DAC of the nominal level
+  std::uint16_t status;                // 8: 1 not found, 2 EPROM checksum, 4 interrupt, 8 memory
+  std::uint16_t driver_version;        // 10: high byte major, low byte minor
+  std::uint16_t model;                 // 14: 0 = no usable board
+  std::uint16_t board_version;         // 16
+  std::uint16_t serial_number;         // 18
+  std::uint16_t gain1;                 // 20: gain DAC at gain factor 1.0
+  std::uint16_t gain4;                 // 22: gain DAC at gain factor 4.0
+  std::array<bool, 4> options;         // 24..27: four-input camera, digital camera, option 3, option 4
+  std::uint16_t black;                 // 28: black DAC of the nominal level
   std::array<std::uint16_t, 8> gains;  // 30..45
 };
 Identity ReadIdentity(const IdentifyRecord& record);

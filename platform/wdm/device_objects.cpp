@@ -72,8 +72,9 @@ void IoDeleteDevice(PDEVICE_OBJECT device) {
       return;
     }
     if (record->attached_to) {
-      wdm::internal::ReportFault("IoDeleteDevice of a device object still attached to the device below it "
-                                 "(IoDetachDevice first)");
+      wdm::internal::ReportFault(
+          "IoDeleteDevice of a device object still attached to the device below it "
+          "(IoDetachDevice first)");
       record->attached_to->AttachedDevice = nullptr;
       record->attached_to = nullptr;
     }

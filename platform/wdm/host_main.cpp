@@ -93,14 +93,13 @@ int main(int argc, char** argv) {
     auto bus = std::make_unique<wdm::UsbBus>(machine, driver);
     auto publisher = std::make_unique<wdm::InterfacePublisher>(machine);
     for (const DeviceIds& ids : devices) {
-      auto device = std::make_shared<wdm::SimUsbDevice>(
-          wdm::DeviceDescriptorBytes(ids.vendor, ids.product),
-          std::vector<std::vector<UCHAR>>{wdm::BulkPairConfiguration(0x81, 0x02)});
+      auto device =
+          std::make_shared<wdm::SimUsbDevice>(wdm::DeviceDescriptorBytes(ids.vendor, ids.product),
+                                              std::vector<std::vector<UCHAR>>{wdm::BulkPairConfiguration(0x81, 0x02)});
       device->Loop(0x02, 0x81);
       NTSTATUS arrival = 0;
       const int port = bus->Plug(device, &arrival);
-      std::printf("device %04X:%04X port %d: 0x%08X\n", ids.vendor, ids.product, port,
-                  static_cast<unsigned>(arrival));
+      std::printf("device %04X:%04X port %d: 0x%08X\n", ids.vendor, ids.product, port, static_cast<unsigned>(arrival));
     }
     for (const wdm::Machine::InterfaceInfo& info : machine.Interfaces()) {
       if (info.enabled) std::printf("interface %s\n", publisher->PublishedPath(info.user_path).c_str());

@@ -133,16 +133,16 @@ struct DRIVER_OBJECT {
 struct DEVICE_OBJECT {
   CSHORT Type;
   USHORT Size;
-  LONG ReferenceCount;            // handles and references the I/O manager holds
+  LONG ReferenceCount;  // handles and references the I/O manager holds
   DRIVER_OBJECT* DriverObject;
   DEVICE_OBJECT* NextDevice;      // next device object of the same driver
   DEVICE_OBJECT* AttachedDevice;  // the device attached above this one, if any
   IRP* CurrentIrp;
-  ULONG Flags;                    // DO_*
-  ULONG Characteristics;          // FILE_* characteristics
-  PVOID DeviceExtension;          // the driver's record, zero-filled at creation
+  ULONG Flags;            // DO_*
+  ULONG Characteristics;  // FILE_* characteristics
+  PVOID DeviceExtension;  // the driver's record, zero-filled at creation
   ULONG DeviceType;
-  CCHAR StackSize;                // stack locations an IRP sent to this device needs
+  CCHAR StackSize;  // stack locations an IRP sent to this device needs
   ULONG AlignmentRequirement;
   DEVOBJ_EXTENSION* DeviceObjectExtension;
 };
@@ -153,7 +153,7 @@ struct FILE_OBJECT {
   DEVICE_OBJECT* DeviceObject;  // the device the file was opened on
   PVOID FsContext;              // the driver's, per open
   PVOID FsContext2;
-  UNICODE_STRING FileName;      // the part of the opened path behind the device's own name
+  UNICODE_STRING FileName;  // the part of the opened path behind the device's own name
   ULONG Flags;
 };
 
@@ -188,9 +188,9 @@ using PIO_STATUS_BLOCK = IO_STATUS_BLOCK*;
 
 // What a bus reports of a device (the answer to IRP_MN_QUERY_CAPABILITIES).
 struct DEVICE_CAPABILITIES {
-  USHORT Size;                           //  0
-  USHORT Version;                        //  2
-  ULONG DeviceD1 : 1;                    //  4: flags
+  USHORT Size;         //  0
+  USHORT Version;      //  2
+  ULONG DeviceD1 : 1;  //  4: flags
   ULONG DeviceD2 : 1;
   ULONG LockSupported : 1;
   ULONG EjectSupported : 1;
@@ -209,14 +209,14 @@ struct DEVICE_CAPABILITIES {
   ULONG WarmEjectSupported : 1;
   ULONG NoDisplayInUI : 1;
   ULONG Reserved : 14;
-  ULONG Address;                         //  8: bus address (the port)
-  ULONG UINumber;                        // 12
+  ULONG Address;                                       //  8: bus address (the port)
+  ULONG UINumber;                                      // 12
   DEVICE_POWER_STATE DeviceState[PowerSystemMaximum];  // 16: device state for each system state
-  SYSTEM_POWER_STATE SystemWake;         // 44
-  DEVICE_POWER_STATE DeviceWake;         // 48
-  ULONG D1Latency;                       // 52
-  ULONG D2Latency;                       // 56
-  ULONG D3Latency;                       // 60
+  SYSTEM_POWER_STATE SystemWake;                       // 44
+  DEVICE_POWER_STATE DeviceWake;                       // 48
+  ULONG D1Latency;                                     // 52
+  ULONG D2Latency;                                     // 56
+  ULONG D3Latency;                                     // 60
 };
 static_assert(sizeof(DEVICE_CAPABILITIES) == 64);
 using PDEVICE_CAPABILITIES = DEVICE_CAPABILITIES*;
@@ -347,8 +347,7 @@ void IoReleaseCancelSpinLock(KIRQL irql);
 // requests (IRP_MJ_INTERNAL_DEVICE_CONTROL) with METHOD_NEITHER carry their
 // arguments in Parameters.Others, which the caller fills.
 PIRP IoBuildDeviceIoControlRequest(ULONG code, PDEVICE_OBJECT device, PVOID input, ULONG input_length, PVOID output,
-                                   ULONG output_length, BOOLEAN internal, PKEVENT event,
-                                   PIO_STATUS_BLOCK io_status);
+                                   ULONG output_length, BOOLEAN internal, PKEVENT event, PIO_STATUS_BLOCK io_status);
 
 // --- Device objects and stacks.
 NTSTATUS IoCreateDevice(PDRIVER_OBJECT driver, ULONG extension_size, PUNICODE_STRING device_name, ULONG device_type,

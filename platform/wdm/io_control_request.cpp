@@ -8,8 +8,7 @@
 #include "platform/wdm/io.h"
 
 PIRP IoBuildDeviceIoControlRequest(ULONG code, PDEVICE_OBJECT device, PVOID input, ULONG input_length, PVOID output,
-                                   ULONG output_length, BOOLEAN internal, PKEVENT event,
-                                   PIO_STATUS_BLOCK io_status) {
+                                   ULONG output_length, BOOLEAN internal, PKEVENT event, PIO_STATUS_BLOCK io_status) {
   if (wdm::internal::AllocationFails(wdm::AllocationKind::kIrp)) return nullptr;
   IRP* irp = wdm::internal::AllocateIrp(device->StackSize, wdm::internal::IrpOwner::kThreaded);
   IO_STACK_LOCATION* next = IoGetNextIrpStackLocation(irp);

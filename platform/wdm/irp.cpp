@@ -10,8 +10,8 @@
 namespace wdm::internal {
 namespace {
 
-constexpr std::size_t kHeaderBytes = (sizeof(IrpHeader) + alignof(std::max_align_t) - 1) /
-                                     alignof(std::max_align_t) * alignof(std::max_align_t);
+constexpr std::size_t kHeaderBytes =
+    (sizeof(IrpHeader) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
 
 std::size_t BlockBytes(CCHAR stack_size) {
   return kHeaderBytes + sizeof(IRP) + static_cast<std::size_t>(stack_size) * sizeof(IO_STACK_LOCATION);
@@ -55,17 +55,16 @@ void FinalCompletion(IRP* irp) {
       FinishThreaded(irp);
       return;
     case IrpOwner::kDriver:
-      ReportFault("an IRP from IoAllocateIrp completed past its top location: no completion routine of its "
-                  "owner stopped it, so nobody frees it");
+      ReportFault(
+          "an IRP from IoAllocateIrp completed past its top location: no completion routine of its "
+          "owner stopped it, so nobody frees it");
       return;
   }
 }
 
 }  // namespace
 
-IrpHeader* HeaderOf(IRP* irp) {
-  return reinterpret_cast<IrpHeader*>(reinterpret_cast<std::byte*>(irp) - kHeaderBytes);
-}
+IrpHeader* HeaderOf(IRP* irp) { return reinterpret_cast<IrpHeader*>(reinterpret_cast<std::byte*>(irp) - kHeaderBytes); }
 
 IRP* AllocateIrp(CCHAR stack_size, IrpOwner owner) {
   const std::size_t bytes = BlockBytes(stack_size);

@@ -37,7 +37,7 @@ enum EVENT_TYPE : int { NotificationEvent = 0, SynchronizationEvent = 1 };
 enum KWAIT_REASON : int { Executive = 0 };
 
 struct DISPATCHER_HEADER {
-  UCHAR Type;        // the EVENT_TYPE of an event
+  UCHAR Type;  // the EVENT_TYPE of an event
   UCHAR Absolute;
   UCHAR Size;
   UCHAR Inserted;

@@ -131,8 +131,8 @@ std::size_t Machine::UnloadDriver(LoadedDriver* driver) {
   if (object->DriverUnload) object->DriverUnload(object);
   const std::vector<PoolBlock> blocks = PoolBlocks();
   for (const PoolBlock& block : blocks) {
-    internal::ReportFault("pool leak at the unload of " + driver->service() + ": " +
-                          std::to_string(block.bytes) + " bytes with tag \"" + PoolTagText(block.tag) + "\"");
+    internal::ReportFault("pool leak at the unload of " + driver->service() + ": " + std::to_string(block.bytes) +
+                          " bytes with tag \"" + PoolTagText(block.tag) + "\"");
   }
   std::lock_guard lock(drivers_mutex_);
   std::erase_if(drivers_, [driver](const auto& loaded) { return loaded.get() == driver; });
@@ -216,8 +216,7 @@ std::vector<std::string> Machine::EnabledInterfacePaths(const GUID& interface_cl
   return paths;
 }
 
-bool Machine::FindInterface(std::string_view user_path, DEVICE_OBJECT** physical_device,
-                            std::string* file_name) const {
+bool Machine::FindInterface(std::string_view user_path, DEVICE_OBJECT** physical_device, std::string* file_name) const {
   const std::string lower = internal::AsciiLower(user_path);
   std::lock_guard lock(interfaces_mutex_);
   for (const auto& [link, entry] : interfaces_) {

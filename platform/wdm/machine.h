@@ -51,12 +51,12 @@ class LoadedDriver {
   LoadedDriver() = default;
 
   std::string service_;
-  std::u16string name_;            // "\Driver\<service>"
-  std::u16string registry_path_;   // what DriverEntry is given
+  std::u16string name_;           // "\Driver\<service>"
+  std::u16string registry_path_;  // what DriverEntry is given
   DRIVER_OBJECT object_{};
   DRIVER_EXTENSION extension_{};
-  void* library_ = nullptr;        // dlopen handle of a driver library
-  bool system_ = false;            // a driver of the machine itself (a bus)
+  void* library_ = nullptr;  // dlopen handle of a driver library
+  bool system_ = false;      // a driver of the machine itself (a bus)
 };
 
 // Told about device interfaces being enabled and disabled (a host publishes
@@ -87,8 +87,7 @@ class Machine {
   NTSTATUS LoadDriver(std::string_view service, PDRIVER_INITIALIZE entry, LoadedDriver** driver);
   // The same for a driver built as a shared library exporting DriverEntry.
   // STATUS_OBJECT_NAME_NOT_FOUND when the library or its entry is missing.
-  NTSTATUS LoadDriverLibrary(const std::filesystem::path& library, std::string_view service,
-                             LoadedDriver** driver);
+  NTSTATUS LoadDriverLibrary(const std::filesystem::path& library, std::string_view service, LoadedDriver** driver);
   // Calls the driver's unload routine, then reports as driver faults every
   // device object it left and every pool block still allocated. Returns the
   // number of pool blocks left.

@@ -61,8 +61,7 @@ void PnpManager::RemoveLocked(DeviceNode& node) {
   ObDereferenceObject(physical_device);
 }
 
-NTSTATUS PnpManager::DeviceArrived(DEVICE_OBJECT* physical_device, std::string_view instance_id,
-                                   LoadedDriver* driver) {
+NTSTATUS PnpManager::DeviceArrived(DEVICE_OBJECT* physical_device, std::string_view instance_id, LoadedDriver* driver) {
   std::lock_guard lock(mutex_);
   auto owned = std::make_unique<DeviceNode>();
   DeviceNode& node = *owned;

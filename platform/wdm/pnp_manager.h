@@ -35,8 +35,8 @@ class DeviceNode {
   LoadedDriver* driver = nullptr;
   std::string instance_id;
   State state = State::kAdded;
-  bool gone = false;          // the bus reported the device vanished
-  int open_files = 0;         // files open (or being opened) on the stack
+  bool gone = false;   // the bus reported the device vanished
+  int open_files = 0;  // files open (or being opened) on the stack
   bool remove_on_last_close = false;
 };
 

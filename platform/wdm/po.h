@@ -49,8 +49,8 @@ union POWER_STATE {
 static_assert(sizeof(POWER_STATE) == 4);
 
 // Called when a requested device power IRP has completed.
-using PREQUEST_POWER_COMPLETE = void (*)(DEVICE_OBJECT* device, UCHAR minor_function, POWER_STATE state,
-                                         PVOID context, IO_STATUS_BLOCK* io_status);
+using PREQUEST_POWER_COMPLETE = void (*)(DEVICE_OBJECT* device, UCHAR minor_function, POWER_STATE state, PVOID context,
+                                         IO_STATUS_BLOCK* io_status);
 
 // Asks the power manager for a power IRP with `minor_function` and `state`,
 // sent to the top of the device stack of `physical_device`; `completion` is

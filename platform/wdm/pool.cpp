@@ -45,8 +45,7 @@ std::string PoolTagText(ULONG tag) {
 PVOID ExAllocatePoolWithTag(POOL_TYPE type, SIZE_T bytes, ULONG tag) {
   const KIRQL irql = KeGetCurrentIrql();
   if (irql > DISPATCH_LEVEL || (type == PagedPool && irql > APC_LEVEL)) {
-    wdm::internal::ReportFault("pool of type " + std::to_string(type) + " allocated at IRQL " +
-                               std::to_string(irql));
+    wdm::internal::ReportFault("pool of type " + std::to_string(type) + " allocated at IRQL " + std::to_string(irql));
   }
   if (wdm::internal::AllocationFails(wdm::AllocationKind::kPool)) return nullptr;
   // A block of 0 bytes is still a distinct block to free.

@@ -36,8 +36,7 @@ IO_STATUS_BLOCK SendPowerIrp(DEVICE_OBJECT* physical_device, UCHAR minor_functio
 
 }  // namespace
 
-NTSTATUS PowerManager::SetSystemPower(DEVICE_OBJECT* physical_device, SYSTEM_POWER_STATE state,
-                                      POWER_ACTION action) {
+NTSTATUS PowerManager::SetSystemPower(DEVICE_OBJECT* physical_device, SYSTEM_POWER_STATE state, POWER_ACTION action) {
   POWER_STATE power_state;
   power_state.SystemState = state;
   return Send(physical_device, IRP_MN_SET_POWER, SystemPowerState, power_state, action);
@@ -69,8 +68,7 @@ NTSTATUS PowerManager::RequestIrp(DEVICE_OBJECT* physical_device, UCHAR minor_fu
   }
   ObReferenceObject(physical_device);
   machine_.QueueWork([this, physical_device, minor_function, state, completion, context, index] {
-    IO_STATUS_BLOCK io_status =
-        SendPowerIrp(physical_device, minor_function, DevicePowerState, state, PowerActionNone);
+    IO_STATUS_BLOCK io_status = SendPowerIrp(physical_device, minor_function, DevicePowerState, state, PowerActionNone);
     {
       std::lock_guard lock(mutex_);
       requests_[index].status = io_status.Status;

@@ -55,8 +55,8 @@ NTSTATUS WriteString(const std::u16string& text, PVOID entry_context) {
   auto* destination = static_cast<UNICODE_STRING*>(entry_context);
   const std::size_t bytes = text.size() * sizeof(WCHAR);
   if (!destination->Buffer) {
-    auto* buffer = static_cast<PWCH>(
-        ExAllocatePoolWithTag(PagedPool, bytes + sizeof(WCHAR), MakePoolTag('R', 't', 'l', 'S')));
+    auto* buffer =
+        static_cast<PWCH>(ExAllocatePoolWithTag(PagedPool, bytes + sizeof(WCHAR), MakePoolTag('R', 't', 'l', 'S')));
     if (!buffer) return STATUS_NO_MEMORY;
     destination->Buffer = buffer;
     destination->MaximumLength = static_cast<USHORT>(bytes + sizeof(WCHAR));
@@ -123,8 +123,8 @@ NTSTATUS QueryEntry(HKEY key, const RTL_QUERY_REGISTRY_TABLE& entry, PVOID conte
     std::u16string text = StringValue(data);
     if (direct) return WriteString(text, entry.EntryContext);
     text += u'\0';
-    return entry.QueryRoutine(entry.Name, type, text.data(), static_cast<ULONG>(text.size() * sizeof(WCHAR)),
-                              context, entry.EntryContext);
+    return entry.QueryRoutine(entry.Name, type, text.data(), static_cast<ULONG>(text.size() * sizeof(WCHAR)), context,
+                              entry.EntryContext);
   }
   if (direct) return WriteDirect(type, data.data(), data.size(), entry.EntryContext);
   return entry.QueryRoutine(entry.Name, type, data.data(), static_cast<ULONG>(data.size()), context,
@@ -133,8 +133,7 @@ NTSTATUS QueryEntry(HKEY key, const RTL_QUERY_REGISTRY_TABLE& entry, PVOID conte
 
 }  // namespace
 
-NTSTATUS RtlQueryRegistryValues(ULONG relative_to, PCWSTR path, PRTL_QUERY_REGISTRY_TABLE table, PVOID context,
-                                PVOID) {
+NTSTATUS RtlQueryRegistryValues(ULONG relative_to, PCWSTR path, PRTL_QUERY_REGISTRY_TABLE table, PVOID context, PVOID) {
   if ((relative_to & ~RTL_REGISTRY_OPTIONAL) != RTL_REGISTRY_ABSOLUTE || !path || !table) {
     return STATUS_INVALID_PARAMETER;
   }

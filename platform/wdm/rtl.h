@@ -92,5 +92,4 @@ void DbgBreakPoint();  // reported by the verifier; execution goes on
 // Reports a failed check ("*** Assertion failed: ...") and returns.
 void RtlAssert(PVOID failed_assertion, PVOID file_name, ULONG line_number, PCHAR message);
 
-#define ASSERT(expression) \
-  ((expression) ? (void)0 : RtlAssert((PVOID) #expression, (PVOID)__FILE__, __LINE__, nullptr))
+#define ASSERT(expression) ((expression) ? (void)0 : RtlAssert((PVOID) #expression, (PVOID)__FILE__, __LINE__, nullptr))

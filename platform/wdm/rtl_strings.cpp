@@ -11,10 +11,10 @@ namespace wdm::internal {
 namespace {
 
 // Code page 1252 at 0x80..0x9F (0 where the code page has no character).
-constexpr char16_t kHighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kHighControls[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 }  // namespace
 
@@ -99,8 +99,7 @@ NTSTATUS RtlAppendUnicodeStringToString(PUNICODE_STRING destination, PCUNICODE_S
   if (!source->Length) return STATUS_SUCCESS;
   const std::size_t total = std::size_t{destination->Length} + source->Length;
   if (total > destination->MaximumLength) return STATUS_BUFFER_TOO_SMALL;
-  RtlMoveMemory(reinterpret_cast<UCHAR*>(destination->Buffer) + destination->Length, source->Buffer,
-                source->Length);
+  RtlMoveMemory(reinterpret_cast<UCHAR*>(destination->Buffer) + destination->Length, source->Buffer, source->Length);
   destination->Length = static_cast<USHORT>(total);
   if (total + sizeof(WCHAR) <= destination->MaximumLength) destination->Buffer[total / sizeof(WCHAR)] = 0;
   return STATUS_SUCCESS;

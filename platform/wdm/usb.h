@@ -50,13 +50,13 @@ struct USBD_VERSION_INFORMATION {
 using PUSBD_VERSION_INFORMATION = USBD_VERSION_INFORMATION*;
 
 struct USBD_PIPE_INFORMATION {
-  USHORT MaximumPacketSize;      //  0: output
-  UCHAR EndpointAddress;         //  2: output
-  UCHAR Interval;                //  3: output
-  USBD_PIPE_TYPE PipeType;       //  4: output
-  USBD_PIPE_HANDLE PipeHandle;   //  8: output
-  ULONG MaximumTransferSize;     // 12: input, the largest transfer on the pipe
-  ULONG PipeFlags;               // 16: input
+  USHORT MaximumPacketSize;     //  0: output
+  UCHAR EndpointAddress;        //  2: output
+  UCHAR Interval;               //  3: output
+  USBD_PIPE_TYPE PipeType;      //  4: output
+  USBD_PIPE_HANDLE PipeHandle;  //  8: output
+  ULONG MaximumTransferSize;    // 12: input, the largest transfer on the pipe
+  ULONG PipeFlags;              // 16: input
 };
 static_assert(sizeof(USBD_PIPE_INFORMATION) == 20);
 using PUSBD_PIPE_INFORMATION = USBD_PIPE_INFORMATION*;
@@ -218,8 +218,7 @@ inline void UsbBuildGetDescriptorRequest(URB* urb, USHORT length, UCHAR descript
   r.UrbLink = link;
 }
 
-inline void UsbBuildSelectConfigurationRequest(URB* urb, USHORT length,
-                                               PUSB_CONFIGURATION_DESCRIPTOR configuration) {
+inline void UsbBuildSelectConfigurationRequest(URB* urb, USHORT length, PUSB_CONFIGURATION_DESCRIPTOR configuration) {
   urb->UrbHeader.Function = URB_FUNCTION_SELECT_CONFIGURATION;
   urb->UrbHeader.Length = length;
   urb->UrbSelectConfiguration.ConfigurationDescriptor = configuration;
@@ -239,10 +238,9 @@ inline void UsbBuildInterruptOrBulkTransferRequest(URB* urb, USHORT length, USBD
   r.UrbLink = link;
 }
 
-inline void UsbBuildVendorRequest(URB* urb, USHORT function, USHORT length, ULONG transfer_flags,
-                                  UCHAR reserved_bits, UCHAR request, USHORT value, USHORT index,
-                                  PVOID transfer_buffer, PMDL transfer_buffer_mdl, ULONG transfer_buffer_length,
-                                  URB* link) {
+inline void UsbBuildVendorRequest(URB* urb, USHORT function, USHORT length, ULONG transfer_flags, UCHAR reserved_bits,
+                                  UCHAR request, USHORT value, USHORT index, PVOID transfer_buffer,
+                                  PMDL transfer_buffer_mdl, ULONG transfer_buffer_length, URB* link) {
   URB_CONTROL_VENDOR_OR_CLASS_REQUEST& r = urb->UrbControlVendorClassRequest;
   r.Hdr.Function = function;
   r.Hdr.Length = length;
@@ -274,10 +272,10 @@ void USBD_GetUSBDIVersion(PUSBD_VERSION_INFORMATION version);
 
 // The first interface descriptor at or after `start` (inside `configuration`)
 // that matches every criterion not -1; null when there is none.
-PUSB_INTERFACE_DESCRIPTOR USBD_ParseConfigurationDescriptorEx(PUSB_CONFIGURATION_DESCRIPTOR configuration,
-                                                              PVOID start, LONG interface_number,
-                                                              LONG alternate_setting, LONG interface_class,
-                                                              LONG interface_subclass, LONG interface_protocol);
+PUSB_INTERFACE_DESCRIPTOR USBD_ParseConfigurationDescriptorEx(PUSB_CONFIGURATION_DESCRIPTOR configuration, PVOID start,
+                                                              LONG interface_number, LONG alternate_setting,
+                                                              LONG interface_class, LONG interface_subclass,
+                                                              LONG interface_protocol);
 
 // The first descriptor of `type` at or after `start` inside `total_length`
 // bytes from `buffer`; null when there is none.
@@ -288,8 +286,7 @@ PUSB_COMMON_DESCRIPTOR USBD_ParseDescriptors(PVOID buffer, ULONG total_length, P
 // and MaximumTransferSize set to the bus's default; each entry's Interface
 // points into the request. Null when no memory. The caller frees it with
 // ExFreePool.
-PURB USBD_CreateConfigurationRequestEx(PUSB_CONFIGURATION_DESCRIPTOR configuration,
-                                       PUSBD_INTERFACE_LIST_ENTRY list);
+PURB USBD_CreateConfigurationRequestEx(PUSB_CONFIGURATION_DESCRIPTOR configuration, PUSBD_INTERFACE_LIST_ENTRY list);
 
 // The bus's default largest transfer.
 inline constexpr ULONG USBD_DEFAULT_MAXIMUM_TRANSFER_SIZE = 4096;

@@ -87,13 +87,13 @@ class UsbBus {
     IRP* irp = nullptr;
     URB* urb = nullptr;
     int port = 0;
-    USBD_PIPE_HANDLE pipe = 0;       // bulk transfers
-    bool control = false;            // a control transfer the device does not answer
+    USBD_PIPE_HANDLE pipe = 0;  // bulk transfers
+    bool control = false;       // a control transfer the device does not answer
     NTSTATUS status = STATUS_SUCCESS;
     USBD_STATUS usbd_status = USBD_STATUS_SUCCESS;
-    bool has_data = false;           // device-to-host data to copy at completion
+    bool has_data = false;  // device-to-host data to copy at completion
     std::vector<UCHAR> data;
-    ULONG length = 0;                // what goes into TransferBufferLength
+    ULONG length = 0;  // what goes into TransferBufferLength
     std::uint64_t due_ms = 0;
 
     static Transfer Of(IRP* irp, URB* urb, int port, USBD_PIPE_HANDLE pipe, bool control) {
@@ -137,13 +137,13 @@ class UsbBus {
   DRIVER_OBJECT* driver_;  // the bus driver's own object
 
   std::mutex mutex_;
-  std::map<int, Port> ports_;             // under mutex_
-  int next_port_ = 1;                     // under mutex_
-  ULONG next_handle_ = 0x1000;            // under mutex_
-  std::list<Transfer> waiting_;           // pending until the device answers; under mutex_
+  std::map<int, Port> ports_;                         // under mutex_
+  int next_port_ = 1;                                 // under mutex_
+  ULONG next_handle_ = 0x1000;                        // under mutex_
+  std::list<Transfer> waiting_;                       // pending until the device answers; under mutex_
   std::multimap<std::uint64_t, Transfer> scheduled_;  // by due time; under mutex_
-  std::list<Transfer> ready_;             // to complete at once (cancelled); under mutex_
-  bool stopping_ = false;                 // under mutex_
+  std::list<Transfer> ready_;                         // to complete at once (cancelled); under mutex_
+  bool stopping_ = false;                             // under mutex_
 
   void* wake_;  // the worker's wake-up event (a platform/win HANDLE)
   std::thread worker_;

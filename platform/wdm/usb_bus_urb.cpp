@@ -176,7 +176,8 @@ NTSTATUS FillInterface(const std::vector<internal::InterfaceInfo>& interfaces, U
   for (ULONG i = 0; i < count; ++i) {
     const internal::EndpointInfo& endpoint = found->endpoints[i];
     USBD_PIPE_INFORMATION* pipe = internal::PipeAt(info, i);
-    const ULONG max_transfer = pipe->MaximumTransferSize ? pipe->MaximumTransferSize : USBD_DEFAULT_MAXIMUM_TRANSFER_SIZE;
+    const ULONG max_transfer =
+        pipe->MaximumTransferSize ? pipe->MaximumTransferSize : USBD_DEFAULT_MAXIMUM_TRANSFER_SIZE;
     pipe->MaximumPacketSize = endpoint.max_packet;
     pipe->EndpointAddress = endpoint.address;
     pipe->Interval = endpoint.interval;
@@ -210,12 +211,14 @@ NTSTATUS UsbBus::SelectConfigurationLocked(Port& port, int port_number, URB* urb
   std::map<USBD_PIPE_HANDLE, Pipe> pipes;
   auto* base = reinterpret_cast<UCHAR*>(urb);
   const std::size_t end = urb->UrbHeader.Length;
-  for (std::size_t offset = offsetof(URB_SELECT_CONFIGURATION, Interface); offset + GET_USBD_INTERFACE_SIZE(0) <= end;) {
+  for (std::size_t offset = offsetof(URB_SELECT_CONFIGURATION, Interface);
+       offset + GET_USBD_INTERFACE_SIZE(0) <= end;) {
     auto* info = reinterpret_cast<USBD_INTERFACE_INFORMATION*>(base + offset);
     if (info->Length < GET_USBD_INTERFACE_SIZE(0) || offset + info->Length > end) {
       return Fail(urb, USBD_STATUS_INVALID_PARAMETER, STATUS_INVALID_PARAMETER);
     }
-    const NTSTATUS status = FillInterface(interfaces, info, urb, [this] { return next_handle_++; }, pipes);
+    const NTSTATUS status = FillInterface(
+        interfaces, info, urb, [this] { return next_handle_++; }, pipes);
     if (!NT_SUCCESS(status)) return status;
     offset += info->Length;
   }
@@ -228,8 +231,7 @@ NTSTATUS UsbBus::SelectConfigurationLocked(Port& port, int port_number, URB* urb
 
 NTSTATUS UsbBus::SelectInterfaceLocked(Port& port, int port_number, URB* urb) {
   URB_SELECT_INTERFACE& request = urb->UrbSelectInterface;
-  if (!request.ConfigurationHandle || request.ConfigurationHandle != port.configuration ||
-      !port.configuration_bytes) {
+  if (!request.ConfigurationHandle || request.ConfigurationHandle != port.configuration || !port.configuration_bytes) {
     return Fail(urb, USBD_STATUS_INVALID_PARAMETER, STATUS_INVALID_PARAMETER);
   }
   USBD_INTERFACE_INFORMATION* info = &request.Interface;
@@ -239,7 +241,8 @@ NTSTATUS UsbBus::SelectInterfaceLocked(Port& port, int port_number, URB* urb) {
   }
   const std::vector<internal::InterfaceInfo> interfaces = internal::WalkConfiguration(*port.configuration_bytes);
   std::map<USBD_PIPE_HANDLE, Pipe> pipes;
-  const NTSTATUS status = FillInterface(interfaces, info, urb, [this] { return next_handle_++; }, pipes);
+  const NTSTATUS status = FillInterface(
+      interfaces, info, urb, [this] { return next_handle_++; }, pipes);
   if (!NT_SUCCESS(status)) return status;
   DropPipesLocked(port, port_number, info->InterfaceNumber);
   port.pipes.merge(pipes);
@@ -305,8 +308,8 @@ NTSTATUS UsbBus::BulkLocked(Port& port, int port_number, IRP* irp, URB* urb) {
     ScheduleLocked(std::move(transfer), delay);
     return STATUS_PENDING;
   }
-  const DWORD delay = port.device->Write(
-      pipe.endpoint, std::span<const UCHAR>(static_cast<const UCHAR*>(buffer), buffer ? length : 0));
+  const DWORD delay =
+      port.device->Write(pipe.endpoint, std::span<const UCHAR>(static_cast<const UCHAR*>(buffer), buffer ? length : 0));
   if (!delay) return Succeed(urb);
   transfer.length = length;
   ScheduleLocked(std::move(transfer), delay);
@@ -318,14 +321,34 @@ NTSTATUS UsbBus::VendorOrClassLocked(Port& port, int port_number, IRP* irp, URB*
   UCHAR type = 2;  // vendor
   UCHAR recipient = 0;
   switch (urb->UrbHeader.Function) {
-    case URB_FUNCTION_CLASS_DEVICE: type = 1; recipient = 0; break;
-    case URB_FUNCTION_CLASS_INTERFACE: type = 1; recipient = 1; break;
-    case URB_FUNCTION_CLASS_ENDPOINT: type = 1; recipient = 2; break;
-    case URB_FUNCTION_CLASS_OTHER: type = 1; recipient = 3; break;
-    case URB_FUNCTION_VENDOR_DEVICE: recipient = 0; break;
-    case URB_FUNCTION_VENDOR_INTERFACE: recipient = 1; break;
-    case URB_FUNCTION_VENDOR_ENDPOINT: recipient = 2; break;
-    case URB_FUNCTION_VENDOR_OTHER: recipient = 3; break;
+    case URB_FUNCTION_CLASS_DEVICE:
+      type = 1;
+      recipient = 0;
+      break;
+    case URB_FUNCTION_CLASS_INTERFACE:
+      type = 1;
+      recipient = 1;
+      break;
+    case URB_FUNCTION_CLASS_ENDPOINT:
+      type = 1;
+      recipient = 2;
+      break;
+    case URB_FUNCTION_CLASS_OTHER:
+      type = 1;
+      recipient = 3;
+      break;
+    case URB_FUNCTION_VENDOR_DEVICE:
+      recipient = 0;
+      break;
+    case URB_FUNCTION_VENDOR_INTERFACE:
+      recipient = 1;
+      break;
+    case URB_FUNCTION_VENDOR_ENDPOINT:
+      recipient = 2;
+      break;
+    case URB_FUNCTION_VENDOR_OTHER:
+      recipient = 3;
+      break;
   }
   if (request.TransferBufferLength > 0xFFFF) return Fail(urb, USBD_STATUS_INVALID_PARAMETER, STATUS_INVALID_PARAMETER);
   const bool in = (request.TransferFlags & USBD_TRANSFER_DIRECTION_IN) != 0;

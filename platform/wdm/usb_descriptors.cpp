@@ -7,19 +7,30 @@
 namespace wdm {
 
 std::vector<UCHAR> DeviceDescriptorBytes(USHORT vendor, USHORT product, UCHAR configurations) {
-  return {18,   USB_DEVICE_DESCRIPTOR_TYPE,
-          0x00, 0x02,  // bcdUSB 2.00
-          0x00, 0x00, 0x00, 64,
-          static_cast<UCHAR>(vendor & 0xFF), static_cast<UCHAR>(vendor >> 8),
-          static_cast<UCHAR>(product & 0xFF), static_cast<UCHAR>(product >> 8),
-          0x00, 0x01,  // bcdDevice 1.00
-          1,    2,    3,    configurations};
+  return {18,
+          USB_DEVICE_DESCRIPTOR_TYPE,
+          0x00,
+          0x02,  // bcdUSB 2.00
+          0x00,
+          0x00,
+          0x00,
+          64,
+          static_cast<UCHAR>(vendor & 0xFF),
+          static_cast<UCHAR>(vendor >> 8),
+          static_cast<UCHAR>(product & 0xFF),
+          static_cast<UCHAR>(product >> 8),
+          0x00,
+          0x01,  // bcdDevice 1.00
+          1,
+          2,
+          3,
+          configurations};
 }
 
 ConfigurationBuilder& ConfigurationBuilder::Interface(UCHAR number, UCHAR alternate, UCHAR endpoints,
                                                       UCHAR interface_class, UCHAR subclass, UCHAR protocol) {
-  body_.insert(body_.end(), {9, USB_INTERFACE_DESCRIPTOR_TYPE, number, alternate, endpoints, interface_class,
-                             subclass, protocol, 0});
+  body_.insert(body_.end(), {9, USB_INTERFACE_DESCRIPTOR_TYPE, number, alternate, endpoints, interface_class, subclass,
+                             protocol, 0});
   if (std::find(interface_numbers_.begin(), interface_numbers_.end(), number) == interface_numbers_.end()) {
     interface_numbers_.push_back(number);
   }

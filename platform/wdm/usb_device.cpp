@@ -81,9 +81,8 @@ USHORT SimUsbDevice::vendor() const {
 }
 
 USHORT SimUsbDevice::product() const {
-  return device_descriptor_.size() >= 12
-             ? static_cast<USHORT>(device_descriptor_[10] | (device_descriptor_[11] << 8))
-             : 0;
+  return device_descriptor_.size() >= 12 ? static_cast<USHORT>(device_descriptor_[10] | (device_descriptor_[11] << 8))
+                                         : 0;
 }
 
 std::optional<std::vector<UCHAR>> SimUsbDevice::Descriptor(UCHAR type, UCHAR index, USHORT) const {

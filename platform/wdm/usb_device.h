@@ -52,8 +52,7 @@ class SimUsbDevice {
   // --- The script.
   // String descriptor `index` (index 0 holds the language list, English by default).
   void SetString(UCHAR index, std::u16string text);
-  using ControlHandler =
-      std::function<ControlAnswer(const UsbSetupPacket& setup, std::span<const UCHAR> host_data)>;
+  using ControlHandler = std::function<ControlAnswer(const UsbSetupPacket& setup, std::span<const UCHAR> host_data)>;
   // Answers vendor and class requests instead of the default.
   void SetControlHandler(ControlHandler handler);
   // false: every control transfer from now on (descriptor reads too) never completes.
@@ -73,7 +72,7 @@ class SimUsbDevice {
   void Loop(UCHAR out_endpoint, UCHAR in_endpoint);
 
   // --- What happened.
-  std::vector<UCHAR> Written(UCHAR endpoint) const;  // everything written to an OUT endpoint
+  std::vector<UCHAR> Written(UCHAR endpoint) const;     // everything written to an OUT endpoint
   std::vector<UsbSetupPacket> ControlRequests() const;  // vendor and class requests, in order
   int PipeResets(UCHAR endpoint) const;
 

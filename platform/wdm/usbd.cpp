@@ -28,10 +28,10 @@ PUSB_COMMON_DESCRIPTOR USBD_ParseDescriptors(PVOID buffer, ULONG total_length, P
   return nullptr;
 }
 
-PUSB_INTERFACE_DESCRIPTOR USBD_ParseConfigurationDescriptorEx(PUSB_CONFIGURATION_DESCRIPTOR configuration,
-                                                              PVOID start, LONG interface_number,
-                                                              LONG alternate_setting, LONG interface_class,
-                                                              LONG interface_subclass, LONG interface_protocol) {
+PUSB_INTERFACE_DESCRIPTOR USBD_ParseConfigurationDescriptorEx(PUSB_CONFIGURATION_DESCRIPTOR configuration, PVOID start,
+                                                              LONG interface_number, LONG alternate_setting,
+                                                              LONG interface_class, LONG interface_subclass,
+                                                              LONG interface_protocol) {
   const ULONG total = configuration->wTotalLength;
   auto* p = static_cast<UCHAR*>(start);
   for (;;) {
@@ -50,8 +50,7 @@ PUSB_INTERFACE_DESCRIPTOR USBD_ParseConfigurationDescriptorEx(PUSB_CONFIGURATION
   }
 }
 
-PURB USBD_CreateConfigurationRequestEx(PUSB_CONFIGURATION_DESCRIPTOR configuration,
-                                       PUSBD_INTERFACE_LIST_ENTRY list) {
+PURB USBD_CreateConfigurationRequestEx(PUSB_CONFIGURATION_DESCRIPTOR configuration, PUSBD_INTERFACE_LIST_ENTRY list) {
   std::size_t bytes = sizeof(URB_SELECT_CONFIGURATION) - sizeof(USBD_INTERFACE_INFORMATION);
   for (PUSBD_INTERFACE_LIST_ENTRY entry = list; entry->InterfaceDescriptor; ++entry) {
     bytes += GET_USBD_INTERFACE_SIZE(entry->InterfaceDescriptor->bNumEndpoints);

@@ -18,8 +18,8 @@ namespace {
 struct Attached {
   std::vector<UCHAR> system;  // the system buffer, exactly its size
   MDL* mdl = nullptr;
-  void* output = nullptr;     // where buffered output goes back
-  ULONG copy_back = 0;        // bytes of room there
+  void* output = nullptr;       // where buffered output goes back
+  ULONG copy_back = 0;          // bytes of room there
   ULONG information_limit = 0;  // most a driver may report as information
   bool check_information = false;
 
@@ -103,9 +103,8 @@ std::shared_ptr<UserRequest> UserIo::Write(UserFile& file, const void* buffer, U
   return Start(file, IRP_MJ_WRITE, 0, buffer, length, nullptr, 0, std::move(on_done));
 }
 
-std::shared_ptr<UserRequest> UserIo::DeviceIoControl(UserFile& file, ULONG code, const void* input,
-                                                     ULONG input_length, void* output, ULONG output_length,
-                                                     OnDone on_done) {
+std::shared_ptr<UserRequest> UserIo::DeviceIoControl(UserFile& file, ULONG code, const void* input, ULONG input_length,
+                                                     void* output, ULONG output_length, OnDone on_done) {
   return Start(file, IRP_MJ_DEVICE_CONTROL, code, input, input_length, output, output_length, std::move(on_done));
 }
 
@@ -195,8 +194,7 @@ std::shared_ptr<UserRequest> UserIo::Start(UserFile& file, UCHAR major, ULONG co
                             ", more than the caller's " + Hex(attached->information_limit) + " bytes");
     }
     if (attached->copy_back && !NT_ERROR(irp->IoStatus.Status)) {
-      std::memcpy(attached->output, attached->system.data(),
-                  std::min<ULONG_PTR>(information, attached->copy_back));
+      std::memcpy(attached->output, attached->system.data(), std::min<ULONG_PTR>(information, attached->copy_back));
     }
     irp->MdlAddress = nullptr;
     bool close_now = false;

@@ -47,13 +47,13 @@ class UserFile : public std::enable_shared_from_this<UserFile> {
  private:
   friend class UserIo;
   FILE_OBJECT object_{};
-  std::u16string name_;                  // behind object_.FileName
-  DWORD access_ = 0;                     // UserIo::kReadAccess, kWriteAccess
+  std::u16string name_;  // behind object_.FileName
+  DWORD access_ = 0;     // UserIo::kReadAccess, kWriteAccess
   DEVICE_OBJECT* physical_device_ = nullptr;
   std::recursive_mutex mutex_;
-  std::set<IRP*> in_flight_;             // requests not yet done; under mutex_
-  bool closing_ = false;                 // under mutex_
-  bool close_sent_ = false;              // under mutex_
+  std::set<IRP*> in_flight_;  // requests not yet done; under mutex_
+  bool closing_ = false;      // under mutex_
+  bool close_sent_ = false;   // under mutex_
 };
 
 // One request: done once its IRP has completed.
@@ -93,8 +93,7 @@ class UserIo {
   // STATUS_OBJECT_NAME_NOT_FOUND when it names no enabled interface,
   // STATUS_DELETE_PENDING when the device is being removed, else the driver's
   // answer to IRP_MJ_CREATE.
-  NTSTATUS Open(std::string_view path, std::shared_ptr<UserFile>* file,
-                DWORD access = kReadAccess | kWriteAccess);
+  NTSTATUS Open(std::string_view path, std::shared_ptr<UserFile>* file, DWORD access = kReadAccess | kWriteAccess);
 
   // `on_done`, when given, runs on the completing thread once the request is done.
   std::shared_ptr<UserRequest> Read(UserFile& file, void* buffer, ULONG length, OnDone on_done = {});

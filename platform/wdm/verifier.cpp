@@ -10,8 +10,8 @@ namespace wdm {
 namespace {
 
 std::mutex faults_mutex;
-std::vector<std::string> faults;                          // under faults_mutex
-std::function<void(const std::string&)> fault_hook;       // under faults_mutex
+std::vector<std::string> faults;                     // under faults_mutex
+std::function<void(const std::string&)> fault_hook;  // under faults_mutex
 
 std::mutex injection_mutex;
 bool injection_active = false;  // under injection_mutex

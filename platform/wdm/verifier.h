@@ -39,9 +39,9 @@ std::string PoolTagText(ULONG tag);
 
 // Allocations that can be made to fail.
 enum class AllocationKind : unsigned {
-  kPool = 1,    // ExAllocatePool*, and the pool the system takes for strings and device objects
-  kIrp = 2,     // IoAllocateIrp, IoBuildDeviceIoControlRequest
-  kMdl = 4,     // IoAllocateMdl
+  kPool = 1,  // ExAllocatePool*, and the pool the system takes for strings and device objects
+  kIrp = 2,   // IoAllocateIrp, IoBuildDeviceIoControlRequest
+  kMdl = 4,   // IoAllocateMdl
   kAny = 7,
 };
 

@@ -147,8 +147,8 @@ bool DeviceHandle::Control(DWORD code, const void* in, DWORD in_size, void* out,
     return false;
   }
   const auto* bytes = static_cast<const std::byte*>(in);
-  return Submit(DeviceRequest::Major::kDeviceControl, code, std::span(bytes, in ? in_size : 0), out, out_size,
-                returned, overlapped);
+  return Submit(DeviceRequest::Major::kDeviceControl, code, std::span(bytes, in ? in_size : 0), out, out_size, returned,
+                overlapped);
 }
 
 void DeviceHandle::CancelIo(DWORD thread_id) {
@@ -201,8 +201,7 @@ HANDLE OpenDevice(std::string_view name, DWORD desired_access, DWORD share_mode,
   DeviceOpenInfo info{match->remainder, desired_access, share_mode, flags, static_cast<DWORD>(::getpid())};
   DWORD error = ERROR_SUCCESS;
   std::shared_ptr<DeviceChannel> channel;
-  std::shared_ptr<DeviceEndpoint> local =
-      match->record.pid == ::getpid() ? LocalEndpoint(match->record.id) : nullptr;
+  std::shared_ptr<DeviceEndpoint> local = match->record.pid == ::getpid() ? LocalEndpoint(match->record.id) : nullptr;
   if (local) {
     channel = OpenLocalChannel(std::move(local), std::move(info), &error);
   } else {

@@ -118,10 +118,10 @@ class DeviceRequest {
   const std::shared_ptr<DeviceFile> file_;
 
   mutable std::mutex mutex_;
-  State state_ = State::kDispatching;        // under mutex_
-  bool cancel_requested_ = false;            // under mutex_
-  DWORD error_ = ERROR_SUCCESS;              // under mutex_, once completed
-  DWORD information_ = 0;                    // under mutex_, once completed
+  State state_ = State::kDispatching;                // under mutex_
+  bool cancel_requested_ = false;                    // under mutex_
+  DWORD error_ = ERROR_SUCCESS;                      // under mutex_, once completed
+  DWORD information_ = 0;                            // under mutex_, once completed
   std::function<void(DeviceRequest&)> on_complete_;  // who hears a later completion; under mutex_
 };
 

@@ -96,7 +96,7 @@ class LocalChannel final : public DeviceChannel, public std::enable_shared_from_
   const std::shared_ptr<DeviceEndpoint> endpoint_;
   const std::shared_ptr<DeviceFile> file_;
   std::mutex mutex_;
-  bool closed_ = false;                                                 // under mutex_
+  bool closed_ = false;                                                   // under mutex_
   std::map<ClientRequest*, std::shared_ptr<DeviceRequest>> outstanding_;  // under mutex_
 };
 

@@ -35,8 +35,8 @@ LocalTable& Locals() {
 std::string CleanInstance(std::string_view instance) {
   std::string clean;
   for (char c : instance) {
-    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                      c == '.' || c == '-';
+    const bool keep =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-';
     clean += keep ? c : '_';
   }
   return clean.empty() ? "device" : clean;
@@ -105,10 +105,9 @@ bool ServerConnection::ServeRequest(std::uint32_t id, const device_wire::Request
     std::lock_guard lock(mutex_);
     if (pending_.count(id) || pending_.size() >= kMaxRequestsInFlight) return false;
   }
-  auto request = std::make_shared<DeviceRequest>(static_cast<DeviceRequest::Major>(wire.body.major), wire.body.code,
-                                                 wire.body.offset,
-                                                 std::vector<std::byte>(wire.input.begin(), wire.input.end()),
-                                                 wire.body.output_size, file_);
+  auto request = std::make_shared<DeviceRequest>(
+      static_cast<DeviceRequest::Major>(wire.body.major), wire.body.code, wire.body.offset,
+      std::vector<std::byte>(wire.input.begin(), wire.input.end()), wire.body.output_size, file_);
   {
     std::lock_guard lock(mutex_);
     pending_.emplace(id, request);
@@ -160,7 +159,8 @@ bool ServerConnection::Serve(const DeviceFrameReader::Frame& frame) {
       }
       return true;
     }
-    default: return false;  // a second open, or a kind the header check let through for the other side
+    default:
+      return false;  // a second open, or a kind the header check let through for the other side
   }
 }
 

@@ -187,7 +187,8 @@ class SocketChannel final : public DeviceChannel {
         changed_.notify_all();
         return true;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
 
@@ -202,12 +203,12 @@ class SocketChannel final : public DeviceChannel {
   std::mutex write_mutex_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool down_ = false;                       // under mutex_
-  DWORD down_error_ = ERROR_SUCCESS;        // under mutex_
-  std::optional<DWORD> opened_;             // under mutex_
-  std::uint32_t next_id_ = 1;               // under mutex_
+  bool down_ = false;                                                 // under mutex_
+  DWORD down_error_ = ERROR_SUCCESS;                                  // under mutex_
+  std::optional<DWORD> opened_;                                       // under mutex_
+  std::uint32_t next_id_ = 1;                                         // under mutex_
   std::map<std::uint32_t, std::shared_ptr<ClientRequest>> requests_;  // under mutex_: not yet completed
-  std::map<std::uint32_t, MapAnswer> maps_;  // under mutex_
+  std::map<std::uint32_t, MapAnswer> maps_;                           // under mutex_
 };
 
 }  // namespace

@@ -62,8 +62,11 @@ int OpenForDisposition(const std::string& path, int access_flags, DWORD disposit
       return ::open(path.c_str(), flags);
     }
     case OPEN_EXISTING:
-    case TRUNCATE_EXISTING: return ::open(path.c_str(), flags);
-    default: errno = EINVAL; return -1;
+    case TRUNCATE_EXISTING:
+      return ::open(path.c_str(), flags);
+    default:
+      errno = EINVAL;
+      return -1;
   }
 }
 

@@ -93,16 +93,14 @@ HANDLE CreateFile(LPCSTR file_name, DWORD desired_access, DWORD share_mode, LPSE
                   DWORD creation_disposition, DWORD flags_and_attributes, HANDLE template_file);
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read, LPDWORD bytes_read, LPOVERLAPPED overlapped);
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write, LPDWORD bytes_written,
-               LPOVERLAPPED overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write, LPDWORD bytes_written, LPOVERLAPPED overlapped);
 BOOL FlushFileBuffers(HANDLE file);
 
 // Returns the low 32 bits of the new position (the high ones in
 // *distance_to_move_high when given); INVALID_SET_FILE_POINTER with the last
 // error set on failure, and the last error cleared on success.
 DWORD SetFilePointer(HANDLE file, LONG distance_to_move, PLONG distance_to_move_high, DWORD move_method);
-BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance_to_move, PLARGE_INTEGER new_file_pointer,
-                      DWORD move_method);
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance_to_move, PLARGE_INTEGER new_file_pointer, DWORD move_method);
 DWORD GetFileSize(HANDLE file, LPDWORD file_size_high);
 BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER file_size);
 // Cuts or extends the file at the current position.

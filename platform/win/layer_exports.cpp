@@ -7,10 +7,8 @@ namespace winlayer::internal {
 namespace {
 
 constexpr WinLayerExports kExports = {
-    sizeof(WinLayerExports),
-    &::SetupDiGetClassDevsA,
-    &::SetupDiEnumDeviceInterfaces,
-    &::SetupDiGetDeviceInterfaceDetailA,
+    sizeof(WinLayerExports),         &::SetupDiGetClassDevsA,
+    &::SetupDiEnumDeviceInterfaces,  &::SetupDiGetDeviceInterfaceDetailA,
     &::SetupDiDestroyDeviceInfoList,
 };
 

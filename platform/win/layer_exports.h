@@ -18,8 +18,8 @@ struct WinLayerExports {
   std::uint32_t size;  // sizeof(WinLayerExports): a library checks that the entries it uses are there
   HDEVINFO (*SetupDiGetClassDevsA)(const GUID*, LPCSTR, HWND, DWORD);
   BOOL (*SetupDiEnumDeviceInterfaces)(HDEVINFO, PSP_DEVINFO_DATA, const GUID*, DWORD, PSP_DEVICE_INTERFACE_DATA);
-  BOOL (*SetupDiGetDeviceInterfaceDetailA)(HDEVINFO, PSP_DEVICE_INTERFACE_DATA, PSP_DEVICE_INTERFACE_DETAIL_DATA_A,
-                                           DWORD, LPDWORD, PSP_DEVINFO_DATA);
+  BOOL (*SetupDiGetDeviceInterfaceDetailA)
+  (HDEVINFO, PSP_DEVICE_INTERFACE_DATA, PSP_DEVICE_INTERFACE_DETAIL_DATA_A, DWORD, LPDWORD, PSP_DEVINFO_DATA);
   BOOL (*SetupDiDestroyDeviceInfoList)(HDEVINFO);
 };
 

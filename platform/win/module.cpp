@@ -136,8 +136,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   void* address = ::dlsym(map, name);
   Dl_info info{};
   link_map* owner = nullptr;
-  const bool own = address && ::dladdr1(address, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) != 0 &&
-                   owner == map;
+  const bool own =
+      address && ::dladdr1(address, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) != 0 && owner == map;
   if (!own) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;

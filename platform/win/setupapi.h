@@ -52,8 +52,8 @@ using PSP_DEVICE_INTERFACE_DATA = SP_DEVICE_INTERFACE_DATA*;
 static_assert(sizeof(SP_DEVICE_INTERFACE_DATA) == 32);
 
 struct SP_DEVICE_INTERFACE_DETAIL_DATA_A {
-  DWORD cbSize;           // sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A) on entry, whatever the buffer's size
-  CHAR DevicePath[1];     // the path, NUL-terminated, running on into the rest of the buffer
+  DWORD cbSize;        // sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A) on entry, whatever the buffer's size
+  CHAR DevicePath[1];  // the path, NUL-terminated, running on into the rest of the buffer
 };
 using PSP_DEVICE_INTERFACE_DETAIL_DATA_A = SP_DEVICE_INTERFACE_DETAIL_DATA_A*;
 static_assert(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A) == 8);
@@ -70,8 +70,8 @@ HDEVINFO SetupDiGetClassDevsA(const GUID* class_guid, LPCSTR enumerator, HWND pa
 // Interface `member_index` of class `interface_class` in the set. FALSE with
 // ERROR_NO_MORE_ITEMS past the last one, ERROR_INVALID_USER_BUFFER when
 // cbSize is not the structure's size, ERROR_INVALID_HANDLE for a bad set.
-BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, PSP_DEVINFO_DATA device, const GUID* interface_class,
-                                 DWORD member_index, PSP_DEVICE_INTERFACE_DATA data);
+BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, PSP_DEVINFO_DATA device, const GUID* interface_class, DWORD member_index,
+                                 PSP_DEVICE_INTERFACE_DATA data);
 
 // The interface's path. `*required_size` (when given) gets the bytes the
 // detail needs; FALSE with ERROR_INSUFFICIENT_BUFFER when `detail_size` is

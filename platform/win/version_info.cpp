@@ -36,7 +36,8 @@ BOOL GetVersionEx(LPOSVERSIONINFO info) {
   info->dwMajorVersion = version.major;
   info->dwMinorVersion = version.minor;
   // The build number of the release the version names, as that system reports it.
-  info->dwBuildNumber = version.platform == VER_PLATFORM_WIN32_NT && version.major == 5 && version.minor == 1 ? 2600 : 0;
+  info->dwBuildNumber =
+      version.platform == VER_PLATFORM_WIN32_NT && version.major == 5 && version.minor == 1 ? 2600 : 0;
   info->dwPlatformId = version.platform;
   std::snprintf(info->szCSDVersion, sizeof info->szCSDVersion, "%s", "");
   return TRUE;

@@ -18,8 +18,7 @@
 namespace {
 
 int CountFrameGrabbers() {
-  HDEVINFO set =
-      SetupDiGetClassDevs(&sim::kFrameGrabberClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+  HDEVINFO set = SetupDiGetClassDevs(&sim::kFrameGrabberClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
   SP_DEVICE_INTERFACE_DATA data{};
   data.cbSize = sizeof data;
   int count = 0;
@@ -38,7 +37,8 @@ TEST(BeamSim, ServesTheFrameGrabberUntilItIsToldToStop) {
   std::byte identify[56] = {};
   DWORD returned = 0;
   ASSERT_TRUE(DeviceIoControl(handle, sim::code::kIdentify, identify, 56, identify, 56, &returned, nullptr));
-  EXPECT_EQ(std::to_integer<int>(identify[10]) | std::to_integer<int>(identify[11]) << 8, 0x0407);  // the shipped settings
+  EXPECT_EQ(std::to_integer<int>(identify[10]) | std::to_integer<int>(identify[11]) << 8,
+            0x0407);  // the shipped settings
   CloseHandle(handle);
 
   server.Signal(SIGTERM);

@@ -119,15 +119,18 @@ class BoardTest : public ::testing::Test {
       GetOverlappedResult(handle_, &overlapped, &returned, TRUE);
       return {};
     }
-    return {Get<std::uint32_t>(out, 0), Get<std::uint32_t>(out, 4), Get<std::uint32_t>(out, 8), Get<std::uint32_t>(out, 12)};
+    return {Get<std::uint32_t>(out, 0), Get<std::uint32_t>(out, 4), Get<std::uint32_t>(out, 8),
+            Get<std::uint32_t>(out, 12)};
   }
   std::vector<const std::byte*> MapBuffers(std::vector<const std::byte*>* infos) {
     Bytes table;
     EXPECT_EQ(Call(sim::code::kBuffers, {}, &table, 200), ERROR_SUCCESS);
     std::vector<const std::byte*> buffers;
     for (int i = 0; i < 3; ++i) {
-      buffers.push_back(static_cast<const std::byte*>(winlayer::MapDeviceBuffer(handle_, Get<std::uint32_t>(table.data(), i * 50 + 24))));
-      infos->push_back(static_cast<const std::byte*>(winlayer::MapDeviceBuffer(handle_, Get<std::uint32_t>(table.data(), i * 50 + 28))));
+      buffers.push_back(static_cast<const std::byte*>(
+          winlayer::MapDeviceBuffer(handle_, Get<std::uint32_t>(table.data(), i * 50 + 24))));
+      infos->push_back(static_cast<const std::byte*>(
+          winlayer::MapDeviceBuffer(handle_, Get<std::uint32_t>(table.data(), i * 50 + 28))));
     }
     return buffers;
   }
@@ -148,9 +151,9 @@ TEST_F(BoardTest, IdentifyAnswersWithTheBoardOfItsSettings) {
   ASSERT_EQ(Call(sim::code::kIdentify, in, &out, 56), ERROR_SUCCESS);
   ASSERT_EQ(out.size(), 56u);
   EXPECT_EQ(Get<std::uint16_t>(out.data(), 4), 0xBEEF);
-  EXPECT_EQ(Get<std::uint16_t>(out.data(), 8), 0x0001);    // status
-  EXPECT_EQ(Get<std::uint16_t>(out.data(), 10), 0x0406);   // driver version
-  EXPECT_EQ(Get<std::uint16_t>(out.data(), 14), 500);      // model
+  EXPECT_EQ(Get<std::uint16_t>(out.data(), 8), 0x0001);   // status
+  EXPECT_EQ(Get<std::uint16_t>(out.data(), 10), 0x0406);  // driver version
+  EXPECT_EQ(Get<std::uint16_t>(out.data(), 14), 500);     // model
   EXPECT_EQ(Get<std::uint16_t>(out.data(), 16), 9);
   EXPECT_EQ(Get<std::uint16_t>(out.data(), 18), 4321);
   EXPECT_EQ(Get<std::uint16_t>(out.data(), 20), 17);
@@ -274,7 +277,7 @@ TEST_F(BoardTest, HandedBuffersAreFilledAtTheFrameRateAndAnnounced) {
   EXPECT_EQ(note.lparam, 2u);  // in the order they were handed over
   EXPECT_LE(time_.Now() - started, 34u);
   const std::byte* info = infos[1];
-  EXPECT_EQ(Get<std::uint32_t>(info, 0), 1u);                  // camera frames since the last capture
+  EXPECT_EQ(Get<std::uint32_t>(info, 0), 1u);  // camera frames since the last capture
   EXPECT_EQ(Get<std::uint32_t>(info, 8), static_cast<std::uint32_t>(time_.Now()));  // the tick of the capture
   EXPECT_EQ(Get<double>(info, 18), 1.0);
   EXPECT_EQ(Get<std::uint16_t>(info, 26), 250);
@@ -284,7 +287,8 @@ TEST_F(BoardTest, HandedBuffersAreFilledAtTheFrameRateAndAnnounced) {
   EXPECT_EQ(Get<std::uint16_t>(info, 36), 48);
   EXPECT_EQ(Get<std::uint16_t>(info, 42), 0);
   EXPECT_GT(std::accumulate(reinterpret_cast<const std::uint16_t*>(buffers[1]),
-                            reinterpret_cast<const std::uint16_t*>(buffers[1]) + 64 * 48, 0), 0);
+                            reinterpret_cast<const std::uint16_t*>(buffers[1]) + 64 * 48, 0),
+            0);
 
   note = NextNote();
   EXPECT_EQ(note.lparam, 1u);
@@ -313,14 +317,11 @@ TEST_F(BoardTest, BrightnessFollowsShutterGainFiltersAndBlackLevel) {
     int model, shutter, gain;
     double density;
     int black;
-    double light;   // relative to full exposure at gain 1
-    double dark;    // counts
+    double light;  // relative to full exposure at gain 1
+    double dark;   // counts
   } kCases[] = {
-      {500, 0, 0, 0.0, 250, 1.0, 0.0},
-      {500, 1, 0, 0.0, 250, 0.24, 0.0},
-      {500, 0, 383, 0.0, 250, 4.0, 0.0},
-      {500, 0, 0, 1.0, 250, 0.1, 0.0},
-      {500, 0, 0, 0.0, 270, 1.0, 10.0},  // 20 DAC steps of 0.5 counts
+      {500, 0, 0, 0.0, 250, 1.0, 0.0},  {500, 1, 0, 0.0, 250, 0.24, 0.0}, {500, 0, 383, 0.0, 250, 4.0, 0.0},
+      {500, 0, 0, 1.0, 250, 0.1, 0.0},  {500, 0, 0, 0.0, 270, 1.0, 10.0},  // 20 DAC steps of 0.5 counts
       {714, 0, 0, 0.0, 230, 1.0, 10.0},  // the 700 series: a lower DAC value is brighter
   };
   double reference = 0;

@@ -47,7 +47,7 @@ TEST(FrameRender, TheBufferHoldsTheWindowAsTheBoardReadsIt) {
     for (int k = 0; k < c.g.height; ++k) {
       const std::uint16_t* row = &pixels[static_cast<std::size_t>(k) * c.g.width];
       ASSERT_EQ(row[0], c.first_image_row + k * c.row_step) << "row " << k;  // even columns: the image row
-      ASSERT_EQ(row[3], c.g.first_column + 3 * step);                    // odd columns: the sensor column
+      ASSERT_EQ(row[3], c.g.first_column + 3 * step);                        // odd columns: the sensor column
     }
   }
 }
@@ -98,7 +98,7 @@ TEST(FrameRender, LightIsScaledOffsetClippedAndHeldToThePixelDepth) {
   auto pixels = Render(g, e);
   EXPECT_EQ(pixels[50 * 100 + 50], 255);  // 500 + 7 saturates an 8-bit pixel
   EXPECT_EQ(pixels[0], 7);                // the dark level
-  e.pedestal = -3.0;  // black set below the dark: the faint edge is clipped
+  e.pedestal = -3.0;                      // black set below the dark: the faint edge is clipped
   e.max_value = 4095;
   pixels = Render(g, e);
   EXPECT_EQ(pixels[50 * 100 + 50], 497);

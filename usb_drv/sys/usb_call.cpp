@@ -30,7 +30,7 @@ NTSTATUS Submit(PDEVICE_OBJECT DeviceObject, PURB Urb, TimeLimit limit) {
   if (!irp) return STATUS_INSUFFICIENT_RESOURCES;
 
   PIO_STACK_LOCATION nextStack = IoGetNextIrpStackLocation(irp);
-  ASSERT(nextStack != ((void *)0));
+  ASSERT(nextStack != ((void*)0));
   nextStack->MajorFunction = IRP_MJ_INTERNAL_DEVICE_CONTROL;
   nextStack->Parameters.DeviceIoControl.IoControlCode = IOCTL_INTERNAL_USB_SUBMIT_URB;
   nextStack->Parameters.Others.Argument1 = Urb;

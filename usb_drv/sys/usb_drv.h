@@ -106,40 +106,40 @@ struct PIPE_TABLE {
 };
 
 struct DEVICE_EXTENSION {
-  ULONG RenumOnHibernate;                         // registry: non-zero, hibernation disables the interface
-  ULONG MaxTransfer;                              // registry: largest read or write, bytes
-  LONG OpenHandleCount;                           // pipe handles open on the device
-  ULONG PipeCount;                                // entries of PipeTable
-  PIPE_INFO* PipeTable;                           // pipes of the selected interface, or none
-  PDEVICE_OBJECT TopOfStackDeviceObject;          // where every request goes down
-  PDEVICE_OBJECT PhysicalDeviceObject;            // the bus's device object: target of device power IRPs
-  DEVICE_CAPABILITIES DeviceCapabilities;         // from the query-capabilities answer
-  USBD_CONFIGURATION_HANDLE ConfigurationHandle;  // the selected configuration
-  PUSB_DEVICE_DESCRIPTOR DeviceDescriptor;        // 18 bytes, or none
+  ULONG RenumOnHibernate;                            // registry: non-zero, hibernation disables the interface
+  ULONG MaxTransfer;                                 // registry: largest read or write, bytes
+  LONG OpenHandleCount;                              // pipe handles open on the device
+  ULONG PipeCount;                                   // entries of PipeTable
+  PIPE_INFO* PipeTable;                              // pipes of the selected interface, or none
+  PDEVICE_OBJECT TopOfStackDeviceObject;             // where every request goes down
+  PDEVICE_OBJECT PhysicalDeviceObject;               // the bus's device object: target of device power IRPs
+  DEVICE_CAPABILITIES DeviceCapabilities;            // from the query-capabilities answer
+  USBD_CONFIGURATION_HANDLE ConfigurationHandle;     // the selected configuration
+  PUSB_DEVICE_DESCRIPTOR DeviceDescriptor;           // 18 bytes, or none
   PUSB_CONFIGURATION_DESCRIPTOR* ConfigDescriptors;  // one full descriptor per configuration
-  ULONG CurrentConfigIndex;                       // always 0
-  ULONG CurrentInterfaceIndex;                    // index into InterfaceList (0 after each selection)
-  LONG CancelAllCount;                            // non-zero: new I/O fails as cancelled; interlocked only
-  PUSBD_INTERFACE_INFORMATION* InterfaceList;     // slot 0: copy of the selected interface's information
+  ULONG CurrentConfigIndex;                          // always 0
+  ULONG CurrentInterfaceIndex;                       // index into InterfaceList (0 after each selection)
+  LONG CancelAllCount;                               // non-zero: new I/O fails as cancelled; interlocked only
+  PUSBD_INTERFACE_INFORMATION* InterfaceList;        // slot 0: copy of the selected interface's information
   PNP_STATE PnPstate;
-  SYSTEM_POWER_STATE SystemPowerState;            // last system state received
-  DEVICE_POWER_STATE DevicePowerState;            // D0 = 1 .. D3 = 4
-  DEVICE_POWER_STATE NextDevicePowerState;        // wanted for the system change under way
-  WCHAR InterfaceName[256];                       // symbolic link of the device interface
-  KEVENT RemoveEvent;                             // set when PendingIoCount reaches 0
-  KEVENT StopEvent;                               // set when PendingIoCount falls to 1; never reset
-  KSPIN_LOCK IoCountLock;                         // guards PendingIoCount and the two events
+  SYSTEM_POWER_STATE SystemPowerState;      // last system state received
+  DEVICE_POWER_STATE DevicePowerState;      // D0 = 1 .. D3 = 4
+  DEVICE_POWER_STATE NextDevicePowerState;  // wanted for the system change under way
+  WCHAR InterfaceName[256];                 // symbolic link of the device interface
+  KEVENT RemoveEvent;                       // set when PendingIoCount reaches 0
+  KEVENT StopEvent;                         // set when PendingIoCount falls to 1; never reset
+  KSPIN_LOCK IoCountLock;                   // guards PendingIoCount and the two events
   LONG PendingIoCount;
 
   // Kept beside the records above, so that concurrent requests never meet a
   // freed pipe table or interface block.
-  KSPIN_LOCK ConfigLock;          // guards PipeTable, PipeCount, PipeTableBlock, InterfaceList,
-                                  // OpenHandleCount, SyncTransfers and Selecting
-  PIPE_TABLE* PipeTableBlock;     // the table PipeTable lies in
-  ULONG ConfigDescriptorCount;    // entries of ConfigDescriptors
-  ULONG InterfaceListCount;       // slots of InterfaceList
-  LONG SyncTransfers;             // bulk transfers by control code in progress
-  BOOLEAN Selecting;              // an interface selection is under way
+  KSPIN_LOCK ConfigLock;        // guards PipeTable, PipeCount, PipeTableBlock, InterfaceList,
+                                // OpenHandleCount, SyncTransfers and Selecting
+  PIPE_TABLE* PipeTableBlock;   // the table PipeTable lies in
+  ULONG ConfigDescriptorCount;  // entries of ConfigDescriptors
+  ULONG InterfaceListCount;     // slots of InterfaceList
+  LONG SyncTransfers;           // bulk transfers by control code in progress
+  BOOLEAN Selecting;            // an interface selection is under way
 };
 using PDEVICE_EXTENSION = DEVICE_EXTENSION*;
 
@@ -150,7 +150,7 @@ inline PDEVICE_EXTENSION ExtensionOf(PDEVICE_OBJECT DeviceObject) {
 // --- usb_dev
 // The one symbol the driver library exports.
 extern "C" __attribute__((visibility("default"))) NTSTATUS DriverEntry(PDRIVER_OBJECT DriverObject,
-                                                                        PUNICODE_STRING RegistryPath);
+                                                                       PUNICODE_STRING RegistryPath);
 void Unload(PDRIVER_OBJECT DriverObject);
 NTSTATUS PnPAddDevice(PDRIVER_OBJECT DriverObject, PDEVICE_OBJECT PhysicalDeviceObject);
 NTSTATUS CreateDeviceObject(PDRIVER_OBJECT DriverObject, PDEVICE_OBJECT PhysicalDeviceObject,
@@ -168,8 +168,8 @@ NTSTATUS DispatchPnP(PDEVICE_OBJECT DeviceObject, PIRP Irp);
 NTSTATUS StartDevice(PDEVICE_OBJECT DeviceObject);
 NTSTATUS StopDevice(PDEVICE_OBJECT DeviceObject);
 NTSTATUS RemoveDevice(PDEVICE_OBJECT DeviceObject);
-NTSTATUS GetDescriptor(PDEVICE_OBJECT DeviceObject, UCHAR DescriptorType, UCHAR Index, USHORT LanguageId,
-                       PVOID Buffer, ULONG Length, PULONG Transferred);
+NTSTATUS GetDescriptor(PDEVICE_OBJECT DeviceObject, UCHAR DescriptorType, UCHAR Index, USHORT LanguageId, PVOID Buffer,
+                       ULONG Length, PULONG Transferred);
 NTSTATUS ConfigureDevice(PDEVICE_OBJECT DeviceObject, ULONG ConfigIndex);
 NTSTATUS SelectInterface(PDEVICE_OBJECT DeviceObject, UCHAR InterfaceNumber, UCHAR AlternateSetting);
 NTSTATUS UpdatePipeInfo(PDEVICE_OBJECT DeviceObject, PUSBD_INTERFACE_INFORMATION Interface);

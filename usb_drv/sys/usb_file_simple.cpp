@@ -27,8 +27,8 @@ NTSTATUS ReadWriteComplete(PDEVICE_OBJECT DeviceObject, PIRP Irp, BOOLEAN Read) 
 
   if (Irp->PendingReturned) IoMarkIrpPending(Irp);
   const ULONG transferred = urb->UrbBulkOrInterruptTransfer.TransferBufferLength;
-  TraceTransfers("ReadWriteComplete():  Length 0x%08X decimal %d\n   Status 0x%08X, %s\n", transferred,
-                 transferred, urb->UrbHeader.Status, Read ? "Read" : "Write");
+  TraceTransfers("ReadWriteComplete():  Length 0x%08X decimal %d\n   Status 0x%08X, %s\n", transferred, transferred,
+                 urb->UrbHeader.Status, Read ? "Read" : "Write");
   if (NT_SUCCESS(Irp->IoStatus.Status)) Irp->IoStatus.Information = transferred;
   ExFreePool(urb);
   ReleasePipeTable(table);
@@ -68,7 +68,7 @@ NTSTATUS ReadWrite(PDEVICE_OBJECT DeviceObject, PIRP Irp, BOOLEAN Read) {
   PFILE_OBJECT fileObject = IoGetCurrentIrpStackLocation(Irp)->FileObject;
   auto* pOurPipeInfo = static_cast<PIPE_INFO*>(fileObject->FsContext);
   auto* table = static_cast<PIPE_TABLE*>(fileObject->FsContext2);
-  ASSERT(pOurPipeInfo != ((void *)0));
+  ASSERT(pOurPipeInfo != ((void*)0));
   // A handle on the device, the wrong direction, or a pipe of a selection
   // that has since been replaced.
   if (pOurPipeInfo) ASSERT(pOurPipeInfo->bRead == Read);
@@ -107,7 +107,7 @@ NTSTATUS ReadWrite(PDEVICE_OBJECT DeviceObject, PIRP Irp, BOOLEAN Read) {
   KeReleaseSpinLock(&pOurPipeInfo->Lock, irql);
 
   PIO_STACK_LOCATION nextStack = IoGetNextIrpStackLocation(Irp);
-  ASSERT(nextStack != ((void *)0));
+  ASSERT(nextStack != ((void*)0));
   nextStack->MajorFunction = IRP_MJ_INTERNAL_DEVICE_CONTROL;
   nextStack->Parameters.DeviceIoControl.IoControlCode = IOCTL_INTERNAL_USB_SUBMIT_URB;
   nextStack->Parameters.Others.Argument1 = urb;

@@ -21,8 +21,7 @@ bool IsValidPipe(PDEVICE_OBJECT DeviceObject, const USBD_PIPE_INFORMATION& PipeE
   return valid;
 }
 
-NTSTATUS PipeRequest(PDEVICE_OBJECT DeviceObject, const USBD_PIPE_INFORMATION& PipeEntry, USHORT Function,
-                     PCSTR Name) {
+NTSTATUS PipeRequest(PDEVICE_OBJECT DeviceObject, const USBD_PIPE_INFORMATION& PipeEntry, USHORT Function, PCSTR Name) {
   Trace(Function == URB_FUNCTION_RESET_PIPE ? "%s() Reset Pipe %x\n" : "%s() Abort Pipe %x\n", Name,
         PipeEntry.PipeHandle);
   if (!IsValidPipe(DeviceObject, PipeEntry)) {
@@ -49,8 +48,8 @@ NTSTATUS PortRequest(PDEVICE_OBJECT DeviceObject, ULONG Code, PULONG PortStatus,
   KEVENT event;
   KeInitializeEvent(&event, NotificationEvent, FALSE);
   IO_STATUS_BLOCK ioStatus = {};
-  PIRP irp = IoBuildDeviceIoControlRequest(Code, pdx->TopOfStackDeviceObject, nullptr, 0, nullptr, 0, TRUE, &event,
-                                           &ioStatus);
+  PIRP irp =
+      IoBuildDeviceIoControlRequest(Code, pdx->TopOfStackDeviceObject, nullptr, 0, nullptr, 0, TRUE, &event, &ioStatus);
   if (!irp) return STATUS_INSUFFICIENT_RESOURCES;
   if (PortStatus) {
     *PortStatus = 0;
@@ -98,8 +97,7 @@ NTSTATUS BulkTransfer(PDEVICE_OBJECT DeviceObject, ULONG PipeNumber, PMDL Mdl, U
   if (entry.PipeHandle == 0) return STATUS_UNSUCCESSFUL;
   if (Length > entry.MaximumTransferSize) return STATUS_INVALID_PARAMETER;
 
-  auto* urb =
-      static_cast<PURB>(ExAllocatePoolWithTag(NonPagedPool, sizeof(URB_BULK_OR_INTERRUPT_TRANSFER), kPoolTag));
+  auto* urb = static_cast<PURB>(ExAllocatePoolWithTag(NonPagedPool, sizeof(URB_BULK_OR_INTERRUPT_TRANSFER), kPoolTag));
   if (!urb) return STATUS_NO_MEMORY;
   RtlZeroMemory(urb, sizeof(URB_BULK_OR_INTERRUPT_TRANSFER));
   UsbBuildInterruptOrBulkTransferRequest(urb, sizeof(URB_BULK_OR_INTERRUPT_TRANSFER), entry.PipeHandle, nullptr, Mdl,
@@ -137,19 +135,18 @@ NTSTATUS GetParentPortStatus(PDEVICE_OBJECT DeviceObject, PULONG PortStatus) {
 }
 
 NTSTATUS ResetParentPort(PDEVICE_OBJECT DeviceObject) {
-  const NTSTATUS ntStatus = PortRequest(DeviceObject, IOCTL_INTERNAL_USB_RESET_PORT, nullptr, "ResetParentPort",
-                                        "ResetParentPort() calling USBD enable port api\n",
-                                        "ResetParentPort() Wait for single object\n",
-                                        "ResetParentPort() Wait for single object, returned %x\n");
+  const NTSTATUS ntStatus =
+      PortRequest(DeviceObject, IOCTL_INTERNAL_USB_RESET_PORT, nullptr, "ResetParentPort",
+                  "ResetParentPort() calling USBD enable port api\n", "ResetParentPort() Wait for single object\n",
+                  "ResetParentPort() Wait for single object, returned %x\n");
   Trace("Exit ResetParentPort (%x)\n", ntStatus);
   return ntStatus;
 }
 
 NTSTATUS CyclePort(PDEVICE_OBJECT DeviceObject) {
-  const NTSTATUS ntStatus =
-      PortRequest(DeviceObject, IOCTL_INTERNAL_USB_CYCLE_PORT, nullptr, "CyclePort",
-                  "CyclePort() calling USBD enable port api\n", "CyclePort() Wait for single object\n",
-                  "CyclePort() Wait for single object, returned %x\n");
+  const NTSTATUS ntStatus = PortRequest(
+      DeviceObject, IOCTL_INTERNAL_USB_CYCLE_PORT, nullptr, "CyclePort", "CyclePort() calling USBD enable port api\n",
+      "CyclePort() Wait for single object\n", "CyclePort() Wait for single object, returned %x\n");
   Trace("Exit CyclePort (%x)\n", ntStatus);
   return ntStatus;
 }
@@ -169,8 +166,8 @@ NTSTATUS VendorRequest(PDEVICE_OBJECT DeviceObject, PIRP Irp) {
   const ULONG limit = in ? stack->Parameters.DeviceIoControl.OutputBufferLength : 1;
   if (record.Length > limit) return STATUS_INVALID_PARAMETER;
 
-  auto* urb = static_cast<PURB>(
-      ExAllocatePoolWithTag(NonPagedPool, sizeof(URB_CONTROL_VENDOR_OR_CLASS_REQUEST), kPoolTag));
+  auto* urb =
+      static_cast<PURB>(ExAllocatePoolWithTag(NonPagedPool, sizeof(URB_CONTROL_VENDOR_OR_CLASS_REQUEST), kPoolTag));
   if (!urb) return STATUS_NO_MEMORY;
   RtlZeroMemory(urb, sizeof(URB_CONTROL_VENDOR_OR_CLASS_REQUEST));
   UsbBuildVendorRequest(urb, URB_FUNCTION_VENDOR_DEVICE, sizeof(URB_CONTROL_VENDOR_OR_CLASS_REQUEST),
@@ -198,8 +195,8 @@ NTSTATUS VendorOrClassRequest(PDEVICE_OBJECT DeviceObject, PIRP Irp) {
   }
   VendorOrClassRequestRecord record;
   RtlCopyMemory(&record, buffer, sizeof record);
-  auto* urb = static_cast<PURB>(
-      ExAllocatePoolWithTag(NonPagedPool, sizeof(URB_CONTROL_VENDOR_OR_CLASS_REQUEST), kPoolTag));
+  auto* urb =
+      static_cast<PURB>(ExAllocatePoolWithTag(NonPagedPool, sizeof(URB_CONTROL_VENDOR_OR_CLASS_REQUEST), kPoolTag));
   if (!urb) return STATUS_NO_MEMORY;
   ScopeExit freeUrb([urb] { ExFreePool(urb); });
   RtlZeroMemory(urb, sizeof(URB_CONTROL_VENDOR_OR_CLASS_REQUEST));
@@ -210,15 +207,32 @@ NTSTATUS VendorOrClassRequest(PDEVICE_OBJECT DeviceObject, PIRP Irp) {
   if ((record.RequestType != 1 && record.RequestType != 2) || record.Recipient > 3) return STATUS_INVALID_PARAMETER;
   USHORT function;
   switch ((record.RequestType * 4) | record.Recipient) {
-    case 4: function = URB_FUNCTION_CLASS_DEVICE; break;
-    case 5: function = URB_FUNCTION_CLASS_INTERFACE; break;
-    case 6: function = URB_FUNCTION_CLASS_ENDPOINT; break;
-    case 7: function = URB_FUNCTION_CLASS_OTHER; break;
-    case 8: function = URB_FUNCTION_VENDOR_DEVICE; break;
-    case 9: function = URB_FUNCTION_VENDOR_INTERFACE; break;
-    case 10: function = URB_FUNCTION_VENDOR_ENDPOINT; break;
-    case 11: function = URB_FUNCTION_VENDOR_OTHER; break;
-    default: return STATUS_INVALID_PARAMETER;
+    case 4:
+      function = URB_FUNCTION_CLASS_DEVICE;
+      break;
+    case 5:
+      function = URB_FUNCTION_CLASS_INTERFACE;
+      break;
+    case 6:
+      function = URB_FUNCTION_CLASS_ENDPOINT;
+      break;
+    case 7:
+      function = URB_FUNCTION_CLASS_OTHER;
+      break;
+    case 8:
+      function = URB_FUNCTION_VENDOR_DEVICE;
+      break;
+    case 9:
+      function = URB_FUNCTION_VENDOR_INTERFACE;
+      break;
+    case 10:
+      function = URB_FUNCTION_VENDOR_ENDPOINT;
+      break;
+    case 11:
+      function = URB_FUNCTION_VENDOR_OTHER;
+      break;
+    default:
+      return STATUS_INVALID_PARAMETER;
   }
   UsbBuildVendorRequest(urb, function, sizeof(URB_CONTROL_VENDOR_OR_CLASS_REQUEST), flags, 0, record.Request,
                         record.Value, record.Index, nullptr, Irp->MdlAddress,

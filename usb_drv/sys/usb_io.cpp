@@ -17,8 +17,7 @@ NTSTATUS CompleteWith(PIRP Irp, NTSTATUS Status) {
 // A descriptor by control code: read into the system buffer, 5-second limit.
 NTSTATUS DescriptorRequest(PDEVICE_OBJECT DeviceObject, PIRP Irp, UCHAR Type, UCHAR Index, USHORT LanguageId,
                            ULONG Length) {
-  auto* urb = static_cast<PURB>(
-      ExAllocatePoolWithTag(NonPagedPool, sizeof(URB_CONTROL_DESCRIPTOR_REQUEST), kPoolTag));
+  auto* urb = static_cast<PURB>(ExAllocatePoolWithTag(NonPagedPool, sizeof(URB_CONTROL_DESCRIPTOR_REQUEST), kPoolTag));
   if (!urb) return STATUS_NO_MEMORY;
   RtlZeroMemory(urb, sizeof(URB_CONTROL_DESCRIPTOR_REQUEST));
   UsbBuildGetDescriptorRequest(urb, sizeof(URB_CONTROL_DESCRIPTOR_REQUEST), Type, Index, LanguageId,
@@ -144,10 +143,9 @@ NTSTATUS RunControlCode(PDEVICE_OBJECT DeviceObject, PIRP Irp) {
     case IOCTL_BULK_WRITE: {
       if (inputLength < sizeof(ULONG) || !buffer) return STATUS_INVALID_PARAMETER;
       ULONG count = 0;
-      const NTSTATUS ntStatus =
-          stack->Parameters.DeviceIoControl.IoControlCode == IOCTL_BULK_READ
-              ? BulkRead(DeviceObject, ReadU32(buffer), Irp->MdlAddress, outputLength, &count)
-              : BulkWrite(DeviceObject, ReadU32(buffer), Irp->MdlAddress, outputLength, &count);
+      const NTSTATUS ntStatus = stack->Parameters.DeviceIoControl.IoControlCode == IOCTL_BULK_READ
+                                    ? BulkRead(DeviceObject, ReadU32(buffer), Irp->MdlAddress, outputLength, &count)
+                                    : BulkWrite(DeviceObject, ReadU32(buffer), Irp->MdlAddress, outputLength, &count);
       if (NT_SUCCESS(ntStatus)) Irp->IoStatus.Information = count;
       return ntStatus;
     }

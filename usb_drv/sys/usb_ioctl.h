@@ -104,16 +104,16 @@ static_assert(sizeof(PropertyRecord) == 16 && offsetof(PropertyRecord, MaxTransf
 // IOCTL_GET_PIPE_INFO answers with the selected interface's information block:
 // 16 bytes, then 20 per pipe.
 namespace kernova::pipe_info {
-inline constexpr std::size_t kLength = 0;           // u16: bytes of the block
-inline constexpr std::size_t kInterfaceNumber = 2;  // u8
-inline constexpr std::size_t kAlternateSetting = 3; // u8
-inline constexpr std::size_t kClass = 4;            // u8
-inline constexpr std::size_t kNumberOfPipes = 12;   // u32
-inline constexpr std::size_t kFirstPipe = 16;       // then one entry per pipe:
+inline constexpr std::size_t kLength = 0;            // u16: bytes of the block
+inline constexpr std::size_t kInterfaceNumber = 2;   // u8
+inline constexpr std::size_t kAlternateSetting = 3;  // u8
+inline constexpr std::size_t kClass = 4;             // u8
+inline constexpr std::size_t kNumberOfPipes = 12;    // u32
+inline constexpr std::size_t kFirstPipe = 16;        // then one entry per pipe:
 inline constexpr std::size_t kPipeEntryBytes = 20;
-inline constexpr std::size_t kMaximumPacketSize = 0;    // u16
-inline constexpr std::size_t kEndpointAddress = 2;      // u8
-inline constexpr std::size_t kPipeType = 4;             // u32: 0 control, 1 isochronous, 2 bulk, 3 interrupt
-inline constexpr std::size_t kPipeHandle = 8;           // u32
-inline constexpr std::size_t kMaximumTransferSize = 12; // u32
+inline constexpr std::size_t kMaximumPacketSize = 0;     // u16
+inline constexpr std::size_t kEndpointAddress = 2;       // u8
+inline constexpr std::size_t kPipeType = 4;              // u32: 0 control, 1 isochronous, 2 bulk, 3 interrupt
+inline constexpr std::size_t kPipeHandle = 8;            // u32
+inline constexpr std::size_t kMaximumTransferSize = 12;  // u32
 }  // namespace kernova::pipe_info

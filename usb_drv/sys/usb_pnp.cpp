@@ -41,8 +41,12 @@ PCSTR PnPMinorName(UCHAR minor) {
 }
 
 PCSTR PnPStateName(PNP_STATE state) {
-  static constexpr PCSTR kNames[] = {"eRemoved",         "eStarted",     "eRemovePending",
-                                     "eSurpriseRemoved", "eStopPending", "eStopped",
+  static constexpr PCSTR kNames[] = {"eRemoved",
+                                     "eStarted",
+                                     "eRemovePending",
+                                     "eSurpriseRemoved",
+                                     "eStopPending",
+                                     "eStopped",
                                      "End of PnPState String Array!"};
   return state >= 0 && static_cast<std::size_t>(state) < std::size(kNames) - 1 ? kNames[state] : kNames[6];
 }
@@ -211,8 +215,8 @@ NTSTATUS StartDevice(PDEVICE_OBJECT DeviceObject) {
   FreeDescriptors(pdx);
 
   NTSTATUS ntStatus = STATUS_SUCCESS;
-  auto* deviceDescriptor = static_cast<PUSB_DEVICE_DESCRIPTOR>(
-      ExAllocatePoolWithTag(NonPagedPool, sizeof(USB_DEVICE_DESCRIPTOR), kPoolTag));
+  auto* deviceDescriptor =
+      static_cast<PUSB_DEVICE_DESCRIPTOR>(ExAllocatePoolWithTag(NonPagedPool, sizeof(USB_DEVICE_DESCRIPTOR), kPoolTag));
   if (!deviceDescriptor) ntStatus = STATUS_NO_MEMORY;
   if (NT_SUCCESS(ntStatus)) {
     RtlZeroMemory(deviceDescriptor, sizeof(USB_DEVICE_DESCRIPTOR));
@@ -248,8 +252,7 @@ NTSTATUS StartDevice(PDEVICE_OBJECT DeviceObject) {
       ntStatus = STATUS_DEVICE_DATA_ERROR;
       break;
     }
-    auto* descriptor =
-        static_cast<PUSB_CONFIGURATION_DESCRIPTOR>(ExAllocatePoolWithTag(NonPagedPool, total, kPoolTag));
+    auto* descriptor = static_cast<PUSB_CONFIGURATION_DESCRIPTOR>(ExAllocatePoolWithTag(NonPagedPool, total, kPoolTag));
     if (!descriptor) {
       ntStatus = STATUS_NO_MEMORY;
       break;
@@ -279,17 +282,16 @@ NTSTATUS StartDevice(PDEVICE_OBJECT DeviceObject) {
   return ntStatus;
 }
 
-NTSTATUS GetDescriptor(PDEVICE_OBJECT DeviceObject, UCHAR DescriptorType, UCHAR Index, USHORT LanguageId,
-                       PVOID Buffer, ULONG Length, PULONG Transferred) {
+NTSTATUS GetDescriptor(PDEVICE_OBJECT DeviceObject, UCHAR DescriptorType, UCHAR Index, USHORT LanguageId, PVOID Buffer,
+                       ULONG Length, PULONG Transferred) {
   Trace("*****************************\n");
   Trace("GetDescriptor: Entering\n");
   if (Transferred) *Transferred = 0;
-  auto* urb = static_cast<PURB>(
-      ExAllocatePoolWithTag(NonPagedPool, sizeof(URB_CONTROL_DESCRIPTOR_REQUEST), kPoolTag));
+  auto* urb = static_cast<PURB>(ExAllocatePoolWithTag(NonPagedPool, sizeof(URB_CONTROL_DESCRIPTOR_REQUEST), kPoolTag));
   if (!urb) return STATUS_NO_MEMORY;
   RtlZeroMemory(urb, sizeof(URB_CONTROL_DESCRIPTOR_REQUEST));
-  UsbBuildGetDescriptorRequest(urb, sizeof(URB_CONTROL_DESCRIPTOR_REQUEST), DescriptorType, Index, LanguageId,
-                               Buffer, nullptr, Length, nullptr);
+  UsbBuildGetDescriptorRequest(urb, sizeof(URB_CONTROL_DESCRIPTOR_REQUEST), DescriptorType, Index, LanguageId, Buffer,
+                               nullptr, Length, nullptr);
   const NTSTATUS ntStatus = CallUSBD(DeviceObject, urb);
   if (NT_SUCCESS(ntStatus) && Transferred) *Transferred = urb->UrbControlDescriptorRequest.TransferBufferLength;
   ExFreePool(urb);
@@ -383,8 +385,8 @@ NTSTATUS SelectInterface(PDEVICE_OBJECT DeviceObject, UCHAR InterfaceNumber, UCH
     return STATUS_UNSUCCESSFUL;
   }
   PUSB_CONFIGURATION_DESCRIPTOR configuration = pdx->ConfigDescriptors[pdx->CurrentConfigIndex];
-  PUSB_INTERFACE_DESCRIPTOR interface = USBD_ParseConfigurationDescriptorEx(
-      configuration, configuration, InterfaceNumber, AlternateSetting, -1, -1, -1);
+  PUSB_INTERFACE_DESCRIPTOR interface =
+      USBD_ParseConfigurationDescriptorEx(configuration, configuration, InterfaceNumber, AlternateSetting, -1, -1, -1);
   if (!interface) return STATUS_UNSUCCESSFUL;
 
   const ULONG pipes = interface->bNumEndpoints;
@@ -478,8 +480,7 @@ NTSTATUS UpdatePipeInfo(PDEVICE_OBJECT DeviceObject, PUSBD_INTERFACE_INFORMATION
   }
   PUSBD_INTERFACE_INFORMATION copy = nullptr;
   if (NT_SUCCESS(ntStatus)) {
-    copy = static_cast<PUSBD_INTERFACE_INFORMATION>(
-        ExAllocatePoolWithTag(NonPagedPool, Interface->Length, kPoolTag));
+    copy = static_cast<PUSBD_INTERFACE_INFORMATION>(ExAllocatePoolWithTag(NonPagedPool, Interface->Length, kPoolTag));
     if (!copy) {
       ntStatus = STATUS_NO_MEMORY;
     } else {

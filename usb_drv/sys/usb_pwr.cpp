@@ -30,7 +30,7 @@ NTSTATUS USR_PwrDeviceQuery(PDEVICE_OBJECT DeviceObject, DEVICE_POWER_STATE Stat
 }  // namespace
 
 PCSTR SystemPowerStateName(LONG state) {
-  static constexpr PCSTR kNames[] = {"PowerSystemUnspecified", "PowerSystemWorking",  "PowerSystemSleeping1",
+  static constexpr PCSTR kNames[] = {"PowerSystemUnspecified", "PowerSystemWorking",   "PowerSystemSleeping1",
                                      "PowerSystemSleeping2",   "PowerSystemSleeping3", "PowerSystemHibernate",
                                      "PowerSystemShutdown",    "PowerSystemMaximum"};
   return NameIn(kNames, state);
@@ -43,8 +43,8 @@ PCSTR DevicePowerStateName(LONG state) {
 }
 
 PCSTR PowerActionName(LONG action) {
-  static constexpr PCSTR kNames[] = {"PowerActionNone",     "PowerActionReserved",      "PowerActionSleep",
-                                     "PowerActionHibernate", "PowerActionShutdown",     "PowerActionShutdownReset",
+  static constexpr PCSTR kNames[] = {"PowerActionNone",        "PowerActionReserved", "PowerActionSleep",
+                                     "PowerActionHibernate",   "PowerActionShutdown", "PowerActionShutdownReset",
                                      "PowerActionShutdownOff", "PowerActionWarmEject"};
   return NameIn(kNames, action);
 }

@@ -145,8 +145,8 @@ inline CaptureStruct WholeWindow() {
   capture.CaptureSize = POINT{632, 480};
   capture.CaptureResolution = 0;
   capture.CameraBlack[0] = sim::CameraSettings{}.black_zero;  // the dark reads 0
-  capture.CameraGain[0] = 0;                                 // gain 1
-  capture.CameraShutter[0] = 0;                              // full exposure
+  capture.CameraGain[0] = 0;                                  // gain 1
+  capture.CameraShutter[0] = 0;                               // full exposure
   return capture;
 }
 

@@ -39,7 +39,9 @@ std::string Lines(std::initializer_list<std::string> lines, const char* end = "\
 struct GuardedBuffer {
   std::array<std::uint8_t, kLcaBufferSize + 64> bytes{};
   GuardedBuffer() { bytes.fill(0xEE); }
-  std::span<std::uint8_t, kLcaBufferSize> buffer() { return std::span<std::uint8_t, kLcaBufferSize>(bytes.data(), kLcaBufferSize); }
+  std::span<std::uint8_t, kLcaBufferSize> buffer() {
+    return std::span<std::uint8_t, kLcaBufferSize>(bytes.data(), kLcaBufferSize);
+  }
   bool guard_intact() const {
     for (std::size_t i = kLcaBufferSize; i < bytes.size(); ++i) {
       if (bytes[i] != 0xEE) return false;
@@ -60,19 +62,19 @@ TEST(SRecord, WhatTheReaderTakesAndWhatItRefuses) {
     std::string text;
     int bytes;  // 0: refused (or no data)
   } kCases[] = {
-      {Lines({S1(4), S1(2, 4)}, "\r\n"), 6},           // CR LF line ends
-      {Lines({"", S1(4), "  ", S1(1)}), 5},            // blank lines
-      {Lines({S1(4), "S5030002FA"}), 4},               // a count record carries no data
-      {S1(0), 0},                                       // count 3: an address and no data
+      {Lines({S1(4), S1(2, 4)}, "\r\n"), 6},                    // CR LF line ends
+      {Lines({"", S1(4), "  ", S1(1)}), 5},                     // blank lines
+      {Lines({S1(4), "S5030002FA"}), 4},                        // a count record carries no data
+      {S1(0), 0},                                               // count 3: an address and no data
       {"S00F000068656C6C6F202020202000003C\nS9030000FC\n", 0},  // no data at all
       {"", 0},
-      {Lines({"S102000AFC", S1(4)}), 0},               // count below 3
-      {Lines({S1(4), "X1070000010203040F"}), 0},       // not a record
-      {"S10700000102030\n", 0},                         // a line cut short in its data
-      {"S1070000010203040\n", 4},                       // only the checksum cut short: it is not read
-      {"S1070000010G03040F\n", 0},                      // not a hex digit
-      {"S10\n", 0},                                     // cut short in its count
-      {"S2080000000102030400\n", 0},                    // 24-bit addresses are not this board's
+      {Lines({"S102000AFC", S1(4)}), 0},          // count below 3
+      {Lines({S1(4), "X1070000010203040F"}), 0},  // not a record
+      {"S10700000102030\n", 0},                   // a line cut short in its data
+      {"S1070000010203040\n", 4},                 // only the checksum cut short: it is not read
+      {"S1070000010G03040F\n", 0},                // not a hex digit
+      {"S10\n", 0},                               // cut short in its count
+      {"S2080000000102030400\n", 0},              // 24-bit addresses are not this board's
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);

@@ -40,7 +40,8 @@ class BenchFrameTest : public DriverTest {
     const std::size_t seen = NotifyWindow::Log().size();
     ULONG result = 0;
     EXPECT_TRUE(vxd.IncrCaptureOk(1, &result));
-    EXPECT_TRUE(testing_kit::PumpUntil([&] { return NotifyWindow::Log().size() > seen && NotifyWindow::Log().back().message == 0x3402; }, 1000));
+    EXPECT_TRUE(testing_kit::PumpUntil(
+        [&] { return NotifyWindow::Log().size() > seen && NotifyWindow::Log().back().message == 0x3402; }, 1000));
     const int buffer = static_cast<int>(NotifyWindow::Log().back().lParam);
     EXPECT_EQ(buffer, 1);
     const tagCaptureInfo& info = *infos[buffer - 1];

@@ -79,8 +79,8 @@ TEST_F(VxDCallTest, IdentifiesTheBoardAndReportsItIntoTheConfiguration) {
   EXPECT_EQ(+misc.CameraGain[7], 8);
   const sim::FrameGrabber::State board = bench_->frame_grabber().state();
   EXPECT_EQ(board.window, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window_.hwnd())));
-  EXPECT_TRUE(board.fpga_loaded);   // lca1b.exo for board 500
-  EXPECT_TRUE(board.shut_down);     // until the configuration releases it
+  EXPECT_TRUE(board.fpga_loaded);  // lca1b.exo for board 500
+  EXPECT_TRUE(board.shut_down);    // until the configuration releases it
 
   unsigned char* capture[3] = {};
   tagCaptureInfo* info[3] = {};
@@ -112,30 +112,85 @@ TEST_F(VxDCallTest, OffLineDecisionsShowTheirMessagesAndStopEveryRequest) {
     const char* fpga;  // what lca1b.exo holds: nullptr leaves it, "" removes it
     std::vector<DriverTest::Box> boxes;
   } kCases[] = {
-      {"no driver", false, 500, 0, 0x0407, nullptr,
+      {"no driver",
+       false,
+       500,
+       0,
+       0x0407,
+       nullptr,
        {{"No Device Driver", "Zentra device driver not found.  Zentra set to Off-Line mode.", kOffLine}}},
-      {"board not found", true, 0, 0x1, 0x0407, nullptr,
+      {"board not found",
+       true,
+       0,
+       0x1,
+       0x0407,
+       nullptr,
        {{"Off-Line", "Frame Grabber not found.  \nZentra set to Off-Line mode.", kOffLine}}},
-      {"EPROM", true, 0, 0x2, 0x0407, nullptr,
+      {"EPROM",
+       true,
+       0,
+       0x2,
+       0x0407,
+       nullptr,
        {{"Off-Line", "Frame Grabber EPROM Check Sum Error.  \nZentra set to Off-Line mode.", kOffLine}}},
-      {"interrupt", true, 0, 0x4, 0x0407, nullptr,
+      {"interrupt",
+       true,
+       0,
+       0x4,
+       0x0407,
+       nullptr,
        {{"Off-Line", "Virtualize Device Interrupt Error.  \nZentra set to Off-Line mode.", kOffLine}}},
-      {"memory", true, 0, 0x8, 0x0407, nullptr,
+      {"memory",
+       true,
+       0,
+       0x8,
+       0x0407,
+       nullptr,
        {{"Off-Line", "Not Enough Memory for Frame Capture.  \nZentra set to Off-Line mode.", kOffLine}}},
-      {"first bit wins", true, 0, 0xA, 0x0407, nullptr,
+      {"first bit wins",
+       true,
+       0,
+       0xA,
+       0x0407,
+       nullptr,
        {{"Off-Line", "Frame Grabber EPROM Check Sum Error.  \nZentra set to Off-Line mode.", kOffLine}}},
-      {"no bits", true, 0, 0, 0x0407, nullptr,
+      {"no bits",
+       true,
+       0,
+       0,
+       0x0407,
+       nullptr,
        {{"Off-Line", "Frame Grabber not found.  \nZentra set to Off-Line mode.", kOffLine}}},
-      {"driver 4.06", true, 500, 0, 0x0406, nullptr,
+      {"driver 4.06",
+       true,
+       500,
+       0,
+       0x0406,
+       nullptr,
        {{"Version Mismatch",
          "Device Driver v4.06 detected.  Zentra-12 requires v4.07.  Zentra-12 set to Off-Line mode.", kOffLine}}},
-      {"missing FPGA file", true, 500, 0, 0x0407, "",
+      {"missing FPGA file",
+       true,
+       500,
+       0,
+       0x0407,
+       "",
        {{"File Not Found", "Unable to load LCA program file (" + lca1b + ").", MB_ICONHAND},
         {"Off-Line", "Zentra-12 detected but cannot be initialized.  Zentra-12 set to Off-Line mode.", kOffLine}}},
-      {"malformed FPGA file", true, 500, 0, 0x0407, "S00600004844521B\nS102000AFC\n",
+      {"malformed FPGA file",
+       true,
+       500,
+       0,
+       0x0407,
+       "S00600004844521B\nS102000AFC\n",
        {{"File Not Found", "Unable to load LCA program file (" + lca1b + ").", MB_ICONHAND},
         {"Off-Line", "Zentra-12 detected but cannot be initialized.  Zentra-12 set to Off-Line mode.", kOffLine}}},
-      {"a model without FPGA file", true, 704, 0, 0x0407, nullptr,
+      {"a model without FPGA file",
+       true,
+       704,
+       0,
+       0x0407,
+       nullptr,
        {{"Off-Line", " detected but cannot be initialized.   set to Off-Line mode.", kOffLine}}},
   };
   for (const Case& c : kCases) {
@@ -175,8 +230,9 @@ TEST_F(VxDCallTest, OffLineDecisionsShowTheirMessagesAndStopEveryRequest) {
       }
     }
     bench_.reset();
-    if (c.fpga) std::filesystem::copy_file(std::filesystem::path(SIM_FPGA_FOLDER) / "lca1b.exo", lca1b,
-                                           std::filesystem::copy_options::overwrite_existing);
+    if (c.fpga)
+      std::filesystem::copy_file(std::filesystem::path(SIM_FPGA_FOLDER) / "lca1b.exo", lca1b,
+                                 std::filesystem::copy_options::overwrite_existing);
   }
 }
 

@@ -40,11 +40,11 @@ TEST(VxDPackets, TheBoardRowOfACaptureWindow) {
     bool lens;
     int board_row;
   } kCases[] = {
-      {32, 480, 32, 480, 0, false, 32},   // the whole camera window
-      {32, 480, 40, 240, 0, false, 264},  // rows 40..279: 32 + (512 - 280)
-      {32, 480, 40, 60, 2, false, 264},   // the same rows at resolution 2
-      {32, 480, 41, 240, 0, false, 262},  // d = 231 is made even
-      {32, 480, 40, 240, 0, true, 40},    // a lens: rows as they are
+      {32, 480, 32, 480, 0, false, 32},          // the whole camera window
+      {32, 480, 40, 240, 0, false, 264},         // rows 40..279: 32 + (512 - 280)
+      {32, 480, 40, 60, 2, false, 264},          // the same rows at resolution 2
+      {32, 480, 41, 240, 0, false, 262},         // d = 231 is made even
+      {32, 480, 40, 240, 0, true, 40},           // a lens: rows as they are
       {0, 480, 0, 600, 0, false, 0xFFFF - 119},  // beyond the window: 16-bit arithmetic wraps (d = -120)
   };
   for (const auto& c : kCases) {

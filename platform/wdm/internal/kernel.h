@@ -55,7 +55,7 @@ struct alignas(16) IrpHeader {
   // True while IoCompleteRequest walks the locations; cleared when a routine
   // stops the walk.
   std::atomic<bool> completing{false};
-  bool power_start_next = false;  // PoStartNextPowerIrp seen (power IRPs)
+  bool power_start_next = false;       // PoStartNextPowerIrp seen (power IRPs)
   std::function<void(IRP*)> on_final;  // kManager
   // kThreaded: where the caller's buffered output goes.
   PVOID threaded_output = nullptr;
@@ -73,8 +73,8 @@ void FreeIrp(IRP* irp);
 // The I/O manager's record of a device object (opaque to drivers).
 struct DEVOBJ_EXTENSION {
   DEVICE_OBJECT* device = nullptr;
-  bool deleted = false;                  // IoDeleteDevice was called
-  DEVICE_OBJECT* attached_to = nullptr;  // the device this one sits on
+  bool deleted = false;                       // IoDeleteDevice was called
+  DEVICE_OBJECT* attached_to = nullptr;       // the device this one sits on
   wdm::internal::DeviceNode* node = nullptr;  // physical device objects: their device node
-  std::string instance_id;               // physical device objects: "USB\VID_...\n"
+  std::string instance_id;                    // physical device objects: "USB\VID_...\n"
 };

@@ -145,8 +145,9 @@ TEST_F(StackTest, TheVerifierReportsWhatWouldCrashAKernel) {
   irp->IoStatus.Status = STATUS_PENDING;
   IoSetCancelRoutine(irp, [](DEVICE_OBJECT*, IRP* cancelled) { IoReleaseCancelSpinLock(cancelled->CancelIrql); });
   IoCompleteRequest(irp, IO_NO_INCREMENT);
-  EXPECT_THAT(wdm::DriverFaults(), ElementsAre(HasSubstr("with STATUS_PENDING"), HasSubstr("cancel routine is still set"),
-                                               HasSubstr("completed past its top location")));
+  EXPECT_THAT(wdm::DriverFaults(),
+              ElementsAre(HasSubstr("with STATUS_PENDING"), HasSubstr("cancel routine is still set"),
+                          HasSubstr("completed past its top location")));
   IoSetCancelRoutine(irp, nullptr);
   IoFreeIrp(irp);
   wdm::ClearDriverFaults();
@@ -190,8 +191,8 @@ TEST_F(StackTest, AThreadedControlRequestCopiesItsOutputSetsTheEventAndFreesItse
   IO_STATUS_BLOCK io_status{};
   UCHAR input[2] = {2, 3};
   UCHAR output[4] = {0, 0, 0, 0};
-  IRP* irp = IoBuildDeviceIoControlRequest(CTL_CODE(FILE_DEVICE_UNKNOWN, 1, METHOD_BUFFERED, FILE_ANY_ACCESS),
-                                           upper_, input, 2, output, 4, FALSE, &event, &io_status);
+  IRP* irp = IoBuildDeviceIoControlRequest(CTL_CODE(FILE_DEVICE_UNKNOWN, 1, METHOD_BUFFERED, FILE_ANY_ACCESS), upper_,
+                                           input, 2, output, 4, FALSE, &event, &io_status);
   ASSERT_NE(irp, nullptr);
   EXPECT_EQ(IoCallDriver(upper_, irp), STATUS_SUCCESS);
   EXPECT_EQ(KeReadStateEvent(&event), 1);

@@ -29,8 +29,7 @@ TEST(Pool, BlocksLeftAtUnloadAreReportedWithTheirTags) {
     ASSERT_EQ(machine.LoadDriver("Leaky", LeakingEntry, &driver), STATUS_SUCCESS);
     EXPECT_EQ(machine.UnloadDriver(driver), 1u);
   }
-  EXPECT_THAT(wdm::DriverFaults(),
-              ElementsAre("pool leak at the unload of Leaky: 24 bytes with tag \"Leak\""));
+  EXPECT_THAT(wdm::DriverFaults(), ElementsAre("pool leak at the unload of Leaky: 24 bytes with tag \"Leak\""));
   ExFreePool(leaked);
   EXPECT_THAT(wdm::PoolBlocks(), IsEmpty());
   wdm::ClearDriverFaults();

@@ -27,10 +27,10 @@ TEST(Rtl, GuidFromStringTakesOnlyTheBracedFormInEitherCase) {
   } kCases[] = {
       {u"{00A72D2B-F93A-418E-AB72-D7C43154CB75}", true},
       {u"{00a72d2b-f93a-418e-ab72-d7c43154cb75}", true},
-      {u"00A72D2B-F93A-418E-AB72-D7C43154CB75", false},    // no braces
-      {u"{00A72D2B-F93A-418E-AB72-D7C43154CB7}", false},   // one digit short
-      {u"{00A72D2B-F93A-418E-AB72-D7C43154CB75}X", false},  // 39 characters
-      {u"{00A72D2B-F93A-418EAAB72-D7C43154CB75}", false},  // a digit for a dash
+      {u"00A72D2B-F93A-418E-AB72-D7C43154CB75", false},         // no braces
+      {u"{00A72D2B-F93A-418E-AB72-D7C43154CB7}", false},        // one digit short
+      {u"{00A72D2B-F93A-418E-AB72-D7C43154CB75}X", false},      // 39 characters
+      {u"{00A72D2B-F93A-418EAAB72-D7C43154CB75}", false},       // a digit for a dash
       {u"{00A72D2B-F93A-418E-AB72-D7C43154CB7\u0135}", false},  // not even code page 1252
       {u"", false},
   };
@@ -49,8 +49,7 @@ class RegistryQueryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HKEY key;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "System\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                             nullptr),
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "System\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               0);
     const DWORD number = 42;
     RegSetValueEx(key, "Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
@@ -80,8 +79,7 @@ class RegistryQueryTest : public ::testing::Test {
     table[0].EntryContext = text;
     table[0].DefaultType = REG_SZ;
     table[0].DefaultData = empty;
-    return RtlQueryRegistryValues(RTL_REGISTRY_ABSOLUTE, u"\\Registry\\Machine\\System\\Test", table, nullptr,
-                                  nullptr);
+    return RtlQueryRegistryValues(RTL_REGISTRY_ABSOLUTE, u"\\Registry\\Machine\\System\\Test", table, nullptr, nullptr);
   }
 };
 
@@ -98,10 +96,10 @@ TEST_F(RegistryQueryTest, DirectQueriesWriteValuesDefaultsOrNothing) {
   } kCases[] = {
       {"a number", key, u"Number", 0, REG_DWORD, STATUS_SUCCESS, 42},
       {"a missing value takes the default", key, u"Absent", 0, REG_DWORD, STATUS_SUCCESS, 7},
-      {"a missing required value", key, u"Absent", RTL_QUERY_REGISTRY_REQUIRED, REG_DWORD,
-       STATUS_OBJECT_NAME_NOT_FOUND, 7},
-      {"a missing key", u"\\Registry\\Machine\\System\\Nowhere", u"Number", 0, REG_DWORD,
-       STATUS_OBJECT_NAME_NOT_FOUND, 7},
+      {"a missing required value", key, u"Absent", RTL_QUERY_REGISTRY_REQUIRED, REG_DWORD, STATUS_OBJECT_NAME_NOT_FOUND,
+       7},
+      {"a missing key", u"\\Registry\\Machine\\System\\Nowhere", u"Number", 0, REG_DWORD, STATUS_OBJECT_NAME_NOT_FOUND,
+       7},
       // A text value is never written over a number.
       {"a text where a number is wanted", key, u"Text", 0, REG_DWORD, STATUS_OBJECT_TYPE_MISMATCH, 7},
       {"a path outside the registry", u"\\Device\\Test", u"Number", 0, REG_DWORD, STATUS_OBJECT_NAME_NOT_FOUND, 7},
@@ -132,14 +130,49 @@ TEST(Rtl, DbgPrintFollowsTheKernelsFormatRules) {
     std::string expected;
     std::string printed;
   } kCases[] = {
-      {"0xC000000D", [] { wdm::ClearDebugOutput(); DbgPrint("0x%X", 0xC000000Du); return wdm::DebugOutput(); }()},
+      {"0xC000000D",
+       [] {
+         wdm::ClearDebugOutput();
+         DbgPrint("0x%X", 0xC000000Du);
+         return wdm::DebugOutput();
+       }()},
       // "l" is 32 bits, as ULONG is.
-      {"ffffffff 4294967295", [] { wdm::ClearDebugOutput(); DbgPrint("%lx %lu", ~0u, ~0u); return wdm::DebugOutput(); }()},
-      {"100000000", [] { wdm::ClearDebugOutput(); DbgPrint("%I64x", 0x100000000ll); return wdm::DebugOutput(); }()},
-      {"Pipe 3 = pipe", [&] { wdm::ClearDebugOutput(); DbgPrint("Pipe %d = %ws", 3, wide.c_str()); return wdm::DebugOutput(); }()},
-      {"[counted, not terminated]", [&] { wdm::ClearDebugOutput(); DbgPrint("[%wZ]", &counted); return wdm::DebugOutput(); }()},
-      {"00001005 (null) 100%", [] { wdm::ClearDebugOutput(); DbgPrint("%08X %s 100%%", 0x1005, static_cast<const char*>(nullptr)); return wdm::DebugOutput(); }()},
-      {"  ab|x  |", [] { wdm::ClearDebugOutput(); DbgPrint("%4s|%-3s|", "ab", "x"); return wdm::DebugOutput(); }()},
+      {"ffffffff 4294967295",
+       [] {
+         wdm::ClearDebugOutput();
+         DbgPrint("%lx %lu", ~0u, ~0u);
+         return wdm::DebugOutput();
+       }()},
+      {"100000000",
+       [] {
+         wdm::ClearDebugOutput();
+         DbgPrint("%I64x", 0x100000000ll);
+         return wdm::DebugOutput();
+       }()},
+      {"Pipe 3 = pipe",
+       [&] {
+         wdm::ClearDebugOutput();
+         DbgPrint("Pipe %d = %ws", 3, wide.c_str());
+         return wdm::DebugOutput();
+       }()},
+      {"[counted, not terminated]",
+       [&] {
+         wdm::ClearDebugOutput();
+         DbgPrint("[%wZ]", &counted);
+         return wdm::DebugOutput();
+       }()},
+      {"00001005 (null) 100%",
+       [] {
+         wdm::ClearDebugOutput();
+         DbgPrint("%08X %s 100%%", 0x1005, static_cast<const char*>(nullptr));
+         return wdm::DebugOutput();
+       }()},
+      {"  ab|x  |",
+       [] {
+         wdm::ClearDebugOutput();
+         DbgPrint("%4s|%-3s|", "ab", "x");
+         return wdm::DebugOutput();
+       }()},
   };
   for (const auto& c : kCases) EXPECT_EQ(c.printed, c.expected);
   wdm::ClearDebugOutput();
@@ -152,10 +185,10 @@ TEST(Rtl, StatusesBecomeTheWin32ErrorsUserModeSees) {
     ULONG status;
     DWORD error;
   } kCases[] = {
-      {0x00000000, 0},    {0x00000103, 997},  {0x40000000, 0},     // success and informational
-      {0x80000011, 170},  {0xC0000001, 31},   {0xC0000008, 6},     {0xC000000D, 87},
-      {0xC0000056, 5},    {0xC000009A, 1450}, {0xC000009D, 1167},  {0xC00000B5, 121},
-      {0xC0000120, 995},  {0xC0000017, 8},    {0xC0000034, 2},     {0xC0FFEE00, 317},  // unknown
+      {0x00000000, 0},   {0x00000103, 997},  {0x40000000, 0},  // success and informational
+      {0x80000011, 170}, {0xC0000001, 31},   {0xC0000008, 6},    {0xC000000D, 87},
+      {0xC0000056, 5},   {0xC000009A, 1450}, {0xC000009D, 1167}, {0xC00000B5, 121},
+      {0xC0000120, 995}, {0xC0000017, 8},    {0xC0000034, 2},    {0xC0FFEE00, 317},  // unknown
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(RtlNtStatusToDosError(static_cast<NTSTATUS>(c.status)), c.error) << std::hex << c.status;

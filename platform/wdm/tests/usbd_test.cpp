@@ -35,8 +35,8 @@ TEST(Usbd, InterfacesAreFoundByWalkingTheDescriptorsLengths) {
       {"two interfaces, a class descriptor between",
        ConfigurationBuilder().Interface(0, 0, 1).Raw({5, 0x24, 1, 2, 3}).Endpoint(0x81, 2).Interface(1, 0, 0).Build(),
        Found{{0, 0}, {1, 0}}},
-      {"alternate settings count as interfaces",
-       ConfigurationBuilder().Interface(0, 0, 0).Interface(0, 1, 0).Build(), Found{{0, 0}, {0, 1}}},
+      {"alternate settings count as interfaces", ConfigurationBuilder().Interface(0, 0, 0).Interface(0, 1, 0).Build(),
+       Found{{0, 0}, {0, 1}}},
       {"a descriptor of length 0 ends the walk",
        ConfigurationBuilder().Interface(0, 0, 0).Raw({0, 4, 1, 0, 0, 0, 0, 0, 0}).Interface(2, 0, 0).Build(),
        Found{{0, 0}}},
@@ -44,8 +44,8 @@ TEST(Usbd, InterfacesAreFoundByWalkingTheDescriptorsLengths) {
       {"a short interface descriptor", ConfigurationBuilder().Raw({4, 4, 7, 0}).Interface(1, 0, 0).Build(),
        Found{{1, 0}}},
       {"wTotalLength cuts the second interface", short_total, Found{{0, 0}}},
-      {"a descriptor running past the end",
-       ConfigurationBuilder().Interface(0, 0, 0).Raw({200, 4}).Build(), Found{{0, 0}}},
+      {"a descriptor running past the end", ConfigurationBuilder().Interface(0, 0, 0).Raw({200, 4}).Build(),
+       Found{{0, 0}}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -70,8 +70,7 @@ TEST(Usbd, AConfigurationRequestHasRoomForEachInterfacesPipes) {
   EXPECT_EQ(list[0].Interface->Pipes[0].MaximumTransferSize, USBD_DEFAULT_MAXIMUM_TRANSFER_SIZE);
   EXPECT_EQ(reinterpret_cast<PUCHAR>(list[1].Interface), reinterpret_cast<PUCHAR>(list[0].Interface) + 56);
   EXPECT_EQ(list[1].Interface->Length, 16);
-  EXPECT_EQ(urb->UrbHeader.Length,
-            reinterpret_cast<PUCHAR>(list[1].Interface) + 16 - reinterpret_cast<PUCHAR>(urb));
+  EXPECT_EQ(urb->UrbHeader.Length, reinterpret_cast<PUCHAR>(list[1].Interface) + 16 - reinterpret_cast<PUCHAR>(urb));
   EXPECT_EQ(GET_SELECT_INTERFACE_REQUEST_SIZE(2), 76u);  // 36 + 20 × 2
   ExFreePool(urb);
 }

@@ -34,7 +34,7 @@ class ClientRequest {
   const std::uint64_t offset;
   const std::span<const std::byte> input;  // the caller's; read only while the request starts
   const DWORD out_size;
-  const DWORD thread_id;  // who started it (CancelIo cancels by thread)
+  const DWORD thread_id;      // who started it (CancelIo cancels by thread)
   std::uint32_t wire_id = 0;  // the socket channel's number for it
 
   // Ends it: the output (for reads and control requests, at most out_size

@@ -58,7 +58,8 @@ std::optional<std::string> ReadLiveRecord(const std::filesystem::path& path) {
   if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
     // Nobody holds it: its process is gone. Remove it unless a new file took
     // its name meanwhile.
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
         held.st_dev == named.st_dev) {
       ::unlink(path.c_str());

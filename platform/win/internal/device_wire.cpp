@@ -39,19 +39,29 @@ bool CheckHeader(const Header& header, Side side) {
   const std::uint32_t n = header.length;
   if (side == Side::kServer) {
     switch (kind) {
-      case Kind::kOpen: return n >= sizeof(OpenBody) && n <= sizeof(OpenBody) + kMaxRemainder;
-      case Kind::kRequest: return n >= sizeof(RequestBody) && n <= sizeof(RequestBody) + kMaxTransfer;
-      case Kind::kCancel: return n == 0;
-      case Kind::kMap: return n == sizeof(MapBody);
-      default: return false;
+      case Kind::kOpen:
+        return n >= sizeof(OpenBody) && n <= sizeof(OpenBody) + kMaxRemainder;
+      case Kind::kRequest:
+        return n >= sizeof(RequestBody) && n <= sizeof(RequestBody) + kMaxTransfer;
+      case Kind::kCancel:
+        return n == 0;
+      case Kind::kMap:
+        return n == sizeof(MapBody);
+      default:
+        return false;
     }
   }
   switch (kind) {
-    case Kind::kOpened: return n == sizeof(StatusBody);
-    case Kind::kPending: return n == 0;
-    case Kind::kCompleted: return n >= sizeof(CompletedBody) && n <= sizeof(CompletedBody) + kMaxTransfer;
-    case Kind::kMapped: return n == sizeof(MappedBody);
-    default: return false;
+    case Kind::kOpened:
+      return n == sizeof(StatusBody);
+    case Kind::kPending:
+      return n == 0;
+    case Kind::kCompleted:
+      return n >= sizeof(CompletedBody) && n <= sizeof(CompletedBody) + kMaxTransfer;
+    case Kind::kMapped:
+      return n == sizeof(MappedBody);
+    default:
+      return false;
   }
 }
 

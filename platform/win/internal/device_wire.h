@@ -28,14 +28,14 @@ static_assert(std::endian::native == std::endian::little, "frames are written as
 inline constexpr std::uint32_t kMagic = 0x31444C57;  // "WLD1"
 
 enum class Kind : std::uint16_t {
-  kOpen = 1,        // program: OpenBody, then the remainder text
-  kRequest = 2,     // program: RequestBody, then the input bytes
-  kCancel = 3,      // program: no body; id names the request
-  kMap = 4,         // program: MapBody
-  kOpened = 0x81,   // server: StatusBody
-  kPending = 0x82,  // server: no body; id names the request
+  kOpen = 1,          // program: OpenBody, then the remainder text
+  kRequest = 2,       // program: RequestBody, then the input bytes
+  kCancel = 3,        // program: no body; id names the request
+  kMap = 4,           // program: MapBody
+  kOpened = 0x81,     // server: StatusBody
+  kPending = 0x82,    // server: no body; id names the request
   kCompleted = 0x83,  // server: CompletedBody, then the output bytes
-  kMapped = 0x84    // server: MappedBody (+ the memory file when error is 0)
+  kMapped = 0x84      // server: MappedBody (+ the memory file when error is 0)
 };
 
 #pragma pack(push, 1)

@@ -128,11 +128,12 @@ TEST(DeviceInterfaces, TheSetupApiLibraryForwardsToTheProgramsLayer) {
   ASSERT_NE(module, nullptr);
   auto get_class_devs =
       winlayer::ProcAs<HDEVINFO (*)(const GUID*, LPCSTR, HWND, DWORD)>(GetProcAddress(module, "SetupDiGetClassDevsA"));
-  auto enumerate = winlayer::ProcAs<BOOL (*)(HDEVINFO, PSP_DEVINFO_DATA, const GUID*, DWORD, PSP_DEVICE_INTERFACE_DATA)>(
-      GetProcAddress(module, "SetupDiEnumDeviceInterfaces"));
-  auto detail_of = winlayer::ProcAs<BOOL (*)(HDEVINFO, PSP_DEVICE_INTERFACE_DATA, PSP_DEVICE_INTERFACE_DETAIL_DATA_A,
-                                             DWORD, LPDWORD, PSP_DEVINFO_DATA)>(
-      GetProcAddress(module, "SetupDiGetDeviceInterfaceDetailA"));
+  auto enumerate =
+      winlayer::ProcAs<BOOL (*)(HDEVINFO, PSP_DEVINFO_DATA, const GUID*, DWORD, PSP_DEVICE_INTERFACE_DATA)>(
+          GetProcAddress(module, "SetupDiEnumDeviceInterfaces"));
+  auto detail_of =
+      winlayer::ProcAs<BOOL (*)(HDEVINFO, PSP_DEVICE_INTERFACE_DATA, PSP_DEVICE_INTERFACE_DETAIL_DATA_A, DWORD, LPDWORD,
+                                PSP_DEVINFO_DATA)>(GetProcAddress(module, "SetupDiGetDeviceInterfaceDetailA"));
   auto destroy = winlayer::ProcAs<BOOL (*)(HDEVINFO)>(GetProcAddress(module, "SetupDiDestroyDeviceInfoList"));
   ASSERT_TRUE(get_class_devs && enumerate && detail_of && destroy);
 

@@ -44,7 +44,8 @@ TEST(DeviceIoAcrossProcesses, RequestsReachTheServingProcessAndItsEndFailsThemCl
   // Kept, then completed by another request.
   Overlapped held;
   char held_out[8] = {};
-  ASSERT_FALSE(DeviceIoControl(handle, kHold, const_cast<char*>("kept"), 4, held_out, sizeof held_out, &returned, &held));
+  ASSERT_FALSE(
+      DeviceIoControl(handle, kHold, const_cast<char*>("kept"), 4, held_out, sizeof held_out, &returned, &held));
   ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
   DWORD released = 0;
   ASSERT_TRUE(DeviceIoControl(handle, kRelease, nullptr, 0, &released, 4, &returned, &now));

@@ -34,9 +34,7 @@ inline constexpr DWORD kHeld = CTL_CODE(FILE_DEVICE_UNKNOWN, 0x805, METHOD_BUFFE
 
 class TestDevice final : public winlayer::DeviceEndpoint {
  public:
-  TestDevice() : buffer_(winlayer::DeviceBuffer::Create(64 * 1024)) {
-    std::memcpy(buffer_->data(), "shared", 7);
-  }
+  TestDevice() : buffer_(winlayer::DeviceBuffer::Create(64 * 1024)) { std::memcpy(buffer_->data(), "shared", 7); }
 
   DWORD Create(winlayer::DeviceFile& file) override {
     std::lock_guard lock(mutex_);
@@ -65,9 +63,15 @@ class TestDevice final : public winlayer::DeviceEndpoint {
       return;
     }
     switch (request->control_code()) {
-      case kEcho: CompleteEcho(*request); return;
-      case kFail: request->Complete(ERROR_NOT_READY); return;
-      case kHold: held_.push_back(request); return;
+      case kEcho:
+        CompleteEcho(*request);
+        return;
+      case kFail:
+        request->Complete(ERROR_NOT_READY);
+        return;
+      case kHold:
+        held_.push_back(request);
+        return;
       case kRelease: {
         const DWORD count = static_cast<DWORD>(held_.size());
         for (auto& h : held_) CompleteEcho(*h);
@@ -75,9 +79,14 @@ class TestDevice final : public winlayer::DeviceEndpoint {
         Answer(*request, count);
         return;
       }
-      case kBuffer: Answer(*request, buffer_->handle()); return;
-      case kHeld: Answer(*request, static_cast<DWORD>(held_.size())); return;
-      default: request->Complete(ERROR_INVALID_FUNCTION);
+      case kBuffer:
+        Answer(*request, buffer_->handle());
+        return;
+      case kHeld:
+        Answer(*request, static_cast<DWORD>(held_.size()));
+        return;
+      default:
+        request->Complete(ERROR_INVALID_FUNCTION);
     }
   }
 

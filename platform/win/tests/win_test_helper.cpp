@@ -196,18 +196,10 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"ini-write", 4, IniWrite},
-    {"file-hold", 1, FileHold},
-    {"reg-set", 5, RegSet},
-    {"reg-get", 3, RegGet},
-    {"reg-fill", 4, RegFill},
-    {"shm-read", 1, ShmRead},
-    {"shm-write", 2, ShmWrite},
-    {"shm-hold", 2, ShmHold},
-    {"mutex-hold", 1, MutexHold},
-    {"mutex-probe", 1, MutexProbe},
-    {"raw-open", 1, RawOpen},
-    {"raw-shm-open", 1, RawShmOpen},
+    {"ini-write", 4, IniWrite},       {"file-hold", 1, FileHold}, {"reg-set", 5, RegSet},
+    {"reg-get", 3, RegGet},           {"reg-fill", 4, RegFill},   {"shm-read", 1, ShmRead},
+    {"shm-write", 2, ShmWrite},       {"shm-hold", 2, ShmHold},   {"mutex-hold", 1, MutexHold},
+    {"mutex-probe", 1, MutexProbe},   {"raw-open", 1, RawOpen},   {"raw-shm-open", 1, RawShmOpen},
     {"device-serve", 1, DeviceServe},
 };
 

@@ -50,7 +50,8 @@ void ReadToEnd(int fd, std::string& out) {
 TEST(HostProcess, AProgramReachesTheDriverAnotherProcessHosts) {
   int out_fd = -1;
   int err_fd = -1;
-  const pid_t host = testing_kit::SpawnWithPipes({WDM_HOST, KERNOVA_LIBRARY, "--device", "0005:01A5"}, &out_fd, &err_fd);
+  const pid_t host =
+      testing_kit::SpawnWithPipes({WDM_HOST, KERNOVA_LIBRARY, "--device", "0005:01A5"}, &out_fd, &err_fd);
   std::string out, err;
   std::thread err_reader([&] { ReadToEnd(err_fd, err); });
   ASSERT_TRUE(ReadUntilReady(out_fd, out)) << out;

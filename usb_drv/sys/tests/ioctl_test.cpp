@@ -65,9 +65,9 @@ class IoctlTest : public ::testing::Test {
   // (0xEE-filled); the output comes back whole in `output`.
   Outcome Send(ULONG code, std::vector<UCHAR> input, ULONG output_length, std::vector<UCHAR>* output = nullptr) {
     std::vector<UCHAR> out(output_length, 0xEE);
-    const Outcome outcome = Control(handle_.get(), code, input.empty() ? nullptr : input.data(),
-                                    static_cast<DWORD>(input.size()), out.empty() ? nullptr : out.data(),
-                                    output_length);
+    const Outcome outcome =
+        Control(handle_.get(), code, input.empty() ? nullptr : input.data(), static_cast<DWORD>(input.size()),
+                out.empty() ? nullptr : out.data(), output_length);
     if (output) *output = out;
     return outcome;
   }
@@ -92,11 +92,21 @@ TEST_F(IoctlTest, CodesCheckTheirLengthsAndAnswerWhatTheirRowsSay) {
     DWORD information;
     std::function<void(const std::vector<UCHAR>&)> check;
   } kCases[] = {
-      {"driver version, 3 bytes", IOCTL_GET_DRIVER_VERSION, {}, 3, 0x0u, 3,
+      {"driver version, 3 bytes",
+       IOCTL_GET_DRIVER_VERSION,
+       {},
+       3,
+       0x0u,
+       3,
        [](const auto& out) { EXPECT_THAT(out, ElementsAre(1, 1, 1)); }},
       {"driver version, 4 bytes", IOCTL_GET_DRIVER_VERSION, {}, 4, 0xC000000Du, 0, nullptr},
       {"device descriptor, 17 bytes", IOCTL_GET_DEVICE_DESCRIPTOR, {}, 17, 0xC000000Du, 0, nullptr},
-      {"device descriptor, 64 bytes", IOCTL_GET_DEVICE_DESCRIPTOR, {}, 64, 0x0u, 18,
+      {"device descriptor, 64 bytes",
+       IOCTL_GET_DEVICE_DESCRIPTOR,
+       {},
+       64,
+       0x0u,
+       18,
        [](const auto& out) {
          EXPECT_EQ(out[0], 18);
          EXPECT_EQ(out[8] | (out[9] << 8), 0x0005);
@@ -105,7 +115,12 @@ TEST_F(IoctlTest, CodesCheckTheirLengthsAndAnswerWhatTheirRowsSay) {
        }},
       {"configuration, first 9 bytes", IOCTL_GET_CONFIG_DESCRIPTOR, {}, 9, 0x0u, 9, nullptr},
       {"configuration, all of it", IOCTL_GET_CONFIG_DESCRIPTOR, {}, 255, 0x0u, 32, nullptr},
-      {"string 2", IOCTL_GET_STRING_DESCRIPTOR, {2, 0x09, 0x04}, 255, 0x0u, 26,
+      {"string 2",
+       IOCTL_GET_STRING_DESCRIPTOR,
+       {2, 0x09, 0x04},
+       255,
+       0x0u,
+       26,
        [](const auto& out) {
          EXPECT_EQ(out[1], 3);
          EXPECT_EQ(out[2], 'K');
@@ -114,7 +129,12 @@ TEST_F(IoctlTest, CodesCheckTheirLengthsAndAnswerWhatTheirRowsSay) {
       {"pipe information, 35 bytes", IOCTL_GET_PIPE_INFO, {}, 35, 0xC000000Du, 0, nullptr},
       {"pipe information, 36 bytes", IOCTL_GET_PIPE_INFO, {}, 36, 0x0u, 36, nullptr},
       // A larger buffer gets the block only, and hears how long it is.
-      {"pipe information, 4096 bytes", IOCTL_GET_PIPE_INFO, {}, 4096, 0x0u, 56,
+      {"pipe information, 4096 bytes",
+       IOCTL_GET_PIPE_INFO,
+       {},
+       4096,
+       0x0u,
+       56,
        [](const auto& out) {
          EXPECT_EQ(out[0], 56);
          EXPECT_EQ(out[56], 0xEE);
@@ -131,14 +151,29 @@ TEST_F(IoctlTest, CodesCheckTheirLengthsAndAnswerWhatTheirRowsSay) {
       {"bulk read pipe 0xFFFFFFFF", IOCTL_BULK_READ, U32(0xFFFFFFFF), 16, 0xC0000001u, 0, nullptr},
       {"bulk read on the OUT pipe", IOCTL_BULK_READ, U32(1), 16, 0xC000000Du, 0, nullptr},
       {"select interface, 1 byte", IOCTL_SELECT_INTERFACE, {0}, 0, 0xC000000Du, 0, nullptr},
-      {"device power state", IOCTL_GET_DEVICE_POWER_STATE, {}, 4, 0x0u, 4,
+      {"device power state",
+       IOCTL_GET_DEVICE_POWER_STATE,
+       {},
+       4,
+       0x0u,
+       4,
        [](const auto& out) { EXPECT_EQ(ReadU32(out), 1u); }},
       {"device power state, 8 bytes", IOCTL_GET_DEVICE_POWER_STATE, {}, 8, 0xC000000Du, 0, nullptr},
-      {"parent port status", IOCTL_GET_PARENT_PORT_STATUS, {}, 4, 0x0u, 4,
+      {"parent port status",
+       IOCTL_GET_PARENT_PORT_STATUS,
+       {},
+       4,
+       0x0u,
+       4,
        [](const auto& out) { EXPECT_EQ(ReadU32(out), 3u); }},  // enabled and connected
       {"reset parent port", IOCTL_RESET_PARENT_PORT, {}, 0, 0x0u, 0, nullptr},
       {"cycle port", IOCTL_CYCLE_PORT, {}, 0, 0x0u, 0, nullptr},
-      {"USBDI version", IOCTL_GET_USBDI_VERSION, {}, 4, 0x0u, 4,
+      {"USBDI version",
+       IOCTL_GET_USBDI_VERSION,
+       {},
+       4,
+       0x0u,
+       4,
        [](const auto& out) { EXPECT_EQ(ReadU32(out), 0x500u); }},
       {"USBDI version, 3 bytes", IOCTL_GET_USBDI_VERSION, {}, 3, 0xC000000Du, 0, nullptr},
       {"0x220448", 0x220448, {}, 0, 0x0u, 0, nullptr},
@@ -146,11 +181,9 @@ TEST_F(IoctlTest, CodesCheckTheirLengthsAndAnswerWhatTheirRowsSay) {
       {"0x220404", 0x220404, {}, 0, 0xC000000Du, 0, nullptr},
       {"property, 15 bytes", IOCTL_GET_PROPERTY, {}, 15, 0xC000000Du, 0, nullptr},
       {"set property, 15 bytes", IOCTL_SET_PROPERTY, std::vector<UCHAR>(15), 0, 0xC000000Du, 0, nullptr},
-      {"vendor or class, type 0", IOCTL_VENDOR_OR_CLASS_REQUEST, BytesOf(no_type), 0, 0xC000000Du, 0,
-       nullptr},
+      {"vendor or class, type 0", IOCTL_VENDOR_OR_CLASS_REQUEST, BytesOf(no_type), 0, 0xC000000Du, 0, nullptr},
       // Recipient 4 would land on the vendor functions when combined with class.
-      {"vendor or class, recipient 4", IOCTL_VENDOR_OR_CLASS_REQUEST, BytesOf(recipient_4), 0,
-       0xC000000Du, 0, nullptr},
+      {"vendor or class, recipient 4", IOCTL_VENDOR_OR_CLASS_REQUEST, BytesOf(recipient_4), 0, 0xC000000Du, 0, nullptr},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -278,14 +311,13 @@ TEST(Ioctls, SelectingAnInterfaceWaitsUntilNoPipeIsInUse) {
   Rig rig;
   // Interface 0 in two settings: two bulk pipes, or one.
   auto device = std::make_shared<wdm::SimUsbDevice>(
-      wdm::DeviceDescriptorBytes(5, 0x1A5),
-      std::vector<std::vector<UCHAR>>{wdm::ConfigurationBuilder()
-                                          .Interface(0, 0, 2)
-                                          .Endpoint(0x81, USB_ENDPOINT_TYPE_BULK)
-                                          .Endpoint(0x02, USB_ENDPOINT_TYPE_BULK)
-                                          .Interface(0, 1, 1)
-                                          .Endpoint(0x83, USB_ENDPOINT_TYPE_BULK)
-                                          .Build()});
+      wdm::DeviceDescriptorBytes(5, 0x1A5), std::vector<std::vector<UCHAR>>{wdm::ConfigurationBuilder()
+                                                                                .Interface(0, 0, 2)
+                                                                                .Endpoint(0x81, USB_ENDPOINT_TYPE_BULK)
+                                                                                .Endpoint(0x02, USB_ENDPOINT_TYPE_BULK)
+                                                                                .Interface(0, 1, 1)
+                                                                                .Endpoint(0x83, USB_ENDPOINT_TYPE_BULK)
+                                                                                .Build()});
   const int port = rig.Plug(device);
   const std::string path = rig.InterfacePath(port);
   DeviceHandle control, in;
@@ -299,8 +331,7 @@ TEST(Ioctls, SelectingAnInterfaceWaitsUntilNoPipeIsInUse) {
   {
     OverlappedRead read(in.get(), buffer, sizeof buffer);
     rig.Settle();
-    EXPECT_EQ(Control(control.get(), IOCTL_SELECT_INTERFACE, alternate_1, 2, nullptr, 0).error,
-              ErrorOf(0x80000011));
+    EXPECT_EQ(Control(control.get(), IOCTL_SELECT_INTERFACE, alternate_1, 2, nullptr, 0).error, ErrorOf(0x80000011));
     device->QueueIn(0x81, {1});
     EXPECT_EQ(read.Wait().error, ERROR_SUCCESS);
   }
@@ -355,8 +386,8 @@ TEST(Ioctls, ATimedRequestToADeviceThatNeverAnswersEndsAfterFiveSeconds) {
     const std::uint64_t start = time.Now();
     Outcome outcome{};
     wdm::RunInVirtualTime(time.clock(), [&] {
-      outcome = Control(handle.get(), c.code, input.empty() ? nullptr : input.data(),
-                        static_cast<DWORD>(input.size()), output.empty() ? nullptr : output.data(), c.output_length);
+      outcome = Control(handle.get(), c.code, input.empty() ? nullptr : input.data(), static_cast<DWORD>(input.size()),
+                        output.empty() ? nullptr : output.data(), c.output_length);
     });
     EXPECT_EQ(outcome.error, ErrorOf(0xC00000B5));
     EXPECT_EQ(outcome.bytes, 0u);

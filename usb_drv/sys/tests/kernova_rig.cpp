@@ -28,8 +28,8 @@ namespace {
 
 HKEY CreateKey(const std::string& key) {
   HKEY handle = nullptr;
-  RegCreateKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                 &handle, nullptr);
+  RegCreateKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &handle,
+                 nullptr);
   return handle;
 }
 
@@ -141,9 +141,7 @@ void Rig::Settle() {
 
 NTSTATUS Rig::QueryRemove(int port) { return machine_->pnp().Send(PhysicalDevice(port), IRP_MN_QUERY_REMOVE_DEVICE); }
 
-NTSTATUS Rig::CancelRemove(int port) {
-  return machine_->pnp().Send(PhysicalDevice(port), IRP_MN_CANCEL_REMOVE_DEVICE);
-}
+NTSTATUS Rig::CancelRemove(int port) { return machine_->pnp().Send(PhysicalDevice(port), IRP_MN_CANCEL_REMOVE_DEVICE); }
 
 NTSTATUS Rig::StopDevice(int port) { return machine_->pnp().StopDevice(PhysicalDevice(port)); }
 
@@ -160,8 +158,7 @@ NTSTATUS Rig::SetSystemPower(int port, SYSTEM_POWER_STATE state, POWER_ACTION ac
   return machine_->power().SetSystemPower(PhysicalDevice(port), state, action);
 }
 
-NTSTATUS Rig::SendPower(int port, UCHAR minor_function, POWER_STATE_TYPE type, POWER_STATE state,
-                        POWER_ACTION action) {
+NTSTATUS Rig::SendPower(int port, UCHAR minor_function, POWER_STATE_TYPE type, POWER_STATE state, POWER_ACTION action) {
   return machine_->power().Send(PhysicalDevice(port), minor_function, type, state, action);
 }
 
@@ -189,9 +186,7 @@ std::shared_ptr<Pending> Rig::ReadAsync(KernelHandle& handle, void* buffer, ULON
   return std::make_shared<Pending>(machine_->user_io().Read(*handle.file, buffer, length));
 }
 
-Result Rig::Read(KernelHandle& handle, void* buffer, ULONG length) {
-  return ReadAsync(handle, buffer, length)->Wait();
-}
+Result Rig::Read(KernelHandle& handle, void* buffer, ULONG length) { return ReadAsync(handle, buffer, length)->Wait(); }
 
 Result Rig::Write(KernelHandle& handle, const void* buffer, ULONG length) {
   return Pending(machine_->user_io().Write(*handle.file, buffer, length)).Wait();

@@ -172,9 +172,9 @@ TEST(Pipes, WritesReachTheDeviceAndHandlesOnlyMoveDataTheirWay) {
   EXPECT_EQ(device->Written(kBulkOut).size(), 100u);
 
   UCHAR buffer[4];
-  EXPECT_EQ(Write(in.get(), data.data(), 4).error, ErrorOf(0xC0000008));     // IN pipe
-  EXPECT_EQ(Read(out.get(), buffer, 4).error, ErrorOf(0xC0000008));          // OUT pipe
-  EXPECT_EQ(Read(control.get(), buffer, 4).error, ErrorOf(0xC0000008));      // no pipe
+  EXPECT_EQ(Write(in.get(), data.data(), 4).error, ErrorOf(0xC0000008));  // IN pipe
+  EXPECT_EQ(Read(out.get(), buffer, 4).error, ErrorOf(0xC0000008));       // OUT pipe
+  EXPECT_EQ(Read(control.get(), buffer, 4).error, ErrorOf(0xC0000008));   // no pipe
   wdm::ClearAssertionFailures();
   control.Close();
   in.Close();

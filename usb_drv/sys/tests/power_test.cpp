@@ -48,7 +48,9 @@ class PowerTest : public ::testing::Test {
     ExpectCleanShutdown(rig_);
   }
 
-  Outcome PowerState(ULONG* state) { return Control(control_.get(), IOCTL_GET_DEVICE_POWER_STATE, nullptr, 0, state, 4); }
+  Outcome PowerState(ULONG* state) {
+    return Control(control_.get(), IOCTL_GET_DEVICE_POWER_STATE, nullptr, 0, state, 4);
+  }
 
   Rig rig_;
   std::shared_ptr<wdm::SimUsbDevice> device_;

@@ -57,8 +57,8 @@ inline Outcome Finished(BOOL ok, DWORD bytes) { return {ok ? ERROR_SUCCESS : Get
 inline Outcome Control(HANDLE device, DWORD code, const void* input, DWORD input_size, void* output,
                        DWORD output_size) {
   DWORD bytes = 0;
-  const BOOL ok = DeviceIoControl(device, code, const_cast<void*>(input), input_size, output, output_size, &bytes,
-                                  nullptr);
+  const BOOL ok =
+      DeviceIoControl(device, code, const_cast<void*>(input), input_size, output, output_size, &bytes, nullptr);
   return Finished(ok, bytes);
 }
 inline Outcome Read(HANDLE device, void* buffer, DWORD size) {
