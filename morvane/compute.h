@@ -55,8 +55,7 @@ class TComputations : public TEventHandler, public morvane::ComputationsServices
  public:
   TComputations(TConfig* config, morvane::FrameBufferServices* frames);
   // With the work buffers given (null: their allocation failed), for tests.
-  TComputations(TConfig* config, morvane::FrameBufferServices* frames,
-                std::unique_ptr<morvane::ComputeWork> work);
+  TComputations(TConfig* config, morvane::FrameBufferServices* frames, std::unique_ptr<morvane::ComputeWork> work);
   ~TComputations() override;
   TComputations(const TComputations&) = delete;
   TComputations& operator=(const TComputations&) = delete;

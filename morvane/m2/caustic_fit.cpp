@@ -18,9 +18,7 @@ constexpr int kMaxRemoved = 5;
 // The fitted width at z.
 double Fitted(const double* k, double z) { return std::sqrt(k[1] * k[1] + k[2] * k[2] * (z - k[3]) * (z - k[3])); }
 
-bool FiniteParameters(const double* a) {
-  return std::isfinite(a[1]) && std::isfinite(a[2]) && std::isfinite(a[3]);
-}
+bool FiniteParameters(const double* a) { return std::isfinite(a[1]) && std::isfinite(a[2]) && std::isfinite(a[3]); }
 
 }  // namespace
 

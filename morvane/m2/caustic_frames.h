@@ -85,8 +85,8 @@ CausticPoints CollectPoints(CausticRun& run, int frames);
 // length in whole motor steps (an earlier frame wins a tie).
 struct FocalFrame {
   FitFrame frame;
-  bool flagged;       // chosen by its flag
-  long long distance; // |trunc(ZLocation - FocalLength)|, motor steps, when not flagged
+  bool flagged;        // chosen by its flag
+  long long distance;  // |trunc(ZLocation - FocalLength)|, motor steps, when not flagged
 };
 std::optional<FocalFrame> FindFocalFrame(CausticRun& run, int frames);
 

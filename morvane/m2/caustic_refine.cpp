@@ -18,8 +18,8 @@ void m2func(double z, const double* a, double* width, double* dyda, int /*na*/) 
   dyda[3] = -a[2] * a[2] * dz * q;
 }
 
-void mrqcof(const double* x, const double* y, const double* sig, int ndata, const double* a, const int* ia,
-            int ma, double alpha[][4], double* beta, double* chisq) {
+void mrqcof(const double* x, const double* y, const double* sig, int ndata, const double* a, const int* ia, int ma,
+            double alpha[][4], double* beta, double* chisq) {
   int mfit = 0;
   for (int j = 1; j <= ma; ++j) {
     if (ia[j]) ++mfit;

@@ -23,8 +23,8 @@ void m2func(double z, const double* a, double* width, double* dyda, int na);
 // The curvature matrix alpha (lower triangle, then mirrored), the gradient beta
 // and chi-square of points 1..ndata at parameters a. A point whose weight
 // 1/sig^2 is not a finite number (a zero width in a relative fit) takes no part.
-void mrqcof(const double* x, const double* y, const double* sig, int ndata, const double* a, const int* ia,
-            int ma, double alpha[][4], double* beta, double* chisq);
+void mrqcof(const double* x, const double* y, const double* sig, int ndata, const double* a, const int* ia, int ma,
+            double alpha[][4], double* beta, double* chisq);
 
 // What one fit's steps remember between calls: the number of fitted parameters
 // and the best chi-square so far. Each fit owns its own.

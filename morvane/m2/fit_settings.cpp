@@ -31,8 +31,7 @@ void RefreshFitSettings(double& SigmaChange, bool& FWeightedM2Fit) {
   }
   std::uint32_t weighted = 0;
   size = sizeof weighted;
-  if (RegQueryValueEx(key, "weighted", nullptr, nullptr, reinterpret_cast<BYTE*>(&weighted), &size) ==
-      ERROR_SUCCESS) {
+  if (RegQueryValueEx(key, "weighted", nullptr, nullptr, reinterpret_cast<BYTE*>(&weighted), &size) == ERROR_SUCCESS) {
     FWeightedM2Fit = weighted != 0;
   }
   RegCloseKey(key);

@@ -29,10 +29,10 @@ Axis FitAxis(const double* k, double lambda, double f, const Figure& measured_fo
   a.m2 = Finite(kPi * a.waist * a.divergence / (4.0 * lambda));
   if (a.m2) a.bpp = Finite(*a.m2 * lambda / kPi);
   a.rayleigh = a.divergence != 0.0 ? Finite(a.waist / a.divergence) : Figure(0.0);
-  a.focal_width = measured_focal_width
-                      ? measured_focal_width
-                      : Finite(std::sqrt(a.waist * a.waist + a.divergence * a.divergence * (f - a.location) *
-                                                                  (f - a.location)));
+  a.focal_width =
+      measured_focal_width
+          ? measured_focal_width
+          : Finite(std::sqrt(a.waist * a.waist + a.divergence * a.divergence * (f - a.location) * (f - a.location)));
   // Through the lens: the focal-plane width over the focal length is the
   // laser's far-field divergence.
   if (f != 0.0 && a.focal_width) a.laser_divergence = Finite(*a.focal_width / f);

@@ -92,7 +92,8 @@ TEST_F(ComputeM2Test, RealTimeFiguresUseTheLastFit) {
   const double f = double(config_->GetM2().FocalLength) / config_->GetM2().StepsMM;
   const double divergence = 1000.0 * 100.0 * Scales().sx / f;
   EXPECT_DOUBLE_EQ(+r.DivergenceRealTime.x, divergence);
-  EXPECT_DOUBLE_EQ(+r.M2RealTime.x, divergence * divergence * fit.Laser.M2.x / (fit.Laser.Divergence.x * fit.Laser.Divergence.x));
+  EXPECT_DOUBLE_EQ(+r.M2RealTime.x,
+                   divergence * divergence * fit.Laser.M2.x / (fit.Laser.Divergence.x * fit.Laser.Divergence.x));
   EXPECT_EQ(std::memcmp(&r, &fit, offsetof(M2ResultsStruct, DivergenceRealTime)), 0);
 }
 

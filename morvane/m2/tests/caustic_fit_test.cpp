@@ -233,8 +233,8 @@ TEST(CausticFit, DegenerateSetsEndWithFiniteResults) {
       {"V-shaped: no waist", [](double z) { return 0.004 * std::fabs(z - 310.0); },
        [](double z) { return 0.003 * std::fabs(z - 290.0); }, false},
       {"zero widths", [](double) { return 0.0; }, [](double) { return 0.0; }, false},
-      {"widest in the middle", [](double z) { return 2.0 - 1e-5 * (z - 300) * (z - 300); },
-       [](double) { return 1.0; }, false},
+      {"widest in the middle", [](double z) { return 2.0 - 1e-5 * (z - 300) * (z - 300); }, [](double) { return 1.0; },
+       false},
       {"one position, spread widths", [](double z) { return 0.5 + z * 1e-4; }, [](double) { return 0.6; }, true},
       {"one position, equal widths", [](double) { return 0.5; }, [](double) { return 0.5; }, true},
   };
@@ -266,7 +266,8 @@ TEST(CausticFit, ANegativeFittedDivergenceGivesAPositiveM2) {
   const M2ResultsStruct r = Fit(run, fit);
   ASSERT_LT(fit.kx[2], 0.0) << "the set no longer ends on a negative divergence";
   const double lambda = testing_m2::kLambdaNm * 1e-6;
-  EXPECT_DOUBLE_EQ(double(r.Laser.M2.x), 3.141592653589793 * std::fabs(fit.kx[1]) * std::fabs(fit.kx[2]) / (4 * lambda));
+  EXPECT_DOUBLE_EQ(double(r.Laser.M2.x),
+                   3.141592653589793 * std::fabs(fit.kx[1]) * std::fabs(fit.kx[2]) / (4 * lambda));
   EXPECT_DOUBLE_EQ(double(r.Artificial.Divergence.x), 1000.0 * std::fabs(fit.kx[2]));
   EXPECT_GT(double(r.Laser.WaistWidth.x), 0.0);
 }

@@ -26,8 +26,8 @@ using testing_m2::TestRun;
 // which alone lowers the scatter by 17 %: the run keeps every frame (checked
 // below). With ten points most random draws have one such frame.
 constexpr double kNoise[10][2] = {
-    {0.0046, 0.0082}, {0.0121, 0.0082}, {-0.0022, 0.0019}, {0.0101, -0.0097}, {0.0002, 0.0019},
-    {0.0098, 0.0052}, {-0.0013, -0.0078}, {0.0000, 0.0068}, {0.0045, -0.0142}, {-0.0027, -0.0089},
+    {0.0046, 0.0082}, {0.0121, 0.0082},   {-0.0022, 0.0019}, {0.0101, -0.0097}, {0.0002, 0.0019},
+    {0.0098, 0.0052}, {-0.0013, -0.0078}, {0.0000, 0.0068},  {0.0045, -0.0142}, {-0.0027, -0.0089},
 };
 
 // Frames on the two caustics at standard positions with the noise above

@@ -22,7 +22,7 @@ TEST(CausticRefine, ModelAndDerivatives) {
     double a[4];
   } kCases[] = {
       {120.0, {0, 0.5, 0.004, 300.0}},
-      {300.0, {0, 0.5, 0.004, 300.0}},  // at the waist
+      {300.0, {0, 0.5, 0.004, 300.0}},   // at the waist
       {420.0, {0, -0.3, -0.01, 310.0}},  // negative parameters
   };
   for (const auto& c : kCases) {
@@ -116,7 +116,8 @@ TEST(CausticRefine, AStepIsAcceptedOrRefused) {
   EXPECT_DOUBLE_EQ(alamda, 0.0001);
   EXPECT_LT(chisq, start_chisq);
   // Converge, then one more step cannot gain.
-  for (int i = 0; i < 200; ++i) morvane::mrqmin(p.z, p.w, sig, p.n, a, ia, 3, covar, alpha, beta, &chisq, &alamda, state);
+  for (int i = 0; i < 200; ++i)
+    morvane::mrqmin(p.z, p.w, sig, p.n, a, ia, 3, covar, alpha, beta, &chisq, &alamda, state);
   const double best[4] = {a[0], a[1], a[2], a[3]};
   const double best_chisq = chisq, lambda = alamda;
   morvane::mrqmin(p.z, p.w, sig, p.n, a, ia, 3, covar, alpha, beta, &chisq, &alamda, state);

@@ -91,8 +91,7 @@ TEST(FitSettings, EveryFitRereadsThem) {
   testing_m2::TestRun run;
   const std::vector<double> z = testing_m2::IsoPositions(testing_m2::kBeamX, 12);
   for (int i = 0; i < 12; ++i) {
-    run.Add(z[i], testing_m2::kBeamX.At(z[i]) * (1.0 + 0.05 * ((i * 7) % 5 - 2) / 2.0),
-            testing_m2::kBeamY.At(z[i]));
+    run.Add(z[i], testing_m2::kBeamX.At(z[i]) * (1.0 + 0.05 * ((i * 7) % 5 - 2) / 2.0), testing_m2::kBeamY.At(z[i]));
   }
   run.headers[5].Quant.BeamWidth.x *= 1.8;
   const testing_m2::TestRun original = run;

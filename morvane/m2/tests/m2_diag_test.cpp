@@ -15,7 +15,9 @@ namespace {
 
 class M2Diag : public ::testing::Test {
  protected:
-  void Name(const std::string& path) { std::snprintf(morvane::mDiagName, sizeof morvane::mDiagName, "%s", path.c_str()); }
+  void Name(const std::string& path) {
+    std::snprintf(morvane::mDiagName, sizeof morvane::mDiagName, "%s", path.c_str());
+  }
   std::string Read() const {
     std::ifstream in(dir_ / "mDiag.txt", std::ios::binary);
     std::stringstream text;

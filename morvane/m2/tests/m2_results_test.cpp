@@ -66,12 +66,12 @@ TEST(M2Results, TheLensTransformationGivesTheLaserBack) {
     const TDblPoint waist = r.Laser.WaistWidth, divergence = r.Laser.Divergence, location = r.Laser.WaistLocation,
                     rayleigh = r.Laser.Rayleigh, m2s = r.Laser.M2, bpp = r.Laser.BPP;
     const auto pick = [axis](const TDblPoint& p) { return axis == 0 ? p.x : p.y; };
-    EXPECT_LT(Relative(pick(waist), 1000.0 * l.w), 1e-6);             // um
-    EXPECT_LT(Relative(pick(divergence), 1000.0 * l.theta), 1e-6);    // mrad
-    EXPECT_LT(Relative(pick(location), l.s), 1e-6);                   // mm in front of the lens
-    EXPECT_LT(Relative(pick(rayleigh), l.w / l.theta), 1e-6);         // mm
+    EXPECT_LT(Relative(pick(waist), 1000.0 * l.w), 1e-6);           // um
+    EXPECT_LT(Relative(pick(divergence), 1000.0 * l.theta), 1e-6);  // mrad
+    EXPECT_LT(Relative(pick(location), l.s), 1e-6);                 // mm in front of the lens
+    EXPECT_LT(Relative(pick(rayleigh), l.w / l.theta), 1e-6);       // mm
     EXPECT_LT(Relative(pick(m2s), m2), 1e-6);
-    EXPECT_LT(Relative(pick(bpp), l.w * l.theta / 4.0), 1e-6);        // mm x rad
+    EXPECT_LT(Relative(pick(bpp), l.w * l.theta / 4.0), 1e-6);  // mm x rad
   }
   // Astigmatism of the laser: waists 500 mm apart over the mean Rayleigh length.
   EXPECT_LT(Relative(r.Laser.Astigmatism, 500.0 / (0.5 * (x.w / x.theta + y.w / y.theta))), 1e-6);
@@ -104,9 +104,7 @@ TEST(M2Results, AstigmatismAndAsymmetry) {
     EXPECT_NEAR(r.Artificial.Astigmatism, 0.2, 1e-12);
   }
   // Laser waist x = 2 y, then y = 2 x: asymmetry 2 both times.
-  const struct {
-    double x_waist, y_waist;
-  } kCases[] = {{0.4, 0.2}, {0.2, 0.4}};
+  const struct { double x_waist, y_waist; } kCases[] = {{0.4, 0.2}, {0.2, 0.4}};
   for (const auto& c : kCases) {
     const double kx[4] = {0.0, c.x_waist, 0.002, 200.0}, ky[4] = {0.0, c.y_waist, 0.002, 200.0};
     M2ResultsStruct r{};
