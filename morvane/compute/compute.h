@@ -18,7 +18,8 @@
 //
 // The measurements themselves are the kernels of aperture_region.h,
 // frame_sums.h, quant.h, ellipse.h, second_moments.h, knife_edge.h,
-// percent_width.h, divergence.h, gauss_fit.h and tophat.h.
+// percent_width.h, divergence.h, gauss_fit.h and tophat.h; the M2 fit that
+// fills M2Results is morvane/m2's caustic_fit.h and real_time.h.
 #pragma once
 
 #include <memory>
@@ -26,6 +27,7 @@
 #include "morvane/compute/compute_work.h"
 #include "morvane/config/config.h"
 #include "morvane/config/config_services.h"
+#include "morvane/m2/caustic_fit.h"
 #include "morvane/measure/frame_view.h"
 #include "morvane/measure/m2_statistics.h"
 #include "morvane/measure/quant.h"
@@ -75,6 +77,16 @@ class TComputations : public TEventHandler, public morvane::ComputationsServices
   void GaussFit(int frame, int shift);
   void Tophat(int frame, int shift);
 
+  // The caustic fit of an M2 run over frames 1..NumberOfFrames of the frame
+  // store, with the current M2 and camera settings: fills M2Results, or
+  // answers false and changes nothing when the frames allow no fit.
+  bool M2Process(int NumberOfFrames, bool RemoveOutlier) override;
+  bool M2Calculation(int frames);
+  void M2Sigma(int frames);
+  bool M2OutlierRemover(int frames, int removed);
+  // Real-time divergence and M2 of one frame's widths against the last fit.
+  void M2RealTime(ResultsStruct::QuantStruct quant);
+
   DECLARE_RESPONSE_TABLE(TComputations);
 
  protected:
@@ -87,6 +99,19 @@ class TComputations : public TEventHandler, public morvane::ComputationsServices
   void Post(LPARAM stage);
   // The frame is complete: copies the results, checks, writes the header.
   void Complete();
+
+  // The frame store as the M2 fit reads it: frames it holds, by number.
+  class M2FrameSource : public morvane::CausticFrames {
+   public:
+    explicit M2FrameSource(morvane::FrameBufferServices* store) : store_(store) {}
+    ZEVHeader* Header(int frame) override;
+
+   private:
+    morvane::FrameBufferServices* store_;
+  };
+  // What a fit works on now: the frames, the M2 settings and the pixel scales
+  // of the camera at frame 1's capture resolution.
+  morvane::CausticRun M2Run();
 
   TConfig* Config;                                   // not owned
   morvane::FrameBufferServices* FrameBuffer;         // not owned
@@ -103,5 +128,7 @@ class TComputations : public TEventHandler, public morvane::ComputationsServices
   morvane::M2Statistics Statistics;                  // running and shown statistics of M2 results
   ApertureStruct AutoAperture{};                     // the automatic aperture
   M2ResultsStruct M2Results{};                       // written by the M2 fit
+  M2FrameSource M2Frames{FrameBuffer};               // the frame store for the M2 fit
+  morvane::CausticFit M2Fit;                         // kx, ky, ArtificialSigma, SigmaChange, FWeightedM2Fit
   bool wasRunning = false;                           // the frame belongs to a running acquisition
 };
