@@ -81,7 +81,7 @@ TEST(Pipes, AFileNameOpensThePipeItsLastNumberNames) {
   const std::vector<std::string> checks = wdm::AssertionFailures();
   ASSERT_EQ(checks.size(), 2u);
   EXPECT_EQ(checks[0].rfind("uval < pdx->PipeCount (usb_file.cpp:", 0), 0u) << checks[0];
-  EXPECT_EQ(checks[1].rfind("pOurPipeInfo != ((void *)0) (usb_file_simple.cpp:", 0), 0u) << checks[1];
+  EXPECT_EQ(checks[1].rfind("pOurPipeInfo != ((void*)0) (usb_file_simple.cpp:", 0), 0u) << checks[1];
   wdm::ClearAssertionFailures();
 
   // On an interface with one pipe, pipe 1 does not exist.
