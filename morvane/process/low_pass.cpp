@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "morvane/process/internal/dispatch.h"
+
 namespace morvane::process {
 namespace {
 
@@ -112,21 +114,23 @@ const std::int32_t* LowPassKernel(int number) {
 void LowPass(int number, Plane<const std::int16_t> in, Plane<std::int16_t> out, int rows, int cols) {
   rows = std::clamp(rows, 0, kMaxRows);
   cols = std::clamp(cols, 0, kMaxCols);
-  switch (LowPassKernel(number) ? number : 0) {
-    case 1:
-      return Filter<kBox3>(in, out, rows, cols);
-    case 2:
-      return Filter<kBox5>(in, out, rows, cols);
-    case 3:
-      return Filter<kBox7>(in, out, rows, cols);
-    case 4:
-      return Filter<kCentred3>(in, out, rows, cols);
-    case 5:
-      return Filter<kBinomial3>(in, out, rows, cols);
-    default:
-      for (int r = 0; r < rows; ++r) CopyRow(in.Row(r), cols, out.Row(r));
-      return;
-  }
+  internal::Dispatch([&] {
+    switch (LowPassKernel(number) ? number : 0) {
+      case 1:
+        return Filter<kBox3>(in, out, rows, cols);
+      case 2:
+        return Filter<kBox5>(in, out, rows, cols);
+      case 3:
+        return Filter<kBox7>(in, out, rows, cols);
+      case 4:
+        return Filter<kCentred3>(in, out, rows, cols);
+      case 5:
+        return Filter<kBinomial3>(in, out, rows, cols);
+      default:
+        for (int r = 0; r < rows; ++r) CopyRow(in.Row(r), cols, out.Row(r));
+        return;
+    }
+  });
 }
 
 }  // namespace morvane::process

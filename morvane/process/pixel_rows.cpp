@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+
+#include "morvane/process/internal/dispatch.h"
 
 namespace morvane::process {
 namespace {
@@ -67,8 +70,16 @@ void CorrectRow(const Source* __restrict in, int shift, const std::int16_t* __re
   }
 }
 
-void GammaRow(const std::int16_t* table, int n, std::int16_t* w) {
-  for (int x = 0; x < n; ++x) w[x] = table[w[x]];
+// Table look-ups do not vectorise; four at a time, with one wide store, keep
+// the load and store ports busy with look-ups.
+void GammaRow(const std::int16_t* __restrict table, int n, std::int16_t* __restrict w) {
+  int x = 0;
+  for (; x + 4 <= n; x += 4) {
+    std::uint64_t four = 0;
+    for (int i = 0; i < 4; ++i) four |= std::uint64_t{static_cast<std::uint16_t>(table[w[x + i]])} << (16 * i);
+    std::memcpy(w + x, &four, sizeof four);
+  }
+  for (; x < n; ++x) w[x] = table[w[x]];
 }
 
 void SubtractReferenceRow(const std::int16_t* __restrict w, const std::int16_t* __restrict reference, int n,
@@ -124,11 +135,20 @@ class BitmapWriter {
   explicit BitmapWriter(const BitmapTarget& target, int cols)
       : target_(target), cols_(std::min(cols, target.cols)), shift_(7 - target.scale) {}
 
-  void Write(int y, const std::int16_t* v) const {
+  void Write(int y, const std::int16_t* __restrict v) const {
     if (target_.bits.empty() || y >= target_.rows || cols_ <= 0) return;
-    std::uint8_t* out = target_.bits.Row(y);
-    const std::uint8_t* lut = target_.lut;
-    for (int x = 0; x < cols_; ++x) out[x] = lut[v[x] >> shift_];
+    // Locals: a byte store may alias anything, members included.
+    std::uint8_t* __restrict out = target_.bits.Row(y);
+    const std::uint8_t* __restrict lut = target_.lut;
+    const int shift = shift_;
+    const int n = cols_;
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+      std::uint64_t eight = 0;
+      for (int i = 0; i < 8; ++i) eight |= std::uint64_t{lut[v[x + i] >> shift]} << (8 * i);
+      std::memcpy(out + x, &eight, sizeof eight);
+    }
+    for (; x < n; ++x) out[x] = lut[v[x] >> shift];
   }
 
  private:
@@ -207,23 +227,27 @@ std::int64_t FinishBy(const CaptureBuffer<Source>& buffer, const PixelPass& pass
   return Finish<Source, kGain, Divide::kDivide>(buffer, pass, sums, divisor, out, bitmap);
 }
 
-}  // namespace
-
 template <class Source>
-void RenderRaw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const BitmapTarget& bitmap) {
-  if (bitmap.bits.empty()) return;
+void Raw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const BitmapTarget& bitmap) {
   const int rows = std::min(pass.rows, bitmap.rows);
   const int cols = std::min(pass.cols, bitmap.cols);
   if (cols <= 0) return;
   if constexpr (sizeof(Source) == 1) {
-    // A byte's bitmap value depends on the byte alone: one table of 256.
+    // A byte's bitmap value depends on the byte alone: one table of 256,
+    // looked up eight at a time with one wide store.
     std::uint8_t table[256];
     for (int v = 0; v < 256; ++v) table[v] = bitmap.lut[v << bitmap.scale];
     for (int y = 0; y < rows; ++y) {
-      const Source* in = buffer.Row(pass.order.SourceRow(y));
+      const Source* __restrict in = buffer.Row(pass.order.SourceRow(y));
       if (!in) in = kZeroBytes;
-      std::uint8_t* out = bitmap.bits.Row(y);
-      for (int x = 0; x < cols; ++x) out[x] = table[in[x]];
+      std::uint8_t* __restrict out = bitmap.bits.Row(y);
+      int x = 0;
+      for (; x + 8 <= cols; x += 8) {
+        std::uint64_t eight = 0;
+        for (int i = 0; i < 8; ++i) eight |= std::uint64_t{table[in[x + i]]} << (8 * i);
+        std::memcpy(out + x, &eight, sizeof eight);
+      }
+      for (; x < cols; ++x) out[x] = table[in[x]];
     }
   } else {
     const BitmapWriter writer(bitmap, cols);
@@ -237,8 +261,8 @@ void RenderRaw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const
 }
 
 template <class Source>
-void ProcessPlain(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
-                  const BitmapTarget& bitmap) {
+void Plain(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
+           const BitmapTarget& bitmap) {
   const BitmapWriter writer(bitmap, pass.cols);
   ForEachRow(buffer, pass, [&](int y, const Source* in) {
     std::int16_t* row = out.Row(y);
@@ -248,8 +272,8 @@ void ProcessPlain(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Pl
 }
 
 template <class Source>
-void ProcessSubtract(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
-                     const BitmapTarget& bitmap) {
+void Subtract(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
+              const BitmapTarget& bitmap) {
   const BitmapWriter writer(bitmap, pass.cols);
   ForEachRow(buffer, pass, [&](int y, const Source* in) {
     std::int16_t* row = out.Row(y);
@@ -259,14 +283,38 @@ void ProcessSubtract(const CaptureBuffer<Source>& buffer, const PixelPass& pass,
   });
 }
 
+}  // namespace
+
+// Each kernel runs in the build of the current vector level.
+
+template <class Source>
+void RenderRaw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const BitmapTarget& bitmap) {
+  if (bitmap.bits.empty()) return;
+  internal::Dispatch([&] { Raw(buffer, pass, bitmap); });
+}
+
+template <class Source>
+void ProcessPlain(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
+                  const BitmapTarget& bitmap) {
+  internal::Dispatch([&] { Plain(buffer, pass, out, bitmap); });
+}
+
+template <class Source>
+void ProcessSubtract(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
+                     const BitmapTarget& bitmap) {
+  internal::Dispatch([&] { Subtract(buffer, pass, out, bitmap); });
+}
+
 template <class Source>
 void ProcessCorrected(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
                       const BitmapTarget& bitmap) {
-  if (pass.gain.empty()) {
-    Corrected<Source, false>(buffer, pass, out, bitmap);
-  } else {
-    Corrected<Source, true>(buffer, pass, out, bitmap);
-  }
+  internal::Dispatch([&] {
+    if (pass.gain.empty()) {
+      Corrected<Source, false>(buffer, pass, out, bitmap);
+    } else {
+      Corrected<Source, true>(buffer, pass, out, bitmap);
+    }
+  });
 }
 
 template <class Source>
@@ -274,32 +322,44 @@ std::int64_t AccumulateCapture(const CaptureBuffer<Source>& buffer, const PixelP
                                Accumulation accumulation, int captures_in_sums) {
   // After this capture the sums hold captures_in_sums + 1 captures.
   const bool exact = captures_in_sums < kExactCaptures;
-  if (pass.gain.empty()) return Accumulate<Source, false>(buffer, pass, sums, accumulation, exact);
-  return Accumulate<Source, true>(buffer, pass, sums, accumulation, exact);
+  std::int64_t total = 0;
+  internal::Dispatch([&] {
+    total = pass.gain.empty() ? Accumulate<Source, false>(buffer, pass, sums, accumulation, exact)
+                              : Accumulate<Source, true>(buffer, pass, sums, accumulation, exact);
+  });
+  return total;
 }
 
 template <class Source>
 std::int64_t FinishCapture(const CaptureBuffer<Source>& buffer, const PixelPass& pass,
                            Plane<const std::int32_t> sums, int divisor, Plane<std::int16_t> out,
                            const BitmapTarget& bitmap) {
-  if (pass.gain.empty()) return FinishBy<Source, false>(buffer, pass, sums, divisor, out, bitmap);
-  return FinishBy<Source, true>(buffer, pass, sums, divisor, out, bitmap);
+  std::int64_t total = 0;
+  internal::Dispatch([&] {
+    total = pass.gain.empty() ? FinishBy<Source, false>(buffer, pass, sums, divisor, out, bitmap)
+                              : FinishBy<Source, true>(buffer, pass, sums, divisor, out, bitmap);
+  });
+  return total;
 }
 
 void ChopNegative(Plane<std::int16_t> pixels, int rows, int cols) {
-  for (int y = 0; y < rows; ++y) {
-    std::int16_t* row = pixels.Row(y);
-    for (int x = 0; x < cols; ++x) row[x] = std::max<std::int16_t>(row[x], 0);
-  }
+  internal::Dispatch([&] {
+    for (int y = 0; y < rows; ++y) {
+      std::int16_t* row = pixels.Row(y);
+      for (int x = 0; x < cols; ++x) row[x] = std::max<std::int16_t>(row[x], 0);
+    }
+  });
 }
 
 void SubtractNoise(Plane<const std::int16_t> in, Plane<std::int16_t> out, int rows, int cols, int threshold) {
-  for (int y = 0; y < rows; ++y) {
-    // In place is allowed: each pixel is read before it is written.
-    const std::int16_t* src = in.Row(y);
-    std::int16_t* dst = out.Row(y);
-    for (int x = 0; x < cols; ++x) dst[x] = static_cast<std::int16_t>(std::max(src[x] - threshold, 0));
-  }
+  internal::Dispatch([&] {
+    for (int y = 0; y < rows; ++y) {
+      // In place is allowed: each pixel is read before it is written.
+      const std::int16_t* src = in.Row(y);
+      std::int16_t* dst = out.Row(y);
+      for (int x = 0; x < cols; ++x) dst[x] = static_cast<std::int16_t>(std::max(src[x] - threshold, 0));
+    }
+  });
 }
 
 #define MORVANE_PROCESS_KERNELS(Source)                                                                          \

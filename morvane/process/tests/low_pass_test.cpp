@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "morvane/process/tests/vector_levels.h"
+
 namespace {
 
 namespace mp = morvane::process;
@@ -188,15 +190,19 @@ TEST(LowPassKernels, FilterEqualsThePlainConvolutionOnRandomFrames) {
   } kSizes[] = {{9, 7}, {31, 17}, {13, 101}, {333, 11}, {2048, 9}};
   for (const auto size : kSizes) {
     for (int kernel = 1; kernel <= 5; ++kernel) {
-      SCOPED_TRACE(testing::Message() << size.cols << "x" << size.rows << " kernel " << kernel);
-      Grid in(size.cols, size.rows);
-      for (int y = 0; y < size.rows; ++y)
-        for (int x = 0; x < size.cols; ++x) in.at(x, y) = static_cast<std::int16_t>(pixel(rng));
-      Grid fast(size.cols, size.rows, 0x2222);
-      Grid slow(size.cols, size.rows, 0x2222);
-      mp::LowPass(kernel, in.view(), fast.plane(), size.rows, size.cols);
-      ReferenceFilter(mp::LowPassKernel(kernel), in, slow);
-      ASSERT_EQ(fast.data(), slow.data());
+      for (const mp::VectorLevel level : testing_kit::VectorLevels()) {
+        const testing_kit::ScopedVectorLevel scoped(level);
+        SCOPED_TRACE(testing::Message() << size.cols << "x" << size.rows << " kernel " << kernel << " level "
+                                        << static_cast<int>(level));
+        Grid in(size.cols, size.rows);
+        for (int y = 0; y < size.rows; ++y)
+          for (int x = 0; x < size.cols; ++x) in.at(x, y) = static_cast<std::int16_t>(pixel(rng));
+        Grid fast(size.cols, size.rows, 0x2222);
+        Grid slow(size.cols, size.rows, 0x2222);
+        mp::LowPass(kernel, in.view(), fast.plane(), size.rows, size.cols);
+        ReferenceFilter(mp::LowPassKernel(kernel), in, slow);
+        ASSERT_EQ(fast.data(), slow.data());
+      }
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "morvane/process/row_order.h"
+#include "morvane/process/tests/vector_levels.h"
 #include "morvane/process/tests/reference_pixels.h"
 
 namespace {
@@ -167,13 +168,13 @@ void ExpectSame(const Case<Source>& c) {
 // Runs `fast` and `slow` on the same random inputs over every size, many
 // times, and compares every output byte.
 template <class Source, class Run>
-void Compare(Run run) {
+void CompareAtLevel(Run& run) {
   unsigned seed = 1;
   for (const Size size : kSizes) {
     for (int repeat = 0; repeat < 12; ++repeat, ++seed) {
       Case<Source> c(size.cols, size.rows, seed, size.rows + 2);
       const Options o = RandomOptions(c, size.cols, size.rows);
-      SCOPED_TRACE(Describe(o, size, seed));
+      SCOPED_TRACE(Describe(o, size, seed) + " level " + std::to_string(static_cast<int>(mp::CurrentVectorLevel())));
       Apply(c, o);
       const mp::BitmapTarget no_bitmap{};
       const mp::BitmapTarget fast_bitmap =
@@ -183,6 +184,14 @@ void Compare(Run run) {
       run(c, fast_bitmap, slow_bitmap);
       ExpectSame(c);
     }
+  }
+}
+
+template <class Source, class Run>
+void Compare(Run run) {
+  for (const mp::VectorLevel level : testing_kit::VectorLevels()) {
+    const testing_kit::ScopedVectorLevel scoped(level);
+    CompareAtLevel<Source>(run);
   }
 }
 
