@@ -37,6 +37,18 @@ int WordShift(const ZEVHeader& header, int model) {
   return 0;
 }
 
+// Stored pixel values and camera counts: a count is a stored value /
+// 2^PixelBitsFraction (a 16-bit camera has -1 fraction bits). The exponent is
+// held to a sane range against a damaged header.
+double Counts(double stored, const ZEVHeader& header) {
+  const int fraction = header.PixelBitsFraction;
+  return std::ldexp(stored, -std::clamp(fraction, -16, 16));
+}
+double StoredUnits(double counts, const ZEVHeader& header) {
+  const int fraction = header.PixelBitsFraction;
+  return std::ldexp(counts, std::clamp(fraction, -16, 16));
+}
+
 mp::RowOrder Order(int start, int end, int step) { return mp::RowOrder{start, end, step}; }
 
 template <class T>
@@ -173,7 +185,7 @@ bool TProcess::RunSummingAverage(int buffer, int frame, int count, bool first, b
   }
   const double pixels = static_cast<double>(pass.rows) * pass.cols;
   auto capture_mean = [&](std::int64_t total) {
-    return pixels > 0 ? std::ldexp(static_cast<double>(total) / pixels, -header.PixelBitsFraction) : 0.0;
+    return pixels > 0 ? Counts(static_cast<double>(total) / pixels, header) : 0.0;
   };
   if (first) {
     levels_.Clear();
@@ -278,8 +290,8 @@ bool TProcess::DoProcessAperture(int src, int dst) {
   TFrame<short>* from = FrameBuffer->GetFramePtr(src);
   TFrame<short>* to = FrameBuffer->GetFramePtr(dst);
   if (!from || !to || from->Rows <= 0 || to->Rows <= 0) return true;
-  const int fraction = FractionShift(*from->header);
-  double level = SummingAverage.y * 3.0 * std::ldexp(1.0, fraction) + 0.5;
+  const double level_counts = SummingAverage.y * 3.0;
+  double level = StoredUnits(level_counts, *from->header) + 0.5;
   if (!(level > 0.0)) level = 0.0;
   const int threshold = static_cast<int>(std::min(level, 65536.0));
   if (from != to) *to->header = *from->header;

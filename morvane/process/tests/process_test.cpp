@@ -59,6 +59,46 @@ TEST_F(ProcessTest, CameraValuesAreScaledByBoardAndCamera) {
   }
 }
 
+// The 8-bit board through every variant: a byte of 100 is stored as 12800.
+TEST_F(ProcessTest, EveryVariantOfTheByteBoard) {
+  const struct {
+    const char* name;
+    std::function<void(ProcessTest&)> arrange;
+    std::vector<int> captures;  // bytes, one capture each
+    int variant;
+    int result;
+  } kCases[] = {
+      {"scaling only", [](ProcessTest&) {}, {100}, morvane::kProcessNone, 12800},
+      {"reference of 800", [](ProcessTest& t) {
+         t.state_->capture().ReferenceSubtract = true;
+         t.store_->SetFrameHeader(0, *t.store_->GetInfo(1));
+         t.SetPixels(0, 3, 2, 800);
+       }, {100}, morvane::kProcessSubtract, 12000},
+      {"gain of one half", [](ProcessTest& t) {
+         t.state_->capture().GainCorrect = true;
+         *t.store_->GetInfo(-1) = *t.store_->GetInfo(1);  // fraction bits 7: 64 is 0.5
+         t.SetPixels(-1, 3, 2, 64);
+       }, {100}, morvane::kProcessOther, 6400},
+      {"average of two", [](ProcessTest& t) { t.state_->capture().Average = true; }, {100, 101},
+       morvane::kProcessSummingAverage, 12864},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Start(300, 8);
+    const Shot shot{3, 2, 8};
+    Describe(1, shot);
+    c.arrange(*this);
+    const int n = static_cast<int>(c.captures.size());
+    for (int i = 0; i < n; ++i) {
+      FillAll(i % 3, shot, static_cast<unsigned>(c.captures[i]));
+      bool bitmap = false;
+      EXPECT_EQ(process_->DoProcess(i % 3, 1, n - 1 - i, i == 0, bitmap), i == n - 1);
+    }
+    EXPECT_EQ(state_->variant(), c.variant);
+    EXPECT_EQ(Pixel(1, 2, 1), c.result);
+  }
+}
+
 TEST_F(ProcessTest, RowsComeInTheirOrder) {
   const struct {
     const char* name;
@@ -224,6 +264,10 @@ TEST_F(ProcessTest, NoiseThresholdTakesThreeDeviationsOff) {
   EXPECT_EQ(target->p[1][2], 0);
   EXPECT_EQ(+target->header->AC, 42);  // the header goes with the pixels
   EXPECT_EQ(+target->header->Capture.CaptureSize.x, 3);
+  // A 16-bit camera has -1 fraction bits: T = (int)(sqrt(2) * 3 / 2 + 0.5) = 2.
+  Describe(2, Shot{3, 2, 16});
+  EXPECT_TRUE(process_->DoProcessAperture(2, -4));
+  EXPECT_EQ(target->p[0][0], 98);
   // A missing frame changes nothing.
   EXPECT_TRUE(process_->DoProcessAperture(-3, -4));
 }
