@@ -4,7 +4,8 @@
 // (row order, shift, which corrections, which table) before it calls one of
 // these, so each kernel is a row loop over simple stages with no decision per
 // pixel, and each stage is a plain loop the compiler vectorises (the table
-// look-ups stay scalar).
+// look-ups stay scalar). Each kernel runs in the build of the current vector
+// level (vector_level.h).
 //
 // A camera value v becomes the stored pixel s = v << source_shift taken as a
 // 16-bit signed value. Values are held to -32768..32767 where a step can leave

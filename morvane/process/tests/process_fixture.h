@@ -49,6 +49,10 @@ class Opened : public Base, public ProcessState {
   int captures() const override { return this->SummingAverageFrames; }
 };
 
+// A 16-bit value as the buffer holds it for a stored value w (a camera of 15
+// or 16 bits: no shift).
+inline unsigned Raw16(int w) { return static_cast<unsigned>(w & 0xFFFF); }
+
 // A capture as the frame header describes it.
 struct Shot {
   int width = 5;
@@ -160,7 +164,7 @@ class ProcessTest : public FrameBufferTest {
     const int n = static_cast<int>(values.size());
     for (int i = 0; i < n; ++i) {
       const int b = i % 3;
-      FillAll(b, shot, static_cast<unsigned>(values[i] & 0xFFFF));
+      FillAll(b, shot, Raw16(values[i]));
       if (before) before(i);
       Describe(1, shot);
       bool bitmap = false;
