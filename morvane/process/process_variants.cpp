@@ -9,7 +9,6 @@
 
 #include "morvane/config.h"
 #include "morvane/framebuf.h"
-#include "morvane/internal/config_math.h"
 #include "morvane/process/low_pass.h"
 #include "morvane/process/process.h"
 
@@ -33,7 +32,8 @@ int ByteShift(const ZEVHeader& header) { return FractionShift(header); }
 // camera console's as 11-bit ones (shift 4), and deeper cameras unshifted.
 int WordShift(const ZEVHeader& header, int model) {
   if (model / 100 == 7) return FractionShift(header);
-  if (morvane::internal::Magnitude(header.Camera.PixelBits) <= 12) return header.Camera.PixelBits > 0 ? 3 : 4;
+  const std::int64_t bits = header.Camera.PixelBits;
+  if (bits >= -12 && bits <= 12) return bits > 0 ? 3 : 4;
   return 0;
 }
 
