@@ -3,9 +3,13 @@
 // of driver buffer read per second: goal 2 GB/s for the plain variants on one
 // core, never below 0.5 GB/s. Smoothing, chop and the noise threshold read a
 // frame of 16-bit pixels.
+//
+// The kernels run their AVX2 build where the processor has it; with
+// PROCESS_BENCH_BASELINE=1 in the environment they run the baseline build.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "morvane/config.h"
 #include "morvane/framebuf.h"
 #include "morvane/process/process.h"
+#include "morvane/process/vector_level.h"
 
 namespace {
 
@@ -25,6 +30,13 @@ class BenchBeam : public morvane::BeamServices {
   DisplayStruct display{};
   RGBQUAD colours[256] = {};
 };
+
+[[maybe_unused]] const bool kBaselineChosen = [] {
+  const char* baseline = std::getenv("PROCESS_BENCH_BASELINE");
+  if (!baseline || *baseline == '\0' || *baseline == '0') return false;
+  morvane::process::SetVectorLevel(morvane::process::VectorLevel::kBaseline);
+  return true;
+}();
 
 enum Board { kByteBoard, kWordBoard };
 

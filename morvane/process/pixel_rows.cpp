@@ -165,15 +165,28 @@ void CaptureValues(const Source* in, const PixelPass& pass, int y, std::int16_t*
   if (pass.gamma) GammaRow(pass.gamma, pass.cols, w);
 }
 
+// With gamma the reference comes off in the look-up loop itself, which saves
+// a pass over the row.
+void GammaReferenceRow(const std::int16_t* __restrict table, const std::int16_t* __restrict w,
+                       const std::int16_t* __restrict reference, int n, std::int16_t* __restrict out) {
+  for (int x = 0; x < n; ++x) out[x] = static_cast<std::int16_t>(Clamp16(table[w[x]] - reference[x]));
+}
+
 template <class Source, bool kGain>
 void Corrected(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
                const BitmapTarget& bitmap) {
   const BitmapWriter writer(bitmap, pass.cols);
   alignas(64) std::int16_t w[kMaxCols];
   ForEachRow(buffer, pass, [&](int y, const Source* in) {
-    CaptureValues<Source, kGain>(in, pass, y, w);
+    CorrectRow<Source, kGain>(in, pass.source_shift, RowOr(pass.calibration, y, kZeroPixels),
+                              kGain ? pass.gain.Row(y) : nullptr, pass.gain_shift, pass.cols, w);
     std::int16_t* row = out.Row(y);
-    SubtractReferenceRow(w, RowOr(pass.reference, y, kZeroPixels), pass.cols, row);
+    const std::int16_t* reference = RowOr(pass.reference, y, kZeroPixels);
+    if (pass.gamma) {
+      GammaReferenceRow(pass.gamma, w, reference, pass.cols, row);
+    } else {
+      SubtractReferenceRow(w, reference, pass.cols, row);
+    }
     writer.Write(y, row);
   });
 }
