@@ -95,7 +95,8 @@ struct Rig {
         }
       }
     }
-    for (int i = 0; i < 2; ++i) config.SetCaptureBuffer(i, reinterpret_cast<unsigned char*>(buffers[i].data()), nullptr);
+    for (int i = 0; i < 2; ++i)
+      config.SetCaptureBuffer(i, reinterpret_cast<unsigned char*>(buffers[i].data()), nullptr);
 
     ZEVHeader header = *store->GetInfo(1);
     header.Capture.CaptureSize = POINT{width, height};
@@ -203,8 +204,7 @@ void BM_ProcessSubtract16Bitmap(benchmark::State& state) {
 void BM_ProcessGain16(benchmark::State& state) { Single(state, kWordBoard, Setup{.gain = true}); }
 void BM_ProcessGamma16(benchmark::State& state) { Single(state, kWordBoard, Setup{.gamma = 2.2}); }
 void BM_ProcessOther16Bitmap(benchmark::State& state) {
-  Single(state, kWordBoard,
-         Setup{.bitmap = true, .calibration = false, .reference = true, .gain = true, .gamma = 2.2});
+  Single(state, kWordBoard, Setup{.bitmap = true, .calibration = false, .reference = true, .gain = true, .gamma = 2.2});
 }
 void BM_ProcessOther8Bitmap(benchmark::State& state) {
   Single(state, kByteBoard, Setup{.bitmap = true, .reference = true, .gain = true, .gamma = 2.2});

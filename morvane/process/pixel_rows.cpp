@@ -223,8 +223,7 @@ std::int64_t Finish(const CaptureBuffer<Source>& buffer, const PixelPass& pass, 
     CaptureValues<Source, kGain>(in, pass, y, w);
     total += SumRow(w, pass.cols);
     std::int16_t* row = out.Row(y);
-    FinishRow<kDivide>(RowOr(sums, y, kZeroSums), w, RowOr(pass.reference, y, kZeroPixels), divisor, k, pass.cols,
-                       row);
+    FinishRow<kDivide>(RowOr(sums, y, kZeroSums), w, RowOr(pass.reference, y, kZeroPixels), divisor, k, pass.cols, row);
     writer.Write(y, row);
   });
   return total;
@@ -290,8 +289,8 @@ void Subtract(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<
   const BitmapWriter writer(bitmap, pass.cols);
   ForEachRow(buffer, pass, [&](int y, const Source* in) {
     std::int16_t* row = out.Row(y);
-    SubtractRow(in, pass.source_shift, RowOr(pass.calibration, y, kZeroPixels),
-                RowOr(pass.reference, y, kZeroPixels), pass.cols, row);
+    SubtractRow(in, pass.source_shift, RowOr(pass.calibration, y, kZeroPixels), RowOr(pass.reference, y, kZeroPixels),
+                pass.cols, row);
     writer.Write(y, row);
   });
 }
@@ -344,9 +343,8 @@ std::int64_t AccumulateCapture(const CaptureBuffer<Source>& buffer, const PixelP
 }
 
 template <class Source>
-std::int64_t FinishCapture(const CaptureBuffer<Source>& buffer, const PixelPass& pass,
-                           Plane<const std::int32_t> sums, int divisor, Plane<std::int16_t> out,
-                           const BitmapTarget& bitmap) {
+std::int64_t FinishCapture(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<const std::int32_t> sums,
+                           int divisor, Plane<std::int16_t> out, const BitmapTarget& bitmap) {
   std::int64_t total = 0;
   internal::Dispatch([&] {
     total = pass.gain.empty() ? FinishBy<Source, false>(buffer, pass, sums, divisor, out, bitmap)
@@ -375,18 +373,18 @@ void SubtractNoise(Plane<const std::int16_t> in, Plane<std::int16_t> out, int ro
   });
 }
 
-#define MORVANE_PROCESS_KERNELS(Source)                                                                          \
-  template void RenderRaw<Source>(const CaptureBuffer<Source>&, const PixelPass&, const BitmapTarget&);         \
-  template void ProcessPlain<Source>(const CaptureBuffer<Source>&, const PixelPass&, Plane<std::int16_t>,       \
-                                     const BitmapTarget&);                                                      \
-  template void ProcessSubtract<Source>(const CaptureBuffer<Source>&, const PixelPass&, Plane<std::int16_t>,    \
-                                        const BitmapTarget&);                                                   \
-  template void ProcessCorrected<Source>(const CaptureBuffer<Source>&, const PixelPass&, Plane<std::int16_t>,   \
-                                         const BitmapTarget&);                                                  \
-  template std::int64_t AccumulateCapture<Source>(const CaptureBuffer<Source>&, const PixelPass&,               \
-                                                  Plane<std::int32_t>, Accumulation, int);                      \
-  template std::int64_t FinishCapture<Source>(const CaptureBuffer<Source>&, const PixelPass&,                   \
-                                              Plane<const std::int32_t>, int, Plane<std::int16_t>,              \
+#define MORVANE_PROCESS_KERNELS(Source)                                                                                \
+  template void RenderRaw<Source>(const CaptureBuffer<Source>&, const PixelPass&, const BitmapTarget&);                \
+  template void ProcessPlain<Source>(const CaptureBuffer<Source>&, const PixelPass&, Plane<std::int16_t>,              \
+                                     const BitmapTarget&);                                                             \
+  template void ProcessSubtract<Source>(const CaptureBuffer<Source>&, const PixelPass&, Plane<std::int16_t>,           \
+                                        const BitmapTarget&);                                                          \
+  template void ProcessCorrected<Source>(const CaptureBuffer<Source>&, const PixelPass&, Plane<std::int16_t>,          \
+                                         const BitmapTarget&);                                                         \
+  template std::int64_t AccumulateCapture<Source>(const CaptureBuffer<Source>&, const PixelPass&, Plane<std::int32_t>, \
+                                                  Accumulation, int);                                                  \
+  template std::int64_t FinishCapture<Source>(const CaptureBuffer<Source>&, const PixelPass&,                          \
+                                              Plane<const std::int32_t>, int, Plane<std::int16_t>,                     \
                                               const BitmapTarget&);
 MORVANE_PROCESS_KERNELS(std::uint8_t)
 MORVANE_PROCESS_KERNELS(std::uint16_t)

@@ -64,11 +64,11 @@ struct PixelPass {
 // The fused write into the 8-bit display bitmap: byte (x, y) of the bitmap is
 // the table entry of pixel (x, y), for the pixels the bitmap covers.
 struct BitmapTarget {
-  Plane<std::uint8_t> bits;              // empty: no bitmap
-  int rows = 0;                          // the bitmap's size
+  Plane<std::uint8_t> bits;  // empty: no bitmap
+  int rows = 0;              // the bitmap's size
   int cols = 0;
-  const std::uint8_t* lut = nullptr;     // display table, indexed -4096..4095
-  int scale = 0;                         // magnification 0..4 the table was built for
+  const std::uint8_t* lut = nullptr;  // display table, indexed -4096..4095
+  int scale = 0;                      // magnification 0..4 the table was built for
 };
 
 // Live video: the bitmap only. A byte value v shows as lut[v << scale], a
@@ -112,9 +112,8 @@ std::int64_t AccumulateCapture(const CaptureBuffer<Source>& buffer, const PixelP
 // otherwise (int)(t / divisor + 0.5), truncated), minus the reference, held
 // to 16 bits. The sums are not changed. Returns the sum of w.
 template <class Source>
-std::int64_t FinishCapture(const CaptureBuffer<Source>& buffer, const PixelPass& pass,
-                           Plane<const std::int32_t> sums, int divisor, Plane<std::int16_t> out,
-                           const BitmapTarget& bitmap);
+std::int64_t FinishCapture(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<const std::int32_t> sums,
+                           int divisor, Plane<std::int16_t> out, const BitmapTarget& bitmap);
 
 // Every negative pixel becomes 0.
 void ChopNegative(Plane<std::int16_t> pixels, int rows, int cols);

@@ -11,12 +11,9 @@
 #include "morvane/process/low_pass.h"
 
 DEFINE_RESPONSE_TABLE1(TProcess, TEventHandler)
-  EV_MESSAGE(morvane::kCameraChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kCaptureChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kComputationsChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kDisplayChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kColorScaleChanged, CcUpdateConfig),
-END_RESPONSE_TABLE;
+EV_MESSAGE(morvane::kCameraChanged, CcUpdateConfig), EV_MESSAGE(morvane::kCaptureChanged, CcUpdateConfig),
+    EV_MESSAGE(morvane::kComputationsChanged, CcUpdateConfig), EV_MESSAGE(morvane::kDisplayChanged, CcUpdateConfig),
+    EV_MESSAGE(morvane::kColorScaleChanged, CcUpdateConfig), END_RESPONSE_TABLE;
 
 TProcess::TProcess(TConfig* config, TFrameBuffer* framebuffer)
     : Config(config),
@@ -34,9 +31,7 @@ TProcess::TProcess(TConfig* config, TFrameBuffer* framebuffer)
 
 TProcess::~TProcess() = default;
 
-TProcess45::TProcess45(TConfig* config, TFrameBuffer* framebuffer) : TProcess(config, framebuffer) {
-  value_bytes_ = 2;
-}
+TProcess45::TProcess45(TConfig* config, TFrameBuffer* framebuffer) : TProcess(config, framebuffer) { value_bytes_ = 2; }
 
 TProcess45::~TProcess45() = default;
 

@@ -44,11 +44,11 @@ class TFrameBuffer;
 namespace morvane {
 
 // The processing variants (TProcess::SelectedMethod).
-inline constexpr int kProcessRaw = 0;              // live video: the display bitmap only
-inline constexpr int kProcessNone = 1;             // scaling only
-inline constexpr int kProcessSubtract = 2;         // calibration or reference taken off
-inline constexpr int kProcessSummingAverage = 3;   // captures summed or averaged
-inline constexpr int kProcessOther = 4;            // gain or gamma
+inline constexpr int kProcessRaw = 0;             // live video: the display bitmap only
+inline constexpr int kProcessNone = 1;            // scaling only
+inline constexpr int kProcessSubtract = 2;        // calibration or reference taken off
+inline constexpr int kProcessSummingAverage = 3;  // captures summed or averaged
+inline constexpr int kProcessOther = 4;           // gain or gamma
 
 // Bytes of a driver buffer: 2048 x 2048 values of one byte (board 300) or two.
 inline constexpr std::size_t kCaptureBufferValues = std::size_t{2048} * 2048;

@@ -133,8 +133,7 @@ bool TProcess::RunRaw(int buffer, int frame, const mp::RowOrder& order, int shif
 }
 
 template <class Source>
-bool TProcess::RunVariant(int variant, int buffer, int frame, bool makeBitmap, const mp::RowOrder& order,
-                          int shift) {
+bool TProcess::RunVariant(int variant, int buffer, int frame, bool makeBitmap, const mp::RowOrder& order, int shift) {
   mp::Plane<std::int16_t> out;
   int rows = 0;
   int cols = 0;

@@ -21,7 +21,8 @@ class Grid {
  public:
   Grid(int cols, int rows, std::int16_t fill = 0)
       : cols_(cols), rows_(rows), stride_(cols + 3), data_(static_cast<size_t>(stride_) * (rows + 2), fill) {}
-  explicit Grid(const std::vector<std::vector<int>>& values) : Grid(static_cast<int>(values[0].size()), static_cast<int>(values.size())) {
+  explicit Grid(const std::vector<std::vector<int>>& values)
+      : Grid(static_cast<int>(values[0].size()), static_cast<int>(values.size())) {
     for (int y = 0; y < rows_; ++y)
       for (int x = 0; x < cols_; ++x) at(x, y) = static_cast<std::int16_t>(values[y][x]);
   }
@@ -57,11 +58,8 @@ TEST(LowPassKernels, ListsHoldTheWeightsAsShiftsAndPowers) {
     int size;
     std::vector<int> weights;  // row by row
   } kCases[] = {
-      {1, 3, std::vector<int>(9, 1)},
-      {2, 5, std::vector<int>(25, 1)},
-      {3, 7, std::vector<int>(49, 1)},
-      {4, 3, {1, 1, 1, 1, 2, 1, 1, 1, 1}},
-      {5, 3, {1, 2, 1, 2, 4, 2, 1, 2, 1}},
+      {1, 3, std::vector<int>(9, 1)},      {2, 5, std::vector<int>(25, 1)},     {3, 7, std::vector<int>(49, 1)},
+      {4, 3, {1, 1, 1, 1, 2, 1, 1, 1, 1}}, {5, 3, {1, 2, 1, 2, 4, 2, 1, 2, 1}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.number);
@@ -133,12 +131,11 @@ TEST(LowPassKernels, SumsAreTruncatedTowardZero) {
     int corner;
     int centre;
   } kCases[] = {
-      {1, -1, 0},    // -1/9, not -1
-      {1, -17, -1},  // -17/9 = -1.9
-      {1, 17, 1},
-      {4, -19, -1},  // -19/10
-      {5, -1, 0},    // -1/16
-      {5, -33, -2},  // -33/16 = -2.06
+      {1, -1, 0},                  // -1/9, not -1
+      {1, -17, -1},                // -17/9 = -1.9
+      {1, 17, 1},   {4, -19, -1},  // -19/10
+      {5, -1, 0},                  // -1/16
+      {5, -33, -2},                // -33/16 = -2.06
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.kernel << " " << c.corner);
@@ -176,7 +173,8 @@ void ReferenceFilter(const std::int32_t* list, Grid& in, Grid& out) {
       }
       long long sum = 0;
       for (int i = 0; i < kr; ++i)
-        for (int j = 0; j < kc; ++j) sum += static_cast<long long>(in.at(c - hc + j, r - hr + i)) << list[3 + 2 * (i * kc + j)];
+        for (int j = 0; j < kc; ++j)
+          sum += static_cast<long long>(in.at(c - hc + j, r - hr + i)) << list[3 + 2 * (i * kc + j)];
       out.at(c, r) = static_cast<std::int16_t>(sum / weights);
     }
   }
@@ -185,9 +183,7 @@ void ReferenceFilter(const std::int32_t* list, Grid& in, Grid& out) {
 TEST(LowPassKernels, FilterEqualsThePlainConvolutionOnRandomFrames) {
   std::mt19937 rng(5);
   std::uniform_int_distribution<int> pixel(-32768, 32767);
-  const struct {
-    int cols, rows;
-  } kSizes[] = {{9, 7}, {31, 17}, {13, 101}, {333, 11}, {2048, 9}};
+  const struct { int cols, rows; } kSizes[] = {{9, 7}, {31, 17}, {13, 101}, {333, 11}, {2048, 9}};
   for (const auto size : kSizes) {
     for (int kernel = 1; kernel <= 5; ++kernel) {
       for (const mp::VectorLevel level : testing_kit::VectorLevels()) {

@@ -258,8 +258,7 @@ TYPED_TEST(PixelRowsTest, SumsOfTheMostCapturesAreExact) {
       for (auto& g : c.gamma) g = -32768;
     }
     for (auto& s : c.fast_sums.data()) s = start;
-    (void)mp::AccumulateCapture(c.buffer, c.pass, c.fast_sums.plane(), mp::Accumulation::kAdd,
-                                mp::kExactCaptures - 1);
+    (void)mp::AccumulateCapture(c.buffer, c.pass, c.fast_sums.plane(), mp::Accumulation::kAdd, mp::kExactCaptures - 1);
     EXPECT_EQ(c.fast_sums.plane().Row(1)[4], start > 0 ? mp::kSumLimit : -mp::kSumLimit);
   }
 }

@@ -58,7 +58,7 @@ struct Shot {
   int width = 5;
   int height = 4;
   int pixel_bits = 15;  // fraction bits 0: stored values are counts
-  bool lens = true;  // rows in order, not turned over
+  bool lens = true;     // rows in order, not turned over
   int interlaced = 0;
 };
 

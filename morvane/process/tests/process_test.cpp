@@ -65,18 +65,29 @@ TEST_F(ProcessTest, EveryVariantOfTheByteBoard) {
     int result;
   } kCases[] = {
       {"scaling only", [](ProcessTest&) {}, {100}, morvane::kProcessNone, 12800},
-      {"reference of 800", [](ProcessTest& t) {
+      {"reference of 800",
+       [](ProcessTest& t) {
          t.state_->capture().ReferenceSubtract = true;
          t.store_->SetFrameHeader(0, *t.store_->GetInfo(1));
          t.SetPixels(0, 3, 2, 800);
-       }, {100}, morvane::kProcessSubtract, 12000},
-      {"gain of one half", [](ProcessTest& t) {
+       },
+       {100},
+       morvane::kProcessSubtract,
+       12000},
+      {"gain of one half",
+       [](ProcessTest& t) {
          t.state_->capture().GainCorrect = true;
          *t.store_->GetInfo(-1) = *t.store_->GetInfo(1);  // fraction bits 7: 64 is 0.5
          t.SetPixels(-1, 3, 2, 64);
-       }, {100}, morvane::kProcessOther, 6400},
-      {"average of two", [](ProcessTest& t) { t.state_->capture().Average = true; }, {100, 101},
-       morvane::kProcessSummingAverage, 12864},
+       },
+       {100},
+       morvane::kProcessOther,
+       6400},
+      {"average of two",
+       [](ProcessTest& t) { t.state_->capture().Average = true; },
+       {100, 101},
+       morvane::kProcessSummingAverage,
+       12864},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -221,47 +232,52 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         MarkCase{"nothing", Request(false, false), 0, 0, 0, morvane::kProcessNone},
         MarkCase{"gain", Request(true, false), 0, 0, 1, morvane::kProcessOther},
-        MarkCase{"gain of another width", Request(true, false, [](ProcessTest& t) {
-                   t.store_->GetInfo(-1)->Capture.CaptureSize.x = 7;
-                 }), 0, 0, -1, morvane::kProcessNone},
+        MarkCase{"gain of another width",
+                 Request(true, false, [](ProcessTest& t) { t.store_->GetInfo(-1)->Capture.CaptureSize.x = 7; }), 0, 0,
+                 -1, morvane::kProcessNone},
         // The height is not compared.
-        MarkCase{"gain of another height", Request(true, false, [](ProcessTest& t) {
-                   t.store_->GetInfo(-1)->Capture.CaptureSize.y = 3;
-                 }), 0, 0, 1, morvane::kProcessOther},
-        MarkCase{"gain from another place", Request(true, false, [](ProcessTest& t) {
-                   t.store_->GetInfo(-1)->Capture.CaptureLoc.y = 9;
-                 }), 0, 0, -1, morvane::kProcessNone},
-        MarkCase{"gain of another depth", Request(true, false, [](ProcessTest& t) {
-                   t.store_->GetInfo(-1)->Camera.PixelBits = 12;
-                 }), 0, 0, -1, morvane::kProcessNone},
+        MarkCase{"gain of another height",
+                 Request(true, false, [](ProcessTest& t) { t.store_->GetInfo(-1)->Capture.CaptureSize.y = 3; }), 0, 0,
+                 1, morvane::kProcessOther},
+        MarkCase{"gain from another place",
+                 Request(true, false, [](ProcessTest& t) { t.store_->GetInfo(-1)->Capture.CaptureLoc.y = 9; }), 0, 0,
+                 -1, morvane::kProcessNone},
+        MarkCase{"gain of another depth",
+                 Request(true, false, [](ProcessTest& t) { t.store_->GetInfo(-1)->Camera.PixelBits = 12; }), 0, 0, -1,
+                 morvane::kProcessNone},
         MarkCase{"reference", Request(false, true), 0, 1, 0, morvane::kProcessSubtract},
-        MarkCase{"reference from another place", Request(false, true, [](ProcessTest& t) {
-                   t.store_->GetInfo(0)->Capture.CaptureLoc.x = 17;
-                 }), 0, -1, 0, morvane::kProcessNone},
-        MarkCase{"no reference frame", Request(false, true, [](ProcessTest& t) {
-                   ZEVHeader none = *t.store_->GetInfo(0);
-                   none.Capture.CaptureSize = POINT{0, 0};
-                   t.store_->SetFrameHeader(0, none);
-                 }), 0, -1, 0, morvane::kProcessNone},
+        MarkCase{"reference from another place",
+                 Request(false, true, [](ProcessTest& t) { t.store_->GetInfo(0)->Capture.CaptureLoc.x = 17; }), 0, -1,
+                 0, morvane::kProcessNone},
+        MarkCase{"no reference frame",
+                 Request(false, true,
+                         [](ProcessTest& t) {
+                           ZEVHeader none = *t.store_->GetInfo(0);
+                           none.Capture.CaptureSize = POINT{0, 0};
+                           t.store_->SetFrameHeader(0, none);
+                         }),
+                 0, -1, 0, morvane::kProcessNone},
         MarkCase{"gain and reference", Request(true, true), 0, 1, 1, morvane::kProcessOther},
         MarkCase{"calibration", Calibration(), 1, 0, 0, morvane::kProcessSubtract},
-        MarkCase{"calibration at another gain",
-                 Calibration([](ZEVHeader& h) { h.Capture.CameraGainEffect[0] = 2.0; }), -1, 0, 0,
-                 morvane::kProcessNone},
+        MarkCase{"calibration at another gain", Calibration([](ZEVHeader& h) { h.Capture.CameraGainEffect[0] = 2.0; }),
+                 -1, 0, 0, morvane::kProcessNone},
         MarkCase{"calibration at another black level",
                  Calibration([](ZEVHeader& h) { h.Capture.CameraBlack[0] = 250; }), -1, 0, 0, morvane::kProcessNone},
         MarkCase{"calibration with another lens", Calibration([](ZEVHeader& h) { h.Camera.Lens = false; }), -1, 0, 0,
                  morvane::kProcessNone},
-        MarkCase{"calibration of another width",
-                 Calibration([](ZEVHeader& h) { h.Capture.CaptureSize.x = 5; }), -1, 0, 0, morvane::kProcessNone},
-        MarkCase{"calibration from another place",
-                 Calibration([](ZEVHeader& h) { h.Capture.CaptureLoc.x = 0; }), -1, 0, 0, morvane::kProcessNone},
+        MarkCase{"calibration of another width", Calibration([](ZEVHeader& h) { h.Capture.CaptureSize.x = 5; }), -1, 0,
+                 0, morvane::kProcessNone},
+        MarkCase{"calibration from another place", Calibration([](ZEVHeader& h) { h.Capture.CaptureLoc.x = 0; }), -1, 0,
+                 0, morvane::kProcessNone},
         MarkCase{"gamma", Request(false, false, [](ProcessTest& t) { t.state_->camera().Gamma = 2.2; }), 0, 0, 0,
                  morvane::kProcessOther},
-        MarkCase{"live video clears every mark", Request(true, true, [](ProcessTest& t) {
-                   t.state_->capture().CaptureMethod = 3;
-                   ASSERT_TRUE(t.store_->SetCalibrationFrame(1));
-                 }), 0, 0, 0, morvane::kProcessRaw}),
+        MarkCase{"live video clears every mark",
+                 Request(true, true,
+                         [](ProcessTest& t) {
+                           t.state_->capture().CaptureMethod = 3;
+                           ASSERT_TRUE(t.store_->SetCalibrationFrame(1));
+                         }),
+                 0, 0, 0, morvane::kProcessRaw}),
     [](const testing::TestParamInfo<MarkCase>& info) {
       std::string name = info.param.name;
       for (char& ch : name)
@@ -301,11 +317,19 @@ TEST_F(ProcessTest, GammaTable) {
     int index;
     int value;
   } kCases[] = {
-      {2.0, 8192, 16384}, {2.0, -8192, -16384}, {2.0, 32767, 32767}, {2.0, -32768, -32768}, {2.0, 0, 0},
-      {0.5, 16384, 8192},  {1.0, 12345, 12345}, {1.0, -7, -7},
+      {2.0, 8192, 16384},
+      {2.0, -8192, -16384},
+      {2.0, 32767, 32767},
+      {2.0, -32768, -32768},
+      {2.0, 0, 0},
+      {0.5, 16384, 8192},
+      {1.0, 12345, 12345},
+      {1.0, -7, -7},
       // A gamma that has no usable inverse gives the identity instead of
       // NaN or infinity.
-      {0.0, 5000, 5000},   {-2.0, 5000, 5000},  {NAN, -5000, -5000},
+      {0.0, 5000, 5000},
+      {-2.0, 5000, 5000},
+      {NAN, -5000, -5000},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.gamma << " " << c.index);
@@ -418,8 +442,7 @@ TEST_F(ProcessTest, DisplayTableAndItsIndexUseOneMagnification) {
   beam_.display.Scale = 5;  // the range allows 5; the table covers 0..4
   process_->MakeLUT();
   std::vector<unsigned char> expected = StoreTable(4);
-  EXPECT_EQ(std::vector<unsigned char>(state_->lut() - morvane::kLUTHalf, state_->lut() + morvane::kLUTHalf),
-            expected);
+  EXPECT_EQ(std::vector<unsigned char>(state_->lut() - morvane::kLUTHalf, state_->lut() + morvane::kLUTHalf), expected);
   Run(0, 1, 0, true, true);
   EXPECT_EQ(Bitmap(1, 1), expected[morvane::kLUTHalf + (32767 >> 3)]);
 

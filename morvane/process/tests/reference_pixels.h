@@ -61,8 +61,8 @@ std::int64_t CaptureValueW(const CaptureBuffer<Source>& buffer, const PixelPass&
 
 inline void BitmapPixel(const BitmapTarget& bitmap, int x, int y, std::int64_t v) {
   if (bitmap.bits.empty() || x >= bitmap.cols || y >= bitmap.rows) return;
-  const std::int64_t index = v >= 0 ? v / (1 << (7 - bitmap.scale))
-                                    : -((-v + (1 << (7 - bitmap.scale)) - 1) / (1 << (7 - bitmap.scale)));
+  const std::int64_t index =
+      v >= 0 ? v / (1 << (7 - bitmap.scale)) : -((-v + (1 << (7 - bitmap.scale)) - 1) / (1 << (7 - bitmap.scale)));
   bitmap.bits.Row(y)[x] = bitmap.lut[index];
 }
 
@@ -97,8 +97,7 @@ void ProcessSubtract(const CaptureBuffer<Source>& buffer, const PixelPass& pass,
                      const BitmapTarget& bitmap) {
   for (int y = 0; y < pass.rows; ++y) {
     for (int x = 0; x < pass.cols; ++x) {
-      const std::int64_t v =
-          Hold16(Stored(buffer, pass, x, y) - At(pass.calibration, x, y) - At(pass.reference, x, y));
+      const std::int64_t v = Hold16(Stored(buffer, pass, x, y) - At(pass.calibration, x, y) - At(pass.reference, x, y));
       out.Row(y)[x] = static_cast<std::int16_t>(v);
       BitmapPixel(bitmap, x, y, v);
     }
@@ -118,8 +117,8 @@ void ProcessCorrected(const CaptureBuffer<Source>& buffer, const PixelPass& pass
 }
 
 template <class Source>
-std::int64_t AccumulateCapture(const CaptureBuffer<Source>& buffer, const PixelPass& pass,
-                               Plane<std::int32_t> sums, morvane::process::Accumulation accumulation) {
+std::int64_t AccumulateCapture(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int32_t> sums,
+                               morvane::process::Accumulation accumulation) {
   std::int64_t total = 0;
   for (int y = 0; y < pass.rows; ++y) {
     for (int x = 0; x < pass.cols; ++x) {
@@ -135,9 +134,8 @@ std::int64_t AccumulateCapture(const CaptureBuffer<Source>& buffer, const PixelP
 }
 
 template <class Source>
-std::int64_t FinishCapture(const CaptureBuffer<Source>& buffer, const PixelPass& pass,
-                           Plane<const std::int32_t> sums, int divisor, Plane<std::int16_t> out,
-                           const BitmapTarget& bitmap) {
+std::int64_t FinishCapture(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<const std::int32_t> sums,
+                           int divisor, Plane<std::int16_t> out, const BitmapTarget& bitmap) {
   std::int64_t total = 0;
   for (int y = 0; y < pass.rows; ++y) {
     for (int x = 0; x < pass.cols; ++x) {

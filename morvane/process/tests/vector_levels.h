@@ -17,7 +17,8 @@ namespace testing_kit {
 inline std::vector<morvane::process::VectorLevel> VectorLevels() {
   using morvane::process::VectorLevel;
   std::vector<VectorLevel> levels{VectorLevel::kBaseline};
-  if (morvane::process::BestVectorLevel() != VectorLevel::kBaseline) levels.push_back(morvane::process::BestVectorLevel());
+  if (morvane::process::BestVectorLevel() != VectorLevel::kBaseline)
+    levels.push_back(morvane::process::BestVectorLevel());
   return levels;
 }
 
