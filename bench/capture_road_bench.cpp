@@ -131,8 +131,7 @@ class RoadResults : public TEventHandler, public morvane::ResultsServices {
 };
 
 DEFINE_RESPONSE_TABLE1(RoadResults, TEventHandler)
-  EV_MESSAGE(morvane::kResultsReady, CcResults),
-END_RESPONSE_TABLE;
+EV_MESSAGE(morvane::kResultsReady, CcResults), END_RESPONSE_TABLE;
 
 class RoadStatusBar : public morvane::BottomStatusBarServices {
  public:
@@ -154,7 +153,8 @@ class RoadPassFail : public morvane::PassFailServices {
 // The program with its default settings around a camera of side x side
 // 12-bit pixels on a board with 16-bit buffers, no lens.
 struct Road {
-  explicit Road(int width, int height) : config(&client, nullptr, &status_bar, "", true), driver(client.ClientHandle()) {
+  explicit Road(int width, int height)
+      : config(&client, nullptr, &status_bar, "", true), driver(client.ClientHandle()) {
     config.DefaultConfig();
     config.Misc.FrameGrabberModel = 500;
     config.Camera.PixelBits = 12;
@@ -240,8 +240,8 @@ void BM_CaptureRoad(benchmark::State& state) {
   MSG msg;
   while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
   state.SetItemsProcessed(state.iterations());
-  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                           benchmark::Counter::kIsRate);
+  state.counters["frames_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CaptureRoad)->Args({640, 480})->Args({2048, 2048})->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -31,27 +31,16 @@ constexpr char kLiveVideoMinimised[] =
 }  // namespace
 
 DEFINE_RESPONSE_TABLE1(TCapture, TEventHandler)
-  EV_MESSAGE(morvane::kCaptureError, CcCaptureError),
-  EV_MESSAGE(morvane::kBufferFilled, CcQueueCapture),
-  EV_MESSAGE(morvane::kProcessBuffer, CcNewCapture),
-  EV_MESSAGE(morvane::kVideoSync, CcCaptureVSync),
-  EV_MESSAGE(morvane::kFrameDataLogged, CcDisplayDone),
-  EV_MESSAGE(morvane::kResultsLogged, CcDisplayDone),
-  EV_MESSAGE(morvane::kResultsShown, CcDisplayDone),
-  EV_MESSAGE(morvane::kDisplayDone, CcDisplayDone),
-  EV_MESSAGE(morvane::kCurrentFrameChanged, CcNewFrame),
-  EV_MESSAGE(morvane::kShowFrame, CcNewFrame),
-  EV_MESSAGE(morvane::kCameraChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kCaptureChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kComputationsChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kDisplayChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kColorScaleChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kLoggingChanged, CcUpdateConfig),
-  EV_COMMAND(morvane::CM_RUNSTOP, CmRunStop),
-  EV_COMMAND(morvane::CM_RUNSTARTED, CmRunStop),
-  EV_COMMAND(morvane::CM_RUNSTOPPED, CmRunStop),
-  EV_MESSAGE(WM_TIMER, EvTimer),
-END_RESPONSE_TABLE;
+EV_MESSAGE(morvane::kCaptureError, CcCaptureError), EV_MESSAGE(morvane::kBufferFilled, CcQueueCapture),
+    EV_MESSAGE(morvane::kProcessBuffer, CcNewCapture), EV_MESSAGE(morvane::kVideoSync, CcCaptureVSync),
+    EV_MESSAGE(morvane::kFrameDataLogged, CcDisplayDone), EV_MESSAGE(morvane::kResultsLogged, CcDisplayDone),
+    EV_MESSAGE(morvane::kResultsShown, CcDisplayDone), EV_MESSAGE(morvane::kDisplayDone, CcDisplayDone),
+    EV_MESSAGE(morvane::kCurrentFrameChanged, CcNewFrame), EV_MESSAGE(morvane::kShowFrame, CcNewFrame),
+    EV_MESSAGE(morvane::kCameraChanged, CcUpdateConfig), EV_MESSAGE(morvane::kCaptureChanged, CcUpdateConfig),
+    EV_MESSAGE(morvane::kComputationsChanged, CcUpdateConfig), EV_MESSAGE(morvane::kDisplayChanged, CcUpdateConfig),
+    EV_MESSAGE(morvane::kColorScaleChanged, CcUpdateConfig), EV_MESSAGE(morvane::kLoggingChanged, CcUpdateConfig),
+    EV_COMMAND(morvane::CM_RUNSTOP, CmRunStop), EV_COMMAND(morvane::CM_RUNSTARTED, CmRunStop),
+    EV_COMMAND(morvane::CM_RUNSTOPPED, CmRunStop), EV_MESSAGE(WM_TIMER, EvTimer), END_RESPONSE_TABLE;
 
 TCapture::TCapture(morvane::MDIClientServices* client, TConfig* config, morvane::VxDCallServices* vxd,
                    TFrameBuffer* framebuffer, TComputations* computations, bool videoinput)

@@ -122,19 +122,19 @@ class TCapture : public TEventHandler {
   CaptureStruct Capture{};
   ComputationsStruct Comp{};
   LoggingStruct Logging{};
-  std::int32_t CaptureBufferNumber = 0;  // driver buffer (1..3) of the frame in work
-  std::int32_t BufferUse[2] = {0, 0};    // [0] in work, [1] pending; 0: none
-  std::int32_t SyncRemote = 0;           // completion mask of the frame in work
-  std::int32_t CurrentFrame = 0;         // frame of the last result
-  std::int32_t CapturesPerFrame = 0;     // captures still to take for the current result
-  bool CaptureFirstFrame = false;        // the next capture starts a new result
-  std::int32_t NumberFrames = 0;         // results still to take when the run is counted
-  std::int32_t LoggingStopTime = 0;      // ms still to time in a timed run
-  std::uint32_t WindowsStopTime = 0;     // tick count at which a timed run ends
-  std::int32_t CaptureInterval = 0;      // camera frames since the last completed result
-  bool isCapture = false;                // a run is in progress
-  bool VideoInput = false;               // the camera's video sync is present
-  bool isGainRunning = false;            // a gain generation shows its progress window
+  std::int32_t CaptureBufferNumber = 0;                   // driver buffer (1..3) of the frame in work
+  std::int32_t BufferUse[2] = {0, 0};                     // [0] in work, [1] pending; 0: none
+  std::int32_t SyncRemote = 0;                            // completion mask of the frame in work
+  std::int32_t CurrentFrame = 0;                          // frame of the last result
+  std::int32_t CapturesPerFrame = 0;                      // captures still to take for the current result
+  bool CaptureFirstFrame = false;                         // the next capture starts a new result
+  std::int32_t NumberFrames = 0;                          // results still to take when the run is counted
+  std::int32_t LoggingStopTime = 0;                       // ms still to time in a timed run
+  std::uint32_t WindowsStopTime = 0;                      // tick count at which a timed run ends
+  std::int32_t CaptureInterval = 0;                       // camera frames since the last completed result
+  bool isCapture = false;                                 // a run is in progress
+  bool VideoInput = false;                                // the camera's video sync is present
+  bool isGainRunning = false;                             // a gain generation shows its progress window
   std::unique_ptr<morvane::StatusOpServices> GainStatus;  // that window, while it exists
 
   // Demo mode: the tick count of the last demo header (set at a run's start),

@@ -105,8 +105,8 @@ void TCapture::MakeNewHeader(int BufferNumber, ZEVHeader* Header) {
   const std::uint32_t latency = static_cast<std::uint32_t>(tick) - info->Time;
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);
-  const std::uint64_t taken = (std::uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime) -
-                              std::uint64_t{latency} * kFileTimePerTick;
+  const std::uint64_t taken =
+      (std::uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime) - std::uint64_t{latency} * kFileTimePerTick;
   const FILETIME utc{static_cast<DWORD>(taken), static_cast<DWORD>(taken >> 32)};
   FILETIME local{};
   SYSTEMTIME time{};

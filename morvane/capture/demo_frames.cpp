@@ -114,8 +114,10 @@ DemoShape ParseDemoShape(const char* text) {
     const char* text;
     DemoShape shape;
   } kShapes[] = {
-      {"Frame", DemoShape::kFrame}, {"Block", DemoShape::kBlock},
-      {"Flat", DemoShape::kFlat},   {"Gauss", DemoShape::kGauss},
+      {"Frame", DemoShape::kFrame},
+      {"Block", DemoShape::kBlock},
+      {"Flat", DemoShape::kFlat},
+      {"Gauss", DemoShape::kGauss},
       {"GaussRotate", DemoShape::kGaussRotate},
   };
   for (const auto& entry : kShapes) {

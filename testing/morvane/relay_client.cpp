@@ -106,8 +106,7 @@ void RelayClient::RelayCommand(UINT id) {
 }
 
 DEFINE_RESPONSE_TABLE1(FakeResultsWindow, TEventHandler)
-  EV_MESSAGE(morvane::kResultsReady, CcResults),
-END_RESPONSE_TABLE;
+EV_MESSAGE(morvane::kResultsReady, CcResults), END_RESPONSE_TABLE;
 
 LRESULT FakeResultsWindow::CcResults(WPARAM, LPARAM stage) {
   stages.push_back(stage);

@@ -77,7 +77,7 @@ class TestCapture : public TCapture {
 
   std::vector<int> processed;      // buffers taken down the road while running
   std::vector<bool> back_at_once;  // each one's buffer was out of work when the road returned
-  std::vector<Signal> signals;  // every hand-back signal
+  std::vector<Signal> signals;     // every hand-back signal
 };
 
 // What a test builds: a camera of 12 bits on a board with 16-bit buffers,
@@ -168,7 +168,8 @@ class CaptureTest : public ::testing::Test {
   void MakeCapture(morvane::VxDCallServices* vxd) {
     if (capture_) client_.Remove(capture_.get());
     capture_ = std::make_unique<TestCapture>(&client_, config_.get(), vxd, store_.get(), compute_.get(), true);
-    for (TEventHandler* handler : std::initializer_list<TEventHandler*>{compute_.get(), config_.get(), results_.get()}) {
+    for (TEventHandler* handler :
+         std::initializer_list<TEventHandler*>{compute_.get(), config_.get(), results_.get()}) {
       client_.Remove(handler);
     }
     for (TEventHandler* handler :

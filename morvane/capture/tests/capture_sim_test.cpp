@@ -21,8 +21,7 @@ namespace {
 
 class SimTest : public CaptureTest {
  protected:
-  SimTest()
-      : driver_([](morvane::Neighbours& n) { n.make_vxd_call = morvane::driver::TVxDCallMaker(); }) {
+  SimTest() : driver_([](morvane::Neighbours& n) { n.make_vxd_call = morvane::driver::TVxDCallMaker(); }) {
     for (const char* name : {"lca1a.exo", "lca1b.exo", "lca2003B.exo"}) {
       std::filesystem::copy_file(std::filesystem::path(SIM_FPGA_FOLDER) / name, folder_ / name);
     }

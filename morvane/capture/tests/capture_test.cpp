@@ -154,13 +154,17 @@ TEST_F(CaptureTest, ATimedRunOf150SecondsIsArmedInPiecesOfAMinute) {
     const char* name;
     bool logging;
     UINT posted;
+    bool across_wrap;
   } kCases[] = {
-      {"timed by the logging settings", true, morvane::kLoggingRunEnded},
-      {"timed by the statistics settings", false, morvane::kStatisticsRunEnded},
+      {"timed by the logging settings", true, morvane::kLoggingRunEnded, false},
+      {"timed by the statistics settings", false, morvane::kStatisticsRunEnded, false},
+      // The end lies past the 32-bit tick count's wrap, the start before it.
+      {"across the tick count's wrap", true, morvane::kLoggingRunEnded, true},
   };
   Build();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
+    if (c.across_wrap) time_.Advance((std::uint64_t{1} << 32) - 30000 - GetTickCount());
     LoggingStruct logging = config_->GetLogging();
     logging.ResultsLogging = c.logging ? 1 : 0;
     logging.LoggingMethod = 2;
@@ -212,7 +216,7 @@ TEST_F(CaptureTest, AStoppedTimedRunLeavesNoTimerForTheNext) {
   logging.ResultsLogging = 0;
   config_->SetLogging(logging);
   testing_kit::PumpWaiting();
-  StartStop();  // a continuous run now
+  StartStop();                                                          // a continuous run now
   EXPECT_FALSE(Run([&] { return !config_->GetRunning(); }, 500, 600));  // 300 s
   EXPECT_EQ(client_.Count(morvane::kLoggingRunEnded), 0u);
   EXPECT_EQ(client_.Count(WM_TIMER), 0u);
@@ -281,11 +285,21 @@ TEST_F(CaptureTest, LiveVideoDrawsWithoutComputations) {
   ChangeCapture([](CaptureStruct& c) { c.CaptureMethod = morvane::capture_method::kLiveVideo; });
   StartStop();
   ASSERT_TRUE(Run([&] { return beam_.updates.size() >= 4; }));
-  StartStop();
   EXPECT_TRUE(results_->stages.empty());
   EXPECT_EQ(client_.Count(morvane::kResultsShown, -3), 4u);  // raised by the capture object
   EXPECT_EQ(beam_.updates.front(), (testing_kit::FakeBeam::Update{-3, true}));
   EXPECT_EQ(capture_->current_frame(), -3);
+  // Minimised meanwhile: the run notice the client routes back changes
+  // nothing and asks nothing; the user's Stop is refused with the box.
+  beam_.iconic = true;
+  PostMessage(client_.hwnd(), WM_COMMAND, morvane::CM_RUNSTARTED, 0);
+  testing_kit::PumpWaiting();
+  EXPECT_TRUE(boxes_.shown().empty());
+  EXPECT_TRUE(capture_->IsRunning());
+  boxes_.Answer(IDOK);
+  StartStop();
+  EXPECT_EQ(boxes_.shown().size(), 1u);
+  EXPECT_TRUE(capture_->IsRunning());
 }
 
 TEST_F(CaptureTest, LiveVideoWithTheBeamWindowMinimisedDoesNotStart) {
@@ -365,9 +379,10 @@ TEST_F(CaptureTest, VideoSyncIsForwardedAndItsLossStopsTheRun) {
   EXPECT_FALSE(capture_->GetVideoInput());
   EXPECT_FALSE(capture_->IsRunning());
   EXPECT_FALSE(config_->GetRunning());
-  EXPECT_EQ(recorder.For(bar.hwnd()), (std::vector<testing_kit::RecordedMessage>{
-                                          testing_kit::Posted(bar.hwnd(), morvane::kVideoSync, morvane::kVideoSync, 1),
-                                          testing_kit::Posted(bar.hwnd(), morvane::kVideoSync, morvane::kVideoSync, 0)}));
+  EXPECT_EQ(recorder.For(bar.hwnd()),
+            (std::vector<testing_kit::RecordedMessage>{
+                testing_kit::Posted(bar.hwnd(), morvane::kVideoSync, morvane::kVideoSync, 1),
+                testing_kit::Posted(bar.hwnd(), morvane::kVideoSync, morvane::kVideoSync, 0)}));
 }
 
 TEST_F(CaptureTest, DriverErrorsAreShownOnlyWhenTheSettingsAskForIt) {
