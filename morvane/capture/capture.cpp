@@ -1,5 +1,7 @@
 #include "morvane/capture/capture.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "morvane/compute/compute.h"
@@ -114,7 +116,8 @@ void TCapture::RunStop(UINT id) {
     CaptureFirstFrame = true;
     CapturesPerFrame = capture::FramesPerResult(Capture);
     if (length.timed_seconds) {
-      LoggingStopTime = *length.timed_seconds > 0 ? *length.timed_seconds * 1000 : 0;
+      const std::int64_t ms = std::int64_t{*length.timed_seconds} * 1000;
+      LoggingStopTime = static_cast<std::int32_t>(std::clamp<std::int64_t>(ms, 0, INT32_MAX));
       WindowsStopTime = GetTickCount() + static_cast<std::uint32_t>(LoggingStopTime);
       EvTimer(morvane::kCaptureTimer);  // arms the first piece
       if (!isCapture) return;           // a run of no time has already ended
