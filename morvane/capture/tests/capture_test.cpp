@@ -239,6 +239,108 @@ TEST_F(CaptureTest, ARunCountedByTheStatisticsStopsAfterItsResults) {
                        {4, false, false}, {3, false, false}, {2, false, false}, {1, false, false}}));
 }
 
+TEST_F(CaptureTest, TheCountDownShowsTheFirstCountThatApplies) {
+  const struct {
+    const char* name;
+    int logging;
+    int logging_method;
+    bool statistics;
+    int statistics_method;
+    testing_kit::FakeStatusBar::CountDown first;  // after the first result
+  } kCases[] = {
+      // The logging object's own count wins over the statistics' time.
+      {"logging counted by the logging object", 1, 1, true, 2, {12, false, true}},
+      {"statistics counted", 0, 0, true, 1, {4, false, false}},
+      {"logging neither timed nor counted, statistics timed", 1, 0, true, 2, {150, true, true}},
+      // Nothing shown while running; the stop brings the capture rate back.
+      {"nothing counted", 0, 0, false, 1, {-1, false, false}},
+  };
+  Build();
+  logging_.frames_left = 12;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    LoggingStruct logging = config_->GetLogging();
+    logging.ResultsLogging = c.logging;
+    logging.LoggingMethod = c.logging_method;
+    config_->SetLogging(logging);
+    config_->Computations.Statistics = c.statistics;  // the setter holds statistics off
+    config_->Computations.StatisticsMethod = c.statistics_method;
+    config_->Computations.Frames = 5;
+    config_->Computations.Time = 150;
+    PostMessage(client_.hwnd(), morvane::kComputationsChanged, morvane::kComputationsChanged, 0);
+    testing_kit::PumpWaiting();
+    client_.ClearLog();
+    status_bar_.count_downs.clear();
+    status_bar_.frame_numbers.clear();
+    StartStop();
+    ASSERT_TRUE(Run([&] { return Results() >= 1; }));
+    StartStop();
+    ASSERT_FALSE(status_bar_.count_downs.empty());
+    EXPECT_EQ(status_bar_.count_downs.front(), c.first);
+    EXPECT_EQ(status_bar_.count_downs.back(), (testing_kit::FakeStatusBar::CountDown{-1, false, false}));
+    EXPECT_EQ(status_bar_.frame_numbers.back(), 1);
+    // The last demo buffer, handed back before the stop, is not wanted now.
+    client_.set_defer_buffers(false);
+    testing_kit::PumpWaiting();
+    client_.set_defer_buffers(true);
+  }
+}
+
+// Captures of one result must share their place, zoom and counts: a capture
+// taken with others starts the result again.
+TEST_F(CaptureTest, TheRoadRestartsAnAccumulationTakenWithOtherSettings) {
+  const struct {
+    const char* name;
+    std::function<void()> change;  // before the third capture of a result of 8
+    int left;                      // captures still to take after it
+  } kCases[] = {
+      {"nothing changed", [] {}, 5},
+      {"the averaging count", [&] { ChangeCapture([](CaptureStruct& c) { c.AverageFrames = 4; }); }, 3},
+      {"the capture place",
+       [&] {
+         for (tagCaptureInfo& info : vxd_->infos) info.CaptureLoc[0] = 16;
+       },
+       7},
+      {"the zoom",
+       [&] {
+         for (tagCaptureInfo& info : vxd_->infos) info.ZoomIndex = 1;
+       },
+       7},
+  };
+  Build(Rig{.demo = false});
+  const auto fill = [&](int buffer) {
+    PostMessage(client_.hwnd(), morvane::kBufferFilled, morvane::kBufferFilled, buffer);
+    testing_kit::PumpWaiting();
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (tagCaptureInfo& info : vxd_->infos) {
+      info = tagCaptureInfo{};
+      info.CaptureSize[0] = 160;
+      info.CaptureSize[1] = 120;
+      info.Lens = 1;
+    }
+    ChangeCapture([](CaptureStruct& capture) {
+      capture.Average = true;
+      capture.AverageFrames = 8;
+    });
+    client_.ClearLog();
+    StartStop();
+    fill(1);
+    fill(2);
+    EXPECT_EQ(capture_->captures_per_frame(), 6);
+    c.change();
+    fill(3);
+    EXPECT_EQ(capture_->captures_per_frame(), c.left);
+    EXPECT_FALSE(capture_->first_frame());
+    EXPECT_EQ(capture_->buffer_in_work(), 0);  // handed back at once
+    for (int i = 0; i < c.left; ++i) fill(i % 3 + 1);
+    EXPECT_EQ(Results(), 1u);
+    EXPECT_TRUE(capture_->first_frame());
+    StartStop();
+  }
+}
+
 TEST_F(CaptureTest, RequestsThatFindTheStateSetChangeNothing) {
   Build();
   capture_->CmRunStop(morvane::CM_RUNSTOPPED);
