@@ -23,7 +23,7 @@ namespace capture = morvane::capture;
 namespace {
 
 // A timed run is armed in pieces of at most this many milliseconds.
-constexpr std::int32_t kTimerPiece = 60000;
+constexpr std::uint32_t kTimerPiece = 60000;
 
 // Live video with the beam window minimised shows nothing, so it does not start.
 constexpr char kLiveVideoMinimised[] =
@@ -116,11 +116,19 @@ void TCapture::RunStop(UINT id) {
     CaptureFirstFrame = true;
     CapturesPerFrame = capture::FramesPerResult(Capture);
     if (length.timed_seconds) {
+      // Up to 3599999 s, more milliseconds than an int holds.
       const std::int64_t ms = std::int64_t{*length.timed_seconds} * 1000;
-      LoggingStopTime = static_cast<std::int32_t>(std::clamp<std::int64_t>(ms, 0, INT32_MAX));
-      WindowsStopTime = GetTickCount() + static_cast<std::uint32_t>(LoggingStopTime);
-      EvTimer(morvane::kCaptureTimer);  // arms the first piece
-      if (!isCapture) return;           // a run of no time has already ended
+      LoggingStopTime = static_cast<std::uint32_t>(std::clamp<std::int64_t>(ms, 0, UINT32_MAX));
+      timed_ms_ = LoggingStopTime;
+      WindowsStopTime = GetTickCount() + LoggingStopTime;
+      if (LoggingStopTime > 0) {
+        EvTimer(morvane::kCaptureTimer);  // arms the first piece
+      } else if (Client) {
+        // A run of no time ends at the first expiry, not inside its own start:
+        // the start notice routed back must find it running, or it would
+        // start it again, and again.
+        SetTimer(Client->ClientHandle(), morvane::kCaptureTimer, 0, nullptr);
+      }
     }
   } else {
     // A timer left armed would end the next run before its time.
@@ -201,7 +209,7 @@ void TCapture::EvTimer(UINT timerId) {
     SetTimer(window, timerId, kTimerPiece, nullptr);
     LoggingStopTime -= kTimerPiece;
   } else {
-    SetTimer(window, timerId, static_cast<UINT>(LoggingStopTime), nullptr);
+    SetTimer(window, timerId, LoggingStopTime, nullptr);
     LoggingStopTime = 0;
   }
 }
@@ -214,12 +222,13 @@ void TCapture::UpdateStatusBar() {
     const bool logging = capture::AnyLogging(Logging);
     if ((logging && Logging.LoggingMethod == 2) ||
         (!(logging && Logging.LoggingMethod == 1) && Comp.Statistics && Comp.StatisticsMethod == 2)) {
-      const std::uint32_t now = GetTickCount();
-      // Compared across a wrap of the tick count, too.
-      if (static_cast<std::int32_t>(now - WindowsStopTime) > 0) {
+      // Time since the start, right across a wrap of the tick count.
+      const std::uint32_t elapsed = GetTickCount() - (WindowsStopTime - timed_ms_);
+      if (elapsed > timed_ms_) {
         EvTimer(morvane::kCaptureTimer);
       } else {
-        StatusBar->SetCountDown(static_cast<int>((WindowsStopTime - now + 500) / 1000), true, true);
+        const std::uint64_t left = std::uint64_t{timed_ms_ - elapsed} + 500;
+        StatusBar->SetCountDown(static_cast<int>(left / 1000), true, true);
       }
     } else if (logging && Logging.LoggingMethod == 1) {
       morvane::LoggingServices* log = Config->GetLoggingObj();

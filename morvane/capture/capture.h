@@ -129,7 +129,7 @@ class TCapture : public TEventHandler {
   std::int32_t CapturesPerFrame = 0;                      // captures still to take for the current result
   bool CaptureFirstFrame = false;                         // the next capture starts a new result
   std::int32_t NumberFrames = 0;                          // results still to take when the run is counted
-  std::int32_t LoggingStopTime = 0;                       // ms still to time in a timed run
+  std::uint32_t LoggingStopTime = 0;                      // ms still to time in a timed run
   std::uint32_t WindowsStopTime = 0;                      // tick count at which a timed run ends
   std::int32_t CaptureInterval = 0;                       // camera frames since the last completed result
   bool isCapture = false;                                 // a run is in progress
@@ -140,6 +140,10 @@ class TCapture : public TEventHandler {
   // Demo mode: the tick count of the last demo header (set at a run's start),
   // and the generator of the synthetic spots, re-seeded by every Start/Stop.
   std::uint32_t demo_clock_ = 0;
+  // The whole length of a timed run in ms: the settings allow runs longer
+  // than half the tick count's range, so the time left is measured from the
+  // start rather than by comparing tick counts.
+  std::uint32_t timed_ms_ = 0;
   std::mt19937 demo_engine_;
   std::function<int(int n)> random_;  // replaces the generator when set (tests)
 

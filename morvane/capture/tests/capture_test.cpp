@@ -201,6 +201,55 @@ TEST_F(CaptureTest, ATimedRunOf150SecondsIsArmedInPiecesOfAMinute) {
   }
 }
 
+// The ends of the logging time's range: no time at all, and 3599999 s, more
+// milliseconds than an int holds and more than half the tick count's range.
+TEST_F(CaptureTest, ATimedRunLastsItsWholeTimeAtTheEndsOfTheRange) {
+  const struct {
+    const char* name;
+    int seconds;
+    bool running;  // 5 s after the start
+    std::vector<testing_kit::FakeVxDCall::RunStop> driver;
+    int count_down;  // the first shown; -1: the capture rate
+  } kCases[] = {
+      // Over at once, and over for good: the start notice that the client
+      // routes back finds the run ended and does not start it again.
+      {"no time", 0, false, {{true, false, 7}, {false, false, 7}}, -1},
+      {"the longest", 3599999, true, {{true, false, 7}}, 3599999},
+  };
+  Build();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    LoggingStruct logging = config_->GetLogging();
+    logging.ResultsLogging = 1;
+    logging.LoggingMethod = 2;
+    logging.Time = c.seconds;
+    config_->SetLogging(logging);
+    testing_kit::PumpWaiting();
+    ASSERT_EQ(+config_->GetLogging().Time, c.seconds);
+    client_.ClearLog();
+    status_bar_.count_downs.clear();
+    vxd_->run_stops.clear();
+    vxd_->handed_back.clear();
+    const std::uint64_t start = time_.Now();
+    StartStop();
+    Run([&] { return time_.Now() >= start + 5000; }, 500);
+    EXPECT_EQ(vxd_->run_stops, c.driver);
+    EXPECT_EQ(config_->GetRunning(), c.running);
+    EXPECT_EQ(client_.Count(WM_COMMAND), c.running ? 1u : 2u);
+    EXPECT_EQ(client_.Count(morvane::kLoggingRunEnded, 0), c.running ? 0u : 1u);
+    ASSERT_FALSE(status_bar_.count_downs.empty());
+    EXPECT_EQ(status_bar_.count_downs.front().value, c.count_down);
+    // The count-down goes down, one second at a time, never past the end.
+    for (std::size_t i = 1; c.running && i < status_bar_.count_downs.size(); ++i) {
+      EXPECT_GE(status_bar_.count_downs[i].value, c.count_down - 5);
+    }
+    if (c.running) StartStop();
+    client_.set_defer_buffers(false);
+    testing_kit::PumpWaiting();
+    client_.set_defer_buffers(true);
+  }
+}
+
 TEST_F(CaptureTest, AStoppedTimedRunLeavesNoTimerForTheNext) {
   Build();
   LoggingStruct logging = config_->GetLogging();
