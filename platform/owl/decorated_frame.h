@@ -58,7 +58,9 @@ class TDecoratedMDIFrame : public TMDIFrame, public TDecoratedFrame {
   void SetupWindow() override;
   LPCSTR GetClassName() override { return "OwlDecoratedMDIFrame"; }
   HWND GetCommandTarget() override { return TMDIFrame::GetCommandTarget(); }
-  LRESULT EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) override { return TMDIFrame::EvCommand(id, hWndCtl, notifyCode); }
+  LRESULT EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) override {
+    return TMDIFrame::EvCommand(id, hWndCtl, notifyCode);
+  }
   bool AssignMenu(TResId menuResId) override { return TMDIFrame::AssignMenu(menuResId); }
   void LayoutClient() override { TDecoratedFrame::LayoutClient(); }
 

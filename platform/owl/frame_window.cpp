@@ -89,8 +89,10 @@ bool TFrameWindow::AssignMenu(TResId menuResId) {
 
 void TFrameWindow::SetMenuDescr(const TMenuDescr& menuDescr) {
   MenuDescr = std::make_unique<TMenuDescr>(menuDescr);
-  if (GetHandle()) AssignMenu(menuDescr.GetId());
-  else Attr.Menu = menuDescr.GetId();
+  if (GetHandle())
+    AssignMenu(menuDescr.GetId());
+  else
+    Attr.Menu = menuDescr.GetId();
 }
 
 bool TFrameWindow::SetIcon(TModule*, TResId iconResId) {

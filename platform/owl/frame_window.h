@@ -16,8 +16,8 @@
 
 class TFrameWindow : virtual public TWindow {
  public:
-  TFrameWindow(TWindow* parent, const char* title = nullptr, TWindow* clientWnd = nullptr,
-               bool shrinkToClient = false, TModule* module = nullptr);
+  TFrameWindow(TWindow* parent, const char* title = nullptr, TWindow* clientWnd = nullptr, bool shrinkToClient = false,
+               TModule* module = nullptr);
 
   TWindow* GetClientWindow() const { return ClientWnd; }
   // Puts `clientWnd` in the client area; returns the previous client (not deleted).

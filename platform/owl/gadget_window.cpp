@@ -158,8 +158,8 @@ void TGadgetWindow::GetDesiredSize(TSize& size) {
 void TGadgetWindow::LayoutGadgets(TTileDirection direction, TLayoutInfo& layout) {
   const TRect client = HWindow ? GetClientRect() : TRect(0, 0, Attr.W, Attr.H);
   const bool horizontal = direction == Horizontal;
-  const int length = horizontal ? client.Width() - Margins.Left - Margins.Right
-                                : client.Height() - Margins.Top - Margins.Bottom;
+  const int length =
+      horizontal ? client.Width() - Margins.Left - Margins.Right : client.Height() - Margins.Top - Margins.Bottom;
   std::vector<TSize> wants(gadgets_.size());
   int fixed = 0, wide = 0;
   for (std::size_t i = 0; i < gadgets_.size(); ++i) {

@@ -44,8 +44,8 @@ TSize TFont::GetTextExtent(const char* text) const {
 }
 
 TGadgetWindowFont::TGadgetWindowFont(int pointSize, bool bold, bool italic)
-    : TFont("MS Sans Serif", -MulDiv(pointSize, 96, 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL,
-            VARIABLE_PITCH | FF_SWISS, italic) {}
+    : TFont("MS Sans Serif", -MulDiv(pointSize, 96, 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, VARIABLE_PITCH | FF_SWISS,
+            italic) {}
 
 TPalette::TPalette(const LOGPALETTE* logPalette) { Handle = CreatePalette(logPalette); }
 

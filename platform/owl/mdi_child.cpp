@@ -5,8 +5,7 @@
 #include "platform/win/send.h"
 #include "platform/win/window_state.h"
 
-TMDIChild::TMDIChild(TMDIClient& parent, const char* title, TWindow* clientWnd, bool shrinkToClient,
-                     TModule* module) {
+TMDIChild::TMDIChild(TMDIClient& parent, const char* title, TWindow* clientWnd, bool shrinkToClient, TModule* module) {
   TWindow::Init(&parent, title, module);
   TFrameWindow::Init(clientWnd, shrinkToClient);
   Attr.Style = WS_VISIBLE | WS_CLIPCHILDREN;
@@ -17,8 +16,7 @@ TMDIChild::TMDIChild(TMDIClient& parent, const char* title, TWindow* clientWnd, 
 HWND TMDIChild::PerformCreate() {
   TMDIClient* client = GetMDIClient();
   if (!client || !client->GetHandle()) return nullptr;
-  MDICREATESTRUCT create{GetClassName(), Title.c_str(), Module ? Module->GetHandle() : nullptr,
-                         Attr.X,         Attr.Y,        Attr.W,
+  MDICREATESTRUCT create{GetClassName(), Title.c_str(), Module ? Module->GetHandle() : nullptr, Attr.X, Attr.Y, Attr.W,
                          Attr.H,         Attr.Style,    reinterpret_cast<LPARAM>(Attr.Param)};
   owl::internal::SetCreating(this);
   const auto hwnd =

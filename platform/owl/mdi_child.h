@@ -10,8 +10,8 @@
 
 class TMDIChild : virtual public TFrameWindow {
  public:
-  TMDIChild(TMDIClient& parent, const char* title = nullptr, TWindow* clientWnd = nullptr,
-            bool shrinkToClient = false, TModule* module = nullptr);
+  TMDIChild(TMDIClient& parent, const char* title = nullptr, TWindow* clientWnd = nullptr, bool shrinkToClient = false,
+            TModule* module = nullptr);
 
   TMDIClient* GetMDIClient() const { return dynamic_cast<TMDIClient*>(GetParent()); }
   void Destroy(int retVal = 0) override;

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr DWORD kChildStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_CAPTION |
-                              WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr DWORD kChildStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_CAPTION | WS_THICKFRAME |
+                              WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
 // How far each cascaded child lies from the one before: its caption and top border.
 int CascadeStep(HWND child) {
@@ -59,9 +59,7 @@ void TMDIClient::GetWindowClass(WNDCLASS& windowClass) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::intptr_t>(COLOR_APPWORKSPACE + 1));
 }
 
-TMDIChild* TMDIClient::GetActiveMDIChild() const {
-  return dynamic_cast<TMDIChild*>(GetWindowPtr(active_));
-}
+TMDIChild* TMDIClient::GetActiveMDIChild() const { return dynamic_cast<TMDIChild*>(GetWindowPtr(active_)); }
 
 bool TMDIClient::IsChildMaximized() const { return active_ && ::IsZoomed(active_); }
 

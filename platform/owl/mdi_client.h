@@ -118,8 +118,8 @@ class TMDIClient : virtual public TWindow {
 
   HWND active_ = nullptr;
   HMENU window_menu_ = nullptr;
-  int next_slot_ = 0;             // cascade place of the next new child
-  std::string frame_title_;       // the frame's own caption while a child is maximised
+  int next_slot_ = 0;        // cascade place of the next new child
+  std::string frame_title_;  // the frame's own caption while a child is maximised
   bool showing_maximized_ = false;
   bool mdi_initialised_ = false;
 

@@ -17,7 +17,7 @@ class TResId {
  public:
   TResId() = default;
   TResId(int id) : id_(MAKEINTRESOURCE(static_cast<WORD>(id))) {}  // NOLINT: as OWL converts
-  TResId(LPCSTR name) : id_(name) {}                                 // NOLINT
+  TResId(LPCSTR name) : id_(name) {}                               // NOLINT
 
   operator LPCSTR() const { return id_; }  // NOLINT
   bool IsString() const { return id_ && !IS_INTRESOURCE(id_); }

@@ -12,8 +12,8 @@ inline constexpr int IDG_MESSAGE = 30000;
 
 class TStatusBar : public TGadgetWindow {
  public:
-  TStatusBar(TWindow* parent = nullptr, TGadget::TBorderStyle borderStyle = TGadget::Recessed,
-             UINT modeIndicators = 0, TFont* font = nullptr, TModule* module = nullptr);
+  TStatusBar(TWindow* parent = nullptr, TGadget::TBorderStyle borderStyle = TGadget::Recessed, UINT modeIndicators = 0,
+             TFont* font = nullptr, TModule* module = nullptr);
 
   // The message field's text.
   void SetText(const char* text);

@@ -166,9 +166,9 @@ HWND TWindow::PerformCreate() {
   }
   if (!Attr.AccelTable.IsNull() && !HAccel) HAccel = Module->LoadAccelerators(Attr.AccelTable);
   owl::internal::SetCreating(this);
-  const HWND hwnd = CreateWindowEx(Attr.ExStyle, GetClassName(), Title.c_str(), Attr.Style, Attr.X, Attr.Y, Attr.W,
-                                   Attr.H, Parent ? Parent->GetHandle() : nullptr, menu,
-                                   Module ? Module->GetHandle() : nullptr, Attr.Param);
+  const HWND hwnd =
+      CreateWindowEx(Attr.ExStyle, GetClassName(), Title.c_str(), Attr.Style, Attr.X, Attr.Y, Attr.W, Attr.H,
+                     Parent ? Parent->GetHandle() : nullptr, menu, Module ? Module->GetHandle() : nullptr, Attr.Param);
   owl::internal::SetCreating(nullptr);
   return hwnd;
 }

@@ -49,17 +49,17 @@ enum TTransferDirection { tdGetData, tdSetData, tdSizeData };
 
 // Window flags (SetFlag, IsFlagSet).
 enum TWindowFlag : unsigned {
-  wfAlias = 0x0001,           // the object wraps a window made elsewhere; it never destroys it
-  wfAutoCreate = 0x0002,      // made with the parent's window
-  wfFromResource = 0x0004,    // a control of a dialog template: bound to the template's control
-  wfShrinkToClient = 0x0008,  // a frame sized to its client window
-  wfMainWindow = 0x0010,      // the application's main window
-  wfFullyCreated = 0x0020,    // SetupWindow has run
-  wfModalWindow = 0x0040,     // running in BeginModal
-  wfTransfer = 0x0080,        // takes part in its parent's transfer
-  wfPredefinedClass = 0x0100, // a class of another layer: subclassed
-  wfDeleteOnClose = 0x0200,   // deleted once its window is destroyed
-  wfCleanedUp = 0x0400,       // CleanupWindow has run for this window
+  wfAlias = 0x0001,            // the object wraps a window made elsewhere; it never destroys it
+  wfAutoCreate = 0x0002,       // made with the parent's window
+  wfFromResource = 0x0004,     // a control of a dialog template: bound to the template's control
+  wfShrinkToClient = 0x0008,   // a frame sized to its client window
+  wfMainWindow = 0x0010,       // the application's main window
+  wfFullyCreated = 0x0020,     // SetupWindow has run
+  wfModalWindow = 0x0040,      // running in BeginModal
+  wfTransfer = 0x0080,         // takes part in its parent's transfer
+  wfPredefinedClass = 0x0100,  // a class of another layer: subclassed
+  wfDeleteOnClose = 0x0200,    // deleted once its window is destroyed
+  wfCleanedUp = 0x0400,        // CleanupWindow has run for this window
 };
 
 struct TWindowAttr {

@@ -9,6 +9,7 @@
 #include "platform/win/window_position.h"
 #include "platform/owl/dc.h"
 #include "platform/owl/internal/window_map.h"
+#include "platform/owl/scroll_bar.h"
 #include "platform/owl/window.h"
 #include "platform/gdi/shapes.h"
 #include "platform/ui/subclass.h"
@@ -126,9 +127,7 @@ LRESULT TWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return HWindow ? ::SendMessage(HWindow, msg, wParam, lParam) : 0;
 }
 
-bool TWindow::PreProcessMsg(MSG& msg) {
-  return HAccel && HWindow && TranslateAccelerator(HWindow, HAccel, &msg) != 0;
-}
+bool TWindow::PreProcessMsg(MSG& msg) { return HAccel && HWindow && TranslateAccelerator(HWindow, HAccel, &msg) != 0; }
 
 bool TWindow::IdleAction(long idleCount) {
   bool more = false;
@@ -184,6 +183,8 @@ DEFINE_RESPONSE_TABLE1(TWindow, TEventHandler)
   EV_WM_DESTROY,
   EV_WM_CREATE,
   EV_WM_CTLCOLOR,
+  EV_WM_HSCROLL,
+  EV_WM_VSCROLL,
 END_RESPONSE_TABLE;
 // clang-format on
 
@@ -244,8 +245,18 @@ void TWindow::EvNCMouseMove(UINT, TPoint&) { DefaultProcessing(); }
 void TWindow::EvKeyDown(UINT, UINT, UINT) { DefaultProcessing(); }
 void TWindow::EvKeyUp(UINT, UINT, UINT) { DefaultProcessing(); }
 void TWindow::EvChar(UINT, UINT, UINT) { DefaultProcessing(); }
-void TWindow::EvHScroll(UINT, UINT, HWND) { DefaultProcessing(); }
-void TWindow::EvVScroll(UINT, UINT, HWND) { DefaultProcessing(); }
+// A scroll-bar control's message moves the control (TScrollBar), then the default.
+void TWindow::EvHScroll(UINT scrollCode, UINT thumbPos, HWND hWndCtl) {
+  if (auto* bar = dynamic_cast<TScrollBar*>(GetWindowPtr(hWndCtl)))
+    bar->ScrollBy(scrollCode, static_cast<int>(thumbPos));
+  DefaultProcessing();
+}
+
+void TWindow::EvVScroll(UINT scrollCode, UINT thumbPos, HWND hWndCtl) {
+  if (auto* bar = dynamic_cast<TScrollBar*>(GetWindowPtr(hWndCtl)))
+    bar->ScrollBy(scrollCode, static_cast<int>(thumbPos));
+  DefaultProcessing();
+}
 void TWindow::EvParentNotify(UINT, UINT, UINT) { DefaultProcessing(); }
 void TWindow::EvPaletteChanged(HWND) { DefaultProcessing(); }
 bool TWindow::EvQueryNewPalette() { return DefaultProcessing() != 0; }

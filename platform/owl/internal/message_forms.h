@@ -10,7 +10,6 @@
 #include "platform/ui/forward.h"
 #include "platform/win/window.h"
 
-
 namespace owl::internal {
 
 inline TPoint PointOf(LPARAM lParam) { return TPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); }
