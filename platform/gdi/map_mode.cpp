@@ -151,7 +151,8 @@ BOOL GetViewportOrgEx(HDC handle, LPPOINT point) {
 BOOL LPtoDP(HDC handle, LPPOINT points, int count) {
   auto dc = Dc(handle);
   if (!dc || (!points && count > 0)) return FALSE;
-  for (int i = 0; i < count; ++i) points[i] = POINT{dc->mapping.ToDeviceX(points[i].x), dc->mapping.ToDeviceY(points[i].y)};
+  for (int i = 0; i < count; ++i)
+    points[i] = POINT{dc->mapping.ToDeviceX(points[i].x), dc->mapping.ToDeviceY(points[i].y)};
   return TRUE;
 }
 

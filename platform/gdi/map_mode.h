@@ -4,7 +4,8 @@
 //
 // Every primitive takes logical coordinates; text under a scaling mapping is
 // drawn with its font's height taken in logical units (a -10 font is 10
-// logical units high), and measured back in logical units. MM_TEXT is one
+// logical units high), and measured back in logical units; a wide pen's width
+// is in logical units too, while a pen of width 0 or 1 stays one pixel. MM_TEXT is one
 // logical unit per pixel; MM_ANISOTROPIC takes both extents as set;
 // MM_ISOTROPIC keeps one unit equally long across and down (the viewport
 // extent shrinks on the longer side); the metric and English modes run y

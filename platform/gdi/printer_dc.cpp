@@ -250,8 +250,8 @@ int PrinterCaps(DeviceContext& dc, int index) {
 }
 
 HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, const void* devmode) {
-  const bool pdf = (driver && strcasecmp(driver, kPdfPrinterDriver) == 0) ||
-                   (device && strcasecmp(device, kPdfPrinterName) == 0);
+  const bool pdf =
+      (driver && strcasecmp(driver, kPdfPrinterDriver) == 0) || (device && strcasecmp(device, kPdfPrinterName) == 0);
   if (!pdf) return nullptr;
   short paper = DMPAPER_LETTER, orientation = DMORIENT_PORTRAIT;
   if (devmode) {

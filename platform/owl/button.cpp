@@ -2,8 +2,7 @@
 
 #include "platform/ui/button.h"
 
-TButton::TButton(TWindow* parent, int id, const char* text, int x, int y, int w, int h, bool isDefault,
-                 TModule* module)
+TButton::TButton(TWindow* parent, int id, const char* text, int x, int y, int w, int h, bool isDefault, TModule* module)
     : TControl(parent, id, text, x, y, w, h, module), IsDefPB(isDefault) {
   Attr.Style |= isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
 }

@@ -4,8 +4,7 @@
 
 #include "platform/ui/combo_box.h"
 
-TComboBox::TComboBox(TWindow* parent, int id, int x, int y, int w, int h, DWORD style, UINT textLimit,
-                     TModule* module)
+TComboBox::TComboBox(TWindow* parent, int id, int x, int y, int w, int h, DWORD style, UINT textLimit, TModule* module)
     : TStatic(parent, id, nullptr, x, y, w, h, textLimit, module) {
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | WS_VSCROLL | style;
   EnableTransfer();
@@ -26,11 +25,15 @@ int TComboBox::InsertString(const char* str, int index) {
   return static_cast<int>(SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(str)));
 }
 
-int TComboBox::DeleteString(int index) { return static_cast<int>(SendMessage(CB_DELETESTRING, static_cast<WPARAM>(index))); }
+int TComboBox::DeleteString(int index) {
+  return static_cast<int>(SendMessage(CB_DELETESTRING, static_cast<WPARAM>(index)));
+}
 void TComboBox::ClearList() { SendMessage(CB_RESETCONTENT); }
 int TComboBox::GetCount() const { return static_cast<int>(SendMessage(CB_GETCOUNT)); }
 int TComboBox::GetSelIndex() const { return static_cast<int>(SendMessage(CB_GETCURSEL)); }
-int TComboBox::SetSelIndex(int index) { return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index))); }
+int TComboBox::SetSelIndex(int index) {
+  return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index)));
+}
 
 int TComboBox::SetSelString(const char* str, int searchIndex) {
   return static_cast<int>(

@@ -61,7 +61,7 @@ void TDecoratedFrame::LayoutClient() {
   // Bars first, each at its wanted thickness; the client gets the rest.
   for (const TDecoration& d : Decorations) {
     TWindow* bar = d.Window;
-    if (!bar->GetHandle() || !bar->IsWindowVisible()) continue;
+    if (!bar->GetHandle() || !(bar->GetStyle() & WS_VISIBLE)) continue;
     TSize want(bar->Attr.W, bar->Attr.H);
     if (auto* gadgets = dynamic_cast<TGadgetWindow*>(bar)) {
       gadgets->GetDesiredSize(want);

@@ -22,7 +22,9 @@ int TListBox::InsertString(const char* str, int index) {
   return static_cast<int>(SendMessage(LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(str)));
 }
 
-int TListBox::DeleteString(int index) { return static_cast<int>(SendMessage(LB_DELETESTRING, static_cast<WPARAM>(index))); }
+int TListBox::DeleteString(int index) {
+  return static_cast<int>(SendMessage(LB_DELETESTRING, static_cast<WPARAM>(index)));
+}
 void TListBox::ClearList() { SendMessage(LB_RESETCONTENT); }
 int TListBox::GetCount() const { return static_cast<int>(SendMessage(LB_GETCOUNT)); }
 bool TListBox::IsMultipleSel() const { return (GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -47,9 +49,7 @@ std::vector<int> TListBox::GetSelIndexes() const {
   return indexes;
 }
 
-int TListBox::SetSel(int index, bool select) {
-  return static_cast<int>(SendMessage(LB_SETSEL, select, index));
-}
+int TListBox::SetSel(int index, bool select) { return static_cast<int>(SendMessage(LB_SETSEL, select, index)); }
 
 int TListBox::GetStringLen(int index) const {
   return static_cast<int>(SendMessage(LB_GETTEXTLEN, static_cast<WPARAM>(index)));

@@ -72,6 +72,17 @@ std::vector<HWND> TMDIClient::ChildWindows(bool all) const {
   return children;
 }
 
+std::vector<HWND> TMDIClient::ChildrenInOrder() {
+  made_.erase(std::remove_if(made_.begin(), made_.end(),
+                             [this](HWND h) { return !::IsWindow(h) || ::GetParent(h) != HWindow; }),
+              made_.end());
+  std::vector<HWND> ordered;
+  for (HWND child : made_) {
+    if (::IsWindowVisible(child)) ordered.push_back(child);
+  }
+  return ordered;
+}
+
 bool TMDIClient::CanClose() {
   for (HWND child : ChildWindows(true)) {
     TWindow* window = GetWindowPtr(child);
@@ -117,8 +128,7 @@ bool TMDIClient::PreProcessMsg(MSG& msg) { return TWindow::PreProcessMsg(msg); }
 LRESULT TMDIClient::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
   // An item of the Window menu's list activates its child.
   if (!hWndCtl && id >= kFirstMdiChildId && id < kFirstMdiChildId + 0xF0) {
-    const std::vector<HWND> children = ChildWindows();
-    std::vector<HWND> ordered(children.rbegin(), children.rend());
+    const std::vector<HWND> ordered = ChildrenInOrder();
     const std::size_t index = id - kFirstMdiChildId;
     if (index < ordered.size()) {
       if (::IsIconic(ordered[index])) ::ShowWindow(ordered[index], SW_RESTORE);
@@ -205,6 +215,7 @@ HWND TMDIClient::MdiCreate(const MDICREATESTRUCT& create) {
                                     style & ~WS_VISIBLE, x, y, cx, cy, HWindow, reinterpret_cast<HMENU>(id),
                                     create.hOwner, reinterpret_cast<LPVOID>(create.lParam));
   if (!child) return nullptr;
+  made_.push_back(child);
   if (create.style & WS_VISIBLE) {
     ::ShowWindow(child, SW_SHOWNORMAL);
     MdiActivate(child);
@@ -419,11 +430,11 @@ void TMDIClient::RefreshWindowMenu() {
   if (last >= 0 && (GetMenuState(window_menu_, static_cast<UINT>(last), MF_BYPOSITION) & MF_SEPARATOR)) {
     ::DeleteMenu(window_menu_, static_cast<UINT>(last), MF_BYPOSITION);
   }
-  const std::vector<HWND> children = ChildWindows();
+  const std::vector<HWND> children = ChildrenInOrder();
   if (children.empty()) return;
   ::AppendMenu(window_menu_, MF_SEPARATOR, 0, nullptr);
   int number = 1;
-  for (auto at = children.rbegin(); at != children.rend(); ++at, ++number) {
+  for (auto at = children.begin(); at != children.end(); ++at, ++number) {
     char title[200] = "";
     ::GetWindowText(*at, title, sizeof title);
     const std::string text = "&" + std::to_string(number) + " " + title;

@@ -114,9 +114,12 @@ class TMDIClient : virtual public TWindow {
   void ShowFrameTitle();
   // The children, top of the z-order first; `all` includes hidden ones.
   std::vector<HWND> ChildWindows(bool all = false) const;
+  // The visible children in the order they were made.
+  std::vector<HWND> ChildrenInOrder();
   void RestoreMaximized();
 
   HWND active_ = nullptr;
+  std::vector<HWND> made_;  // the children in the order they were made, for the Window menu
   HMENU window_menu_ = nullptr;
   int next_slot_ = 0;        // cascade place of the next new child
   std::string frame_title_;  // the frame's own caption while a child is maximised

@@ -6,8 +6,8 @@
 #include "platform/ui/command_ids.h"
 #include "platform/ui/common_dialog.h"
 
-TOpenSaveDialog::TData::TData(DWORD flags, const char* filter, const char*, const char* initialDir,
-                              const char* defExt, int maxPath, int filterIndex)
+TOpenSaveDialog::TData::TData(DWORD flags, const char* filter, const char*, const char* initialDir, const char* defExt,
+                              int maxPath, int filterIndex)
     : Flags(flags), FilterIndex(filterIndex), MaxPath(maxPath > 0 ? maxPath : MAX_PATH) {
   file_name_.assign(static_cast<std::size_t>(MaxPath), '\0');
   FileName = file_name_.data();

@@ -109,8 +109,8 @@ void TPrinter::Setup(TWindow* parent) {
 }
 
 std::unique_ptr<TPrintDC> TPrinter::MakeDC() {
-  auto dc = std::make_unique<TPrintDC>(Data.GetDriverName(), Data.GetDeviceName(), Data.GetOutputName(),
-                                       Data.GetDevMode());
+  auto dc =
+      std::make_unique<TPrintDC>(Data.GetDriverName(), Data.GetDeviceName(), Data.GetOutputName(), Data.GetDevMode());
   if (!dc->IsOK()) return nullptr;
   return dc;
 }

@@ -74,8 +74,7 @@ inline constexpr UINT IDD_ABORTDIALOG = 32599;       // the "Printing" dialog's 
 
 class TPrinterAbortDlg : public TDialog {
  public:
-  TPrinterAbortDlg(TWindow* parent, const char* title, const char* device, const char* port,
-                   TModule* module = nullptr);
+  TPrinterAbortDlg(TWindow* parent, const char* title, const char* device, const char* port, TModule* module = nullptr);
   void SetupWindow() override;
   void CmCancel() override;
 
@@ -89,8 +88,14 @@ class TPrinterAbortDlg : public TDialog {
 
 class TPrinter {
  public:
-  enum TPrinterError { NoError = 0, OutOfMemory = -5, OutOfDisk = -4, UserAbort = -3, ManagerAbort = -2,
-                       GeneralError = -1 };
+  enum TPrinterError {
+    NoError = 0,
+    OutOfMemory = -5,
+    OutOfDisk = -4,
+    UserAbort = -3,
+    ManagerAbort = -2,
+    GeneralError = -1
+  };
 
   explicit TPrinter(TApplication* app = nullptr);
   virtual ~TPrinter();

@@ -19,7 +19,7 @@ namespace ui {
 struct BitmapTemplate {
   int width;
   int height;
-  int bits_per_pixel;             // 8 or 32
+  int bits_per_pixel;                // 8 or 32
   std::span<const RGBQUAD> colours;  // 8 bits: the colour table
   const void* pixels;
 };

@@ -19,7 +19,7 @@ class PrinterDc : public DeviceContext {
   PrinterDc(short paper, short orientation);
   ~PrinterDc() override;
 
-  int page_width() const { return width_; }   // pixels
+  int page_width() const { return width_; }  // pixels
   int page_height() const { return height_; }
   int width_mm() const { return width_mm_; }
   int height_mm() const { return height_mm_; }
