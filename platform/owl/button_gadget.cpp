@@ -58,13 +58,13 @@ void TButtonGadget::Paint(TDC& dc) {
     dc.BitBlt(x, y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
     return;
   }
-  // Greyed: the glyph's drawn pixels embossed, white below right, grey above.
-  const COLORREF face_colour = TColor::Sys3dFace.GetValue();
+  // Greyed: the glyph's dark pixels embossed, white below right, grey above.
   for (int pass = 0; pass < 2; ++pass) {
     const COLORREF ink = pass == 0 ? TColor::Sys3dHilight.GetValue() : TColor::Sys3dShadow.GetValue();
     for (int gy = 0; gy < info.bmHeight; ++gy) {
       for (int gx = 0; gx < info.bmWidth; ++gx) {
-        if (::GetPixel(memory, gx, gy) == face_colour) continue;
+        const COLORREF c = ::GetPixel(memory, gx, gy);
+        if (GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c) >= 128 * 10) continue;
         dc.SetPixel(x + gx + (pass == 0 ? 1 : 0), y + gy + (pass == 0 ? 1 : 0), ink);
       }
     }

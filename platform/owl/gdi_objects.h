@@ -1,5 +1,5 @@
 // The class library's drawing objects: TPen, TBrush, TFont, TPalette,
-// TBitmap, TRegion (and TDib, dib.h). Each owns its GDI handle and deletes
+// TBitmap, TRegion. Each owns its GDI handle and deletes
 // it when it goes, unless it was made from a handle it does not own
 // (NoAutoDelete). A DC that has one selected gives it back before either goes
 // (TDC restores its objects when it goes).

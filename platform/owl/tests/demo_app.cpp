@@ -112,8 +112,7 @@ constexpr ui::DialogItem kSettingsItems[] = {
     {IDCANCEL, WC_BUTTON, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 164, 110, 50, 14},
 };
 constexpr ui::DialogTemplate kSettingsDialog{
-    "Chart Settings", DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 221, 131,
-    kSettingsItems};
+    "Chart Settings", DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 221, 131, kSettingsItems};
 
 // The chart an MDI child shows: a Gaussian profile over a grid.
 class TChart : public TWindow {
@@ -275,7 +274,9 @@ void TDemoFrame::CmFilePrintSetup() {
 }
 
 void TDemoFrame::CmToggleGrid() { Grid = !Grid; }
-void TDemoFrame::CeToggleGrid(TCommandEnabler& enabler) { enabler.SetCheck(Grid ? TCommandEnabler::Checked : TCommandEnabler::Unchecked); }
+void TDemoFrame::CeToggleGrid(TCommandEnabler& enabler) {
+  enabler.SetCheck(Grid ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+}
 
 // clang-format off
 DEFINE_RESPONSE_TABLE1(TDemoApp, TApplication)
@@ -307,6 +308,45 @@ void TDemoPrintout::GetDialogInfo(int& minPage, int& maxPage, int& selFromPage, 
   selFromPage = selToPage = 0;
 }
 
+namespace {
+
+// An 8-bit picture of a beam spot, dark in the middle on a grey scale that
+// runs from white (0) to black (255), stretched over `area`.
+void PrintBeamImage(TDC& dc, const TRect& area) {
+  constexpr int kSide = 64;
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+  } info{};
+  info.header.biSize = sizeof info.header;
+  info.header.biWidth = kSide;
+  info.header.biHeight = kSide;
+  info.header.biPlanes = 1;
+  info.header.biBitCount = 8;
+  info.header.biClrUsed = 256;
+  for (int i = 0; i < 256; ++i) {
+    const auto level = static_cast<BYTE>(255 - i);
+    info.colours[i] = RGBQUAD{level, level, level, 0};
+  }
+  std::vector<BYTE> pixels(kSide * kSide);  // rows of 64 are already 4-byte aligned
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const double dx = (x - kSide / 2 + 0.5) / 12.0, dy = (y - kSide / 2 + 0.5) / 9.0;
+      pixels[static_cast<std::size_t>(y) * kSide + x] = static_cast<BYTE>(255 * std::exp(-(dx * dx + dy * dy) / 2));
+    }
+  }
+  dc.StretchDIBits(area, TRect(0, 0, kSide, kSide), pixels.data(), reinterpret_cast<const BITMAPINFO&>(info),
+                   DIB_RGB_COLORS);
+  TPen frame(TColor::Black, 1);
+  dc.SelectObject(frame);
+  dc.SelectStockObject(NULL_BRUSH);
+  dc.Rectangle(area);
+  dc.RestorePen();
+  dc.RestoreBrush();
+}
+
+}  // namespace
+
 void TDemoPrintout::PrintPage(int page, TRect&, unsigned) {
   Printed.push_back(page);
   TPrintDC& dc = *DC;
@@ -321,6 +361,7 @@ void TDemoPrintout::PrintPage(int page, TRect&, unsigned) {
     TBrush black(TColor::Black);
     dc.FillRect(TRect(25, 25, 125, 125), black);
     dc.TextOut(150, 50, title.c_str());
+    PrintBeamImage(dc, TRect(50, 200, 350, 500));
   } else {
     dc.TextOut(50, 50, title.c_str());
     TPen rule(TColor::Black, 4);  // 4/100 inch

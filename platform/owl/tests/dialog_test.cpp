@@ -133,8 +133,8 @@ TEST_F(DialogDemo, TheInputDialogFillsTheCallersBuffer) {
 TEST_F(DialogDemo, TheOpenDialogReturnsThePathOrTheError) {
   testing_kit::TempDir dir("open");
   std::ofstream(dir / "run.cfg") << "x";
-  TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, "Configuration|*.cfg|All Files (*.*)|*.*|",
-                              nullptr, dir.path().c_str(), "cfg");
+  TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, "Configuration|*.cfg|All Files (*.*)|*.*|", nullptr,
+                              dir.path().c_str(), "cfg");
   testing_kit::ScriptedDialogs dialogs;
   dialogs.AnswerFileName("run.cfg");
   dialogs.Cancel();

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <set>
 
+#include "platform/gdi/surface32.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/owl/tests/demo_app.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
@@ -35,6 +39,22 @@ class MdiDemo : public testing::Test {
     return TRect(corner, r.Size());
   }
 
+  // The colours a control-bar gadget shows inside its edges in the frame's picture.
+  std::set<COLORREF> ColoursOf(const TGadget& gadget) {
+    TPoint corner = gadget.GetBounds().TopLeft();
+    frame->ControlBar->ClientToScreen(corner);
+    const TRect window = frame->GetWindowRect();
+    const auto surface = gdi::WindowSurface(frame->GetHandle());
+    std::set<COLORREF> colours;
+    for (int y = 2; y < gadget.GetBounds().Height() - 2; ++y) {
+      for (int x = 2; x < gadget.GetBounds().Width() - 2; ++x) {
+        const std::uint32_t p = surface->PixelAt(corner.x - window.left + x, corner.y - window.top + y);
+        colours.insert(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+      }
+    }
+    return colours;
+  }
+
   owl_demo::TDemoApp app;
   owl_demo::TDemoFrame* frame = nullptr;
   TMDIClient* client = nullptr;
@@ -46,7 +66,7 @@ TEST_F(MdiDemo, CommandsReachTheActiveChildThenTheFrameThenTheApplication) {
   Command(owl_demo::CM_FILENEW);
   Command(owl_demo::CM_EDITCOPY);  // the active child, chart 2
   client->HandleMessage(WM_MDINEXT);
-  Command(owl_demo::CM_EDITCOPY);  // now chart 1
+  Command(owl_demo::CM_EDITCOPY);   // now chart 1
   Command(owl_demo::CM_HELPABOUT);  // the application's
   EXPECT_EQ(handled, (std::vector<std::string>{"frame: new", "frame: new", "child 2: copy", "child 1: copy",
                                                "application: about"}));
@@ -67,6 +87,14 @@ TEST_F(MdiDemo, EnablersGreyMenuItemsAndGadgetsWhenIdle) {
   EXPECT_FALSE(copy->GetEnabled());
   EXPECT_FALSE(paste->GetEnabled());
   EXPECT_TRUE(print->GetEnabled());
+  // Inside its edges a greyed button shows the glyph embossed in the 3-D
+  // colours only; an enabled one shows the glyph's own (its black outline).
+  frame->ControlBar->UpdateWindow();
+  const std::set<COLORREF> embossed{GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNHIGHLIGHT),
+                                    GetSysColor(COLOR_BTNSHADOW)};
+  EXPECT_EQ(ColoursOf(*paste), embossed);
+  EXPECT_EQ(ColoursOf(*copy), embossed);
+  EXPECT_EQ(ColoursOf(*print).count(RGB(0, 0, 0)), 1u);
 
   frame->NewChild();
   app.IdleAction(1);  // only the first idle call enables
@@ -90,8 +118,10 @@ TEST_F(MdiDemo, TileAndCascadeGiveTheirRectangles) {
 
   // Five: floor(sqrt(5)) = 2 rows, 5 / 2 = 2 columns, the last column taking three.
   client->TileChildren(MDITILE_VERTICAL);
-  const TRect tiled[] = {{0, 0, w / 2, h / 2},         {0, h / 2, w / 2, 2 * (h / 2)},
-                         {w / 2, 0, 2 * (w / 2), h / 3}, {w / 2, h / 3, 2 * (w / 2), 2 * (h / 3)},
+  const TRect tiled[] = {{0, 0, w / 2, h / 2},
+                         {0, h / 2, w / 2, 2 * (h / 2)},
+                         {w / 2, 0, 2 * (w / 2), h / 3},
+                         {w / 2, h / 3, 2 * (w / 2), 2 * (h / 3)},
                          {w / 2, 2 * (h / 3), 2 * (w / 2), 3 * (h / 3)}};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
@@ -99,8 +129,10 @@ TEST_F(MdiDemo, TileAndCascadeGiveTheirRectangles) {
   }
   // Turned: two rows, the second holding three side by side.
   client->TileChildren(MDITILE_HORIZONTAL);
-  const TRect turned[] = {{0, 0, w / 2, h / 2},         {w / 2, 0, 2 * (w / 2), h / 2},
-                          {0, h / 2, w / 3, 2 * (h / 2)}, {w / 3, h / 2, 2 * (w / 3), 2 * (h / 2)},
+  const TRect turned[] = {{0, 0, w / 2, h / 2},
+                          {w / 2, 0, 2 * (w / 2), h / 2},
+                          {0, h / 2, w / 3, 2 * (h / 2)},
+                          {w / 3, h / 2, 2 * (w / 3), 2 * (h / 2)},
                           {2 * (w / 3), h / 2, 3 * (w / 3), 2 * (h / 2)}};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);

@@ -89,6 +89,12 @@ TEST_F(PrintDemo, ATwoPagePrintoutBecomesAPdfThatRendersAsDrawn) {
   }
   EXPECT_GT(one.At(2, 2), 200) << "the margin is white";
   EXPECT_GT(one.At(8, 120), 200) << "below the box";
+  // The 8-bit beam picture from 0.5 to 3.5 inch across, 2 to 5 down: black in
+  // the middle, grey one spot width out, white at its corner.
+  EXPECT_LT(one.At(40, 70), 40);
+  EXPECT_GT(one.At(51, 70), 60);
+  EXPECT_LT(one.At(51, 70), 180);
+  EXPECT_GT(one.At(14, 44), 200);
   int ink = 0;
   for (int y = 8; y < 16; ++y) {
     for (int x = 30; x < 150; ++x) ink += one.At(x, y) < 128;
