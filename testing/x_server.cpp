@@ -95,9 +95,7 @@ std::optional<XServer> StartXvfb() {
   return server;
 }
 
-bool HaveXvfb() {
-  return ::access("/usr/bin/Xvfb", X_OK) == 0 || std::system("command -v Xvfb >/dev/null 2>&1") == 0;
-}
+bool HaveXvfb() { return ::access("/usr/bin/Xvfb", X_OK) == 0 || std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
 bool UnderCi() {
   const char* ci = std::getenv("CI");

@@ -43,9 +43,9 @@ TEST(Display, TheSampleApplicationIsShownAndPhotographed) {
   std::filesystem::remove_all(out);
   std::filesystem::create_directories(out);
   testing_kit::TempDir logs("owl-demo");
-  std::optional<testing_kit::Process> demo = testing_kit::Process::Spawn(
-      {OWL_DEMO, "--out", out.string()}, testing_kit::DisplayEnvironment(*x, OWL_LSAN_SUPPRESSIONS),
-      (logs / "log").string());
+  std::optional<testing_kit::Process> demo =
+      testing_kit::Process::Spawn({OWL_DEMO, "--out", out.string()},
+                                  testing_kit::DisplayEnvironment(*x, OWL_LSAN_SUPPRESSIONS), (logs / "log").string());
   ASSERT_TRUE(demo);
   const std::optional<int> status = demo->WaitFor(std::chrono::seconds(120));
   ASSERT_TRUE(status.has_value()) << "the program did not end";
