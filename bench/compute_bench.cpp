@@ -65,10 +65,8 @@ void BM_ComputeHistograms(benchmark::State& state) {
   Work w;
   w.SetAperture(f.view());
   POINT peak, valley;
-  AgainstReadPass(state, f, [&] {
-    benchmark::DoNotOptimize(morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(),
-                                                 peak, valley, w.yxx.data()));
-  });
+  AgainstReadPass(state, f,
+                  [&] { benchmark::DoNotOptimize(morvane::Histograms(f.view(), w.frame_sums(), 0, peak, valley)); });
 }
 BENCHMARK(BM_ComputeHistograms)->Apply(Sizes);
 
@@ -138,7 +136,8 @@ BENCHMARK(BM_ComputeStage)
 // 2048 like the frame store's. Settings: 0 the defaults (4-sigma widths, no
 // aperture, optional stages off); 1 the 90/10 knife edge with the Gaussian fit
 // and the top hat; 2 in beam axes, with the automatic aperture, the Gaussian
-// fit, the top hat and the divergence.
+// fit, the top hat and the divergence. `threads` share the passes over frames
+// of a megapixel and more (the read pass beside them runs on one).
 class BenchClient : public morvane::MDIClientServices {
  public:
   BenchClient() {
@@ -159,6 +158,7 @@ class BenchComputations : public TComputations {
  public:
   using TComputations::TComputations;
   ComputationsStruct& comp() { return Comp; }
+  void SetThreads(int threads) { Work->SetThreads(threads); }
 };
 
 void BM_ComputeFrame(benchmark::State& state) {
@@ -172,6 +172,7 @@ void BM_ComputeFrame(benchmark::State& state) {
   testing_kit::FakeFrameStore frames(&config);
   frames.Load(1, f, morvane::kMaxFrameRows);
   BenchComputations compute(&config, &frames);
+  compute.SetThreads(static_cast<int>(state.range(3)));
   if (state.range(2) >= 1) {
     compute.comp().BeamWidthMethod = 1;
     compute.comp().Gauss = true;
@@ -192,9 +193,9 @@ void BM_ComputeFrame(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_ComputeFrame)
-    ->ArgNames({"cols", "rows", "settings"})
-    ->ArgsProduct({{640}, {480}, {0, 1, 2}})
-    ->ArgsProduct({{2048}, {2048}, {0, 1, 2}})
+    ->ArgNames({"cols", "rows", "settings", "threads"})
+    ->ArgsProduct({{640}, {480}, {0, 1, 2}, {1}})
+    ->ArgsProduct({{2048}, {2048}, {0, 1, 2}, {1, 4}})
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 

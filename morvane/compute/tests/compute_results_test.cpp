@@ -21,6 +21,7 @@
 #include "testing/morvane/beam_frames.h"
 #include "testing/morvane/config_fixture.h"
 #include "testing/morvane/frame_store_fake.h"
+#include "testing/morvane/vector_levels.h"
 #include "platform/win/message_queue.h"
 
 namespace {
@@ -30,6 +31,7 @@ using testing_kit::TestFrame;
 class TestComputations : public TComputations {
  public:
   using TComputations::TComputations;
+  void SetThreads(int threads) { Work->SetThreads(threads); }
   ComputationsStruct& comp() { return Comp; }
   std::int32_t peak() const { return Peak; }
   std::int32_t clip() const { return Clip; }
@@ -185,10 +187,21 @@ std::uint64_t Digest(std::uint64_t hash, const void* data, std::size_t size) {
   return hash;
 }
 
-class ComputeResults : public morvane_test::ConfigTest {
+// Every vector level with the passes on one thread, and the best level with
+// the passes of the large frames on three. (Every case runs in each: the
+// automatic aperture keeps fields from earlier measurements, so a digest
+// depends on the cases before it.)
+struct Build {
+  morvane::VectorLevel level;
+  int threads;
+};
+
+class ComputeResults : public morvane_test::ConfigTest, public ::testing::WithParamInterface<Build> {
  protected:
-  ComputeResults() : config_(MakeConfig()), frames_(config_.get()), compute_(config_.get(), &frames_) {
+  ComputeResults()
+      : config_(MakeConfig()), frames_(config_.get()), compute_(config_.get(), &frames_), level_(GetParam().level) {
     config_->SetComputations(&compute_);
+    compute_.SetThreads(GetParam().threads);
     Drain();
   }
 
@@ -230,6 +243,7 @@ class ComputeResults : public morvane_test::ConfigTest {
   std::unique_ptr<morvane_test::TestConfig> config_;
   testing_kit::FakeFrameStore frames_;
   TestComputations compute_;
+  testing_kit::ScopedVectorLevel level_;
 };
 
 // Large frames run fewer combinations.
@@ -247,7 +261,7 @@ struct Expected {
 
 #include "morvane/compute/tests/compute_results_digests.inc"
 
-TEST_F(ComputeResults, EveryResultBitAsBefore) {
+TEST_P(ComputeResults, EveryResultBitAsBefore) {
   const bool print = std::getenv("BEAM_PRINT_DIGESTS") != nullptr;
   std::size_t next = 0;
   for (const Frame& frame : Frames()) {
@@ -269,7 +283,23 @@ TEST_F(ComputeResults, EveryResultBitAsBefore) {
       }
     }
   }
-  if (!print) EXPECT_EQ(next, std::size(kExpected));
+  if (!print) {
+    EXPECT_EQ(next, std::size(kExpected));
+  }
 }
+
+std::vector<Build> Builds() {
+  std::vector<Build> builds;
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) builds.push_back({level, 1});
+  builds.push_back({morvane::BestVectorLevel(), 3});
+  return builds;
+}
+
+std::string BuildName(const ::testing::TestParamInfo<Build>& info) {
+  const char* const names[] = {"Baseline", "Avx2", "Avx512"};
+  return std::string(names[static_cast<int>(info.param.level)]) + "Threads" + std::to_string(info.param.threads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, ComputeResults, ::testing::ValuesIn(Builds()), BuildName);
 
 }  // namespace
