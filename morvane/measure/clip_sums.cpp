@@ -12,8 +12,8 @@ using internal::kMomentBlock;
 
 struct SpanClipSums {
   std::int32_t n;
-  std::int64_t e, ex;         // levels, levels times x
-  std::int64_t x, xx;         // x and x squared of the pixels, with kMoments
+  std::int64_t e, ex;  // levels, levels times x
+  std::int64_t x, xx;  // x and x squared of the pixels, with kMoments
 };
 
 // Over blocks of kMomentBlock columns about the block's first column, exact in
@@ -21,8 +21,7 @@ struct SpanClipSums {
 static_assert(std::int64_t{kMomentBlock} * (kMomentBlock - 1) * (kMomentBlock - 1) <= INT32_MAX);
 
 template <bool kMoments, class Level>
-SpanClipSums SumSpanFrom(const std::int16_t* __restrict row, int first, int last, Level level_of,
-                         std::int16_t level) {
+SpanClipSums SumSpanFrom(const std::int16_t* __restrict row, int first, int last, Level level_of, std::int16_t level) {
   SpanClipSums s{0, 0, 0, 0, 0};
   for (int block = first; block <= last; block += kMomentBlock) {
     const int end = std::min(last + 1, block + kMomentBlock);

@@ -22,8 +22,8 @@ constexpr int kCountGroup = 32;
 // some inside adds 0 or 1 for each of its pixels, without a branch that the
 // noise of the pixels would make unpredictable.
 template <class Level>
-void CountSpan(const std::int16_t* __restrict row, int first, int last, Level level, std::int16_t low,
-               std::int16_t top, std::uint32_t* __restrict counts) {
+void CountSpan(const std::int16_t* __restrict row, int first, int last, Level level, std::int16_t low, std::int16_t top,
+               std::uint32_t* __restrict counts) {
   int x = first;
   for (; x + kCountGroup <= last + 1; x += kCountGroup) {
     int any = 0;

@@ -19,7 +19,7 @@ TEST(RowWorkers, BandsCoverEveryRowOnceInPartOrder) {
       {4, 1027, 16, 4},  // rows that do not divide
       {4, 40, 16, 2},    // no part below the minimum
       {4, 15, 16, 1},    // too few rows to share: the caller alone
-      {3, 0, 16, 1},     {1, 500, 16, 1}, {20, 4096, 16, morvane::RowWorkers::kMaxThreads},
+      {3, 0, 16, 1},    {1, 500, 16, 1}, {20, 4096, 16, morvane::RowWorkers::kMaxThreads},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.rows << " rows");

@@ -74,9 +74,8 @@ void RunParts(const FrameSums& sums, int parts, int begin, int end, Part&& part)
     DispatchVector([&] { part(0, begin, end); });
     return;
   }
-  sums.workers->Run(end - begin, [&](int index, int b, int e) {
-    DispatchVector([&] { part(index, begin + b, begin + e); });
-  });
+  sums.workers->Run(end - begin,
+                    [&](int index, int b, int e) { DispatchVector([&] { part(index, begin + b, begin + e); }); });
 }
 
 // A pixel's level. At level shift 0 (every frame the computations measure)
