@@ -12,6 +12,16 @@ namespace {
 static_assert(std::int64_t{kMaxFrameCols} * kMaxFrameCols * kMaxFrameCols * 32768 * kMaxFrameRows <
               (std::int64_t{1} << 62));
 
+// Adds one row's sums (about the origin column) at row offset Y.
+void AddRow(RasterMoments& m, std::int64_t Y, std::int64_t s0, std::int64_t s1, std::int64_t s2) {
+  m.m00 += s0;
+  m.m10 += s1;
+  m.m01 += Y * s0;
+  m.m20 += s2;
+  m.m11 += Y * s1;
+  m.m02 += Y * Y * s0;
+}
+
 template <typename RowSums>
 RasterMoments SumRows(const FrameView& frame, const Span* spans, int origin_x, int origin_y, RowSums row_sums) {
   RasterMoments m;
@@ -25,13 +35,7 @@ RasterMoments SumRows(const FrameView& frame, const Span* spans, int origin_x, i
     if (first > last) continue;
     std::int64_t s0 = 0, s1 = 0, s2 = 0;
     row_sums(frame.Row(y), first, last, origin_x, s0, s1, s2);
-    const std::int64_t Y = y - origin_y;
-    m.m00 += s0;
-    m.m10 += s1;
-    m.m01 += Y * s0;
-    m.m20 += s2;
-    m.m11 += Y * s1;
-    m.m02 += Y * Y * s0;
+    AddRow(m, y - origin_y, s0, s1, s2);
   }
   return m;
 }
@@ -96,14 +100,8 @@ RasterMoments CountMoments(const FrameView& frame, FrameSums& sums, int min_leve
   const std::int64_t ox = origin_x;
   const int last_row = std::min({aperture.last_row(), frame.n_rows - 1, kMaxFrameRows - 1});
   for (int y = std::max(0, aperture.first_row()); y <= last_row; ++y) {
-    const std::int64_t n = rows->n[y], s1 = rows->x[y] - ox * n, s2 = rows->xx[y] - 2 * ox * rows->x[y] + ox * ox * n;
-    const std::int64_t Y = y - origin_y;
-    m.m00 += n;
-    m.m10 += s1;
-    m.m01 += Y * n;
-    m.m20 += s2;
-    m.m11 += Y * s1;
-    m.m02 += Y * Y * n;
+    const std::int64_t n = rows->n[y];
+    AddRow(m, y - origin_y, n, rows->x[y] - ox * n, rows->xx[y] - 2 * ox * rows->x[y] + ox * ox * n);
   }
   return m;
 }
