@@ -131,7 +131,7 @@ SerialCommand ParseSerialCommand(std::string_view line) {
   };
   static constexpr Form kForms[] = {
       {"? P", SerialVerb::kAskPosition, false}, {"? B", SerialVerb::kAskUserBits, false},
-      {"/H", SerialVerb::kHome, true},           {"/B", SerialVerb::kSetUp, true},
+      {"/H", SerialVerb::kHome, true},          {"/B", SerialVerb::kSetUp, true},
       {"P", SerialVerb::kGoTo, true},           {"F", SerialVerb::kFirstRate, true},
       {"R", SerialVerb::kRate, true},           {"S", SerialVerb::kSlope, true},
       {"A", SerialVerb::kSetPosition, true},    {"N", SerialVerb::kSteps, true},

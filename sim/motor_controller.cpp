@@ -97,7 +97,8 @@ void MotorController::RunTiming() {
     CatchUpLocked(now);
     const std::optional<std::uint64_t> next = NextEventLocked();
     lock.unlock();
-    const DWORD wait = !next ? INFINITE : static_cast<DWORD>(std::min<std::uint64_t>(*next > now ? *next - now : 0, 1u << 30));
+    const DWORD wait =
+        !next ? INFINITE : static_cast<DWORD>(std::min<std::uint64_t>(*next > now ? *next - now : 0, 1u << 30));
     WaitForSingleObject(wake_, wait);
     lock.lock();
   }

@@ -72,7 +72,9 @@ enum class MotorFront { kUsb, kSerialX, kSerialY };
 
 struct ReceivedCommand {
   MotorFront front;
-  std::string text;  // as it came: the USB form's text, the serial form's line with its "\r"
+  // As it came: the USB form's text, the serial form's line with its "\r";
+  // "(reset)" and "(stop)" for a pulse on RTS and for DTR raised.
+  std::string text;
   bool operator==(const ReceivedCommand&) const = default;
 };
 
@@ -116,10 +118,10 @@ class MotorController {
   std::vector<ReceivedCommand> TakeReceived();
   std::vector<std::string> TakeReceivedText(MotorFront front);
   bool Moving(MotorAxis axis);
-  std::int64_t TableSteps();                  // from the near limit switch
-  std::uint32_t Counter(MotorAxis axis);      // the position counter
-  std::optional<int> WheelSlot(int wheel);    // 0 for A, 1 for B; none between slots
-  int first_rate(MotorAxis axis);             // as the controller holds it, steps per second
+  std::int64_t TableSteps();                // from the near limit switch
+  std::uint32_t Counter(MotorAxis axis);    // the position counter
+  std::optional<int> WheelSlot(int wheel);  // 0 for A, 1 for B; none between slots
+  int first_rate(MotorAxis axis);           // as the controller holds it, steps per second
 
  private:
   struct Axis;
@@ -155,8 +157,8 @@ class MotorController {
   std::unique_ptr<Axis> y_;
   std::unique_ptr<Serial> serial_x_;
   std::unique_ptr<Serial> serial_y_;
-  std::int64_t wheel_b_ = 0;          // wheel B's angle, steps clockwise from home
-  bool wheels_turned_ = false;        // the wheels' slots decide the attenuation
+  std::int64_t wheel_b_ = 0;    // wheel B's angle, steps clockwise from home
+  bool wheels_turned_ = false;  // the wheels' slots decide the attenuation
   bool powered_ = true;
   std::optional<std::uint64_t> power_off_at_;
   std::optional<std::uint64_t> power_on_at_;

@@ -11,9 +11,9 @@
 namespace sim {
 
 struct MotorSpeed {
-  double start = 100.0;        // steps per second at the first and the last step
-  double run = 1000.0;         // steps per second between the ramps (taken as start when lower)
-  double acceleration = 1e4;   // steps per second squared on the ramps
+  double start = 100.0;       // steps per second at the first and the last step
+  double run = 1000.0;        // steps per second between the ramps (taken as start when lower)
+  double acceleration = 1e4;  // steps per second squared on the ramps
 };
 
 class MoveProfile {

@@ -124,6 +124,7 @@ void MotorController::SerialReset(MotorAxis which) {
   std::lock_guard lock(mutex_);
   const std::uint64_t now = Now();
   CatchUpLocked(now);
+  received_.push_back({which == MotorAxis::kX ? MotorFront::kSerialX : MotorFront::kSerialY, "(reset)"});
   if (!powered_ || fault_ == MotorFault::kNoAnswer) return;
   HaltLocked(which, now, false);
   (which == MotorAxis::kX ? serial_x_ : serial_y_)->Reset();
@@ -139,6 +140,7 @@ void MotorController::SerialStop(MotorAxis which) {
   std::lock_guard lock(mutex_);
   const std::uint64_t now = Now();
   CatchUpLocked(now);
+  received_.push_back({which == MotorAxis::kX ? MotorFront::kSerialX : MotorFront::kSerialY, "(stop)"});
   if (!powered_ || fault_ == MotorFault::kNoAnswer) return;
   HaltLocked(which, now, false);
   (which == MotorAxis::kX ? serial_x_ : serial_y_)->held.clear();

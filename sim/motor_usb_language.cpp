@@ -16,10 +16,10 @@ namespace {
 
 // The reply codes of the two groups.
 struct Codes {
-  const char* name;    // "X" or "Y"
-  int position;        // position and stop lines
-  int done;            // a command done
-  int moving;          // a move began
+  const char* name;  // "X" or "Y"
+  int position;      // position and stop lines
+  int done;          // a command done
+  int moving;        // a move began
   int first_rate;
   int rate;
   int slope;
@@ -130,8 +130,8 @@ void MotorController::UsbCommandLocked(const sim::UsbCommand& command, std::uint
     case UsbVerb::kStepCounterClockwise: {
       const std::int64_t n = y_->step_size;
       const bool cw = command.verb == UsbVerb::kStepClockwise;
-      SayLocked(Line(g.moving, g, std::string(cw ? "Stepping clockwise: " : "Stepping counter-clockwise: ") +
-                                      std::to_string(n)));
+      SayLocked(Line(g.moving, g,
+                     std::string(cw ? "Stepping clockwise: " : "Stepping counter-clockwise: ") + std::to_string(n)));
       StartMoveLocked(MotorAxis::kY, cw ? n : -n, Stop::kTarget, now);
       return;
     }

@@ -1,5 +1,6 @@
 // The simulated bench with its motor controller, in the test's process and on
-// a virtual clock, and the program folder pointed at the build's, where
+// a virtual clock (or the real one, for tests whose peers are real: the
+// serial ports' pseudo-terminals), and the program folder pointed at the build's, where
 // LoadLibrary("Motor1.dll") finds libmotor1.so (the layer lower-cases module names). Header only; a test that uses
 // it links sim.
 //
@@ -14,6 +15,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -27,7 +29,10 @@ namespace testing_kit {
 
 class MotorBench {
  public:
-  explicit MotorBench(const std::string& program_dir, sim::BenchSettings settings = {}) {
+  enum class Clock { kVirtual, kReal };
+
+  explicit MotorBench(const std::string& program_dir, sim::BenchSettings settings = {}, Clock clock = Clock::kVirtual) {
+    if (clock == Clock::kVirtual) time_.emplace(1000);
     ::setenv("WIN_LAYER_PROGRAM_DIR", program_dir.c_str(), 1);
     bench_ = sim::Bench::Start(settings, {sim::FrameClock::Mode::kTimer, /*lockstep=*/false});
     EXPECT_TRUE(bench_) << "the bench did not start";
@@ -46,15 +51,15 @@ class MotorBench {
   // that has just started, or gone back to its wait), so that moving the
   // clock there wakes it.
   void AwaitWaiter(std::uint64_t deadline) {
-    while (time_.clock().NextWaitDeadline() != deadline) std::this_thread::yield();
+    while (time_->clock().NextWaitDeadline() != deadline) std::this_thread::yield();
   }
 
   sim::Bench& bench() { return *bench_; }
   sim::MotorController& motor() { return bench_->motor(); }
-  VirtualTime& time() { return time_; }
+  VirtualTime& time() { return *time_; }
 
  private:
-  VirtualTime time_{1000};  // first in, last out
+  std::optional<VirtualTime> time_;  // first in, last out
   std::unique_ptr<sim::Bench> bench_;
 };
 

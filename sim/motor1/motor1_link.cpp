@@ -132,13 +132,14 @@ bool Link::FetchLocked() {
       return false;
     }
     if (got == 0) return true;
-    cutter_.Feed(std::string_view(bytes.data(), std::min<std::size_t>(got, bytes.size())), [this](std::string_view line) {
-      Apply(line, state_);
-      Keep(all_, line);
-      const unsigned groups = GroupsOf(line);
-      if (groups & kGroupX) Keep(x_, line);
-      if (groups & kGroupY) Keep(y_, line);
-    });
+    cutter_.Feed(std::string_view(bytes.data(), std::min<std::size_t>(got, bytes.size())),
+                 [this](std::string_view line) {
+                   Apply(line, state_);
+                   Keep(all_, line);
+                   const unsigned groups = GroupsOf(line);
+                   if (groups & kGroupX) Keep(x_, line);
+                   if (groups & kGroupY) Keep(y_, line);
+                 });
   }
 }
 

@@ -264,6 +264,8 @@ TEST_F(MotorControllerTest, TheSerialFormAnswersItsQueriesAndHoldsCommandsWhileI
   EXPECT_GT(count, 10300u);
   controller_->SerialReset(MotorAxis::kX);
   EXPECT_EQ(controller_->Counter(MotorAxis::kX), count);
+  EXPECT_EQ(controller_->TakeReceivedText(sim::MotorFront::kSerialX),
+            (std::vector<std::string>{"N 10000\r", "-\r", "G\r", "(stop)", "(reset)"}));
   EXPECT_EQ(controller_->first_rate(MotorAxis::kX), 22);
   controller_->SetSerialListener(MotorAxis::kX, nullptr);
 }
@@ -344,11 +346,11 @@ TEST(MotorCommands, LinesThatAreNoCommandReadAsUnknown) {
     const char* line;
     sim::UsbVerb verb;
   } kUsb[] = {
-      {"GX C", sim::UsbVerb::kGo},     {"GXCC", sim::UsbVerb::kGo},        {"gx 12", sim::UsbVerb::kGo},
+      {"GX C", sim::UsbVerb::kGo},           {"GXCC", sim::UsbVerb::kGo},     {"gx 12", sim::UsbVerb::kGo},
       {"GX 1e99", sim::UsbVerb::kUnknown},  // beyond any argument
-      {"GX nan", sim::UsbVerb::kUnknown}, {"GYX", sim::UsbVerb::kUnknown}, {"SYCCC", sim::UsbVerb::kUnknown},
+      {"GX nan", sim::UsbVerb::kUnknown},    {"GYX", sim::UsbVerb::kUnknown}, {"SYCCC", sim::UsbVerb::kUnknown},
       {"SYC", sim::UsbVerb::kStepClockwise}, {"SY0.5", sim::UsbVerb::kSlope}, {"MX TT", sim::UsbVerb::kUnknown},
-      {"T", sim::UsbVerb::kUnknown},   {"", sim::UsbVerb::kUnknown},       {"IX 3", sim::UsbVerb::kUnknown},
+      {"T", sim::UsbVerb::kUnknown},         {"", sim::UsbVerb::kUnknown},    {"IX 3", sim::UsbVerb::kUnknown},
   };
   for (const auto& c : kUsb) {
     SCOPED_TRACE(c.line);
@@ -359,11 +361,11 @@ TEST(MotorCommands, LinesThatAreNoCommandReadAsUnknown) {
     sim::SerialVerb verb;
     long number;
   } kSerial[] = {
-      {"P 1200", sim::SerialVerb::kGoTo, 1200}, {"P1200", sim::SerialVerb::kUnknown, 0},
-      {"S 200", sim::SerialVerb::kSlope, 200},  {"S 2.5", sim::SerialVerb::kUnknown, 0},
+      {"P 1200", sim::SerialVerb::kGoTo, 1200},  {"P1200", sim::SerialVerb::kUnknown, 0},
+      {"S 200", sim::SerialVerb::kSlope, 200},   {"S 2.5", sim::SerialVerb::kUnknown, 0},
       {"? P", sim::SerialVerb::kAskPosition, 0}, {"? PX", sim::SerialVerb::kUnknown, 0},
-      {"/H 1", sim::SerialVerb::kHome, 1},      {"O 0A0h", sim::SerialVerb::kSetUp, 0},
-      {"+", sim::SerialVerb::kClockwise, 0},    {"++", sim::SerialVerb::kUnknown, 0},
+      {"/H 1", sim::SerialVerb::kHome, 1},       {"O 0A0h", sim::SerialVerb::kSetUp, 0},
+      {"+", sim::SerialVerb::kClockwise, 0},     {"++", sim::SerialVerb::kUnknown, 0},
   };
   for (const auto& c : kSerial) {
     SCOPED_TRACE(c.line);

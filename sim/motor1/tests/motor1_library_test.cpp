@@ -65,9 +65,9 @@ class Motor1Library : public ::testing::Test {
 };
 
 TEST_F(Motor1Library, ExportsTheFunctionsAProgramCalls) {
-  for (const char* name : {"_Motor1Open", "_Motor1Write", "_Motor1Read", "_Motor1ReadX", "_Motor1ReadY",
-                           "_Motor1Flush", "_Motor1FlushX", "_Motor1MovingX", "_Motor1MovingY", "_Motor1CurrentX",
-                           "_Motor1CWX", "_Motor1CCWX"}) {
+  for (const char* name :
+       {"_Motor1Open", "_Motor1Write", "_Motor1Read", "_Motor1ReadX", "_Motor1ReadY", "_Motor1Flush", "_Motor1FlushX",
+        "_Motor1MovingX", "_Motor1MovingY", "_Motor1CurrentX", "_Motor1CWX", "_Motor1CCWX"}) {
     EXPECT_NE(GetProcAddress(module_, name), nullptr) << name;
   }
 }
