@@ -9,10 +9,15 @@ namespace {
 
 bool Space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
+// The reply's text: up to its NUL or the buffer's end; none without a buffer.
+std::string_view Text(const char* reply, std::size_t size) {
+  return reply ? std::string_view(reply, strnlen(reply, size)) : std::string_view();
+}
+
 }  // namespace
 
 std::optional<int> ScanNumber(const char* reply, std::size_t size, std::string_view form) {
-  const std::string_view text(reply, strnlen(reply, size));
+  const std::string_view text = Text(reply, size);
   std::size_t at = 0;
   for (char f : form) {
     if (Space(f)) {
@@ -37,7 +42,7 @@ std::optional<int> ScanNumber(const char* reply, std::size_t size, std::string_v
 }
 
 bool Contains(const char* reply, std::size_t size, std::string_view word) {
-  return std::string_view(reply, strnlen(reply, size)).find(word) != std::string_view::npos;
+  return Text(reply, size).find(word) != std::string_view::npos;
 }
 
 }  // namespace morvane::m2
