@@ -1,17 +1,15 @@
 // The please-wait dialog: its set-up, its Cancel, its thread, and requests
-// that come after it has gone. Its pictures are written to the build folder
-// (screenshots/motor).
+// that come after it has gone. It is photographed on a display by
+// please_wait_display_test.cpp.
 #include "morvane/m2/motor/message_dialog.h"
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "morvane/m2/motor/please_wait.h"
-#include "platform/present/presenter.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/send.h"
@@ -29,12 +27,6 @@ std::string TextOf(HWND hwnd) {
   return text;
 }
 
-void Photograph(HWND dialog, const char* name) {
-  const std::filesystem::path folder = MOTOR_SCREENSHOTS;
-  std::filesystem::create_directories(folder);
-  EXPECT_TRUE(present::Screenshot(dialog, folder / name)) << name;
-}
-
 TEST(MessageDialog, IsSetUpCentredAsTheSearchDialogWithoutCancel) {
   TMessageDialog dialog(nullptr, nullptr);
   ASSERT_TRUE(dialog.Create());
@@ -49,11 +41,9 @@ TEST(MessageDialog, IsSetUpCentredAsTheSearchDialogWithoutCancel) {
   EXPECT_EQ(rect.top, (GetSystemMetrics(SM_CYSCREEN) - (rect.bottom - rect.top)) / 2);
   // 180 × 62 dialog units of "MS Sans Serif" 10, wider than tall.
   EXPECT_GT(rect.right - rect.left, 2 * (rect.bottom - rect.top));
-  Photograph(hwnd, "search.png");
 
   dialog.SetCaption("Init COM3...");
   EXPECT_EQ(TextOf(hwnd), "Init COM3...");
-  Photograph(hwnd, "init_port.png");
   dialog.CmOk();
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_EQ(dialog.GetHandle(), nullptr);
@@ -107,7 +97,6 @@ TEST(PleaseWait, AfterCancelTheWaitingCodesRequestsReachNothing) {
   wait->SetMessage("Initializing Translation Table.\n\nPlease Wait.");
   wait->SetCaption("Move To Calibration Point...");
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDCANCEL)));
-  Photograph(dialog, "please_wait.png");
 
   SendMessage(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);  // as the user's click
   EXPECT_TRUE(param.CancelFlag);
