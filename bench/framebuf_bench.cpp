@@ -16,6 +16,13 @@ class BenchBeam : public morvane::BeamServices {
   void SetDisplay(const DisplayStruct& settings) override { display = settings; }
   int GetScaleBase() const override { return 0; }
   const RGBQUAD* GetColorTable() const override { return colours; }
+  int GetSPZ_Zoom() const override { return 0; }
+  RECT GetSPZRect() const override { return RECT{}; }
+  void ConvertPixeltoBW(double px, double py, double& bx, double& by) const override {
+    bx = px;
+    by = py;
+  }
+  HPALETTE GetPalette() const override { return nullptr; }
   DisplayStruct display{};
   RGBQUAD colours[256] = {};
 };

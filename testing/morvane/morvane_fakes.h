@@ -51,10 +51,22 @@ class FakeBeam : public morvane::BeamServices {
   }
   int GetScaleBase() const override { return scale_base; }
   const RGBQUAD* GetColorTable() const override { return colors; }
+  int GetSPZ_Zoom() const override { return zoom; }
+  RECT GetSPZRect() const override { return zoom_rect; }
+  // The window's conversion: the zoom rectangle stretched over the client.
+  void ConvertPixeltoBW(double px, double py, double& bx, double& by) const override {
+    bx = (client.right - client.left) * (px - zoom_rect.left) / (zoom_rect.right - zoom_rect.left);
+    by = (client.bottom - client.top) * (py - zoom_rect.top) / (zoom_rect.bottom - zoom_rect.top);
+  }
+  HPALETTE GetPalette() const override { return palette; }
   DisplayStruct display{};
   int set_calls = 0;
   int scale_base = 0;
   RGBQUAD colors[256] = {};
+  int zoom = 0;
+  RECT zoom_rect{0, 0, 1, 1};  // frame pixels shown
+  RECT client{0, 0, 1, 1};     // the client area they fill
+  HPALETTE palette = nullptr;
 };
 
 class FakeStatusBar : public morvane::BottomStatusBarServices {
