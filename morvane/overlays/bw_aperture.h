@@ -23,8 +23,7 @@
 class BWAperture : public BWObject {
  public:
   // `beam` converts frame pixels to surface coordinates (the view itself).
-  BWAperture(const RECT& rect, unsigned char* bits, morvane::BeamServices* beam, TConfig* config,
-             COLORREF colour);
+  BWAperture(const RECT& rect, unsigned char* bits, morvane::BeamServices* beam, TConfig* config, COLORREF colour);
   ~BWAperture() override;
 
   // Draws the aperture of `aper` over frame `frame` of the store (nothing
@@ -73,8 +72,8 @@ class BWAperture : public BWObject {
   morvane::BeamServices* Beam;  // the window whose coordinate conversion is used
   int framewidth = 0;           // the frame's capture size at the last Draw
   int frameheight = 0;
-  LONG Sx1 = 0, Sy1 = 0;        // start of the outline walk (ellipse: first half)
-  LONG Sx2 = 0, Sy2 = 0;        // start of the ellipse's mirrored half
+  LONG Sx1 = 0, Sy1 = 0;                                              // start of the outline walk (ellipse: first half)
+  LONG Sx2 = 0, Sy2 = 0;                                              // start of the ellipse's mirrored half
   morvane::overlays::internal::OverlayList<unsigned char> PixelList;  // the kept surface pixels
   long PixelListLimit = 0;
   morvane::overlays::internal::OverlayList<signed char> DrawList;  // the outline's step list

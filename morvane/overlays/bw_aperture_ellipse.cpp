@@ -73,9 +73,9 @@ bool BWAperture::CalcEllipse(double cx, double cy, double a, double b, LONG angl
   std::int64_t x = TruncInt(a * c + 0.5), y = TruncInt(a * s + 0.5);
   x0 = TruncInt(x + cx);
   y0 = TruncInt(y + cy);
-  std::int64_t R = DblToFix(FixToDbl(static_cast<std::int32_t>(A)) * x * x +
-                            FixToDbl(static_cast<std::int32_t>(B)) * y * y +
-                            FixToDbl(static_cast<std::int32_t>(C)) * x * y + FixToDbl(static_cast<std::int32_t>(F)));
+  std::int64_t R =
+      DblToFix(FixToDbl(static_cast<std::int32_t>(A)) * x * x + FixToDbl(static_cast<std::int32_t>(B)) * y * y +
+               FixToDbl(static_cast<std::int32_t>(C)) * x * y + FixToDbl(static_cast<std::int32_t>(F)));
 
   int octant = StartOctant(turn);
   int sx = 0, sy = 0;

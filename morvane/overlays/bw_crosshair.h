@@ -27,6 +27,6 @@ class BWCrosshair : public BWObject {
 
   int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // the kept block, corners inclusive
   morvane::overlays::internal::OverlayList<unsigned char> SaveBlock;
-  int SIZE = 15;                         // arm length on each side of the centre
+  int SIZE = 15;  // arm length on each side of the centre
   int BlockSize = (2 * 15 + 1) * (2 * 15 + 1);
 };

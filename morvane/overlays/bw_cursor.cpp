@@ -33,8 +33,8 @@ BWCursor::BWCursor(const RECT& rect, unsigned char* bits, TConfig* config) : BWO
   const long diagonal = static_cast<long>(std::sqrt(w * w + h * h));
   PixelListSize = static_cast<long>((diagonal << GetMagnification()) * 1.1);
   ListSize = 2 * PixelListSize;
-  if (!VerticalList.Allocate(ListSize) || !HorizontalList.Allocate(ListSize) ||
-      !VPixelList.Allocate(PixelListSize) || !HPixelList.Allocate(PixelListSize)) {
+  if (!VerticalList.Allocate(ListSize) || !HorizontalList.Allocate(ListSize) || !VPixelList.Allocate(PixelListSize) ||
+      !HPixelList.Allocate(PixelListSize)) {
     VerticalList.Free();
     HorizontalList.Free();
     VPixelList.Free();

@@ -32,8 +32,8 @@ class BWCursor : public BWObject {
   void GetEnds(POINT& p1, POINT& p2, POINT& p3, POINT& p4) const;
 
  private:
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the first line
-  int x3 = 0, y3 = 0, x4 = 0, y4 = 0;  // the second line
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;                                    // the first line
+  int x3 = 0, y3 = 0, x4 = 0, y4 = 0;                                    // the second line
   morvane::overlays::internal::OverlayList<signed char> HorizontalList;  // steps of the second line
   morvane::overlays::internal::OverlayList<signed char> VerticalList;    // steps of the first line
   long ListSize = 0;

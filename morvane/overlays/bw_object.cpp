@@ -18,8 +18,10 @@ constexpr double kOne = 1073741824.0;  // 2^30
 }  // namespace
 
 BWObject::BWObject(const RECT& rect, unsigned char* bits, TConfig* config)
-    : r(rect), width(((rect.right - rect.left > 0 ? rect.right - rect.left : 0) + 3) & ~3L),
-      pBigSurfaceBits(bits), Config(config) {}
+    : r(rect),
+      width(((rect.right - rect.left > 0 ? rect.right - rect.left : 0) + 3) & ~3L),
+      pBigSurfaceBits(bits),
+      Config(config) {}
 
 BWObject::~BWObject() = default;
 

@@ -67,11 +67,11 @@ class BWObject {
   // -90 .. 90 by 180.
   static int PerpendicularAngle(int angle);
 
-  bool SavedFlag = false;           // holds the pixels it covers, not yet put back
-  RECT r;                           // the surface rectangle
-  long width;                       // row length in bytes: r's width rounded up to a multiple of 4
-  unsigned char* pBigSurfaceBits;   // the surface's first pixel
-  TConfig* Config;                  // the configuration object
+  bool SavedFlag = false;          // holds the pixels it covers, not yet put back
+  RECT r;                          // the surface rectangle
+  long width;                      // row length in bytes: r's width rounded up to a multiple of 4
+  unsigned char* pBigSurfaceBits;  // the surface's first pixel
+  TConfig* Config;                 // the configuration object
 };
 
 namespace morvane::overlays {

@@ -22,14 +22,22 @@ bool ReadPixel(const TFrame<short>* frame, int x, int y, int& value) {
 // The sources the display style plots, in order; -1 for none.
 std::pair<int, int> SourcesOf(int beam_display) {
   switch (beam_display) {
-    case 0: return {0, -1};  // "Current Alone"
-    case 1: return {0, 4};   // "Current and Reference"
-    case 2: return {0, 5};   // "Current and Current - Reference"
-    case 3: return {0, 6};   // "Current and Current + Reference"
-    case 4: return {4, 0};   // "Reference Alone"
-    case 5: return {5, 0};   // "Current - Reference"
-    case 6: return {6, 0};   // "Current + Reference"
-    default: return {-1, -1};
+    case 0:
+      return {0, -1};  // "Current Alone"
+    case 1:
+      return {0, 4};  // "Current and Reference"
+    case 2:
+      return {0, 5};  // "Current and Current - Reference"
+    case 3:
+      return {0, 6};  // "Current and Current + Reference"
+    case 4:
+      return {4, 0};  // "Reference Alone"
+    case 5:
+      return {5, 0};  // "Current - Reference"
+    case 6:
+      return {6, 0};  // "Current + Reference"
+    default:
+      return {-1, -1};
   }
 }
 
@@ -60,11 +68,16 @@ int BWProfile::ProfileValue(TFrame<short>* current, TFrame<short>* reference, in
   p = morvane::ShiftRight(p, shift);
   q = morvane::ShiftRight(q, shift);
   switch (mode) {
-    case 0: return p;
-    case 4: return has_reference ? q : 0;
-    case 5: return has_reference ? p - q : p;
-    case 6: return has_reference ? p + q : p;
-    default: return 0;
+    case 0:
+      return p;
+    case 4:
+      return has_reference ? q : 0;
+    case 5:
+      return has_reference ? p - q : p;
+    case 6:
+      return has_reference ? p + q : p;
+    default:
+      return 0;
   }
 }
 

@@ -36,8 +36,7 @@ class BWProfile : public BWObject {
             int scaleBase);
   // The two profiles of one source (0 current, 4 reference, 5 current minus
   // reference, 6 current plus reference) and their markers.
-  void DrawProfile(int scaleBase, int x, int y, TFrame<short>* current, TFrame<short>* reference, HDC hdc,
-                   int source);
+  void DrawProfile(int scaleBase, int x, int y, TFrame<short>* current, TFrame<short>* reference, HDC hdc, int source);
   // One sample at column x, row y, each pixel shifted right by `shift` bits:
   // source 0 the current pixel p, 4 the reference q (0 without one), 5 p - q
   // and 6 p + q (p without one); other sources 0, as is a point outside the

@@ -29,8 +29,9 @@ struct ProfilePen {
 ProfilePen pen;
 
 template <bool kChecked>
-void WalkHidden(std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy, int colour, int colour_step, unsigned char* bits, std::int64_t stride,
-                int height, int* MinY, int* MaxY, int* MinYP, int* MaxYP, bool update) {
+void WalkHidden(std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy, int colour, int colour_step,
+                unsigned char* bits, std::int64_t stride, int height, int* MinY, int* MaxY, int* MinYP, int* MaxYP,
+                bool update) {
   WalkLine(dx, dy, [&](int sx, int sy) {
     x += sx;
     y += sy;
@@ -50,8 +51,8 @@ void WalkHidden(std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy
 }
 
 template <bool kChecked>
-void WalkSolid(std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy, unsigned char colour, unsigned char* bits, std::int64_t stride,
-               int height) {
+void WalkSolid(std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy, unsigned char colour,
+               unsigned char* bits, std::int64_t stride, int height) {
   WalkLine(dx, dy, [&](int sx, int sy) {
     x += sx;
     y += sy;

@@ -48,14 +48,13 @@ TEST_F(ApertureTest, TheEllipseTracerClosesAndItsHalvesMirrorEachOther) {
     double major, minor;
     int rotation;
   } kCases[] = {
-      {1, 20, 0, 0},   {3, 30, 12, 0},  {3, 30, 12, 30},  {3, 30, 12, 45},  {3, 30, 12, 60},
-      {3, 30, 12, 90}, {3, 30, 12, -30}, {3, 30, 12, -45}, {3, 30, 12, -60}, {3, 30, 12, -90},
-      {3, 7, 5, 17},   // small: semi-axes near the 2-pixel minimum
-      {3, 40, 6, -72},  // thin
+      {1, 20, 0, 0},    {3, 30, 12, 0},   {3, 30, 12, 30},  {3, 30, 12, 45},  {3, 30, 12, 60}, {3, 30, 12, 90},
+      {3, 30, 12, -30}, {3, 30, 12, -45}, {3, 30, 12, -60}, {3, 30, 12, -90}, {3, 7, 5, 17},  // near the 2-pixel
+                                                                                              // minimum
+      {3, 40, 6, -72},                                                                        // thin
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << "shape " << c.shape << " " << c.major << "x" << c.minor << " at "
-                                    << c.rotation);
+    SCOPED_TRACE(testing::Message() << "shape " << c.shape << " " << c.major << "x" << c.minor << " at " << c.rotation);
     BWAperture aperture = Make();
     aperture.Draw(surface_.dc(), true, Shape(c.shape, 31, 23, c.major, c.minor, c.rotation), frames_.get(), 1);
     const signed char* list = aperture.GetDrawList();
@@ -84,8 +83,8 @@ TEST_F(ApertureTest, TheEllipseTracerClosesAndItsHalvesMirrorEachOther) {
 
 TEST_F(ApertureTest, SaveThenRestoreLeavesTheSurfaceByteIdenticalAtEveryBorder) {
   const ApertureStruct kShapes[] = {
-      Shape(1, 0, 0, 18, 0, 0),     Shape(3, 0, 0, 26, 10, 35),   Shape(4, 0, 0, 22, 9, -25),
-      Shape(2, 0, 0, 16, 0, 0),     Shape(4, 0, 0, 8, 1, 60),     // a thin rectangle whose path runs back over itself
+      Shape(1, 0, 0, 18, 0, 0), Shape(3, 0, 0, 26, 10, 35), Shape(4, 0, 0, 22, 9, -25),
+      Shape(2, 0, 0, 16, 0, 0), Shape(4, 0, 0, 8, 1, 60),  // a thin rectangle whose path runs back over itself
   };
   const POINT kCentres[] = {{2, 24}, {61, 24}, {32, 1}, {32, 46}, {0, 0}, {63, 47}, {32, 24}};
   unsigned seed = 1;
@@ -114,14 +113,13 @@ TEST_F(ApertureTest, SaveThenRestoreLeavesTheSurfaceByteIdenticalAtEveryBorder) 
 
 TEST_F(ApertureTest, ShapesTooSmallOrUnknownDrawAndKeepNothing) {
   const ApertureStruct kShapes[] = {
-      Shape(0, 30, 20, 20, 10, 0),    // none
-      Shape(5, 30, 20, 20, 10, 0),    // beyond the list of shapes
-      Shape(1, 30, 20, 3, 0, 0),      // a semi-axis of 1.5 - 0.5 surface pixels
-      Shape(3, 30, 20, 20, 3.9, 0),   // the minor semi-axis below 2
-      Shape(4, 30, 20, 20, 0.9, 30),  // narrower than a frame pixel
-      Shape(2, 30, 20, 0.5, 0, 0),
-      Shape(3, NAN, 20, 20, 10, 0),   // a damaged centre
-      Shape(4, 1e12, 20, 20, 10, 0),  // far outside any surface
+      Shape(0, 30, 20, 20, 10, 0),                                  // none
+      Shape(5, 30, 20, 20, 10, 0),                                  // beyond the list of shapes
+      Shape(1, 30, 20, 3, 0, 0),                                    // a semi-axis of 1.5 - 0.5 surface pixels
+      Shape(3, 30, 20, 20, 3.9, 0),                                 // the minor semi-axis below 2
+      Shape(4, 30, 20, 20, 0.9, 30),                                // narrower than a frame pixel
+      Shape(2, 30, 20, 0.5, 0, 0),   Shape(3, NAN, 20, 20, 10, 0),  // a damaged centre
+      Shape(4, 1e12, 20, 20, 10, 0),                                // far outside any surface
   };
   for (const ApertureStruct& aper : kShapes) {
     SCOPED_TRACE(testing::Message() << "shape " << +aper.DrawShape << " " << +aper.Major << "x" << +aper.Minor);
@@ -165,8 +163,8 @@ TEST_F(ApertureTest, RectanglesAtPlusOrMinusNinetyHaveAxisParallelSides) {
 }
 
 TEST_F(ApertureTest, EachApertureDrawsInItsOwnPaletteColour) {
-  for (const auto& [colour, index] : {std::pair{RGB(255, 255, 255), kWhite}, std::pair{RGB(255, 255, 0), kYellow},
-                                      std::pair{RGB(0, 0, 0), kBlack}}) {
+  for (const auto& [colour, index] :
+       {std::pair{RGB(255, 255, 255), kWhite}, std::pair{RGB(255, 255, 0), kYellow}, std::pair{RGB(0, 0, 0), kBlack}}) {
     surface_.Fill(100);
     BWAperture aperture = Make(colour);
     aperture.Draw(surface_.dc(), false, Shape(3, 30, 20, 20, 12, 10), frames_.get(), 1);
@@ -217,7 +215,8 @@ TEST_F(ApertureAgreementTest, TracedOutlinesAndComputedSpansAgreeOnTheInside) {
   for (int trial = 0; trial < 80; ++trial) {
     const double major = size(rng);
     const double minor = std::uniform_real_distribution<double>(6.0, major)(rng);
-    const ApertureStruct aper = Shape(trial % 2 == 0 ? 3 : 4, centre_x(rng), centre_y(rng), major, minor, rotation(rng));
+    const ApertureStruct aper =
+        Shape(trial % 2 == 0 ? 3 : 4, centre_x(rng), centre_y(rng), major, minor, rotation(rng));
     SCOPED_TRACE(testing::Message() << "shape " << +aper.DrawShape << " at (" << +aper.CenterXLoc << ","
                                     << +aper.CenterYLoc << ") " << major << "x" << minor << " turned "
                                     << +aper.Rotation);

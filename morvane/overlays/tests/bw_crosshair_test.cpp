@@ -13,8 +13,7 @@ using CrosshairTest = OverlayTest;
 // Every changed pixel lies on an arm through (x, y); both arms have dots of
 // `colour`. The gaps between the dots take the DC's background colour (white:
 // the memory DC's background mode is opaque).
-void ExpectArms(const Surface& surface, const std::vector<unsigned char>& before, int x, int y,
-                unsigned char colour) {
+void ExpectArms(const Surface& surface, const std::vector<unsigned char>& before, int x, int y, unsigned char colour) {
   int horizontal = 0, vertical = 0;
   for (int py = 0; py < surface.height(); ++py) {
     for (int px = 0; px < surface.width(); ++px) {

@@ -69,14 +69,8 @@ TEST_F(ProfileTest, OneOrTwoProfilesByTheDisplayStyleInOneColour) {
     int beam_display;
     std::set<int> rows;
   } kCases[] = {
-      {0, {38}},
-      {1, {38, 42}},
-      {2, {38, 42}},  // 2048 - 1024 = 1024
-      {3, {34, 38}},
-      {4, {42, 38}},
-      {5, {42, 38}},
-      {6, {34, 38}},
-      {7, {}},
+      {0, {38}},     {1, {38, 42}}, {2, {38, 42}},  // 2048 - 1024 = 1024
+      {3, {34, 38}}, {4, {42, 38}}, {5, {42, 38}}, {6, {34, 38}}, {7, {}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "BeamDisplay " << c.beam_display);
