@@ -48,10 +48,9 @@ TEST_F(ApertureTest, TheEllipseTracerClosesAndItsHalvesMirrorEachOther) {
     double major, minor;
     int rotation;
   } kCases[] = {
+      // The last two: near the 2-pixel minimum, and thin.
       {1, 20, 0, 0},    {3, 30, 12, 0},   {3, 30, 12, 30},  {3, 30, 12, 45},  {3, 30, 12, 60}, {3, 30, 12, 90},
-      {3, 30, 12, -30}, {3, 30, 12, -45}, {3, 30, 12, -60}, {3, 30, 12, -90}, {3, 7, 5, 17},  // near the 2-pixel
-                                                                                              // minimum
-      {3, 40, 6, -72},                                                                        // thin
+      {3, 30, 12, -30}, {3, 30, 12, -45}, {3, 30, 12, -60}, {3, 30, 12, -90}, {3, 7, 5, 17},   {3, 40, 6, -72},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "shape " << c.shape << " " << c.major << "x" << c.minor << " at " << c.rotation);
