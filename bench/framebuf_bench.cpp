@@ -21,6 +21,13 @@ class BenchBeam : public morvane::BeamServices {
   const RGBQUAD* GetColorTable() const override { return colours; }
   bool IsIconic() const override { return false; }
   void UpdateConfig(int, bool) override {}
+  int GetSPZ_Zoom() const override { return 0; }
+  RECT GetSPZRect() const override { return RECT{}; }
+  void ConvertPixeltoBW(double px, double py, double& bx, double& by) const override {
+    bx = px;
+    by = py;
+  }
+  HPALETTE GetPalette() const override { return nullptr; }
   DisplayStruct display{};
   RGBQUAD colours[256] = {};
 };

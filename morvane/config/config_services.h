@@ -51,6 +51,15 @@ class BeamServices {
   // already holds the frame (the pixel processor wrote it) and is drawn as it
   // is; otherwise the window renders it from the frame store.
   virtual void UpdateConfig(int frame, bool ready) = 0;
+  // The zoom level, 0 when the whole frame is shown.
+  virtual int GetSPZ_Zoom() const = 0;
+  // The part of the frame shown, in frame pixels (the whole frame at level 0).
+  virtual RECT GetSPZRect() const = 0;
+  // Frame pixels to client coordinates of the window (its drawing surface).
+  virtual void ConvertPixeltoBW(double px, double py, double& bx, double& by) const = 0;
+  // The window's logical palette, whose colours its drawing surface shows;
+  // null before it has one.
+  virtual HPALETTE GetPalette() const = 0;
 };
 
 // The bottom status bar, the source of the current frame number.

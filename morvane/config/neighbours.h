@@ -13,9 +13,11 @@
 // (the program then runs as without a driver); a settings dialog that does
 // nothing, writes one line to stderr and answers IDCANCEL; a progress window
 // that shows nothing; the frame store bounded by physical memory; no main
-// window to retitle; no window handle for any window object.
+// window to retitle; no window handle for any window object; overlay lists
+// always allowed.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -76,6 +78,11 @@ struct FrameMemoryLimits {
   std::function<bool()> may_allocate;
 };
 
+// Asked before an overlay of the 2-D view (aperture outlines, cross-hair,
+// cursor lines and profiles) takes a list of `bytes`; false makes that
+// allocation fail. Empty: always allowed.
+using OverlayAllocationCheck = std::function<bool(std::size_t bytes)>;
+
 using UnitsMaker = std::function<std::unique_ptr<UnitsServices>(TConfig* config)>;
 using VxDCallMaker = std::function<std::unique_ptr<VxDCallServices>(TConfig* config, HWND window)>;
 // Returns null when the dialog cannot be allocated; may also throw std::bad_alloc.
@@ -88,13 +95,14 @@ using MainWindowHandleGetter = std::function<HWND(TWindow* window)>;
 using WindowHandleGetter = std::function<HWND(TWindow* window)>;
 
 struct Neighbours {
-  UnitsMaker make_units;                      // the units object, owned by the configuration
-  VxDCallMaker make_vxd_call;                 // the driver access, owned by the configuration
-  DialogMaker make_dialog;                    // the settings and append-or-overwrite dialogs
-  StatusOpMaker make_status_op;               // the progress window
-  FrameMemoryLimits frame_memory;             // the frame store's limits
-  MainWindowHandleGetter main_window_handle;  // the main window, retitled with the configuration
-  WindowHandleGetter window_handle;           // any window of the program, by its object
+  UnitsMaker make_units;                        // the units object, owned by the configuration
+  VxDCallMaker make_vxd_call;                   // the driver access, owned by the configuration
+  DialogMaker make_dialog;                      // the settings and append-or-overwrite dialogs
+  StatusOpMaker make_status_op;                 // the progress window
+  FrameMemoryLimits frame_memory;               // the frame store's limits
+  MainWindowHandleGetter main_window_handle;    // the main window, retitled with the configuration
+  WindowHandleGetter window_handle;             // any window of the program, by its object
+  OverlayAllocationCheck overlay_may_allocate;  // the 2-D view's overlay lists
 };
 
 // Installs `neighbours` for the whole process and returns the set it replaces.

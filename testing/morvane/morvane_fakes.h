@@ -62,6 +62,14 @@ class FakeBeam : public morvane::BeamServices {
   const RGBQUAD* GetColorTable() const override { return colors; }
   bool IsIconic() const override { return iconic; }
   void UpdateConfig(int frame, bool ready) override;
+  int GetSPZ_Zoom() const override { return zoom; }
+  RECT GetSPZRect() const override { return zoom_rect; }
+  // The window's conversion: the zoom rectangle stretched over the client.
+  void ConvertPixeltoBW(double px, double py, double& bx, double& by) const override {
+    bx = (client_rect.right - client_rect.left) * (px - zoom_rect.left) / (zoom_rect.right - zoom_rect.left);
+    by = (client_rect.bottom - client_rect.top) * (py - zoom_rect.top) / (zoom_rect.bottom - zoom_rect.top);
+  }
+  HPALETTE GetPalette() const override { return palette; }
   DisplayStruct display{};
   int set_calls = 0;
   int scale_base = 0;
@@ -71,6 +79,10 @@ class FakeBeam : public morvane::BeamServices {
   HWND client = nullptr;
   bool hold_drawing = false;
   std::function<void(int frame, bool ready)> on_update;  // the drawing, when set
+  int zoom = 0;
+  RECT zoom_rect{0, 0, 1, 1};    // frame pixels shown
+  RECT client_rect{0, 0, 1, 1};  // the client area they fill
+  HPALETTE palette = nullptr;
 };
 
 class FakeStatusBar : public morvane::BottomStatusBarServices {
