@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_beam.h"
 #include "morvane/capture/capture.h"
 #include "morvane/capture/demo_frames.h"
 #include "morvane/compute/compute.h"
@@ -95,19 +96,12 @@ class ReplayDriver : public morvane::VxDCallServices {
 
 // The beam window: draws from the frame store unless the processor already
 // made the bitmap, then says so.
-class RoadBeam : public morvane::BeamServices {
+class RoadBeam : public bench_kit::BenchBeam {
  public:
-  DisplayStruct GetDisplay() const override { return display; }
-  void SetDisplay(const DisplayStruct& settings) override { display = settings; }
-  int GetScaleBase() const override { return 0; }
-  const RGBQUAD* GetColorTable() const override { return colours; }
-  bool IsIconic() const override { return false; }
   void UpdateConfig(int frame, bool ready) override {
     if (!ready) store->LoadBitmapBuffer(frame, display.BeamDisplay);
     PostMessage(client, morvane::kDisplayDone, morvane::kDisplayDone, frame);
   }
-  DisplayStruct display{};
-  RGBQUAD colours[256] = {};
   TFrameBuffer* store = nullptr;
   HWND client = nullptr;
 };

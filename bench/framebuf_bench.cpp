@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "bench/bench_beam.h"
 #include "bench/read_pass.h"
 
 #include "morvane/config/config.h"
@@ -13,24 +14,7 @@
 
 namespace {
 
-class BenchBeam : public morvane::BeamServices {
- public:
-  DisplayStruct GetDisplay() const override { return display; }
-  void SetDisplay(const DisplayStruct& settings) override { display = settings; }
-  int GetScaleBase() const override { return 0; }
-  const RGBQUAD* GetColorTable() const override { return colours; }
-  bool IsIconic() const override { return false; }
-  void UpdateConfig(int, bool) override {}
-  int GetSPZ_Zoom() const override { return 0; }
-  RECT GetSPZRect() const override { return RECT{}; }
-  void ConvertPixeltoBW(double px, double py, double& bx, double& by) const override {
-    bx = px;
-    by = py;
-  }
-  HPALETTE GetPalette() const override { return nullptr; }
-  DisplayStruct display{};
-  RGBQUAD colours[256] = {};
-};
+using bench_kit::BenchBeam;
 
 // A configuration without a file, a store whose bitmap is side x side, and
 // frame 1 (and the reference) filled with a beam-like ramp of 12-bit values.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_beam.h"
 #include "morvane/config/config.h"
 #include "morvane/frame_store/frame.h"
 #include "morvane/overlays/bw_aperture.h"
@@ -20,13 +21,8 @@ namespace {
 constexpr int kSide = 1000;
 constexpr int kFrame = 2048;
 
-class View : public morvane::BeamServices, public morvane::FrameBufferServices {
+class View : public bench_kit::BenchBeam, public morvane::FrameBufferServices {
  public:
-  DisplayStruct GetDisplay() const override { return display; }
-  void SetDisplay(const DisplayStruct& settings) override { display = settings; }
-  int GetScaleBase() const override { return 0; }
-  const RGBQUAD* GetColorTable() const override { return colours; }
-  int GetSPZ_Zoom() const override { return 0; }
   RECT GetSPZRect() const override { return RECT{0, 0, kFrame, kFrame}; }
   void ConvertPixeltoBW(double px, double py, double& bx, double& by) const override {
     bx = px * kSide / kFrame;
@@ -37,8 +33,6 @@ class View : public morvane::BeamServices, public morvane::FrameBufferServices {
   ZEVHeader* GetInfo(int frame) override { return frame == 1 ? current->header : nullptr; }
   TFrame<short>* GetFramePtr(int frame) override { return frame == 1 ? current.get() : nullptr; }
   unsigned char* GetWinGPtr() override { return nullptr; }
-  DisplayStruct display{};
-  RGBQUAD colours[256] = {};
   HPALETTE palette = nullptr;
   std::unique_ptr<TFrame<short>> current;
 };

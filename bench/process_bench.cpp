@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_beam.h"
 #include "morvane/config/config.h"
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/process/process.h"
@@ -21,24 +22,7 @@
 
 namespace {
 
-class BenchBeam : public morvane::BeamServices {
- public:
-  DisplayStruct GetDisplay() const override { return display; }
-  void SetDisplay(const DisplayStruct& settings) override { display = settings; }
-  int GetScaleBase() const override { return 0; }
-  const RGBQUAD* GetColorTable() const override { return colours; }
-  bool IsIconic() const override { return false; }
-  void UpdateConfig(int, bool) override {}
-  int GetSPZ_Zoom() const override { return 0; }
-  RECT GetSPZRect() const override { return RECT{}; }
-  void ConvertPixeltoBW(double px, double py, double& bx, double& by) const override {
-    bx = px;
-    by = py;
-  }
-  HPALETTE GetPalette() const override { return nullptr; }
-  DisplayStruct display{};
-  RGBQUAD colours[256] = {};
-};
+using bench_kit::BenchBeam;
 
 [[maybe_unused]] const bool kBaselineChosen = [] {
   const char* baseline = std::getenv("PROCESS_BENCH_BASELINE");
