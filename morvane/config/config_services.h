@@ -44,6 +44,19 @@ class BeamServices {
   virtual int GetScaleBase() const = 0;
   // The 256 colours of the window's own 8-bit drawing surface.
   virtual const RGBQUAD* GetColorTable() const = 0;
+  // What the status bar and the results window read; a beam without a
+  // window (the default) counts as gone.
+  // The window; null, or no longer a window, once it is gone.
+  virtual HWND GetHandle() const { return nullptr; }
+  // The part of the frame shown (the zoom rectangle), in frame pixels.
+  virtual RECT GetSPZRect() const { return RECT{}; }
+  // The cursor, in frame pixels.
+  virtual POINT GetCursorPosition() const { return POINT{}; }
+  // Takes the cursor position typed into the status bar and redraws.
+  virtual void UpdateXYValue() {}
+  // The window's place in the MDI client (its creation attributes X, Y,
+  // X + W, Y + H).
+  virtual RECT GetPlacement() const { return RECT{}; }
 };
 
 // The bottom status bar, the source of the current frame number.
@@ -114,6 +127,8 @@ class M2PlotWindowServices {
   // Draws the widths of frames 1..n and the fitted curves; `scale` spans the
   // position axis over the frames' positions instead of the run's range.
   virtual void PlotCurve(bool scale) = 0;
+  // The window; its rectangle bounds the results window's pane.
+  virtual HWND GetHandle() const { return nullptr; }
 };
 
 // The pass/fail tester.
@@ -161,6 +176,8 @@ class VxDCallServices {
   virtual bool SetPublicSpecial(const CameraSpecialStruct& special) = 0;
   virtual bool SetPublicCapture(const CaptureStruct& capture) = 0;
   virtual bool SetShutDown(ULONG value) = 0;
+  // A pulse on the board's TTL output.
+  virtual bool TTL() = 0;
 };
 
 }  // namespace morvane

@@ -162,7 +162,12 @@ class FakeVxDCall : public morvane::VxDCallServices {
   bool SetPublicSpecial(const CameraSpecialStruct& special) override;
   bool SetPublicCapture(const CaptureStruct& capture) override;
   bool SetShutDown(ULONG value) override;
+  bool TTL() override {
+    ++ttl_pulses;
+    return true;
+  }
 
+  int ttl_pulses = 0;
   std::vector<CameraStruct> cameras;
   std::vector<CameraSpecialStruct> specials;
   std::vector<CaptureStruct> captures;
