@@ -105,9 +105,9 @@ void TPassFail::TestGauss() {
   const ResultsStruct::GaussStruct& gauss = Results.Gauss;
   auto& flags = PassFailFlag.Gauss;
   if (Comp.GaussMethod == 0) {
-    flags.Whole.pfCentroid = CheckPassFailCtr(PassFail.GaussCentroid, PassFail.GaussCentroidXLoc,
-                                              PassFail.GaussCentroidYLoc, PassFail.GaussCentroidRadius,
-                                              gauss.Whole.Centroid);
+    flags.Whole.pfCentroid =
+        CheckPassFailCtr(PassFail.GaussCentroid, PassFail.GaussCentroidXLoc, PassFail.GaussCentroidYLoc,
+                         PassFail.GaussCentroidRadius, gauss.Whole.Centroid);
     flags.Whole.pfWidthX = CheckPassFailWidth(PassFail.GaussWidthMajor, gauss.Whole.Width.x, true);
     flags.Whole.pfWidthY = CheckPassFailWidth(PassFail.GaussWidthMinor, gauss.Whole.Width.y, false);
     flags.Whole.pfHeight = CheckPassFailFluence(PassFail.GaussHeight, gauss.Whole.Height);

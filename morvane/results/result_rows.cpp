@@ -134,8 +134,7 @@ int ResultRows::AddValuesList(int row, unsigned long tag) {
   const ItemDisplay* stats[4];
   for (int c = 0; c < 4; ++c) stats[c] = FindGroup(tag | Tag(0, kStatColumns[c])).Items;
   int index = 0;
-  for (const ItemDisplay* item = group.Items; item->ValueType != kKindEnd && row < kMaxRows;
-       ++item, ++row, ++index) {
+  for (const ItemDisplay* item = group.Items; item->ValueType != kKindEnd && row < kMaxRows; ++item, ++row, ++index) {
     ValueString(item, ValuesList[row]);
     ValuesPassFail[row] = item->PassFail != nullptr ? item->PassFail(Copies.PassFailFlags) : 0;
     if (!M2.Statistics) continue;

@@ -44,10 +44,10 @@ constexpr ItemDisplay kQuantItems[] = {
     {30014, [](Copies d) { return d.Results.Quant.ZLocation; }, nullptr, kKindSteps},
     {}};
 // The quantitative rows have no statistics: a heading and empty rows.
-constexpr ItemDisplay kStatsLineItems[] = {
-    {0, nullptr, nullptr, kKindHeading}, {0, nullptr, nullptr, kKindEmpty}, {0, nullptr, nullptr, kKindEmpty},
-    {0, nullptr, nullptr, kKindEmpty},   {0, nullptr, nullptr, kKindEmpty}, {0, nullptr, nullptr, kKindEmpty},
-    {0, nullptr, nullptr, kKindEmpty},   {}};
+constexpr ItemDisplay kStatsLineItems[] = {{0, nullptr, nullptr, kKindHeading}, {0, nullptr, nullptr, kKindEmpty},
+                                           {0, nullptr, nullptr, kKindEmpty},   {0, nullptr, nullptr, kKindEmpty},
+                                           {0, nullptr, nullptr, kKindEmpty},   {0, nullptr, nullptr, kKindEmpty},
+                                           {0, nullptr, nullptr, kKindEmpty},   {}};
 
 constexpr ItemDisplay kStatisticsItems[] = {
     {30500, nullptr, nullptr, kKindHeading},

@@ -21,39 +21,39 @@ namespace morvane {
 // The results a refresh of the results window shows; the rows read their
 // values from here.
 struct DisplayCopies {
-  ResultsStruct Results;              // last completed results, Quant from the current frame's header
-  M2ResultsStruct M2Results;          // the M2 fit
-  PassFailFlagStruct PassFailFlags;   // flags of the current frame
-  M2StatisticsStruct Statistics;      // statistics of repeated M2 runs
+  ResultsStruct Results;             // last completed results, Quant from the current frame's header
+  M2ResultsStruct M2Results;         // the M2 fit
+  PassFailFlagStruct PassFailFlags;  // flags of the current frame
+  M2StatisticsStruct Statistics;     // statistics of repeated M2 runs
 };
 
 // The kinds of value text (the codes are the kind's letters, first in the
 // low byte); 0 ends a table.
 enum ValueKind : int {
   kKindEnd = 0,
-  kKindHeading = 0x2d,       // dashes
-  kKindEnergy = 0x65,        // e: a total, counts or energy
-  kKindDensity = 0x64,       // d: a pixel value, counts or energy density
-  kKindWidthX = 0x77,        // w: a width along the ellipse's major axis
-  kKindWidthY = 0x7977,      // wy: a width along its minor axis
-  kKindSteps = 0x737a,       // zs: a table position in motor steps, shown in mm
-  kKindCount = 0x63,         // c: a whole number
-  kKindDivergence = 0x67,    // g: mrad
-  kKindM2 = 0x32,            // 2: M2, or K = 1/M2
-  kKindWaistX = 0x786d,      // mx: a waist width
-  kKindWaistY = 0x796d,      // my
-  kKindBPP = 0x62,           // b: mm mrad
-  kKindLength = 0x7a,        // z: mm
-  kKindTwoDecimals = 0x73,   // s
-  kKindEmpty = 0x7a7a,       // zz: an empty row
+  kKindHeading = 0x2d,      // dashes
+  kKindEnergy = 0x65,       // e: a total, counts or energy
+  kKindDensity = 0x64,      // d: a pixel value, counts or energy density
+  kKindWidthX = 0x77,       // w: a width along the ellipse's major axis
+  kKindWidthY = 0x7977,     // wy: a width along its minor axis
+  kKindSteps = 0x737a,      // zs: a table position in motor steps, shown in mm
+  kKindCount = 0x63,        // c: a whole number
+  kKindDivergence = 0x67,   // g: mrad
+  kKindM2 = 0x32,           // 2: M2, or K = 1/M2
+  kKindWaistX = 0x786d,     // mx: a waist width
+  kKindWaistY = 0x796d,     // my
+  kKindBPP = 0x62,          // b: mm mrad
+  kKindLength = 0x7a,       // z: mm
+  kKindTwoDecimals = 0x73,  // s
+  kKindEmpty = 0x7a7a,      // zz: an empty row
 };
 
 struct ItemDisplay {
-  int Label;                                         // string resource of the label, 0 for none
-  double (*Value)(const DisplayCopies&);             // the value, null for none
+  int Label;                                            // string resource of the label, 0 for none
+  double (*Value)(const DisplayCopies&);                // the value, null for none
   std::int32_t (*PassFail)(const PassFailFlagStruct&);  // the flag, null for none
-  int ValueType;                                     // a ValueKind
-  bool QuantTitles = false;                          // the heading's sub-label is the width method's name
+  int ValueType;                                        // a ValueKind
+  bool QuantTitles = false;                             // the heading's sub-label is the width method's name
 };
 
 struct GroupDisplay {

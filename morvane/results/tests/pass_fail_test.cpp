@@ -119,12 +119,9 @@ TEST_F(PassFailTest, OrientationWindowWrapsAroundAtNinetyDegrees) {
     double theta;
     int expected;
   } kCases[] = {
-      {80, 20, -85, 1},  // the window 60..100 reaches over +90 to -80
-      {80, 20, 0, -1},
-      {80, 20, 60, 1},
-      {-80, 20, 85, 1},  // -100..-60 reaches over -90 to 80
-      {-80, 20, 79, -1},
-      {0, 10, 10, 1},  // inclusive
+      {80, 20, -85, 1},                                      // the window 60..100 reaches over +90 to -80
+      {80, 20, 0, -1},   {80, 20, 60, 1}, {-80, 20, 85, 1},  // -100..-60 reaches over -90 to 80
+      {-80, 20, 79, -1}, {0, 10, 10, 1},                     // inclusive
       {0, 10, 10.5, -1},
   };
   for (const auto& c : kCases) {

@@ -28,10 +28,9 @@ TEST_F(UnitsTest, TheMakerGivesTheConfigurationATUnitsWithTheProgramsNames) {
     const char* energy;
     const char* pixel;
   } kCases[] = {
-      {0, "J", "PX"},    {1, "mJ", "um"},   {4, "pJ", "m "},  // the metre keeps its trailing blank
-      {7, "uw", "mrad"}, {8, "nw", "err"},                    // past the pixel units
-      {10, "fL", "err"}, {11, "err", "err"}, {15, "err", "err"},
-      {16, "err", "err"},  // outside the table
+      {0, "J", "PX"},     {1, "mJ", "um"},    {4, "pJ", "m "},  // the metre keeps its trailing blank
+      {7, "uw", "mrad"},  {8, "nw", "err"},                     // past the pixel units
+      {10, "fL", "err"},  {11, "err", "err"}, {15, "err", "err"}, {16, "err", "err"},  // outside the table
       {-1, "err", "err"},
   };
   for (const auto& c : kCases) {
@@ -47,10 +46,9 @@ TEST_F(UnitsTest, DensityNamesJoinTheEnergyUnitAndTheAreaOfThePixelUnit) {
     int energy, pixel;
     const char* text;
   } kCases[] = {
-      {1, 2, "mJ/cm\xB2"},  {0, 0, "J/PX\xB2"},   {10, 6, "fL/in\xB2"},
-      {2, 7, "uJ/cm\xB2"},  // mrad shares the centimetre block
-      {5, 4, "w/m\xB2"},    {3, 5, "nJ/in\xB2"},
-      {0, 8, "err"},  // no pixel unit 8
+      {1, 2, "mJ/cm\xB2"}, {0, 0, "J/PX\xB2"},  {10, 6, "fL/in\xB2"},
+      {2, 7, "uJ/cm\xB2"},                                      // mrad shares the centimetre block
+      {5, 4, "w/m\xB2"},   {3, 5, "nJ/in\xB2"}, {0, 8, "err"},  // no pixel unit 8
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
