@@ -16,6 +16,8 @@ namespace morvane {
 
 // The frame store's display colours changed (the colour-scale bar).
 inline constexpr UINT kColorScaleChanged = 0x1400;
+// The current frame changed; lParam: the frame.
+inline constexpr UINT kCurrentFrameChanged = 0x1403;
 // Posted once the MDI client has built its objects.
 inline constexpr UINT kInitDone = 0x1410;
 
@@ -30,6 +32,8 @@ inline constexpr LPARAM kStageDivergence = 0x1446;
 inline constexpr LPARAM kStageHistogram = 0x1447;
 // The frame is complete (or its measurement was abandoned).
 inline constexpr LPARAM kStageComplete = 0x1449;
+// The results window has shown a frame's results: a hand-back signal.
+inline constexpr UINT kResultsShown = 0x144A;
 
 // The notifications of the settings groups, posted to the MDI client.
 inline constexpr UINT kApertureChanged = 0x1450;
@@ -42,5 +46,12 @@ inline constexpr UINT kLoggingChanged = 0x1458;
 inline constexpr UINT kM2Changed = 0x1459;
 inline constexpr UINT kMiscChanged = 0x145A;
 inline constexpr UINT kPassFailChanged = 0x145B;
+
+// Enter in an edit field of a bar (wParam: the field's id).
+inline constexpr UINT kFieldEnter = 0x2C01;
+// An arrow or number-pad key (lParam: the key and the Ctrl and Shift flags).
+inline constexpr UINT kVirtualKey = 0x1470;
+// What's-This help switched on.
+inline constexpr UINT kContextHelpOn = 0x330B;
 
 }  // namespace morvane

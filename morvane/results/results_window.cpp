@@ -48,31 +48,16 @@ void RegisterResultsMenu() { ui::RegisterMenuTemplate(nullptr, kResultsMenu, kRe
 }  // namespace morvane
 
 DEFINE_RESPONSE_TABLE1(TResults, TMDIChild)
-  EV_COMMAND_AND_ID(morvane::CM_RESULTSQUANT, EvPopup),
-  EV_COMMAND_AND_ID(morvane::CM_RESULTSELLIP, EvPopup),
-  EV_COMMAND_AND_ID(morvane::CM_RESULTSGAUSS, EvPopup),
-  EV_COMMAND_AND_ID(morvane::CM_RESULTSTOPHAT, EvPopup),
-  EV_COMMAND_AND_ID(morvane::CM_RESULTSDIVERGENCE, EvPopup),
-  EV_COMMAND_AND_ID(morvane::CM_RESULTSHISTOGRAM, EvPopup),
-  EV_COMMAND_AND_ID(morvane::CM_RESULTSSTATISTICS, EvPopup),
-  EV_COMMAND_AND_ID(morvane::CM_RESULTSRESETSTATISTICS, EvPopup),
-  EV_COMMAND_AND_ID(morvane::CM_RESULTSCOPY, EvPopup),
-  EV_MESSAGE(morvane::kApertureChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kCameraChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kComputationsChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kDisplayChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kM2Changed, CcUpdateConfig),
-  EV_MESSAGE(morvane::kResultsReady, CcResults),
-  EV_MESSAGE(WM_MDIMAXIMIZE, CcUpdateConfig),
-  EV_WM_HSCROLL,
-  EV_WM_LBUTTONDBLCLK,
-  EV_WM_LBUTTONDOWN,
-  EV_WM_NCRBUTTONDOWN,
-  EV_WM_RBUTTONDOWN,
-  EV_WM_SIZE,
-  EV_WM_VSCROLL,
-  EV_WM_CLOSE,
-END_RESPONSE_TABLE;
+EV_COMMAND_AND_ID(morvane::CM_RESULTSQUANT, EvPopup), EV_COMMAND_AND_ID(morvane::CM_RESULTSELLIP, EvPopup),
+    EV_COMMAND_AND_ID(morvane::CM_RESULTSGAUSS, EvPopup), EV_COMMAND_AND_ID(morvane::CM_RESULTSTOPHAT, EvPopup),
+    EV_COMMAND_AND_ID(morvane::CM_RESULTSDIVERGENCE, EvPopup), EV_COMMAND_AND_ID(morvane::CM_RESULTSHISTOGRAM, EvPopup),
+    EV_COMMAND_AND_ID(morvane::CM_RESULTSSTATISTICS, EvPopup),
+    EV_COMMAND_AND_ID(morvane::CM_RESULTSRESETSTATISTICS, EvPopup), EV_COMMAND_AND_ID(morvane::CM_RESULTSCOPY, EvPopup),
+    EV_MESSAGE(morvane::kApertureChanged, CcUpdateConfig), EV_MESSAGE(morvane::kCameraChanged, CcUpdateConfig),
+    EV_MESSAGE(morvane::kComputationsChanged, CcUpdateConfig), EV_MESSAGE(morvane::kDisplayChanged, CcUpdateConfig),
+    EV_MESSAGE(morvane::kM2Changed, CcUpdateConfig), EV_MESSAGE(morvane::kResultsReady, CcResults),
+    EV_MESSAGE(WM_MDIMAXIMIZE, CcUpdateConfig), EV_WM_HSCROLL, EV_WM_LBUTTONDBLCLK, EV_WM_LBUTTONDOWN,
+    EV_WM_NCRBUTTONDOWN, EV_WM_RBUTTONDOWN, EV_WM_SIZE, EV_WM_VSCROLL, EV_WM_CLOSE, END_RESPONSE_TABLE;
 
 TResults::TResults(TMDIClient& parent, TConfig* config, morvane::FrameBufferServices* frameBuffer, const char* title,
                    TWindow* clientWnd, bool shrinkToClient, TModule* module)
@@ -294,8 +279,7 @@ void TResults::Paint(TDC&, bool, TRect&) {
       SetTextColor(hBigWinGDC, RGB(0, 0, 0));
       if (statistics)
         for (int k = 0; k + 1 < NumColumns; ++k)
-          morvane::DrawText(hBigWinGDC, ValuesLoc + (k + 1) * ValuesWidth, y,
-                            value_text(ValuesStatList[row * 4 + k]));
+          morvane::DrawText(hBigWinGDC, ValuesLoc + (k + 1) * ValuesWidth, y, value_text(ValuesStatList[row * 4 + k]));
     } else {
       SetTextColor(hBigWinGDC, RGB(0, 0, 0));
       for (int k = 0; k < NumColumns && Column - 1 + k < 4; ++k)
@@ -390,7 +374,8 @@ void TResults::EvHScroll(UINT code, UINT pos, HWND) {
 }
 
 void TResults::EvLButtonDblClk(UINT, TPoint&) {
-  if (GetMDIClient() != nullptr) ::SendMessage(GetMDIClient()->GetHandle(), WM_COMMAND, morvane::CM_OPTIONSCOMPUTATIONS, 0);
+  if (GetMDIClient() != nullptr)
+    ::SendMessage(GetMDIClient()->GetHandle(), WM_COMMAND, morvane::CM_OPTIONSCOMPUTATIONS, 0);
 }
 
 void TResults::EvLButtonDown(UINT, TPoint&) {

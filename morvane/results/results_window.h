@@ -16,6 +16,7 @@
 
 #include <memory>
 
+#include "morvane/records/messages.h"
 #include "morvane/results/result_rows.h"
 #include "platform/owl/mdi_child.h"
 #include "platform/owl/menu.h"
@@ -24,7 +25,6 @@ class TConfig;
 
 namespace morvane {
 
-inline constexpr UINT kResultsShown = 0x144A;
 // The commands of the results menu (menu 10900).
 inline constexpr UINT CM_RESULTSQUANT = 15001, CM_RESULTSELLIP = 15009, CM_RESULTSGAUSS = 15010,
                       CM_RESULTSTOPHAT = 15012, CM_RESULTSDIVERGENCE = 15014, CM_RESULTSHISTOGRAM = 15017,

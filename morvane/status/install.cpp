@@ -4,6 +4,7 @@
 
 #include "morvane/status/status_op.h"
 #include "platform/owl/mdi_client.h"
+#include "platform/win/windows.h"
 
 namespace morvane::status {
 

@@ -5,6 +5,7 @@
 #include "platform/owl/gauge.h"
 #include "platform/owl/static.h"
 #include "platform/ui/ui.h"
+#include "platform/win/windows.h"
 
 namespace morvane {
 namespace {
@@ -34,7 +35,7 @@ TStatusOp::TStatusOp(TMDIClient& parent, TResId resId, const char* title, TWindo
 void TStatusOp::SetupWindow() {
   TMDIChild::SetupWindow();
   TWindow* dialog = GetClientWindow();
-  HWND shade = dialog != nullptr ? GetDlgItem(dialog->GetHandle(), morvane::kStatusOpShade) : nullptr;
+  HWND shade = dialog != nullptr ? dialog->GetDlgItem(morvane::kStatusOpShade) : nullptr;
   if (shade == nullptr || gauge_->GetHandle() == nullptr) return;
   RECT place;
   ::GetWindowRect(shade, &place);
