@@ -286,8 +286,12 @@ void TResults::Paint(TDC&, bool, TRect&) {
         morvane::DrawText(hBigWinGDC, ValuesLoc + k * ValuesWidth, y,
                           value_text(ValuesStatList[row * 4 + Column - 1 + k]));
     }
+    // A label longer than its column covers what runs under it.
     SetTextColor(hBigWinGDC, RGB(0, 0, 0));
+    SetBkColor(hBigWinGDC, GetSysColor(COLOR_WINDOW));
+    SetBkMode(hBigWinGDC, OPAQUE);
     morvane::DrawText(hBigWinGDC, 0, y, LabelsList[row]);
+    SetBkMode(hBigWinGDC, TRANSPARENT);
   }
   SelectObject(hBigWinGDC, old);
   DeleteObject(font);

@@ -19,7 +19,9 @@ StatusOpMaker TStatusOpMaker() {
     if (client == nullptr) return nullptr;
     auto window = std::make_unique<TStatusOp>(*client, TResId(request.resource), request.title, nullptr, true);
     window->Create();
-    window->ShowWindow(SW_SHOW);
+    // A child made while the active one is maximised comes maximised; the
+    // progress window keeps its own small size.
+    window->ShowWindow(window->IsZoomed() ? SW_RESTORE : SW_SHOW);
     return window;
   };
 }

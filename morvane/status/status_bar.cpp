@@ -54,25 +54,16 @@ using morvane::TStatusField;
 using morvane::TStatusSpin;
 
 DEFINE_RESPONSE_TABLE1(TBottomStatusBar, TStatusBar)
-  EV_MESSAGE(morvane::kVirtualKey, CcVirtualKey),
-  EV_MESSAGE(morvane::kCameraChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kCameraSpecialChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kCaptureChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kComputationsChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kDisplayChanged, CcUpdateConfig),
-  EV_MESSAGE(morvane::kContextHelpOn, EvReturn),
-  EV_MESSAGE(morvane::kFieldEnter, EvReturn),
-  EV_UDN_DELTAPOS(morvane::kXCursorSpin, EvSpin),
-  EV_UDN_DELTAPOS(morvane::kYCursorSpin, EvSpin),
-  EV_UDN_DELTAPOS(morvane::kFrameSpin, EvSpin),
-  EV_WM_VSCROLL,
-  EV_WM_LBUTTONDOWN,
-  EV_WM_PARENTNOTIFY,
-  EV_WM_CTLCOLOR,
-END_RESPONSE_TABLE;
+EV_MESSAGE(morvane::kVirtualKey, CcVirtualKey), EV_MESSAGE(morvane::kCameraChanged, CcUpdateConfig),
+    EV_MESSAGE(morvane::kCameraSpecialChanged, CcUpdateConfig), EV_MESSAGE(morvane::kCaptureChanged, CcUpdateConfig),
+    EV_MESSAGE(morvane::kComputationsChanged, CcUpdateConfig), EV_MESSAGE(morvane::kDisplayChanged, CcUpdateConfig),
+    EV_MESSAGE(morvane::kContextHelpOn, EvReturn), EV_MESSAGE(morvane::kFieldEnter, EvReturn),
+    EV_UDN_DELTAPOS(morvane::kXCursorSpin, EvSpin), EV_UDN_DELTAPOS(morvane::kYCursorSpin, EvSpin),
+    EV_UDN_DELTAPOS(morvane::kFrameSpin, EvSpin), EV_WM_VSCROLL, EV_WM_LBUTTONDOWN, EV_WM_PARENTNOTIFY, EV_WM_CTLCOLOR,
+    END_RESPONSE_TABLE;
 
-TBottomStatusBar::TBottomStatusBar(TWindow* parent, TGadget::TBorderStyle borderStyle, UINT modeIndicators,
-                                   TFont* font, TModule* module)
+TBottomStatusBar::TBottomStatusBar(TWindow* parent, TGadget::TBorderStyle borderStyle, UINT modeIndicators, TFont* font,
+                                   TModule* module)
     : TStatusBar(parent, borderStyle, modeIndicators, font != nullptr ? font : new TGadgetWindowFont(10), module),
       Sizes(morvane::MeasureFieldSizes()) {
   SmallFont = new TFont("MS Sans Serif", -10, 0, 0, 0, 700);
@@ -149,8 +140,8 @@ void TBottomStatusBar::SetupWindow() {
     message->WideAsPossible = true;
     Insert(*message, Before, next);
   }
-  for (TStatic* label : {AutoCalibrate, ReferenceSubtract, GainCorrect, XPos, YPos, Value, WheelALabel, WheelBLabel,
-                         Frame, Rate})
+  for (TStatic* label :
+       {AutoCalibrate, ReferenceSubtract, GainCorrect, XPos, YPos, Value, WheelALabel, WheelBLabel, Frame, Rate})
     label->SetWindowFont(*SmallFont, false);
   FrameNumber->SetValue(1);
   LayoutSession();
@@ -235,8 +226,8 @@ void TBottomStatusBar::SetCountDown(int count, bool time, bool) {
     delete Remove(*GadgetWithId(morvane::kRateField));
     delete CaptureRate;
     CaptureRate = nullptr;
-    LogTime = new TStatusField(this, morvane::kTimeField, FieldKind::kTime, Sizes.int_width, Sizes.int_height, 9,
-                               false, 0, "000:00:00");
+    LogTime = new TStatusField(this, morvane::kTimeField, FieldKind::kTime, Sizes.int_width, Sizes.int_height, 9, false,
+                               0, "000:00:00");
     Append(*LogTime);
     if (GetHandle() != nullptr) LogTime->Create();
     Relayout();

@@ -9,8 +9,7 @@
 
 void TBottomStatusBar::ShowFields(bool show) {
   for (TWindow* field : std::initializer_list<TWindow*>{XPos, XCursorPos, XCursorSpin, YPos, YCursorPos, YCursorSpin,
-                                                         Value, ValueAtCursor, WheelALabel, WheelA, WheelBLabel,
-                                                         WheelB})
+                                                        Value, ValueAtCursor, WheelALabel, WheelA, WheelBLabel, WheelB})
     if (field->GetHandle() != nullptr) field->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
@@ -18,8 +17,8 @@ void TBottomStatusBar::UpdateControlsXYVD() {
   if (Config == nullptr) return;
   const int f = GetCurrentFrame();
   morvane::BeamServices* beam = Config->GetBeam();
-  const bool usable = FrameBuffer != nullptr && beam != nullptr && beam->GetHandle() != nullptr &&
-                      ::IsWindow(beam->GetHandle());
+  const bool usable =
+      FrameBuffer != nullptr && beam != nullptr && beam->GetHandle() != nullptr && ::IsWindow(beam->GetHandle());
   const bool valid = usable && FrameBuffer->ValidFrame(f);
   const bool shown = valid && Display.Cursors != 0 && !Config->GetLiveVideo();
   ShowFields(shown);
@@ -40,7 +39,8 @@ void TBottomStatusBar::UpdateControlsXYVD() {
     Config->FrameXYtoPhysicalXY(x2, y2);
     Config->PhysicalXYtoOriginXY(x2, y2, Display.Origin);
     const ZEVHeader* header = FrameBuffer->GetInfo(f);
-    const int resolution = header != nullptr ? header->Capture.CaptureResolution : Config->GetCapture().CaptureResolution;
+    const int resolution =
+        header != nullptr ? header->Capture.CaptureResolution : Config->GetCapture().CaptureResolution;
     const double step = std::ldexp(1.0, resolution);
     const double h = Camera.PixelHScale, v = Camera.PixelVScale;
     XCursorPos->SetRange(x1 * h, x2 * h);

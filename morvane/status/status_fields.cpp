@@ -12,9 +12,7 @@
 namespace morvane {
 
 DEFINE_RESPONSE_TABLE1(TStatusField, TEdit)
-  EV_WM_CHAR,
-  EV_WM_SETFOCUS,
-END_RESPONSE_TABLE;
+EV_WM_CHAR, EV_WM_SETFOCUS, END_RESPONSE_TABLE;
 
 TStatusField::TStatusField(TWindow* parent, int id, FieldKind kind, int w, int h, UINT textLimit, bool focus,
                            int digits, const char* text)
@@ -77,8 +75,7 @@ void TStatusField::EvSetFocus(HWND lost) {
   DefaultProcessing();
 }
 
-TStatusSpin::TStatusSpin(TWindow* parent, int id, double delta, double min, double max, TStatusField* buddy,
-                         bool wrap)
+TStatusSpin::TStatusSpin(TWindow* parent, int id, double delta, double min, double max, TStatusField* buddy, bool wrap)
     : TUpDown(parent, id, 0, 0, 16, 0), field_(buddy), delta_(delta), min_(min), max_(max), wrap_(wrap) {}
 
 double TStatusSpin::Stepped(int steps) const {

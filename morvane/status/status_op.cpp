@@ -25,7 +25,9 @@ const ui::DialogTemplate kStatusOpDialog{
 
 TStatusOp::TStatusOp(TMDIClient& parent, TResId resId, const char* title, TWindow* client, bool shrinkToClient,
                      TModule* module)
-    : TMDIChild(parent, title, client != nullptr ? client : new TDialog(nullptr, resId), shrinkToClient, module) {
+    : TMDIChild(parent, title, client != nullptr ? client : new TDialog(nullptr, resId), shrinkToClient, module),
+      resId_(resId),
+      shrink_(shrinkToClient) {
   TWindow* dialog = GetClientWindow();
   new TStatic(dialog, morvane::kStatusOpShade);
   gauge_ = new TGauge(dialog, "%d%%", morvane::kStatusOpGauge, 0, 0, 64, 16, true, 1);
@@ -35,6 +37,17 @@ TStatusOp::TStatusOp(TMDIClient& parent, TResId resId, const char* title, TWindo
 void TStatusOp::SetupWindow() {
   TMDIChild::SetupWindow();
   TWindow* dialog = GetClientWindow();
+  // Shrunk to the client: the dialog's own size from its template.
+  const ui::DialogTemplate* layout = ui::FindDialogTemplate(nullptr, resId_);
+  if (shrink_ && layout != nullptr && dialog != nullptr && dialog->GetHandle() != nullptr) {
+    RECT size{0, 0, layout->cx, layout->cy};
+    ::MapDialogRect(dialog->GetHandle(), &size);
+    ::AdjustWindowRectEx(&size, GetStyle(), FALSE, GetExStyle());
+    const TRect place = GetWindowRect();
+    POINT corner{place.left, place.top};
+    ::ScreenToClient(GetParentH(), &corner);
+    MoveWindow(corner.x, corner.y, size.right - size.left, size.bottom - size.top, true);
+  }
   HWND shade = dialog != nullptr ? dialog->GetDlgItem(morvane::kStatusOpShade) : nullptr;
   if (shade == nullptr || gauge_->GetHandle() == nullptr) return;
   RECT place;
@@ -42,6 +55,8 @@ void TStatusOp::SetupWindow() {
   POINT corner{place.left, place.top};
   ::ScreenToClient(dialog->GetHandle(), &corner);
   ::MoveWindow(gauge_->GetHandle(), corner.x, corner.y, place.right - place.left, place.bottom - place.top, FALSE);
+  // The gauge draws its own sunken box where the frame was.
+  ::ShowWindow(shade, SW_HIDE);
 }
 
 void TStatusOp::SetValue(int percent) {

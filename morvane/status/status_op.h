@@ -31,6 +31,8 @@ class TStatusOp : public TMDIChild, public morvane::StatusOpServices {
   TGauge* Gauge() const { return gauge_; }
 
  private:
+  TResId resId_;
+  bool shrink_;
   TGauge* gauge_ = nullptr;
 };
 
