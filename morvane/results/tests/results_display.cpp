@@ -70,8 +70,8 @@ class Frames : public morvane::FrameBufferServices {
 void RenderBench(const sim::BenchSettings& bench, TConfig& config, TFrame<short>& frame) {
   const CaptureStruct capture = config.GetCapture();
   const int w = capture.CaptureSize.x, h = capture.CaptureSize.y;
-  sim::CaptureGeometry geometry{w, h, capture.CaptureLoc.x, bench.camera.height - capture.CaptureLoc.y - h,
-                                capture.CaptureResolution, false};
+  sim::CaptureGeometry geometry{
+      w, h, capture.CaptureLoc.x, bench.camera.height - capture.CaptureLoc.y - h, capture.CaptureResolution, false};
   sim::Exposure exposure;
   exposure.spot = sim::SpotAt(bench.beam, bench.camera.pixel_pitch_um, bench.bench.table_position_mm);
   // Without the dark and read noise, which the program's baseline calibration
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
     config->SetPassFail(&pass_fail);
     PassFailStruct limits = config->GetPassFail();
     limits.PassFail = true;
-    limits.PercentTotal = PassFailDbl{true, false, 90, 0};   // passes
+    limits.PercentTotal = PassFailDbl{true, false, 90, 0};  // passes
     limits.PeakFluence = PassFailDbl{false, true, 0, 100};  // fails: the peak is far higher
     config->SetPassFail(limits);
     RenderBench(bench, *config, *frames.frame);
@@ -249,7 +249,8 @@ int main(int argc, char** argv) {
     compute.Compute(1, true);  // as the capture object measures a new frame
     relay();
     const ResultsStruct measured = config->GetResults(true);
-    beam->cursor = POINT{static_cast<int>(measured.Quant.Centroid.x + 0.5), static_cast<int>(measured.Quant.Centroid.y + 0.5)};
+    beam->cursor =
+        POINT{static_cast<int>(measured.Quant.Centroid.x + 0.5), static_cast<int>(measured.Quant.Centroid.y + 0.5)};
     bar->UpdateStatus(1, -1, 0);
     bar->SetND(3, 5);
     bar->UpdateCaptureRate(1);
