@@ -60,6 +60,17 @@ class BeamServices {
   // The window's logical palette, whose colours its drawing surface shows;
   // null before it has one.
   virtual HPALETTE GetPalette() const = 0;
+  // What the status bar and the results window read; a beam without a
+  // window (the default) counts as gone.
+  // The window; null, or no longer a window, once it is gone.
+  virtual HWND GetHandle() const { return nullptr; }
+  // The cursor, in frame pixels.
+  virtual POINT GetCursorPosition() const { return POINT{}; }
+  // Takes the cursor position typed into the status bar and redraws.
+  virtual void UpdateXYValue() {}
+  // The window's place in the MDI client (its creation attributes X, Y,
+  // X + W, Y + H).
+  virtual RECT GetPlacement() const { return RECT{}; }
 };
 
 // The bottom status bar, the source of the current frame number.
@@ -147,6 +158,8 @@ class M2PlotWindowServices {
   virtual void PlotCurve(bool scale) = 0;
   // Repaints the window at once.
   virtual void UpdateWindow() = 0;
+  // The window; its rectangle bounds the results window's pane.
+  virtual HWND GetHandle() const { return nullptr; }
 };
 
 // The pass/fail tester.
@@ -202,6 +215,8 @@ class VxDCallServices {
   // The driver's tick count, in milliseconds like the system's.
   virtual bool GetTicks(ULONG* ticks) = 0;
   virtual bool DoTest(int value) = 0;
+  // A pulse on the board's TTL output.
+  virtual bool TTL() = 0;
 };
 
 }  // namespace morvane

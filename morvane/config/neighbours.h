@@ -9,6 +9,10 @@
 //   neighbours.make_dialog = [](const morvane::DialogRequest& request) { ... };
 //   morvane::InstallNeighbours(std::move(neighbours));
 //
+// The program's start-up installs driver::TVxDCallMaker (driver/install.h),
+// results::TUnitsMaker (results/install.h) and status::TStatusOpMaker
+// (status/install.h).
+//
 // An empty member takes its default: no units object and no driver access
 // (the program then runs as without a driver); a settings dialog that does
 // nothing, writes one line to stderr and answers IDCANCEL; a progress window

@@ -50,7 +50,7 @@ class TVxDCall : public TEventHandler, public morvane::VxDCallServices {
   // 1 shuts capturing down, 0 enables it.
   bool SetShutDown(ULONG value) override;
   bool SetWatchDog();
-  bool TTL();
+  bool TTL() override;
   // Sends the board's FPGA file from the program folder.
   bool LoadLCA();
   // The data bytes of an S-record file into `buffer` (6000 bytes); 0 when the

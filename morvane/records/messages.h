@@ -87,5 +87,11 @@ inline constexpr UINT CM_RUNSTOPPED = 10402;
 
 // The MDI client's timer that it hands to the capture object (timed runs).
 inline constexpr UINT_PTR kCaptureTimer = 2;
+// Enter in an edit field of a bar (wParam: the field's id).
+inline constexpr UINT kFieldEnter = 0x2C01;
+// An arrow or number-pad key (lParam: the key and the Ctrl and Shift flags).
+inline constexpr UINT kVirtualKey = 0x1470;
+// What's-This help switched on.
+inline constexpr UINT kContextHelpOn = 0x330B;
 
 }  // namespace morvane

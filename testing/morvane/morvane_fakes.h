@@ -226,7 +226,12 @@ class FakeVxDCall : public morvane::VxDCallServices {
   bool IncrCaptureOk(ULONG buffer, ULONG* result) override;
   bool GetTicks(ULONG* value) override;
   bool DoTest(int value) override;
+  bool TTL() override {
+    ++ttl_pulses;
+    return true;
+  }
 
+  int ttl_pulses = 0;
   std::vector<CameraStruct> cameras;
   std::vector<CameraSpecialStruct> specials;
   std::vector<CaptureStruct> captures;

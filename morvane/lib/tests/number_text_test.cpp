@@ -7,6 +7,24 @@
 
 namespace {
 
+TEST(EngNotation, WritesFourSignificantDigits) {
+  const struct {
+    double value;
+    const char* text;
+  } kCases[] = {
+      {1234.5678, "1.235e+03"},
+      {-0.00012345, "-1.234e-04"},  // halfway cases follow the binary value
+      {0.0, "0.000e+00"},
+      {1.00049, "1.000e+00"},                    // beyond the fourth digit the value reads as 1
+      {-1.7976931348623157e308, "-1.798e+308"},  // the longest text
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value);
+    char text[16];
+    EXPECT_STREQ(EngNotation(c.value, text), c.text);
+  }
+}
+
 TEST(Ttoa, WritesClockText) {
   const struct {
     std::int32_t seconds;
