@@ -89,6 +89,7 @@ class ReplayDriver : public morvane::VxDCallServices {
     return true;
   }
   bool DoTest(int) override { return true; }
+  bool TTL() override { return true; }
 
  private:
   HWND client_;

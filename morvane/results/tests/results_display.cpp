@@ -100,6 +100,14 @@ class BeamStandIn : public TMDIChild, public morvane::BeamServices {
   const RGBQUAD* GetColorTable() const override { return nullptr; }
   HWND GetHandle() const override { return TWindow::GetHandle(); }
   RECT GetSPZRect() const override { return RECT{0, 0, frame_->Cols, frame_->Rows}; }
+  bool IsIconic() const override { return false; }
+  void UpdateConfig(int, bool) override {}
+  int GetSPZ_Zoom() const override { return 0; }
+  void ConvertPixeltoBW(double px, double py, double& bx, double& by) const override {
+    bx = px;
+    by = py;
+  }
+  HPALETTE GetPalette() const override { return nullptr; }
   POINT GetCursorPosition() const override { return cursor; }
   RECT GetPlacement() const override { return RECT{Attr.X, Attr.Y, Attr.X + Attr.W, Attr.Y + Attr.H}; }
 
