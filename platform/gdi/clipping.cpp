@@ -1,4 +1,6 @@
 // The DC's clip region.
+#include <utility>
+
 #include "platform/gdi/internal/dc.h"
 #include "platform/gdi/region.h"
 #include "platform/win/last_error.h"
@@ -23,6 +25,16 @@ int ChangeClip(HDC handle, Change change) {
   return ReachKind(*dc);
 }
 
+// A rectangle in logical units as device pixels, the clip region's units.
+RECT ToDevice(const gdi::internal::DeviceContext& dc, int left, int top, int right, int bottom) {
+  const gdi::internal::Mapping& m = dc.mapping;
+  if (m.Identity()) return RECT{left, top, right, bottom};
+  int l = m.ToDeviceX(left), r = m.ToDeviceX(right), t = m.ToDeviceY(top), b = m.ToDeviceY(bottom);
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+  return RECT{l, t, r, b};
+}
+
 }  // namespace
 
 int SelectClipRgn(HDC handle, HRGN region) {
@@ -45,11 +57,15 @@ int SelectClipRgn(HDC handle, HRGN region) {
 }
 
 int IntersectClipRect(HDC handle, int left, int top, int right, int bottom) {
-  return ChangeClip(handle, [&](RectList& clip) { clip.IntersectWith(RECT{left, top, right, bottom}); });
+  auto dc = gdi::internal::FindDc(handle);
+  const RECT area = dc ? ToDevice(*dc, left, top, right, bottom) : RECT{};
+  return ChangeClip(handle, [&](RectList& clip) { clip.IntersectWith(area); });
 }
 
 int ExcludeClipRect(HDC handle, int left, int top, int right, int bottom) {
-  return ChangeClip(handle, [&](RectList& clip) { clip.Subtract(RECT{left, top, right, bottom}); });
+  auto dc = gdi::internal::FindDc(handle);
+  const RECT area = dc ? ToDevice(*dc, left, top, right, bottom) : RECT{};
+  return ChangeClip(handle, [&](RectList& clip) { clip.Subtract(area); });
 }
 
 int GetClipBox(HDC handle, RECT* box) {
@@ -61,6 +77,13 @@ int GetClipBox(HDC handle, RECT* box) {
   RECT b = dc->effective_clip().Bounds();
   const POINT o = dc->origin();
   if (!dc->effective_clip().empty()) b = RECT{b.left - o.x, b.top - o.y, b.right - o.x, b.bottom - o.y};
+  const gdi::internal::Mapping& m = dc->mapping;
+  if (!m.Identity() && !dc->effective_clip().empty()) {
+    int l = m.ToLogicalX(b.left), r = m.ToLogicalX(b.right), t = m.ToLogicalY(b.top), bt = m.ToLogicalY(b.bottom);
+    if (l > r) std::swap(l, r);
+    if (t > bt) std::swap(t, bt);
+    b = RECT{l, t, r, bt};
+  }
   *box = b;
   return ReachKind(*dc);
 }

@@ -1,5 +1,6 @@
 // Creating and deleting device contexts, and reaching their surfaces.
 #include "platform/gdi/internal/dc.h"
+#include "platform/gdi/internal/printer_job.h"
 
 #include <strings.h>
 
@@ -18,7 +19,8 @@ HDC CreateCompatibleDC(HDC dc) {
   return gdi::internal::InsertDc(std::make_shared<DeviceContext>(DcKind::kMemory));
 }
 
-HDC CreateDCA(LPCSTR driver, LPCSTR, LPCSTR, const void*) {
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const void* init_data) {
+  if (HDC printer = gdi::internal::CreatePrinterDc(driver, device, init_data)) return printer;
   if (driver == nullptr || strcasecmp(driver, "DISPLAY") != 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/gdi/internal/dc.h"
+#include "platform/gdi/internal/printer_job.h"
 #include "platform/win/last_error.h"
 
 namespace {
@@ -84,10 +85,12 @@ int GetStretchBltMode(HDC dc) {
 }
 
 int GetDeviceCaps(HDC dc, int index) {
-  if (!gdi::internal::FindDc(dc)) {
+  auto context = gdi::internal::FindDc(dc);
+  if (!context) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
+  if (context->dc_kind() == gdi::internal::DcKind::kPrinter) return gdi::internal::PrinterCaps(*context, index);
   const gdi::ScreenSettings screen = gdi::GetScreenSettings();
   const bool palette = screen.palette_device;
   switch (index) {

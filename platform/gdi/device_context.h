@@ -25,7 +25,9 @@ class Surface;
 HDC CreateCompatibleDC(HDC dc);
 
 // The display DC for driver "DISPLAY" (the other arguments are ignored); it has
-// no pixels of its own, so drawing into it changes nothing. Null otherwise.
+// no pixels of its own, so drawing into it changes nothing. For driver "pdf"
+// or device "PDF", a printer DC of the PDF printer with the DEVMODE in
+// `init_data` (printer_dc.h). Null otherwise.
 HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init_data);
 inline HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init_data) {
   return CreateDCA(driver, device, output, init_data);

@@ -90,7 +90,27 @@ int DrawTextA(HDC handle, LPCSTR text, int length, RECT* rect, UINT format) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const auto& face_ref = dc->font.object->face;
+  if (!dc->mapping.Identity()) {
+    // Laid out in device pixels, where the font's sizes are, then measured back.
+    const gdi::internal::Mapping saved = dc->mapping;
+    RECT device{saved.ToDeviceX(rect->left), saved.ToDeviceY(rect->top), saved.ToDeviceX(rect->right),
+                saved.ToDeviceY(rect->bottom)};
+    const std::shared_ptr<const gdi::internal::FontFace> face = dc->TextFace();
+    if (!face) return 0;
+    auto held = dc->font.object;
+    auto scaled = std::make_shared<gdi::internal::FontObject>(held->logfont, face);
+    dc->font.object = scaled;
+    dc->mapping = gdi::internal::Mapping{};
+    const int height = DrawTextA(handle, text, length, &device, format);
+    dc->mapping = saved;
+    dc->font.object = held;
+    if ((format & DT_CALCRECT) != 0) {
+      rect->right = saved.ToLogicalX(device.right);
+      rect->bottom = saved.ToLogicalY(device.bottom);
+    }
+    return saved.LogicalHeight(height);
+  }
+  const auto face_ref = dc->TextFace();
   if (!face_ref) return 0;
   const FontFace& face = *face_ref;
   const std::string_view all(text, length < 0 ? std::strlen(text) : static_cast<std::size_t>(length));
@@ -137,7 +157,7 @@ int DrawTextA(HDC handle, LPCSTR text, int length, RECT* rect, UINT format) {
     } else if ((format & DT_CENTER) != 0) {
       x = rect->left + (box_width - width) / 2;
     }
-    gdi::internal::RenderRun(*dc, x, y, run);
+    gdi::internal::RenderRun(*dc, face, x, y, run);
     y += line_height;
   }
   if ((format & DT_NOCLIP) == 0) dc->SetClip(saved_clip);

@@ -46,11 +46,20 @@ BOOL GetTextMetricsA(HDC handle, TEXTMETRICA* metrics) {
     return FALSE;
   }
   const gdi::internal::FontObject& font = *dc->font.object;
-  if (!font.face) {
+  const std::shared_ptr<const gdi::internal::FontFace> face = dc->TextFace();
+  if (!face) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
-  TEXTMETRICA tm = font.face->metrics();
+  TEXTMETRICA tm = face->metrics();
+  if (dc->mapping.Scales()) {
+    const gdi::internal::Mapping& m = dc->mapping;
+    for (LONG* height : {&tm.tmHeight, &tm.tmAscent, &tm.tmDescent, &tm.tmInternalLeading, &tm.tmExternalLeading}) {
+      *height = m.LogicalHeight(*height);
+    }
+    tm.tmAveCharWidth = m.LogicalWidth(tm.tmAveCharWidth);
+    tm.tmMaxCharWidth = m.LogicalWidth(tm.tmMaxCharWidth);
+  }
   tm.tmWeight = font.logfont.lfWeight == FW_DONTCARE ? FW_NORMAL : font.logfont.lfWeight;
   tm.tmItalic = font.logfont.lfItalic;
   tm.tmUnderlined = font.logfont.lfUnderline;
@@ -70,12 +79,16 @@ BOOL GetTextExtentPoint32A(HDC handle, LPCSTR text, int length, SIZE* size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const auto& face = dc->font.object->face;
+  const std::shared_ptr<const gdi::internal::FontFace> face = dc->TextFace();
   if (!face) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
   size->cx = face->TextWidth(std::string_view(text == nullptr ? "" : text, static_cast<std::size_t>(length)));
   size->cy = face->metrics().tmHeight;
+  if (dc->mapping.Scales()) {
+    size->cx = dc->mapping.LogicalWidth(size->cx);
+    size->cy = dc->mapping.LogicalHeight(size->cy);
+  }
   return TRUE;
 }

@@ -3,6 +3,7 @@
 // background and scroll bars. Plain and small: shapes are filled rectangles,
 // lines and triangles in the system colours.
 #include "platform/gdi/internal/nonclient_paint.h"
+#include "platform/gdi/internal/window_surfaces.h"
 
 #include <atomic>
 #include <cstdint>
@@ -121,7 +122,8 @@ HFONT CaptionFont() {
 
 void PaintCaption(HDC dc, HWND hwnd, const winlayer::NonClientLayout& layout) {
   if (Empty(layout.caption)) return;
-  Fill(dc, layout.caption, COLOR_ACTIVECAPTION);
+  const bool inactive = IsCaptionInactive(hwnd);
+  Fill(dc, layout.caption, inactive ? COLOR_INACTIVECAPTION : COLOR_ACTIVECAPTION);
   char buffer[512];
   const int length = InternalGetWindowText(hwnd, buffer, sizeof buffer);
   if (length > 0) {
@@ -132,7 +134,7 @@ void PaintCaption(HDC dc, HWND hwnd, const winlayer::NonClientLayout& layout) {
     if (!Empty(first_box)) text.right = first_box.left - 3;
     HGDIOBJ old_font = SelectObject(dc, CaptionFont());
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+    SetTextColor(dc, GetSysColor(inactive ? COLOR_INACTIVECAPTIONTEXT : COLOR_CAPTIONTEXT));
     DrawTextA(dc, title.data(), static_cast<int>(title.size()), &text,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old_font);

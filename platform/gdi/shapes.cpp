@@ -166,6 +166,16 @@ BOOL Polygon(HDC handle, const POINT* points, int count) {
     return FALSE;
   }
   if (dc->surface() == nullptr) return TRUE;
+  if (!dc->mapping.Identity()) {
+    // Filled by rows of device pixels: map the points, then draw unmapped.
+    std::vector<POINT> device(points, points + count);
+    for (POINT& p : device) p = POINT{dc->mapping.ToDeviceX(p.x), dc->mapping.ToDeviceY(p.y)};
+    const gdi::internal::Mapping saved = dc->mapping;
+    dc->mapping = gdi::internal::Mapping{};
+    const BOOL done = Polygon(handle, device.data(), count);
+    dc->mapping = saved;
+    return done;
+  }
   Painter fill(*dc->surface(), dc->effective_clip());
   if (BrushPainter(*dc, fill)) {
     int top = points[0].y, bottom = points[0].y;

@@ -53,13 +53,12 @@ int RunWidth(const FontFace& face, const TextRun& run) {
   return x;
 }
 
-void RenderRun(DeviceContext& dc, int x, int top, const TextRun& run) {
+void RenderRun(DeviceContext& dc, const FontFace& face, int x, int top, const TextRun& run) {
   const FontObject& font = *dc.font.object;
-  if (!font.face || dc.surface() == nullptr) return;
-  const FontFace& face = *font.face;
+  if (dc.surface() == nullptr) return;
   const TEXTMETRICA& tm = face.metrics();
   const int width = RunWidth(face, run);
-  const int sx = dc.ToSurfaceX(x), st = dc.ToSurfaceY(top);
+  const int sx = x + dc.origin().x, st = top + dc.origin().y;
   const int baseline = st + tm.tmAscent;
   Surface& surface = *dc.surface();
   if (dc.bk_mode == OPAQUE) {
@@ -112,43 +111,48 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const auto& face = dc->font.object->face;
+  const std::shared_ptr<const gdi::internal::FontFace> face = dc->TextFace();
   if (!face) return TRUE;
   const gdi::internal::TextRun run{std::string_view(text, static_cast<std::size_t>(length))};
-  const int width = gdi::internal::RunWidth(*face, run);
+  const int width = gdi::internal::RunWidth(*face, run);  // device pixels
   const TEXTMETRICA& tm = face->metrics();
   const bool update = (dc->text_align & TA_UPDATECP) != 0;
   if (update) {
     x = dc->position.x;
     y = dc->position.y;
   }
-  int left = x;
+  // The alignment is worked out in device pixels, where the font's sizes are.
+  const gdi::internal::Mapping& m = dc->mapping;
+  const int dx = m.Identity() ? x : m.ToDeviceX(x);
+  const int dy = m.Identity() ? y : m.ToDeviceY(y);
+  int left = dx;
   switch (dc->text_align & TA_CENTER) {
     case TA_RIGHT:
-      left = x - width;
+      left = dx - width;
       break;
     case TA_CENTER:
-      left = x - width / 2;
+      left = dx - width / 2;
       break;
     default:
       break;
   }
-  int top = y;
+  int top = dy;
   switch (dc->text_align & TA_BASELINE) {
     case TA_BOTTOM:
-      top = y - tm.tmHeight;
+      top = dy - tm.tmHeight;
       break;
     case TA_BASELINE:
-      top = y - tm.tmAscent;
+      top = dy - tm.tmAscent;
       break;
     default:
       break;
   }
-  gdi::internal::RenderRun(*dc, left, top, run);
+  gdi::internal::RenderRun(*dc, *face, left, top, run);
   if (update) {
+    const int logical_width = m.Identity() ? width : m.LogicalWidth(width);
     const UINT horizontal = dc->text_align & TA_CENTER;
-    if (horizontal == TA_LEFT) dc->position.x = x + width;
-    if (horizontal == TA_RIGHT) dc->position.x = x - width;
+    if (horizontal == TA_LEFT) dc->position.x = x + logical_width;
+    if (horizontal == TA_RIGHT) dc->position.x = x - logical_width;
   }
   return TRUE;
 }

@@ -80,6 +80,14 @@ LRESULT DrawingDefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
       if (BeginPaint(hwnd, &paint)) EndPaint(hwnd, &paint);
       return 0;
     }
+    case WM_NCACTIVATE:
+      // A child window with a caption (an MDI child) greys its caption when
+      // it is not the active one; top-level captions stay as they are.
+      if ((GetWindowLong(hwnd, GWL_STYLE) & (WS_CHILD | WS_CAPTION)) == (WS_CHILD | WS_CAPTION) &&
+          SetCaptionInactive(hwnd, wParam == FALSE)) {
+        SendMessage(hwnd, WM_NCPAINT, 1, 0);
+      }
+      return 0;
     default:
       return 0;
   }

@@ -27,6 +27,7 @@ struct State {
   std::mutex mutex;
   std::unordered_map<HWND, std::shared_ptr<Surface32>> surfaces;  // by top-level window
   std::unordered_set<HWND> dirty_frames;
+  std::unordered_set<HWND> inactive_captions;  // child windows (MDI children) shown inactive
   std::unordered_map<HDC, WindowDc> dcs;
   std::function<void(HWND, const RECT&)> damage_listener;
 };
@@ -61,6 +62,7 @@ class Tracker final : public winlayer::WindowObserver {
       case winlayer::WindowChange::kDestroyed:
         s.surfaces.erase(hwnd);
         s.dirty_frames.erase(hwnd);
+        s.inactive_captions.erase(hwnd);
         return;
       case winlayer::WindowChange::kCreated:
       case winlayer::WindowChange::kSized:
@@ -148,6 +150,18 @@ void MarkFrameDirty(HWND hwnd) {
   State& s = TheState();
   std::lock_guard lock(s.mutex);
   s.dirty_frames.insert(hwnd);
+}
+
+bool SetCaptionInactive(HWND hwnd, bool inactive) {
+  State& s = TheState();
+  std::lock_guard lock(s.mutex);
+  return inactive ? s.inactive_captions.insert(hwnd).second : s.inactive_captions.erase(hwnd) > 0;
+}
+
+bool IsCaptionInactive(HWND hwnd) {
+  State& s = TheState();
+  std::lock_guard lock(s.mutex);
+  return s.inactive_captions.count(hwnd) > 0;
 }
 
 bool TakeFrameDirty(HWND hwnd) {

@@ -43,6 +43,7 @@ struct TResponseTableEntry {
   UINT Msg;
   UINT Id;
   LRESULT (*Dispatcher)(void* object, WPARAM wParam, LPARAM lParam);  // null ends the table
+  LPCSTR Registered = nullptr;  // a registered message's name; its number is looked up when matched
 };
 
 class TEventHandler {
@@ -100,4 +101,9 @@ class TEventHandler {
   {WM_COMMAND_ENABLE, static_cast<UINT>(id), &::owl::internal::Thunk<TMyClass, &TMyClass::method>}
 #define EV_MESSAGE(msg, method) \
   {static_cast<UINT>(msg), 0, &::owl::internal::Thunk<TMyClass, &TMyClass::method>}
+// A message registered under `name` (RegisterWindowMessage), dispatched as
+// EV_MESSAGE; the number is looked up when a message is matched, so a table
+// needs no layer at start-up.
+#define EV_REGISTERED(name, method) \
+  {0, 0, &::owl::internal::Thunk<TMyClass, &TMyClass::method>, name}
 // clang-format on

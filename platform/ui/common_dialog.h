@@ -47,6 +47,8 @@ inline constexpr int cmb2 = 0x0471;  // paper size
 inline constexpr int edt1 = 0x0480;  // the file or folder name
 inline constexpr int edt2 = 0x0481;
 inline constexpr int edt3 = 0x0482;
+inline constexpr int edt4 = 0x0483;   // the PDF printer's folder
+inline constexpr int psh2 = 0x0401;   // Browse for the PDF printer's folder
 inline constexpr int psh15 = 0x040E;  // Help
 
 namespace ui::internal {

@@ -3,12 +3,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include "platform/ui/button.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/folder_dialog.h"
+#include "platform/gdi/device_context.h"
+#include "platform/win/string_compare.h"
 #include "platform/ui/internal/dialog_run.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/static_control.h"
@@ -56,6 +60,9 @@ constexpr DialogItem kSetupItems[] = {
     {-1, WC_BUTTON, "Paper", kGroup, 92, 62, 114, 42},
     {-1, WC_STATIC, "Si&ze:", SS_LEFT, 98, 78, 24, 9},
     {cmb2, WC_COMBOBOX, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 124, 76, 76, 60},
+    {-1, WC_BUTTON, "Save PDF files in", kGroup, 6, 108, 258, 32},
+    {edt4, WC_EDIT, "", ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 12, 121, 190, 12, WS_EX_CLIENTEDGE},
+    {psh2, WC_BUTTON, "&Browse...", BS_PUSHBUTTON | WS_TABSTOP, 208, 120, 50, 14},
     {IDOK, WC_BUTTON, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 214, 6, 50, 14},
     {IDCANCEL, WC_BUTTON, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 214, 24, 50, 14},
 };
@@ -92,6 +99,68 @@ struct Choice {
   short orientation = DMORIENT_PORTRAIT;
   short paper = DMPAPER_LETTER;
 };
+
+bool IsPdfPrinter(const PrinterInfo& printer) { return lstrcmpi(printer.driver.c_str(), gdi::kPdfPrinterDriver) == 0; }
+
+// The printer the set-up dialog's controls choose now.
+const PrinterInfo* ChosenPrinter(HWND dialog, const std::vector<PrinterInfo>& printers) {
+  if (printers.empty()) return nullptr;
+  const LRESULT index = SendDlgItemMessage(dialog, cmb1, CB_GETCURSEL, 0, 0);
+  if (IsDlgButtonChecked(dialog, rad3) == BST_CHECKED || index < 0 ||
+      static_cast<std::size_t>(index) >= printers.size())
+    return &printers.front();
+  return &printers[static_cast<std::size_t>(index)];
+}
+
+// The PDF printer's folder is offered only while it is the chosen printer.
+void ShowFolderChoice(HWND dialog) {
+  const std::vector<PrinterInfo> printers = Printers();
+  const PrinterInfo* chosen = ChosenPrinter(dialog, printers);
+  const BOOL pdf = chosen && IsPdfPrinter(*chosen);
+  EnableWindow(GetDlgItem(dialog, edt4), pdf);
+  EnableWindow(GetDlgItem(dialog, psh2), pdf);
+}
+
+int StartInFolder(HWND hwnd, UINT message, LPARAM, LPARAM data) {
+  if (message == BFFM_INITIALIZED) SendMessage(hwnd, BFFM_SETSELECTION, TRUE, data);
+  return 0;
+}
+
+void BrowseForFolder(HWND dialog) {
+  char current[MAX_PATH] = "";
+  GetDlgItemText(dialog, edt4, current, sizeof current);
+  BROWSEINFO info{};
+  info.hwndOwner = dialog;
+  info.lpszTitle = "Choose the folder for PDF files:";
+  info.ulFlags = BIF_RETURNONLYFSDIRS;
+  info.lpfn = &StartInFolder;
+  info.lParam = reinterpret_cast<LPARAM>(current);
+  if (PIDLIST_ABSOLUTE list = SHBrowseForFolder(&info)) {
+    char path[MAX_PATH] = "";
+    if (SHGetPathFromIDList(list, path)) SetDlgItemText(dialog, edt4, path);
+    CoTaskMemFree(list);
+  }
+}
+
+// Keeps the folder the dialog names for the PDF printer; false (the dialog
+// stays) when it is not a folder or cannot be kept.
+bool KeepFolder(HWND dialog) {
+  const std::vector<PrinterInfo> printers = Printers();
+  const PrinterInfo* chosen = ChosenPrinter(dialog, printers);
+  if (!chosen || !IsPdfPrinter(*chosen)) return true;
+  char folder[MAX_PATH] = "";
+  GetDlgItemText(dialog, edt4, folder, sizeof folder);
+  std::error_code error;
+  if (!folder[0] || !std::filesystem::is_directory(folder, error)) {
+    const std::string text = std::string("The folder \"") + folder + "\" does not exist.";
+    MessageBox(dialog, text.c_str(), "Print Setup", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  if (std::filesystem::path(folder) != gdi::PdfPrinterFolder() && !gdi::SetPdfPrinterFolder(folder)) {
+    MessageBox(dialog, "The folder could not be kept for the next time.", "Print Setup", MB_OK | MB_ICONEXCLAMATION);
+  }
+  return true;
+}
 
 struct PrintState {
   PRINTDLG* pd;
@@ -189,14 +258,25 @@ INT_PTR SetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       if (SendDlgItemMessage(dialog, cmb2, CB_GETCURSEL, 0, 0) < 0)
         SendDlgItemMessage(dialog, cmb2, CB_SETCURSEL, 0, 0);
+      SetDlgItemText(dialog, edt4, gdi::PdfPrinterFolder().string().c_str());
+      ShowFolderChoice(dialog);
       return TRUE;
     }
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case cmb1:
           if (HIWORD(wParam) == CBN_SELCHANGE) CheckRadioButton(dialog, rad3, rad4, rad4);
+          ShowFolderChoice(dialog);
+          return TRUE;
+        case rad3:
+        case rad4:
+          ShowFolderChoice(dialog);
+          return TRUE;
+        case psh2:
+          BrowseForFolder(dialog);
           return TRUE;
         case IDOK: {
+          if (!KeepFolder(dialog)) return TRUE;
           const std::vector<PrinterInfo> printers = Printers();
           const LRESULT index = SendDlgItemMessage(dialog, cmb1, CB_GETCURSEL, 0, 0);
           const bool use_default = IsDlgButtonChecked(dialog, rad3) == BST_CHECKED || index < 0;
@@ -228,7 +308,7 @@ INT_PTR SetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 INT_PTR RunSetup(HWND owner, Choice& choice) {
-  const DialogTemplate dialog{"Print Setup", kSystemDialogStyle, 0, 0, 270, 110, kSetupItems};
+  const DialogTemplate dialog{"Print Setup", kSystemDialogStyle, 0, 0, 270, 146, kSetupItems};
   Choice working = choice;
   const INT_PTR result = RunDialogTemplate(dialog, owner, &SetupProc, reinterpret_cast<LPARAM>(&working),
                                            ResourceName{PRNSETUPDLGORD, {}});
@@ -318,7 +398,7 @@ BOOL PrintDlg(LPPRINTDLG pd) {
     internal::SetCommonDialogError(PDERR_NODEFAULTPRN);
     return FALSE;
   }
-  pd->hDC = nullptr;  // no printer DC yet
+  pd->hDC = nullptr;
   internal::Choice choice = internal::ReadChoice(*pd);
   INT_PTR result = IDOK;
   if (!(pd->Flags & PD_RETURNDEFAULT)) {
@@ -339,6 +419,15 @@ BOOL PrintDlg(LPPRINTDLG pd) {
   if (!internal::WriteChoice(*pd, choice)) {
     internal::SetCommonDialogError(CDERR_MEMALLOCFAILURE);
     return FALSE;
+  }
+  if (pd->Flags & (PD_RETURNDC | PD_RETURNIC)) {
+    std::string driver;
+    for (const ui::PrinterInfo& printer : ui::Printers()) {
+      if (printer.name == choice.printer) driver = printer.driver;
+    }
+    const void* mode = GlobalLock(pd->hDevMode);
+    pd->hDC = CreateDC(driver.c_str(), choice.printer.c_str(), nullptr, mode);
+    GlobalUnlock(pd->hDevMode);
   }
   return TRUE;
 }

@@ -9,59 +9,20 @@
 // PD_RETURNDEFAULT fills them for the default printer without a dialog.
 //
 // The installed printers are what ui::SetPrinters said, by default the one
-// PDF printer the drawing layer prints to. There is no printer DC yet:
-// PD_RETURNDC and PD_RETURNIC leave hDC null.
+// PDF printer the drawing layer prints to (printer_dc.h); for it, Print Setup
+// also shows the folder its documents go to, with a Browse button that
+// chooses another (kept for the next time). PD_RETURNDC and PD_RETURNIC
+// return a printer DC for the chosen printer and settings in hDC (null for a
+// printer the drawing layer cannot print to); the caller deletes it.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/gdi/printer_dc.h"
 #include "platform/ui/common_dialog.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/message.h"
-
-inline constexpr int CCHDEVICENAME = 32;
-inline constexpr int CCHFORMNAME = 32;
-
-struct DEVMODE {
-  BYTE dmDeviceName[CCHDEVICENAME];
-  WORD dmSpecVersion;
-  WORD dmDriverVersion;
-  WORD dmSize;
-  WORD dmDriverExtra;
-  DWORD dmFields;  // DM_* bits of the fields that hold something
-  short dmOrientation;
-  short dmPaperSize;
-  short dmPaperLength;
-  short dmPaperWidth;
-  short dmScale;
-  short dmCopies;
-  short dmDefaultSource;
-  short dmPrintQuality;
-  short dmColor;
-  short dmDuplex;
-  short dmYResolution;
-  short dmTTOption;
-  short dmCollate;
-  BYTE dmFormName[CCHFORMNAME];
-  WORD dmLogPixels;
-  DWORD dmBitsPerPel;
-  DWORD dmPelsWidth;
-  DWORD dmPelsHeight;
-  DWORD dmDisplayFlags;
-  DWORD dmDisplayFrequency;
-};
-using LPDEVMODE = DEVMODE*;
-
-inline constexpr DWORD DM_ORIENTATION = 0x00000001;
-inline constexpr DWORD DM_PAPERSIZE = 0x00000002;
-inline constexpr DWORD DM_COPIES = 0x00000100;
-inline constexpr short DMORIENT_PORTRAIT = 1;
-inline constexpr short DMORIENT_LANDSCAPE = 2;
-inline constexpr short DMPAPER_LETTER = 1;
-inline constexpr short DMPAPER_LEGAL = 5;
-inline constexpr short DMPAPER_A3 = 8;
-inline constexpr short DMPAPER_A4 = 9;
 
 // Offsets (in characters from the record's start) of NUL-ended texts that
 // follow the record in its block.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/ui/accelerator.h"
+#include "platform/ui/bitmap_resource.h"
 #include "platform/ui/button.h"
 #include "platform/ui/caret.h"
 #include "platform/ui/combo_box.h"

@@ -308,6 +308,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hwnd);
       return 0;
     case WM_NCACTIVATE:
+      // The drawing layer shows the caption active or not.
+      if (const winlayer::DrawingDefaults drawing = internal::CurrentDrawingDefaults()) {
+        drawing(hwnd, message, wParam, lParam);
+      }
       return TRUE;
     case WM_SETTEXT: {
       {

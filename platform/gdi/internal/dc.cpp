@@ -1,6 +1,10 @@
 #include "platform/gdi/internal/dc.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+
+#include "platform/gdi/internal/font_engine.h"
 
 #include "platform/gdi/pen_brush.h"
 #include "platform/gdi/shapes.h"
@@ -88,6 +92,48 @@ std::uint32_t DeviceContext::PixelOf(COLORREF colour) const {
     return colour & 0xFF;
   }
   return surface_->PixelOfColour(RgbOf(colour));
+}
+
+namespace {
+
+int Scale(int value, LONG numerator, LONG denominator) {
+  if (denominator == 0) return value;
+  return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
+}
+
+}  // namespace
+
+int Mapping::ToDeviceX(int x) const { return Scale(x - window_org.x, viewport_ext.cx, window_ext.cx) + viewport_org.x; }
+int Mapping::ToDeviceY(int y) const { return Scale(y - window_org.y, viewport_ext.cy, window_ext.cy) + viewport_org.y; }
+int Mapping::ToLogicalX(int x) const {
+  return Scale(x - viewport_org.x, window_ext.cx, viewport_ext.cx) + window_org.x;
+}
+int Mapping::ToLogicalY(int y) const {
+  return Scale(y - viewport_org.y, window_ext.cy, viewport_ext.cy) + window_org.y;
+}
+int Mapping::DeviceWidth(int logical) const { return std::abs(Scale(logical, viewport_ext.cx, window_ext.cx)); }
+int Mapping::DeviceHeight(int logical) const { return std::abs(Scale(logical, viewport_ext.cy, window_ext.cy)); }
+int Mapping::LogicalWidth(int device) const { return std::abs(Scale(device, window_ext.cx, viewport_ext.cx)); }
+int Mapping::LogicalHeight(int device) const { return std::abs(Scale(device, window_ext.cy, viewport_ext.cy)); }
+
+std::shared_ptr<const FontFace> DeviceContext::TextFace() {
+  const FontObject& selected = *font.object;
+  if (!mapping.Scales() || !selected.face) return selected.face;
+  LOGFONTA scaled = selected.logfont;
+  // 0 means the default character height, which scales like any other.
+  const LONG height = scaled.lfHeight == 0 ? -11 : scaled.lfHeight;
+  scaled.lfHeight = height < 0 ? -mapping.DeviceHeight(-height) : mapping.DeviceHeight(height);
+  if (scaled.lfHeight == 0) scaled.lfHeight = -1;
+  scaled.lfWidth = mapping.DeviceWidth(scaled.lfWidth);
+  if (scaled_face_ && scaled_for_ == &selected && scaled_height_ == scaled.lfHeight &&
+      scaled_width_ == scaled.lfWidth) {
+    return scaled_face_;
+  }
+  scaled_face_ = FontFace::Open(scaled);
+  scaled_for_ = &selected;
+  scaled_height_ = scaled.lfHeight;
+  scaled_width_ = scaled.lfWidth;
+  return scaled_face_;
 }
 
 HDC InsertDc(std::shared_ptr<DeviceContext> dc) {

@@ -20,6 +20,33 @@ namespace gdi::internal {
 enum class DcKind {
   kMemory,   // draws into its selected bitmap
   kDisplay,  // the display or a window: display capabilities and system palette
+  kPrinter,  // a printer's page (printer_dc.h)
+};
+
+// Logical to device units: device = (logical - window_org) * viewport_ext /
+// window_ext + viewport_org, rounded to the nearest pixel. MM_TEXT keeps both
+// extents at 1, so only the origins can move it.
+struct Mapping {
+  int mode = 1;  // MM_TEXT
+  POINT window_org{0, 0};
+  POINT viewport_org{0, 0};
+  SIZE window_ext{1, 1};
+  SIZE viewport_ext{1, 1};
+
+  bool Identity() const {
+    return window_org.x == 0 && window_org.y == 0 && viewport_org.x == 0 && viewport_org.y == 0 &&
+           window_ext.cx == viewport_ext.cx && window_ext.cy == viewport_ext.cy;
+  }
+  bool Scales() const { return window_ext.cx != viewport_ext.cx || window_ext.cy != viewport_ext.cy; }
+  int ToDeviceX(int x) const;
+  int ToDeviceY(int y) const;
+  int ToLogicalX(int x) const;
+  int ToLogicalY(int y) const;
+  // Lengths (no origin): device pixels for logical units and back, unsigned.
+  int DeviceWidth(int logical) const;
+  int DeviceHeight(int logical) const;
+  int LogicalWidth(int device) const;
+  int LogicalHeight(int device) const;
 };
 
 template <class T>
@@ -48,8 +75,13 @@ class DeviceContext : public GdiObject {
   const RectList& reach() const { return reach_; }
 
   // Logical point to surface pixel.
-  int ToSurfaceX(int x) const { return x + origin_.x; }
-  int ToSurfaceY(int y) const { return y + origin_.y; }
+  int ToSurfaceX(int x) const { return (mapping.Identity() ? x : mapping.ToDeviceX(x)) + origin_.x; }
+  int ToSurfaceY(int y) const { return (mapping.Identity() ? y : mapping.ToDeviceY(y)) + origin_.y; }
+
+  // The font face text is drawn and measured with: the selected font's, or
+  // under a scaling mapping one of the font's height in device pixels. Null
+  // when no font file could be loaded.
+  std::shared_ptr<const FontFace> TextFace();
 
   // The clip region in DC coordinates, absent when none is selected; the area
   // drawing may reach in surface pixels (visible area, surface bounds and clip
@@ -79,9 +111,16 @@ class DeviceContext : public GdiObject {
   int stretch_mode = BLACKONWHITE;
   POINT position{0, 0};
   int dash_phase = 0;  // pixels of the dash pattern used since the last MoveToEx
+  Mapping mapping;
 
  private:
   void RecomputeClip();
+
+  // The scaled face TextFace made last, and what it was made for.
+  std::shared_ptr<const FontFace> scaled_face_;
+  const FontObject* scaled_for_ = nullptr;
+  LONG scaled_height_ = 0;
+  LONG scaled_width_ = 0;
 
   DcKind dc_kind_;
   HDC handle_ = nullptr;

@@ -106,7 +106,9 @@ void StrokeSegment(DeviceContext& dc, int x0, int y0, int x1, int y1) {
   const int sx1 = dc.ToSurfaceX(x1), sy1 = dc.ToSurfaceY(y1);
   Painter ink(*dc.surface(), dc.effective_clip());
   ink.Use(dc.PixelOf(pen.colour), dc.rop2);
-  const int width = PenWidth(pen);
+  // A wide pen's width is in logical units, as its geometry is.
+  const int width =
+      pen.width > 1 && dc.mapping.Scales() ? std::max(dc.mapping.DeviceWidth(pen.width), 1) : PenWidth(pen);
   if (width > 1) {
     FillCapsule(ink, sx0, sy0, sx1, sy1, width);
     return;

@@ -18,9 +18,10 @@ struct TextRun {
 // Width of the run in pixels.
 int RunWidth(const FontFace& face, const TextRun& run);
 
-// Draws the run with its left edge at x and its cell top at `top` (DC
-// coordinates): the background box in OPAQUE mode, the glyphs in the text
-// colour, then underline and strike-out lines as the font asks.
-void RenderRun(DeviceContext& dc, int x, int top, const TextRun& run);
+// Draws the run in `face` (the DC's TextFace) with its left edge at x and its
+// cell top at `top`, in device pixels of the DC (before its origin): the
+// background box in OPAQUE mode, the glyphs in the text colour, then
+// underline and strike-out lines as the font asks.
+void RenderRun(DeviceContext& dc, const FontFace& face, int x, int top, const TextRun& run);
 
 }  // namespace gdi::internal

@@ -26,6 +26,10 @@ void MarkFrameDirty(HWND hwnd);
 // Whether the window's frame needed painting (the mark is taken).
 bool TakeFrameDirty(HWND hwnd);
 
+// Child windows whose caption shows inactive; Set returns whether it changed.
+bool SetCaptionInactive(HWND hwnd, bool inactive);
+bool IsCaptionInactive(HWND hwnd);
+
 // Window DCs: remembered until released.
 HDC MakeWindowDC(HWND hwnd, DcArea area, const RECT* update);
 // Frees the DC and reports damage; false when it is no window DC of `hwnd`.

@@ -245,6 +245,38 @@ TEST(WindowDc, FramesPaintTheNonClientAreaAndNeverTheClientArea) {
   }
 }
 
+// A child window with a caption (an MDI child) shows it inactive when told;
+// a top-level window's caption keeps its colour.
+TEST(WindowDc, NcActivateGreysAChildsCaptionOnly) {
+  TestWindow frame({}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {0, 0, 300, 200}});
+  TestWindow child(
+      {}, WindowOptions{WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, frame, {20, 30, 180, 130}, "Chart"});
+  testing_kit::PumpWaiting();
+  winlayer::NonClientLayout frame_layout, child_layout;
+  ASSERT_TRUE(winlayer::LayOutNonClient(frame, frame_layout));
+  ASSERT_TRUE(winlayer::LayOutNonClient(child, child_layout));
+  // Between the title and the boxes, in the frame's surface.
+  const POINT in_child{4 + 20 + child_layout.close_box.left - 4, 23 + 30 + child_layout.caption.top + 1};
+  const POINT in_frame{frame_layout.close_box.left - 4, frame_layout.caption.top + 1};
+  const std::uint32_t active = gdi::Surface32::Pack(GetSysColor(COLOR_ACTIVECAPTION));
+  const std::uint32_t inactive = gdi::Surface32::Pack(GetSysColor(COLOR_INACTIVECAPTION));
+  ASSERT_NE(active, inactive);
+  EXPECT_EQ(Pixel(frame, in_child.x, in_child.y), active);
+
+  EXPECT_EQ(DefWindowProc(child, WM_NCACTIVATE, FALSE, 0), TRUE);
+  EXPECT_EQ(Pixel(frame, in_child.x, in_child.y), inactive);
+  const std::uint32_t inactive_text = gdi::Surface32::Pack(GetSysColor(COLOR_INACTIVECAPTIONTEXT));
+  const RECT child_caption{4 + 20 + child_layout.caption.left, 23 + 30 + child_layout.caption.top,
+                           4 + 20 + child_layout.caption.right, 23 + 30 + child_layout.caption.bottom};
+  EXPECT_GT(CountOf(frame, inactive_text, child_caption), 10) << "the title in the inactive text colour";
+  DefWindowProc(child, WM_NCACTIVATE, TRUE, 0);
+  EXPECT_EQ(Pixel(frame, in_child.x, in_child.y), active);
+
+  DefWindowProc(frame, WM_NCACTIVATE, FALSE, 0);
+  gdi::PaintFrames(frame);
+  EXPECT_EQ(Pixel(frame, in_frame.x, in_frame.y), active);
+}
+
 TEST(WindowDc, FramesAreRepaintedOnlyAfterAChange) {
   TestWindow window({}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {0, 0, 160, 120}});
   testing_kit::PumpWaiting();  // the first paint brings the first WM_NCPAINT

@@ -5,6 +5,9 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "platform/win/message_queue.h"
@@ -20,6 +23,22 @@ inline void PinDisplayLibraries() {
                            "libXi.so.6", "libXfixes.so.3", "libXrandr.so.2", "libXss.so.1", "libxkbcommon.so.0"}) {
     dlopen(name, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
   }
+}
+
+// The start of a program that photographs into `--out DIR`: the display
+// libraries pinned and DIR made. Empty, after the usage line, without one.
+inline std::filesystem::path StartPhotographing(int argc, char** argv, const char* program) {
+  PinDisplayLibraries();
+  std::filesystem::path out;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
+  }
+  if (out.empty()) {
+    std::fprintf(stderr, "usage: %s --out DIR\n", program);
+    return out;
+  }
+  std::filesystem::create_directories(out);
+  return out;
 }
 
 // Dispatches what is waiting now; false when it met WM_QUIT.

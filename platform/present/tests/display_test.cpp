@@ -3,12 +3,7 @@
 // display (read back through SDL, and grabbed from the X server's screen) and
 // that synthetic SDL input became the right messages. Skips when no X server
 // can be started.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,139 +12,25 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/present/tests/png_reader.h"
 #include "testing/child_process.h"
 #include "testing/file_bytes.h"
 #include "testing/temp_dir.h"
-
-extern char** environ;
+#include "testing/x_server.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using testing_kit::DisplayEnvironment;
+using testing_kit::Process;
+using testing_kit::StartXvfb;
+using testing_kit::UnderCi;
+using testing_kit::WaitForFile;
+using testing_kit::XServer;
 
-// A child process, killed and reaped when the object goes.
-class Process {
- public:
-  // Runs `argv` with `env`; stdout and stderr go to `log` (or nowhere), and
-  // the child's descriptor `keep_fd` stays open in it.
-  static std::optional<Process> Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                                      const std::string& log, int keep_fd = -1) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const char* out = log.empty() ? "/dev/null" : log.c_str();
-    posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    (void)keep_fd;  // inherited: it is not close-on-exec
-    std::vector<char*> args, envp;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return std::nullopt;
-    return Process(pid);
-  }
-
-  Process(Process&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
-  ~Process() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status;
-    ::waitpid(pid_, &status, 0);
-  }
-
-  // The exit status once it ended within `limit`; none (still running) else.
-  std::optional<int> WaitFor(std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    for (;;) {
-      int status = 0;
-      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (Clock::now() >= deadline) return std::nullopt;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-  bool Running() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
-
- private:
-  explicit Process(pid_t pid) : pid_(pid) {}
-  pid_t pid_;
-};
-
-std::vector<std::string> Environment() {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  return env;
-}
-
-// An Xvfb of its own: it picks a free display number and tells it through a
-// pipe once it accepts connections.
-struct XServer {
-  std::optional<Process> process;
-  std::string display;
-};
-
-std::optional<XServer> StartXvfb() {
-  int fds[2];
-  if (::pipe(fds) != 0) return std::nullopt;
-  ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-  XServer server{
-      Process::Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                     Environment(), "", fds[1]),
-      ""};
-  ::close(fds[1]);
-  std::string number;
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (server.process && Clock::now() < deadline) {
-    pollfd p{fds[0], POLLIN, 0};
-    if (::poll(&p, 1, 200) <= 0) continue;
-    char c;
-    const ssize_t n = ::read(fds[0], &c, 1);
-    if (n <= 0) break;  // the server went away without a display
-    if (c == '\n') break;
-    number += c;
-  }
-  ::close(fds[0]);
-  if (number.empty() || !server.process->Running()) return std::nullopt;
-  server.display = ":" + number;
-  return server;
-}
-
-// This process's environment for a program to run on the server: its
-// DISPLAY, no other display or presenter choice, and the LeakSanitizer
-// suppressions of the display libraries.
 std::vector<std::string> DisplayEnvironment(const XServer& x) {
-  std::vector<std::string> env;
-  for (const std::string& e : Environment()) {
-    if (e.rfind("DISPLAY=", 0) == 0 || e.rfind("WAYLAND_DISPLAY=", 0) == 0 || e.rfind("WIN_LAYER_PRESENTER=", 0) == 0 ||
-        e.rfind("LSAN_OPTIONS=", 0) == 0) {
-      continue;
-    }
-    env.push_back(e);
-  }
-  env.push_back("DISPLAY=" + x.display);
-  env.push_back(std::string("LSAN_OPTIONS=suppressions=") + PRESENT_LSAN_SUPPRESSIONS + ":print_suppressions=0");
-  return env;
-}
-
-bool WaitForFile(const std::filesystem::path& path, Process& process, std::chrono::seconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (Clock::now() < deadline) {
-    if (std::filesystem::exists(path)) return true;
-    if (!process.Running()) return std::filesystem::exists(path);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return DisplayEnvironment(x, PRESENT_LSAN_SUPPRESSIONS);
 }
 
 using testing_kit::ReadBytes;
@@ -163,15 +44,8 @@ std::uint32_t RampColour(int i) {
   return (static_cast<std::uint32_t>(i) << 16) | (i % 32 == 0 ? 0xFF00u : 0u) | static_cast<std::uint32_t>(255 - i);
 }
 
-// Under CI (CI=true) the display must be tested: a missing or failing Xvfb
-// fails the test there, and only skips it on a developer's machine.
-bool UnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci && std::string(ci) == "true";
-}
-
 TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
-  if (::access("/usr/bin/Xvfb", X_OK) != 0 && ::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+  if (!testing_kit::HaveXvfb()) {
     if (UnderCi()) FAIL() << "no Xvfb under CI";
     GTEST_SKIP() << "no Xvfb";
   }
@@ -277,7 +151,7 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
 // whose menu bar has a pop-up open, and a message box, shown on an X server
 // and kept as PNGs in the build folder (screenshots/ui) to be looked at.
 TEST(Display, TheUiGalleryIsShownAndPhotographed) {
-  if (::access("/usr/bin/Xvfb", X_OK) != 0 && ::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+  if (!testing_kit::HaveXvfb()) {
     if (UnderCi()) FAIL() << "no Xvfb under CI";
     GTEST_SKIP() << "no Xvfb";
   }

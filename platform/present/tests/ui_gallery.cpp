@@ -254,15 +254,8 @@ LRESULT FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  present_test::PinDisplayLibraries();
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
-  }
-  if (out.empty()) {
-    std::fprintf(stderr, "usage: ui_gallery --out DIR\n");
-    return 2;
-  }
-  std::filesystem::create_directories(out);
+  out = present_test::StartPhotographing(argc, argv, "ui_gallery");
+  if (out.empty()) return 2;
   presenter = present::StartPresenter(present::KindFromEnvironment());
   lamp_brush = CreateSolidBrush(RGB(128, 255, 128));
 

@@ -1,0 +1,129 @@
+#include "testing/x_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+#include <utility>
+
+extern char** environ;
+
+namespace testing_kit {
+
+using Clock = std::chrono::steady_clock;
+
+std::optional<Process> Process::Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                      const std::string& log, int keep_fd) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  const char* out = log.empty() ? "/dev/null" : log.c_str();
+  posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  (void)keep_fd;  // inherited: it is not close-on-exec
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return std::nullopt;
+  return Process(pid);
+}
+
+Process::Process(Process&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+
+Process::~Process() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  int status;
+  ::waitpid(pid_, &status, 0);
+}
+
+std::optional<int> Process::WaitFor(std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (Clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool Process::Running() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+std::vector<std::string> Environment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  return env;
+}
+
+std::optional<XServer> StartXvfb() {
+  int fds[2];
+  if (::pipe(fds) != 0) return std::nullopt;
+  ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+  XServer server{
+      Process::Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                     Environment(), "", fds[1]),
+      ""};
+  ::close(fds[1]);
+  std::string number;
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (server.process && Clock::now() < deadline) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (::poll(&p, 1, 200) <= 0) continue;
+    char c;
+    const ssize_t n = ::read(fds[0], &c, 1);
+    if (n <= 0) break;  // the server went away without a display
+    if (c == '\n') break;
+    number += c;
+  }
+  ::close(fds[0]);
+  if (number.empty() || !server.process->Running()) return std::nullopt;
+  server.display = ":" + number;
+  return server;
+}
+
+bool HaveXvfb() { return ::access("/usr/bin/Xvfb", X_OK) == 0 || std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+bool UnderCi() {
+  const char* ci = std::getenv("CI");
+  return ci && std::string(ci) == "true";
+}
+
+std::vector<std::string> DisplayEnvironment(const XServer& x, const std::string& lsan_suppressions) {
+  std::vector<std::string> env;
+  for (const std::string& e : Environment()) {
+    if (e.rfind("DISPLAY=", 0) == 0 || e.rfind("WAYLAND_DISPLAY=", 0) == 0 || e.rfind("WIN_LAYER_PRESENTER=", 0) == 0 ||
+        e.rfind("LSAN_OPTIONS=", 0) == 0) {
+      continue;
+    }
+    env.push_back(e);
+  }
+  env.push_back("DISPLAY=" + x.display);
+  env.push_back("LSAN_OPTIONS=suppressions=" + lsan_suppressions + ":print_suppressions=0");
+  return env;
+}
+
+bool WaitForFile(const std::filesystem::path& path, Process& process, std::chrono::seconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    if (std::filesystem::exists(path)) return true;
+    if (!process.Running()) return std::filesystem::exists(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+}  // namespace testing_kit

@@ -1,0 +1,64 @@
+// An X server of a test's own (Xvfb) and the programs the test runs on it,
+// for the display tests that photograph real windows.
+//
+//   if (testing_kit::SkipWithoutXvfb()) GTEST_SKIP() << "no Xvfb";   // fails under CI instead
+//   std::optional<testing_kit::XServer> x = testing_kit::StartXvfb();
+//   std::optional<testing_kit::Process> program = testing_kit::Process::Spawn(
+//       {PROGRAM, "--out", dir}, testing_kit::DisplayEnvironment(*x, SUPPRESSIONS), log);
+//   std::optional<int> status = program->WaitFor(std::chrono::seconds(120));
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_kit {
+
+// A child process, killed (SIGTERM) and reaped when the object goes.
+class Process {
+ public:
+  // Runs `argv` with `env`; stdout and stderr go to `log` (or nowhere), and
+  // the child's descriptor `keep_fd` stays open in it.
+  static std::optional<Process> Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                      const std::string& log, int keep_fd = -1);
+  Process(Process&& other) noexcept;
+  ~Process();
+
+  // The exit status once it ended within `limit`; none (still running) else.
+  std::optional<int> WaitFor(std::chrono::milliseconds limit);
+  bool Running();
+
+ private:
+  explicit Process(pid_t pid) : pid_(pid) {}
+  pid_t pid_;
+};
+
+// This process's environment.
+std::vector<std::string> Environment();
+
+// An Xvfb that picked a free display number (1280 x 1024 x 24).
+struct XServer {
+  std::optional<Process> process;
+  std::string display;
+};
+std::optional<XServer> StartXvfb();
+
+// Whether Xvfb is installed.
+bool HaveXvfb();
+
+// Under CI (CI=true) a display test must run: a missing Xvfb fails there.
+bool UnderCi();
+
+// This process's environment for a program on `x`: its DISPLAY, no other
+// display or presenter choice, and LeakSanitizer's suppressions from
+// `lsan_suppressions` (the display libraries' own leftovers).
+std::vector<std::string> DisplayEnvironment(const XServer& x, const std::string& lsan_suppressions);
+
+// Waits until `path` exists, the process ended, or `limit` passed.
+bool WaitForFile(const std::filesystem::path& path, Process& process, std::chrono::seconds limit);
+
+}  // namespace testing_kit
