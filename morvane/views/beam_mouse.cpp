@@ -27,9 +27,15 @@ double AxisLength(const ApertureStruct& aperture, int px, int py) {
 
 std::array<DRAGGING_MODE, kHandleCount> HandleModes(const ApertureStruct& aperture) {
   const DRAGGING_MODE minor = RoundShape(aperture) ? DRAGGING_APERTURE_MAJORAXIS : DRAGGING_APERTURE_MINORAXIS;
-  return {DRAGGING_APERTURE_ROTATION,  DRAGGING_APERTURE_ROTATION,  DRAGGING_APERTURE_ROTATION,
-          DRAGGING_APERTURE_ROTATION,  DRAGGING_APERTURE_MAJORAXIS, DRAGGING_APERTURE_MAJORAXIS,
-          minor,                       minor,                       DRAGGING_APERTURE_CENTER};
+  return {DRAGGING_APERTURE_ROTATION,
+          DRAGGING_APERTURE_ROTATION,
+          DRAGGING_APERTURE_ROTATION,
+          DRAGGING_APERTURE_ROTATION,
+          DRAGGING_APERTURE_MAJORAXIS,
+          DRAGGING_APERTURE_MAJORAXIS,
+          minor,
+          minor,
+          DRAGGING_APERTURE_CENTER};
 }
 
 std::array<POINT, kHandleCount> AperturePoints(const ApertureStruct& aperture, const FrameToClientPoint& to_client) {

@@ -16,10 +16,9 @@ struct FixedEntry {
 // Above the palette base, beside the ramp (the first three as without grey
 // scale; see FixedColours).
 constexpr FixedEntry kFixed[] = {
-    {128, {192, 192, 192}}, {129, {64, 64, 64}}, {130, {252, 253, 254}}, {131, {230, 0, 0}},
-    {132, {0, 115, 115}},   {140, {192, 0, 0}},  {141, {128, 0, 0}},     {142, {0, 0, 192}},
-    {143, {0, 0, 128}},     {144, {254, 97, 0}}, {145, {0, 97, 254}},    {146, {64, 0, 0}},
-    {147, {0, 0, 64}},
+    {128, {192, 192, 192}}, {129, {64, 64, 64}}, {130, {252, 253, 254}}, {131, {230, 0, 0}}, {132, {0, 115, 115}},
+    {140, {192, 0, 0}},     {141, {128, 0, 0}},  {142, {0, 0, 192}},     {143, {0, 0, 128}}, {144, {254, 97, 0}},
+    {145, {0, 97, 254}},    {146, {64, 0, 0}},   {147, {0, 0, 64}},
 };
 // What grey scale puts in the first three instead, so that they stand out
 // from the grey ramp.
@@ -118,7 +117,8 @@ void BuildBeamPalette(BeamColorTables& tables, const PaletteRequest& request, PA
 }
 
 void PaletteToColorTable(const PALETTEENTRY* entries, RGBQUAD* table) {
-  for (int i = 0; i < 256; ++i) table[i] = RGBQUAD{entries[i].peBlue, entries[i].peGreen, entries[i].peRed, entries[i].peFlags};
+  for (int i = 0; i < 256; ++i)
+    table[i] = RGBQUAD{entries[i].peBlue, entries[i].peGreen, entries[i].peRed, entries[i].peFlags};
 }
 
 }  // namespace morvane::views

@@ -36,7 +36,7 @@ struct BeamColorTables {
   BeamColorTables();
   ColorTable bands;
   ColorTable grey;
-  ColorTable continuous8;     // pixels of 8 bits or fewer
+  ColorTable continuous8;      // pixels of 8 bits or fewer
   ColorTable continuous_deep;  // pixels of more than 8 bits
 };
 
@@ -44,16 +44,16 @@ struct BeamColorTables {
 BeamColorTables& SharedBeamColorTables();
 
 struct PaletteRequest {
-  int scheme = 0;          // Display.BeamColors: 0 bands, 1 continuous, 2 grey, 3 black, 4 green, 5 yellow
-  int pixel_bits = 8;      // |Camera.PixelBits| of the shown frame
-  int max_pixel = 256;     // 2^pixel bits
-  int scale = 0;           // Display.Scale: magnification 2^scale
-  double lower = 0.0;      // Display.LowerThreshold, pixel value
-  double upper = 0.0;      // Display.UpperThreshold
-  int scale_base = 0;      // the lowest displayed pixel value
+  int scheme = 0;       // Display.BeamColors: 0 bands, 1 continuous, 2 grey, 3 black, 4 green, 5 yellow
+  int pixel_bits = 8;   // |Camera.PixelBits| of the shown frame
+  int max_pixel = 256;  // 2^pixel bits
+  int scale = 0;        // Display.Scale: magnification 2^scale
+  double lower = 0.0;   // Display.LowerThreshold, pixel value
+  double upper = 0.0;   // Display.UpperThreshold
+  int scale_base = 0;   // the lowest displayed pixel value
   bool light_background = false;
-  bool view_2d = true;     // Display.BeamView2D
-  int palette_base = 10;   // first ramp entry
+  bool view_2d = true;                   // Display.BeamView2D
+  int palette_base = 10;                 // first ramp entry
   const PALETTEENTRY* system = nullptr;  // the display's 256 system entries
 };
 

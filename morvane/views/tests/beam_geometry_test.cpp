@@ -23,8 +23,8 @@ TEST(MapRelative, ScalesEachAxisIntoTheTarget) {
       {{-40, -1}, {640, 480}, {320, 240}, {0, 0}},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y << " " << c.from.x << "x" << c.from.y << " -> "
-                                    << c.to.x << "x" << c.to.y);
+    SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y << " " << c.from.x << "x" << c.from.y << " -> " << c.to.x
+                                    << "x" << c.to.y);
     const POINT r = MapRelative(c.p, c.from, c.to);
     EXPECT_EQ(r.x, c.expected.x);
     EXPECT_EQ(r.y, c.expected.y);

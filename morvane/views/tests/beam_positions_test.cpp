@@ -81,8 +81,8 @@ TEST_F(BeamPositionsTest, FramesWithoutSizeGiveTheFirstPixel) {
   display.Cursors = 1;
   display.Crosshair = 1;
   // To a frame slot before any capture, and back from one.
-  CarriedPositions p = Carry(display, Data({600, 400}, {10, 10}, {0, 0}, {640, 480}),
-                             CaptureGeometry{{0, 0}, {0, 0}, 0, false});
+  CarriedPositions p =
+      Carry(display, Data({600, 400}, {10, 10}, {0, 0}, {640, 480}), CaptureGeometry{{0, 0}, {0, 0}, 0, false});
   EXPECT_EQ(p.cursor.x, 0);
   EXPECT_EQ(p.cursor.y, 0);
   EXPECT_EQ(p.crosshair.x, 0);

@@ -28,9 +28,9 @@ TEST(ColorBar, MagnifiedCalibratedAndInEnergyUnits) {
   request.scale_base = 1000;
   request.ac = 96;
   auto labels = ColorBarLabels(request);
-  EXPECT_EQ(labels[0].text, "1999");      // 1000 + (4000 >> 2) - 1
-  EXPECT_EQ(labels[1].text, "1984");      // 1000 + ((4096 - 64 - 96) >> 2)
-  EXPECT_EQ(labels[2].text, "1960");      // 1000 + 15 * 1024 / 16
+  EXPECT_EQ(labels[0].text, "1999");  // 1000 + (4000 >> 2) - 1
+  EXPECT_EQ(labels[1].text, "1984");  // 1000 + ((4096 - 64 - 96) >> 2)
+  EXPECT_EQ(labels[2].text, "1960");  // 1000 + 15 * 1024 / 16
   EXPECT_EQ(labels[17].text, "1000");
   // A negative calibration level counts as none.
   request.ac = -5;
