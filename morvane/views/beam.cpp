@@ -75,8 +75,7 @@ TBeam::TBeam(TMDIClient& parent, TConfig* config, TFrameBuffer* frameBuffer, Bea
     BeamData.CaptureResolution = captureresolution;
     BeamData.Lens = lens;
   }
-  BeamData.CrossHairPosition =
-      Display.Crosshair == 4 ? CrossHairOrigin() : TPoint(framewidth * 3 / 4, frameheight / 4);
+  BeamData.CrossHairPosition = Display.Crosshair == 4 ? CrossHairOrigin() : TPoint(framewidth * 3 / 4, frameheight / 4);
 }
 
 TBeam::~TBeam() {
@@ -134,8 +133,7 @@ void TBeam::UpdateConfig(int frame) {
   ZEVHeader* header = Header();
   FNumZooms = morvane::views::NumZooms(header->Capture.CaptureSize.y);
   SetBeamData(Unpacked(header->Capture.CaptureLoc), Unpacked(header->Capture.CaptureSize),
-              header->Capture.CaptureResolution,
-              header->Camera.Lens, header);
+              header->Capture.CaptureResolution, header->Camera.Lens, header);
   if (Display.Crosshair == 4) BeamData.CrossHairPosition = CrossHairOrigin();
   const int max_pixel = Config->GetMaxPixel(header);
   if (morvane::views::MakeIntensityScale(max_pixel, Display.Scale).max != BeamData.ScaleMax) NewScale();
@@ -193,7 +191,8 @@ TPoint TBeam::CrossHairOrigin() {
 }
 
 void TBeam::UpdateXYValue() {
-  if (morvane::BottomStatusBarServices* status = Config->GetStatusBar()) BeamData.CursorPosition = status->GetCursorXY();
+  if (morvane::BottomStatusBarServices* status = Config->GetStatusBar())
+    BeamData.CursorPosition = status->GetCursorXY();
   RefreshStatusFields();
   Invalidate(true);
 }

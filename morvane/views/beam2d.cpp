@@ -153,9 +153,9 @@ void TBeam2D::DrawGrid(TDC& dc) {
   }
   const CameraStruct camera = Config->GetCamera();
   morvane::UnitsServices* units = Config->GetUnits();
-  const std::string text = morvane::views::GridScaleText(zoom, captureresolution, camera.PixelHScale,
-                                                         camera.PixelVScale,
-                                                         units ? units->GetPixelUnits(camera.PixelUnits) : "");
+  const std::string text =
+      morvane::views::GridScaleText(zoom, captureresolution, camera.PixelHScale, camera.PixelVScale,
+                                    units ? units->GetPixelUnits(camera.PixelUnits) : "");
   TFont font("MS Sans Serif", -13, 0, 0, 0, FW_BOLD, DEFAULT_PITCH | FF_DONTCARE, false, false, false, DEFAULT_CHARSET);
   dc.SelectObject(font);
   const int old_mode = dc.SetBkMode(TRANSPARENT);
@@ -189,8 +189,8 @@ void TBeam2D::DrawObject(HDC surface, DRAGGING_MODE mode, bool save) {
       break;
     case DRAW_AUTOAPERTURE:
       if (Config->GetAperture().AutoAperture)
-        Overlays->DrawAperture(surface, morvane::views::ApertureOutline::kAuto, Config->GetAutoAperture(),
-                               Framebuffer, framenumber, save);
+        Overlays->DrawAperture(surface, morvane::views::ApertureOutline::kAuto, Config->GetAutoAperture(), Framebuffer,
+                               framenumber, save);
       break;
     case DRAW_DISPLAYAPERTURE: {
       // The measured beam: the configured aperture's display shape at the

@@ -33,7 +33,8 @@ int HoverShape(DRAGGING_MODE mode) {
 
 void TBeam2D::GetAperturePoints(TPoint* nine) {
   const auto points = morvane::views::AperturePoints(
-      Config->GetAperture(), [this](double px, double py, double& bx, double& by) { ConvertPixeltoBW(px, py, bx, by); });
+      Config->GetAperture(),
+      [this](double px, double py, double& bx, double& by) { ConvertPixeltoBW(px, py, bx, by); });
   for (int i = 0; i < morvane::views::kHandleCount; ++i) nine[i] = points[static_cast<std::size_t>(i)];
 }
 

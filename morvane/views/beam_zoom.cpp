@@ -181,10 +181,10 @@ TWindowAttr TBeam::GetMaxSizeAndPosition() {
   const TSize decoration = Decoration(GetHandle() ? GetStyle() : Attr.Style, GetHandle() ? GetExStyle() : Attr.ExStyle);
   const CaptureStruct capture = Config->GetCapture();
   const int client_h = area.Height() - decoration.cy;
-  const int client_w = capture.MaxVertical > 0
-                           ? morvane::views::RoundHalfUp(static_cast<double>(client_h) * capture.MaxHorizontal /
-                                                         capture.MaxVertical)
-                           : client_h;
+  const int client_w =
+      capture.MaxVertical > 0
+          ? morvane::views::RoundHalfUp(static_cast<double>(client_h) * capture.MaxHorizontal / capture.MaxVertical)
+          : client_h;
   attr.W = client_w + decoration.cx;
   attr.H = client_h + decoration.cy;
   attr.X = (area.right - attr.W) / 4 * 4;
@@ -207,10 +207,10 @@ TWindowAttr TBeam::GetSizeAndPosition() {
   const TSize decoration = Decoration(GetHandle() ? GetStyle() : Attr.Style, GetHandle() ? GetExStyle() : Attr.ExStyle);
   const CaptureStruct capture = Config->GetCapture();
   const int client_w = free_width - 4 - decoration.cx;
-  const int client_h = capture.MaxHorizontal > 0
-                           ? morvane::views::RoundHalfUp(static_cast<double>(client_w) * capture.MaxVertical /
-                                                         capture.MaxHorizontal)
-                           : client_w;
+  const int client_h =
+      capture.MaxHorizontal > 0
+          ? morvane::views::RoundHalfUp(static_cast<double>(client_w) * capture.MaxVertical / capture.MaxHorizontal)
+          : client_w;
   attr.W = client_w + decoration.cx;
   attr.H = client_h + decoration.cy;
   attr.X = 1;

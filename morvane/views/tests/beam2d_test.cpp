@@ -35,9 +35,7 @@ class Beam2DTest : public testing::Test {
 
   DisplayStruct Display() const { return view->GetDisplay(); }
 
-  LRESULT Mouse(UINT msg, int x, int y, UINT keys = 0) {
-    return view->HandleMessage(msg, keys, MAKELPARAM(x, y));
-  }
+  LRESULT Mouse(UINT msg, int x, int y, UINT keys = 0) { return view->HandleMessage(msg, keys, MAKELPARAM(x, y)); }
 
   // The message numbers posted to the client since the last look.
   std::vector<UINT> Posted() {
@@ -103,9 +101,8 @@ TEST_F(Beam2DTest, ScaleCaptionAndDisplayDone) {
   view->UpdateWindow();
   EXPECT_EQ(view->GetWindowText(), "<Frame 1>");
   const auto posted = host.Relay(view);
-  const bool done = std::any_of(posted.begin(), posted.end(), [](const MSG& m) {
-    return m.message == morvane::kDisplayDone && m.lParam == 1;
-  });
+  const bool done = std::any_of(posted.begin(), posted.end(),
+                                [](const MSG& m) { return m.message == morvane::kDisplayDone && m.lParam == 1; });
   EXPECT_TRUE(done);
 
   const struct {
