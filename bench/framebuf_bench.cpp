@@ -16,6 +16,8 @@ class BenchBeam : public morvane::BeamServices {
   void SetDisplay(const DisplayStruct& settings) override { display = settings; }
   int GetScaleBase() const override { return 0; }
   const RGBQUAD* GetColorTable() const override { return colours; }
+  bool IsIconic() const override { return false; }
+  void UpdateConfig(int, bool) override {}
   DisplayStruct display{};
   RGBQUAD colours[256] = {};
 };

@@ -55,6 +55,9 @@ class TComputations : public TEventHandler, public morvane::ComputationsServices
   // Measures frame `frame`; `running` marks a frame of a running acquisition,
   // whose quantitative results go into its header at completion.
   void Compute(int frame, bool running);
+  // False when the work buffers could not be had: Compute then does nothing
+  // and posts nothing.
+  bool Enabled() const { return Work != nullptr; }
 
   ResultsStruct GetResults(bool done) override { return done ? doneResults : Results; }
   M2ResultsStruct GetM2Results() override { return M2Results; }

@@ -44,6 +44,13 @@ class BeamServices {
   virtual int GetScaleBase() const = 0;
   // The 256 colours of the window's own 8-bit drawing surface.
   virtual const RGBQUAD* GetColorTable() const = 0;
+  // True while the window is minimised: frames are then not drawn.
+  virtual bool IsIconic() const = 0;
+  // Redraws the window for `frame` and posts kDisplayDone with the frame to
+  // the MDI client when the drawing is done. With `ready` the display bitmap
+  // already holds the frame (the pixel processor wrote it) and is drawn as it
+  // is; otherwise the window renders it from the frame store.
+  virtual void UpdateConfig(int frame, bool ready) = 0;
 };
 
 // The bottom status bar, the source of the current frame number.
@@ -61,6 +68,15 @@ class BottomStatusBarServices {
   virtual void UpdateControlsXYVD() {}
   // The cursor position typed into the bar, frame pixels.
   virtual POINT GetCursorXY() { return POINT{0, 0}; }
+  // Shows `frame` in the frame field (no limit, no notification).
+  virtual void UpdateFrameNumber(int frame) = 0;
+  // Shows the camera frames between results in the capture-rate field.
+  virtual void UpdateCaptureRate(int count) = 0;
+  // Below 0 the capture-rate field replaces the count-down; otherwise the
+  // count-down shows `value`, as h:mm:ss of seconds when `time`.
+  virtual void SetCountDown(int value, bool time, bool flag) = 0;
+  // A short text (the driver's error number) in the debug field.
+  virtual void UpdateDebug(const char* text) = 0;
 };
 
 // The computations object and the results it keeps.
@@ -95,10 +111,12 @@ class FrameBufferServices {
   virtual unsigned char* GetWinGPtr() = 0;
 };
 
-// The logging object (registration only).
+// The logging object.
 class LoggingServices {
  public:
   virtual ~LoggingServices() = default;
+  // Frames still to log in a run whose logging is counted by frames.
+  virtual int NumberFramesLeft() = 0;
 };
 
 // The M2 control bar.
@@ -107,6 +125,10 @@ class M2ToolbarServices {
   virtual ~M2ToolbarServices() = default;
   // True while a table move or a homing is waited for.
   virtual bool GetWaitMove() = 0;
+  // The bar's window: it is told of changes of the camera's video sync.
+  virtual HWND GetHandle() const = 0;
+  // Repaints the bar at once.
+  virtual void UpdateWindow() = 0;
 };
 
 // The M2 plot window.
@@ -119,6 +141,8 @@ class M2PlotWindowServices {
   // Draws the widths of frames 1..n and the fitted curves; `scale` spans the
   // position axis over the frames' positions instead of the run's range.
   virtual void PlotCurve(bool scale) = 0;
+  // Repaints the window at once.
+  virtual void UpdateWindow() = 0;
 };
 
 // The pass/fail tester.
@@ -169,6 +193,14 @@ class VxDCallServices {
   virtual bool SetPublicSpecial(const CameraSpecialStruct& special) = 0;
   virtual bool SetPublicCapture(const CaptureStruct& capture) = 0;
   virtual bool SetShutDown(ULONG value) = 0;
+  // Starts or stops capturing; `count` camera frames when `flag` (the run
+  // counts frames) is true.
+  virtual bool SetRunStop(bool run, bool flag, ULONG count) = 0;
+  // Hands buffer 1..3 back to the driver to be filled.
+  virtual bool IncrCaptureOk(ULONG buffer, ULONG* result) = 0;
+  // The driver's tick count, in milliseconds like the system's.
+  virtual bool GetTicks(ULONG* ticks) = 0;
+  virtual bool DoTest(int value) = 0;
 };
 
 }  // namespace morvane

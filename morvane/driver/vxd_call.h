@@ -42,11 +42,11 @@ class TVxDCall : public TEventHandler, public morvane::VxDCallServices {
   bool SetPublicSpecial(const CameraSpecialStruct& special) override;
   bool SetPublicCapture(const CaptureStruct& capture) override;
   // `count` camera frames when `flag` (the run counts frames) is true.
-  bool SetRunStop(bool run, bool flag, ULONG count);
+  bool SetRunStop(bool run, bool flag, ULONG count) override;
   // Hands buffer 1..3 back to the driver.
-  bool IncrCaptureOk(ULONG buffer, ULONG* result);
-  bool GetTicks(ULONG* ticks);
-  bool DoTest(int value);
+  bool IncrCaptureOk(ULONG buffer, ULONG* result) override;
+  bool GetTicks(ULONG* ticks) override;
+  bool DoTest(int value) override;
   // 1 shuts capturing down, 0 enables it.
   bool SetShutDown(ULONG value) override;
   bool SetWatchDog();

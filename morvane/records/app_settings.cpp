@@ -5,7 +5,8 @@
 namespace morvane {
 namespace {
 
-// Written once by the start-up code on the GUI thread, read afterwards.
+// Written once by the start-up code on the GUI thread, read afterwards (the
+// console-frame flag changes on the GUI thread while the program runs).
 AppSettings settings;
 
 }  // namespace
@@ -24,5 +25,8 @@ void SetHeliVex3Serial(std::int32_t serial) { settings.HeliVex3Serial = serial; 
 
 double GetRemoteZMin() { return settings.RemoteZMin; }
 void SetRemoteZMin(double z) { settings.RemoteZMin = z; }
+
+bool GetHeliVex3CanSendData() { return settings.HeliVex3CanSendData; }
+void SetHeliVex3CanSendData(bool wanted) { settings.HeliVex3CanSendData = wanted; }
 
 }  // namespace morvane

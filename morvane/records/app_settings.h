@@ -12,6 +12,11 @@
 //   RemoteZMin:   the lower table limit (motor steps) that the last remote
 //                 command set with the M2 settings, 0 at start; the manual
 //                 run's position dialog bounds its input with it.
+//   HeliVex3CanSendData: in camera-companion mode, the next console frame is
+//                 wanted: the capture object sets it when it starts a run or
+//                 hands a buffer back, the MDI client copies one frame while
+//                 it is set and clears it. Changes while the program runs
+//                 (GUI thread only).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +29,7 @@ struct AppSettings {
   bool HeliVex3 = false;
   std::int32_t HeliVex3Serial = 0;
   double RemoteZMin = 0.0;
+  bool HeliVex3CanSendData = false;
 };
 const AppSettings& GetAppSettings();
 // Returns the settings they replace.
@@ -40,5 +46,8 @@ void SetHeliVex3Serial(std::int32_t serial);
 
 double GetRemoteZMin();
 void SetRemoteZMin(double z);
+
+bool GetHeliVex3CanSendData();
+void SetHeliVex3CanSendData(bool wanted);
 
 }  // namespace morvane

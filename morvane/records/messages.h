@@ -16,8 +16,21 @@ namespace morvane {
 
 // The frame store's display colours changed (the colour-scale bar).
 inline constexpr UINT kColorScaleChanged = 0x1400;
+// A result of a run is complete; lParam: its frame.
+inline constexpr UINT kNewFrame = 0x1401;
+// A frame has been drawn (or needs no drawing); lParam: the frame. One of the
+// four signals that hand a driver buffer back.
+inline constexpr UINT kDisplayDone = 0x1402;
+// The current frame changed; lParam: the frame.
+inline constexpr UINT kCurrentFrameChanged = 0x1403;
+// A beam window got the focus; lParam is the window.
+inline constexpr UINT kBeamFocus = 0x1404;
 // Posted once the MDI client has built its objects.
 inline constexpr UINT kInitDone = 0x1410;
+
+// Log the frame data, log the results; lParam: the frame.
+inline constexpr UINT kLogFrameData = 0x1420;
+inline constexpr UINT kLogResults = 0x1421;
 
 // A result stage of the computations; lParam is the stage.
 inline constexpr UINT kResultsReady = 0x1440;
@@ -30,6 +43,8 @@ inline constexpr LPARAM kStageDivergence = 0x1446;
 inline constexpr LPARAM kStageHistogram = 0x1447;
 // The frame is complete (or its measurement was abandoned).
 inline constexpr LPARAM kStageComplete = 0x1449;
+// The results window has shown a frame's results: a hand-back signal.
+inline constexpr UINT kResultsShown = 0x144A;
 
 // The notifications of the settings groups, posted to the MDI client.
 inline constexpr UINT kApertureChanged = 0x1450;
@@ -42,5 +57,44 @@ inline constexpr UINT kLoggingChanged = 0x1458;
 inline constexpr UINT kM2Changed = 0x1459;
 inline constexpr UINT kMiscChanged = 0x145A;
 inline constexpr UINT kPassFailChanged = 0x145B;
+
+// The beam windows' zoom, handled by them however they arrive: the size of
+// the next zoom rectangle (wParam width, lParam height), its top-left corner
+// (wParam x, lParam y), and the zoom level (wParam), which applies both.
+inline constexpr UINT kZoomRect = 0x1461;
+inline constexpr UINT kZoomPan = 0x1462;
+inline constexpr UINT kZoomLevel = 0x1463;
+
+// A stored frame is to be shown again; lParam: the frame. Only outside
+// programs post it (the MDI client delivers the last of a burst).
+inline constexpr UINT kShowFrame = 0x2400;
+
+// The frame grabber's messages, posted by the driver's notification thread
+// (in demo mode by the capture object itself) as (N, N, value).
+inline constexpr UINT kCaptureError = 0x3401;   // lParam: the driver's error number
+inline constexpr UINT kBufferFilled = 0x3402;   // lParam: driver buffer 1..3
+inline constexpr UINT kProcessBuffer = 0x3403;  // lParam: the pending buffer, now in work
+inline constexpr UINT kVideoSync = 0x3404;      // lParam: non-zero while the camera's sync is present
+// A camera-console frame was copied into a capture buffer (lParam: the
+// buffer), or a block run ended (lParam 0); the MDI client passes it on as
+// kBufferFilled.
+inline constexpr UINT kConsoleFrame = 0x3410;
+// A run timed by the logging settings ended.
+inline constexpr UINT kLoggingRunEnded = 0x3412;
+// Hand-back signals the capture object raises itself.
+inline constexpr UINT kFrameDataLogged = 0x3413;
+inline constexpr UINT kResultsLogged = 0x3414;
+// A run ended by the statistics settings.
+inline constexpr UINT kStatisticsRunEnded = 0x3417;
+
+// The run commands: the menu's Start/Stop toggles; the capture object posts
+// the other two to the MDI client as WM_COMMAND when a run starts or stops,
+// and the client routes them back to it.
+inline constexpr UINT CM_RUNSTOP = 10400;
+inline constexpr UINT CM_RUNSTARTED = 10401;
+inline constexpr UINT CM_RUNSTOPPED = 10402;
+
+// The MDI client's timer that it hands to the capture object (timed runs).
+inline constexpr UINT_PTR kCaptureTimer = 2;
 
 }  // namespace morvane

@@ -18,18 +18,13 @@
 
 #include "morvane/config/config.h"
 #include "morvane/frame_store/framebuf.h"
+#include "morvane/records/messages.h"
 #include "morvane/views/beam_types.h"
 #include "platform/owl/dc.h"
 #include "platform/owl/gdi_objects.h"
 #include "platform/owl/mdi_child.h"
 
 namespace morvane {
-// Messages of the beam windows.
-inline constexpr UINT kDisplayDone = 0x1402;
-inline constexpr UINT kBeamFocus = 0x1404;
-inline constexpr UINT kZoomRect = 0x1461;
-inline constexpr UINT kZoomPan = 0x1462;
-inline constexpr UINT kZoomLevel = 0x1463;
 // The beam windows' help topic in What's-This mode.
 inline constexpr UINT kBeamHelpTopic = 26000;
 // The beam windows' icon.
@@ -51,12 +46,12 @@ class TBeam : public TMDIChild, public morvane::BeamServices {
   // The lowest displayed pixel value: ScaleMax - ScaleBase.
   int GetScaleBase() const override { return BeamData.ScaleMax - BeamData.ScaleBase; }
   const RGBQUAD* GetColorTable() const override { return BigInfo.ColorTable; }
-  bool IsIconic() const { return TWindow::IsIconic(); }
+  bool IsIconic() const override { return TWindow::IsIconic(); }
 
   // --- The frame shown.
   void UpdateConfig(int frame);
   // With `bitmapLoaded` the frame store's bitmap already holds the frame.
-  void UpdateConfig(int frame, bool bitmapLoaded);
+  void UpdateConfig(int frame, bool bitmapLoaded) override;
   void SetBeamData(TPoint captureLoc, TPoint captureSize, int resolution, bool lens, ZEVHeader* header);
   // The positions and scroll state a re-created window takes over.
   BeamDataStruct GetBeamData() const { return BeamData; }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "morvane/records/messages.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
@@ -45,12 +46,46 @@ ZEVHeader& FakeFrameBuffer::AddFrame(int frame, const CameraStruct& camera, cons
   return result;
 }
 
+void FakeBeam::UpdateConfig(int frame, bool ready) {
+  updates.push_back(Update{frame, ready});
+  if (on_update) on_update(frame, ready);
+  if (client && !hold_drawing) PostMessage(client, morvane::kDisplayDone, morvane::kDisplayDone, frame);
+}
+
 bool FakeVxDCall::GetBuffers(unsigned char** capture, tagCaptureInfo** info, unsigned char** bitmap) {
   for (int i = 0; i < 3; ++i) {
-    capture[i] = buffer_memory[i];
-    info[i] = reinterpret_cast<tagCaptureInfo*>(buffer_memory[i] + 4);
+    if (capture_bytes > 0) {
+      large_buffers[i].assign(capture_bytes, 0);
+      capture[i] = large_buffers[i].data();
+    } else {
+      capture[i] = buffer_memory[i];
+    }
+    info[i] = &infos[i];
   }
   *bitmap = bitmap_memory;
+  return true;
+}
+
+bool FakeVxDCall::SetRunStop(bool run, bool flag, ULONG count) {
+  run_stops.push_back(RunStop{run, flag, count});
+  return true;
+}
+
+bool FakeVxDCall::IncrCaptureOk(ULONG buffer, ULONG* result) {
+  handed_back.push_back(buffer);
+  if (result) *result = buffer;
+  if (on_hand_back) on_hand_back(buffer);
+  return true;
+}
+
+bool FakeVxDCall::GetTicks(ULONG* value) {
+  if (!has_ticks) return false;
+  *value = ticks;
+  return true;
+}
+
+bool FakeVxDCall::DoTest(int value) {
+  tests.push_back(value);
   return true;
 }
 

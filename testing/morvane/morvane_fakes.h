@@ -16,6 +16,7 @@
 
 #include "morvane/config/config_services.h"
 #include "morvane/config/neighbours.h"
+#include "morvane/driver/driver_records.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/ranges.h"
 
@@ -42,8 +43,16 @@ class FakeMDIClient : public morvane::MDIClientServices {
   HWND window;
 };
 
+// The active beam window. UpdateConfig is recorded; with `client` set the
+// window posts kDisplayDone with the frame there, as it does when it has
+// drawn, unless `hold_drawing` keeps the frame undrawn.
 class FakeBeam : public morvane::BeamServices {
  public:
+  struct Update {
+    int frame;
+    bool ready;
+    bool operator==(const Update&) const = default;
+  };
   DisplayStruct GetDisplay() const override { return display; }
   void SetDisplay(const DisplayStruct& settings) override {
     display = settings;
@@ -51,10 +60,17 @@ class FakeBeam : public morvane::BeamServices {
   }
   int GetScaleBase() const override { return scale_base; }
   const RGBQUAD* GetColorTable() const override { return colors; }
+  bool IsIconic() const override { return iconic; }
+  void UpdateConfig(int frame, bool ready) override;
   DisplayStruct display{};
   int set_calls = 0;
   int scale_base = 0;
   RGBQUAD colors[256] = {};
+  bool iconic = false;
+  std::vector<Update> updates;
+  HWND client = nullptr;
+  bool hold_drawing = false;
+  std::function<void(int frame, bool ready)> on_update;  // the drawing, when set
 };
 
 class FakeStatusBar : public morvane::BottomStatusBarServices {
@@ -62,11 +78,24 @@ class FakeStatusBar : public morvane::BottomStatusBarServices {
   struct Lamps {
     int ac, rs, gc;
   };
+  struct CountDown {
+    int value;
+    bool time, flag;
+    bool operator==(const CountDown&) const = default;
+  };
   int GetCurrentFrame() override { return current_frame; }
   int SetCurrentFrame(int frame) override { return current_frame = frame; }
   void UpdateStatus(int ac, int rs, int gc) override { lamps.push_back(Lamps{ac, rs, gc}); }
+  void UpdateFrameNumber(int frame) override { frame_numbers.push_back(frame); }
+  void UpdateCaptureRate(int count) override { capture_rates.push_back(count); }
+  void SetCountDown(int value, bool time, bool flag) override { count_downs.push_back(CountDown{value, time, flag}); }
+  void UpdateDebug(const char* text) override { debug_texts.emplace_back(text); }
   int current_frame = 0;
   std::vector<Lamps> lamps;
+  std::vector<int> frame_numbers;
+  std::vector<int> capture_rates;
+  std::vector<CountDown> count_downs;
+  std::vector<std::string> debug_texts;
 };
 
 class FakeComputations : public morvane::ComputationsServices {
@@ -113,7 +142,17 @@ class FakeFrameBuffer : public morvane::FrameBufferServices {
 class FakeM2Toolbar : public morvane::M2ToolbarServices {
  public:
   bool GetWaitMove() override { return wait_move; }
+  HWND GetHandle() const override { return window; }
+  void UpdateWindow() override { ++repaints; }
   bool wait_move = false;
+  HWND window = nullptr;
+  int repaints = 0;
+};
+
+class FakeLogging : public morvane::LoggingServices {
+ public:
+  int NumberFramesLeft() override { return frames_left; }
+  int frames_left = 0;
 };
 
 // Records what the plot is given and asked to draw.
@@ -122,6 +161,8 @@ class FakeM2PlotWindow : public morvane::M2PlotWindowServices {
   void SetComputations(const ComputationsStruct& settings) override { computations.push_back(settings); }
   void SetM2(const M2Struct& settings) override { m2.push_back(settings); }
   void PlotCurve(bool scale) override { plots.push_back(scale); }
+  void UpdateWindow() override { ++repaints; }
+  int repaints = 0;
   std::vector<ComputationsStruct> computations;
   std::vector<M2Struct> m2;
   std::vector<bool> plots;
@@ -156,19 +197,39 @@ class FakeUnits : public morvane::UnitsServices {
   std::function<void()> on_delete;
 };
 
-// Records every request; `buffers` are handed out by GetBuffers.
+// Records every request. GetBuffers hands out `buffer_memory` or, with
+// `capture_bytes` set before, three buffers of that size; their information
+// blocks are `infos`. GetTicks answers `ticks` when `has_ticks`.
 class FakeVxDCall : public morvane::VxDCallServices {
  public:
+  struct RunStop {
+    bool run, flag;
+    ULONG count;
+    bool operator==(const RunStop&) const = default;
+  };
   bool GetBuffers(unsigned char** capture, tagCaptureInfo** info, unsigned char** bitmap) override;
   bool SetPublicCamera(const CameraStruct& camera) override;
   bool SetPublicSpecial(const CameraSpecialStruct& special) override;
   bool SetPublicCapture(const CaptureStruct& capture) override;
   bool SetShutDown(ULONG value) override;
+  bool SetRunStop(bool run, bool flag, ULONG count) override;
+  bool IncrCaptureOk(ULONG buffer, ULONG* result) override;
+  bool GetTicks(ULONG* value) override;
+  bool DoTest(int value) override;
 
   std::vector<CameraStruct> cameras;
   std::vector<CameraSpecialStruct> specials;
   std::vector<CaptureStruct> captures;
   std::vector<ULONG> shut_downs;
+  std::vector<RunStop> run_stops;
+  std::vector<ULONG> handed_back;  // IncrCaptureOk's buffers, in order
+  std::vector<int> tests;
+  std::function<void(ULONG buffer)> on_hand_back;
+  bool has_ticks = false;
+  ULONG ticks = 0;
+  std::size_t capture_bytes = 0;
+  std::vector<unsigned char> large_buffers[3];
+  tagCaptureInfo infos[3] = {};
   unsigned char buffer_memory[3][8] = {};
   unsigned char bitmap_memory[8] = {};
   std::function<void()> on_delete;

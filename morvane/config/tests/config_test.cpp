@@ -66,8 +66,7 @@ TEST_F(ConfigTest, RegistryHandsOutWhatWasRegistered) {
   testing_kit::FakeFrameBuffer frame_buffer;
   testing_kit::FakeM2Toolbar toolbar;
   testing_kit::FakePassFail pass_fail;
-  struct Logging : morvane::LoggingServices {
-  } logging;
+  testing_kit::FakeLogging logging;
   testing_kit::FakeM2PlotWindow plot;
   struct Results : morvane::ResultsServices {
   } results;

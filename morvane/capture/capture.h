@@ -1,0 +1,151 @@
+// TCapture: Morvane's acquisition object. It starts and stops runs, receives
+// the frame grabber's messages, takes every captured buffer down the road of
+// one frame (header, pixel processor, computations, display) and hands the
+// buffer back to the driver once the display, the results window and the two
+// logging signals have all reported the frame done. It keeps the status bar's
+// run information up to date. In demo mode it makes the buffer-filled
+// messages itself and fills the buffers with synthetic spots.
+//
+// The MDI client owns the one capture object (a run mode of the M2 part is a
+// capture object too: every frame takes this road), passes it the driver's
+// messages and the run commands, relays the program's notifications to it
+// through its response table and hands it timer 2. Everything runs on the GUI
+// thread.
+//
+//   TCapture capture(client, config, config->GetVxD(), frame_store, computations, video_input);
+//   client_hub.Add(&capture);          // the client relays what the table lists
+//   capture.CmRunStop(morvane::CM_RUNSTOP);   // "S&tart!"
+//
+// Buffers: one in work, at most one pending. A run start hands buffer 1 (and 2
+// when more than one capture is expected) to the driver; every further buffer
+// goes back only after its four signals. Runs of the capture methods:
+// continuous (until stopped, or counted or timed by the logging or statistics
+// settings), single shot, block, live video.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "morvane/capture/demo_frames.h"
+#include "morvane/capture/run_length.h"
+#include "morvane/config/config_services.h"
+#include "morvane/records/frame_header.h"
+#include "morvane/records/settings_records.h"
+#include "platform/owl/event_handler.h"
+#include "platform/win/windef.h"
+
+class TConfig;
+class TFrameBuffer;
+class TComputations;
+class TProcess;
+
+class TCapture : public TEventHandler {
+ public:
+  // `vxd` is the driver access (null in camera-companion mode or without a
+  // driver); `videoinput` the video sync the previous capture object saw.
+  TCapture(morvane::MDIClientServices* client, TConfig* config, morvane::VxDCallServices* vxd,
+           TFrameBuffer* framebuffer, TComputations* computations, bool videoinput);
+  ~TCapture() override;
+  TCapture(const TCapture&) = delete;
+  TCapture& operator=(const TCapture&) = delete;
+
+  // Fills driver buffer `BufferNumber` (1..3) with a synthetic frame of the
+  // capture size, by the registry's "FakeFrame" shape: bytes for the 8-bit
+  // board, 16-bit values (FakeFrame45) for every other.
+  virtual void FakeFrame(int BufferNumber);
+  virtual void FakeFrame45(int BufferNumber);
+  // The header of a capture in driver buffer `BufferNumber` (1..3).
+  virtual void MakeNewHeader(int BufferNumber, ZEVHeader* Header);
+  // CM_RUNSTOP toggles, CM_RUNSTARTED starts, CM_RUNSTOPPED stops; a request
+  // that finds the state already set does nothing.
+  virtual void RunStop(UINT id);
+  // Runs the thread's messages until the run has stopped (or WM_QUIT).
+  virtual void WaitRunning();
+  // kCaptureError: shows the driver's error number when the settings ask for it.
+  virtual LRESULT CcCaptureError(WPARAM, LPARAM ErrorNumber);
+  // kVideoSync: records the sync, tells the M2 control bar; a lost sync stops the run.
+  virtual LRESULT CcCaptureVSync(WPARAM wp, LPARAM lp);
+  // The four hand-back signals; 1 while the frame's mask is incomplete, else 0.
+  virtual LRESULT CcDisplayDone(WPARAM id, LPARAM);
+  // kProcessBuffer: the road of one frame for buffer 1..3.
+  virtual LRESULT CcNewCapture(WPARAM, LPARAM BufferNumber);
+  // kCurrentFrameChanged, kShowFrame: shows a stored frame again (not while running).
+  virtual LRESULT CcNewFrame(WPARAM, LPARAM framenumber);
+  // kBufferFilled: takes buffer 1..3 into work, or keeps it pending.
+  virtual LRESULT CcQueueCapture(WPARAM, LPARAM BufferNumber);
+  // Settings notifications (the processor is offered each first).
+  virtual LRESULT CcUpdateConfig(WPARAM wp, LPARAM lp);
+  // The user's Start/Stop and the run notices routed back by the MDI client.
+  virtual void CmRunStop(UINT id);
+  // Asks the driver for its test output.
+  virtual void CmTest();
+  // Timer kCaptureTimer: the pieces of a timed run.
+  virtual void EvTimer(UINT timerId);
+
+  // Count-down, frame number and capture rate in the status bar.
+  void UpdateStatusBar();
+  bool GetVideoInput() const { return VideoInput; }
+  bool IsRunning() const { return isCapture; }
+
+ protected:
+  // Posts (message, message, value) to the MDI client's window.
+  void Post(UINT message, LPARAM value);
+  // The computations, the window of the results and the display of the
+  // completed result `CurrentFrame`.
+  void FinishResult(bool display_follows, bool make_bitmap);
+  // Runs the processor on the buffer in work for frame `frame`.
+  bool RunProcessor(int buffer, int frame, bool& make_bitmap);
+  // Signals all four completions at once (results that are not shown).
+  void SignalAll();
+  // True when the active beam window shows frames (exists, not minimised).
+  bool BeamShown() const;
+  bool Demo() const;
+  bool Companion() const;
+  // Uniform 0..n-1 of the demo generator (0 for n <= 0).
+  int Random(int n);
+  // The registry's demo shape: "Gauss" when there is none, an empty text when
+  // it cannot be read.
+  void ReadDemoShape(char (&shape)[17]) const;
+  // A synthetic frame of the capture size into driver buffer 1..3.
+  void DrawDemoFrame(int BufferNumber, morvane::capture::DemoDepth depth);
+
+  morvane::MDIClientServices* Client;
+  morvane::BottomStatusBarServices* StatusBar;
+  TConfig* Config;
+  morvane::VxDCallServices* VxD;
+  std::unique_ptr<TProcess> Process;  // the pixel processor (owned)
+  TFrameBuffer* FrameBuffer;
+  TComputations* Computations;
+  CameraStruct Camera{};
+  CaptureStruct Capture{};
+  ComputationsStruct Comp{};
+  LoggingStruct Logging{};
+  std::int32_t CaptureBufferNumber = 0;                   // driver buffer (1..3) of the frame in work
+  std::int32_t BufferUse[2] = {0, 0};                     // [0] in work, [1] pending; 0: none
+  std::int32_t SyncRemote = 0;                            // completion mask of the frame in work
+  std::int32_t CurrentFrame = 0;                          // frame of the last result
+  std::int32_t CapturesPerFrame = 0;                      // captures still to take for the current result
+  bool CaptureFirstFrame = false;                         // the next capture starts a new result
+  std::int32_t NumberFrames = 0;                          // results still to take when the run is counted
+  std::uint32_t LoggingStopTime = 0;                      // ms still to time in a timed run
+  std::uint32_t WindowsStopTime = 0;                      // tick count at which a timed run ends
+  std::int32_t CaptureInterval = 0;                       // camera frames since the last completed result
+  bool isCapture = false;                                 // a run is in progress
+  bool VideoInput = false;                                // the camera's video sync is present
+  bool isGainRunning = false;                             // a gain generation shows its progress window
+  std::unique_ptr<morvane::StatusOpServices> GainStatus;  // that window, while it exists
+
+  // Demo mode: the tick count of the last demo header (set at a run's start),
+  // and the generator of the synthetic spots, re-seeded by every Start/Stop.
+  std::uint32_t demo_clock_ = 0;
+  // The whole length of a timed run in ms: the settings allow runs longer
+  // than half the tick count's range, so the time left is measured from the
+  // start rather than by comparing tick counts.
+  std::uint32_t timed_ms_ = 0;
+  std::mt19937 demo_engine_;
+  std::function<int(int n)> random_;  // replaces the generator when set (tests)
+
+  DECLARE_RESPONSE_TABLE(TCapture);
+};
