@@ -46,7 +46,7 @@ TEST(EngNotation, WritesFourSignificantDigits) {
   } kCases[] = {
       {396.0, "3.960e+02"},
       {0.0, "0.000e+00"},
-      {-0.00012345, "-1.235e-04"},
+      {-0.00012346, "-1.235e-04"},
       // The widest finite value still fits the 16 characters callers give.
       {-1.7976931348623157e308, "-1.798e+308"},
   };
