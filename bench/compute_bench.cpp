@@ -1,10 +1,13 @@
 // The per-frame measurement kernels on camera-sized frames: a 12-bit camera
 // (three fraction bits) at 640 x 480 and 2048 x 2048, a Gaussian beam with
 // photon noise on a dark background of a few counts. Each run reports frames
-// per second ("fps").
+// per second ("fps") and its time in read passes over the same frame
+// ("passes", read_pass.h).
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+#include "bench/read_pass.h"
 
 #include "morvane/compute/compute.h"
 #include "morvane/measure/gauss_fit.h"
@@ -34,23 +37,36 @@ const TestFrame& CameraFrame(int cols, int rows) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  b->Args({640, 480})->Args({2048, 2048})->Unit(benchmark::kMicrosecond);
+  b->Args({640, 480})->Args({2048, 2048})->Unit(benchmark::kMicrosecond)->UseManualTime();
 }
 
 void CountFrames(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Runs `routine` against a read pass over the frame.
+template <class Routine>
+void AgainstReadPass(benchmark::State& state, const TestFrame& f, Routine&& routine) {
+  const morvane::FrameView view = f.view();
+  bench_kit::AgainstPlainPass(
+      state, [&] { benchmark::DoNotOptimize(bench_kit::ReadPass(view)); }, routine, f.cols() * f.rows() * 1e-6);
+  CountFrames(state);
+}
+
+// The plain pass alone, for reference.
+void BM_ReadPass(benchmark::State& state) {
+  const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  AgainstReadPass(state, f, [&] { benchmark::DoNotOptimize(bench_kit::ReadPass(f.view())); });
+}
+BENCHMARK(BM_ReadPass)->Apply(Sizes);
+
 void BM_ComputeHistograms(benchmark::State& state) {
   const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   Work w;
   w.SetAperture(f.view());
   POINT peak, valley;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(),
-                                                 peak, valley, w.yxx.data()));
-  }
-  CountFrames(state);
+  AgainstReadPass(state, f,
+                  [&] { benchmark::DoNotOptimize(morvane::Histograms(f.view(), w.frame_sums(), 0, peak, valley)); });
 }
 BENCHMARK(BM_ComputeHistograms)->Apply(Sizes);
 
@@ -60,8 +76,7 @@ void BM_ComputeDefaultStages(benchmark::State& state) {
   const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   Work w;
   const ComputationsStruct comp = morvane::DefaultComputationsStruct();
-  for (auto _ : state) benchmark::DoNotOptimize(testing_kit::MeasureBasics(f, comp, w));
-  CountFrames(state);
+  AgainstReadPass(state, f, [&] { benchmark::DoNotOptimize(testing_kit::MeasureBasics(f, comp, w)); });
 }
 BENCHMARK(BM_ComputeDefaultStages)->Apply(Sizes);
 
@@ -71,8 +86,7 @@ void BM_ComputeBeamAxesStages(benchmark::State& state) {
   Work w;
   ComputationsStruct comp = morvane::DefaultComputationsStruct();
   comp.Ellip = true;
-  for (auto _ : state) benchmark::DoNotOptimize(testing_kit::MeasureBasics(f, comp, w));
-  CountFrames(state);
+  AgainstReadPass(state, f, [&] { benchmark::DoNotOptimize(testing_kit::MeasureBasics(f, comp, w)); });
 }
 BENCHMARK(BM_ComputeBeamAxesStages)->Apply(Sizes);
 
@@ -86,7 +100,7 @@ void BM_ComputeStage(benchmark::State& state) {
   const auto stage = static_cast<Stage>(state.range(2));
   comp.Ellip = stage == kKnifeBeam;
   const testing_kit::Measured m = testing_kit::MeasureBasics(f, comp, w);
-  for (auto _ : state) {
+  AgainstReadPass(state, f, [&] {
     ResultsStruct r = m.results;
     switch (stage) {
       case kKnifeImage:
@@ -107,14 +121,14 @@ void BM_ComputeStage(benchmark::State& state) {
         break;
     }
     benchmark::DoNotOptimize(r);
-  }
-  CountFrames(state);
+  });
 }
 BENCHMARK(BM_ComputeStage)
     ->ArgNames({"cols", "rows", "stage"})
     ->ArgsProduct({{640}, {480}, {kKnifeImage, kKnifeBeam, kGaussWhole, kGaussProfiles, kTophatAbove, kTophatWhole}})
     ->ArgsProduct({{2048}, {2048}, {kKnifeImage, kKnifeBeam, kGaussWhole, kGaussProfiles, kTophatAbove, kTophatWhole}})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 // The whole measurement of one frame through the computations object, as the
 // program runs it: Compute, then the stage messages relayed back from the MDI
@@ -122,7 +136,8 @@ BENCHMARK(BM_ComputeStage)
 // 2048 like the frame store's. Settings: 0 the defaults (4-sigma widths, no
 // aperture, optional stages off); 1 the 90/10 knife edge with the Gaussian fit
 // and the top hat; 2 in beam axes, with the automatic aperture, the Gaussian
-// fit, the top hat and the divergence.
+// fit, the top hat and the divergence. `threads` share the passes over frames
+// of a megapixel and more (the read pass beside them runs on one).
 class BenchClient : public morvane::MDIClientServices {
  public:
   BenchClient() {
@@ -143,6 +158,7 @@ class BenchComputations : public TComputations {
  public:
   using TComputations::TComputations;
   ComputationsStruct& comp() { return Comp; }
+  void SetThreads(int threads) { Work->SetThreads(threads); }
 };
 
 void BM_ComputeFrame(benchmark::State& state) {
@@ -156,6 +172,7 @@ void BM_ComputeFrame(benchmark::State& state) {
   testing_kit::FakeFrameStore frames(&config);
   frames.Load(1, f, morvane::kMaxFrameRows);
   BenchComputations compute(&config, &frames);
+  compute.SetThreads(static_cast<int>(state.range(3)));
   if (state.range(2) >= 1) {
     compute.comp().BeamWidthMethod = 1;
     compute.comp().Gauss = true;
@@ -167,19 +184,19 @@ void BM_ComputeFrame(benchmark::State& state) {
   }
   MSG msg;
   const HWND window = client.ClientHandle();
-  for (auto _ : state) {
+  AgainstReadPass(state, f, [&] {
     compute.Compute(1, false);
     while (PeekMessage(&msg, window, 0, 0, PM_REMOVE)) {
       TEventHandler::TEventInfo info(msg.message);
       if (compute.Find(info)) compute.Dispatch(info, msg.wParam, msg.lParam);
     }
-  }
-  CountFrames(state);
+  });
 }
 BENCHMARK(BM_ComputeFrame)
-    ->ArgNames({"cols", "rows", "settings"})
-    ->ArgsProduct({{640}, {480}, {0, 1, 2}})
-    ->ArgsProduct({{2048}, {2048}, {0, 1, 2}})
-    ->Unit(benchmark::kMicrosecond);
+    ->ArgNames({"cols", "rows", "settings", "threads"})
+    ->ArgsProduct({{640}, {480}, {0, 1, 2}, {1}})
+    ->ArgsProduct({{2048}, {2048}, {0, 1, 2}, {1, 4}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 }  // namespace

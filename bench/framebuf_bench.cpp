@@ -1,9 +1,12 @@
 // Rendering a frame of the frame store into the 8-bit display bitmap, as the
 // beam window does for every frame: alone and as the difference with the
-// reference. Reported as frames per second.
+// reference. Reported as frames per second, and in read passes over the frame
+// ("passes", read_pass.h).
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+#include "bench/read_pass.h"
 
 #include "morvane/config/config.h"
 #include "morvane/frame_store/framebuf.h"
@@ -25,7 +28,7 @@ class BenchBeam : public morvane::BeamServices {
 // A configuration without a file, a store whose bitmap is side x side, and
 // frame 1 (and the reference) filled with a beam-like ramp of 12-bit values.
 struct Store {
-  explicit Store(int side) : config(nullptr, nullptr, nullptr, "", true) {
+  explicit Store(int side) : config(nullptr, nullptr, nullptr, "", true), side_(side) {
     config.Camera.PixelBits = 12;
     config.Capture.MaxHorizontal = side;
     config.Capture.MaxVertical = side;
@@ -46,27 +49,38 @@ struct Store {
     store->MakeLUT();
   }
   ~Store() { store.reset(); }
+  morvane::FrameView View(int frame) {
+    const TFrame<short>* f = store->GetFramePtr(frame);
+    return morvane::FrameView{f->p[0], f->Cols, side_, side_, 3};
+  }
   TConfig config;
   BenchBeam beam;
   std::unique_ptr<TFrameBuffer> store;
+  int side_;
 };
 
 void BM_FrameRender(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
   Store s(side);
-  for (auto _ : state) benchmark::DoNotOptimize(s.store->LoadBitmapBuffer(1, 0));
+  const morvane::FrameView view = s.View(1);
+  bench_kit::AgainstPlainPass(
+      state, [&] { benchmark::DoNotOptimize(bench_kit::ReadPass(view)); },
+      [&] { benchmark::DoNotOptimize(s.store->LoadBitmapBuffer(1, 0)); }, side * side * 1e-6);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * side * side * 2);
 }
-BENCHMARK(BM_FrameRender)->Arg(640)->Arg(2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameRender)->Arg(640)->Arg(2048)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_FrameRenderDifference(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
   Store s(side);
-  for (auto _ : state) benchmark::DoNotOptimize(s.store->LoadBitmapBuffer(1, 5));
+  const morvane::FrameView view = s.View(1);
+  bench_kit::AgainstPlainPass(
+      state, [&] { benchmark::DoNotOptimize(bench_kit::ReadPass(view)); },
+      [&] { benchmark::DoNotOptimize(s.store->LoadBitmapBuffer(1, 5)); }, side * side * 1e-6);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * side * side * 4);
 }
-BENCHMARK(BM_FrameRenderDifference)->Arg(640)->Arg(2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameRenderDifference)->Arg(640)->Arg(2048)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "morvane/config/config.h"
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/process/process.h"
-#include "morvane/process/vector_level.h"
+#include "morvane/lib/vector_level.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ class BenchBeam : public morvane::BeamServices {
 [[maybe_unused]] const bool kBaselineChosen = [] {
   const char* baseline = std::getenv("PROCESS_BENCH_BASELINE");
   if (!baseline || *baseline == '\0' || *baseline == '0') return false;
-  morvane::process::SetVectorLevel(morvane::process::VectorLevel::kBaseline);
+  morvane::SetVectorLevel(morvane::VectorLevel::kBaseline);
   return true;
 }();
 

@@ -1,6 +1,7 @@
 #include "sim/bench.h"
 
 #include "platform/win/last_error.h"
+#include "sim/motor_device.h"
 
 namespace sim {
 
@@ -21,12 +22,23 @@ std::unique_ptr<Bench> Bench::Start(const BenchSettings& settings, BenchOptions 
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  bench->motor_ = std::make_shared<MotorController>(settings, bench->optical_bench_);
+  bench->motor_interface_ = winlayer::DeviceInterface::Register(kMotorControllerClass, "usbmotor", {kMotorDeviceName},
+                                                                std::make_shared<MotorDevice>(bench->motor_));
+  if (!bench->motor_interface_) return nullptr;
+  bench->motor_ports_ = MotorSerialPorts::Start(bench->motor_, settings.motor);
+  if (!bench->motor_ports_) return nullptr;
+  bench->motor_->StartTiming();
   return bench;
 }
 
 Bench::~Bench() {
   clock_.reset();
   interface_.reset();
+  // A handle of this process may keep the controller alive; its clock stops here all the same.
+  if (motor_) motor_->StopTiming();
+  motor_ports_.reset();
+  motor_interface_.reset();
 }
 
 }  // namespace sim

@@ -1,7 +1,9 @@
 // The simulated optical bench as one object: the shared state (table and
-// filter wheels), the camera with the beam it sees, and the frame grabber,
+// filter wheels), the camera with the beam it sees, the frame grabber,
 // registered as the driver's device so that programs find it with the
-// setup-API functions and open it by its path or its device names. The
+// setup-API functions and open it by its path or its device names, and the
+// motor controller that moves the table and turns the wheels, registered as
+// its USB device (motor_device.h) and as two serial ports (motor_serial.h). The
 // program beam-sim serves it to other processes; a test may run it in its own
 // process (with a kTimer clock and lockstep on the virtual clock).
 //
@@ -17,6 +19,8 @@
 #include "sim/bench_settings.h"
 #include "sim/frame_clock.h"
 #include "sim/frame_grabber.h"
+#include "sim/motor_controller.h"
+#include "sim/motor_serial.h"
 #include "sim/optical_bench.h"
 
 namespace sim {
@@ -28,9 +32,9 @@ struct BenchOptions {
 
 class Bench {
  public:
-  // Null with the last error set when the device cannot be registered.
+  // Null with the last error set when a device cannot be registered.
   static std::unique_ptr<Bench> Start(const BenchSettings& settings, BenchOptions options);
-  ~Bench();  // stops the camera, then withdraws the device
+  ~Bench();  // stops the camera and the motor controller, then withdraws the devices
   Bench(const Bench&) = delete;
   Bench& operator=(const Bench&) = delete;
 
@@ -38,6 +42,9 @@ class Bench {
   OpticalBench& optical_bench() { return *optical_bench_; }
   FrameGrabber& frame_grabber() { return *frame_grabber_; }
   const std::string& device_path() const { return interface_->path(); }
+  MotorController& motor() { return *motor_; }
+  const std::string& motor_device_path() const { return motor_interface_->path(); }
+  const MotorSerialPorts& motor_ports() const { return *motor_ports_; }
 
  private:
   explicit Bench(const BenchSettings& settings) : settings_(settings) {}
@@ -47,6 +54,9 @@ class Bench {
   std::shared_ptr<FrameGrabber> frame_grabber_;
   std::unique_ptr<winlayer::DeviceInterface> interface_;
   std::unique_ptr<FrameClock> clock_;
+  std::shared_ptr<MotorController> motor_;
+  std::unique_ptr<winlayer::DeviceInterface> motor_interface_;
+  std::unique_ptr<MotorSerialPorts> motor_ports_;
 };
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 #include "sim/bench_settings.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -43,6 +44,28 @@ class Reader {
     into = value != 0;
   }
 
+  // One of `names` (case-insensitive), stored as its index.
+  template <class E, std::size_t N>
+  void Choice(std::string_view section, std::string_view key, const std::array<std::string_view, N>& names, E& into) {
+    const std::optional<std::string_view> text = ini_.Find(section, key);
+    if (!text || !ok_) return;
+    std::string_view value = *text;
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    for (std::size_t i = 0; i < N; ++i) {
+      if (EqualNoCase(value, names[i])) {
+        into = static_cast<E>(i);
+        return;
+      }
+    }
+    std::ostringstream message;
+    message << "[" << section << "] " << key << ": expected one of";
+    for (std::string_view name : names) message << " " << name;
+    message << ", found \"" << *text << "\"";
+    *error_ = message.str();
+    ok_ = false;
+  }
+
   template <std::size_t N, class T>
   void List(std::string_view section, std::string_view key, double low, double high, std::array<T, N>& into) {
     const std::optional<std::string_view> text = ini_.Find(section, key);
@@ -68,6 +91,15 @@ class Reader {
   }
 
  private:
+  static bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        return false;
+    }
+    return true;
+  }
+
   static std::optional<double> ParseNumber(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -142,11 +174,36 @@ std::optional<BenchSettings> BenchSettings::Parse(std::string_view text, std::st
   r.Integer("Board", "WatchdogMs", 0, 3600000, s.board.watchdog_ms);
   r.Number("Bench", "TablePosition", -100000, 100000, s.bench.table_position_mm);
   r.Number("Bench", "Attenuation", 0, 20, s.bench.attenuation);
+  r.Number("Table", "StepsPerMm", 0.01, 100000, s.table.steps_per_mm);
+  r.Number("Table", "NearLimit", -100000, 100000, s.table.near_limit_mm);
+  r.Number("Table", "FarLimit", -100000, 100000, s.table.far_limit_mm);
+  r.Integer("Wheels", "StepsPerSlot", 1, 10000, s.wheels.steps_per_slot);
+  r.Integer("Wheels", "HomeOffset", 0, 80000, s.wheels.home_offset);
+  r.List("Wheels", "WheelA", 0, 10000, s.wheels.wheel_a);
+  r.List("Wheels", "WheelB", 0, 10000, s.wheels.wheel_b);
+  r.Integer("Wheels", "SlotA", 0, 7, s.wheels.start_slot_a);
+  r.Integer("Wheels", "SlotB", 0, 7, s.wheels.start_slot_b);
+  r.Integer("Motor", "Type", 9900, 9901, s.motor.type);
+  r.Integer("Motor", "SerialPortX", 1, 9, s.motor.serial_port_x);
+  r.Integer("Motor", "SerialPortY", 1, 9, s.motor.serial_port_y);
+  static constexpr std::array<std::string_view, 6> kFaults = {"None",      "NoAnswer", "Garbled",
+                                                              "PowerLoss", "StuckX",   "StuckY"};
+  r.Choice("Motor", "Fault", kFaults, s.motor.fault);
+  r.Integer("Motor", "PowerLossAt", 0, 86400000, s.motor.power_loss_at_ms);
+  r.Integer("Motor", "PowerLossFor", 1, 86400000, s.motor.power_loss_for_ms);
   if (r.ok() && s.board.gain4 == s.board.gain1) {
     *error = "[Board] Gain4: must differ from Gain1";
     return std::nullopt;
   }
   if (!r.ok()) return std::nullopt;
+  if (s.table.far_limit_mm - s.table.near_limit_mm < 1.0) {
+    *error = "[Table] FarLimit: must lie at least 1 mm beyond NearLimit";
+    return std::nullopt;
+  }
+  if (s.motor.serial_port_x == s.motor.serial_port_y) {
+    *error = "[Motor] SerialPortY: must differ from SerialPortX";
+    return std::nullopt;
+  }
   return s;
 }
 

@@ -6,8 +6,13 @@
 //            sensor, and its brightness;
 //   [Camera] the sensor, its frame rate, noise, shutter settings and black level;
 //   [Board]  what the frame grabber reports when it is identified;
-//   [Bench]  the translation table's position and the filter wheels'
-//            attenuation (fixed until the motor controller joins the bench).
+//   [Bench]  where the translation table stands at the start and the filter
+//            wheels' attenuation until they first turn;
+//   [Table]  the table's limit switches and its steps per millimetre;
+//   [Wheels] the two filter wheels: steps per slot, where slot 0 is, the
+//            optical density of each slot, where they stand at the start;
+//   [Motor]  the motor controller: its type, the serial ports of its
+//            single-axis form, and a fault to show (see MotorFault).
 //
 // Every key has a default, so a file needs only what it changes. A value that
 // is not a number, or out of its range, is an error that names the key.
@@ -78,10 +83,59 @@ struct BoardSettings {
 };
 
 struct TableSettings {
-  double table_position_mm = 100.0;
-  double attenuation = 0.0;  // optical density of the filter wheels
+  double table_position_mm = 100.0;  // held within the table's limit switches once the motor runs
+  double attenuation = 0.0;          // optical density of the filter wheels until they first turn
 
   bool operator==(const TableSettings&) const = default;
+};
+
+// The translation table on the motor controller's X axis. The camera rides on
+// it: its position along the beam is near_limit_mm + steps / steps_per_mm.
+struct TableLimits {
+  double steps_per_mm = 50.0;
+  double near_limit_mm = 50.0;  // the near (counter-clockwise) limit switch
+  double far_limit_mm = 450.0;  // the far (clockwise) limit switch
+
+  bool operator==(const TableLimits&) const = default;
+};
+
+// The two neutral-density filter wheels on the Y axis: a clockwise turn moves
+// wheel A alone until it reaches wheel B and then carries B along; a
+// counter-clockwise turn moves wheel A alone. Slot k of a wheel is in the beam
+// when the wheel stands home_offset + k × steps_per_slot steps clockwise from
+// home; between slots the wheel's body blocks the beam. Homing turns clockwise
+// until both wheels stand at home.
+struct WheelSettings {
+  int steps_per_slot = 25;
+  int home_offset = 0;
+  // Optical density × 100 of each slot; 9900 or more is opaque (wheel A's shutter).
+  std::array<int, 8> wheel_a = {10000, 0, 0, 15, 30, 50, 70, 100};
+  std::array<int, 8> wheel_b = {0, 430, 400, 330, 300, 230, 200, 130};
+  int start_slot_a = 1;  // where the wheels stand when the bench starts
+  int start_slot_b = 0;
+
+  bool operator==(const WheelSettings&) const = default;
+};
+
+// A fault the motor controller shows (per test: MotorController::SetFault).
+enum class MotorFault {
+  kNone,
+  kNoAnswer,   // takes commands but neither answers nor moves
+  kGarbled,    // answers with garbage of the right length
+  kPowerLoss,  // loses power for a while, then comes back with its settings forgotten
+  kStuckX,     // the table reports moving but never arrives
+  kStuckY,     // the same for the wheels
+};
+
+struct MotorSettings {
+  int type = 9900;        // what "T?" answers: 9900 the newer controller, 9901 the older one
+  int serial_port_x = 3;  // COMn of the table's single-axis serial controller
+  int serial_port_y = 4;  // COMn of the wheels'
+  MotorFault fault = MotorFault::kNone;
+  int power_loss_at_ms = 0;      // kPowerLoss: when, after the bench starts
+  int power_loss_for_ms = 2000;  // and for how long
+
+  bool operator==(const MotorSettings&) const = default;
 };
 
 struct BenchSettings {
@@ -89,6 +143,9 @@ struct BenchSettings {
   CameraSettings camera;
   BoardSettings board;
   TableSettings bench;
+  TableLimits table;
+  WheelSettings wheels;
+  MotorSettings motor;
 
   bool operator==(const BenchSettings&) const = default;
 

@@ -2,9 +2,9 @@
 // (the camera rides on it, so it sets the beam widths the camera sees) and how
 // much the neutral-density filter wheels attenuate the beam.
 //
-// This is the seam through which the motor controller, when it joins the
-// bench, moves the table and turns the wheels. Until then they stay where
-// the settings put them. Any thread may read or change them.
+// The motor controller (motor_controller.h) moves the table and turns the
+// wheels through it; until they first move they stay where the settings put
+// them. Any thread may read or change them.
 #pragma once
 
 #include <atomic>

@@ -5,6 +5,7 @@
 #include "morvane/compute/compute.h"
 #include "morvane/frame_store/frame.h"
 #include "morvane/measure/frame_sums.h"
+#include "morvane/measure/quant.h"
 #include "platform/win/post.h"
 
 morvane::FrameView TComputations::View(int frame) {
@@ -45,8 +46,12 @@ void TComputations::Compute(int frame, bool running) {
 
   POINT peak{}, valley{};
   AperEndPointList(frame, 0, peak, valley);
-  Results.Quant.FrameTotal = morvane::Histograms(view, Work->Sums.get(), *Work->Lanes, 0, Work->Columns.get(),
-                                                 Work->Rows.get(), peak, valley, Work->yxx->data());
+  morvane::FrameSumsRequest request;
+  request.level_sample = !morvane::ClipFromPeak(Comp);
+  // The second-moment widths in beam axes come from the rows' first moments.
+  request.row_moments = Comp.Ellip && Comp.BeamWidthMethod == morvane::beam_width::kFourSigma;
+  request.frame_total = Work->FrameTotal;
+  Results.Quant.FrameTotal = morvane::Histograms(view, *Work->Sums, 0, peak, valley, request);
   Quant(frame, 0, peak, valley);
   if (Config->GetAutoCal()) {
     // Nothing else is computed or checked while the automatic calibration runs.
@@ -55,6 +60,9 @@ void TComputations::Compute(int frame, bool running) {
     wasRunning = false;
     return;
   }
+  // The top hat takes the whole level table: counted now, it describes the
+  // frame as this call sees it, like every other result.
+  if (Comp.Tophat) Work->Sums->CountLevelsFrom(view, -32768);
   PassFail(morvane::kStageQuant);
   Post(morvane::kStageQuant);
 

@@ -8,6 +8,7 @@
 #include "morvane/measure/gauss_fit.h"
 #include "morvane/measure/knife_edge.h"
 #include "morvane/measure/percent_width.h"
+#include "morvane/measure/quant.h"
 #include "morvane/measure/second_moments.h"
 #include "morvane/measure/tophat.h"
 
@@ -27,6 +28,7 @@ void ClipInto(morvane::ComputeWork& work, const morvane::FrameView& view) {
 
 void TComputations::AperEndPointList(int frame, int shift, POINT& peak, POINT& valley) {
   const morvane::FrameView view = View(frame);
+  Work->FrameTotal.reset();
   const ApertureStruct drawn = Config->GetAperture();
   morvane::GetRegion(drawn, *Work->region);
   if ((*Work->region)[0].row == morvane::kEndRow) {
@@ -38,8 +40,10 @@ void TComputations::AperEndPointList(int frame, int shift, POINT& peak, POINT& v
   if (!drawn.AutoAperture) return;
 
   // A first measurement inside the drawn aperture places the automatic one.
-  morvane::Histograms(view, Work->Sums.get(), *Work->Lanes, shift, Work->Columns.get(), Work->Rows.get(), peak, valley,
-                      Work->yxx->data());
+  morvane::FrameSumsRequest request;
+  request.level_sample = !morvane::ClipFromPeak(Comp);
+  morvane::Histograms(view, *Work->Sums, shift, peak, valley, request);
+  if (shift == 0) Work->FrameTotal = Work->Sums->frame_total();
   Quant(frame, shift, peak, valley);
   if (Results.Quant.ApertureTotal > 0) {
     if (Comp.Ellip) Ellip(frame, shift);
@@ -64,22 +68,20 @@ void TComputations::AperEndPointList(int frame, int shift, POINT& peak, POINT& v
 
 void TComputations::Quant(int frame, int shift, POINT peak, POINT valley) {
   morvane::LevelMarks marks;
-  morvane::Quant(View(frame), shift, peak, valley, Work->Sums.get(), Comp, Config->GetAperture().DrawShape,
+  morvane::Quant(View(frame), shift, peak, valley, *Work->Sums, Comp, Config->GetAperture().DrawShape,
                  Config->GetM2().ZLocation, Results, marks);
   Peak = marks.Peak;
   Clip = marks.Clip;
 }
 
-void TComputations::Ellip(int frame, int shift) {
-  morvane::Ellip(View(frame), shift, Work->yxx->data(), Clip, Results);
-}
+void TComputations::Ellip(int frame, int shift) { morvane::Ellip(View(frame), shift, *Work->Sums, Clip, Results); }
 
 void TComputations::D4sigma(int frame, int shift) {
-  morvane::D4sigma(View(frame), shift, Work->frame_sums(), Comp.Ellip, Results);
+  morvane::D4sigma(View(frame), shift, *Work->Sums, Comp.Ellip, Results);
 }
 
 void TComputations::KnifeEdge(int frame, int shift) {
-  morvane::KnifeEdge(View(frame), shift, Work->frame_sums(), Comp, Results);
+  morvane::KnifeEdge(View(frame), shift, *Work->Sums, Comp, Results);
 }
 
 void TComputations::PeakEnergy(int frame, int shift) {
@@ -96,5 +98,5 @@ void TComputations::GaussFit(int frame, int /*shift*/) {
 }
 
 void TComputations::Tophat(int frame, int shift) {
-  morvane::Tophat(View(frame), shift, Work->frame_sums(), Clip, Comp.TophatMethod, Config->GetAperture(), Results);
+  morvane::Tophat(View(frame), shift, *Work->Sums, Clip, Comp.TophatMethod, Config->GetAperture(), Results);
 }

@@ -13,7 +13,7 @@
 // (the program then runs as without a driver); a settings dialog that does
 // nothing, writes one line to stderr and answers IDCANCEL; a progress window
 // that shows nothing; the frame store bounded by physical memory; no main
-// window to retitle.
+// window to retitle; no window handle for any window object.
 #pragma once
 
 #include <functional>
@@ -83,6 +83,9 @@ using DialogMaker = std::function<std::unique_ptr<ModalDialogServices>(const Dia
 using StatusOpMaker = std::function<std::unique_ptr<StatusOpServices>(const StatusOpRequest& request)>;
 // The handle of the main frame window, once it exists.
 using MainWindowHandleGetter = std::function<HWND(TWindow* window)>;
+// The handle of one of the program's windows (the M² control bar, which the
+// motor controllers post their ends of moves to), once it exists.
+using WindowHandleGetter = std::function<HWND(TWindow* window)>;
 
 struct Neighbours {
   UnitsMaker make_units;                      // the units object, owned by the configuration
@@ -91,6 +94,7 @@ struct Neighbours {
   StatusOpMaker make_status_op;               // the progress window
   FrameMemoryLimits frame_memory;             // the frame store's limits
   MainWindowHandleGetter main_window_handle;  // the main window, retitled with the configuration
+  WindowHandleGetter window_handle;           // any window of the program, by its object
 };
 
 // Installs `neighbours` for the whole process and returns the set it replaces.

@@ -1,5 +1,6 @@
 #include "morvane/measure/ellipse.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "morvane/measure/raster_moments.h"
@@ -18,10 +19,11 @@ double EllipseRotation(double sxx, double sxy, double syy) {
   return lambda > sxx ? 90.0 : 0.0;
 }
 
-void Ellip(const FrameView& frame, int shift, const Span* spans, int clip, ResultsStruct& results) {
+void Ellip(const FrameView& frame, [[maybe_unused]] int shift, FrameSums& sums, int clip, ResultsStruct& results) {
+  assert(shift == sums.shift());
   const double cx = results.Quant.Centroid.x, cy = results.Quant.Centroid.y;
   const int ox = NearbyOrigin(cx, frame.n_cols), oy = NearbyOrigin(cy, frame.n_rows);
-  const CentralMoments c = Centre(CountMoments(frame, spans, shift, clip, ox, oy), ox, oy, cx, cy);
+  const CentralMoments c = Centre(CountMoments(frame, sums, clip, ox, oy), ox, oy, cx, cy);
   results.Ellip.Rotation = EllipseRotation(c.mu20, c.mu11, c.mu02);
 }
 

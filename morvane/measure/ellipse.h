@@ -8,7 +8,7 @@
 // extent dominates.
 #pragma once
 
-#include "morvane/measure/aperture_spans.h"
+#include "morvane/measure/frame_sums.h"
 #include "morvane/measure/frame_view.h"
 #include "morvane/records/results_records.h"
 
@@ -19,6 +19,6 @@ double EllipseRotation(double sxx, double sxy, double syy);
 
 // Sets results.Ellip.Rotation from the aperture pixels whose level is at least
 // `clip`, about results.Quant.Centroid.
-void Ellip(const FrameView& frame, int shift, const Span* spans, int clip, ResultsStruct& results);
+void Ellip(const FrameView& frame, int shift, FrameSums& sums, int clip, ResultsStruct& results);
 
 }  // namespace morvane

@@ -1,127 +1,205 @@
+// The frame-sums pass: one read of every pixel (of the aperture's rows only,
+// when the frame total is already known).
 #include "morvane/measure/frame_sums.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <utility>
+
+#include "morvane/measure/internal/frame_passes.h"
 
 namespace morvane {
-
 namespace {
 
-// Row and column sums of levels are exact in 32 bits.
-static_assert(std::int64_t{kMaxFrameCols} * 32768 <= INT32_MAX);
-static_assert(std::int64_t{kMaxFrameRows} * 32768 <= INT32_MAX);
-// A lane holds at most a quarter of the frame's pixels: their count fits above
-// the column sum, and the column and row sums fit their fields.
-constexpr std::int64_t kLanePixels = std::int64_t{kMaxFrameRows} * kMaxFrameCols / 4;
-static_assert(kLanePixels * (kMaxFrameCols - 1) < (std::int64_t{1} << kLaneCountShift));
-static_assert(kLanePixels < (std::int64_t{1} << (64 - kLaneCountShift)));
-static_assert(kLanePixels * (kMaxFrameRows - 1) <= UINT32_MAX);
+using internal::kMomentBlock;
 
-constexpr std::uint64_t kLaneOne = std::uint64_t{1} << kLaneCountShift;
+// What the span of one row gives.
+struct SpanSums {
+  std::int32_t sum;
+  int high, low;
+  std::int64_t first_moment;  // sum of x times the level, with kMoments
+};
 
-std::int32_t SumLevels(const std::int16_t* row, int from, int to, int shift) {
-  std::int32_t sum = 0;
-  for (int x = from; x < to; ++x) sum += row[x] >> shift;
-  return sum;
+// Column sums and column highs, the row's sum, highest and lowest level of the
+// span, and with kMoments its first moment: one loop, the levels compared in
+// 16-bit lanes (where every processor has the minimum and maximum) and
+// summed in 32-bit lanes.
+template <bool kMoments, class Level>
+SpanSums SumSpan(const std::int16_t* __restrict row, int first, int last, Level level, std::int32_t* __restrict columns,
+                 std::int16_t* __restrict column_high) {
+  SpanSums s{0, 0, 0, 0};
+  std::int16_t high = -32768, low = 32767;
+  for (int block = first; block <= last; block += kMomentBlock) {
+    const int end = kMoments ? std::min(last + 1, block + kMomentBlock) : last + 1;
+    std::int32_t block_sum = 0, block_moment = 0;
+    for (int x = block; x < end; ++x) {
+      const std::int16_t v = level(row[x]);
+      columns[x] += v;
+      block_sum += v;
+      column_high[x] = std::max(column_high[x], v);
+      high = std::max(high, v);
+      low = std::min(low, v);
+      if constexpr (kMoments) block_moment += static_cast<std::int16_t>(x - block) * v;
+    }
+    s.sum += block_sum;
+    if constexpr (kMoments) s.first_moment += block_moment + std::int64_t{block} * block_sum;
+    if constexpr (!kMoments) break;
+  }
+  s.high = high;
+  s.low = low;
+  return s;
 }
 
-// The first column from `first` whose level is `level`.
-int FirstAt(const std::int16_t* row, int first, int shift, int level) {
-  int x = first;
-  while ((row[x] >> shift) != level) ++x;
-  return x;
+// Every fourth pixel of the span, from a column that is a multiple of four:
+// the sum of their levels per bin, into the sample tables in turn.
+template <class Level>
+std::int64_t SampleSpan(const std::int16_t* row, int first, int last, Level level,
+                        std::int64_t (*sample)[kSampleBins]) {
+  std::int64_t total = 0;
+  int table = 0;
+  for (int x = (first + 3) & ~3; x <= last; x += 4) {
+    const int v = level(row[x]);
+    sample[table][SampleBin(v)] += v;
+    table = (table + 1) & (kSampleTables - 1);
+    total += v;
+  }
+  return total;
 }
 
 }  // namespace
 
-std::unique_ptr<SumLanes> SumLanes::Allocate() { return std::unique_ptr<SumLanes>(new (std::nothrow) SumLanes()); }
+FrameSums::FrameSums() = default;
+FrameSums::~FrameSums() = default;
 
-double Histograms(const FrameView& frame, tagSumStruct* sums, SumLanes& lanes, int shift, int* columns, int* rows,
-                  POINT& peak, POINT& valley, const Span* spans) {
-  const int n = kLevels >> shift;
-  std::memset(sums + kLevelOffset - n / 2, 0, sizeof(tagSumStruct) * n);
-  std::memset(columns, 0, sizeof(int) * kMaxFrameCols);
-  std::memset(rows, 0, sizeof(int) * kMaxFrameRows);
-  int peak_level = -32768, valley_level = 32767;
+std::unique_ptr<FrameSums> FrameSums::Allocate() {
+  std::unique_ptr<FrameSums> sums(new (std::nothrow) FrameSums);
+  if (!sums) return nullptr;
+  sums->counts_.reset(new (std::nothrow) std::uint32_t[kLevels]());
+  sums->sample_.reset(new (std::nothrow) std::int64_t[kSampleBins]());
+  sums->count_moments_.reset(new (std::nothrow) RowCountMoments());
+  sums->scratch_.reset(new (std::nothrow) Scratch());
+  if (!sums->counts_ || !sums->sample_ || !sums->count_moments_ || !sums->scratch_) return nullptr;
+  for (Scratch::Part& part : sums->scratch_->parts) {
+    part.counts.reset(new (std::nothrow) std::uint32_t[kLevels]());
+    if (!part.counts) return nullptr;
+    std::fill(std::begin(part.column_high), std::end(part.column_high), std::int16_t{-32768});
+  }
+  std::fill(std::begin(sums->RowHigh), std::end(sums->RowHigh), kNoLevel);
+  std::fill(std::begin(sums->RowLow), std::end(sums->RowLow), 32767);
+  std::fill(std::begin(sums->ColumnHigh), std::end(sums->ColumnHigh), std::int16_t{-32768});
+  return sums;
+}
+
+double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& valley, const FrameSumsRequest& request) {
+  ForgetLevels();
+  std::memset(Columns, 0, sizeof Columns);
+  std::memset(Rows, 0, sizeof Rows);
+  std::memset(RowFirst, 0, sizeof RowFirst);
+  std::fill(std::begin(RowHigh), std::end(RowHigh), kNoLevel);
+  std::fill(std::begin(RowLow), std::end(RowLow), 32767);
+  std::fill(std::begin(ColumnHigh), std::end(ColumnHigh), std::int16_t{-32768});
   peak = POINT{0, 0};
   valley = POINT{0, 0};
-  if (spans[0].row == kEndRow) return 0.0;
+  shift_ = shift;
+  row_moments_ = request.row_moments;
+  sampled_ = false;
+  frame_total_.reset();
+  aperture_total_ = 0;
+  const SpanView aperture(yxx);
+  if (aperture.empty()) {
+    StartLevels(-32768, 32767);
+    return 0.0;
+  }
 
-  const SpanView aperture(spans);
   const int n_rows = std::min(frame.n_rows, kMaxFrameRows);
   const int n_cols = std::min(frame.n_cols, kMaxFrameCols);
-  SumLanes::Level* const level = lanes.levels + kLevelOffset;
+  // With the total known only the aperture's rows are read.
+  const bool need_total = !request.frame_total.has_value();
+  const int begin = need_total ? 0 : std::clamp(aperture.first_row(), 0, n_rows);
+  const int end = need_total ? n_rows : std::clamp(aperture.last_row() + 1, begin, n_rows);
+  const bool sample = request.level_sample;
+  const int parts = internal::PassParts(*this, frame, begin, end);
+
+  internal::WithLevels(shift, [&](auto level) {
+    internal::RunParts(*this, parts, begin, end, [&](int index, int first_row, int end_row) {
+      Scratch::Part& part = scratch_->parts[index];
+      std::int32_t* const columns = index == 0 ? Columns : part.columns;
+      std::int16_t* const column_high = index == 0 ? ColumnHigh : part.column_high;
+      std::int64_t total = 0, aperture_sum = 0, sample_total = 0;
+      for (int y = first_row; y < end_row; ++y) {
+        const std::int16_t* row = frame.Row(y);
+        const internal::RowSpan span = internal::SpanOf(aperture, y, n_cols);
+        if (span.empty()) {
+          if (need_total) total += internal::SumLevels(row, 0, n_cols, level);
+          continue;
+        }
+        if (need_total) {
+          total +=
+              internal::SumLevels(row, 0, span.first, level) + internal::SumLevels(row, span.last + 1, n_cols, level);
+        }
+        const SpanSums s = request.row_moments
+                               ? SumSpan<true>(row, span.first, span.last, level, columns, column_high)
+                               : SumSpan<false>(row, span.first, span.last, level, columns, column_high);
+        Rows[y] = s.sum;
+        RowHigh[y] = s.high;
+        RowLow[y] = s.low;
+        RowFirst[y] = s.first_moment;
+        total += s.sum;
+        aperture_sum += s.sum;
+        if (sample && (y & kSampleRows) == 0) {
+          sample_total += SampleSpan(row, span.first, span.last, level, part.sample);
+        }
+      }
+      part.total = total;
+      part.aperture = aperture_sum;
+      part.sample_total = sample_total;
+    });
+  });
+
+  // The first pixel in row order of the highest and of the lowest level;
+  // only a level beyond the starting ones (-32768 and 32767) moves them.
+  int peak_level = -32768, valley_level = 32767, peak_row = -1, valley_row = -1;
+  for (int y = begin; y < end; ++y) {
+    if (RowHigh[y] > peak_level) peak_level = RowHigh[y], peak_row = y;
+    if (RowLow[y] < valley_level) valley_level = RowLow[y], valley_row = y;
+  }
+  if (peak_row >= 0) {
+    peak = POINT{
+        internal::FirstAt(frame.Row(peak_row), internal::SpanOf(aperture, peak_row, n_cols).first, shift, peak_level),
+        peak_row};
+  }
+  if (valley_row >= 0) {
+    valley = POINT{internal::FirstAt(frame.Row(valley_row), internal::SpanOf(aperture, valley_row, n_cols).first, shift,
+                                     valley_level),
+                   valley_row};
+  }
+
   std::int64_t total = 0;
-  for (int y = 0; y < n_rows; ++y) {
-    const std::int16_t* row = frame.Row(y);
-    const Span* span = aperture.RowSpan(y);
-    const int first = span != nullptr ? std::max<int>(0, span->first) : n_cols;
-    const int last = span != nullptr ? std::min<int>(span->last, n_cols - 1) : n_cols - 1;
-    if (first > last) {
-      total += SumLevels(row, 0, n_cols, shift);
-      continue;
+  sample_total_ = 0;
+  for (int index = 0; index < parts; ++index) {
+    Scratch::Part& part = scratch_->parts[index];
+    total += part.total;
+    aperture_total_ += part.aperture;
+    sample_total_ += part.sample_total;
+    if (index > 0) {
+      for (int x = 0; x < n_cols; ++x) {
+        Columns[x] += std::exchange(part.columns[x], 0);
+        ColumnHigh[x] = std::max(ColumnHigh[x], std::exchange(part.column_high[x], std::int16_t{-32768}));
+      }
     }
-    total += SumLevels(row, 0, first, shift) + SumLevels(row, last + 1, n_cols, shift);
-
-    // Column and row sums and the row's extremes: plain loops over the span.
-    std::int32_t row_sum = 0;
-    int high = -32768, low = 32767;
-    for (int x = first; x <= last; ++x) {
-      const int v = row[x] >> shift;
-      columns[x] += v;
-      row_sum += v;
-      high = std::max(high, v);
-      low = std::min(low, v);
+    if (!sample || peak_level < valley_level) continue;
+    for (auto& table : part.sample) {
+      for (int bin = SampleBin(valley_level); bin <= SampleBin(peak_level); ++bin) {
+        sample_[bin] += std::exchange(table[bin], 0);
+      }
     }
-    rows[y] = row_sum;
-    total += row_sum;
-    if (high > peak_level) {
-      peak_level = high;
-      peak = POINT{FirstAt(row, first, shift, high), y};
-    }
-    if (low < valley_level) {
-      valley_level = low;
-      valley = POINT{FirstAt(row, first, shift, low), y};
-    }
-
-    // The level sums, lane x mod 4.
-    const auto yy = static_cast<std::uint32_t>(y);
-    auto add = [&](int x, int lane) {
-      SumLanes::Level& e = level[row[x] >> shift];
-      e.count_x[lane] += kLaneOne + static_cast<std::uint64_t>(x);
-      e.y[lane] += yy;
-    };
-    int x = first;
-    for (; x <= last && (x & 3) != 0; ++x) add(x, x & 3);
-    for (; x + 3 <= last; x += 4) {
-      add(x, 0);
-      add(x + 1, 1);
-      add(x + 2, 2);
-      add(x + 3, 3);
-    }
-    for (; x <= last; ++x) add(x, x & 3);
   }
-
-  // Every level of the aperture lies between its valley and its peak.
-  tagSumStruct* const table = sums + kLevelOffset;
-  for (int v = valley_level; v <= peak_level; ++v) {
-    SumLanes::Level& e = level[v];
-    // Most levels between the valley and the peak hold no pixel: leave their
-    // (already zero) entries untouched.
-    if ((e.count_x[0] | e.count_x[1] | e.count_x[2] | e.count_x[3]) == 0) continue;
-    std::uint64_t count = 0, xs = 0, ys = 0;
-    for (int lane = 0; lane < 4; ++lane) {
-      count += e.count_x[lane] >> kLaneCountShift;
-      xs += e.count_x[lane] & (kLaneOne - 1);
-      ys += e.y[lane];
-    }
-    table[v].Count = static_cast<std::uint32_t>(count);
-    table[v].X = xs;
-    table[v].Y = ys;
-    e = SumLanes::Level{};
-  }
-  return static_cast<double>(total);
+  sampled_ = sample;
+  frame_total_ = need_total ? total : *request.frame_total;
+  StartLevels(peak_level, valley_level);
+  return static_cast<double>(*frame_total_);
 }
 
 }  // namespace morvane

@@ -1,16 +1,35 @@
-// The one pass over all pixels of a frame that the later stages work from: the
-// frame total, a table of pixel counts and coordinate sums per pixel level, the
-// row and column sums of the aperture, and where its highest and lowest pixels
-// are.
+// The sums of one frame that the later stages work from, and the passes over
+// its pixels that gather them.
+//
+// Histograms, the one pass over every pixel: the frame total, the row and
+// column sums of the aperture, where its highest and lowest pixels are, the
+// highest level of each aperture row (so that later passes skip the rows
+// that hold nothing they look for) and, on request, each row's first moment
+// and a sample of the levels.
+//
+// The level table (level_table.cpp): the number of aperture pixels at each
+// level, counted from the peak level down only as far as a stage asks. The
+// clip level that holds a fraction of the energy needs only the levels above
+// it, which are usually a small part of the frame; the top-hat factor needs
+// them all.
+//
+// The clipped sums (clip_sums.cpp): count, sum, first moments and, on
+// request, the unweighted moments of the aperture pixels at or above a level,
+// from the rows whose highest level reaches it.
 //
 // A level is a pixel value shifted right (arithmetically) by the level shift.
-// The level table has an entry per level -32768 .. 32767 at index
-// level + kLevelOffset; only the levels of the current shift are cleared and
-// filled (65536 >> shift of them, centred on 0).
+// Frames of a megapixel and more share their rows among `workers`; the
+// partial sums are exact integers combined in row order, so every result is
+// the same with any number of threads.
+//
+//   auto sums = FrameSums::Allocate();
+//   sums->yxx = spans.data();
+//   const double total = Histograms(view, *sums, 0, peak, valley);
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "morvane/measure/aperture_spans.h"
 #include "morvane/measure/frame_view.h"
@@ -18,50 +37,163 @@
 
 namespace morvane {
 
+class RowWorkers;
+
 inline constexpr int kLevels = 65536;
 inline constexpr int kLevelOffset = 32768;
+// The highest level of a row without aperture pixels: below every level.
+inline constexpr int kNoLevel = -32769;
 
-// Per-level sums of the aperture's pixels. A work record: the coordinate sums
-// are 64-bit, since a 2,048 x 2,048 frame with many pixels at one level (a flat
-// background, a saturated top) overflows 32 bits.
-struct tagSumStruct {
-  std::uint32_t Count;  // pixels of the aperture at this level
-  std::uint32_t unused;
-  std::uint64_t X;  // sum of their column indices
-  std::uint64_t Y;  // sum of their row indices
+// What the frame-sums pass gathers besides what it always does.
+struct FrameSumsRequest {
+  // A sample of the levels (every fourth pixel of every fourth row), from
+  // which the level table chooses where to start counting.
+  bool level_sample = false;
+  // Each aperture row's first moment, sum of x times the level.
+  bool row_moments = false;
+  // The frame total, when an earlier pass over the same frame at the same
+  // level shift found it: then only the aperture's pixels are read.
+  std::optional<std::int64_t> frame_total;
 };
 
-// Scratch of the pass: the per-level sums split into four lanes by column
-// (x mod 4), so that neighbouring pixels at one level (a dark background, a
-// flat top) do not wait for each other's update. Each lane keeps the count in
-// the top bits of one word and the column sum below it. All zero between
-// passes; the pass folds the lanes into the level table and clears them.
-struct SumLanes {
-  struct alignas(64) Level {
-    std::uint64_t count_x[4];  // count << kLaneCountShift | sum of columns
-    std::uint32_t y[4];        // sum of rows
-    std::uint32_t unused[4];
-  };
-  Level levels[kLevels];
-
-  // Zeroed, or null when the memory cannot be had.
-  static std::unique_ptr<SumLanes> Allocate();
-};
-inline constexpr int kLaneCountShift = 40;
-
-// The work tables of one frame's measurement.
-struct FrameSums {
-  tagSumStruct* Sums;  // kLevels entries
-  int* Columns;        // kMaxFrameCols: sum of the aperture's levels per column
-  int* Rows;           // kMaxFrameRows: sum of the aperture's levels per row
-  Span* yxx;           // kMaxSpans: the aperture spans
+// Per-row unweighted moments of the aperture pixels at or above a level:
+// count, sum of x and sum of x squared, about column 0.
+struct RowCountMoments {
+  std::int32_t n[kMaxFrameRows];
+  std::int64_t x[kMaxFrameRows];
+  std::int64_t xx[kMaxFrameRows];
 };
 
-// Fills the level table, column and row sums, and the peak and valley
-// positions for the pixels inside `spans`, and returns the total of the
-// levels of the whole frame. An empty span list gives 0.0 and sums nothing.
-// Ties go to the first pixel in row order, then column order.
-double Histograms(const FrameView& frame, tagSumStruct* sums, SumLanes& lanes, int shift, int* columns, int* rows,
-                  POINT& peak, POINT& valley, const Span* spans);
+// Sums of the aperture pixels at or above a level (clip_sums.cpp).
+struct ClipSums {
+  std::int64_t n = 0;   // pixels
+  std::int64_t e = 0;   // sum of their levels
+  std::int64_t sx = 0;  // sum of level times x
+  std::int64_t sy = 0;  // sum of level times y
+};
+
+class FrameSums {
+ public:
+  // Every table, or null when the memory cannot be had.
+  static std::unique_ptr<FrameSums> Allocate();
+  ~FrameSums();
+  FrameSums(const FrameSums&) = delete;
+  FrameSums& operator=(const FrameSums&) = delete;
+
+  // The aperture spans of the frame being measured (room for kMaxSpans);
+  // owned by the caller, who sets it once.
+  Span* yxx = nullptr;
+  // Threads that share the passes over frames of a megapixel and more; null
+  // for the caller's thread alone. Not owned.
+  RowWorkers* workers = nullptr;
+
+  // Sums of the aperture's levels per column and per row (all kMaxFrameCols
+  // and kMaxFrameRows entries are written by every pass).
+  std::int32_t Columns[kMaxFrameCols];
+  std::int32_t Rows[kMaxFrameRows];
+  // The highest and lowest level of each aperture row (kNoLevel and 32767
+  // for other rows), and the highest level of each column of the aperture
+  // (-32768 for other columns): later passes read only the rows and the
+  // columns that reach the level they look for.
+  std::int32_t RowHigh[kMaxFrameRows];
+  std::int32_t RowLow[kMaxFrameRows];
+  std::int16_t ColumnHigh[kMaxFrameCols];
+  // Each aperture row's sum of x times the level, when the pass was asked
+  // for it (row_moments()); 0 for other rows.
+  std::int64_t RowFirst[kMaxFrameRows];
+
+  // The frame-sums pass (Histograms below).
+  double Pass(const FrameView& frame, int shift, POINT& peak, POINT& valley, const FrameSumsRequest& request);
+
+  // What the last pass found. The frame total is absent when the pass read
+  // no pixel (an empty aperture).
+  int shift() const { return shift_; }
+  int peak_level() const { return peak_level_; }
+  int valley_level() const { return valley_level_; }
+  std::optional<std::int64_t> frame_total() const { return frame_total_; }
+  std::int64_t aperture_total() const { return aperture_total_; }
+  bool row_moments() const { return row_moments_; }
+
+  // The level table: the number of aperture pixels at `level`, known for the
+  // levels from counted_from() up (0 above the peak level). CountLevelsFrom
+  // extends it down to `level`.
+  int counted_from() const { return counted_from_; }
+  std::uint32_t LevelCount(int level) const {
+    if (level > peak_level_ || level < valley_level_) return 0;
+    return counts_[level + kLevelOffset];
+  }
+  void CountLevelsFrom(const FrameView& frame, int level);
+  // The clip level of an energy fraction: the levels are taken one by one
+  // from the peak level down, never below the valley level, while the energy
+  // taken (sum of level times count) is below `target`; the last level taken,
+  // or the peak level + 1 when none was. Counts as far down as it goes.
+  // `peak_level` and `valley_level` are those of the positions this pass
+  // found.
+  int ClipForEnergy(const FrameView& frame, int peak_level, int valley_level, double target);
+
+  // The sums of the aperture pixels whose level is at least `level`; with
+  // `moments` also each row's unweighted moments (count_moments()).
+  ClipSums SumFrom(const FrameView& frame, int level, bool moments);
+  // The per-row moments of the last SumFrom that asked for them, and its
+  // level; null when there is none for this pass.
+  const RowCountMoments* count_moments(int level) const;
+
+ private:
+  FrameSums();
+
+  // Clears what the previous pass left in the level table, the level sample
+  // and the clipped sums; then starts the level table of a pass whose levels
+  // lie between `valley_level` and `peak_level`.
+  void ForgetLevels();
+  void StartLevels(int peak_level, int valley_level);
+  // Counts the pixels of levels low .. high - 1 into the level table.
+  void CountBand(const FrameView& frame, int low, int high);
+  // The level from which the sampled energy holds `fraction` of the
+  // sample's; the valley level when the sample cannot tell.
+  int SampleLevelFor(double fraction) const;
+  // Where the level table's next count starts when the clip level of an
+  // energy `fraction` lies below what it holds.
+  int NextCountStart(double fraction) const;
+
+  struct Scratch;
+
+  int shift_ = 0;
+  int peak_level_ = 0;
+  int valley_level_ = 0;
+  std::optional<std::int64_t> frame_total_;
+  std::int64_t aperture_total_ = 0;
+  bool row_moments_ = false;
+
+  // The level table: counts at level + kLevelOffset. Only the levels from
+  // counted_from_ up to the peak level hold counts, and only those are
+  // cleared by the next pass: its cost follows the levels a frame uses.
+  std::unique_ptr<std::uint32_t[]> counts_;
+  int counted_from_ = 0;
+  int extensions_ = 0;  // extensions of the count by ClipForEnergy
+
+  // The level sample: the sum of the sampled levels per bin of levels
+  // (SampleBin), non-zero only between the bins of the valley and peak
+  // levels, and their total.
+  bool sampled_ = false;
+  std::unique_ptr<std::int64_t[]> sample_;
+  std::int64_t sample_total_ = 0;
+
+  // The per-row moments of the pixels at or above a level (the lowest level
+  // they hold), or none.
+  std::unique_ptr<RowCountMoments> count_moments_;
+  std::optional<int> count_moments_level_;
+
+  std::unique_ptr<Scratch> scratch_;  // per-part tables of threaded passes
+};
+
+// The frame-sums pass over the pixels inside `sums.yxx`, at level shift
+// `shift`: fills Columns, Rows, RowHigh (and RowFirst on request), finds the
+// peak and valley positions and returns the total of the levels of the whole
+// frame. An empty span list gives 0.0 and sums nothing. Ties go to the first
+// pixel in row order, then column order.
+inline double Histograms(const FrameView& frame, FrameSums& sums, int shift, POINT& peak, POINT& valley,
+                         const FrameSumsRequest& request = {}) {
+  return sums.Pass(frame, shift, peak, valley, request);
+}
 
 }  // namespace morvane

@@ -23,13 +23,19 @@ struct LevelMarks {
   int Clip = 0;  // lowest level of the pixels that define the centroid
 };
 
+// Whether the clip level is a fraction of the peak level (percent of peak, or
+// the top hat with a moment or knife-edge width); otherwise it holds a
+// fraction of the energy, and the level table is counted down to it.
+bool ClipFromPeak(const ComputationsStruct& comp);
+
 // Rebuilds results.Quant whole (widths, diameter, wheels and zone become 0)
-// from the level table of Histograms and the peak and valley positions it
+// from the sums of the frame-sums pass and the peak and valley positions it
 // found. Reads results.Quant.FrameTotal as the frame total in levels; writes
 // results.Tophat.Whole.EffectiveArea (pixels that define the centroid) and
-// the marks. `draw_shape` is the drawn aperture's shape (0: none).
-void Quant(const FrameView& frame, int shift, POINT peak, POINT valley, const tagSumStruct* sums,
-           const ComputationsStruct& comp, int draw_shape, std::int32_t z_location, ResultsStruct& results,
-           LevelMarks& marks);
+// the marks. `draw_shape` is the drawn aperture's shape (0: none). With
+// comp.Ellip on, the per-row moments of the centroid pixels are kept for the
+// ellipse angle.
+void Quant(const FrameView& frame, int shift, POINT peak, POINT valley, FrameSums& sums, const ComputationsStruct& comp,
+           int draw_shape, std::int32_t z_location, ResultsStruct& results, LevelMarks& marks);
 
 }  // namespace morvane

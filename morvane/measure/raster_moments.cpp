@@ -12,6 +12,16 @@ namespace {
 static_assert(std::int64_t{kMaxFrameCols} * kMaxFrameCols * kMaxFrameCols * 32768 * kMaxFrameRows <
               (std::int64_t{1} << 62));
 
+// Adds one row's sums (about the origin column) at row offset Y.
+void AddRow(RasterMoments& m, std::int64_t Y, std::int64_t s0, std::int64_t s1, std::int64_t s2) {
+  m.m00 += s0;
+  m.m10 += s1;
+  m.m01 += Y * s0;
+  m.m20 += s2;
+  m.m11 += Y * s1;
+  m.m02 += Y * Y * s0;
+}
+
 template <typename RowSums>
 RasterMoments SumRows(const FrameView& frame, const Span* spans, int origin_x, int origin_y, RowSums row_sums) {
   RasterMoments m;
@@ -25,13 +35,7 @@ RasterMoments SumRows(const FrameView& frame, const Span* spans, int origin_x, i
     if (first > last) continue;
     std::int64_t s0 = 0, s1 = 0, s2 = 0;
     row_sums(frame.Row(y), first, last, origin_x, s0, s1, s2);
-    const std::int64_t Y = y - origin_y;
-    m.m00 += s0;
-    m.m10 += s1;
-    m.m01 += Y * s0;
-    m.m20 += s2;
-    m.m11 += Y * s1;
-    m.m02 += Y * Y * s0;
+    AddRow(m, y - origin_y, s0, s1, s2);
   }
   return m;
 }
@@ -62,19 +66,44 @@ RasterMoments ValueMoments(const FrameView& frame, const Span* spans, int origin
       });
 }
 
-RasterMoments CountMoments(const FrameView& frame, const Span* spans, int shift, int min_level, int origin_x,
-                           int origin_y) {
-  return SumRows(frame, spans, origin_x, origin_y,
-                 [shift, min_level](const std::int16_t* row, int first, int last, int ox, std::int64_t& s0,
-                                    std::int64_t& s1, std::int64_t& s2) {
-                   for (int x = first; x <= last; ++x) {
-                     const std::int64_t in = (row[x] >> shift) >= min_level ? 1 : 0;
-                     const std::int64_t X = x - ox;
-                     s0 += in;
-                     s1 += in * X;
-                     s2 += in * X * X;
-                   }
-                 });
+RasterMoments ValueMomentsFromSums(const FrameSums& sums, int n_rows, int n_cols, int origin_x, int origin_y) {
+  // The same integers as ValueMoments: the column and row sums hold the
+  // aperture pixels' values, and m11 = sum over rows of Y (sum of x v - ox
+  // sum of v).
+  RasterMoments m;
+  for (int x = 0; x < std::min(n_cols, kMaxFrameCols); ++x) {
+    const std::int64_t X = x - origin_x, c = sums.Columns[x];
+    m.m10 += X * c;
+    m.m20 += X * X * c;
+  }
+  for (int y = 0; y < std::min(n_rows, kMaxFrameRows); ++y) {
+    const std::int64_t Y = y - origin_y, r = sums.Rows[y];
+    m.m00 += r;
+    m.m01 += Y * r;
+    m.m02 += Y * Y * r;
+    m.m11 += Y * (sums.RowFirst[y] - origin_x * r);
+  }
+  return m;
+}
+
+RasterMoments CountMoments(const FrameView& frame, FrameSums& sums, int min_level, int origin_x, int origin_y) {
+  const RowCountMoments* rows = sums.count_moments(min_level);
+  if (rows == nullptr) {
+    sums.SumFrom(frame, min_level, /*moments=*/true);
+    rows = sums.count_moments(min_level);
+  }
+  // Per row about column 0; about the origin: sum of X = x - n ox, sum of X^2
+  // = xx - 2 ox x + ox^2 n, exact in 64 bits.
+  RasterMoments m;
+  const SpanView aperture(sums.yxx);
+  if (aperture.empty()) return m;
+  const std::int64_t ox = origin_x;
+  const int last_row = std::min({aperture.last_row(), frame.n_rows - 1, kMaxFrameRows - 1});
+  for (int y = std::max(0, aperture.first_row()); y <= last_row; ++y) {
+    const std::int64_t n = rows->n[y];
+    AddRow(m, y - origin_y, n, rows->x[y] - ox * n, rows->xx[y] - 2 * ox * rows->x[y] + ox * ox * n);
+  }
+  return m;
 }
 
 int NearbyOrigin(double c, int size) {

@@ -4,12 +4,14 @@
 // Sums are kept exactly in 64-bit integers: per row in the row's own sums,
 // folded once per row. Both the value-weighted moments (second-moment widths)
 // and the unweighted moments of the pixels at or above a level (ellipse angle)
-// are offered.
+// are offered; both come from the sums of a frame-sums pass where it has
+// them (the same integers, without a pass over the pixels).
 #pragma once
 
 #include <cstdint>
 
 #include "morvane/measure/aperture_spans.h"
+#include "morvane/measure/frame_sums.h"
 #include "morvane/measure/frame_view.h"
 
 namespace morvane {
@@ -27,11 +29,14 @@ CentralMoments Centre(const RasterMoments& m, int origin_x, int origin_y, double
 
 // Weighted by the raw pixel value, over every pixel of the spans.
 RasterMoments ValueMoments(const FrameView& frame, const Span* spans, int origin_x, int origin_y);
+// The same from the column and row sums and the rows' first moments of a
+// frame-sums pass at level shift 0 that gathered them (sums.row_moments()).
+RasterMoments ValueMomentsFromSums(const FrameSums& sums, int n_rows, int n_cols, int origin_x, int origin_y);
 
-// Unweighted (w = 1), over the pixels of the spans whose level (pixel >> shift)
-// is at least `min_level`.
-RasterMoments CountMoments(const FrameView& frame, const Span* spans, int shift, int min_level, int origin_x,
-                           int origin_y);
+// Unweighted (w = 1), over the aperture pixels of the last frame-sums pass
+// whose level is at least `min_level`: from the per-row moments the clipped
+// sums kept (FrameSums::SumFrom), taken now when they are not there.
+RasterMoments CountMoments(const FrameView& frame, FrameSums& sums, int min_level, int origin_x, int origin_y);
 
 // The integer nearest to a centroid coordinate, limited to the frame.
 int NearbyOrigin(double c, int size);

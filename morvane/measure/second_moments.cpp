@@ -34,7 +34,12 @@ void D4sigma(const FrameView& frame, int shift, const FrameSums& sums, bool beam
     s2 = LineSecondMoment(sums.Rows, std::min(frame.n_rows, kMaxFrameRows), cy);
   } else {
     const int ox = NearbyOrigin(cx, frame.n_cols), oy = NearbyOrigin(cy, frame.n_rows);
-    const CentralMoments c = Centre(ValueMoments(frame, sums.yxx, ox, oy), ox, oy, cx, cy);
+    // With no level shift and the rows' first moments at hand, the moments
+    // come from the sums of the frame-sums pass: no pass over the pixels.
+    const RasterMoments m = shift == 0 && sums.shift() == 0 && sums.row_moments()
+                                ? ValueMomentsFromSums(sums, frame.n_rows, frame.n_cols, ox, oy)
+                                : ValueMoments(frame, sums.yxx, ox, oy);
+    const CentralMoments c = Centre(m, ox, oy, cx, cy);
     if (beam_axes) {
       const double theta = -TruncateToInt(results.Ellip.Rotation);
       const double t = std::tan(theta * 3.141592653589793 / 180.0);

@@ -60,13 +60,14 @@ ValueStatistics AperturePixels(const FrameView& frame, const SpanView& aperture,
 
 // The same statistics from the level table: with no level shift a level is
 // the raw pixel value, so the table's counts hold every selected pixel.
-ValueStatistics LevelTablePixels(const tagSumStruct* sums, int valley, int peak, std::int64_t min_raw,
+ValueStatistics LevelTablePixels(const FrameView& frame, FrameSums& sums, int valley, int peak, std::int64_t min_raw,
                                  int pixel_bits_fraction) {
-  const tagSumStruct* table = sums + kLevelOffset;
+  const int from = static_cast<int>(std::max<std::int64_t>(valley, std::max<std::int64_t>(min_raw, -32768)));
+  sums.CountLevelsFrom(frame, from);
   std::int64_t n = 0, sum = 0, sum_squares = 0;
   int low = 32767, high = -32768;
-  for (int v = std::max<std::int64_t>(valley, std::max<std::int64_t>(min_raw, -32768)); v <= peak; ++v) {
-    const std::int64_t count = table[v].Count;
+  for (int v = from; v <= peak; ++v) {
+    const std::int64_t count = sums.LevelCount(v);
     if (count == 0) continue;
     n += count;
     sum += count * v;
@@ -106,20 +107,20 @@ ValueStatistics LinePixels(const FrameView& frame, const SpanView& aperture, dou
 
 // The mean over the levels 0 .. P of the fraction of the energy at or above
 // each level.
-double FlatnessFactor(const tagSumStruct* sums, const ResultsStruct::QuantStruct& quant, int k) {
+double FlatnessFactor(const FrameView& frame, FrameSums& sums, const ResultsStruct::QuantStruct& quant, int k) {
   const double scale = std::ldexp(1.0, k);
   const double E = quant.ApertureTotal * scale;
   const int P = TruncateToInt(quant.Peak * scale);
   const int V = TruncateToInt(quant.Valley * scale);
   // Nothing above level 0 has no flatness either.
   if (E == 0.0 || V == P || P <= 0) return 1.0;
-  const tagSumStruct* table = sums + kLevelOffset;
+  sums.CountLevelsFrom(frame, 0);
   // Energy at or above level i, kept in 64 bits: a large frame's energy in
   // levels exceeds 32 bits.
   std::int64_t ef = static_cast<std::int64_t>(std::trunc(E));
   double F = 0.0;
   for (int i = 0; i < P; ++i) {
-    const std::int64_t next = ef - std::int64_t{i} * table[i].Count;
+    const std::int64_t next = ef - std::int64_t{i} * sums.LevelCount(i);
     F += static_cast<double>(ef + next) / E * 0.5;
     ef = next;
   }
@@ -144,7 +145,7 @@ ValueStatistics TophatStatistics(std::int64_t n, double sum, double sum_squares,
   return s;
 }
 
-void Tophat(const FrameView& frame, int shift, const FrameSums& sums, int clip, int tophat_method,
+void Tophat(const FrameView& frame, int shift, FrameSums& sums, int clip, int tophat_method,
             const ApertureStruct& drawn, ResultsStruct& results) {
   const SpanView aperture(sums.yxx);
   if (aperture.empty()) return;
@@ -159,7 +160,7 @@ void Tophat(const FrameView& frame, int shift, const FrameSums& sums, int clip, 
     if (shift == 0) {
       // The aperture's pixels lie between its valley and its peak.
       const double raw = std::ldexp(1.0, frame.pixel_bits_fraction);
-      Store(LevelTablePixels(sums.Sums, TruncateToInt(results.Quant.Valley * raw),
+      Store(LevelTablePixels(frame, sums, TruncateToInt(results.Quant.Valley * raw),
                              TruncateToInt(results.Quant.Peak * raw), min_raw, frame.pixel_bits_fraction),
             tophat.Whole);
     } else {
@@ -173,7 +174,7 @@ void Tophat(const FrameView& frame, int shift, const FrameSums& sums, int clip, 
     Store(RawStatistics().Finish(frame.pixel_bits_fraction), tophat.Whole);
   }
   tophat.Whole.EffectiveDiameter = 2.0 * std::sqrt(tophat.Whole.EffectiveArea / kPi);
-  tophat.Whole.Factor = FlatnessFactor(sums.Sums, results.Quant, k);
+  tophat.Whole.Factor = FlatnessFactor(frame, sums, results.Quant, k);
 }
 
 }  // namespace morvane

@@ -30,7 +30,7 @@ ValueStatistics TophatStatistics(std::int64_t n, double sum, double sum_squares,
 // empty. Reads results.Quant (Peak, Valley, ApertureTotal) and
 // results.Tophat.Whole.EffectiveArea; `clip` is the clip level of Quant and
 // `drawn` the drawn aperture (centre and angle of method 2).
-void Tophat(const FrameView& frame, int shift, const FrameSums& sums, int clip, int tophat_method,
+void Tophat(const FrameView& frame, int shift, FrameSums& sums, int clip, int tophat_method,
             const ApertureStruct& drawn, ResultsStruct& results);
 
 }  // namespace morvane

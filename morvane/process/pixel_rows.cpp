@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "morvane/process/internal/dispatch.h"
+#include "morvane/lib/vector_dispatch.h"
 
 namespace morvane::process {
 namespace {
@@ -302,25 +302,25 @@ void Subtract(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<
 template <class Source>
 void RenderRaw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const BitmapTarget& bitmap) {
   if (bitmap.bits.empty()) return;
-  internal::Dispatch([&] { Raw(buffer, pass, bitmap); });
+  DispatchVector<VectorLevel::kAvx2>([&] { Raw(buffer, pass, bitmap); });
 }
 
 template <class Source>
 void ProcessPlain(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
                   const BitmapTarget& bitmap) {
-  internal::Dispatch([&] { Plain(buffer, pass, out, bitmap); });
+  DispatchVector<VectorLevel::kAvx2>([&] { Plain(buffer, pass, out, bitmap); });
 }
 
 template <class Source>
 void ProcessSubtract(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
                      const BitmapTarget& bitmap) {
-  internal::Dispatch([&] { Subtract(buffer, pass, out, bitmap); });
+  DispatchVector<VectorLevel::kAvx2>([&] { Subtract(buffer, pass, out, bitmap); });
 }
 
 template <class Source>
 void ProcessCorrected(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
                       const BitmapTarget& bitmap) {
-  internal::Dispatch([&] {
+  DispatchVector<VectorLevel::kAvx2>([&] {
     if (pass.gain.empty()) {
       Corrected<Source, false>(buffer, pass, out, bitmap);
     } else {
@@ -335,7 +335,7 @@ std::int64_t AccumulateCapture(const CaptureBuffer<Source>& buffer, const PixelP
   // After this capture the sums hold captures_in_sums + 1 captures.
   const bool exact = captures_in_sums < kExactCaptures;
   std::int64_t total = 0;
-  internal::Dispatch([&] {
+  DispatchVector<VectorLevel::kAvx2>([&] {
     total = pass.gain.empty() ? Accumulate<Source, false>(buffer, pass, sums, accumulation, exact)
                               : Accumulate<Source, true>(buffer, pass, sums, accumulation, exact);
   });
@@ -346,7 +346,7 @@ template <class Source>
 std::int64_t FinishCapture(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<const std::int32_t> sums,
                            int divisor, Plane<std::int16_t> out, const BitmapTarget& bitmap) {
   std::int64_t total = 0;
-  internal::Dispatch([&] {
+  DispatchVector<VectorLevel::kAvx2>([&] {
     total = pass.gain.empty() ? FinishBy<Source, false>(buffer, pass, sums, divisor, out, bitmap)
                               : FinishBy<Source, true>(buffer, pass, sums, divisor, out, bitmap);
   });
@@ -354,7 +354,7 @@ std::int64_t FinishCapture(const CaptureBuffer<Source>& buffer, const PixelPass&
 }
 
 void ChopNegative(Plane<std::int16_t> pixels, int rows, int cols) {
-  internal::Dispatch([&] {
+  DispatchVector<VectorLevel::kAvx2>([&] {
     for (int y = 0; y < rows; ++y) {
       std::int16_t* row = pixels.Row(y);
       for (int x = 0; x < cols; ++x) row[x] = std::max<std::int16_t>(row[x], 0);
@@ -363,7 +363,7 @@ void ChopNegative(Plane<std::int16_t> pixels, int rows, int cols) {
 }
 
 void SubtractNoise(Plane<const std::int16_t> in, Plane<std::int16_t> out, int rows, int cols, int threshold) {
-  internal::Dispatch([&] {
+  DispatchVector<VectorLevel::kAvx2>([&] {
     for (int y = 0; y < rows; ++y) {
       // In place is allowed: each pixel is read before it is written.
       const std::int16_t* src = in.Row(y);

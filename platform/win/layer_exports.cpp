@@ -1,15 +1,31 @@
 #include "platform/win/layer_exports.h"
 
+#include "platform/win/device_io.h"
+#include "platform/win/event.h"
 #include "platform/win/last_error.h"
 #include "platform/win/module.h"
+#include "platform/win/post.h"
+#include "platform/win/send.h"
+#include "platform/win/wait.h"
 
 namespace winlayer::internal {
 namespace {
 
 constexpr WinLayerExports kExports = {
-    sizeof(WinLayerExports),         &::SetupDiGetClassDevsA,
-    &::SetupDiEnumDeviceInterfaces,  &::SetupDiGetDeviceInterfaceDetailA,
+    sizeof(WinLayerExports),
+    &::SetupDiGetClassDevsA,
+    &::SetupDiEnumDeviceInterfaces,
+    &::SetupDiGetDeviceInterfaceDetailA,
     &::SetupDiDestroyDeviceInfoList,
+    &::CreateFile,
+    &::CloseHandle,
+    &::DeviceIoControl,
+    &::PostMessage,
+    &::SendMessage,
+    &::CreateEvent,
+    &::SetEvent,
+    &::WaitForSingleObject,
+    &::GetLastError,
 };
 
 }  // namespace

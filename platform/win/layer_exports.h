@@ -6,11 +6,13 @@
 // copy of the layer (its handles, its last error). So LoadLibrary hands every
 // library that exports WinLayerAttach this table of the program's functions,
 // and the library's exports call through it. A library loaded by other means
-// is never attached; its functions then fail.
+// is never attached; its functions then fail. Entries are only ever added at
+// the end, so a library that checks `size` knows which it may use.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/win/files.h"
 #include "platform/win/setupapi.h"
 #include "platform/win/windef.h"
 
@@ -21,6 +23,17 @@ struct WinLayerExports {
   BOOL(*SetupDiGetDeviceInterfaceDetailA)
   (HDEVINFO, PSP_DEVICE_INTERFACE_DATA, PSP_DEVICE_INTERFACE_DETAIL_DATA_A, DWORD, LPDWORD, PSP_DEVINFO_DATA);
   BOOL (*SetupDiDestroyDeviceInfoList)(HDEVINFO);
+  // What a device library (a controller's "Motor1.dll") needs besides: its
+  // device, the program's windows, and waits on the program's clock.
+  HANDLE (*CreateFileA)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+  BOOL (*CloseHandle)(HANDLE);
+  BOOL (*DeviceIoControl)(HANDLE, DWORD, LPVOID, DWORD, LPVOID, DWORD, LPDWORD, LPOVERLAPPED);
+  BOOL (*PostMessageA)(HWND, UINT, WPARAM, LPARAM);
+  LRESULT (*SendMessageA)(HWND, UINT, WPARAM, LPARAM);
+  HANDLE (*CreateEventA)(LPSECURITY_ATTRIBUTES, BOOL, BOOL, LPCSTR);
+  BOOL (*SetEvent)(HANDLE);
+  DWORD (*WaitForSingleObject)(HANDLE, DWORD);
+  DWORD (*GetLastError)();
 };
 
 // The symbol a layer library exports to be attached.

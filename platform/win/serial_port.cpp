@@ -83,6 +83,8 @@ HANDLE OpenSerialPort(std::string_view port_name, DWORD desired_access, DWORD, D
     return Fail(code);
   }
   auto port = std::make_shared<SerialPort>(fd, DcbFromTermios(settings, dcb), flags & FILE_FLAG_OVERLAPPED);
+  int lines = 0;
+  if (::ioctl(fd, TIOCMGET, &lines) != 0 && NoModemLines(errno)) port->AttachPtyLines(PtyLines::Find(device));
   HANDLE handle = InsertHandle(std::move(port));
   SetLastError(ERROR_SUCCESS);
   return handle;
@@ -128,6 +130,7 @@ bool SerialPort::SetOutputLine(int line, bool on) {
     SetLastErrorFromErrno(errno);
     return false;
   }
+  if (pty_lines_) pty_lines_->SetOutput(line, on);
   std::lock_guard lock(mutex_);
   software_lines_ = on ? (software_lines_ | line) : (software_lines_ & ~line);
   return true;
@@ -139,7 +142,7 @@ bool SerialPort::InputLines(int* lines) {
     SetLastErrorFromErrno(errno);
     return false;
   }
-  *lines = 0;
+  *lines = pty_lines_ ? pty_lines_->input() : 0;
   return true;
 }
 

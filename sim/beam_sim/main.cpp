@@ -56,10 +56,14 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<sim::Bench> bench = sim::Bench::Start(settings, {});
   if (!bench) {
-    std::fprintf(stderr, "beam-sim: cannot register the frame grabber (error %u)\n", GetLastError());
+    std::fprintf(stderr, "beam-sim: cannot register the bench's devices (error %u)\n", GetLastError());
     return 1;
   }
   std::printf("beam-sim: frame grabber at %s\n", bench->device_path().c_str());
+  const sim::MotorSerialPorts& ports = bench->motor_ports();
+  std::printf("beam-sim: motor controller at %s, %s %s, %s %s\n", bench->motor_device_path().c_str(),
+              ports.port_name(sim::MotorAxis::kX).c_str(), ports.device_path(sim::MotorAxis::kX).c_str(),
+              ports.port_name(sim::MotorAxis::kY).c_str(), ports.device_path(sim::MotorAxis::kY).c_str());
   std::fflush(stdout);
   int signal = 0;
   sigwait(&stop, &signal);

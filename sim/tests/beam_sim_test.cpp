@@ -2,6 +2,8 @@
 // when told, and refuses bad settings with a clear message.
 #include <signal.h>
 
+#include <stdlib.h>
+
 #include <fstream>
 #include <string>
 
@@ -10,6 +12,8 @@
 #include "platform/win/device_io.h"
 #include "platform/win/files.h"
 #include "platform/win/last_error.h"
+#include "platform/win/module.h"
+#include "platform/win/serial_port.h"
 #include "platform/win/setupapi.h"
 #include "sim/frame_grabber.h"
 #include "testing/running_program.h"
@@ -44,6 +48,46 @@ TEST(BeamSim, ServesTheFrameGrabberUntilItIsToldToStop) {
   server.Signal(SIGTERM);
   EXPECT_EQ(server.Wait(), 0);
   EXPECT_EQ(CountFrameGrabbers(), 0);
+}
+
+// The motor controller in beam-sim, reached from this process as a program
+// would: through the Motor1 library and through its serial port.
+TEST(BeamSim, ServesTheMotorControllerThroughMotor1AndASerialPort) {
+  testing_kit::RunningProgram server({BEAM_SIM_PROGRAM});
+  server.ReadLine();
+  const std::string line = server.ReadLine();
+  ASSERT_EQ(line.rfind("beam-sim: motor controller at \\\\?\\winlayer#usbmotor#", 0), 0u) << line;
+  EXPECT_NE(line.find(", COM3 /dev/pts/"), std::string::npos) << line;
+  EXPECT_NE(line.find(", COM4 /dev/pts/"), std::string::npos) << line;
+
+  ::setenv("WIN_LAYER_PROGRAM_DIR", BEAM_SIM_PROGRAM_DIR, 1);
+  HMODULE motor1 = LoadLibrary("Motor1.dll");
+  ASSERT_NE(motor1, nullptr) << GetLastError();
+  EXPECT_EQ(winlayer::ProcAs<int (*)(HWND)>(GetProcAddress(motor1, "_Motor1Open"))(nullptr), 1);
+  winlayer::ProcAs<void (*)(const char*)>(GetProcAddress(motor1, "_Motor1Write"))("T?");
+  char reply[128] = "";
+  EXPECT_TRUE(winlayer::ProcAs<bool (*)(char*)>(GetProcAddress(motor1, "_Motor1Read"))(reply));
+  EXPECT_STREQ(reply, "9900 Two-axis motor controller");
+  winlayer::ProcAs<void (*)()>(GetProcAddress(motor1, "_Motor1Close"))();
+  FreeLibrary(motor1);
+  ::unsetenv("WIN_LAYER_PROGRAM_DIR");
+
+  HANDLE port = CreateFile("COM3", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(port, INVALID_HANDLE_VALUE) << GetLastError();
+  COMMTIMEOUTS timeouts{0, 0, 10000, 0, 0};
+  ASSERT_TRUE(SetCommTimeouts(port, &timeouts));
+  DWORD lines = 0;
+  ASSERT_TRUE(GetCommModemStatus(port, &lines));
+  EXPECT_EQ(lines, MS_CTS_ON | MS_DSR_ON);  // powered, standing
+  DWORD done = 0;
+  ASSERT_TRUE(WriteFile(port, "A 777\r? P\r", 10, &done, nullptr));
+  char answer[12] = "";
+  ASSERT_TRUE(ReadFile(port, answer, 11, &done, nullptr));
+  EXPECT_EQ(std::string(answer, done), "P=00000777\r");
+  CloseHandle(port);
+
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(), 0);
 }
 
 TEST(BeamSim, RefusesBadSettingsWithAMessageNamingTheKey) {

@@ -35,6 +35,12 @@ TEST(BenchSettings, ABadValueIsAnErrorThatNamesItsKey) {
       {"[Board]\nOption3=2\n", "[Board] Option3:"},
       {"[Board]\nGain1=5\nGain4=5\n", "[Board] Gain4: must differ from Gain1"},
       {"[Camera]\nFrameRate=inf\n", "[Camera] FrameRate:"},
+      {"[Motor]\nFault=Smoke\n",
+       "[Motor] Fault: expected one of None NoAnswer Garbled PowerLoss StuckX StuckY, found \"Smoke\""},
+      {"[Motor]\nType=9902\n", "[Motor] Type:"},
+      {"[Motor]\nSerialPortY=3\n", "[Motor] SerialPortY: must differ from SerialPortX"},
+      {"[Table]\nNearLimit=100\nFarLimit=100.5\n", "[Table] FarLimit: must lie at least 1 mm beyond NearLimit"},
+      {"[Wheels]\nSlotA=8\n", "[Wheels] SlotA:"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -42,6 +48,24 @@ TEST(BenchSettings, ABadValueIsAnErrorThatNamesItsKey) {
     EXPECT_FALSE(sim::BenchSettings::Parse(c.text, &error));
     EXPECT_EQ(error.rfind(c.error_start, 0), 0u) << error;
   }
+}
+
+TEST(BenchSettings, TheMotorControllerAndItsFaultsComeFromTheFile) {
+  std::string error;
+  const auto s = sim::BenchSettings::Parse(
+      "[Motor]\nType=9901\nFault = powerloss\nPowerLossAt=2500\nPowerLossFor=400\nSerialPortX=5\n"
+      "[Table]\nStepsPerMm=100\n[Wheels]\nWheelB=0,100,200,300,400,500,600,9900\nSlotB=7\n",
+      &error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->motor.type, 9901);
+  EXPECT_EQ(s->motor.fault, sim::MotorFault::kPowerLoss);
+  EXPECT_EQ(s->motor.power_loss_at_ms, 2500);
+  EXPECT_EQ(s->motor.power_loss_for_ms, 400);
+  EXPECT_EQ(s->motor.serial_port_x, 5);
+  EXPECT_EQ(s->motor.serial_port_y, 4);
+  EXPECT_DOUBLE_EQ(s->table.steps_per_mm, 100.0);
+  EXPECT_EQ(s->wheels.wheel_b[7], 9900);
+  EXPECT_EQ(s->wheels.start_slot_b, 7);
 }
 
 // The file tells its readers that the values it shows are the defaults.

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "morvane/lib/row_workers.h"
 #include "morvane/measure/aperture_region.h"
 #include "morvane/measure/ellipse.h"
 #include "morvane/measure/frame_sums.h"
@@ -108,16 +109,25 @@ class TestFrame {
   std::vector<std::int16_t> pixels_;
 };
 
-// The work tables of one measurement, as the computations own them.
+// The work tables of one measurement, as the computations own them, and
+// optionally worker threads for the passes over large frames.
 struct Work {
-  std::vector<morvane::tagSumStruct> sums = std::vector<morvane::tagSumStruct>(morvane::kLevels);
-  std::unique_ptr<morvane::SumLanes> lanes = morvane::SumLanes::Allocate();
-  std::vector<int> columns = std::vector<int>(morvane::kMaxFrameCols);
-  std::vector<int> rows = std::vector<int>(morvane::kMaxFrameRows);
+  Work() { sums->yxx = yxx.data(); }
+  Work(const Work&) = delete;
+  Work& operator=(const Work&) = delete;
+
+  std::unique_ptr<morvane::FrameSums> sums = morvane::FrameSums::Allocate();
   morvane::SpanTable yxx{};
   morvane::SpanTable region{};
+  std::unique_ptr<morvane::RowWorkers> workers;
 
-  morvane::FrameSums frame_sums() { return morvane::FrameSums{sums.data(), columns.data(), rows.data(), yxx.data()}; }
+  morvane::FrameSums& frame_sums() { return *sums; }
+  // The passes share the rows of frames of a megapixel and more among
+  // `threads` threads.
+  void SetThreads(int threads) {
+    workers = threads > 1 ? std::make_unique<morvane::RowWorkers>(threads) : nullptr;
+    sums->workers = workers.get();
+  }
   // Sets the spans to the whole frame, or to the shape clipped to the frame
   // (the whole frame when the shape holds no pixel).
   void SetAperture(const morvane::FrameView& f, const ApertureStruct* shape = nullptr) {
@@ -157,11 +167,13 @@ inline Measured MeasureBasics(const TestFrame& f, const ComputationsStruct& comp
   Measured m;
   const morvane::FrameView view = f.view();
   w.SetAperture(view, shape);
-  m.results.Quant.FrameTotal = morvane::Histograms(view, w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(),
-                                                   m.peak, m.valley, w.yxx.data());
-  morvane::Quant(view, 0, m.peak, m.valley, w.sums.data(), comp, shape ? shape->DrawShape : 0, 0, m.results, m.marks);
-  if (comp.Ellip) morvane::Ellip(view, 0, w.yxx.data(), m.marks.Clip, m.results);
-  if (m.results.Quant.ApertureTotal > 0) morvane::D4sigma(view, 0, w.frame_sums(), comp.Ellip, m.results);
+  morvane::FrameSumsRequest request;
+  request.level_sample = !morvane::ClipFromPeak(comp);
+  request.row_moments = comp.Ellip;
+  m.results.Quant.FrameTotal = morvane::Histograms(view, *w.sums, 0, m.peak, m.valley, request);
+  morvane::Quant(view, 0, m.peak, m.valley, *w.sums, comp, shape ? shape->DrawShape : 0, 0, m.results, m.marks);
+  if (comp.Ellip) morvane::Ellip(view, 0, *w.sums, m.marks.Clip, m.results);
+  if (m.results.Quant.ApertureTotal > 0) morvane::D4sigma(view, 0, *w.sums, comp.Ellip, m.results);
   return m;
 }
 

@@ -1,11 +1,15 @@
-// The frame-sums pass against a naive reference.
+// The frame-sums pass, the level table and the clipped sums against a naive
+// reference, in every vector build and with the rows shared among threads.
 #include "morvane/measure/frame_sums.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <random>
 
 #include "testing/morvane/beam_frames.h"
+#include "testing/morvane/vector_levels.h"
 
 namespace {
 
@@ -14,12 +18,12 @@ using testing_kit::TestFrame;
 using testing_kit::Work;
 
 struct Reference {
-  double total = 0;
-  std::vector<std::uint64_t> count = std::vector<std::uint64_t>(morvane::kLevels);
-  std::vector<std::uint64_t> sx = std::vector<std::uint64_t>(morvane::kLevels);
-  std::vector<std::uint64_t> sy = std::vector<std::uint64_t>(morvane::kLevels);
-  std::vector<long long> columns = std::vector<long long>(morvane::kMaxFrameCols);
-  std::vector<long long> rows = std::vector<long long>(morvane::kMaxFrameRows);
+  std::int64_t total = 0, aperture = 0;
+  std::vector<std::uint32_t> count = std::vector<std::uint32_t>(morvane::kLevels);
+  std::vector<std::int64_t> columns = std::vector<std::int64_t>(morvane::kMaxFrameCols);
+  std::vector<std::int64_t> rows = std::vector<std::int64_t>(morvane::kMaxFrameRows);
+  std::vector<std::int64_t> row_first = std::vector<std::int64_t>(morvane::kMaxFrameRows);
+  std::vector<int> row_high = std::vector<int>(morvane::kMaxFrameRows, morvane::kNoLevel);
   int peak = -99999, valley = 99999;
   POINT peak_at{0, 0}, valley_at{0, 0};
 };
@@ -32,11 +36,12 @@ Reference Naive(const TestFrame& f, const morvane::Span* spans, int shift) {
       const int v = f.raw(x, y) >> shift;
       r.total += v;
       if (!view.Contains(x, y)) continue;
-      r.count[v + 32768] += 1;
-      r.sx[v + 32768] += x;
-      r.sy[v + 32768] += y;
+      r.aperture += v;
+      r.count[v + morvane::kLevelOffset] += 1;
       r.columns[x] += v;
       r.rows[y] += v;
+      r.row_first[y] += std::int64_t{x} * v;
+      r.row_high[y] = std::max(r.row_high[y], v);
       if (v > r.peak) r.peak = v, r.peak_at = POINT{x, y};
       if (v < r.valley) r.valley = v, r.valley_at = POINT{x, y};
     }
@@ -44,24 +49,87 @@ Reference Naive(const TestFrame& f, const morvane::Span* spans, int shift) {
   return r;
 }
 
-// Only the levels of the shift are cleared and filled.
-void ExpectSame(const Reference& r, Work& w, int shift, double total, POINT peak, POINT valley) {
-  EXPECT_EQ(total, r.total);
+// The sums of the aperture pixels at or above `level`, and per row their
+// count, sum of x and sum of x squared.
+struct NaiveClip {
+  morvane::ClipSums sums;
+  std::vector<std::int64_t> n, x, xx;
+};
+NaiveClip NaiveFrom(const TestFrame& f, const morvane::Span* spans, int shift, int level) {
+  NaiveClip c{{},
+              std::vector<std::int64_t>(f.rows()),
+              std::vector<std::int64_t>(f.rows()),
+              std::vector<std::int64_t>(f.rows())};
+  const morvane::SpanView view(spans);
+  for (int y = 0; y < f.rows(); ++y) {
+    for (int x = 0; x < f.cols(); ++x) {
+      const int v = f.raw(x, y) >> shift;
+      if (!view.Contains(x, y) || v < level) continue;
+      c.sums.n += 1;
+      c.sums.e += v;
+      c.sums.sx += std::int64_t{v} * x;
+      c.sums.sy += std::int64_t{v} * y;
+      c.n[y] += 1;
+      c.x[y] += x;
+      c.xx[y] += std::int64_t{x} * x;
+    }
+  }
+  return c;
+}
+
+// The clip level as a plain walk over the whole level table finds it.
+int NaiveClipForEnergy(const Reference& r, double target) {
+  int clip = r.peak + 1;
+  double taken = 0.0;
+  for (int v = r.peak; v >= r.valley && taken < target; --v) {
+    taken += static_cast<double>(std::int64_t{v} * r.count[v + morvane::kLevelOffset]);
+    clip = v;
+  }
+  return clip;
+}
+
+void ExpectPassAsNaive(const Reference& r, const TestFrame& f, morvane::FrameSums& s, double total, POINT peak,
+                       POINT valley, bool row_moments) {
+  EXPECT_EQ(total, static_cast<double>(r.total));
+  EXPECT_EQ(s.aperture_total(), r.aperture);
+  EXPECT_EQ(s.peak_level(), r.peak);
+  EXPECT_EQ(s.valley_level(), r.valley);
   EXPECT_EQ(peak.x, r.peak_at.x);
   EXPECT_EQ(peak.y, r.peak_at.y);
   EXPECT_EQ(valley.x, r.valley_at.x);
   EXPECT_EQ(valley.y, r.valley_at.y);
-  const int n = morvane::kLevels >> shift;
-  for (int i = 32768 - n / 2; i < 32768 + n / 2; ++i) {
-    ASSERT_EQ(w.sums[i].Count, r.count[i]) << "level " << i - 32768;
-    ASSERT_EQ(w.sums[i].X, r.sx[i]) << "level " << i - 32768;
-    ASSERT_EQ(w.sums[i].Y, r.sy[i]) << "level " << i - 32768;
+  for (int x = 0; x < morvane::kMaxFrameCols; ++x) ASSERT_EQ(s.Columns[x], r.columns[x]) << "column " << x;
+  for (int y = 0; y < morvane::kMaxFrameRows; ++y) {
+    ASSERT_EQ(s.Rows[y], r.rows[y]) << "row " << y;
+    ASSERT_EQ(s.RowHigh[y], r.row_high[y]) << "row " << y;
+    if (row_moments) {
+      ASSERT_EQ(s.RowFirst[y], r.row_first[y]) << "row " << y;
+    }
   }
-  for (int x = 0; x < morvane::kMaxFrameCols; ++x) ASSERT_EQ(w.columns[x], r.columns[x]) << "column " << x;
-  for (int y = 0; y < morvane::kMaxFrameRows; ++y) ASSERT_EQ(w.rows[y], r.rows[y]) << "row " << y;
+  // The level table, counted whole.
+  s.CountLevelsFrom(f.view(), -32768);
+  for (int v = -32768; v <= 32767; ++v) ASSERT_EQ(s.LevelCount(v), r.count[v + morvane::kLevelOffset]) << "level " << v;
 }
 
-TEST(Histograms, MatchesNaiveSumsForShapesAndShifts) {
+void ExpectClipAsNaive(const TestFrame& f, morvane::FrameSums& s, const Work& w, int shift, int level) {
+  SCOPED_TRACE(testing::Message() << "from level " << level);
+  const NaiveClip c = NaiveFrom(f, w.yxx.data(), shift, level);
+  const morvane::ClipSums got = s.SumFrom(f.view(), level, /*moments=*/true);
+  EXPECT_EQ(got.n, c.sums.n);
+  EXPECT_EQ(got.e, c.sums.e);
+  EXPECT_EQ(got.sx, c.sums.sx);
+  EXPECT_EQ(got.sy, c.sums.sy);
+  const morvane::RowCountMoments* rows = s.count_moments(level);
+  ASSERT_NE(rows, nullptr);
+  const morvane::SpanView view(w.yxx.data());
+  for (int y = std::max(0, view.first_row()); y <= std::min(view.last_row(), f.rows() - 1); ++y) {
+    ASSERT_EQ(rows->n[y], c.n[y]) << "row " << y;
+    ASSERT_EQ(rows->x[y], c.x[y]) << "row " << y;
+    ASSERT_EQ(rows->xx[y], c.xx[y]) << "row " << y;
+  }
+}
+
+TEST(Histograms, MatchesNaiveSumsForShapesShiftsAndBuilds) {
   TestFrame f(97, 61, 0);
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> value(-32768, 32767);
@@ -71,24 +139,81 @@ TEST(Histograms, MatchesNaiveSumsForShapesAndShifts) {
     const char* what;
     int shape;
     int shift;
-  } kCases[] = {{"whole frame", 0, 0},
-                {"ellipse", 3, 0},
-                {"rectangle", 4, 0},
-                {"whole frame shifted", 0, 3},
-                {"whole frame again", 0, 0}};
-  // One set of work tables for every case: what a pass leaves behind must not
-  // leak into the next.
-  Work w;
-  for (const auto& c : kCases) {
+    bool row_moments;
+    bool known_total;  // the frame total handed to the pass
+  } kCases[] = {
+      {"whole frame", 0, 0, true, false},         {"ellipse", 3, 0, true, false},
+      {"rectangle", 4, 0, false, false},          {"rectangle, total known", 4, 0, true, true},
+      {"whole frame shifted", 0, 3, true, false}, {"ellipse shifted, total known", 3, 5, false, true},
+      {"whole frame again", 0, 0, false, false},
+  };
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    SCOPED_TRACE(morvane::VectorLevelName(level));
+    testing_kit::ScopedVectorLevel scoped(level);
+    // One set of work tables for every case: what a pass leaves behind must
+    // not leak into the next.
+    Work w;
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.what);
+      const ApertureStruct shape = Shape(c.shape, 50.3, 30.2, 70, 30, 25);
+      w.SetAperture(f.view(), &shape);
+      const Reference r = Naive(f, w.yxx.data(), c.shift);
+      morvane::FrameSumsRequest request;
+      request.row_moments = c.row_moments;
+      request.level_sample = true;
+      if (c.known_total) request.frame_total = r.total;
+      POINT peak, valley;
+      const double total = morvane::Histograms(f.view(), *w.sums, c.shift, peak, valley, request);
+      ExpectPassAsNaive(r, f, *w.sums, total, peak, valley, c.row_moments);
+      for (const int from : {-32768, r.valley, -1, 0, 1, 977, r.peak, r.peak + 1, 32767}) {
+        ExpectClipAsNaive(f, *w.sums, w, c.shift, from);
+      }
+    }
+  }
+}
+
+// The clip level of an energy fraction is found from the counts it takes from
+// the peak down: it must be the level a walk over the whole table finds, when
+// the level sample guesses right, guesses too high or is not there.
+TEST(Histograms, ClipForEnergyIsTheWalkOverTheWholeTable) {
+  TestFrame beam(300, 200, 3);
+  beam.Fill(4);
+  beam.AddGaussian(testing_kit::GaussianBeam{140.2, 101.7, 40, 25, 20, 3000}, 2.0);
+  TestFrame dark_ring(120, 90, 0);  // most energy far below the peak, some levels below zero
+  for (int y = 0; y < dark_ring.rows(); ++y)
+    for (int x = 0; x < dark_ring.cols(); ++x) dark_ring.SetRaw(x, y, (x * 37 + y * 11) % 300 - 20);
+  dark_ring.SetRaw(60, 45, 30000);
+  TestFrame negative(40, 30, 0);  // nothing above zero
+  negative.Fill(-5);
+  negative.SetRaw(3, 3, -1);
+  const struct {
+    const char* what;
+    const TestFrame* frame;
+    int shift;
+  } kFrames[] = {
+      {"beam", &beam, 0}, {"beam shifted", &beam, 2}, {"dark ring", &dark_ring, 0}, {"all below zero", &negative, 0}};
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  for (const auto& c : kFrames) {
     SCOPED_TRACE(c.what);
-    // Stale entries from an earlier frame must be cleared.
-    for (auto& e : w.sums) e = morvane::tagSumStruct{5, 0, 5, 5};
-    const ApertureStruct shape = Shape(c.shape, 50.3, 30.2, 70, 30, 25);
-    w.SetAperture(f.view(), &shape);
-    POINT peak, valley;
-    const double total = morvane::Histograms(f.view(), w.sums.data(), *w.lanes, c.shift, w.columns.data(),
-                                             w.rows.data(), peak, valley, w.yxx.data());
-    ExpectSame(Naive(f, w.yxx.data(), c.shift), w, c.shift, total, peak, valley);
+    Work w;
+    w.SetAperture(c.frame->view());
+    const Reference r = Naive(*c.frame, w.yxx.data(), c.shift);
+    const double energy = static_cast<double>(r.aperture);
+    for (const bool sample : {true, false}) {
+      for (const double fraction : {0.0, 1e-9, 0.01, 0.3, 0.5, 0.865, 0.99, 1.0, 1.5, -0.2, kNaN}) {
+        SCOPED_TRACE(testing::Message() << "fraction " << fraction << (sample ? ", sampled" : ""));
+        morvane::FrameSumsRequest request;
+        request.level_sample = sample;
+        POINT peak, valley;
+        morvane::Histograms(c.frame->view(), *w.sums, c.shift, peak, valley, request);
+        const double target = energy * fraction;
+        EXPECT_EQ(w.sums->ClipForEnergy(c.frame->view(), r.peak, r.valley, target), NaiveClipForEnergy(r, target));
+        // What was counted on the way is right.
+        for (int v = w.sums->counted_from(); v <= r.peak; ++v) {
+          ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "level " << v;
+        }
+      }
+    }
   }
 }
 
@@ -98,12 +223,15 @@ TEST(Histograms, EmptyApertureSumsNothing) {
   Work w;
   w.yxx[0] = morvane::kEndSpan;
   POINT peak{5, 5}, valley{5, 5};
-  EXPECT_EQ(morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(), peak, valley,
-                                w.yxx.data()),
-            0.0);
+  EXPECT_EQ(morvane::Histograms(f.view(), *w.sums, 0, peak, valley), 0.0);
   EXPECT_EQ(peak.x, 0);
   EXPECT_EQ(valley.y, 0);
-  EXPECT_EQ(w.sums[(7 << 3) + 32768].Count, 0u);
+  EXPECT_EQ(w.sums->aperture_total(), 0);
+  w.sums->CountLevelsFrom(f.view(), -32768);
+  EXPECT_EQ(w.sums->LevelCount(7 << 3), 0u);
+  const morvane::ClipSums clip = w.sums->SumFrom(f.view(), 0, true);
+  EXPECT_EQ(clip.n, 0);
+  EXPECT_EQ(clip.e, 0);
 }
 
 TEST(Histograms, FirstPixelInRowOrderWinsTies) {
@@ -114,28 +242,63 @@ TEST(Histograms, FirstPixelInRowOrderWinsTies) {
   Work w;
   w.SetAperture(f.view());
   POINT peak, valley;
-  morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(), peak, valley,
-                      w.yxx.data());
+  morvane::Histograms(f.view(), *w.sums, 0, peak, valley);
   EXPECT_EQ(peak.x, 4);
   EXPECT_EQ(peak.y, 2);
   EXPECT_EQ(valley.x, 0);
   EXPECT_EQ(valley.y, 0);
 }
 
-TEST(Histograms, CoordinateSumsOfALargeFlatFrameDoNotWrap) {
-  // 2048 x 2048 pixels at one level: the column-index sum is 2^32 * 1023.5.
-  TestFrame f(2048, 2048, 0);
-  f.Fill(100);
+// Frames of a megapixel and more share their rows among threads: every sum is
+// the same as on one thread, and the sums of a large flat frame, whose
+// coordinate sums pass 32 bits, do not wrap.
+TEST(Histograms, LargeFramesGiveTheSameSumsOnThreads) {
+  TestFrame flat(2048, 2048, 0);
+  flat.Fill(100);
+  TestFrame beam(1031, 1027, 3);
+  beam.Fill(4);
+  beam.AddGaussian(testing_kit::GaussianBeam{500.2, 520.9, 90, 60, 25, 3000}, 2.0);
+  const ApertureStruct ellipse = Shape(3, 515, 513, 900, 700, 30);
+  const struct {
+    const char* what;
+    const TestFrame* frame;
+    const ApertureStruct* shape;
+  } kCases[] = {{"flat, whole frame", &flat, nullptr}, {"beam in an ellipse", &beam, &ellipse}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Work one, three;
+    three.SetThreads(3);
+    one.SetAperture(c.frame->view(), c.shape);
+    three.SetAperture(c.frame->view(), c.shape);
+    const Reference r = Naive(*c.frame, one.yxx.data(), 0);
+    morvane::FrameSumsRequest request;
+    request.row_moments = true;
+    request.level_sample = true;
+    POINT peak, valley;
+    const double total = morvane::Histograms(c.frame->view(), *three.sums, 0, peak, valley, request);
+    ExpectPassAsNaive(r, *c.frame, *three.sums, total, peak, valley, true);
+    morvane::Histograms(c.frame->view(), *one.sums, 0, peak, valley, request);
+    const double target = 0.865 * static_cast<double>(r.aperture);
+    EXPECT_EQ(three.sums->ClipForEnergy(c.frame->view(), r.peak, r.valley, target), NaiveClipForEnergy(r, target));
+    for (const int from : {r.valley, r.peak / 2, r.peak}) {
+      const morvane::ClipSums a = one.sums->SumFrom(c.frame->view(), from, true);
+      const morvane::ClipSums b = three.sums->SumFrom(c.frame->view(), from, true);
+      EXPECT_EQ(a.n, b.n);
+      EXPECT_EQ(a.e, b.e);
+      EXPECT_EQ(a.sx, b.sx);
+      EXPECT_EQ(a.sy, b.sy);
+    }
+  }
+  // Every pixel at 100: sum of level times x over 2048 rows.
   Work w;
-  w.SetAperture(f.view());
+  w.SetThreads(3);
+  w.SetAperture(flat.view());
   POINT peak, valley;
-  const double total = morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(), peak,
-                                           valley, w.yxx.data());
-  EXPECT_EQ(total, 100.0 * 2048 * 2048);
-  const morvane::tagSumStruct& e = w.sums[100 + 32768];
-  EXPECT_EQ(e.Count, 2048u * 2048u);
-  EXPECT_EQ(e.X, 2048ull * (2047ull * 2048 / 2));
-  EXPECT_EQ(e.Y, e.X);
+  morvane::Histograms(flat.view(), *w.sums, 0, peak, valley);
+  const morvane::ClipSums all = w.sums->SumFrom(flat.view(), 0, false);
+  EXPECT_EQ(all.n, 2048 * 2048);
+  EXPECT_EQ(all.sx, 100ll * 2048 * (2047ll * 2048 / 2));
+  EXPECT_EQ(all.sy, all.sx);
 }
 
 }  // namespace

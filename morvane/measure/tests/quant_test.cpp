@@ -138,7 +138,7 @@ TEST(Quant, FixedPointScaleAndPositions) {
   m.results.Quant.BeamWidth = TDblPoint(3, 4);
   m.results.Quant.WheelA = 9;
   POINT peak{7, 3}, valley{0, 0};
-  morvane::Quant(f.view(), 0, peak, valley, w.sums.data(), Comp(), 0, 1234, m.results, m.marks);
+  morvane::Quant(f.view(), 0, peak, valley, w.frame_sums(), Comp(), 0, 1234, m.results, m.marks);
   EXPECT_EQ(+m.results.Quant.BeamWidth.x, 0.0);
   EXPECT_EQ(+m.results.Quant.WheelA, 0);
   EXPECT_EQ(+m.results.Quant.ZLocation, 1234.0);

@@ -90,20 +90,26 @@ TEST(D4sigma, MatchesNaiveReferenceInEveryPath) {
     bool beam_axes;
     int shift;
     double rotation;
+    bool row_moments;
   } kCases[] = {
-      {"image axes, row and column sums", false, 0, 0},
-      {"image axes, moments pass (level shift)", false, 2, 0},
-      {"beam axes", true, 0, 25.9},  // truncated to 25 degrees
-      {"beam axes upright", true, 0, 90},
-      {"beam axes, negative angle", true, 0, -61.2},
+      {"image axes, row and column sums", false, 0, 0, false},
+      {"image axes, moments pass (level shift)", false, 2, 0, false},
+      {"beam axes", true, 0, 25.9, false},  // truncated to 25 degrees
+      {"beam axes upright", true, 0, 90, false},
+      {"beam axes, negative angle", true, 0, -61.2, false},
+      // The same from the sums of the frame-sums pass.
+      {"beam axes from the rows' moments", true, 0, 25.9, true},
+      {"beam axes upright from the rows' moments", true, 0, 90, true},
+      {"level shift: the moments pass all the same", true, 2, 25.9, true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     Work w;
     w.SetAperture(f.view(), &ellipse);
     POINT peak, valley;
-    morvane::Histograms(f.view(), w.sums.data(), *w.lanes, c.shift, w.columns.data(), w.rows.data(), peak, valley,
-                        w.yxx.data());
+    morvane::FrameSumsRequest request;
+    request.row_moments = c.row_moments;
+    morvane::Histograms(f.view(), w.frame_sums(), c.shift, peak, valley, request);
     ResultsStruct r{};
     r.Quant.Centroid = TDblPoint(141.17, 89.42);
     double raw_total = 0;

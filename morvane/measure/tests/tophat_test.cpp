@@ -99,10 +99,9 @@ TEST(Tophat, StatisticsMatchANaiveReference) {
       w.SetAperture(f.view(), &ellipse);
       ResultsStruct r{};
       POINT peak, valley;
-      r.Quant.FrameTotal = morvane::Histograms(f.view(), w.sums.data(), *w.lanes, shift, w.columns.data(),
-                                               w.rows.data(), peak, valley, w.yxx.data());
+      r.Quant.FrameTotal = morvane::Histograms(f.view(), w.frame_sums(), shift, peak, valley);
       morvane::LevelMarks marks;
-      morvane::Quant(f.view(), shift, peak, valley, w.sums.data(), TophatOn(), 3, 0, r, marks);
+      morvane::Quant(f.view(), shift, peak, valley, w.frame_sums(), TophatOn(), 3, 0, r, marks);
       morvane::Tophat(f.view(), shift, w.frame_sums(), marks.Clip, method, ellipse, r);
 
       const int k = f.pixel_bits_fraction() - shift;

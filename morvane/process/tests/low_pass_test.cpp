@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "morvane/process/tests/vector_levels.h"
+#include "testing/morvane/vector_levels.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ TEST(LowPassKernels, FilterEqualsThePlainConvolutionOnRandomFrames) {
   const struct { int cols, rows; } kSizes[] = {{9, 7}, {31, 17}, {13, 101}, {333, 11}, {2048, 9}};
   for (const auto size : kSizes) {
     for (int kernel = 1; kernel <= 5; ++kernel) {
-      for (const mp::VectorLevel level : testing_kit::VectorLevels()) {
+      for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
         const testing_kit::ScopedVectorLevel scoped(level);
         SCOPED_TRACE(testing::Message() << size.cols << "x" << size.rows << " kernel " << kernel << " level "
                                         << static_cast<int>(level));

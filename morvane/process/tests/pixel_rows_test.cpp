@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "morvane/process/row_order.h"
-#include "morvane/process/tests/vector_levels.h"
+#include "testing/morvane/vector_levels.h"
 #include "morvane/process/tests/reference_pixels.h"
 
 namespace {
@@ -174,7 +174,8 @@ void CompareAtLevel(Run& run) {
     for (int repeat = 0; repeat < 12; ++repeat, ++seed) {
       Case<Source> c(size.cols, size.rows, seed, size.rows + 2);
       const Options o = RandomOptions(c, size.cols, size.rows);
-      SCOPED_TRACE(Describe(o, size, seed) + " level " + std::to_string(static_cast<int>(mp::CurrentVectorLevel())));
+      SCOPED_TRACE(Describe(o, size, seed) + " level " +
+                   std::to_string(static_cast<int>(morvane::CurrentVectorLevel())));
       Apply(c, o);
       const mp::BitmapTarget no_bitmap{};
       const mp::BitmapTarget fast_bitmap =
@@ -189,7 +190,7 @@ void CompareAtLevel(Run& run) {
 
 template <class Source, class Run>
 void Compare(Run run) {
-  for (const mp::VectorLevel level : testing_kit::VectorLevels()) {
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
     const testing_kit::ScopedVectorLevel scoped(level);
     CompareAtLevel<Source>(run);
   }

@@ -13,6 +13,7 @@
 
 #include "platform/win/internal/io_lane.h"
 #include "platform/win/internal/io_object.h"
+#include "platform/win/internal/pty_lines.h"
 #include "platform/win/serial_port.h"
 
 namespace winlayer::internal {
@@ -51,11 +52,13 @@ class SerialPort final : public IoObject {
   void set_dcb(const DCB& dcb);
 
   // Raises or lowers TIOCM_RTS / TIOCM_DTR. A tty without modem lines only
-  // remembers them.
+  // remembers them (and hands them to the lines a simulator gave it).
   bool SetOutputLine(int line, bool on);
-  // The TIOCM_* input lines; 0 for a tty without modem lines. False with the
-  // last error set on failure.
+  // The TIOCM_* input lines; for a tty without modem lines those a simulator
+  // gave it (pty_modem_lines.h), else 0. False with the last error set on failure.
   bool InputLines(int* lines);
+  // The lines of a pseudo-terminal, before the port is handed out.
+  void AttachPtyLines(std::shared_ptr<PtyLines> lines) { pty_lines_ = std::move(lines); }
 
   // The CE_* errors since the last call (from the driver's counters).
   DWORD TakeErrors();
@@ -89,6 +92,7 @@ class SerialPort final : public IoObject {
   bool sent_since_empty_ = false;  // written since the output queue was last seen empty
   int software_lines_ = 0;         // RTS/DTR of a tty without modem lines
   bool counters_read_ = false;
+  std::shared_ptr<PtyLines> pty_lines_;  // set before the port is shared, then only read
   int frame_ = 0, overrun_ = 0, parity_ = 0, brk_ = 0, buf_overrun_ = 0;
 
   // Stopped first thing in the destructor, before the tty closes.

@@ -1,0 +1,71 @@
+#include "morvane/lib/row_workers.h"
+
+#include <algorithm>
+
+namespace morvane {
+
+RowWorkers::RowWorkers(int threads) : threads_(std::clamp(threads, 1, kMaxThreads)) {}
+
+RowWorkers::~RowWorkers() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  start_.notify_all();
+  for (std::thread& thread : pool_) thread.join();
+}
+
+int RowWorkers::Parts(int rows, int min_rows) const {
+  if (rows <= 0) return 1;
+  return std::clamp(rows / std::max(min_rows, 1), 1, threads_);
+}
+
+void RowWorkers::StartThreads() {
+  // Worker i takes part i + 1 of every job; the caller takes part 0.
+  for (int i = static_cast<int>(pool_.size()); i < threads_ - 1; ++i) pool_.emplace_back([this, i] { Work(i + 1); });
+}
+
+void RowWorkers::Run(int rows, const std::function<void(int, int, int)>& part, int min_rows) {
+  const int parts = Parts(rows, min_rows);
+  if (parts == 1) {
+    part(0, 0, std::max(rows, 0));
+    return;
+  }
+  StartThreads();
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    job_ = &part;
+    parts_ = parts;
+    rows_ = rows;
+    pending_ = parts - 1;
+    ++generation_;
+  }
+  start_.notify_all();
+  int begin = 0, end = 0;
+  PartRows(rows, parts, 0, begin, end);
+  part(0, begin, end);
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [this] { return pending_ == 0; });
+  job_ = nullptr;
+}
+
+void RowWorkers::Work(int index) {
+  long seen = 0;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+    if (stopping_) return;
+    seen = generation_;
+    if (index >= parts_) continue;  // a job of fewer parts than threads
+    const std::function<void(int, int, int)>* job = job_;
+    const int parts = parts_, rows = rows_;
+    lock.unlock();
+    int begin = 0, end = 0;
+    PartRows(rows, parts, index, begin, end);
+    (*job)(index, begin, end);
+    lock.lock();
+    if (--pending_ == 0) done_.notify_one();
+  }
+}
+
+}  // namespace morvane

@@ -1,0 +1,67 @@
+// Worker threads that share the rows of one pass over a frame, for the length
+// of one call: Run hands each part of the rows to a thread (the calling thread
+// takes the first part) and returns when every part is done, so to everything
+// outside the call the work ran on the caller's thread. The threads are made
+// on first use and wait between calls.
+//
+// The parts are contiguous bands of rows in row order, and each knows its
+// index, so a caller keeps one partial result per part and combines them in
+// part order: the combined result never depends on the number of threads or
+// on which finished first.
+//
+//   RowWorkers workers(4);
+//   workers.Run(rows, [&](int part, int begin, int end) { ... rows begin..end-1 ... });
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace morvane {
+
+class RowWorkers {
+ public:
+  // At most this many parts.
+  static constexpr int kMaxThreads = 8;
+
+  // `threads` is limited to 1..kMaxThreads; 1 runs every part on the caller.
+  explicit RowWorkers(int threads);
+  ~RowWorkers();
+  RowWorkers(const RowWorkers&) = delete;
+  RowWorkers& operator=(const RowWorkers&) = delete;
+
+  int threads() const { return threads_; }
+
+  // The number of parts Run makes of `rows` rows: one per thread, but none
+  // smaller than `min_rows`.
+  int Parts(int rows, int min_rows = 16) const;
+
+  // Calls part(index, begin, end) for Parts(rows, min_rows) bands of rows
+  // covering 0..rows-1 in order, concurrently; returns when all are done.
+  void Run(int rows, const std::function<void(int part, int begin, int end)>& part, int min_rows = 16);
+
+ private:
+  void Work(int index);
+  void StartThreads();
+
+  const int threads_;
+  std::vector<std::thread> pool_;
+  std::mutex mutex_;
+  std::condition_variable start_, done_;
+  const std::function<void(int, int, int)>* job_ = nullptr;
+  int parts_ = 0;
+  int rows_ = 0;
+  long generation_ = 0;  // counts the jobs handed out
+  int pending_ = 0;      // parts of the current job not yet finished
+  bool stopping_ = false;
+};
+
+// The rows of part `index` of `parts` over `rows` rows: [begin, end).
+inline void PartRows(int rows, int parts, int index, int& begin, int& end) {
+  begin = static_cast<int>(static_cast<long>(rows) * index / parts);
+  end = static_cast<int>(static_cast<long>(rows) * (index + 1) / parts);
+}
+
+}  // namespace morvane

@@ -1,0 +1,59 @@
+// The row workers: every row handed out once, in contiguous bands in part
+// order, on more than one thread, and the call returns only when all is done.
+#include "morvane/lib/row_workers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(RowWorkers, BandsCoverEveryRowOnceInPartOrder) {
+  const struct {
+    int threads, rows, min_rows, parts;
+  } kCases[] = {
+      {4, 2048, 16, 4},  // one part per thread
+      {4, 1027, 16, 4},  // rows that do not divide
+      {4, 40, 16, 2},    // no part below the minimum
+      {4, 15, 16, 1},    // too few rows to share: the caller alone
+      {3, 0, 16, 1},    {1, 500, 16, 1}, {20, 4096, 16, morvane::RowWorkers::kMaxThreads},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.rows << " rows");
+    morvane::RowWorkers workers(c.threads);
+    ASSERT_EQ(workers.Parts(c.rows, c.min_rows), c.parts);
+    // Twice: the threads wait between calls and take the next job.
+    for (int round = 0; round < 2; ++round) {
+      std::vector<int> begins(c.parts, -1), ends(c.parts, -1);
+      std::vector<std::atomic<int>> seen(c.rows);
+      std::atomic<int> calls{0};
+      workers.Run(
+          c.rows,
+          [&](int part, int begin, int end) {
+            begins[part] = begin;
+            ends[part] = end;
+            for (int y = begin; y < end; ++y) seen[y].fetch_add(1);
+            calls.fetch_add(1);
+          },
+          c.min_rows);
+      EXPECT_EQ(calls.load(), c.parts);
+      EXPECT_EQ(begins.front(), 0);
+      EXPECT_EQ(ends.back(), c.rows);
+      for (int p = 1; p < c.parts; ++p) EXPECT_EQ(begins[p], ends[p - 1]) << "part " << p;
+      for (int y = 0; y < c.rows; ++y) ASSERT_EQ(seen[y].load(), 1) << "row " << y;
+    }
+  }
+}
+
+TEST(RowWorkers, PartsRunOnOtherThreadsAndTheCallerTakesTheFirst) {
+  morvane::RowWorkers workers(3);
+  std::vector<std::thread::id> ids(3);
+  workers.Run(300, [&](int part, int, int) { ids[part] = std::this_thread::get_id(); });
+  EXPECT_EQ(ids[0], std::this_thread::get_id());
+  EXPECT_EQ(std::set<std::thread::id>(ids.begin(), ids.end()).size(), 3u);
+}
+
+}  // namespace

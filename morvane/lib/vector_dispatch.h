@@ -1,0 +1,52 @@
+// Runs a kernel in the build of the current vector level (vector_level.h),
+// capped at the widest level the caller's kernels were written and tested for.
+// `flatten` inlines everything the kernel calls into the entry, so the whole
+// kernel, its row loops included, is compiled for that entry's instruction
+// set; whatever is not inlined (a library call) stays the baseline build, so
+// no wide instruction runs on a processor without it.
+//
+//   DispatchVector([&] { Kernel<Source>(buffer, pass, out); });
+//   DispatchVector<VectorLevel::kAvx2>([&] { ... });   // never above AVX2
+#pragma once
+
+#include "morvane/lib/vector_level.h"
+
+namespace morvane {
+namespace internal {
+
+template <class Fn>
+__attribute__((flatten)) auto RunBaseline(Fn& fn) {
+  return fn();
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <class Fn>
+__attribute__((target("avx2"), flatten)) auto RunAvx2(Fn& fn) {
+  return fn();
+}
+
+// 512-bit vectors: without the width preference the compiler may keep to 256
+// bits for loops it vectorises itself.
+template <class Fn>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,prefer-vector-width=512"), flatten)) auto RunAvx512(Fn& fn) {
+  return fn();
+}
+#endif
+
+}  // namespace internal
+
+template <VectorLevel kWidest = VectorLevel::kAvx512, class Fn>
+auto DispatchVector(Fn&& fn) {
+#if defined(__x86_64__) || defined(__i386__)
+  const VectorLevel level = CurrentVectorLevel();
+  if constexpr (kWidest >= VectorLevel::kAvx512) {
+    if (level >= VectorLevel::kAvx512) return internal::RunAvx512(fn);
+  }
+  if constexpr (kWidest >= VectorLevel::kAvx2) {
+    if (level >= VectorLevel::kAvx2) return internal::RunAvx2(fn);
+  }
+#endif
+  return internal::RunBaseline(fn);
+}
+
+}  // namespace morvane

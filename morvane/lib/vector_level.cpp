@@ -1,0 +1,59 @@
+#include "morvane/lib/vector_level.h"
+
+#include <atomic>
+
+namespace morvane {
+namespace {
+
+VectorLevel Detect() {
+#if defined(__x86_64__) || defined(__i386__)
+  // These check the operating system's support of the wide registers too.
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+      __builtin_cpu_supports("avx512dq")) {
+    return VectorLevel::kAvx512;
+  }
+  if (__builtin_cpu_supports("avx2")) return VectorLevel::kAvx2;
+#endif
+  return VectorLevel::kBaseline;
+}
+
+std::atomic<VectorLevel>& Current() {
+  static std::atomic<VectorLevel> level{BestVectorLevel()};
+  return level;
+}
+
+}  // namespace
+
+VectorLevel BestVectorLevel() {
+  static const VectorLevel best = Detect();
+  return best;
+}
+
+VectorLevel CurrentVectorLevel() { return Current().load(std::memory_order_relaxed); }
+
+VectorLevel SetVectorLevel(VectorLevel level) {
+  if (level > BestVectorLevel()) level = BestVectorLevel();
+  return Current().exchange(level, std::memory_order_relaxed);
+}
+
+std::vector<VectorLevel> AvailableVectorLevels() {
+  std::vector<VectorLevel> levels;
+  for (VectorLevel level : {VectorLevel::kBaseline, VectorLevel::kAvx2, VectorLevel::kAvx512}) {
+    if (level <= BestVectorLevel()) levels.push_back(level);
+  }
+  return levels;
+}
+
+const char* VectorLevelName(VectorLevel level) {
+  switch (level) {
+    case VectorLevel::kBaseline:
+      return "baseline";
+    case VectorLevel::kAvx2:
+      return "AVX2";
+    case VectorLevel::kAvx512:
+      return "AVX-512";
+  }
+  return "?";
+}
+
+}  // namespace morvane

@@ -1,0 +1,32 @@
+// Which instruction set the per-frame kernels run with. Each kernel is built
+// for the platform's baseline (SSE2 on x86-64) and, on x86-64, for AVX2 and
+// AVX-512 (vector_dispatch.h); the widest build the processor and the
+// operating system support runs, unless a lower level is chosen. Tests run
+// every level this processor has.
+//
+//   const VectorLevel previous = SetVectorLevel(VectorLevel::kBaseline);
+//   ...                                   // kernels run the baseline build
+//   SetVectorLevel(previous);
+#pragma once
+
+#include <vector>
+
+namespace morvane {
+
+// In order of width: a kernel may take any level up to the one it was built
+// for.
+enum class VectorLevel { kBaseline, kAvx2, kAvx512 };
+
+// The best level this processor runs.
+VectorLevel BestVectorLevel();
+// The level the kernels use now: the best one unless set otherwise.
+VectorLevel CurrentVectorLevel();
+// Chooses the level (lowered to the best one this processor runs); returns the
+// previous choice.
+VectorLevel SetVectorLevel(VectorLevel level);
+// Every level this processor runs, the baseline first.
+std::vector<VectorLevel> AvailableVectorLevels();
+// "baseline", "AVX2" or "AVX-512".
+const char* VectorLevelName(VectorLevel level);
+
+}  // namespace morvane

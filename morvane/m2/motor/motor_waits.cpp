@@ -1,0 +1,68 @@
+#include "morvane/m2/motor/motor_waits.h"
+
+#include <algorithm>
+
+#include "platform/win/clock.h"
+#include "platform/win/event.h"
+#include "platform/win/handle_table.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/post.h"
+
+namespace morvane::m2 {
+
+void PumpWaitingMessages() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
+
+WaitEnd PumpWhile(const std::function<bool()>& busy, DWORD limit_ms, const std::atomic<bool>* cancel) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    PumpWaitingMessages();
+    if (cancel && cancel->load(std::memory_order_acquire)) return WaitEnd::kCancelled;
+    if (!busy()) return WaitEnd::kDone;
+    const DWORD waited = GetTickCount() - start;
+    if (waited >= limit_ms) return WaitEnd::kTimedOut;
+    Sleep(std::min(kLookEveryMs, limit_ms - waited));
+  }
+}
+
+MoveWatcher::~MoveWatcher() {
+  Stop();
+  if (stop_) CloseHandle(stop_);
+}
+
+bool MoveWatcher::Start(WaitMoveThreadParamStruct& param, HWND post_to, Watch watch) {
+  Stop();
+  if (!stop_) stop_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  if (!stop_) return false;
+  ResetEvent(stop_);
+  param_ = &param;
+  param.Done.store(false, std::memory_order_release);
+  finished_.store(false, std::memory_order_release);
+  thread_ = std::thread([this, &param, post_to, watch = std::move(watch), stop = stop_] {
+    const bool ended = watch(stop);
+    if (ended && !param.Done.load(std::memory_order_acquire) && post_to) {
+      PostMessage(post_to, kReturnMessage, kMoveEnded, 0);
+    }
+    param.Done.store(true, std::memory_order_release);
+    finished_.store(true, std::memory_order_release);
+  });
+  return true;
+}
+
+void MoveWatcher::Stop() {
+  if (!thread_.joinable()) return;
+  param_->Done.store(true, std::memory_order_release);
+  SetEvent(stop_);
+  thread_.join();
+}
+
+}  // namespace morvane::m2

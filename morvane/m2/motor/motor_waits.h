@@ -1,0 +1,92 @@
+// The waits of the motor code, bounded and safe to end.
+//
+// On the GUI thread a motor operation waits while it lets the thread's
+// waiting messages be handled (timers, the control bar's commands), and
+// every such wait has a limit on the platform clock and may honour a cancel
+// flag:
+//
+//   if (morvane::m2::PumpWhile([&] { return controller->isMovingX(); }, 180000, &param.CancelFlag) ==
+//       morvane::m2::WaitEnd::kTimedOut) { ... "Not Responding" ... }
+//
+// A move is watched by a thread that posts 0x2C01 (first parameter 17525,
+// second 0) to a window when the move has ended (MoveWatcher). The
+// controller owns its watcher: a new watch, an abort, or the controller's
+// end stops the running one (it then posts nothing) and joins it, so no
+// watcher outlives the controller it asks or reaches a window it was not
+// given.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+#include "platform/win/windef.h"
+
+class TMotorController;
+class TWindow;
+
+namespace morvane::m2 {
+
+// Message 0x2C01 with this first parameter: a motor move has ended.
+inline constexpr UINT kReturnMessage = 0x2C01;
+inline constexpr WPARAM kMoveEnded = 17525;
+
+// How often a GUI-thread wait looks again; it sleeps between looks.
+inline constexpr DWORD kLookEveryMs = 10;
+
+// The longest the motors wait for an axis to stand: after a table move (to a
+// limit switch or a position), after a turn of the wheels, after a stop.
+inline constexpr DWORD kTableMoveLimitMs = 180000;
+inline constexpr DWORD kWheelMoveLimitMs = 60000;
+inline constexpr DWORD kStopLimitMs = 10000;
+
+// Handles every message now waiting for the calling thread and returns. A
+// WM_QUIT is posted again, so that the loop further out still sees it.
+void PumpWaitingMessages();
+
+enum class WaitEnd { kDone, kTimedOut, kCancelled };
+
+// Waits while `busy()` holds, pumping, for at most `limit_ms` of the platform
+// clock; ends early once `*cancel` is true.
+WaitEnd PumpWhile(const std::function<bool()>& busy, DWORD limit_ms, const std::atomic<bool>* cancel = nullptr);
+
+// What the waiting code shares with a move watcher.
+struct WaitMoveThreadParamStruct {
+  std::int32_t who = 0;                         // the axis; unused by the watchers
+  HANDLE hComm = INVALID_HANDLE_VALUE;          // the serial watcher's port
+  TWindow* PostTo = nullptr;                    // where the end goes (may be null)
+  std::atomic<bool> Done{true};                 // set to say nothing more (abort), and by the watcher at its end
+  TMotorController* MotorController = nullptr;  // the USB watcher's controller
+};
+
+class MoveWatcher {
+ public:
+  // What a watcher waits with: true when the move ended, false when `stop`
+  // (an event of the platform) was set first.
+  using Watch = std::function<bool(HANDLE stop)>;
+
+  MoveWatcher() = default;
+  ~MoveWatcher();  // Stop
+  MoveWatcher(const MoveWatcher&) = delete;
+  MoveWatcher& operator=(const MoveWatcher&) = delete;
+
+  // Stops a running watcher, then starts `watch` on a new thread; when it
+  // reports the end of the move and param.Done is still false, it posts the
+  // end to `post_to`, then sets param.Done. False when no thread can be had
+  // (param.Done then stays true).
+  bool Start(WaitMoveThreadParamStruct& param, HWND post_to, Watch watch);
+  // Sets param.Done, wakes the watcher and waits for it to end.
+  void Stop();
+  bool running() const { return thread_.joinable(); }
+  // The watcher's thread has done all it will (it may not be joined yet).
+  bool finished() const { return finished_.load(std::memory_order_acquire); }
+
+ private:
+  WaitMoveThreadParamStruct* param_ = nullptr;
+  HANDLE stop_ = nullptr;
+  std::atomic<bool> finished_{true};
+  std::thread thread_;
+};
+
+}  // namespace morvane::m2

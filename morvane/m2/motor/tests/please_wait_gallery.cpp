@@ -1,0 +1,83 @@
+// The please-wait dialog on a display, photographed for the display test
+// (please_wait_display_test.cpp): the search dialog as the motors open it on
+// the GUI thread, then the dialog in its own thread as an initialisation
+// shows it, which is then cancelled as a user would. Writes search.png,
+// search_shown.png (what the display shows of it) and please_wait.png into
+// --out, and last a file "ready" naming the presenter and what Cancel did.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "morvane/m2/motor/message_dialog.h"
+#include "morvane/m2/motor/please_wait.h"
+#include "platform/present/presenter.h"
+#include "platform/present/tests/display_program.h"
+#include "platform/ui/button.h"
+#include "platform/ui/dialog.h"
+#include "platform/win/send.h"
+#include "platform/win/window.h"
+
+namespace {
+
+bool failed = false;
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "please_wait_gallery: %s failed\n", what);
+    failed = true;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  present_test::PinDisplayLibraries();
+  std::filesystem::path out;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
+  }
+  if (out.empty()) {
+    std::fprintf(stderr, "usage: please_wait_gallery --out DIR\n");
+    return 2;
+  }
+  std::filesystem::create_directories(out);
+  auto presenter = present::StartPresenter(present::KindFromEnvironment());
+  const bool sdl = presenter->kind() == present::PresenterKind::kSdl;
+
+  {
+    TMessageDialog search(nullptr, nullptr);
+    Check(search.Create(), "making the search dialog");
+    present_test::Settle(sdl);
+    Check(present::Screenshot(search.GetHandle(), out / "search.png"), "the search dialog's screenshot");
+    if (sdl) {
+      Check(present::ScreenshotShown(*presenter, search.GetHandle(), out / "search_shown.png"),
+            "the search dialog as shown");
+    }
+    search.CmOk();
+  }
+
+  MessageDialogThreadParamStruct param;
+  param.CanCancel = true;
+  std::unique_ptr<PleaseWaitThread> wait = PleaseWaitThread::Start(param);
+  Check(wait != nullptr, "starting the please-wait thread");
+  bool cancelled = false;
+  if (wait) {
+    wait->SetCaption("Move To Calibration Point...");
+    wait->SetMessage("Initializing Translation Table.\n\nPlease Wait.");
+    present_test::Settle(sdl);
+    Check(present::Screenshot(wait->dialog(), out / "please_wait.png"), "the please-wait dialog's screenshot");
+    SendMessage(GetDlgItem(wait->dialog(), IDCANCEL), BM_CLICK, 0, 0);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (wait->dialog() && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+    cancelled = param.CancelFlag && !wait->dialog();
+    wait.reset();
+  }
+  present_test::Drain();
+  std::ofstream(out / "ready") << (sdl ? "sdl" : "headless") << '\n'
+                               << (cancelled ? "cancelled" : "not cancelled") << '\n';
+  presenter.reset();
+  return failed ? 1 : 0;
+}

@@ -1,0 +1,114 @@
+// Sums of the aperture pixels at or above a level, from the rows whose highest
+// level reaches it.
+#include <algorithm>
+
+#include "morvane/measure/frame_sums.h"
+#include "morvane/measure/internal/frame_passes.h"
+
+namespace morvane {
+namespace {
+
+using internal::kMomentBlock;
+
+struct SpanClipSums {
+  std::int32_t n;
+  std::int64_t e, ex;  // levels, levels times x
+  std::int64_t x, xx;  // x and x squared of the pixels, with kMoments
+};
+
+// Over blocks of kMomentBlock columns about the block's first column, exact in
+// 32 bits (internal/frame_passes.h); folded into 64 bits once per block.
+static_assert(std::int64_t{kMomentBlock} * (kMomentBlock - 1) * (kMomentBlock - 1) <= INT32_MAX);
+
+template <bool kMoments, class Level>
+SpanClipSums SumSpanFrom(const std::int16_t* __restrict row, int first, int last, Level level_of, std::int16_t level) {
+  SpanClipSums s{0, 0, 0, 0, 0};
+  for (int block = first; block <= last; block += kMomentBlock) {
+    const int end = std::min(last + 1, block + kMomentBlock);
+    std::int32_t n = 0, e = 0, ex = 0, x1 = 0, x2 = 0;
+    for (int x = block; x < end; ++x) {
+      const std::int16_t v = level_of(row[x]);
+      const bool in = v >= level;
+      const auto xl = static_cast<std::int16_t>(x - block);
+      n += in;
+      e += in ? v : 0;
+      ex += in ? xl * v : 0;
+      if constexpr (kMoments) {
+        x1 += in ? xl : 0;
+        x2 += in ? xl * xl : 0;
+      }
+    }
+    const std::int64_t b = block;
+    s.n += n;
+    s.e += e;
+    s.ex += ex + b * e;
+    if constexpr (kMoments) {
+      s.x += x1 + b * n;
+      s.xx += x2 + 2 * b * x1 + b * b * n;
+    }
+  }
+  return s;
+}
+
+}  // namespace
+
+ClipSums FrameSums::SumFrom(const FrameView& frame, int level, bool moments) {
+  // The same pixels as from the lowest level any of them has.
+  level = std::max(level, valley_level_);
+  RowCountMoments& rows = *count_moments_;
+  const SpanView aperture(yxx);
+  const int n_rows = std::min(frame.n_rows, kMaxFrameRows);
+  const int n_cols = std::min(frame.n_cols, kMaxFrameCols);
+  const int begin = aperture.empty() ? 0 : std::clamp(aperture.first_row(), 0, n_rows);
+  const int end = aperture.empty() ? 0 : std::clamp(aperture.last_row() + 1, begin, n_rows);
+  if (moments) {
+    std::fill(rows.n + begin, rows.n + end, 0);
+    std::fill(rows.x + begin, rows.x + end, 0);
+    std::fill(rows.xx + begin, rows.xx + end, 0);
+    count_moments_level_ = level;
+  }
+  // No pixel lies above the peak level.
+  if (level > peak_level_ || begin >= end) return ClipSums{};
+
+  const auto level16 = static_cast<std::int16_t>(level);
+  const internal::ColumnRange columns = internal::ColumnsReaching(*this, level, n_cols);
+  const int parts = internal::PassParts(*this, frame, begin, end);
+  internal::WithLevels(shift_, [&](auto level_of) {
+    internal::RunParts(*this, parts, begin, end, [&](int index, int first_row, int end_row) {
+      ClipSums sums;
+      for (int y = first_row; y < end_row; ++y) {
+        if (RowHigh[y] < level) continue;
+        const internal::RowSpan span = internal::SpanOf(aperture, y, columns);
+        const std::int16_t* row = frame.Row(y);
+        const SpanClipSums s = moments ? SumSpanFrom<true>(row, span.first, span.last, level_of, level16)
+                                       : SumSpanFrom<false>(row, span.first, span.last, level_of, level16);
+        sums.n += s.n;
+        sums.e += s.e;
+        sums.sx += s.ex;
+        sums.sy += std::int64_t{y} * s.e;
+        if (moments) {
+          rows.n[y] = s.n;
+          rows.x[y] = s.x;
+          rows.xx[y] = s.xx;
+        }
+      }
+      scratch_->parts[index].clip = sums;
+    });
+  });
+  ClipSums total;
+  for (int index = 0; index < parts; ++index) {
+    const ClipSums& part = scratch_->parts[index].clip;
+    total.n += part.n;
+    total.e += part.e;
+    total.sx += part.sx;
+    total.sy += part.sy;
+  }
+  return total;
+}
+
+const RowCountMoments* FrameSums::count_moments(int level) const {
+  if (!count_moments_level_ || *count_moments_level_ != std::max(level, valley_level_)) return nullptr;
+  return count_moments_.get();
+}
+
+}  // namespace morvane

@@ -1,0 +1,153 @@
+// What the passes of frame_sums.h share: the per-part tables of a pass split
+// among threads, the split itself, and the row loops.
+//
+// Every row loop is a plain loop over one row's span that the compiler
+// vectorises; each pass runs in the build of the current vector level
+// (morvane/lib/vector_dispatch.h), which inlines these loops into it.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <memory>
+
+#include "morvane/lib/row_workers.h"
+#include "morvane/lib/vector_dispatch.h"
+#include "morvane/measure/frame_sums.h"
+
+namespace morvane {
+
+// The level sample counts levels in bins that are 1/32 of their level wide
+// (every level up to 63, then 32 bins per octave; one bin for the levels of 0
+// and below), in a few tables taken in turn, so that the counts of
+// neighbouring samples (which mostly fall in the same bin) do not wait for
+// each other.
+inline constexpr int kSampleBins = 32 * 11;
+inline constexpr int kSampleTables = 4;
+// The sample takes every fourth pixel of every eighth row: rows y with
+// (y & kSampleRows) == 0.
+inline constexpr int kSampleRows = 7;
+inline int SampleBin(int level) {
+  if (level < 64) return std::max(level, 0);
+  const int octave = std::bit_width(static_cast<unsigned>(level)) - 6;  // 1..9
+  return 32 * octave + (level >> octave);
+}
+// The lowest level of a bin (0 for the bin of 0 and below).
+inline int SampleBinLow(int bin) {
+  if (bin < 64) return bin;
+  const int octave = (bin >> 5) - 1;
+  return ((bin & 31) | 32) << octave;
+}
+
+// Frames of at least this many pixels share their passes among threads.
+inline constexpr long kThreadedPixels = 1'000'000;
+
+struct FrameSums::Scratch {
+  // What one part of a threaded pass gathers before the parts are combined.
+  // Tables are all zero between passes.
+  struct Part {
+    std::int32_t columns[kMaxFrameCols];
+    std::int16_t column_high[kMaxFrameCols];  // -32768 between passes
+    std::int64_t sample[kSampleTables][kSampleBins];
+    std::unique_ptr<std::uint32_t[]> counts;  // kLevels, at level + kLevelOffset
+    std::int64_t total, aperture, sample_total;
+    ClipSums clip;
+  };
+  Part parts[RowWorkers::kMaxThreads];
+};
+
+namespace internal {
+
+// The number of parts a pass over rows begin..end-1 of `frame` takes.
+inline int PassParts(const FrameSums& sums, const FrameView& frame, int begin, int end) {
+  if (sums.workers == nullptr || end <= begin) return 1;
+  if (static_cast<long>(frame.n_rows) * frame.n_cols < kThreadedPixels) return 1;
+  return sums.workers->Parts(end - begin);
+}
+
+// Calls part(index, begin, end) for `parts` bands of rows begin..end-1, on the
+// workers when there is more than one, each in the build of the current
+// vector level.
+template <class Part>
+void RunParts(const FrameSums& sums, int parts, int begin, int end, Part&& part) {
+  if (parts <= 1) {
+    DispatchVector([&] { part(0, begin, end); });
+    return;
+  }
+  sums.workers->Run(end - begin,
+                    [&](int index, int b, int e) { DispatchVector([&] { part(index, begin + b, begin + e); }); });
+}
+
+// A pixel's level. At level shift 0 (every frame the computations measure)
+// the level is the pixel itself, and the loops need no shift: the row loops
+// take the level as a template argument, chosen once per pass (WithLevels).
+struct SameLevel {
+  std::int16_t operator()(std::int16_t pixel) const { return pixel; }
+};
+struct ShiftedLevel {
+  int shift;
+  std::int16_t operator()(std::int16_t pixel) const { return static_cast<std::int16_t>(pixel >> shift); }
+};
+template <class Fn>
+void WithLevels(int shift, Fn&& fn) {
+  if (shift == 0) {
+    fn(SameLevel{});
+  } else {
+    fn(ShiftedLevel{shift});
+  }
+}
+
+// Row sums of 16-bit values are exact in 32 bits.
+static_assert(std::int64_t{kMaxFrameCols} * 32768 <= INT32_MAX);
+
+template <class Level>
+std::int32_t SumLevels(const std::int16_t* __restrict row, int from, int to, Level level) {
+  std::int32_t sum = 0;
+  for (int x = from; x < to; ++x) sum += level(row[x]);
+  return sum;
+}
+
+// The first column from `first` whose level is `level` (there is one).
+inline int FirstAt(const std::int16_t* row, int first, int shift, int level) {
+  int x = first;
+  while ((row[x] >> shift) != level) ++x;
+  return x;
+}
+
+// The columns of the aperture whose highest level reaches `level`: first..last
+// (first > last when there is none).
+struct ColumnRange {
+  int first, last;
+};
+inline ColumnRange ColumnsReaching(const FrameSums& sums, int level, int n_cols) {
+  int first = 0, last = n_cols - 1;
+  while (first <= last && sums.ColumnHigh[first] < level) ++first;
+  while (last >= first && sums.ColumnHigh[last] < level) --last;
+  return ColumnRange{first, last};
+}
+
+// The columns first..last of a row with their span clipped to the frame; an
+// empty span has first > last.
+struct RowSpan {
+  int first, last;
+  bool empty() const { return first > last; }
+};
+inline RowSpan SpanOf(const SpanView& aperture, int y, int n_cols) {
+  const Span* span = aperture.RowSpan(y);
+  if (span == nullptr) return RowSpan{0, -1};
+  return RowSpan{std::max<int>(0, span->first), std::min<int>(span->last, n_cols - 1)};
+}
+// The same limited to the columns of `columns`.
+inline RowSpan SpanOf(const SpanView& aperture, int y, const ColumnRange& columns) {
+  const Span* span = aperture.RowSpan(y);
+  if (span == nullptr) return RowSpan{0, -1};
+  return RowSpan{std::max<int>(columns.first, span->first), std::min<int>(span->last, columns.last)};
+}
+
+// Moments of a row are taken over blocks of this many columns, about the
+// block's first column, so that they are exact in 32 bits; then folded.
+inline constexpr int kMomentBlock = 256;
+static_assert(std::int64_t{32768} * (kMomentBlock * (kMomentBlock - 1) / 2) <= INT32_MAX);
+
+}  // namespace internal
+}  // namespace morvane

@@ -1,0 +1,176 @@
+// The level table of a frame: pixel counts per level, taken from the peak
+// level down only as far as a stage asks.
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+#include "morvane/lib/vector_dispatch.h"
+#include "morvane/measure/frame_sums.h"
+#include "morvane/measure/internal/frame_passes.h"
+
+namespace morvane {
+namespace {
+
+// Levels are walked in blocks of this many when the clip level is searched.
+constexpr int kWalkBlock = 64;
+// Pixels are checked in groups of this many before any is counted.
+constexpr int kCountGroup = 32;
+
+// Counts the pixels of the span whose level lies in low..top into `counts`
+// (indexed by level). Most pixels of a frame usually lie outside: a group of
+// them is checked at once and passed over when none is inside; a group with
+// some inside adds 0 or 1 for each of its pixels, without a branch that the
+// noise of the pixels would make unpredictable.
+template <class Level>
+void CountSpan(const std::int16_t* __restrict row, int first, int last, Level level, std::int16_t low, std::int16_t top,
+               std::uint32_t* __restrict counts) {
+  int x = first;
+  for (; x + kCountGroup <= last + 1; x += kCountGroup) {
+    int any = 0;
+    for (int i = 0; i < kCountGroup; ++i) {
+      const std::int16_t v = level(row[x + i]);
+      any |= (v >= low) & (v <= top);
+    }
+    if (any == 0) continue;
+    for (int i = x; i < x + kCountGroup; ++i) {
+      const int v = level(row[i]);
+      counts[v] += (v >= low) & (v <= top);
+    }
+  }
+  for (; x <= last; ++x) {
+    const int v = level(row[x]);
+    counts[v] += (v >= low) & (v <= top);
+  }
+}
+
+}  // namespace
+
+void FrameSums::ForgetLevels() {
+  if (counted_from_ <= peak_level_) {
+    std::fill(counts_.get() + counted_from_ + kLevelOffset, counts_.get() + peak_level_ + kLevelOffset + 1, 0u);
+  }
+  if (sampled_ && valley_level_ <= peak_level_) {
+    std::fill(sample_.get() + SampleBin(valley_level_), sample_.get() + SampleBin(peak_level_) + 1, 0);
+  }
+  sampled_ = false;
+  count_moments_level_.reset();
+}
+
+void FrameSums::StartLevels(int peak_level, int valley_level) {
+  peak_level_ = peak_level;
+  valley_level_ = valley_level;
+  counted_from_ = peak_level + 1;
+  extensions_ = 0;
+  count_moments_level_.reset();
+}
+
+void FrameSums::CountLevelsFrom(const FrameView& frame, int level) {
+  level = std::max(level, valley_level_);
+  if (level >= counted_from_) return;
+  CountBand(frame, level, counted_from_);
+  counted_from_ = level;
+}
+
+void FrameSums::CountBand(const FrameView& frame, int low, int high) {
+  assert(low >= -32768 && high <= 32768 && low < high);
+  const SpanView aperture(yxx);
+  if (aperture.empty()) return;
+  const int n_rows = std::min(frame.n_rows, kMaxFrameRows);
+  const internal::ColumnRange columns = internal::ColumnsReaching(*this, low, std::min(frame.n_cols, kMaxFrameCols));
+  const int begin = std::clamp(aperture.first_row(), 0, n_rows);
+  const int end = std::clamp(aperture.last_row() + 1, begin, n_rows);
+  const int parts = internal::PassParts(*this, frame, begin, end);
+  const auto low16 = static_cast<std::int16_t>(low), top16 = static_cast<std::int16_t>(high - 1);
+  internal::WithLevels(shift_, [&](auto level) {
+    internal::RunParts(*this, parts, begin, end, [&](int index, int first_row, int end_row) {
+      std::uint32_t* const counts = (index == 0 ? counts_.get() : scratch_->parts[index].counts.get()) + kLevelOffset;
+      for (int y = first_row; y < end_row; ++y) {
+        if (RowHigh[y] < low) continue;  // nothing of the band in this row
+        const internal::RowSpan span = internal::SpanOf(aperture, y, columns);
+        CountSpan(frame.Row(y), span.first, span.last, level, low16, top16, counts);
+      }
+    });
+  });
+  for (int index = 1; index < parts; ++index) {
+    std::uint32_t* const part = scratch_->parts[index].counts.get() + kLevelOffset;
+    std::uint32_t* const counts = counts_.get() + kLevelOffset;
+    for (int v = low; v < high; ++v) counts[v] += std::exchange(part[v], 0u);
+  }
+}
+
+int FrameSums::SampleLevelFor(double fraction) const {
+  if (!sampled_ || sample_total_ <= 0 || !(fraction < 1.0)) return valley_level_;
+  // From the top bin down, to the bin that brings the sampled energy to the
+  // fraction; its lowest level.
+  const double need = fraction * static_cast<double>(sample_total_);
+  std::int64_t taken = 0;
+  for (int bin = SampleBin(peak_level_); bin >= SampleBin(std::max(valley_level_, 1)); --bin) {
+    taken += sample_[bin];
+    if (static_cast<double>(taken) >= need) return std::max(SampleBinLow(bin), valley_level_);
+  }
+  return valley_level_;
+}
+
+int FrameSums::NextCountStart(double fraction) const {
+  const int floor = std::max(valley_level_, 0);
+  switch (extensions_) {
+    case 0: {
+      // A quarter of the way from the sample's clip level towards the lowest
+      // level, so that a sample a little off still starts low enough.
+      const int estimate = SampleLevelFor(fraction);
+      return estimate > floor ? estimate - (estimate - floor) / 4 : valley_level_;
+    }
+    case 1:
+      // Half the level counted from.
+      return counted_from_ > 2 * floor ? counted_from_ / 2 : valley_level_;
+    default:
+      return valley_level_;
+  }
+}
+
+int FrameSums::ClipForEnergy(const FrameView& frame, int peak_level, int valley_level, double target) {
+  // The loop takes no level at all.
+  if (!(0.0 < target) || peak_level < valley_level) return peak_level + 1;
+  // No pixel lies above the pass's peak level or below its valley level, and
+  // levels of 0 and below add no energy: a walk that gets past them without
+  // reaching the target ends at the valley level.
+  std::int64_t taken = 0;
+  int v = std::min(peak_level, peak_level_);
+  const int bottom = std::max({valley_level, valley_level_, 1});
+  while (v >= bottom) {
+    if (v < counted_from_) {
+      // Count further down: from a little below where the sample says the
+      // target lies, then from half as high, then everything.
+      const double fraction = aperture_total_ > 0 ? target / static_cast<double>(aperture_total_) : 1.0;
+      const int start = NextCountStart(fraction);
+      ++extensions_;
+      CountLevelsFrom(frame, std::min(start, v));
+    }
+    // The counted levels from v down, in blocks: a block that cannot reach
+    // the target is taken whole (its levels are positive, so the energy
+    // taken only grows within it).
+    const int low = std::max(bottom, counted_from_);
+    const std::uint32_t* const counts = counts_.get() + kLevelOffset;
+    const int reached = DispatchVector([&] {
+      while (v >= low) {
+        const int block_low = std::max(low, v - kWalkBlock + 1);
+        std::int64_t block = 0;
+        for (int u = block_low; u <= v; ++u) block += std::int64_t{u} * counts[u];
+        if (static_cast<double>(taken + block) < target) {
+          taken += block;
+          v = block_low - 1;
+          continue;
+        }
+        for (; v >= block_low; --v) {
+          taken += std::int64_t{v} * counts[v];
+          if (!(static_cast<double>(taken) < target)) return v;
+        }
+      }
+      return kNoLevel;
+    });
+    if (reached != kNoLevel) return reached;
+  }
+  return valley_level;
+}
+
+}  // namespace morvane

@@ -1,0 +1,66 @@
+// The simulated bench with its motor controller, in the test's process and on
+// a virtual clock (or the real one, for tests whose peers are real: the
+// serial ports' pseudo-terminals), and the program folder pointed at the build's, where
+// LoadLibrary("Motor1.dll") finds libmotor1.so (the layer lower-cases module names). Header only; a test that uses
+// it links sim.
+//
+//   testing_kit::MotorBench bench(MOTOR1_PROGRAM_DIR);
+//   bench.motor().SetFault(sim::MotorFault::kStuckX);
+//   ... load Motor1, talk to the controller, pump ...
+//
+// It ends in the safe order: the Motor1 library's link (when loaded) is
+// closed, so its thread no longer waits on the clock, then the bench, then
+// the clock.
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/win/module.h"
+#include "sim/bench.h"
+#include "testing/message_pump.h"
+
+namespace testing_kit {
+
+class MotorBench {
+ public:
+  enum class Clock { kVirtual, kReal };
+
+  explicit MotorBench(const std::string& program_dir, sim::BenchSettings settings = {}, Clock clock = Clock::kVirtual) {
+    if (clock == Clock::kVirtual) time_.emplace(1000);
+    ::setenv("WIN_LAYER_PROGRAM_DIR", program_dir.c_str(), 1);
+    bench_ = sim::Bench::Start(settings, {sim::FrameClock::Mode::kTimer, /*lockstep=*/false});
+    EXPECT_TRUE(bench_) << "the bench did not start";
+  }
+  ~MotorBench() {
+    if (HMODULE motor1 = GetModuleHandle("Motor1.dll")) {
+      if (FARPROC close = GetProcAddress(motor1, "_Motor1Close")) winlayer::ProcAs<void (*)()>(close)();
+    }
+    bench_.reset();
+    ::unsetenv("WIN_LAYER_PROGRAM_DIR");
+  }
+  MotorBench(const MotorBench&) = delete;
+  MotorBench& operator=(const MotorBench&) = delete;
+
+  // Returns once some thread waits on the clock until `deadline` (a worker
+  // that has just started, or gone back to its wait), so that moving the
+  // clock there wakes it.
+  void AwaitWaiter(std::uint64_t deadline) {
+    while (time_->clock().NextWaitDeadline() != deadline) std::this_thread::yield();
+  }
+
+  sim::Bench& bench() { return *bench_; }
+  sim::MotorController& motor() { return bench_->motor(); }
+  VirtualTime& time() { return *time_; }
+
+ private:
+  std::optional<VirtualTime> time_;  // first in, last out
+  std::unique_ptr<sim::Bench> bench_;
+};
+
+}  // namespace testing_kit
