@@ -83,6 +83,11 @@ class BottomStatusBarServices {
   // The three lamps (baseline calibration, reference subtraction, gain
   // correction): below 0 red, above 0 green, 0 grey.
   virtual void UpdateStatus(int ac, int rs, int gc) = 0;
+  // Refreshes the cursor position and pixel value fields from the active beam
+  // window; a bar without them does nothing.
+  virtual void UpdateControlsXYVD() {}
+  // The cursor position typed into the bar, frame pixels.
+  virtual POINT GetCursorXY() { return POINT{0, 0}; }
   // Shows `frame` in the frame field (no limit, no notification).
   virtual void UpdateFrameNumber(int frame) = 0;
   // Shows the camera frames between results in the capture-rate field.
@@ -185,6 +190,9 @@ class UnitsServices {
   // The energy-density factor of the current energy and pixel units; false
   // when there is none.
   virtual bool GetEnergyDensity(double& factor) = 0;
+  // The name of pixel unit n (CameraStruct.PixelUnits): "PX", "um", ...; never
+  // null.
+  virtual const char* GetPixelUnits(int n) = 0;
 };
 
 // The progress window of long operations (loading and saving frame sets,

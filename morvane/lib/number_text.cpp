@@ -13,6 +13,7 @@ constexpr std::size_t kRoom = 13;
 }  // namespace
 
 char* EngNotation(double value, char* text) {
+  // Bounded although the text never needs more than 11 characters.
   std::snprintf(text, 16, "%.3le", value);
   return text;
 }

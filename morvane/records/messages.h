@@ -23,6 +23,8 @@ inline constexpr UINT kNewFrame = 0x1401;
 inline constexpr UINT kDisplayDone = 0x1402;
 // The current frame changed; lParam: the frame.
 inline constexpr UINT kCurrentFrameChanged = 0x1403;
+// A beam window got the focus; lParam is the window.
+inline constexpr UINT kBeamFocus = 0x1404;
 // Posted once the MDI client has built its objects.
 inline constexpr UINT kInitDone = 0x1410;
 
@@ -55,6 +57,13 @@ inline constexpr UINT kLoggingChanged = 0x1458;
 inline constexpr UINT kM2Changed = 0x1459;
 inline constexpr UINT kMiscChanged = 0x145A;
 inline constexpr UINT kPassFailChanged = 0x145B;
+
+// The beam windows' zoom, handled by them however they arrive: the size of
+// the next zoom rectangle (wParam width, lParam height), its top-left corner
+// (wParam x, lParam y), and the zoom level (wParam), which applies both.
+inline constexpr UINT kZoomRect = 0x1461;
+inline constexpr UINT kZoomPan = 0x1462;
+inline constexpr UINT kZoomLevel = 0x1463;
 
 // A stored frame is to be shown again; lParam: the frame. Only outside
 // programs post it (the MDI client delivers the last of a burst).

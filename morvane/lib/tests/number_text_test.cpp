@@ -57,4 +57,23 @@ TEST(Ttoa, WritesClockText) {
   }
 }
 
+TEST(EngNotation, WritesFourSignificantDigits) {
+  const struct {
+    double value;
+    const char* text;
+  } kCases[] = {
+      {396.0, "3.960e+02"},
+      {0.0, "0.000e+00"},
+      {-0.00012346, "-1.235e-04"},
+      // The widest finite value still fits the 16 characters callers give.
+      {-1.7976931348623157e308, "-1.798e+308"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    char text[16];
+    EXPECT_EQ(EngNotation(c.value, text), text);
+    EXPECT_STREQ(text, c.text);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,80 @@
+// One paint of the 2-D beam window, as every frame gets it: the frame store's
+// look-up of a 2048 x 2048 frame into its 8-bit picture, the stretch into an
+// 800 x 600 window surface, the grid and colour bar, and the blit to the
+// window. Reported as paints per second.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "morvane/config/config.h"
+#include "morvane/frame_store/framebuf.h"
+#include "morvane/views/beam2d.h"
+#include "platform/owl/application.h"
+#include "platform/owl/mdi_frame.h"
+#include "platform/win/window_position.h"
+
+namespace {
+
+struct View {
+  explicit View(int side) : config(nullptr, nullptr, nullptr, "", true) {
+    config.Camera.PixelBits = 12;
+    config.Capture.MaxHorizontal = side;
+    config.Capture.MaxVertical = side;
+    config.Capture.CaptureSize = POINT{side, side};
+    store = std::make_unique<TFrameBuffer>(&config);
+    config.SetFrameBuffer(store.get());
+    config.SetMaxNumberFrames(1);
+    ZEVHeader header = *store->GetInfo(1);
+    header.Camera.PixelBits = 12;
+    header.PixelBitsFraction = 3;
+    header.Capture.CaptureSize = POINT{side, side};
+    store->SetFrameHeader(1, header);
+    TFrame<short>* frame = store->GetFramePtr(1);
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) frame->p[y][x] = static_cast<short>(((x * 7 + y * 3) & 4095) << 3);
+    }
+    mdi = new TMDIFrame("Morvane", TResId());
+    mdi->Attr.W = 900;
+    mdi->Attr.H = 760;
+    app.SetMainWindow(mdi);
+    mdi->Create();
+    view = new TBeam2D(*mdi->GetClientWindow(), &config, store.get(), nullptr);
+    view->Attr.W = 800;
+    view->Attr.H = 600;
+    view->Create();
+    RECT r{0, 0, 800, 600};
+    AdjustWindowRectEx(&r, view->GetStyle(), FALSE, view->GetExStyle());
+    view->MoveWindow(0, 0, r.right - r.left, r.bottom - r.top);
+    config.SetActiveBeam(view);
+    DisplayStruct display = view->GetDisplay();
+    display.Grid = true;
+    display.ColorBar = true;
+    display.LowerThreshold = 0;
+    display.UpperThreshold = 4095;
+    view->SetDisplay(display);
+    store->MakeLUT();
+    view->NewColors();
+  }
+  ~View() {
+    config.SetActiveBeam(nullptr);
+    mdi->Destroy();
+  }
+  TApplication app;
+  TConfig config;
+  std::unique_ptr<TFrameBuffer> store;
+  TMDIFrame* mdi = nullptr;
+  TBeam2D* view = nullptr;
+};
+
+void BM_Beam2DPaint(benchmark::State& state) {
+  View v(2048);
+  for (auto _ : state) {
+    v.view->Invalidate(false);
+    v.view->UpdateWindow();
+  }
+  state.counters["paints_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Beam2DPaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace

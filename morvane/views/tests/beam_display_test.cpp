@@ -1,0 +1,51 @@
+// The 2-D beam window on a real X server: the picture program runs under an
+// Xvfb of the test's own and keeps its pictures in <build>/screenshots/views
+// to be looked at; the test checks that each scheme was photographed and that
+// the pictures differ where the schemes do.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "testing/child_process.h"
+#include "testing/file_bytes.h"
+#include "testing/temp_dir.h"
+#include "testing/x_server.h"
+
+namespace {
+
+TEST(BeamDisplay, EachColourSchemeIsPhotographed) {
+  if (!testing_kit::HaveXvfb()) {
+    if (testing_kit::UnderCi()) FAIL() << "no Xvfb under CI";
+    GTEST_SKIP() << "no Xvfb";
+  }
+  std::optional<testing_kit::XServer> x = testing_kit::StartXvfb();
+  if (!x) {
+    if (testing_kit::UnderCi()) FAIL() << "Xvfb did not start under CI";
+    GTEST_SKIP() << "Xvfb did not start";
+  }
+  const std::filesystem::path out = VIEWS_SCREENSHOTS;
+  std::filesystem::remove_all(out);
+  std::filesystem::create_directories(out);
+  testing_kit::TempDir logs("beam-views");
+  std::optional<testing_kit::Process> program = testing_kit::Process::Spawn(
+      {BEAM_VIEW_PICTURES, "--out", out.string()}, testing_kit::DisplayEnvironment(*x, VIEWS_LSAN_SUPPRESSIONS),
+      (logs / "log").string());
+  ASSERT_TRUE(program);
+  const std::optional<int> status = program->WaitFor(std::chrono::seconds(120));
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_EQ(*status, 0) << testing_kit::ReadBytes(logs / "log");
+  EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << testing_kit::ReadBytes(logs / "log");
+  std::string previous;
+  for (int scheme = 0; scheme <= 5; ++scheme) {
+    SCOPED_TRACE(scheme);
+    const std::filesystem::path picture = out / ("beam2d_scheme" + std::to_string(scheme) + ".png");
+    ASSERT_TRUE(std::filesystem::exists(picture));
+    const std::string bytes = testing_kit::ReadBytes(picture);
+    EXPECT_NE(bytes, previous) << "a scheme shows the same picture as the one before";
+    previous = bytes;
+  }
+}
+
+}  // namespace
