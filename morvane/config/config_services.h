@@ -192,7 +192,7 @@ class UnitsServices {
   virtual bool GetEnergyDensity(double& factor) = 0;
   // The name of pixel unit n (CameraStruct.PixelUnits): "PX", "um", ...; never
   // null.
-  virtual const char* GetPixelUnits(int n) = 0;
+  virtual const char* GetPixelUnits(int n) const = 0;
 };
 
 // The progress window of long operations (loading and saving frame sets,

@@ -92,9 +92,9 @@ class TBottomStatusBar : public TStatusBar, public morvane::BottomStatusBarServi
   // disabled.
   void UpdateStatus(int ac, int rs, int gc) override;
   void UpdateDebug(const char* text) override;
-  void UpdateControlsXYVD();
+  void UpdateControlsXYVD() override;
   // The cursor fields as a frame pixel.
-  TPoint GetCursorXY();
+  POINT GetCursorXY() override;
   void GetCursorPosition(TDblPoint& xy, double& value);
   void SetCursorPosition(TDblPoint xy);
 

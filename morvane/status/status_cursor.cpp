@@ -90,7 +90,7 @@ void TBottomStatusBar::UpdateControlsXYVD() {
   last_shown_ = shown;
 }
 
-TPoint TBottomStatusBar::GetCursorXY() {
+POINT TBottomStatusBar::GetCursorXY() {
   double x = XCursorPos->GetValue() / Camera.PixelHScale;
   double y = YCursorPos->GetValue() / Camera.PixelVScale;
   Config->OriginXYtoPhysicalXY(x, y, Display.Origin);

@@ -47,6 +47,10 @@ class TBeam : public TMDIChild, public morvane::BeamServices {
   int GetScaleBase() const override { return BeamData.ScaleMax - BeamData.ScaleBase; }
   const RGBQUAD* GetColorTable() const override { return BigInfo.ColorTable; }
   bool IsIconic() const override { return TWindow::IsIconic(); }
+  HWND GetHandle() const override { return TWindow::GetHandle(); }
+  HPALETTE GetPalette() const override { return pPal ? static_cast<HPALETTE>(*pPal) : nullptr; }
+  POINT GetCursorPosition() const override { return BeamData.CursorPosition; }
+  RECT GetPlacement() const override { return RECT{Attr.X, Attr.Y, Attr.X + Attr.W, Attr.Y + Attr.H}; }
 
   // --- The frame shown.
   void UpdateConfig(int frame);
@@ -59,8 +63,8 @@ class TBeam : public TMDIChild, public morvane::BeamServices {
 
   // --- Zoom: level 0 shows the whole frame, level n 1/2^n of each side.
   void SetZoom(int level);
-  TRect GetSPZRect() const;
-  int GetSPZ_Zoom() const { return SPZ_Zoom; }
+  RECT GetSPZRect() const override;
+  int GetSPZ_Zoom() const override { return SPZ_Zoom; }
   int GetNumZooms() const { return FNumZooms; }
   void CheckZoomRect(TRect& r) const;
   LRESULT SPZUpdateRect(WPARAM width, LPARAM height);
@@ -70,11 +74,11 @@ class TBeam : public TMDIChild, public morvane::BeamServices {
   // --- Client coordinates and frame pixels.
   void ConvertBWtoPixel(double bx, double by, double& px, double& py) const;
   void ConvertBWtoPixel(int bx, int by, int& px, int& py) const;
-  void ConvertPixeltoBW(double px, double py, double& bx, double& by) const;
+  void ConvertPixeltoBW(double px, double py, double& bx, double& by) const override;
   // The display's origin point in frame pixels.
   TPoint CrossHairOrigin();
   // Takes the cursor position typed into the status bar.
-  void UpdateXYValue();
+  void UpdateXYValue() override;
 
   // --- Intensity scale, placement, surface and colours.
   void NewScale();

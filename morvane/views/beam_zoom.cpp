@@ -8,7 +8,7 @@
 #include "platform/ui/scroll_bar.h"
 #include "platform/win/window_position.h"
 
-TRect TBeam::GetSPZRect() const { return SPZ_Zoom != 0 ? SPZRect : TRect(0, 0, framewidth, frameheight); }
+RECT TBeam::GetSPZRect() const { return SPZ_Zoom != 0 ? SPZRect : TRect(0, 0, framewidth, frameheight); }
 
 void TBeam::CheckZoomRect(TRect& r) const { morvane::views::CheckZoomRect(r, framewidth, frameheight); }
 

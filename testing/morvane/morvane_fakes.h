@@ -202,7 +202,7 @@ class FakeUnits : public morvane::UnitsServices {
     factor = energy_density;
     return true;
   }
-  const char* GetPixelUnits(int) override { return pixel_units.c_str(); }
+  const char* GetPixelUnits(int) const override { return pixel_units.c_str(); }
   bool has_factor = false;
   double energy_density = 1.0;
   std::string pixel_units = "um";

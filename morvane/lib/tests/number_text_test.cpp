@@ -17,6 +17,7 @@ TEST(EngNotation, WritesFourSignificantDigits) {
       {0.0, "0.000e+00"},
       {1.00049, "1.000e+00"},                    // beyond the fourth digit the value reads as 1
       {-1.7976931348623157e308, "-1.798e+308"},  // the longest text
+      {396.0, "3.960e+02"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.value);
@@ -53,25 +54,6 @@ TEST(Ttoa, WritesClockText) {
     char text[13];
     std::memset(text, 'x', sizeof(text));
     EXPECT_EQ(ttoa(c.seconds, text), text);
-    EXPECT_STREQ(text, c.text);
-  }
-}
-
-TEST(EngNotation, WritesFourSignificantDigits) {
-  const struct {
-    double value;
-    const char* text;
-  } kCases[] = {
-      {396.0, "3.960e+02"},
-      {0.0, "0.000e+00"},
-      {-0.00012346, "-1.235e-04"},
-      // The widest finite value still fits the 16 characters callers give.
-      {-1.7976931348623157e308, "-1.798e+308"},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.text);
-    char text[16];
-    EXPECT_EQ(EngNotation(c.value, text), text);
     EXPECT_STREQ(text, c.text);
   }
 }
