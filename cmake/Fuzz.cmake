@@ -1,0 +1,49 @@
+# Fuzz targets: every parser of outside data has one, under fuzz/<name>/.
+#
+# beam_fuzz_target(<name> SOURCES <files...> LIBS <targets...>
+#                  [CORPUS <folder>] [DICT <file>] [MAX_LEN <bytes>])
+#   Makes the program <name>_fuzz from SOURCES, which define
+#   LLVMFuzzerTestOneInput and BeamFuzzMakeSeeds (fuzz/kit/fuzz_kit.h).
+#   - Normal build (gcc, sanitizers): a plain program that runs each file of
+#     its corpus once; CTest replays the corpus as the test fuzz.<name>, so
+#     every CI run replays every corpus. `<name>_fuzz --make-seeds FOLDER`
+#     writes the target's seeds.
+#   - BEAM_FUZZ=ON (clang): the same sources as a libFuzzer program, every
+#     library instrumented for coverage; scripts/fuzz <name> runs it.
+#   CORPUS (default `corpus`) and DICT are relative to the calling folder.
+#   MAX_LEN is the longest input a fuzz run makes (libFuzzer's default 4096
+#   when not given).
+option(BEAM_FUZZ "Build the fuzz targets as libFuzzer programs (clang; implies the sanitizers)" OFF)
+
+if(BEAM_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "BEAM_FUZZ needs clang: -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  # Coverage in every library the targets link; libFuzzer's main only in them.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+function(beam_fuzz_target name)
+  cmake_parse_arguments(ARG "" "CORPUS;DICT;MAX_LEN" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_CORPUS)
+    set(ARG_CORPUS corpus)
+  endif()
+  set(target ${name}_fuzz)
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} fuzz_kit)
+  if(BEAM_FUZZ)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    add_test(NAME fuzz.${name} COMMAND ${target} -runs=0 ${corpus})
+  else()
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/kit/replay_main.cpp)
+    add_test(NAME fuzz.${name} COMMAND ${target} ${corpus})
+  endif()
+  # What scripts/fuzz needs to run the target: its program, corpus and dictionary.
+  set(dict "")
+  if(ARG_DICT)
+    set(dict ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DICT})
+  endif()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets/${name}
+       CONTENT "program=$<TARGET_FILE:${target}>\ncorpus=${corpus}\ndict=${dict}\nmax_len=${ARG_MAX_LEN}\n")
+endfunction()
