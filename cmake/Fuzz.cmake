@@ -23,6 +23,14 @@ if(BEAM_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# A shared library checks that every symbol it uses resolves (-z defs), except
+# in clang sanitizer builds: clang keeps the sanitizer runtimes in the
+# executable, so a library's calls into them resolve only at load time.
+set(BEAM_NO_UNDEFINED "LINKER:-z,defs")
+if(BEAM_FUZZ OR (BEAM_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+  set(BEAM_NO_UNDEFINED "")
+endif()
+
 function(beam_fuzz_target name)
   cmake_parse_arguments(ARG "" "CORPUS;DICT;MAX_LEN" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_CORPUS)
