@@ -33,7 +33,9 @@ struct Objects {
   std::unique_ptr<TFrameBuffer> store;
 };
 
-// Made once: a frame store is large, and the frames keep their memory.
+// Made once: a configuration object is slow to start and a frame store is
+// large. What a load changes in them (the frame count, the computations and
+// M² settings of a frame set) does not change how the next file is read.
 Objects& TheObjects() {
   static Objects objects = [] {
     Objects made;

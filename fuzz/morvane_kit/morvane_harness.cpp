@@ -133,6 +133,10 @@ int MorvaneHarness::NextAnswer(int choices) {
 void MorvaneHarness::Settle() {
   answers_ = {};
   morvane::SetAppSettings(StartSettings());
+  // The registry holds the last configuration file's name and records a
+  // configuration object keeps there: each input starts without them.
+  std::error_code ignored;
+  std::filesystem::remove_all(ScratchHome() / "registry", ignored);
   MSG message;
   while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
   }

@@ -44,8 +44,9 @@ class MorvaneHarness {
   void Answer(std::span<const std::uint8_t> answers);
   int NextAnswer(int choices);
 
-  // Puts back the settings a configuration may change for the whole process
-  // and drops the notifications it posted.
+  // Puts back what a configuration may change for the whole process (the
+  // application settings, the registry) and drops the notifications it
+  // posted, so that each input runs as if it were the first.
   void Settle();
 
  private:
