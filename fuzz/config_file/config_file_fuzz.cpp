@@ -2,8 +2,8 @@
 // object restoring one, and what the object then saves restoring to itself.
 //
 // Input: the answers to the message boxes (4 bytes), then the file's text.
-// Beyond the sanitizers it checks that a saved configuration is a fixed
-// point: restoring it and saving again writes the same text.
+// Beyond the sanitizers it checks that a saved configuration, once restored,
+// is a fixed point: restoring it and saving again writes the same text.
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -36,10 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::unique_ptr<TConfig> config = harness.MakeConfig();
   harness.WriteFile("input.cfg", text);
   config->RestoreConfig(harness.PathOf("input.cfg").c_str());
-  // The first save names the saved file in the configuration; from then on
-  // a save must restore to itself.
+  // A restore repairs a record set (CheckConfig) and names the file in the
+  // configuration, so the first round may change things; from then on a
+  // save must restore to itself.
   const std::string saved = harness.PathOf("saved.cfg");
-  if (config->SaveConfig(saved.c_str()) && config->SaveConfig(saved.c_str())) {
+  if (config->SaveConfig(saved.c_str()) && config->RestoreConfig(saved.c_str())) {
+    if (!config->SaveConfig(saved.c_str())) fuzz_kit::Fail("a restored configuration cannot be saved");
     const std::string first = ReadFile(saved);
     if (!config->RestoreConfig(saved.c_str())) fuzz_kit::Fail("a saved configuration is refused");
     if (!config->SaveConfig(saved.c_str())) fuzz_kit::Fail("a restored configuration cannot be saved");

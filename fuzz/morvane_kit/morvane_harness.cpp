@@ -97,10 +97,19 @@ MorvaneHarness::MorvaneHarness() : folder_(ScratchHome() / "program") {
     const std::vector<int> buttons = ButtonsOf(request.flags);
     return buttons[static_cast<std::size_t>(NextAnswer(static_cast<int>(buttons.size())))];
   });
-  // The built-in defaults, saved as the program's configuration file.
+  // The built-in defaults, made consistent and saved as the program's
+  // configuration file, as the build writes its default file.
   WriteFile("zevm2.cfg", "[Misc]\r\nYorl=0\r\n");
   std::unique_ptr<TConfig> config = MakeConfig();
   config->DefaultConfig();
+  CameraStruct camera = config->GetCamera();
+  CameraSpecialStruct special = config->GetCameraSpecial();
+  CaptureStruct capture = config->GetCapture();
+  if (config->CheckConfig(camera, special, capture)) {
+    config->SetCamera(camera, false);
+    config->SetCameraSpecial(special);
+    config->SetCapture(capture);
+  }
   if (!config->SaveConfig(PathOf("zevm2.cfg").c_str())) Fail("cannot save the default configuration");
   config.reset();
   std::ifstream saved(folder_ / "zevm2.cfg", std::ios::binary);
