@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "morvane/compute.h"
-#include "morvane/gauss_fit.h"
-#include "morvane/knife_edge.h"
-#include "morvane/tophat.h"
+#include "morvane/compute/compute.h"
+#include "morvane/measure/gauss_fit.h"
+#include "morvane/measure/knife_edge.h"
+#include "morvane/measure/tophat.h"
 #include "platform/win/windows.h"
 #include "testing/morvane/beam_frames.h"
 #include "testing/morvane/frame_store_fake.h"
@@ -38,8 +38,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 void CountFrames(benchmark::State& state) {
-  state.counters["fps"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_ComputeHistograms(benchmark::State& state) {
@@ -48,8 +47,8 @@ void BM_ComputeHistograms(benchmark::State& state) {
   w.SetAperture(f.view());
   POINT peak, valley;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(),
-                                                 w.rows.data(), peak, valley, w.yxx.data()));
+    benchmark::DoNotOptimize(morvane::Histograms(f.view(), w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(),
+                                                 peak, valley, w.yxx.data()));
   }
   CountFrames(state);
 }
@@ -96,11 +95,14 @@ void BM_ComputeStage(benchmark::State& state) {
         break;
       case kGaussWhole:
       case kGaussProfiles:
-        morvane::GaussFit(f.view(), w.yxx.data(), stage == kGaussWhole ? 0 : 1, r);
+        morvane::GaussFit(f.view(), w.yxx.data(),
+                          stage == kGaussWhole ? morvane::gauss_method::kWholeBeam : morvane::gauss_method::kProfiles,
+                          r);
         break;
       case kTophatAbove:
       case kTophatWhole:
-        morvane::Tophat(f.view(), 0, w.frame_sums(), m.marks.Clip, stage == kTophatAbove ? 0 : 1,
+        morvane::Tophat(f.view(), 0, w.frame_sums(), m.marks.Clip,
+                        stage == kTophatAbove ? morvane::tophat_method::kAboveClip : morvane::tophat_method::kAperture,
                         ApertureStruct{}, r);
         break;
     }
@@ -110,12 +112,8 @@ void BM_ComputeStage(benchmark::State& state) {
 }
 BENCHMARK(BM_ComputeStage)
     ->ArgNames({"cols", "rows", "stage"})
-    ->ArgsProduct({{640},
-                   {480},
-                   {kKnifeImage, kKnifeBeam, kGaussWhole, kGaussProfiles, kTophatAbove, kTophatWhole}})
-    ->ArgsProduct({{2048},
-                   {2048},
-                   {kKnifeImage, kKnifeBeam, kGaussWhole, kGaussProfiles, kTophatAbove, kTophatWhole}})
+    ->ArgsProduct({{640}, {480}, {kKnifeImage, kKnifeBeam, kGaussWhole, kGaussProfiles, kTophatAbove, kTophatWhole}})
+    ->ArgsProduct({{2048}, {2048}, {kKnifeImage, kKnifeBeam, kGaussWhole, kGaussProfiles, kTophatAbove, kTophatWhole}})
     ->Unit(benchmark::kMicrosecond);
 
 // The whole measurement of one frame through the computations object, as the
@@ -132,8 +130,7 @@ class BenchClient : public morvane::MDIClientServices {
     window_class.lpfnWndProc = DefWindowProc;
     window_class.lpszClassName = "ComputeBenchClient";
     RegisterClass(&window_class);
-    window_ =
-        CreateWindow("ComputeBenchClient", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    window_ = CreateWindow("ComputeBenchClient", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   }
   ~BenchClient() override { DestroyWindow(window_); }
   HWND ClientHandle() const override { return window_; }

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "morvane/frame.h"
-#include "morvane/frame_header_text.h"
+#include "morvane/frame_store/frame.h"
+#include "morvane/frame_files/frame_header_text.h"
 
 namespace {
 

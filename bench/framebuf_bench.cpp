@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "morvane/config.h"
-#include "morvane/framebuf.h"
+#include "morvane/config/config.h"
+#include "morvane/frame_store/framebuf.h"
 
 namespace {
 

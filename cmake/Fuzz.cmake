@@ -1,13 +1,16 @@
 # Fuzz targets: every parser of outside data has one, under fuzz/<name>/.
 #
 # beam_fuzz_target(<name> SOURCES <files...> LIBS <targets...>
-#                  [CORPUS <folder>] [DICT <file>] [MAX_LEN <bytes>])
-#   Makes the program <name>_fuzz from SOURCES, which define
-#   LLVMFuzzerTestOneInput and BeamFuzzMakeSeeds (fuzz/kit/fuzz_kit.h).
+#                  [CORPUS <folder>] [DICT <file>] [MAX_LEN <bytes>] [RANDOM <n>])
+#   Makes the program fuzz_<name> from SOURCES, which define
+#   LLVMFuzzerTestOneInput (and may define BeamFuzzMakeSeeds, see
+#   fuzz/kit/fuzz_kit.h).
 #   - Normal build (gcc, sanitizers): a plain program that runs each file of
-#     its corpus once; CTest replays the corpus as the test fuzz.<name>, so
-#     every CI run replays every corpus. `<name>_fuzz --make-seeds FOLDER`
-#     writes the target's seeds.
+#     its corpus once (fuzz/kit/replay_main.cpp); CTest replays the corpus as
+#     the test fuzz_<name>_corpus, so every CI run replays every corpus. With
+#     RANDOM <n> a second test, fuzz_<name>_random, runs n random mutations of
+#     the corpus (a bounded, repeatable seed). `fuzz_<name> --make-seeds DIR`
+#     writes the target's seeds when it has a generator.
 #   - BEAM_FUZZ=ON (clang): the same sources as a libFuzzer program, every
 #     library instrumented for coverage; scripts/fuzz <name> runs it.
 #   CORPUS (default `corpus`) and DICT are relative to the calling folder.
@@ -32,20 +35,24 @@ if(BEAM_FUZZ OR (BEAM_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
 endif()
 
 function(beam_fuzz_target name)
-  cmake_parse_arguments(ARG "" "CORPUS;DICT;MAX_LEN" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;DICT;MAX_LEN;RANDOM" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_CORPUS)
     set(ARG_CORPUS corpus)
   endif()
-  set(target ${name}_fuzz)
+  set(target fuzz_${name})
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} fuzz_kit)
   if(BEAM_FUZZ)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-    add_test(NAME fuzz.${name} COMMAND ${target} -runs=0 ${corpus})
+    # Runs each input once; -runs=0 makes no new ones, so nothing is written.
+    add_test(NAME ${target}_corpus COMMAND ${target} -runs=0 ${corpus})
   else()
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/kit/replay_main.cpp)
-    add_test(NAME fuzz.${name} COMMAND ${target} ${corpus})
+    add_test(NAME ${target}_corpus COMMAND ${target} ${corpus})
+    if(ARG_RANDOM)
+      add_test(NAME ${target}_random COMMAND ${target} --random ${ARG_RANDOM} --seed 1 ${corpus})
+    endif()
   endif()
   # What scripts/fuzz needs to run the target: its program, corpus and dictionary.
   set(dict "")

@@ -23,4 +23,3 @@ MgErr NodeLoad(void* instance_data);
 MgErr NodeProperties(std::int32_t code, std::int32_t* value);
 
 }  // namespace pixolet
-

@@ -16,10 +16,14 @@ void WriteI32(std::uint8_t* p, std::int32_t value) { std::memcpy(p, &value, size
 MgErr NodeRun(UHandle input, UHandle pixels, UHandle colours) {
   PackedDib dib;
   switch (ReadPackedDib(input, dib)) {
-    case DibCheck::kReady: break;
-    case DibCheck::kOtherHeader: return kNoErr;  // no output, and no error
-    case DibCheck::kMalformed: return kArgErr;
-    case DibCheck::kUnsupported: return kNotSupported;
+    case DibCheck::kReady:
+      break;
+    case DibCheck::kOtherHeader:
+      return kNoErr;  // no output, and no error
+    case DibCheck::kMalformed:
+      return kArgErr;
+    case DibCheck::kUnsupported:
+      return kNotSupported;
   }
 
   // Rows stay in the bitmap's order (bottom row first for a positive height).

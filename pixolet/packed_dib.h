@@ -29,17 +29,17 @@ static_assert(kPixelsOffset == kPaletteOffset + kPaletteBytes);
 
 // A checked bitmap: every byte it points at lies inside the string.
 struct PackedDib {
-  std::int32_t columns;          // the width
-  std::int32_t rows;             // |height|
-  const std::uint8_t* palette;   // kPaletteBytes bytes
-  const std::uint8_t* pixels;    // columns * rows bytes
+  std::int32_t columns;         // the width
+  std::int32_t rows;            // |height|
+  const std::uint8_t* palette;  // kPaletteBytes bytes
+  const std::uint8_t* pixels;   // columns * rows bytes
 };
 
 enum class DibCheck {
-  kReady,         // `dib` is filled in
-  kOtherHeader,   // the header is not the 40-byte kind: nothing to do
-  kMalformed,     // too short for what the header says, or impossible sizes
-  kUnsupported,   // not 8 bits per pixel, or compressed
+  kReady,        // `dib` is filled in
+  kOtherHeader,  // the header is not the 40-byte kind: nothing to do
+  kMalformed,    // too short for what the header says, or impossible sizes
+  kUnsupported,  // not 8 bits per pixel, or compressed
 };
 
 DibCheck ReadPackedDib(UHandle input, PackedDib& dib);

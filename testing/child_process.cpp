@@ -45,7 +45,7 @@ void Drain(int out_fd, int err_fd, std::string& out, std::string& err) {
 
 }  // namespace
 
-ChildResult RunChild(const std::vector<std::string>& argv) {
+pid_t SpawnWithPipes(const std::vector<std::string>& argv, int* out, int* err) {
   int out_pipe[2];
   int err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -68,8 +68,17 @@ ChildResult RunChild(const std::vector<std::string>& argv) {
     ::close(err_pipe[0]);
     throw std::runtime_error("cannot start " + argv[0]);
   }
+  *out = out_pipe[0];
+  *err = err_pipe[0];
+  return pid;
+}
+
+ChildResult RunChild(const std::vector<std::string>& argv) {
+  int out = -1;
+  int err = -1;
+  const pid_t pid = SpawnWithPipes(argv, &out, &err);
   ChildResult result;
-  Drain(out_pipe[0], err_pipe[0], result.out, result.err);
+  Drain(out, err, result.out, result.err);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -2,6 +2,8 @@
 // whole programs and of code that ends its process.
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -21,6 +23,11 @@ struct ChildResult {
 // Runs argv[0] (a path) with the arguments and the test's environment, no
 // standard input, and waits for it to end.
 ChildResult RunChild(const std::vector<std::string>& argv);
+
+// Starts argv[0] like RunChild without waiting: its pid, with the read ends
+// of its stdout and stderr pipes in `*out` and `*err`. Throws when it cannot
+// be started.
+pid_t SpawnWithPipes(const std::vector<std::string>& argv, int* out, int* err);
 
 // A child that runs while the test's thread pumps messages (for children that
 // talk to the test's windows):

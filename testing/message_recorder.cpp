@@ -13,8 +13,7 @@ MessageRecorder::MessageRecorder(Mode mode) : mode_(mode) { winlayer::AddMessage
 
 MessageRecorder::~MessageRecorder() { winlayer::RemoveMessageHook(this); }
 
-void MessageRecorder::OnMessage(winlayer::MessageEvent event, HWND hwnd, UINT message, WPARAM wParam,
-                                LPARAM lParam) {
+void MessageRecorder::OnMessage(winlayer::MessageEvent event, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Delivery delivery;
   switch (event) {
     case winlayer::MessageEvent::kPosted:
@@ -32,6 +31,14 @@ void MessageRecorder::OnMessage(winlayer::MessageEvent event, HWND hwnd, UINT me
   }
   std::lock_guard lock(mutex_);
   records_.push_back(RecordedMessage{hwnd, message, wParam, lParam, delivery});
+}
+
+std::vector<RecordedMessage> PostsOf(const std::vector<RecordedMessage>& records) {
+  std::vector<RecordedMessage> posts;
+  for (const RecordedMessage& record : records) {
+    if (record.delivery == Delivery::kPosted) posts.push_back(record);
+  }
+  return posts;
 }
 
 std::vector<RecordedMessage> MessageRecorder::All() const {

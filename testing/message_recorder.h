@@ -41,6 +41,9 @@ inline RecordedMessage Sent(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM l
 // Readable failure output in gtest.
 void PrintTo(const RecordedMessage& record, std::ostream* out);
 
+// Only the posted ones of `records`, in order (what a queue delivers later).
+std::vector<RecordedMessage> PostsOf(const std::vector<RecordedMessage>& records);
+
 class MessageRecorder final : public winlayer::MessageHook {
  public:
   enum class Mode { kPostsAndSends, kReceived };
@@ -57,8 +60,7 @@ class MessageRecorder final : public winlayer::MessageHook {
   std::vector<UINT> NumbersFor(HWND hwnd) const;
   void Clear();
 
-  void OnMessage(winlayer::MessageEvent event, HWND hwnd, UINT message, WPARAM wParam,
-                 LPARAM lParam) override;
+  void OnMessage(winlayer::MessageEvent event, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   const Mode mode_;

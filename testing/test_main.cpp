@@ -1,11 +1,17 @@
 // Main of every test executable. Each test runs with WIN_LAYER_HOME pointing at a
 // fresh private folder, so registry files, sockets and lock files of one test
-// never meet another's, and nothing is left behind.
+// never meet another's, and nothing is left behind. A message box or modal
+// dialog that the test did not script (testing/scripted_message_boxes.h,
+// testing/scripted_dialogs.h) fails the test with its caption: the box gets its
+// default button's answer, the dialog IDCANCEL.
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -22,10 +28,33 @@ class FreshLayerHome : public ::testing::EmptyTestEventListener {
   std::unique_ptr<testing_kit::TempDir> home_;
 };
 
+int UnexpectedMessageBox(const ui::MessageBoxRequest& box) {
+  ADD_FAILURE() << "unexpected message box \"" << box.caption << "\": " << box.text;
+  return ui::DefaultAnswer(box.flags);
+}
+
+std::optional<INT_PTR> UnexpectedDialog(const ui::DialogRequest& dialog) {
+  ADD_FAILURE() << "unexpected dialog \"" << dialog.caption << "\"";
+  return IDCANCEL;
+}
+
+class UnexpectedUiFails : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    ui::SetMessageBoxHandler(UnexpectedMessageBox);
+    ui::SetDialogHandler(UnexpectedDialog);
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    ui::SetMessageBoxHandler({});
+    ui::SetDialogHandler({});
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshLayerHome);  // gtest takes ownership
+  // gtest takes ownership of the listeners.
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshLayerHome);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new UnexpectedUiFails);
   return RUN_ALL_TESTS();
 }

@@ -26,9 +26,8 @@ LPCSTR TestWindowClass() {
 
 TestWindow::TestWindow(Handler handler, const WindowOptions& options) : handler_(std::move(handler)) {
   const RECT& r = options.rect;
-  hwnd_ =
-      CreateWindowEx(options.ex_style, TestWindowClass(), options.title, options.style, r.left, r.top,
-                     r.right - r.left, r.bottom - r.top, options.parent, options.menu, nullptr, &handler_);
+  hwnd_ = CreateWindowEx(options.ex_style, TestWindowClass(), options.title, options.style, r.left, r.top,
+                         r.right - r.left, r.bottom - r.top, options.parent, options.menu, nullptr, &handler_);
 }
 
 TestWindow::~TestWindow() {

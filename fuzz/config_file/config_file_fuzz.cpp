@@ -55,7 +55,8 @@ void BeamFuzzMakeSeeds(const std::filesystem::path& folder) {
   // The defaults name the harness's scratch folder; seeds name a fixed one.
   std::string defaults = fuzz_kit::MorvaneHarness::Get().default_config();
   const std::string scratch = fuzz_kit::MorvaneHarness::Get().folder().string();
-  for (std::size_t at; (at = defaults.find(scratch)) != std::string::npos;) defaults.replace(at, scratch.size(), "/opt/zev");
+  for (std::size_t at; (at = defaults.find(scratch)) != std::string::npos;)
+    defaults.replace(at, scratch.size(), "/opt/zev");
   const auto seed = [&](const char* name, const std::string& text) {
     fuzz_kit::WriteSeed(folder, name, std::string(4, '\0') + text);
   };

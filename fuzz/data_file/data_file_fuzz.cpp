@@ -62,8 +62,8 @@ void BeamFuzzMakeSeeds(const std::filesystem::path& folder) {
     return std::string{static_cast<char>(mode), '\0', '\0', '\0', '\0'} + file;
   };
   fuzz_kit::WriteSeed(folder, "letter-a", with_mode(1, letter("A,4,3,3,1f,2e,9.9,0,1.5,100,2", 12)));
-  fuzz_kit::WriteSeed(folder, "letter-c-two", with_mode(3, letter("C,2,2,14,0,0,4.65,1,0,0,0", 4) +
-                                                              letter("C,2,2,14,0,0,4.65,1,0,0,0", 4)));
+  fuzz_kit::WriteSeed(folder, "letter-c-two",
+                      with_mode(3, letter("C,2,2,14,0,0,4.65,1,0,0,0", 4) + letter("C,2,2,14,0,0,4.65,1,0,0,0", 4)));
   fuzz_kit::WriteSeed(folder, "letter-short", with_mode(1, "B,640,480,1"));
   // A frame file of an earlier release whose camera the user adopts.
   std::string old(kOldHeaderArea, '\0');

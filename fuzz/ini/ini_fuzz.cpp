@@ -120,7 +120,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Where the data behind a block starts (npos when the text has no NUL or its
@@ -221,14 +222,18 @@ void BeamFuzzMakeSeeds(const std::filesystem::path& folder) {
   block.resize(64, '\0');
   const std::string frames = "[Header]\r\nVersion=f3.00\r\n" + std::string(16, '\x7F');
   const Seed kSeeds[] = {
-      {"config", {{OpCode::kRead, "Camera", "PixelBits", "", 32}, {OpCode::kSet, "M\xB2", "ZFix", " 170 ", 0}},
+      {"config",
+       {{OpCode::kRead, "Camera", "PixelBits", "", 32}, {OpCode::kSet, "M\xB2", "ZFix", " 170 ", 0}},
        "[Camera]\r\nPixelBits=12\r\nEmpty=\r\n[M\xB2]\r\nZFix=165\r\n"},
-      {"lists", {{OpCode::kList, "", "", "", 7}, {OpCode::kList, "A", "", "", 6}},
+      {"lists",
+       {{OpCode::kList, "", "", "", 7}, {OpCode::kList, "A", "", "", 6}},
        "[A]\r\nx=1\r\ny = 2\r\n[b]\r\nz=3\r\n[a]\r\nx=9\r\n"},
       {"numbers", {{OpCode::kReadInt, "A", "n", "", 0}, {OpCode::kReadInt, "A", "m", "", 0}}, "[A]\nn=123abc\nm=-4\n"},
-      {"removals", {{OpCode::kRemoveKey, "A", "x", "", 0}, {OpCode::kRemoveSection, "b", "", "", 0}},
+      {"removals",
+       {{OpCode::kRemoveKey, "A", "x", "", 0}, {OpCode::kRemoveSection, "b", "", "", 0}},
        "; comment\r\n[A]\r\nx=1\r\n\r\n[B]\r\nz=3\r\n"},
-      {"block", {{OpCode::kSet, "MainForm", "Gain", "12", 0}, {OpCode::kRead, "Header", "Version", "", 16}},
+      {"block",
+       {{OpCode::kSet, "MainForm", "Gain", "12", 0}, {OpCode::kRead, "Header", "Version", "", 16}},
        block + frames},
       {"block-full", {{OpCode::kSet, "A", "x", "1234", 0}}, std::string("[A]\r\nx=1\r\n\0\0\0", 13) + frames},
       {"new-file", {{OpCode::kSet, "New", "key", "value", 0}, {OpCode::kSet, "New", "other", "", 0}}, ""},

@@ -32,10 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t version = in.Take<std::uint8_t>();
   const std::span<const std::uint8_t> area = in.TakeBytes(kOldHeaderArea);
   switch (version % 4) {
-    case 0: Convert<ZEVFileHeader290>(area); break;
-    case 1: Convert<ZEVFileHeader300>(area); break;
-    case 2: Convert<ZEVFileHeader301>(area); break;
-    default: Convert<ZEVFileHeader302>(area); break;
+    case 0:
+      Convert<ZEVFileHeader290>(area);
+      break;
+    case 1:
+      Convert<ZEVFileHeader300>(area);
+      break;
+    case 2:
+      Convert<ZEVFileHeader301>(area);
+      break;
+    default:
+      Convert<ZEVFileHeader302>(area);
+      break;
   }
   return 0;
 }

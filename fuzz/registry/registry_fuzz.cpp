@@ -42,7 +42,8 @@ void CheckRoundTrip(const std::string& text) {
   const std::string formatted = tree::FormatRegistryText(*root, "HKEY_CURRENT_USER");
   const std::unique_ptr<tree::RegistryKey> again = tree::ParseRegistryText(formatted);
   if (!again) fuzz_kit::Fail("the store's own text is refused by its reader");
-  if (tree::FormatRegistryText(*again, "HKEY_CURRENT_USER") != formatted) fuzz_kit::Fail("the text does not round-trip");
+  if (tree::FormatRegistryText(*again, "HKEY_CURRENT_USER") != formatted)
+    fuzz_kit::Fail("the text does not round-trip");
 }
 
 bool Readable() {
@@ -154,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<Op> ops = TakeOps(in);
   const std::string text = in.TakeRest();
   CheckRoundTrip(text);
-  std::ofstream(store, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
+  std::ofstream(store, std::ios::binary | std::ios::trunc)
+      .write(text.data(), static_cast<std::streamsize>(text.size()));
   const bool readable = Readable();
   for (const Op& op : ops) {
     Run(op, readable);
@@ -180,16 +182,24 @@ void BeamFuzzMakeSeeds(const std::filesystem::path& folder) {
       "[SOFTWARE\\Quorveld\\ZevM2\\0042]\n";
   const Seed kSeeds[] = {
       {"walk", {{OpCode::kWalk, "", "", 0, "", 40}, {OpCode::kWalk, "", "", 0, "", 3}}, kStore},
-      {"set", {{OpCode::kSet, "SOFTWARE\\Quorveld\\ZevM2", "Demo", REG_DWORD, "\x02\0\0\0", 0},
-               {OpCode::kQuery, "SOFTWARE\\Quorveld\\ZevM2", "Config", 0, "", 4}}, kStore},
-      {"odd-types", {{OpCode::kSet, "A", "t", 0xA0000000, "ab", 0}, {OpCode::kSet, "A", "u", REG_SZ, "x\"\\%]", 0}},
+      {"set",
+       {{OpCode::kSet, "SOFTWARE\\Quorveld\\ZevM2", "Demo", REG_DWORD, "\x02\0\0\0", 0},
+        {OpCode::kQuery, "SOFTWARE\\Quorveld\\ZevM2", "Config", 0, "", 4}},
+       kStore},
+      {"odd-types",
+       {{OpCode::kSet, "A", "t", 0xA0000000, "ab", 0}, {OpCode::kSet, "A", "u", REG_SZ, "x\"\\%]", 0}},
        ""},
-      {"root-values", {{OpCode::kSetOnRoot, "", "OnTheRoot", REG_DWORD, "\x09\0\0\0", 0},
-                       {OpCode::kSetOnRoot, "", "", REG_SZ, "default", 0}}, "[A]\n\"w\"=sz:\"\"\n"},
-      {"escaped-names", {{OpCode::kSet, "x", "y", REG_BINARY, "z", 0}, {OpCode::kWalk, "", "", 0, "", 64}},
+      {"root-values",
+       {{OpCode::kSetOnRoot, "", "OnTheRoot", REG_DWORD, "\x09\0\0\0", 0},
+        {OpCode::kSetOnRoot, "", "", REG_SZ, "default", 0}},
+       "[A]\n\"w\"=sz:\"\"\n"},
+      {"escaped-names",
+       {{OpCode::kSet, "x", "y", REG_BINARY, "z", 0}, {OpCode::kWalk, "", "", 0, "", 64}},
        "[Soft%5cware%25%5d]\n\"n\\\\\\\"\\x01\"=sz:\"\"\n[%5c]\n"},
-      {"deletes", {{OpCode::kDeleteValue, "SOFTWARE\\Quorveld\\ZevM2", "Blob", 0, "", 0},
-                   {OpCode::kDeleteKey, "SOFTWARE\\Quorveld\\ZevM2", "0042", 0, "", 0}}, kStore},
+      {"deletes",
+       {{OpCode::kDeleteValue, "SOFTWARE\\Quorveld\\ZevM2", "Blob", 0, "", 0},
+        {OpCode::kDeleteKey, "SOFTWARE\\Quorveld\\ZevM2", "0042", 0, "", 0}},
+       kStore},
       {"corrupt", {{OpCode::kSet, "A", "b", REG_DWORD, "1234", 0}}, "[SOFTWARE]\ngarbage line\n"},
   };
   for (const Seed& seed : kSeeds) {

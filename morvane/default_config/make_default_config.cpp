@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "morvane/config.h"
+#include "morvane/config/config.h"
 #include "platform/win/ini_profile.h"
 
 int main(int argc, char** argv) {
@@ -42,6 +42,17 @@ int main(int argc, char** argv) {
   {
     TConfig config(nullptr, nullptr, nullptr, program_folder.c_str(), true);
     config.DefaultConfig();
+    // The defaults are stored group by group, the capture window before the
+    // camera window it lies in; the file holds them as a load would make them
+    // consistent (a capture window outside the camera's is moved into it).
+    CameraStruct camera = config.GetCamera();
+    CameraSpecialStruct special = config.GetCameraSpecial();
+    CaptureStruct capture = config.GetCapture();
+    if (config.CheckConfig(camera, special, capture)) {
+      config.SetCamera(camera, false);
+      config.SetCameraSpecial(special);
+      config.SetCapture(capture);
+    }
     saved = config.SaveConfig(file.c_str());
   }
   // The camera folder follows the program folder wherever it is installed:

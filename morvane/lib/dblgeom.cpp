@@ -16,9 +16,7 @@ std::int32_t TruncateToInt(double value) {
 
 }  // namespace morvane
 
-POINT TDblPoint::Round() const {
-  return POINT{morvane::TruncateToInt(x + 0.5), morvane::TruncateToInt(y + 0.5)};
-}
+POINT TDblPoint::Round() const { return POINT{morvane::TruncateToInt(x + 0.5), morvane::TruncateToInt(y + 0.5)}; }
 
 TDblRect& TDblRect::Normalize() {
   if (left > right) Swap(left, right);

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "morvane/app_settings.h"
-#include "morvane/ranges.h"
+#include "morvane/records/app_settings.h"
+#include "morvane/records/ranges.h"
 #include "platform/win/memory.h"
 
 namespace {
@@ -29,11 +29,10 @@ std::int32_t ToInt(std::uint64_t value) {
 }  // namespace
 
 DEFINE_RESPONSE_TABLE1(TRemote, TConfig)
-  EV_MESSAGE(morvane::kInitDone, CcInitDone),
-END_RESPONSE_TABLE;
+EV_MESSAGE(morvane::kInitDone, CcInitDone), END_RESPONSE_TABLE;
 
-TRemote::TRemote(morvane::MDIClientServices* client, TWindow* mainWindow,
-                 morvane::BottomStatusBarServices* statusBar, const char* exePath)
+TRemote::TRemote(morvane::MDIClientServices* client, TWindow* mainWindow, morvane::BottomStatusBarServices* statusBar,
+                 const char* exePath)
     : TConfig(client, mainWindow, statusBar, exePath, true) {
   InitConfig();
 }

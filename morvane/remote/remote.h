@@ -16,7 +16,8 @@
 
 #include <cstdint>
 
-#include "morvane/config.h"
+#include "morvane/config/config.h"
+#include "morvane/records/messages.h"
 
 class TRemote : public virtual TConfig {
  public:
@@ -54,15 +55,8 @@ class TRemote : public virtual TConfig {
   void ErrorMessage(std::int32_t code, const char* text);
 
  protected:
-  bool inRemote = false;               // a remote command is being executed
+  bool inRemote = false;                // a remote command is being executed
   ErrorMsgFunction ErrorMsg = nullptr;  // the library's report function
 
   DECLARE_RESPONSE_TABLE(TRemote);
 };
-
-namespace morvane {
-
-// Posted by the MDI client once it has built its objects.
-inline constexpr UINT kInitDone = 0x1410;
-
-}  // namespace morvane

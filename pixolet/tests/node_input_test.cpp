@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pixolet/tests/loaded_node.h"
 #include "pixolet/tests/packed_dib_builder.h"
 #include "platform/lvhost/arrays.h"
 #include "platform/lvhost/handle.h"
@@ -27,37 +28,15 @@ std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size)
   return bytes;
 }
 
-class NodeInputTest : public ::testing::Test {
+class NodeInputTest : public pixolet_test::LoadedNodeTest {
  protected:
-  static void SetUpTestSuite() {
-    lvhost::NodeOpenResult opened = lvhost::NodeLibrary::Open(PIXOLET_LIBRARY);
-    ASSERT_NE(opened.node, nullptr) << opened.error;
-    node_ = opened.node.release();
-  }
-  static void TearDownTestSuite() {
-    delete node_;
-    node_ = nullptr;
-  }
-  void SetUp() override { ASSERT_NE(node_, nullptr); }
-
   // Runs the node and checks that a refused input left both outputs empty.
-  void ExpectRun(lvhost::UHandle input, lvhost::MgErr error) {
-    lvhost::OwnedHandle pixels = lvhost::NewArrayHandle(2);
-    lvhost::OwnedHandle colours = lvhost::NewArrayHandle(1);
-    EXPECT_EQ(node_->Run(input, pixels.get(), colours.get()), error);
-    if (error == 0) return;
-    EXPECT_EQ(lvhost::HandleSize(pixels.get()), 8u);
-    EXPECT_EQ(lvhost::HandleSize(colours.get()), 4u);
-    const auto sizes = lvhost::ReadU8Array2D(pixels.get());
-    ASSERT_TRUE(sizes);
-    EXPECT_EQ(sizes->rows, 0);
-    EXPECT_EQ(sizes->columns, 0);
+  static void ExpectRun(lvhost::UHandle input, lvhost::MgErr error) {
+    const Outputs outputs = Run(input);
+    EXPECT_EQ(outputs.error, error);
+    if (error != 0) ExpectUntouched(outputs);
   }
-
-  static lvhost::NodeLibrary* node_;
 };
-
-lvhost::NodeLibrary* NodeInputTest::node_ = nullptr;
 
 TEST_F(NodeInputTest, RefusesStringsThatDoNotHoldWhatTheirHeaderSays) {
   const auto four_by_three = MakePackedDib({.width = 4, .height = -3}, CountingPixels(12));

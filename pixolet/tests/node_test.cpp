@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pixolet/tests/loaded_node.h"
 #include "pixolet/tests/packed_dib_builder.h"
 #include "platform/lvhost/arrays.h"
 #include "platform/lvhost/handle.h"
@@ -17,48 +18,7 @@ namespace {
 using pixolet_test::DibShape;
 using pixolet_test::MakePackedDib;
 
-class NodeTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    lvhost::NodeOpenResult opened = lvhost::NodeLibrary::Open(PIXOLET_LIBRARY);
-    ASSERT_NE(opened.node, nullptr) << opened.error;
-    node_ = opened.node.release();
-  }
-  static void TearDownTestSuite() {
-    delete node_;
-    node_ = nullptr;
-  }
-
-  void SetUp() override { ASSERT_NE(node_, nullptr); }
-
-  struct Outputs {
-    lvhost::MgErr error;
-    lvhost::OwnedHandle pixels;
-    lvhost::OwnedHandle colours;
-  };
-
-  static Outputs Run(const std::vector<std::uint8_t>& bytes) {
-    lvhost::OwnedHandle input = lvhost::NewStringHandle(bytes);
-    Outputs outputs{0, lvhost::NewArrayHandle(2), lvhost::NewArrayHandle(1)};
-    outputs.error = node_->Run(input.get(), outputs.pixels.get(), outputs.colours.get());
-    return outputs;
-  }
-
-  static void ExpectUntouched(const Outputs& outputs) {
-    EXPECT_EQ(lvhost::HandleSize(outputs.pixels.get()), 8u);
-    EXPECT_EQ(lvhost::HandleSize(outputs.colours.get()), 4u);
-    const auto pixels = lvhost::ReadU8Array2D(outputs.pixels.get());
-    const auto colours = lvhost::ReadU32Array1D(outputs.colours.get());
-    ASSERT_TRUE(pixels && colours);
-    EXPECT_EQ(pixels->rows, 0);
-    EXPECT_EQ(pixels->columns, 0);
-    EXPECT_TRUE(colours->empty());
-  }
-
-  static lvhost::NodeLibrary* node_;
-};
-
-lvhost::NodeLibrary* NodeTest::node_ = nullptr;
+class NodeTest : public pixolet_test::LoadedNodeTest {};
 
 TEST_F(NodeTest, HeaderRecordHoldsItsFiveWordsAndTheEntryTable) {
   std::uint8_t bytes[sizeof(lvhost::NodeHeader)];
@@ -106,7 +66,7 @@ TEST_F(NodeTest, PixelsKeepTheirStoredOrder) {
       {4, -3, 3},  // top-down bitmap
       {3, 2, 2},   // bottom-up: the bottom row stays first
       {1, 1, 1},
-      {0, 5, 5},   // no columns: an empty but well-formed array
+      {0, 5, 5},  // no columns: an empty but well-formed array
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
@@ -141,7 +101,8 @@ TEST_F(NodeTest, PaletteEntriesBecomeLittleEndianWords) {
 }
 
 TEST_F(NodeTest, AnotherHeaderSizeGivesNoErrorAndNoOutput) {
-  Outputs outputs = Run(MakePackedDib({.width = 4, .height = -3, .header_size = 108}, pixolet_test::CountingPixels(12)));
+  Outputs outputs =
+      Run(MakePackedDib({.width = 4, .height = -3, .header_size = 108}, pixolet_test::CountingPixels(12)));
   EXPECT_EQ(outputs.error, 0);
   ExpectUntouched(outputs);
 }
@@ -172,7 +133,8 @@ TEST_F(NodeTest, RunsOnSeveralThreadsAtOnce) {
   std::vector<int> good(kThreads, 0);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t, &good] {
-      const auto stored = pixolet_test::CountingPixels(static_cast<std::size_t>(t + 1) * 7, static_cast<std::uint8_t>(t));
+      const auto stored =
+          pixolet_test::CountingPixels(static_cast<std::size_t>(t + 1) * 7, static_cast<std::uint8_t>(t));
       const auto bytes = MakePackedDib({.width = 7, .height = t + 1}, stored);
       for (int run = 0; run < kRuns; ++run) {
         Outputs outputs = Run(bytes);

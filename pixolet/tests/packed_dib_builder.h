@@ -41,7 +41,8 @@ inline std::vector<std::uint8_t> MakePackedDib(const DibShape& shape, const std:
   return bytes;
 }
 
-inline void SetPaletteEntry(std::vector<std::uint8_t>& bytes, int index, std::array<std::uint8_t, 4> blue_green_red_reserved) {
+inline void SetPaletteEntry(std::vector<std::uint8_t>& bytes, int index,
+                            std::array<std::uint8_t, 4> blue_green_red_reserved) {
   std::memcpy(bytes.data() + 40 + 4 * index, blue_green_red_reserved.data(), 4);
 }
 

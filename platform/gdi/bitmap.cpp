@@ -24,8 +24,7 @@ HBITMAP Insert(std::shared_ptr<gdi::Surface> surface) {
 
 std::shared_ptr<gdi::Surface8> Indexed(gdi::internal::DeviceContext& dc) {
   gdi::Surface* s = dc.surface();
-  if (dc.dc_kind() != gdi::internal::DcKind::kMemory || s == nullptr ||
-      s->format() != gdi::PixelFormat::kIndexed8) {
+  if (dc.dc_kind() != gdi::internal::DcKind::kMemory || s == nullptr || s->format() != gdi::PixelFormat::kIndexed8) {
     return nullptr;
   }
   return std::static_pointer_cast<gdi::Surface8>(dc.surface_ref());
@@ -33,8 +32,7 @@ std::shared_ptr<gdi::Surface8> Indexed(gdi::internal::DeviceContext& dc) {
 
 }  // namespace
 
-HBITMAP CreateDIBSection(HDC dc_handle, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
-                         DWORD offset) {
+HBITMAP CreateDIBSection(HDC dc_handle, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset) {
   if (bits != nullptr) *bits = nullptr;
   if (info == nullptr || section != nullptr || offset != 0 || info->bmiHeader.biSize < 40 ||
       info->bmiHeader.biPlanes != 1 || info->bmiHeader.biCompression != BI_RGB ||

@@ -66,8 +66,7 @@ inline constexpr UINT DIB_PAL_COLORS = 1;  // bmiColors holds WORD indexes into 
 // DIB_PAL_COLORS each entry is the DC's palette entry its WORD names (black when
 // out of range). `section` and `offset` (file mappings) must be null and 0.
 // Null with ERROR_INVALID_PARAMETER for any other format or a zero size.
-HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
-                         DWORD offset);
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 
 // A bitmap in the format of the DC's surface: 32 bits for a display DC or a
 // memory DC holding a 32-bit bitmap; 8 bits with the same colour table for a

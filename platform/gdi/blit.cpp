@@ -62,8 +62,8 @@ BOOL PatBlt(HDC dest, int x, int y, int width, int height, DWORD rop) {
   return Pattern(*dc, x, y, width, height, rop);
 }
 
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y,
-                int source_width, int source_height, DWORD rop) {
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y, int source_width,
+                int source_height, DWORD rop) {
   auto to = gdi::internal::FindDc(dest);
   if (!to) return Fail(ERROR_INVALID_HANDLE);
   if (!gdi::internal::RopUsesSource(rop)) return Pattern(*to, x, y, width, height, rop);

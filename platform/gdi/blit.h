@@ -32,15 +32,13 @@ inline constexpr int HALFTONE = 4;
 int SetStretchBltMode(HDC dc, int mode);
 int GetStretchBltMode(HDC dc);
 
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y,
-            DWORD rop);
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y,
-                int source_width, int source_height, DWORD rop);
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y, DWORD rop);
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y, int source_width,
+                int source_height, DWORD rop);
 BOOL PatBlt(HDC dest, int x, int y, int width, int height, DWORD rop);
 
 // Copies from DIB memory described by `info` (8 or 32 bits). As in Win32, the
 // source rectangle of a bottom-up DIB counts its rows from the bottom. Returns
 // the number of source rows, 0 on failure.
-int StretchDIBits(HDC dest, int x, int y, int width, int height, int source_x, int source_y,
-                  int source_width, int source_height, const void* bits, const BITMAPINFO* info, UINT usage,
-                  DWORD rop);
+int StretchDIBits(HDC dest, int x, int y, int width, int height, int source_x, int source_y, int source_width,
+                  int source_height, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);

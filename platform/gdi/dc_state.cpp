@@ -28,51 +28,59 @@ T Exchange(HDC dc_handle, T failure, Read read, Change change) {
 
 int SetROP2(HDC dc, int mode) {
   if (mode < R2_BLACK || mode > R2_WHITE) return 0;
-  return Exchange<int>(dc, 0, [](auto& c) { return c.rop2; }, [&](auto& c) { c.rop2 = mode; });
+  return Exchange<int>(
+      dc, 0, [](auto& c) { return c.rop2; }, [&](auto& c) { c.rop2 = mode; });
 }
 int GetROP2(HDC dc) {
-  return Exchange<int>(dc, 0, [](auto& c) { return c.rop2; }, [](auto&) {});
+  return Exchange<int>(
+      dc, 0, [](auto& c) { return c.rop2; }, [](auto&) {});
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF colour) {
-  return Exchange<COLORREF>(dc, CLR_INVALID, [](auto& c) { return c.bk_colour; },
-                            [&](auto& c) { c.bk_colour = colour; });
+  return Exchange<COLORREF>(
+      dc, CLR_INVALID, [](auto& c) { return c.bk_colour; }, [&](auto& c) { c.bk_colour = colour; });
 }
 COLORREF GetBkColor(HDC dc) {
-  return Exchange<COLORREF>(dc, CLR_INVALID, [](auto& c) { return c.bk_colour; }, [](auto&) {});
+  return Exchange<COLORREF>(
+      dc, CLR_INVALID, [](auto& c) { return c.bk_colour; }, [](auto&) {});
 }
 
 int SetBkMode(HDC dc, int mode) {
   if (mode != TRANSPARENT && mode != OPAQUE) return 0;
-  return Exchange<int>(dc, 0, [](auto& c) { return c.bk_mode; }, [&](auto& c) { c.bk_mode = mode; });
+  return Exchange<int>(
+      dc, 0, [](auto& c) { return c.bk_mode; }, [&](auto& c) { c.bk_mode = mode; });
 }
 int GetBkMode(HDC dc) {
-  return Exchange<int>(dc, 0, [](auto& c) { return c.bk_mode; }, [](auto&) {});
+  return Exchange<int>(
+      dc, 0, [](auto& c) { return c.bk_mode; }, [](auto&) {});
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF colour) {
-  return Exchange<COLORREF>(dc, CLR_INVALID, [](auto& c) { return c.text_colour; },
-                            [&](auto& c) { c.text_colour = colour; });
+  return Exchange<COLORREF>(
+      dc, CLR_INVALID, [](auto& c) { return c.text_colour; }, [&](auto& c) { c.text_colour = colour; });
 }
 COLORREF GetTextColor(HDC dc) {
-  return Exchange<COLORREF>(dc, CLR_INVALID, [](auto& c) { return c.text_colour; }, [](auto&) {});
+  return Exchange<COLORREF>(
+      dc, CLR_INVALID, [](auto& c) { return c.text_colour; }, [](auto&) {});
 }
 
 UINT SetTextAlign(HDC dc, UINT align) {
-  return Exchange<UINT>(dc, GDI_ERROR, [](auto& c) { return c.text_align; },
-                        [&](auto& c) { c.text_align = align; });
+  return Exchange<UINT>(
+      dc, GDI_ERROR, [](auto& c) { return c.text_align; }, [&](auto& c) { c.text_align = align; });
 }
 UINT GetTextAlign(HDC dc) {
-  return Exchange<UINT>(dc, GDI_ERROR, [](auto& c) { return c.text_align; }, [](auto&) {});
+  return Exchange<UINT>(
+      dc, GDI_ERROR, [](auto& c) { return c.text_align; }, [](auto&) {});
 }
 
 int SetStretchBltMode(HDC dc, int mode) {
   if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
-  return Exchange<int>(dc, 0, [](auto& c) { return c.stretch_mode; },
-                       [&](auto& c) { c.stretch_mode = mode; });
+  return Exchange<int>(
+      dc, 0, [](auto& c) { return c.stretch_mode; }, [&](auto& c) { c.stretch_mode = mode; });
 }
 int GetStretchBltMode(HDC dc) {
-  return Exchange<int>(dc, 0, [](auto& c) { return c.stretch_mode; }, [](auto&) {});
+  return Exchange<int>(
+      dc, 0, [](auto& c) { return c.stretch_mode; }, [](auto&) {});
 }
 
 int GetDeviceCaps(HDC dc, int index) {

@@ -95,7 +95,8 @@ int DrawTextA(HDC handle, LPCSTR text, int length, RECT* rect, UINT format) {
   const FontFace& face = *face_ref;
   const std::string_view all(text, length < 0 ? std::strlen(text) : static_cast<std::size_t>(length));
   const int line_height = face.metrics().tmHeight;
-  const int tab_width = (format & DT_EXPANDTABS) != 0 ? 8 * std::max(1, static_cast<int>(face.metrics().tmAveCharWidth)) : 0;
+  const int tab_width =
+      (format & DT_EXPANDTABS) != 0 ? 8 * std::max(1, static_cast<int>(face.metrics().tmAveCharWidth)) : 0;
   const int box_width = rect->right - rect->left;
 
   std::vector<Line> lines;
@@ -104,7 +105,8 @@ int DrawTextA(HDC handle, LPCSTR text, int length, RECT* rect, UINT format) {
   }
   if (all.empty()) lines.clear();
   int widest = 0;
-  for (const Line& line : lines) widest = std::max(widest, gdi::internal::RunWidth(face, TextRun{line.text, tab_width}));
+  for (const Line& line : lines)
+    widest = std::max(widest, gdi::internal::RunWidth(face, TextRun{line.text, tab_width}));
   const int height = static_cast<int>(lines.size()) * line_height;
 
   if ((format & DT_CALCRECT) != 0) {

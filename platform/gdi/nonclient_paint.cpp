@@ -4,13 +4,16 @@
 // lines and triangles in the system colours.
 #include "platform/gdi/internal/nonclient_paint.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "platform/gdi/colour.h"
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/edges.h"
 #include "platform/gdi/internal/rect_list.h"
 #include "platform/gdi/lines.h"
+#include "platform/gdi/nonclient_painter.h"
 #include "platform/gdi/pen_brush.h"
 #include "platform/gdi/region.h"
 #include "platform/gdi/shapes.h"
@@ -31,25 +34,9 @@ void Fill(HDC dc, const RECT& r, int colour) {
   if (!Empty(r)) FillRect(dc, &r, GetSysColorBrush(colour));
 }
 
-// A one-pixel ring: `top_left` on the top and left edges, `bottom_right` on the
-// others.
-void Ring(HDC dc, const RECT& r, int top_left, int bottom_right) {
-  if (Empty(r)) return;
-  Fill(dc, RECT{r.left, r.top, r.right - 1, r.top + 1}, top_left);
-  Fill(dc, RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, top_left);
-  Fill(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, bottom_right);
-  Fill(dc, RECT{r.right - 1, r.top, r.right, r.bottom - 1}, bottom_right);
-}
+void RaisedEdge(HDC dc, RECT r) { DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_SOFT); }
 
-void RaisedEdge(HDC dc, const RECT& r) {
-  Ring(dc, r, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW);
-  Ring(dc, Inset(r, 1), COLOR_3DLIGHT, COLOR_BTNSHADOW);
-}
-
-void SunkenEdge(HDC dc, const RECT& r) {
-  Ring(dc, r, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
-  Ring(dc, Inset(r, 1), COLOR_3DDKSHADOW, COLOR_3DLIGHT);
-}
+void SunkenEdge(HDC dc, RECT r) { DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT); }
 
 // The area between `outer` and `inner`.
 void FillBetween(HDC dc, const RECT& outer, const RECT& inner, int colour) {
@@ -69,40 +56,19 @@ void Line(HDC dc, int x0, int y0, int x1, int y1) {
   LineTo(dc, x1, y1);
 }
 
-enum class Arrow { kUp, kDown, kLeft, kRight };
-
-void ArrowButton(HDC dc, const RECT& r, Arrow arrow) {
-  Button(dc, r);
-  const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-  POINT p[3];
-  switch (arrow) {
-    case Arrow::kUp:
-      p[0] = {cx - 4, cy + 2}, p[1] = {cx + 4, cy + 2}, p[2] = {cx, cy - 2};
-      break;
-    case Arrow::kDown:
-      p[0] = {cx - 4, cy - 2}, p[1] = {cx + 4, cy - 2}, p[2] = {cx, cy + 2};
-      break;
-    case Arrow::kLeft:
-      p[0] = {cx + 2, cy - 4}, p[1] = {cx + 2, cy + 4}, p[2] = {cx - 2, cy};
-      break;
-    case Arrow::kRight:
-      p[0] = {cx - 2, cy - 4}, p[1] = {cx - 2, cy + 4}, p[2] = {cx + 2, cy};
-      break;
-  }
-  Polygon(dc, p, 3);
-}
+void ArrowButton(HDC dc, RECT r, UINT arrow) { DrawFrameControl(dc, &r, DFC_SCROLL, arrow); }
 
 void PaintScrollBar(HDC dc, const RECT& r, bool vertical) {
   if (Empty(r)) return;
   Fill(dc, r, COLOR_SCROLLBAR);
   if (vertical) {
     const LONG side = r.right - r.left;
-    ArrowButton(dc, RECT{r.left, r.top, r.right, r.top + side}, Arrow::kUp);
-    ArrowButton(dc, RECT{r.left, r.bottom - side, r.right, r.bottom}, Arrow::kDown);
+    ArrowButton(dc, RECT{r.left, r.top, r.right, r.top + side}, DFCS_SCROLLUP);
+    ArrowButton(dc, RECT{r.left, r.bottom - side, r.right, r.bottom}, DFCS_SCROLLDOWN);
   } else {
     const LONG side = r.bottom - r.top;
-    ArrowButton(dc, RECT{r.left, r.top, r.left + side, r.bottom}, Arrow::kLeft);
-    ArrowButton(dc, RECT{r.right - side, r.top, r.right, r.bottom}, Arrow::kRight);
+    ArrowButton(dc, RECT{r.left, r.top, r.left + side, r.bottom}, DFCS_SCROLLLEFT);
+    ArrowButton(dc, RECT{r.right - side, r.top, r.right, r.bottom}, DFCS_SCROLLRIGHT);
   }
 }
 
@@ -148,8 +114,8 @@ void PaintCaptionBoxes(HDC dc, HWND hwnd, const winlayer::NonClientLayout& layou
 }
 
 HFONT CaptionFont() {
-  static const HFONT font = CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
-                                        VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+  static const HFONT font =
+      CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
   return font;
 }
 
@@ -196,8 +162,10 @@ void PaintBorders(HDC dc, HWND hwnd, const winlayer::NonClientLayout& layout) {
     SunkenEdge(dc, around);
     around = Inset(around, 2);
   }
-  if (ex_style & WS_EX_STATICEDGE) Ring(dc, around, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+  if (ex_style & WS_EX_STATICEDGE) DrawEdge(dc, &around, BDR_SUNKENOUTER, BF_RECT);
 }
+
+std::atomic<NonClientPainter> ui_painter{nullptr};
 
 }  // namespace
 
@@ -214,8 +182,15 @@ void PaintNonClient(HWND hwnd, HDC dc) {
   PaintScrollBar(dc, layout.vertical_scroll, true);
   PaintScrollBar(dc, layout.horizontal_scroll, false);
   Fill(dc, layout.size_box, COLOR_BTNFACE);
+  if (const NonClientPainter painter = ui_painter.load(std::memory_order_acquire)) painter(hwnd, dc, layout);
   SelectObject(dc, old_brush);
   SelectObject(dc, old_pen);
 }
 
 }  // namespace gdi::internal
+
+namespace gdi {
+
+void SetNonClientPainter(NonClientPainter painter) { internal::ui_painter.store(painter, std::memory_order_release); }
+
+}  // namespace gdi

@@ -22,8 +22,7 @@ HGDIOBJ Swap(gdi::internal::Selection<T>& slot, HGDIOBJ handle, std::shared_ptr<
   return previous;
 }
 
-HGDIOBJ SelectBitmap(gdi::internal::DeviceContext& dc, HGDIOBJ handle,
-                     const std::shared_ptr<BitmapObject>& bitmap) {
+HGDIOBJ SelectBitmap(gdi::internal::DeviceContext& dc, HGDIOBJ handle, const std::shared_ptr<BitmapObject>& bitmap) {
   if (dc.dc_kind() != gdi::internal::DcKind::kMemory) return nullptr;
   if (bitmap == dc.bitmap.object) return handle;
   if (!bitmap->stock() && bitmap->selected_into != nullptr) return nullptr;  // in another DC
@@ -57,8 +56,7 @@ HGDIOBJ SelectObject(HDC dc_handle, HGDIOBJ handle) {
     case ObjectKind::kBitmap:
       return SelectBitmap(*dc, handle, std::static_pointer_cast<BitmapObject>(object));
     case ObjectKind::kRegion:
-      return reinterpret_cast<HGDIOBJ>(
-          static_cast<std::intptr_t>(SelectClipRgn(dc_handle, static_cast<HRGN>(handle))));
+      return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(SelectClipRgn(dc_handle, static_cast<HRGN>(handle))));
     case ObjectKind::kPalette:  // SelectPalette's job
     case ObjectKind::kDc:
       break;
@@ -139,8 +137,7 @@ DWORD GetObjectType(HGDIOBJ handle) {
     case ObjectKind::kRegion:
       return OBJ_REGION;
     case ObjectKind::kDc:
-      return std::static_pointer_cast<gdi::internal::DeviceContext>(object)->dc_kind() ==
-                     gdi::internal::DcKind::kMemory
+      return std::static_pointer_cast<gdi::internal::DeviceContext>(object)->dc_kind() == gdi::internal::DcKind::kMemory
                  ? OBJ_MEMDC
                  : OBJ_DC;
   }

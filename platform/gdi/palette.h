@@ -23,9 +23,9 @@ struct PALETTEENTRY {
 static_assert(sizeof(PALETTEENTRY) == 4);
 
 struct LOGPALETTE {
-  WORD palVersion;                // +0: 0x300
-  WORD palNumEntries;             // +2
-  PALETTEENTRY palPalEntry[1];    // +4: palNumEntries entries follow
+  WORD palVersion;              // +0: 0x300
+  WORD palNumEntries;           // +2
+  PALETTEENTRY palPalEntry[1];  // +4: palNumEntries entries follow
 };
 static_assert(offsetof(LOGPALETTE, palPalEntry) == 4);
 #pragma pack(pop)

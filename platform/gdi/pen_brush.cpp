@@ -11,7 +11,8 @@ HPEN CreatePen(int style, int width, COLORREF colour) {
   if (style == PS_INSIDEFRAME) style = PS_SOLID;
   // Wide pens are solid, as CreatePen makes them.
   if (width > 1 && style != PS_NULL) style = PS_SOLID;
-  return gdi::internal::InsertAs<HPEN>(std::make_shared<gdi::internal::PenObject>(style, width < 0 ? 1 : width, colour));
+  return gdi::internal::InsertAs<HPEN>(
+      std::make_shared<gdi::internal::PenObject>(style, width < 0 ? 1 : width, colour));
 }
 
 HBRUSH CreateSolidBrush(COLORREF colour) {

@@ -50,8 +50,8 @@ bool WritePng(const Surface& surface, const std::filesystem::path& path) {
       }
     }
   }
-  const int ok = png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0,
-                                         colormap.empty() ? nullptr : colormap.data());
+  const int ok =
+      png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, colormap.empty() ? nullptr : colormap.data());
   if (ok == 0) {
     png_image_free(&image);
     SetLastError(ERROR_WRITE_FAULT);

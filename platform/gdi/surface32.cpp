@@ -6,14 +6,12 @@ std::shared_ptr<Surface32> Surface32::Create(int width, int height, RowOrder ord
   return std::shared_ptr<Surface32>(new Surface32(width, height, order));
 }
 
-std::unique_ptr<Surface32> Surface32::Borrow(int width, int height, RowOrder order,
-                                             const std::uint8_t* memory) {
+std::unique_ptr<Surface32> Surface32::Borrow(int width, int height, RowOrder order, const std::uint8_t* memory) {
   // Borrowed sources are only ever read.
   return std::unique_ptr<Surface32>(new Surface32(width, height, order, const_cast<std::uint8_t*>(memory)));
 }
 
-Surface32::Surface32(int width, int height, RowOrder order)
-    : Surface(PixelFormat::kRgb32, width, height, order) {}
+Surface32::Surface32(int width, int height, RowOrder order) : Surface(PixelFormat::kRgb32, width, height, order) {}
 
 Surface32::Surface32(int width, int height, RowOrder order, std::uint8_t* memory)
     : Surface(PixelFormat::kRgb32, width, height, order, memory) {}

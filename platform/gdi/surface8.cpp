@@ -13,16 +13,14 @@ std::shared_ptr<Surface8> Surface8::Create(int width, int height, RowOrder order
 std::unique_ptr<Surface8> Surface8::Borrow(int width, int height, RowOrder order, const std::uint8_t* memory,
                                            int colour_count) {
   // Borrowed sources are only ever read.
-  return std::unique_ptr<Surface8>(
-      new Surface8(width, height, order, const_cast<std::uint8_t*>(memory), colour_count));
+  return std::unique_ptr<Surface8>(new Surface8(width, height, order, const_cast<std::uint8_t*>(memory), colour_count));
 }
 
 Surface8::Surface8(int width, int height, RowOrder order, int colour_count)
     : Surface(PixelFormat::kIndexed8, width, height, order), colour_count_(std::clamp(colour_count, 1, 256)) {}
 
 Surface8::Surface8(int width, int height, RowOrder order, std::uint8_t* memory, int colour_count)
-    : Surface(PixelFormat::kIndexed8, width, height, order, memory),
-      colour_count_(std::clamp(colour_count, 1, 256)) {}
+    : Surface(PixelFormat::kIndexed8, width, height, order, memory), colour_count_(std::clamp(colour_count, 1, 256)) {}
 
 int Surface8::SetColours(int start, int count, const RGBQUAD* colours) {
   if (start < 0 || start >= colour_count_ || count <= 0) return 0;

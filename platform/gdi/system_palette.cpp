@@ -58,17 +58,16 @@ bool RealizeIntoSystemPalette(const std::vector<PALETTEENTRY>& logical) {
   std::size_t free_slot = 10;
   for (const PALETTEENTRY& e : logical) {
     if (free_slot > 245) break;
-    const bool collapses = (e.peFlags & PC_NOCOLLAPSE) == 0 &&
-                           std::any_of(kStatics.begin(), kStatics.end(),
-                                       [&](const PALETTEENTRY& s) { return SameColour(s, e); });
+    const bool collapses =
+        (e.peFlags & PC_NOCOLLAPSE) == 0 &&
+        std::any_of(kStatics.begin(), kStatics.end(), [&](const PALETTEENTRY& s) { return SameColour(s, e); });
     if (collapses) continue;
     next[free_slot++] = PALETTEENTRY{e.peRed, e.peGreen, e.peBlue, 0};
   }
   SystemPaletteState& s = State();
   std::lock_guard lock(s.mutex);
-  const bool changed = !std::equal(next.begin(), next.end(), s.entries.begin(), [](const auto& a, const auto& b) {
-    return SameColour(a, b);
-  });
+  const bool changed = !std::equal(next.begin(), next.end(), s.entries.begin(),
+                                   [](const auto& a, const auto& b) { return SameColour(a, b); });
   s.entries = next;
   return changed;
 }

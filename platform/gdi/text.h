@@ -39,10 +39,10 @@ using LOGFONT = LOGFONTA;
 static_assert(sizeof(LOGFONTA) == 60);
 
 struct TEXTMETRICA {
-  LONG tmHeight;            // ascent + descent
+  LONG tmHeight;  // ascent + descent
   LONG tmAscent;
   LONG tmDescent;
-  LONG tmInternalLeading;   // tmHeight minus the character height
+  LONG tmInternalLeading;  // tmHeight minus the character height
   LONG tmExternalLeading;
   LONG tmAveCharWidth;
   LONG tmMaxCharWidth;
@@ -79,12 +79,12 @@ inline constexpr BYTE FF_MODERN = 0x30;
 
 HFONT CreateFontIndirectA(const LOGFONTA* font);
 inline HFONT CreateFontIndirect(const LOGFONTA* font) { return CreateFontIndirectA(font); }
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strike_out, DWORD charset, DWORD out_precision,
-                  DWORD clip_precision, DWORD quality, DWORD pitch_and_family, LPCSTR face);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strike_out, DWORD charset, DWORD out_precision, DWORD clip_precision, DWORD quality,
+                  DWORD pitch_and_family, LPCSTR face);
 inline HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                        DWORD underline, DWORD strike_out, DWORD charset, DWORD out_precision,
-                        DWORD clip_precision, DWORD quality, DWORD pitch_and_family, LPCSTR face) {
+                        DWORD underline, DWORD strike_out, DWORD charset, DWORD out_precision, DWORD clip_precision,
+                        DWORD quality, DWORD pitch_and_family, LPCSTR face) {
   return CreateFontA(height, width, escapement, orientation, weight, italic, underline, strike_out, charset,
                      out_precision, clip_precision, quality, pitch_and_family, face);
 }

@@ -7,9 +7,8 @@
 // window DC (GetWindowDC) has the window's corner as (0, 0) and reaches the
 // whole window, cut likewise. WS_CLIPCHILDREN keeps a client DC off the
 // visible children, WS_CLIPSIBLINGS keeps a child's DCs off the visible
-// siblings above it. A window that is hidden (or has a hidden parent below
-// its top-level window) reaches nothing; a hidden top-level window still
-// draws into its surface.
+// siblings above it; a WS_EX_TRANSPARENT window (a group box) is not cut out. A window that is hidden (or has a hidden
+// parent below its top-level window) reaches nothing; a hidden top-level window still draws into its surface.
 //
 // Painting: BeginPaint takes the update region (the window is then valid),
 // sends WM_NCPAINT when the frame needs painting, and WM_ERASEBKGND when an

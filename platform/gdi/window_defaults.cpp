@@ -25,8 +25,7 @@ namespace {
 HBRUSH ClassBackground(HWND hwnd) {
   char name[256];
   WNDCLASS window_class{};
-  if (GetClassName(hwnd, name, sizeof name) == 0 || !GetClassInfo(nullptr, name, &window_class))
-    return nullptr;
+  if (GetClassName(hwnd, name, sizeof name) == 0 || !GetClassInfo(nullptr, name, &window_class)) return nullptr;
   return window_class.hbrBackground;
 }
 

@@ -36,8 +36,12 @@ State& TheState() {
   return *state;
 }
 
-bool HasStyle(HWND hwnd, DWORD bits) {
-  return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & bits) != 0;
+bool HasStyle(HWND hwnd, DWORD bits) { return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & bits) != 0; }
+
+// A WS_EX_TRANSPARENT window (a group box) leaves what lies under it to be
+// painted: it clips neither its parent nor its siblings.
+bool IsTransparent(HWND hwnd) {
+  return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE)) & WS_EX_TRANSPARENT) != 0;
 }
 
 // With the state lock held: marks the window and all its descendants.
@@ -104,8 +108,7 @@ HWND TopLevelOf(HWND hwnd) {
   return hwnd;
 }
 
-bool WindowTarget(HWND hwnd, DcArea area, const RECT* update, SurfaceTarget& target,
-                  std::vector<RECT>& excluded) {
+bool WindowTarget(HWND hwnd, DcArea area, const RECT* update, SurfaceTarget& target, std::vector<RECT>& excluded) {
   if (!IsWindow(hwnd)) return false;
   const HWND top = TopLevelOf(hwnd);
   std::shared_ptr<Surface32> surface = gdi::WindowSurface(top);
@@ -127,13 +130,14 @@ bool WindowTarget(HWND hwnd, DcArea area, const RECT* update, SurfaceTarget& tar
     visible = IntersectRects(visible, ClientOnSurface(parent, top_corner));
     if (HasStyle(w, WS_CLIPSIBLINGS)) {
       for (HWND above = GetWindow(w, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
-        if (HasStyle(above, WS_VISIBLE)) excluded.push_back(WindowOnSurface(above, top_corner));
+        if (HasStyle(above, WS_VISIBLE) && !IsTransparent(above))
+          excluded.push_back(WindowOnSurface(above, top_corner));
       }
     }
   }
   if (area == DcArea::kClient && HasStyle(hwnd, WS_CLIPCHILDREN)) {
     for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-      if (HasStyle(child, WS_VISIBLE)) excluded.push_back(WindowOnSurface(child, top_corner));
+      if (HasStyle(child, WS_VISIBLE) && !IsTransparent(child)) excluded.push_back(WindowOnSurface(child, top_corner));
     }
   }
   target.visible = IsEmptyRect(visible) ? RECT{} : visible;

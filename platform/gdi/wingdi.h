@@ -5,6 +5,7 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/colour.h"
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/edges.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/lines.h"
 #include "platform/gdi/palette.h"

@@ -37,8 +37,8 @@ struct NodeEntryTable {
   NodeEmptyRoutine slot0;
   NodeEmptyRoutine slot1;
   NodeEmptyRoutine slot2;
-  NodeRunRoutine run;                // slot 3
-  NodeArgumentRoutine load;          // slot 4
+  NodeRunRoutine run;        // slot 3
+  NodeArgumentRoutine load;  // slot 4
   NodeArgumentRoutine slot5;
   NodeEmptyRoutine slot6;
   NodePropertiesRoutine properties;  // slot 7

@@ -15,9 +15,9 @@ namespace lvhost {
 // Host error code; 0 means no error.
 using MgErr = std::int32_t;
 inline constexpr MgErr kNoErr = 0;
-inline constexpr MgErr kArgErr = 1;          // an argument is out of range or malformed
-inline constexpr MgErr kFullErr = 2;         // memory is full
-inline constexpr MgErr kNotSupported = 53;   // the operation or data is not supported
+inline constexpr MgErr kArgErr = 1;         // an argument is out of range or malformed
+inline constexpr MgErr kFullErr = 2;        // memory is full
+inline constexpr MgErr kNotSupported = 53;  // the operation or data is not supported
 
 // Numeric type codes of NumericArrayResize. The stand-in host knows the two
 // that nodes here use; any other code is an argument error.

@@ -26,9 +26,12 @@ MgErr TakeInjectedFault() {
 
 std::size_t ElementSize(std::int32_t type_code) {
   switch (type_code) {
-    case kTypeU8: return 1;
-    case kTypeU32: return 4;
-    default: return 0;
+    case kTypeU8:
+      return 1;
+    case kTypeU32:
+      return 4;
+    default:
+      return 0;
   }
 }
 

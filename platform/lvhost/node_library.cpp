@@ -18,7 +18,8 @@ bool IsNodeHeader(const NodeHeader* header) {
 NodeOpenResult NodeLibrary::Open(std::string_view name) {
   const std::string text(name);
   HMODULE module = LoadLibrary(text.c_str());
-  if (!module) return {nullptr, "cannot load node library '" + text + "' (error " + std::to_string(GetLastError()) + ")"};
+  if (!module)
+    return {nullptr, "cannot load node library '" + text + "' (error " + std::to_string(GetLastError()) + ")"};
   auto get_header = winlayer::ProcAs<GetNodeHeaderRoutine>(GetProcAddress(module, "GetLVSBHeader"));
   const NodeHeader* header = get_header ? get_header() : nullptr;
   if (!IsNodeHeader(header)) {
@@ -48,11 +49,16 @@ MgErr NodeLibrary::Properties(std::int32_t code, std::int32_t* value) {
 MgErr NodeLibrary::CallEmptySlot(int slot) {
   const NodeEntryTable& table = *header_->entry_table;
   switch (slot) {
-    case 0: return table.slot0();
-    case 1: return table.slot1();
-    case 2: return table.slot2();
-    case 6: return table.slot6();
-    default: return kArgErr;
+    case 0:
+      return table.slot0();
+    case 1:
+      return table.slot1();
+    case 2:
+      return table.slot2();
+    case 6:
+      return table.slot6();
+    default:
+      return kArgErr;
   }
 }
 

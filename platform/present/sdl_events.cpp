@@ -95,7 +95,7 @@ POINT ScreenPoint(const ShownWindow& shown, Sint32 x, Sint32 y) {
 }  // namespace
 
 bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint32 window_id)>& lookup,
-                   InputRouter& router) {
+                   winlayer::InputRouter& router) {
   switch (event.type) {
     case SDL_MOUSEMOTION: {
       const ShownWindow shown = lookup(event.motion.windowID);
@@ -107,16 +107,16 @@ bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint3
     case SDL_MOUSEBUTTONUP: {
       const ShownWindow shown = lookup(event.button.windowID);
       if (!shown.hwnd) return false;
-      MouseButton button;
+      winlayer::MouseButton button;
       switch (event.button.button) {
         case SDL_BUTTON_LEFT:
-          button = MouseButton::kLeft;
+          button = winlayer::MouseButton::kLeft;
           break;
         case SDL_BUTTON_RIGHT:
-          button = MouseButton::kRight;
+          button = winlayer::MouseButton::kRight;
           break;
         case SDL_BUTTON_MIDDLE:
-          button = MouseButton::kMiddle;
+          button = winlayer::MouseButton::kMiddle;
           break;
         default:
           return false;

@@ -17,10 +17,11 @@
 #include "platform/gdi/cp1252.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/present/internal/display_watcher.h"
-#include "platform/present/internal/input_router.h"
 #include "platform/present/internal/sdl_events.h"
 #include "platform/present/internal/window_tree.h"
+#include "platform/ui/message_box.h"
 #include "platform/win/cursor_position.h"
+#include "platform/win/input_router.h"
 #include "platform/win/keyboard_state.h"
 #include "platform/win/post.h"
 #include "platform/win/pump_hook.h"
@@ -84,8 +85,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     // anything: headless is the honest answer there.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (driver != "x11" && driver != "wayland") {
-      std::fprintf(stderr, "presenter: no display (SDL video driver \"%s\"); running headless\n",
-                   driver.c_str());
+      std::fprintf(stderr, "presenter: no display (SDL video driver \"%s\"); running headless\n", driver.c_str());
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       SDL_Quit();
       return false;
@@ -100,12 +100,15 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
       winlayer::RequestPump(gui_thread_);
     });
     opened_ = true;
+    // A user sees the windows now: message boxes are real windows.
+    ui::SetInteractive(true);
     winlayer::RequestPump(gui_thread_);
     return true;
   }
 
   ~SdlPresenter() override {
     if (!opened_) return;
+    ui::SetInteractive(false);
     watcher_.Stop();
     winlayer::SetPointerWarpListener(nullptr);
     gdi::SetWindowDamageListener(nullptr);
@@ -127,12 +130,11 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     if (it == shown_.end()) return nullptr;
     Shown& shown = it->second;
     int width = 0, height = 0;
-    if (SDL_GetRendererOutputSize(shown.renderer, &width, &height) != 0 || width <= 0 || height <= 0)
-      return nullptr;
+    if (SDL_GetRendererOutputSize(shown.renderer, &width, &height) != 0 || width <= 0 || height <= 0) return nullptr;
     auto surface = gdi::Surface32::Create(width, height, gdi::RowOrder::kTopDown);
     SDL_RenderCopy(shown.renderer, shown.texture, nullptr, nullptr);
-    const int read = SDL_RenderReadPixels(shown.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->bits(),
-                                          surface->stride());
+    const int read =
+        SDL_RenderReadPixels(shown.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->bits(), surface->stride());
     SDL_RenderPresent(shown.renderer);
     winlayer::RequestPump(gui_thread_);  // reading may have queued display events
     if (read != 0) return nullptr;
@@ -185,8 +187,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
   bool OpenWindow(HWND hwnd, const RECT& rect, Shown& shown) {
     const int width = std::max<int>(rect.right - rect.left, 1);
     const int height = std::max<int>(rect.bottom - rect.top, 1);
-    shown.window =
-        SDL_CreateWindow("", rect.left, rect.top, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    shown.window = SDL_CreateWindow("", rect.left, rect.top, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     if (!shown.window) return false;
     // The surfaces are in memory already; the software renderer is exact and
     // needs nothing of the display but its pixels.
@@ -235,8 +236,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
       }
       if (!iconic) {
         const RECT& a = shown.applied;
-        if (rect.left != a.left || rect.top != a.top)
-          SDL_SetWindowPosition(shown.window, rect.left, rect.top);
+        if (rect.left != a.left || rect.top != a.top) SDL_SetWindowPosition(shown.window, rect.left, rect.top);
         if (rect.right - rect.left != a.right - a.left || rect.bottom - rect.top != a.bottom - a.top) {
           SDL_SetWindowSize(shown.window, std::max<int>(rect.right - rect.left, 1),
                             std::max<int>(rect.bottom - rect.top, 1));
@@ -283,8 +283,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
   void BlitWindow(HWND hwnd, Shown& shown, const RECT& area) {
     std::shared_ptr<gdi::Surface32> surface = gdi::WindowSurface(hwnd);
     if (!surface) return;
-    if (!shown.texture || shown.texture_width != surface->width() ||
-        shown.texture_height != surface->height()) {
+    if (!shown.texture || shown.texture_width != surface->width() || shown.texture_height != surface->height()) {
       if (shown.texture) SDL_DestroyTexture(shown.texture);
       shown.texture = SDL_CreateTexture(shown.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                         surface->width(), surface->height());
@@ -301,8 +300,8 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
   }
 
   static void UpdateTexture(Shown& shown, const gdi::Surface32& surface, const RECT& area) {
-    const RECT r{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0),
-                 std::min<LONG>(area.right, surface.width()), std::min<LONG>(area.bottom, surface.height())};
+    const RECT r{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0), std::min<LONG>(area.right, surface.width()),
+                 std::min<LONG>(area.bottom, surface.height())};
     if (r.right <= r.left || r.bottom <= r.top) return;
     const SDL_Rect rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
     SDL_UpdateTexture(shown.texture, &rect, surface.Row(r.top) + static_cast<std::ptrdiff_t>(r.left) * 4,
@@ -324,8 +323,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
         WindowEvent(event.window);
         continue;
       }
-      if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN ||
-          event.type == SDL_MOUSEBUTTONUP) {
+      if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
         // Modifiers pressed while another program had the keyboard.
         const SDL_Keymod mods = SDL_GetModState();
         winlayer::SetKeyDown(VK_SHIFT, (mods & KMOD_SHIFT) != 0);
@@ -346,11 +344,9 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
         break;
       case SDL_WINDOWEVENT_MOVED:
         if (shown.minimized || (event.data1 == shown.applied.left && event.data2 == shown.applied.top)) break;
-        shown.applied =
-            RECT{event.data1, event.data2, event.data1 + (shown.applied.right - shown.applied.left),
-                 event.data2 + (shown.applied.bottom - shown.applied.top)};
-        SetWindowPos(target.hwnd, nullptr, event.data1, event.data2, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        shown.applied = RECT{event.data1, event.data2, event.data1 + (shown.applied.right - shown.applied.left),
+                             event.data2 + (shown.applied.bottom - shown.applied.top)};
+        SetWindowPos(target.hwnd, nullptr, event.data1, event.data2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         if (shown.minimized || (event.data1 == shown.applied.right - shown.applied.left &&
@@ -359,8 +355,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
         }
         shown.applied.right = shown.applied.left + event.data1;
         shown.applied.bottom = shown.applied.top + event.data2;
-        SetWindowPos(target.hwnd, nullptr, 0, 0, event.data1, event.data2,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(target.hwnd, nullptr, 0, 0, event.data1, event.data2, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         break;
       case SDL_WINDOWEVENT_EXPOSED:
         full_damage_.push_back(target.hwnd);
@@ -389,7 +384,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
 
   const DWORD gui_thread_;
   DisplayWatcher watcher_;
-  InputRouter router_;
+  winlayer::InputRouter router_;
   bool opened_ = false;
   bool pumping_ = false;
   bool missed_ = false;

@@ -1,20 +1,37 @@
 #include "platform/ui/message_box.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <utility>
 
+#include "platform/ui/internal/message_box_buttons.h"
+#include "platform/ui/internal/registration.h"
+#include "platform/win/handler_slot.h"
 #include "platform/win/last_error.h"
 
 namespace {
 
-std::mutex handler_mutex;
-std::shared_ptr<const ui::MessageBoxHandler> installed_handler;  // null: the headless default
+winlayer::HandlerSlot<ui::MessageBoxHandler>& Slot() {
+  static auto* slot = new winlayer::HandlerSlot<ui::MessageBoxHandler>;  // lives until exit
+  return *slot;
+}
 
-// The buttons of each MB_* button set, left to right.
-std::span<const int> Buttons(UINT flags) {
+std::atomic<bool> interactive_flag{false};
+std::atomic<ui::internal::WindowedMessageBox> windowed_box{nullptr};
+
+std::mutex beep_mutex;
+std::vector<UINT> beeps;  // MessageBeep's types since the last TakeBeeps
+
+}  // namespace
+
+namespace ui::internal {
+
+void SetWindowedMessageBox(WindowedMessageBox box) { windowed_box.store(box, std::memory_order_release); }
+
+std::span<const int> MessageBoxButtons(UINT flags) {
   static constexpr int kOk[] = {IDOK};
   static constexpr int kOkCancel[] = {IDOK, IDCANCEL};
   static constexpr int kAbortRetryIgnore[] = {IDABORT, IDRETRY, IDIGNORE};
@@ -22,26 +39,34 @@ std::span<const int> Buttons(UINT flags) {
   static constexpr int kYesNo[] = {IDYES, IDNO};
   static constexpr int kRetryCancel[] = {IDRETRY, IDCANCEL};
   switch (flags & MB_TYPEMASK) {
-    case MB_OK: return kOk;
-    case MB_OKCANCEL: return kOkCancel;
-    case MB_ABORTRETRYIGNORE: return kAbortRetryIgnore;
-    case MB_YESNOCANCEL: return kYesNoCancel;
-    case MB_YESNO: return kYesNo;
-    case MB_RETRYCANCEL: return kRetryCancel;
-    default: return {};
+    case MB_OK:
+      return kOk;
+    case MB_OKCANCEL:
+      return kOkCancel;
+    case MB_ABORTRETRYIGNORE:
+      return kAbortRetryIgnore;
+    case MB_YESNOCANCEL:
+      return kYesNoCancel;
+    case MB_YESNO:
+      return kYesNo;
+    case MB_RETRYCANCEL:
+      return kRetryCancel;
+    default:
+      return {};
   }
 }
+
+}  // namespace ui::internal
+
+namespace {
+
+std::span<const int> Buttons(UINT flags) { return ui::internal::MessageBoxButtons(flags); }
 
 }  // namespace
 
 namespace ui {
 
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
-  auto next = handler ? std::make_shared<const MessageBoxHandler>(std::move(handler)) : nullptr;
-  std::lock_guard lock(handler_mutex);
-  std::shared_ptr<const MessageBoxHandler> previous = std::exchange(installed_handler, std::move(next));
-  return previous ? *previous : MessageBoxHandler();
-}
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) { return Slot().Set(std::move(handler)); }
 
 int DefaultAnswer(UINT flags) {
   const std::span<const int> buttons = Buttons(flags);
@@ -58,7 +83,26 @@ int HeadlessMessageBox(const MessageBoxRequest& box) {
   return DefaultAnswer(box.flags);
 }
 
+void SetInteractive(bool interactive) { interactive_flag.store(interactive, std::memory_order_release); }
+
+bool IsInteractive() { return interactive_flag.load(std::memory_order_acquire); }
+
+std::vector<UINT> TakeBeeps() {
+  std::lock_guard lock(beep_mutex);
+  return std::exchange(beeps, {});
+}
+
 }  // namespace ui
+
+BOOL MessageBeep(UINT type) {
+  std::lock_guard lock(beep_mutex);
+  beeps.push_back(type);
+  return TRUE;
+}
+
+int MessageBoxEx(HWND owner, LPCSTR text, LPCSTR caption, UINT flags, WORD) {
+  return MessageBox(owner, text, caption, flags);
+}
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
   if (Buttons(flags).empty()) {
@@ -66,11 +110,9 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     return 0;
   }
   const ui::MessageBoxRequest box{owner, text ? text : "", caption ? caption : "Error", flags};
-  std::shared_ptr<const ui::MessageBoxHandler> handler;
-  {
-    std::lock_guard lock(handler_mutex);
-    handler = installed_handler;
-  }
-  // Called outside the lock: a handler may show a box of its own.
-  return handler ? (*handler)(box) : ui::HeadlessMessageBox(box);
+  // Called outside the slot's lock: a handler may show a box of its own.
+  const std::shared_ptr<const ui::MessageBoxHandler> handler = Slot().Get();
+  if (handler) return (*handler)(box);
+  const ui::internal::WindowedMessageBox windowed = windowed_box.load(std::memory_order_acquire);
+  return ui::IsInteractive() && windowed ? windowed(box) : ui::HeadlessMessageBox(box);
 }

@@ -1,17 +1,23 @@
 // MessageBox and its MB_* flags and ID* answers, behind one replaceable handler.
 //
 // Every box goes to the installed handler, which shows it and returns the
-// answer. Until real dialogs exist the default handler is headless: it writes
-// "caption: text" and a newline to stderr and returns the answer of the default
-// button (MB_DEFBUTTON1..3 of the box's buttons). A real modal window takes its
-// place when a display exists. Tests install a scripted handler
-// (testing/scripted_message_boxes.h) that records each box and answers from a
-// script.
+// answer. Without one, a box is the real modal window (ModalMessageBox: the
+// icon, the text and the buttons in a dialog that runs inside the caller's
+// loop, its owner disabled meanwhile) when a user can see it (SetInteractive:
+// the presenter says so when it shows windows on a display); otherwise the
+// headless box writes "caption: text" and a newline to stderr and returns the
+// answer of the default button (MB_DEFBUTTON1..3 of the box's buttons). A
+// shared library that links its own copy of the layers (a node library) always
+// has the headless box: its windows could never reach a display. Tests
+// install a scripted handler (testing/scripted_message_boxes.h) that records
+// each box and answers from a script.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/ui/command_ids.h"
 #include "platform/win/windef.h"
 
 // Buttons (MB_TYPEMASK).
@@ -48,19 +54,18 @@ inline constexpr UINT MB_MODEMASK = 0x3000;
 inline constexpr UINT MB_SETFOREGROUND = 0x10000;
 inline constexpr UINT MB_TOPMOST = 0x40000;
 
-// Answers.
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDABORT = 3;
-inline constexpr int IDRETRY = 4;
-inline constexpr int IDIGNORE = 5;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
+// Answers: IDOK ... IDNO of command_ids.h.
 
 // Shows the box through the installed handler and returns the button chosen.
 // A null caption reads "Error" and a null text "", as on Windows. Buttons other
 // than the six MB_* sets give 0 with ERROR_INVALID_PARAMETER, and no box.
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
+// The same; the language is not used (the texts are the caller's).
+int MessageBoxEx(HWND owner, LPCSTR text, LPCSTR caption, UINT flags, WORD language);
+
+// Plays the sound of an MB_ICON* type (0xFFFFFFFF: the simple beep). There is
+// no sound here: beeps are only recorded (ui::TakeBeeps).
+BOOL MessageBeep(UINT type);
 
 namespace ui {
 
@@ -83,14 +88,29 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 // a default button the box does not have.
 int DefaultAnswer(UINT flags);
 
-// The default handler: "caption: text" on stderr, then the default answer.
+// The headless box: "caption: text" on stderr, then the default answer.
 int HeadlessMessageBox(const MessageBoxRequest& box);
+
+// The real box: a modal dialog with the icon of MB_ICON*, the text and the
+// buttons of the set, the MB_DEFBUTTON* one the default and focused. Escape
+// and the close box answer IDCANCEL where the box has a Cancel button, IDOK
+// for a lone OK, and nothing otherwise. MB_TOPMOST keeps it above other
+// windows; an ownerless MB_TASKMODAL box disables the thread's other windows.
+// A beep of the icon's type is recorded as it shows.
+int ModalMessageBox(const MessageBoxRequest& box);
+
+// Whether a user can see and answer windows; false until the presenter shows
+// windows on a display.
+void SetInteractive(bool interactive);
+bool IsInteractive();
+
+// The MessageBeep types since the last call, oldest first, for tests.
+std::vector<UINT> TakeBeeps();
 
 // Installs a handler for its lifetime and then puts the previous one back.
 class ScopedMessageBoxHandler {
  public:
-  explicit ScopedMessageBoxHandler(MessageBoxHandler handler)
-      : previous_(SetMessageBoxHandler(std::move(handler))) {}
+  explicit ScopedMessageBoxHandler(MessageBoxHandler handler) : previous_(SetMessageBoxHandler(std::move(handler))) {}
   ~ScopedMessageBoxHandler() { SetMessageBoxHandler(std::move(previous_)); }
   ScopedMessageBoxHandler(const ScopedMessageBoxHandler&) = delete;
   ScopedMessageBoxHandler& operator=(const ScopedMessageBoxHandler&) = delete;

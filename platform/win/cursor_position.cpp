@@ -11,8 +11,7 @@ namespace {
 std::atomic<std::uint64_t> pointer{0};
 
 std::uint64_t Pack(POINT p) {
-  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) |
-         static_cast<std::uint32_t>(p.y);
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y);
 }
 
 POINT Unpack(std::uint64_t v) {

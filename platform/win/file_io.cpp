@@ -7,6 +7,7 @@
 
 #include "platform/win/event.h"
 #include "platform/win/files.h"
+#include "platform/win/internal/file_info.h"
 #include "platform/win/internal/io_object.h"
 #include "platform/win/last_error.h"
 
@@ -108,10 +109,18 @@ std::shared_ptr<IoObject> LookupIoObject(HANDLE handle) {
 std::int64_t Seek(int fd, std::int64_t distance, DWORD move_method) {
   int whence = SEEK_SET;
   switch (move_method) {
-    case FILE_BEGIN: whence = SEEK_SET; break;
-    case FILE_CURRENT: whence = SEEK_CUR; break;
-    case FILE_END: whence = SEEK_END; break;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return -1;
+    case FILE_BEGIN:
+      whence = SEEK_SET;
+      break;
+    case FILE_CURRENT:
+      whence = SEEK_CUR;
+      break;
+    case FILE_END:
+      whence = SEEK_END;
+      break;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return -1;
   }
   const off_t base = whence == SEEK_SET ? 0 : ::lseek(fd, 0, whence);
   if (base < 0) {
@@ -198,8 +207,7 @@ DWORD SetFilePointer(HANDLE file, LONG distance_to_move, PLONG distance_to_move_
   return static_cast<DWORD>(position & 0xFFFFFFFF);
 }
 
-BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance_to_move, PLARGE_INTEGER new_file_pointer,
-                      DWORD move_method) {
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance_to_move, PLARGE_INTEGER new_file_pointer, DWORD move_method) {
   auto disk_file = LookupDiskFile(file);
   if (!disk_file) return FALSE;
   const std::int64_t position = Seek(disk_file->fd(), distance_to_move.QuadPart, move_method);
@@ -224,6 +232,20 @@ BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER file_size) {
   const std::int64_t size = FileSize(disk_file->fd());
   if (size < 0) return FALSE;
   if (file_size) file_size->QuadPart = size;
+  return TRUE;
+}
+
+BOOL GetFileTime(HANDLE file, LPFILETIME creation_time, LPFILETIME last_access_time, LPFILETIME last_write_time) {
+  auto disk_file = LookupDiskFile(file);
+  if (!disk_file) return FALSE;
+  struct stat info {};
+  if (::fstat(disk_file->fd(), &info) != 0) {
+    winlayer::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  if (creation_time) *creation_time = winlayer::internal::FileTimeOf(info.st_ctim);
+  if (last_access_time) *last_access_time = winlayer::internal::FileTimeOf(info.st_atim);
+  if (last_write_time) *last_write_time = winlayer::internal::FileTimeOf(info.st_mtim);
   return TRUE;
 }
 

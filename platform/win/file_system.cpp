@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/win/files.h"
+#include "platform/win/internal/atomic_file.h"
 #include "platform/win/internal/file_info.h"
 #include "platform/win/internal/native_path.h"
 #include "platform/win/last_error.h"
@@ -29,18 +30,9 @@ BOOL DeleteFile(LPCSTR file_name) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  if (S_ISREG(info.st_mode)) {
-    // Every handle of the layer holds a flock on its file; one that can be
-    // taken exclusively means nobody has the file open.
-    const int fd = ::open(resolved.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd >= 0) {
-      const bool in_use = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-      ::close(fd);
-      if (in_use) {
-        SetLastError(ERROR_SHARING_VIOLATION);
-        return FALSE;
-      }
-    }
+  if (S_ISREG(info.st_mode) && winlayer::internal::IsHeldOpen(resolved.path)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
   }
   if (::unlink(resolved.path.c_str()) != 0) {
     SetLastError(ErrorForPath(resolved.path, errno));

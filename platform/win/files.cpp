@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/win/internal/device_client.h"
 #include "platform/win/internal/io_object.h"
 #include "platform/win/internal/native_path.h"
 #include "platform/win/internal/serial_open.h"
@@ -44,8 +45,10 @@ int OpenFlags(DWORD desired_access) {
 
 // Opens the path as the disposition asks, without truncating: a file may only
 // be cut once its share lock is held. `*existed` tells whether it was there.
+// Opened without waiting: a pipe named as a file must not hang the open (the
+// caller clears O_NONBLOCK again).
 int OpenForDisposition(const std::string& path, int access_flags, DWORD disposition, bool* existed) {
-  const int flags = access_flags | O_CLOEXEC | O_NOCTTY;
+  const int flags = access_flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   *existed = true;
   switch (disposition) {
     case CREATE_NEW:
@@ -61,8 +64,11 @@ int OpenForDisposition(const std::string& path, int access_flags, DWORD disposit
       return ::open(path.c_str(), flags);
     }
     case OPEN_EXISTING:
-    case TRUNCATE_EXISTING: return ::open(path.c_str(), flags);
-    default: errno = EINVAL; return -1;
+    case TRUNCATE_EXISTING:
+      return ::open(path.c_str(), flags);
+    default:
+      errno = EINVAL;
+      return -1;
   }
 }
 
@@ -80,6 +86,10 @@ HANDLE OpenPath(LPCSTR file_name, DWORD desired_access, DWORD share_mode, DWORD 
     return Fail(ErrorForPath(resolved.path, errno));
   }
   auto file = std::make_shared<winlayer::internal::DiskFile>(fd, (flags & FILE_FLAG_OVERLAPPED) != 0);
+  const int status_flags = ::fcntl(fd, F_GETFL);
+  if (status_flags < 0 || ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
+    return Fail(winlayer::ErrorFromErrno(errno));
+  }
   struct stat info {};
   if (::fstat(fd, &info) != 0) return Fail(winlayer::ErrorFromErrno(errno));
   if (S_ISDIR(info.st_mode)) {
@@ -110,8 +120,9 @@ HANDLE CreateFile(LPCSTR file_name, DWORD desired_access, DWORD share_mode, LPSE
     return winlayer::internal::OpenSerialPort(name, desired_access, share_mode, creation_disposition,
                                               flags_and_attributes);
   }
-  // FIXME: other device names ("\\.\<driver>") reach the simulated drivers once
-  // device I/O routing exists; until then they name nothing.
-  if (device_path) return Fail(ERROR_FILE_NOT_FOUND);
+  // Other device names and interface paths reach registered devices.
+  if (winlayer::internal::IsDeviceName(file_name)) {
+    return winlayer::internal::OpenDevice(file_name, desired_access, share_mode, flags_and_attributes);
+  }
   return OpenPath(file_name, desired_access, share_mode, creation_disposition, flags_and_attributes);
 }

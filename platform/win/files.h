@@ -10,8 +10,9 @@
 // file (ERROR_SHARING_VIOLATION) in this or another process of the layer.
 // Finer share modes (read-only sharing against writers) are not told apart.
 //
-// "COMn" and "\\.\COMn" open serial ports (serial_port.h). A handle is closed
-// with CloseHandle.
+// "COMn" and "\\.\COMn" open serial ports (serial_port.h); other "\\.\<name>"
+// names and "\\?\<interface path>" open devices (device_io.h). A handle is
+// closed with CloseHandle.
 #pragma once
 
 #include "platform/win/handle_table.h"  // CloseHandle
@@ -37,6 +38,7 @@ inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002;
 inline constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x00000004;
 inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
 inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
+inline constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x00000040;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
 inline constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x00000100;
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
@@ -92,16 +94,14 @@ HANDLE CreateFile(LPCSTR file_name, DWORD desired_access, DWORD share_mode, LPSE
                   DWORD creation_disposition, DWORD flags_and_attributes, HANDLE template_file);
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read, LPDWORD bytes_read, LPOVERLAPPED overlapped);
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write, LPDWORD bytes_written,
-               LPOVERLAPPED overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write, LPDWORD bytes_written, LPOVERLAPPED overlapped);
 BOOL FlushFileBuffers(HANDLE file);
 
 // Returns the low 32 bits of the new position (the high ones in
 // *distance_to_move_high when given); INVALID_SET_FILE_POINTER with the last
 // error set on failure, and the last error cleared on success.
 DWORD SetFilePointer(HANDLE file, LONG distance_to_move, PLONG distance_to_move_high, DWORD move_method);
-BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance_to_move, PLARGE_INTEGER new_file_pointer,
-                      DWORD move_method);
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance_to_move, PLARGE_INTEGER new_file_pointer, DWORD move_method);
 DWORD GetFileSize(HANDLE file, LPDWORD file_size_high);
 BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER file_size);
 // Cuts or extends the file at the current position.
@@ -111,6 +111,42 @@ BOOL SetEndOfFile(HANDLE file);
 BOOL DeleteFile(LPCSTR file_name);
 // ERROR_ALREADY_EXISTS when the folder (or a file of that name) exists.
 BOOL CreateDirectory(LPCSTR path_name, LPSECURITY_ATTRIBUTES security);
-// FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_READONLY (no owner write
+// FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DEVICE (neither a file nor a
+// folder: a device, pipe or socket), FILE_ATTRIBUTE_READONLY (no owner write
 // permission) or FILE_ATTRIBUTE_NORMAL; INVALID_FILE_ATTRIBUTES on failure.
 DWORD GetFileAttributes(LPCSTR file_name);
+
+// The file's times (any may be null): creation is the last status change, as
+// Linux keeps no creation time.
+BOOL GetFileTime(HANDLE file, LPFILETIME creation_time, LPFILETIME last_access_time, LPFILETIME last_write_time);
+
+// Moving and replacing files (file_replace.cpp). Both are atomic on one file
+// system: a reader sees the old file or the new one, never a mix.
+inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
+inline constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x00000002;
+inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
+
+// Renames a file or folder. Without MOVEFILE_REPLACE_EXISTING an existing
+// target fails with ERROR_ALREADY_EXISTS; a target held open by a handle of
+// the layer fails with ERROR_SHARING_VIOLATION. Across file systems a file is
+// copied (and the original deleted) only with MOVEFILE_COPY_ALLOWED, else the
+// move fails with ERROR_NOT_SAME_DEVICE. MOVEFILE_WRITE_THROUGH returns once
+// the move is on disk. Other flags: ERROR_INVALID_PARAMETER.
+BOOL MoveFileEx(LPCSTR existing_file_name, LPCSTR new_file_name, DWORD flags);
+
+inline constexpr DWORD REPLACEFILE_WRITE_THROUGH = 0x00000001;
+inline constexpr DWORD REPLACEFILE_IGNORE_MERGE_ERRORS = 0x00000002;
+inline constexpr DWORD REPLACEFILE_IGNORE_ACL_ERRORS = 0x00000004;
+
+// Replaces the contents of `replaced_file_name` with the file
+// `replacement_file_name`, which takes the replaced file's name and its
+// permissions; the replacement's own name is gone afterwards. A replaced name
+// that is a symbolic link is followed: the file it names is replaced and the
+// link stays. With a backup
+// name the old file is kept under it. The replaced file must exist
+// (ERROR_FILE_NOT_FOUND) and not be held open by a handle of the layer
+// (ERROR_SHARING_VIOLATION); when the replacement cannot take its place
+// (ERROR_UNABLE_TO_MOVE_REPLACEMENT) both files stay as they were. The last
+// two parameters are reserved: null.
+BOOL ReplaceFile(LPCSTR replaced_file_name, LPCSTR replacement_file_name, LPCSTR backup_file_name, DWORD replace_flags,
+                 LPVOID exclude, LPVOID reserved);

@@ -56,7 +56,7 @@ class IniDocument {
  private:
   enum class LineKind { kSection, kKey, kOther };
   struct Line {
-    std::string text;   // the line as read or written, without its line end
+    std::string text;  // the line as read or written, without its line end
     LineKind kind;
     std::string name;   // section or key name, blanks trimmed
     std::string value;  // key lines: the value, blanks trimmed

@@ -144,8 +144,8 @@ std::string WinIniPath() { return (winlayer::LayerHome() / "win.ini").string(); 
 
 }  // namespace
 
-DWORD GetPrivateProfileString(LPCSTR app_name, LPCSTR key_name, LPCSTR default_value, LPSTR returned_string,
-                              DWORD size, LPCSTR file_name) {
+DWORD GetPrivateProfileString(LPCSTR app_name, LPCSTR key_name, LPCSTR default_value, LPSTR returned_string, DWORD size,
+                              LPCSTR file_name) {
   if (!returned_string || size == 0) return 0;
   // The default may live in the caller's own result buffer: take a copy first.
   std::string fallback = default_value ? default_value : "";

@@ -25,8 +25,8 @@
 // `app_name` lists the section names, a null `key_name` the section's key
 // names: each name NUL-terminated and one more NUL at the end; a list that
 // does not fit is cut, ends with two NULs and the result is `size` - 2.
-DWORD GetPrivateProfileString(LPCSTR app_name, LPCSTR key_name, LPCSTR default_value, LPSTR returned_string,
-                              DWORD size, LPCSTR file_name);
+DWORD GetPrivateProfileString(LPCSTR app_name, LPCSTR key_name, LPCSTR default_value, LPSTR returned_string, DWORD size,
+                              LPCSTR file_name);
 
 // The value's leading decimal digits as a number: 0 for a value that starts
 // with no digit or with a minus sign; `default_value` when the key is missing

@@ -75,10 +75,9 @@ MemoryFigures ReadFigures() {
 
 void Fill(MEMORYSTATUSEX& status) {
   const MemoryFigures figures = ReadFigures();
-  status.dwMemoryLoad =
-      figures.total_phys == 0
-          ? 0
-          : static_cast<DWORD>((figures.total_phys - figures.avail_phys) * 100 / figures.total_phys);
+  status.dwMemoryLoad = figures.total_phys == 0
+                            ? 0
+                            : static_cast<DWORD>((figures.total_phys - figures.avail_phys) * 100 / figures.total_phys);
   status.ullTotalPhys = figures.total_phys;
   status.ullAvailPhys = figures.avail_phys;
   status.ullTotalPageFile = figures.total_phys + figures.total_swap;

@@ -11,10 +11,10 @@
 #include "platform/win/windef.h"
 
 struct MEMORYSTATUS {
-  DWORD dwLength;        // sizeof(MEMORYSTATUS)
-  DWORD dwMemoryLoad;    // percent of physical memory in use
-  SIZE_T dwTotalPhys;    // bytes
-  SIZE_T dwAvailPhys;    // bytes available to programs without swapping
+  DWORD dwLength;          // sizeof(MEMORYSTATUS)
+  DWORD dwMemoryLoad;      // percent of physical memory in use
+  SIZE_T dwTotalPhys;      // bytes
+  SIZE_T dwAvailPhys;      // bytes available to programs without swapping
   SIZE_T dwTotalPageFile;  // commit limit: physical memory plus swap, bytes
   SIZE_T dwAvailPageFile;
   SIZE_T dwTotalVirtual;  // the process's user address space, bytes

@@ -21,7 +21,12 @@ int CharacterOfKey(WPARAM key) {
   if (key == VK_BACK || key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE) {
     return static_cast<int>(key);
   }
-  const bool shift = winlayer::IsKeyDown(VK_SHIFT);
+  // The modifiers as they were when the key was pressed (the thread's state).
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  // Ctrl with a letter gives its control character (Ctrl+C is 3), as on Windows.
+  if (key >= 'A' && key <= 'Z' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+    return static_cast<int>(key - 'A' + 1);
+  }
   if (key >= 'A' && key <= 'Z') {
     const bool upper = shift != ((GetKeyState(VK_CAPITAL) & 1) != 0);
     return static_cast<int>(upper ? key : key - 'A' + 'a');
@@ -58,7 +63,14 @@ int CharacterOfKey(WPARAM key) {
 BOOL Peek(internal::ThreadQueue& queue, MSG& msg, const internal::MessageFilter& filter, bool remove) {
   internal::DeliverSentMessages(queue);
   internal::RunPumpHook(queue);
-  if (queue.TakePosted(msg, filter, remove)) return TRUE;
+  if (queue.TakePosted(msg, filter, remove)) {
+    // The thread's key state follows the key messages it takes.
+    if (remove && (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_SYSKEYDOWN ||
+                   msg.message == WM_SYSKEYUP)) {
+      winlayer::internal::TakeKeyMessage(msg.message, msg.wParam);
+    }
+    return TRUE;
+  }
   if (internal::TakePaintMessage(queue, msg, filter)) return TRUE;
   return queue.TakeTimer(msg, filter, remove, winlayer::CurrentClock().NowMs()) ? TRUE : FALSE;
 }
@@ -116,10 +128,20 @@ BOOL TranslateMessage(const MSG* msg) {
   const bool down = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
   if (!down) return msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP ? TRUE : FALSE;
   const int character = CharacterOfKey(msg->wParam);
-  if (character >= 0) {
-    PostMessage(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, static_cast<WPARAM>(character),
-                msg->lParam);
+  if (character < 0) return TRUE;
+  const UINT message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  const auto wParam = static_cast<WPARAM>(character);
+  // As on Windows, the character is the next message the thread takes, before
+  // any key pressed after this one.
+  std::shared_ptr<internal::WindowObject> window = internal::LookupWindow(msg->hwnd);
+  if (window && window->thread_id == GetCurrentThreadId()) {
+    if (window->queue->PostNext(MSG{msg->hwnd, message, wParam, msg->lParam, msg->time, msg->pt}) ==
+        internal::PostResult::kPosted) {
+      internal::NotifyHooks(winlayer::MessageEvent::kPosted, msg->hwnd, message, wParam, msg->lParam);
+    }
+    return TRUE;
   }
+  PostMessage(msg->hwnd, message, wParam, msg->lParam);
   return TRUE;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win/last_error.h"
+#include "platform/win/layer_exports.h"
 #include "platform/win/layer_home.h"
 
 namespace {
@@ -116,7 +117,9 @@ HMODULE LoadLibrary(LPCSTR name) {
     handle = ::dlopen(in_program_dir ? beside.c_str() : file.c_str(), kOpenFlags);
   }
   if (!handle) return Fail(ERROR_MOD_NOT_FOUND);
-  return ToModule(handle);
+  const HMODULE module = ToModule(handle);
+  winlayer::internal::AttachLayerLibrary(module);
+  return module;
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
@@ -133,8 +136,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   void* address = ::dlsym(map, name);
   Dl_info info{};
   link_map* owner = nullptr;
-  const bool own = address && ::dladdr1(address, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) != 0 &&
-                   owner == map;
+  const bool own =
+      address && ::dladdr1(address, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) != 0 && owner == map;
   if (!own) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;

@@ -60,7 +60,7 @@ class MutexObject final : public winlayer::Waitable, public std::enable_shared_f
  private:
   DWORD owner_ = 0;  // thread id; 0 when unowned
   unsigned count_ = 0;
-  bool abandoned_ = false;  // its owner ended without releasing it
+  bool abandoned_ = false;           // its owner ended without releasing it
   mutable bool flock_held_ = false;  // named: this process holds the flock
   int owner_fd_ = -1;                // named only
   std::string owner_path_;

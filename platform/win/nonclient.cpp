@@ -8,9 +8,7 @@
 namespace winlayer {
 namespace {
 
-bool Inside(const RECT& r, POINT p) {
-  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
+bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 // How far along an edge of a sizing frame a corner reaches.
 constexpr LONG kCornerReach = 16;
@@ -35,8 +33,7 @@ bool LayOutNonClient(HWND hwnd, NonClientLayout& layout) {
   // The caption and menu bar lie inside the window frame; a client edge lies
   // below them, around the client area.
   const DWORD ex_style = window->ex_style;
-  const LONG b =
-      layout.border - ((ex_style & WS_EX_CLIENTEDGE) ? 2 : 0) - ((ex_style & WS_EX_STATICEDGE) ? 1 : 0);
+  const LONG b = layout.border - ((ex_style & WS_EX_CLIENTEDGE) ? 2 : 0) - ((ex_style & WS_EX_STATICEDGE) ? 1 : 0);
   LONG top = b;
   if ((style & WS_CAPTION) == WS_CAPTION) {
     const bool tool = ex_style & WS_EX_TOOLWINDOW;
@@ -58,8 +55,7 @@ bool LayOutNonClient(HWND hwnd, NonClientLayout& layout) {
       }
     }
   }
-  if (window->menu && !(style & WS_CHILD))
-    layout.menu_bar = RECT{b, top, width - b, top + internal::kMenuHeight};
+  if (window->menu && !(style & WS_CHILD)) layout.menu_bar = RECT{b, top, width - b, top + internal::kMenuHeight};
   const RECT& c = layout.client;
   const LONG bar = internal::kScrollBarSize;
   if (!(style & WS_MINIMIZE)) {

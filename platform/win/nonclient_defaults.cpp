@@ -13,6 +13,7 @@
 #include "platform/win/nonclient.h"
 #include "platform/win/post.h"
 #include "platform/win/send.h"
+#include "platform/win/user_defaults.h"
 #include "platform/win/window.h"
 #include "platform/win/window_position.h"
 #include "platform/win/window_state.h"
@@ -54,8 +55,7 @@ RECT Dragged(RECT start, WPARAM edges, LONG dx, LONG dy) {
   if (edges == 1 || edges == 4 || edges == 7) start.left = std::min(start.left + dx, start.right - kMinimum);
   if (edges == 2 || edges == 5 || edges == 8) start.right = std::max(start.right + dx, start.left + kMinimum);
   if (edges == 3 || edges == 4 || edges == 5) start.top = std::min(start.top + dy, start.bottom - kMinimum);
-  if (edges == 6 || edges == 7 || edges == 8)
-    start.bottom = std::max(start.bottom + dy, start.top + kMinimum);
+  if (edges == 6 || edges == 7 || edges == 8) start.bottom = std::max(start.bottom + dy, start.top + kMinimum);
   return start;
 }
 
@@ -130,15 +130,12 @@ void TrackBox(HWND hwnd, LRESULT box) {
   if (box == HTMAXBUTTON) command = IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE;
   POINT pointer;
   GetCursorPos(&pointer);
-  SendMessage(hwnd, WM_SYSCOMMAND, command,
-              MAKELPARAM(static_cast<WORD>(pointer.x), static_cast<WORD>(pointer.y)));
+  SendMessage(hwnd, WM_SYSCOMMAND, command, MAKELPARAM(static_cast<WORD>(pointer.x), static_cast<WORD>(pointer.y)));
 }
 
 }  // namespace
 
-void SetDrawingDefaults(DrawingDefaults handler) {
-  drawing_defaults.store(handler, std::memory_order_release);
-}
+void SetDrawingDefaults(DrawingDefaults handler) { drawing_defaults.store(handler, std::memory_order_release); }
 
 namespace internal {
 
@@ -156,6 +153,10 @@ LRESULT DefaultNonClient(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         return SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + 1), lParam);
       }
       if (hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON) TrackBox(hwnd, hit);
+      // The menu bar and the window's scroll bars belong to the user-interface layer.
+      if (hit == HTMENU) return SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lParam);
+      if (hit == HTVSCROLL) return SendMessage(hwnd, WM_SYSCOMMAND, SC_VSCROLL | HTVSCROLL, lParam);
+      if (hit == HTHSCROLL) return SendMessage(hwnd, WM_SYSCOMMAND, SC_HSCROLL | HTHSCROLL, lParam);
       return 0;
     }
     case WM_NCLBUTTONDBLCLK:
@@ -183,6 +184,13 @@ LRESULT DefaultNonClient(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         case SC_SIZE:
           if (!IsZoomed(hwnd) && !IsIconic(hwnd)) TrackMoveSize(hwnd, wParam & 0x000F, PointOf(lParam));
           return 0;
+        case SC_KEYMENU:
+        case SC_MOUSEMENU:
+        case SC_VSCROLL:
+        case SC_HSCROLL: {
+          const UserDefaults user = CurrentUserDefaults();
+          return user ? user(hwnd, message, wParam, lParam) : 0;
+        }
         default:
           return 0;
       }

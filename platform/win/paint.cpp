@@ -150,12 +150,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
 }
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
-  std::lock_guard lock(internal::User().mutex);
-  internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  internal::LockedWindow window(hwnd);
+  if (!window) return FALSE;
   if (rect) {
     internal::SubtractUpdateLocked(*window, *rect);
   } else {
@@ -168,12 +164,8 @@ BOOL UpdateWindow(HWND hwnd) {
   bool invalid;
   std::vector<HWND> children;
   {
-    std::lock_guard lock(internal::User().mutex);
-    internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    internal::LockedWindow window(hwnd);
+    if (!window) return FALSE;
     invalid = window->invalid && internal::IsVisibleLocked(*window);
     children = window->children;
   }
@@ -186,12 +178,8 @@ BOOL UpdateWindow(HWND hwnd) {
 
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
   (void)erase;  // erasing belongs to the drawing layer's BeginPaint
-  std::lock_guard lock(internal::User().mutex);
-  internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  internal::LockedWindow window(hwnd);
+  if (!window) return FALSE;
   if (rect) *rect = window->invalid ? window->update : RECT{};
   return window->invalid ? TRUE : FALSE;
 }

@@ -12,8 +12,7 @@ namespace internal = winlayer::internal;
 namespace {
 
 // `gone_error` is the error for a queue whose thread has ended.
-BOOL PostTo(internal::ThreadQueue& queue, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-            DWORD gone_error) {
+BOOL PostTo(internal::ThreadQueue& queue, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD gone_error) {
   POINT pointer{0, 0};
   GetCursorPos(&pointer);
   switch (queue.Post(MSG{hwnd, message, wParam, lParam, GetTickCount(), pointer})) {

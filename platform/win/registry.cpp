@@ -289,8 +289,8 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, LPSTR name, LPDWORD name_size, LPDWORD,
   return ERROR_SUCCESS;
 }
 
-LONG RegEnumValue(HKEY key, DWORD index, LPSTR value_name, LPDWORD value_name_size, LPDWORD, LPDWORD type,
-                  LPBYTE data, LPDWORD data_size) {
+LONG RegEnumValue(HKEY key, DWORD index, LPSTR value_name, LPDWORD value_name_size, LPDWORD, LPDWORD type, LPBYTE data,
+                  LPDWORD data_size) {
   KeyRef ref;
   if (LONG status = Resolve(key, &ref); status != ERROR_SUCCESS) return status;
   if (!(ref.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;

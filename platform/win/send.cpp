@@ -40,8 +40,7 @@ void WaitDeliveringSent(const std::function<bool()>& answered) {
   }
 }
 
-bool SendLocalAsync(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                    std::function<void(LRESULT)> on_reply) {
+bool SendLocalAsync(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::function<void(LRESULT)> on_reply) {
   std::shared_ptr<ThreadQueue> target;
   {
     std::lock_guard lock(User().mutex);

@@ -26,8 +26,7 @@ int PollTimeout(std::optional<Clock::time_point> deadline) {
   return static_cast<int>(std::clamp<std::int64_t>(left, 0, 1 << 30));
 }
 
-std::optional<Clock::time_point> TotalDeadline(Clock::time_point start, DWORD multiplier, DWORD constant,
-                                               DWORD size) {
+std::optional<Clock::time_point> TotalDeadline(Clock::time_point start, DWORD multiplier, DWORD constant, DWORD size) {
   const std::uint64_t total = std::uint64_t{multiplier} * size + constant;
   if (total == 0) return std::nullopt;
   return start + std::chrono::milliseconds(total);

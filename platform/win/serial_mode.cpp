@@ -33,7 +33,7 @@ bool ParseNumber(std::string_view text, DWORD* number) {
 bool ParseBaud(std::string_view text, DWORD* rate) {
   DWORD number = 0;
   if (!ParseNumber(text, &number)) return false;
-  static constexpr DWORD kShort[][2] = {{11, 110}, {15, 150}, {30, 300}, {60, 600},  {12, 1200},
+  static constexpr DWORD kShort[][2] = {{11, 110},  {15, 150},  {30, 300},  {60, 600},  {12, 1200},
                                         {24, 2400}, {48, 4800}, {96, 9600}, {19, 19200}};
   for (const auto& entry : kShort) {
     if (number == entry[0]) number = entry[1];
@@ -46,12 +46,23 @@ bool ParseBaud(std::string_view text, DWORD* rate) {
 bool ParseParity(std::string_view text, BYTE* parity) {
   if (text.size() != 1) return false;
   switch (winlayer::internal::FoldCase(text[0])) {
-    case 'n': *parity = NOPARITY; return true;
-    case 'o': *parity = ODDPARITY; return true;
-    case 'e': *parity = EVENPARITY; return true;
-    case 'm': *parity = MARKPARITY; return true;
-    case 's': *parity = SPACEPARITY; return true;
-    default: return false;
+    case 'n':
+      *parity = NOPARITY;
+      return true;
+    case 'o':
+      *parity = ODDPARITY;
+      return true;
+    case 'e':
+      *parity = EVENPARITY;
+      return true;
+    case 'm':
+      *parity = MARKPARITY;
+      return true;
+    case 's':
+      *parity = SPACEPARITY;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -63,17 +74,24 @@ bool ParseData(std::string_view text, BYTE* size) {
 }
 
 bool ParseStop(std::string_view text, BYTE* stop) {
-  if (text == "1") *stop = ONESTOPBIT;
-  else if (text == "1.5") *stop = ONE5STOPBITS;
-  else if (text == "2") *stop = TWOSTOPBITS;
-  else return false;
+  if (text == "1")
+    *stop = ONESTOPBIT;
+  else if (text == "1.5")
+    *stop = ONE5STOPBITS;
+  else if (text == "2")
+    *stop = TWOSTOPBITS;
+  else
+    return false;
   return true;
 }
 
 bool ParseSwitch(std::string_view text, bool* on) {
-  if (EqualsIgnoreCase(text, "on")) *on = true;
-  else if (EqualsIgnoreCase(text, "off")) *on = false;
-  else return false;
+  if (EqualsIgnoreCase(text, "on"))
+    *on = true;
+  else if (EqualsIgnoreCase(text, "off"))
+    *on = false;
+  else
+    return false;
   return true;
 }
 
@@ -146,12 +164,17 @@ bool ParseKeyForm(std::string_view text, DCB* dcb, bool* stop_given) {
       ok = ParseSwitch(value, &on);
       dcb->fDsrSensitivity = on;
     } else if (EqualsIgnoreCase(key, "dtr")) {
-      if (EqualsIgnoreCase(value, "hs")) dcb->fDtrControl = DTR_CONTROL_HANDSHAKE;
-      else if ((ok = ParseSwitch(value, &on))) dcb->fDtrControl = on ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
+      if (EqualsIgnoreCase(value, "hs"))
+        dcb->fDtrControl = DTR_CONTROL_HANDSHAKE;
+      else if ((ok = ParseSwitch(value, &on)))
+        dcb->fDtrControl = on ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
     } else if (EqualsIgnoreCase(key, "rts")) {
-      if (EqualsIgnoreCase(value, "hs")) dcb->fRtsControl = RTS_CONTROL_HANDSHAKE;
-      else if (EqualsIgnoreCase(value, "tg")) dcb->fRtsControl = RTS_CONTROL_TOGGLE;
-      else if ((ok = ParseSwitch(value, &on))) dcb->fRtsControl = on ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
+      if (EqualsIgnoreCase(value, "hs"))
+        dcb->fRtsControl = RTS_CONTROL_HANDSHAKE;
+      else if (EqualsIgnoreCase(value, "tg"))
+        dcb->fRtsControl = RTS_CONTROL_TOGGLE;
+      else if ((ok = ParseSwitch(value, &on)))
+        dcb->fRtsControl = on ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
     } else {
       ok = false;
     }
@@ -182,7 +205,7 @@ BOOL BuildCommDCB(LPCSTR definition, LPDCB dcb) {
   result.fRtsControl = RTS_CONTROL_ENABLE;
   bool stop_given = false;
   const bool parsed = text.find('=') != std::string_view::npos ? ParseKeyForm(text, &result, &stop_given)
-                                                                 : ParseOldForm(text, &result, &stop_given);
+                                                               : ParseOldForm(text, &result, &stop_given);
   if (!parsed) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

@@ -251,11 +251,21 @@ BOOL EscapeCommFunction(HANDLE file, DWORD function) {
       const int line = (function == SETRTS || function == CLRRTS) ? TIOCM_RTS : TIOCM_DTR;
       return port->SetOutputLine(line, function == SETRTS || function == SETDTR) ? TRUE : FALSE;
     }
-    case SETXOFF: result = ::tcflow(port->fd(), TCOOFF); break;
-    case SETXON: result = ::tcflow(port->fd(), TCOON); break;
-    case SETBREAK: result = ::ioctl(port->fd(), TIOCSBRK); break;
-    case CLRBREAK: result = ::ioctl(port->fd(), TIOCCBRK); break;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
+    case SETXOFF:
+      result = ::tcflow(port->fd(), TCOOFF);
+      break;
+    case SETXON:
+      result = ::tcflow(port->fd(), TCOON);
+      break;
+    case SETBREAK:
+      result = ::ioctl(port->fd(), TIOCSBRK);
+      break;
+    case CLRBREAK:
+      result = ::ioctl(port->fd(), TIOCCBRK);
+      break;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
   }
   if (result != 0) {
     winlayer::SetLastErrorFromErrno(errno);

@@ -95,7 +95,7 @@ inline constexpr DWORD CBR_57600 = 57600;
 inline constexpr DWORD CBR_115200 = 115200;
 
 struct COMMTIMEOUTS {
-  DWORD ReadIntervalTimeout;  // ms between two bytes; MAXDWORD: see the header comment
+  DWORD ReadIntervalTimeout;         // ms between two bytes; MAXDWORD: see the header comment
   DWORD ReadTotalTimeoutMultiplier;  // ms per byte asked for
   DWORD ReadTotalTimeoutConstant;    // ms
   DWORD WriteTotalTimeoutMultiplier;

@@ -17,9 +17,9 @@ struct BaudRate {
   speed_t speed;
 };
 constexpr BaudRate kRates[] = {
-    {50, B50},       {75, B75},       {110, B110},       {134, B134},       {150, B150},
-    {200, B200},     {300, B300},     {600, B600},       {1200, B1200},     {1800, B1800},
-    {2400, B2400},   {4800, B4800},   {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {50, B50},       {75, B75},         {110, B110},       {134, B134},       {150, B150},
+    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
     {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
 };
 
@@ -37,10 +37,18 @@ DCB DcbFromTermios(const termios& settings, const DCB& kept) {
   dcb.DCBlength = sizeof(DCB);
   dcb.BaudRate = RateOf(cfgetospeed(&settings));
   switch (settings.c_cflag & CSIZE) {
-    case CS5: dcb.ByteSize = 5; break;
-    case CS6: dcb.ByteSize = 6; break;
-    case CS7: dcb.ByteSize = 7; break;
-    default: dcb.ByteSize = 8; break;
+    case CS5:
+      dcb.ByteSize = 5;
+      break;
+    case CS6:
+      dcb.ByteSize = 6;
+      break;
+    case CS7:
+      dcb.ByteSize = 7;
+      break;
+    default:
+      dcb.ByteSize = 8;
+      break;
   }
   if (!(settings.c_cflag & PARENB)) {
     dcb.Parity = NOPARITY;
@@ -90,11 +98,20 @@ DWORD ApplyDcb(const DCB& dcb, termios* settings) {
   static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
   settings->c_cflag |= kSizes[dcb.ByteSize - 5];
   switch (dcb.Parity) {
-    case ODDPARITY: settings->c_cflag |= PARENB | PARODD; break;
-    case EVENPARITY: settings->c_cflag |= PARENB; break;
-    case MARKPARITY: settings->c_cflag |= PARENB | PARODD | CMSPAR; break;
-    case SPACEPARITY: settings->c_cflag |= PARENB | CMSPAR; break;
-    default: break;
+    case ODDPARITY:
+      settings->c_cflag |= PARENB | PARODD;
+      break;
+    case EVENPARITY:
+      settings->c_cflag |= PARENB;
+      break;
+    case MARKPARITY:
+      settings->c_cflag |= PARENB | PARODD | CMSPAR;
+      break;
+    case SPACEPARITY:
+      settings->c_cflag |= PARENB | CMSPAR;
+      break;
+    default:
+      break;
   }
   if (dcb.StopBits != ONESTOPBIT) settings->c_cflag |= CSTOPB;
   if (dcb.fOutxCtsFlow || dcb.fRtsControl == RTS_CONTROL_HANDSHAKE) settings->c_cflag |= CRTSCTS;

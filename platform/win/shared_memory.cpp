@@ -237,7 +237,12 @@ SIZE_T VirtualQuery(LPCVOID address, MEMORY_BASIC_INFORMATION* buffer, SIZE_T le
   }
   const std::uintptr_t base = where / page * page;
   const DWORD protection = it->second.writable ? PAGE_READWRITE : PAGE_READONLY;
-  *buffer = MEMORY_BASIC_INFORMATION{reinterpret_cast<PVOID>(base), reinterpret_cast<PVOID>(start), protection,
-                                     end - base, MEM_COMMIT, protection, MEM_MAPPED};
+  *buffer = MEMORY_BASIC_INFORMATION{reinterpret_cast<PVOID>(base),
+                                     reinterpret_cast<PVOID>(start),
+                                     protection,
+                                     end - base,
+                                     MEM_COMMIT,
+                                     protection,
+                                     MEM_MAPPED};
   return sizeof(MEMORY_BASIC_INFORMATION);
 }

@@ -11,9 +11,12 @@ std::atomic<int> screen_height{winlayer::kHeadlessScreenHeight};
 
 int GetSystemMetrics(int index) {
   switch (index) {
-    case SM_CXSCREEN: return screen_width.load();
-    case SM_CYSCREEN: return screen_height.load();
-    default: return 0;
+    case SM_CXSCREEN:
+      return screen_width.load();
+    case SM_CYSCREEN:
+      return screen_height.load();
+    default:
+      return 0;
   }
 }
 

@@ -16,9 +16,7 @@ constexpr std::int64_t kMsPerDay = 86400000;
 constexpr std::uint64_t kLargestFileTime = 0x7FFFFFFFFFFFFFFF;
 constexpr std::int64_t kDaysFrom1601To1970 = 134774;
 
-std::uint64_t TicksOf(const FILETIME& time) {
-  return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
-}
+std::uint64_t TicksOf(const FILETIME& time) { return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime; }
 
 FILETIME FileTimeOf(std::uint64_t ticks) {
   return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
@@ -123,8 +121,7 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* system_time, LPFILETIME file_time) {
     return FALSE;
   }
   const std::int64_t days = DaysFromCivil(t.wYear, t.wMonth, t.wDay) + kDaysFrom1601To1970;
-  const std::int64_t ms = days * kMsPerDay + t.wHour * 3600000 + t.wMinute * 60000 + t.wSecond * 1000 +
-                          t.wMilliseconds;
+  const std::int64_t ms = days * kMsPerDay + t.wHour * 3600000 + t.wMinute * 60000 + t.wSecond * 1000 + t.wMilliseconds;
   *file_time = FileTimeOf(static_cast<std::uint64_t>(ms) * kTicksPerMs);
   return TRUE;
 }

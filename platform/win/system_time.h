@@ -22,7 +22,6 @@ struct SYSTEMTIME {
 };
 static_assert(sizeof(SYSTEMTIME) == 16);
 using LPSYSTEMTIME = SYSTEMTIME*;
-using LPFILETIME = FILETIME*;
 
 void GetSystemTime(LPSYSTEMTIME time);  // UTC
 void GetLocalTime(LPSYSTEMTIME time);

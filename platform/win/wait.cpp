@@ -16,8 +16,8 @@ namespace winlayer::internal {
 class WaitCore {
  public:
   // The wait of wait.h; `queue` set makes queue input end it as well.
-  static DWORD Wait(const std::vector<std::shared_ptr<Waitable>>& objects, bool wait_all,
-                    std::uint64_t deadline, ThreadQueue* queue);
+  static DWORD Wait(const std::vector<std::shared_ptr<Waitable>>& objects, bool wait_all, std::uint64_t deadline,
+                    ThreadQueue* queue);
 
  private:
   // With the wait lock held: takes what the wait is satisfied by, if anything.
@@ -46,8 +46,8 @@ bool WaitCore::TryTake(const std::vector<std::shared_ptr<Waitable>>& objects, bo
   return false;
 }
 
-DWORD WaitCore::Wait(const std::vector<std::shared_ptr<Waitable>>& objects, bool wait_all,
-                     std::uint64_t deadline, ThreadQueue* queue) {
+DWORD WaitCore::Wait(const std::vector<std::shared_ptr<Waitable>>& objects, bool wait_all, std::uint64_t deadline,
+                     ThreadQueue* queue) {
   const DWORD thread_id = GetCurrentThreadId();
   Parker& parker = CurrentParker();
   Clock& clock = CurrentClock();
@@ -77,8 +77,7 @@ DWORD WaitCore::Wait(const std::vector<std::shared_ptr<Waitable>>& objects, bool
     std::lock_guard lock(Waitable::WaitLock());
     for (const auto& object : objects) {
       auto& waiters = object->waiters_;
-      if (auto it = std::find(waiters.begin(), waiters.end(), &parker); it != waiters.end())
-        waiters.erase(it);
+      if (auto it = std::find(waiters.begin(), waiters.end(), &parker); it != waiters.end()) waiters.erase(it);
     }
   }
   return result;
@@ -124,8 +123,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, 
   return winlayer::internal::WaitCore::Wait(objects, wait_all, winlayer::DeadlineAfter(timeout_ms), nullptr);
 }
 
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD timeout_ms,
-                                DWORD wake_mask) {
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD timeout_ms, DWORD wake_mask) {
   if (wait_all) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;

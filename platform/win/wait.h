@@ -40,5 +40,4 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, 
 // WAIT_OBJECT_0 + count when the calling thread's queue has something to take
 // (a sent, posted, quit, paint or due timer message). `count` may be 0. Waiting
 // for all objects is not offered (WAIT_FAILED, ERROR_INVALID_PARAMETER).
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD timeout_ms,
-                                DWORD wake_mask);
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD timeout_ms, DWORD wake_mask);

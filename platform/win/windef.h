@@ -25,6 +25,7 @@ using LONGLONG = std::int64_t;
 using ULONGLONG = std::uint64_t;
 using DWORD_PTR = std::uintptr_t;
 using UINT_PTR = std::uintptr_t;
+using INT_PTR = std::intptr_t;
 using LONG_PTR = std::intptr_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
@@ -38,6 +39,7 @@ using LPCVOID = const void*;
 using PVOID = void*;
 using LPDWORD = DWORD*;
 using LPLONG = LONG*;
+using LPINT = int*;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
@@ -111,6 +113,7 @@ struct FILETIME {
   DWORD dwHighDateTime;
 };
 static_assert(sizeof(FILETIME) == 8);
+using LPFILETIME = FILETIME*;
 
 union LARGE_INTEGER {
   struct {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/win/activation.h"
 #include "platform/win/drawing_defaults.h"
 #include "platform/win/internal/frame_metrics.h"
 #include "platform/win/internal/geometry.h"
@@ -18,6 +19,7 @@
 #include "platform/win/paint.h"
 #include "platform/win/send.h"
 #include "platform/win/thread.h"
+#include "platform/win/user_defaults.h"
 #include "platform/win/window_state.h"
 
 namespace internal = winlayer::internal;
@@ -42,6 +44,7 @@ void RemoveWindow(HWND hwnd) {
   if (dropped->thread_id == GetCurrentThreadId()) {
     if (dropped->queue->focus == hwnd) dropped->queue->focus = nullptr;
     if (dropped->queue->capture == hwnd) dropped->queue->capture = nullptr;
+    if (dropped->queue->active == hwnd) dropped->queue->active = nullptr;
   }
 }
 
@@ -77,9 +80,10 @@ bool IsInTree(HWND root, HWND hwnd) { return hwnd && (hwnd == root || IsChild(ro
 
 }  // namespace
 
-HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y,
-                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
+                    int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   const bool child = style & WS_CHILD;
+  internal::ProvideSystemClass(class_name);
   std::shared_ptr<internal::WindowClass> window_class;
   HWND owner = nullptr;
   {
@@ -178,29 +182,22 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
   SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, size);
   SendMessage(hwnd, WM_MOVE, 0, origin);
   if (style & WS_VISIBLE) {
-    ShowWindow(hwnd, (style & WS_MAXIMIZE)   ? SW_SHOWMAXIMIZED
-                     : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
-                                             : SW_SHOW);
+    ShowWindow(hwnd, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOW);
   }
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
-HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width, int height,
-                  HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  return CreateWindowEx(0, class_name, window_name, style, x, y, width, height, parent, menu, instance,
-                        param);
+HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width, int height, HWND parent,
+                  HMENU menu, HINSTANCE instance, LPVOID param) {
+  return CreateWindowEx(0, class_name, window_name, style, x, y, width, height, parent, menu, instance, param);
 }
 
 BOOL DestroyWindow(HWND hwnd) {
   HWND parent = nullptr;
   std::vector<HWND> owned;
   {
-    std::lock_guard lock(internal::User().mutex);
-    internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    internal::LockedWindow window(hwnd);
+    if (!window) return FALSE;
     if (window->thread_id != GetCurrentThreadId()) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
@@ -252,9 +249,9 @@ HWND internal::FindLocal(LPCSTR class_name, LPCSTR window_name) {
     const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
     if (!window || window->destroying) continue;
     if (class_name) {
-      const bool same_class =
-          IsAtom(class_name) ? window->window_class->atom == reinterpret_cast<std::uintptr_t>(class_name)
-                             : internal::EqualNoCase1252(window->window_class->name, class_name);
+      const bool same_class = IsAtom(class_name)
+                                  ? window->window_class->atom == reinterpret_cast<std::uintptr_t>(class_name)
+                                  : internal::EqualNoCase1252(window->window_class->name, class_name);
       if (!same_class) continue;
     }
     if (window_name && !internal::EqualNoCase1252(window->text, window_name)) continue;
@@ -277,8 +274,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       const auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
       if (create && create->lpszName && !IsAtom(create->lpszName)) {
         std::lock_guard lock(internal::User().mutex);
-        if (internal::WindowObject* window = internal::FindWindowLocked(hwnd))
-          window->text = create->lpszName;
+        if (internal::WindowObject* window = internal::FindWindowLocked(hwnd)) window->text = create->lpszName;
       }
       return TRUE;
     }
@@ -301,6 +297,18 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCLBUTTONDBLCLK:
     case WM_SYSCOMMAND:
       return internal::DefaultNonClient(hwnd, message, wParam, lParam);
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR: {
+      const winlayer::UserDefaults user = internal::CurrentUserDefaults();
+      return user ? user(hwnd, message, wParam, lParam) : 0;
+    }
+    case WM_ACTIVATE:
+      // The window that becomes active takes the focus, unless minimised.
+      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hwnd);
+      return 0;
+    case WM_NCACTIVATE:
+      return TRUE;
     case WM_SETTEXT: {
       {
         std::lock_guard lock(internal::User().mutex);

@@ -30,8 +30,8 @@ namespace internal = winlayer::internal;
 
 ATOM RegisterClass(const WNDCLASS* window_class) {
   if (!window_class || !window_class->lpfnWndProc || !window_class->lpszClassName ||
-      internal::IsAtom(window_class->lpszClassName) || !*window_class->lpszClassName ||
-      window_class->cbWndExtra < 0 || window_class->cbClsExtra < 0) {
+      internal::IsAtom(window_class->lpszClassName) || !*window_class->lpszClassName || window_class->cbWndExtra < 0 ||
+      window_class->cbClsExtra < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -83,11 +83,7 @@ BOOL GetClassInfo(HINSTANCE instance, LPCSTR class_name, LPWNDCLASS window_class
 }
 
 int GetClassName(HWND hwnd, LPSTR class_name, int max_count) {
-  std::lock_guard lock(internal::User().mutex);
-  internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  internal::LockedWindow window(hwnd);
+  if (!window) return 0;
   return internal::CopyTextOut(window->window_class->name, class_name, max_count);
 }

@@ -24,12 +24,8 @@ bool AccessExtra(internal::WindowObject& window, int index, T& out, const T* val
 }
 
 LONG_PTR AccessLong(HWND hwnd, int index, const LONG_PTR* value) {
-  std::lock_guard lock(internal::User().mutex);
-  internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  internal::LockedWindow window(hwnd);
+  if (!window) return 0;
   LONG_PTR old = 0;
   switch (index) {
     case GWLP_WNDPROC:
@@ -86,12 +82,8 @@ namespace {
 
 bool AccessExtraLong(HWND hwnd, int index, const LONG* value, LONG& old) {
   if (index < 0) return false;
-  std::lock_guard lock(internal::User().mutex);
-  internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return true;
-  }
+  internal::LockedWindow window(hwnd);
+  if (!window) return true;
   AccessExtra<LONG>(*window, index, old, value);
   return true;
 }
@@ -116,8 +108,7 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
   LONG old = 0;
   if (AccessExtraLong(hwnd, index, &value, old)) return old;
   // Styles are DWORDs: keep their bits, not a sign extension.
-  const LONG_PTR wide = (index == GWL_STYLE || index == GWL_EXSTYLE)
-                            ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
-                            : static_cast<LONG_PTR>(value);
+  const LONG_PTR wide = (index == GWL_STYLE || index == GWL_EXSTYLE) ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
+                                                                     : static_cast<LONG_PTR>(value);
   return static_cast<LONG>(SetWindowLongPtr(hwnd, index, wide));
 }

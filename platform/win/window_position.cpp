@@ -85,12 +85,8 @@ void PlaceWindow(HWND hwnd, const RECT& rect, DWORD state_bits, Redraw redraw) {
 namespace internal = winlayer::internal;
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
-  std::lock_guard lock(internal::User().mutex);
-  const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  internal::LockedWindow window(hwnd);
+  if (!window) return FALSE;
   POINT base{0, 0};
   if (window->parent) {
     if (const internal::WindowObject* parent = internal::FindWindowLocked(window->parent)) {
@@ -103,12 +99,8 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
 }
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
-  std::lock_guard lock(internal::User().mutex);
-  const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  internal::LockedWindow window(hwnd);
+  if (!window) return FALSE;
   *rect = internal::ClientRectLocked(*window);
   return TRUE;
 }
@@ -118,12 +110,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
   DWORD state_bits;
   bool shown = false, hidden = false;
   {
-    std::lock_guard lock(internal::User().mutex);
-    internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    internal::LockedWindow window(hwnd);
+    if (!window) return FALSE;
     rect = window->rect;
     state_bits = window->style & (WS_MINIMIZE | WS_MAXIMIZE);
     if (!(flags & SWP_NOMOVE)) {
@@ -179,12 +167,8 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
-  std::lock_guard lock(internal::User().mutex);
-  const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  internal::LockedWindow window(hwnd);
+  if (!window) return FALSE;
   const POINT origin = internal::ClientOriginOnScreenLocked(*window);
   point->x += origin.x;
   point->y += origin.y;
@@ -192,12 +176,8 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
 }
 
 BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
-  std::lock_guard lock(internal::User().mutex);
-  const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  internal::LockedWindow window(hwnd);
+  if (!window) return FALSE;
   const POINT origin = internal::ClientOriginOnScreenLocked(*window);
   point->x -= origin.x;
   point->y -= origin.y;
@@ -213,6 +193,4 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD ex_style) {
   return TRUE;
 }
 
-BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) {
-  return AdjustWindowRectEx(rect, style, menu, 0);
-}
+BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }

@@ -82,12 +82,8 @@ void ComputePlacement(internal::WindowObject& window, Placement placement, RECT&
 BOOL ShowWindow(HWND hwnd, int command) {
   bool was_visible;
   {
-    std::lock_guard lock(internal::User().mutex);
-    const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    internal::LockedWindow window(hwnd);
+    if (!window) return FALSE;
     was_visible = (window->style & WS_VISIBLE) != 0;
   }
   if (command == SW_HIDE) {
@@ -152,12 +148,8 @@ BOOL IsWindowEnabled(HWND hwnd) { return IsWindow(hwnd) && !HasStyle(hwnd, WS_DI
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
   bool was_disabled;
   {
-    std::lock_guard lock(internal::User().mutex);
-    internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    internal::LockedWindow window(hwnd);
+    if (!window) return FALSE;
     was_disabled = (window->style & WS_DISABLED) != 0;
     if (was_disabled == !enable) return was_disabled;
     if (enable) {

@@ -27,12 +27,8 @@ int GetWindowText(HWND hwnd, LPSTR text, int max_count) {
 int InternalGetWindowText(HWND hwnd, LPSTR text, int max_count) {
   if (max_count <= 0 || !text) return 0;
   text[0] = '\0';
-  std::lock_guard lock(winlayer::internal::User().mutex);
-  const winlayer::internal::WindowObject* window = winlayer::internal::FindWindowLocked(hwnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  winlayer::internal::LockedWindow window(hwnd);
+  if (!window) return 0;
   return winlayer::internal::CopyTextOut(window->text, text, max_count);
 }
 

@@ -9,12 +9,8 @@
 namespace internal = winlayer::internal;
 
 HWND GetParent(HWND hwnd) {
-  std::lock_guard lock(internal::User().mutex);
-  const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  internal::LockedWindow window(hwnd);
+  if (!window) return nullptr;
   if (window->style & WS_CHILD) return window->parent;
   return (window->style & WS_POPUP) ? window->owner : nullptr;
 }
@@ -57,12 +53,8 @@ HWND SetParent(HWND child, HWND new_parent) {
 }
 
 HWND GetWindow(HWND hwnd, UINT relation) {
-  std::lock_guard lock(internal::User().mutex);
-  const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-  if (!window) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  internal::LockedWindow window(hwnd);
+  if (!window) return nullptr;
   if (relation == GW_OWNER) return window->owner;
   if (relation == GW_CHILD) return window->children.empty() ? nullptr : window->children.front();
   const std::vector<HWND>& siblings = internal::SiblingsLocked(*window);
@@ -101,8 +93,7 @@ BOOL EnumTopLevel(const DWORD* thread_id, WNDENUMPROC proc, LPARAM lParam) {
     std::lock_guard lock(internal::User().mutex);
     for (HWND hwnd : internal::User().top_level) {
       const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-      if (window && !window->destroying && (!thread_id || window->thread_id == *thread_id))
-        windows.push_back(hwnd);
+      if (window && !window->destroying && (!thread_id || window->thread_id == *thread_id)) windows.push_back(hwnd);
     }
   }
   for (HWND hwnd : windows) {

@@ -11,14 +11,14 @@
 #include <random>
 #include <vector>
 
-#include "morvane/aperture_region.h"
-#include "morvane/ellipse.h"
-#include "morvane/frame_sums.h"
-#include "morvane/frame_view.h"
-#include "morvane/quant.h"
-#include "morvane/results_records.h"
-#include "morvane/second_moments.h"
-#include "morvane/settings_analysis.h"
+#include "morvane/measure/aperture_region.h"
+#include "morvane/measure/ellipse.h"
+#include "morvane/measure/frame_sums.h"
+#include "morvane/measure/frame_view.h"
+#include "morvane/measure/quant.h"
+#include "morvane/records/results_records.h"
+#include "morvane/measure/second_moments.h"
+#include "morvane/records/settings_analysis.h"
 
 namespace testing_kit {
 
@@ -48,9 +48,7 @@ class TestFrame {
 
   morvane::FrameView view() const { return morvane::FrameView{pixels_.data(), stride_, rows_, cols_, pbf_}; }
   std::int16_t raw(int x, int y) const { return pixels_[static_cast<size_t>(y) * stride_ + x]; }
-  void SetRaw(int x, int y, int raw) {
-    pixels_[static_cast<size_t>(y) * stride_ + x] = static_cast<std::int16_t>(raw);
-  }
+  void SetRaw(int x, int y, int raw) { pixels_[static_cast<size_t>(y) * stride_ + x] = static_cast<std::int16_t>(raw); }
   // A value in counts, stored as counts << pixel_bits_fraction.
   void SetCounts(int x, int y, int counts) { SetRaw(x, y, counts * (1 << pbf_)); }
   double Counts(int x, int y) const { return std::ldexp(raw(x, y), -pbf_); }
@@ -119,9 +117,7 @@ struct Work {
   morvane::SpanTable yxx{};
   morvane::SpanTable region{};
 
-  morvane::FrameSums frame_sums() {
-    return morvane::FrameSums{sums.data(), columns.data(), rows.data(), yxx.data()};
-  }
+  morvane::FrameSums frame_sums() { return morvane::FrameSums{sums.data(), columns.data(), rows.data(), yxx.data()}; }
   // Sets the spans to the whole frame, or to the shape clipped to the frame
   // (the whole frame when the shape holds no pixel).
   void SetAperture(const morvane::FrameView& f, const ApertureStruct* shape = nullptr) {
@@ -136,8 +132,7 @@ struct Work {
   }
 };
 
-inline ApertureStruct Shape(int draw_shape, double cx, double cy, double major, double minor,
-                            int rotation = 0) {
+inline ApertureStruct Shape(int draw_shape, double cx, double cy, double major, double minor, int rotation = 0) {
   ApertureStruct a{};
   a.DrawShape = draw_shape;
   a.CenterXLoc = cx;
@@ -162,10 +157,9 @@ inline Measured MeasureBasics(const TestFrame& f, const ComputationsStruct& comp
   Measured m;
   const morvane::FrameView view = f.view();
   w.SetAperture(view, shape);
-  m.results.Quant.FrameTotal = morvane::Histograms(view, w.sums.data(), *w.lanes, 0, w.columns.data(),
-                                                   w.rows.data(), m.peak, m.valley, w.yxx.data());
-  morvane::Quant(view, 0, m.peak, m.valley, w.sums.data(), comp, shape ? shape->DrawShape : 0, 0, m.results,
-                 m.marks);
+  m.results.Quant.FrameTotal = morvane::Histograms(view, w.sums.data(), *w.lanes, 0, w.columns.data(), w.rows.data(),
+                                                   m.peak, m.valley, w.yxx.data());
+  morvane::Quant(view, 0, m.peak, m.valley, w.sums.data(), comp, shape ? shape->DrawShape : 0, 0, m.results, m.marks);
   if (comp.Ellip) morvane::Ellip(view, 0, w.yxx.data(), m.marks.Clip, m.results);
   if (m.results.Quant.ApertureTotal > 0) morvane::D4sigma(view, 0, w.frame_sums(), comp.Ellip, m.results);
   return m;

@@ -11,8 +11,8 @@
 #include <map>
 #include <memory>
 
-#include "morvane/config_services.h"
-#include "morvane/frame.h"
+#include "morvane/config/config_services.h"
+#include "morvane/frame_store/frame.h"
 #include "testing/morvane/beam_frames.h"
 
 namespace testing_kit {
@@ -40,9 +40,7 @@ class FakeFrameStore : public morvane::FrameBufferServices {
 
   bool ValidFrame(int number) override { return frames_.count(number) != 0 && removed_.count(number) == 0; }
   ZEVHeader* GetInfo(int number) override { return ValidFrame(number) ? frames_[number]->header : nullptr; }
-  TFrame<short>* GetFramePtr(int number) override {
-    return ValidFrame(number) ? frames_[number].get() : nullptr;
-  }
+  TFrame<short>* GetFramePtr(int number) override { return ValidFrame(number) ? frames_[number].get() : nullptr; }
   unsigned char* GetWinGPtr() override { return nullptr; }
   // The frame object even after Remove.
   TFrame<short>* Frame(int number) { return frames_.at(number).get(); }

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <utility>
 
-#include "morvane/app_settings.h"
+#include <gtest/gtest.h>
+
+#include "platform/ui/message_box.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
 
@@ -97,10 +99,16 @@ class ScriptedDialog : public morvane::ModalDialogServices {
 
 }  // namespace
 
-ScriptedDialogs::ScriptedDialogs()
-    : previous_(morvane::SetDialogMaker([this](const morvane::DialogRequest& request) { return Make(request); })) {}
+ChangedNeighbours::ChangedNeighbours(const std::function<void(morvane::Neighbours&)>& change) {
+  morvane::Neighbours changed = morvane::InstalledNeighbours();
+  change(changed);
+  previous_ = morvane::InstallNeighbours(std::move(changed));
+}
 
-ScriptedDialogs::~ScriptedDialogs() { morvane::SetDialogMaker(std::move(previous_)); }
+ScriptedDialogs::ScriptedDialogs()
+    : scope_([this](morvane::Neighbours& neighbours) {
+        neighbours.make_dialog = [this](const morvane::DialogRequest& request) { return Make(request); };
+      }) {}
 
 std::unique_ptr<morvane::ModalDialogServices> ScriptedDialogs::Make(const morvane::DialogRequest& request) {
   requests_.push_back(request);
@@ -113,48 +121,56 @@ std::unique_ptr<morvane::ModalDialogServices> ScriptedDialogs::Make(const morvan
   return std::make_unique<ScriptedDialog>(std::move(step), request.config, &answers_);
 }
 
-ScopedMorvaneState::ScopedMorvaneState()
-    : aperture_(ApertureRange),
-      camera_(CameraRange),
-      camera_special_(CameraSpecialRange),
-      capture_(CaptureRange),
-      computations_(ComputationsRange),
-      display_(DisplayRange),
-      export_(ExportRange),
-      frog_(FROGRange),
-      load_save_(LoadSaveRange),
-      logging_(LoggingRange),
-      m2_(M2Range),
-      pass_fail_(PassFailRange),
-      print_(PrintRange),
-      demo_interval_(morvane::GetDemoInterval()),
-      heli_vex3_(morvane::GetHeliVex3()),
-      heli_vex3_serial_(morvane::GetHeliVex3Serial()),
-      remote_z_min_(morvane::GetRemoteZMin()) {
-  units_maker_ = morvane::SetUnitsMaker([this](TConfig*) { return std::move(units); });
-  vxd_maker_ = morvane::SetVxDCallMaker([this](TConfig*, HWND) { return std::move(vxd); });
+RangeTables RangeTables::Current() {
+  return RangeTables{ApertureRange, CameraRange,   CameraSpecialRange, CaptureRange,  ComputationsRange,
+                     DisplayRange,  ExportRange,   FROGRange,          LoadSaveRange, LoggingRange,
+                     M2Range,       PassFailRange, PrintRange};
 }
 
+void RangeTables::Restore() const {
+  ApertureRange = aperture;
+  CameraRange = camera;
+  CameraSpecialRange = camera_special;
+  CaptureRange = capture;
+  ComputationsRange = computations;
+  DisplayRange = display;
+  ExportRange = exported;
+  FROGRange = frog;
+  LoadSaveRange = load_save;
+  LoggingRange = logging;
+  M2Range = m2;
+  PassFailRange = pass_fail;
+  PrintRange = print;
+}
+
+namespace {
+
+// A settings dialog the test did not script: the test fails, and the dialog
+// answers as if it had been cancelled.
+class UnexpectedDialog : public morvane::ModalDialogServices {
+ public:
+  int Execute() override { return IDCANCEL; }
+};
+
+morvane::Neighbours TestNeighbours(ScopedMorvaneState* state) {
+  morvane::Neighbours neighbours;
+  neighbours.make_units = [state](TConfig*) { return std::move(state->units); };
+  neighbours.make_vxd_call = [state](TConfig*, HWND) { return std::move(state->vxd); };
+  neighbours.make_dialog = [](const morvane::DialogRequest& request) -> std::unique_ptr<morvane::ModalDialogServices> {
+    ADD_FAILURE() << "unexpected dialog " << request.resource;
+    return std::make_unique<UnexpectedDialog>();
+  };
+  return neighbours;
+}
+
+}  // namespace
+
+ScopedMorvaneState::ScopedMorvaneState()
+    : ranges_(RangeTables::Current()), app_settings_(morvane::GetAppSettings()), neighbours_(TestNeighbours(this)) {}
+
 ScopedMorvaneState::~ScopedMorvaneState() {
-  morvane::SetUnitsMaker(std::move(units_maker_));
-  morvane::SetVxDCallMaker(std::move(vxd_maker_));
-  ApertureRange = aperture_;
-  CameraRange = camera_;
-  CameraSpecialRange = camera_special_;
-  CaptureRange = capture_;
-  ComputationsRange = computations_;
-  DisplayRange = display_;
-  ExportRange = export_;
-  FROGRange = frog_;
-  LoadSaveRange = load_save_;
-  LoggingRange = logging_;
-  M2Range = m2_;
-  PassFailRange = pass_fail_;
-  PrintRange = print_;
-  morvane::SetDemoInterval(demo_interval_);
-  morvane::SetHeliVex3(heli_vex3_);
-  morvane::SetHeliVex3Serial(heli_vex3_serial_);
-  morvane::SetRemoteZMin(remote_z_min_);
+  ranges_.Restore();
+  morvane::SetAppSettings(app_settings_);
 }
 
 }  // namespace testing_kit

@@ -1,9 +1,9 @@
 // Fakes of the configuration object's neighbours (morvane/config_services.h)
-// and scoped guards of its process-wide state, for tests of Morvane. Each fake
-// keeps what it was told in public members and answers from them.
+// and the guard of Morvane's process-wide state, for tests of Morvane. Each
+// fake keeps what it was told in public members and answers from them.
 //
 //   testing_kit::FakeStatusBar status_bar;
-//   testing_kit::ScopedMorvaneState state;   // makers, app settings, ranges
+//   testing_kit::ScopedMorvaneState state;   // test neighbours, app settings, ranges
 //   state.vxd = ...;                           // the driver access to hand out
 #pragma once
 
@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "morvane/config_makers.h"
-#include "morvane/config_services.h"
-#include "morvane/ranges.h"
+#include "morvane/config/config_services.h"
+#include "morvane/config/neighbours.h"
+#include "morvane/records/app_settings.h"
+#include "morvane/records/ranges.h"
 
 namespace testing_kit {
 
@@ -172,6 +173,19 @@ class FakeVxDCall : public morvane::VxDCallServices {
   ~FakeVxDCall() override;
 };
 
+// Changes members of the installed neighbours for its lifetime, then puts the
+// set it replaced back.
+class ChangedNeighbours {
+ public:
+  explicit ChangedNeighbours(const std::function<void(morvane::Neighbours&)>& change);
+  ~ChangedNeighbours() { morvane::InstallNeighbours(std::move(previous_)); }
+  ChangedNeighbours(const ChangedNeighbours&) = delete;
+  ChangedNeighbours& operator=(const ChangedNeighbours&) = delete;
+
+ private:
+  morvane::Neighbours previous_;
+};
+
 // The settings dialogs as a script: each request is recorded and answered by
 // the next step (the default step answers IDCANCEL).
 class ScriptedDialogs {
@@ -183,7 +197,6 @@ class ScriptedDialogs {
     std::function<void(TConfig* config)> on_execute;  // what the dialog applies
   };
   ScriptedDialogs();
-  ~ScriptedDialogs();
   ScriptedDialogs(const ScriptedDialogs&) = delete;
   ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
@@ -196,13 +209,35 @@ class ScriptedDialogs {
   std::vector<Step> steps_;
   std::vector<morvane::DialogRequest> requests_;
   std::vector<int> answers_;
-  morvane::DialogMaker previous_;
+  ChangedNeighbours scope_;  // last: installed once the state it uses exists
 };
 
-// Restores, when it goes, everything process-wide that the configuration
-// object and its tests change: the value-range tables, the start-up settings
-// and the makers of the units object and the driver access. While it lives
-// the makers hand out `units` and `vxd` (once each) when set.
+// Every value-range table, as one value.
+struct RangeTables {
+  static RangeTables Current();
+  void Restore() const;
+
+  ApertureStructRange aperture;
+  CameraStructRange camera;
+  CameraSpecialStructRange camera_special;
+  CaptureStructRange capture;
+  ComputationsStructRange computations;
+  DisplayStructRange display;
+  ExportStructRange exported;
+  FROGStructRange frog;
+  LoadSaveStructRange load_save;
+  LoggingStructRange logging;
+  M2StructRange m2;
+  PassFailStructRange pass_fail;
+  PrintStructRange print;
+};
+
+// Installs the neighbours of a test and restores, when it goes, everything
+// process-wide that the configuration object and its tests change: the
+// neighbours, the start-up settings and the value-range tables. While it
+// lives the units and driver-access makers hand out `units` and `vxd` (once
+// each) when set, and a settings dialog that no ScriptedDialogs answers fails
+// the test.
 class ScopedMorvaneState {
  public:
   ScopedMorvaneState();
@@ -214,25 +249,9 @@ class ScopedMorvaneState {
   std::unique_ptr<morvane::VxDCallServices> vxd;
 
  private:
-  ApertureStructRange aperture_;
-  CameraStructRange camera_;
-  CameraSpecialStructRange camera_special_;
-  CaptureStructRange capture_;
-  ComputationsStructRange computations_;
-  DisplayStructRange display_;
-  ExportStructRange export_;
-  FROGStructRange frog_;
-  LoadSaveStructRange load_save_;
-  LoggingStructRange logging_;
-  M2StructRange m2_;
-  PassFailStructRange pass_fail_;
-  PrintStructRange print_;
-  std::int32_t demo_interval_;
-  bool heli_vex3_;
-  std::int32_t heli_vex3_serial_;
-  double remote_z_min_;
-  morvane::UnitsMaker units_maker_;
-  morvane::VxDCallMaker vxd_maker_;
+  RangeTables ranges_;
+  morvane::AppSettings app_settings_;
+  morvane::ScopedNeighbours neighbours_;  // last: its makers use the members above
 };
 
 }  // namespace testing_kit

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "morvane/tests/config_fixture.h"
+#include "testing/morvane/config_fixture.h"
 #include "platform/win/last_error.h"
 #include "platform/win/registry.h"
 #include "testing/child_process.h"
+#include "testing/file_bytes.h"
 
 namespace {
 
@@ -25,14 +24,14 @@ TEST_F(DefaultConfigTest, AFreshProgramFolderStartsFromTheWrittenFile) {
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_TRUE(fs::is_directory(folder / "cameras"));
 
-  std::ifstream in(folder / "zevm2.cfg", std::ios::binary);
-  const std::string text(std::istreambuf_iterator<char>(in), {});
+  const std::string text = testing_kit::ReadBytes(folder / "zevm2.cfg");
   EXPECT_EQ(text.rfind("[Misc]\r\nFileTest=1\r\nConfigFileName=zevm2.cfg\r\n", 0), 0u);
   EXPECT_NE(text.find("\r\nYorl=0\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\n[M\xB2]\r\n"), std::string::npos);
-  EXPECT_NE(text.find("\r\nNDTable=10000,0,0,15,30,50,70,100,0,430,400,330,300,230,200,130\r\n"),
-            std::string::npos);
+  EXPECT_NE(text.find("\r\nNDTable=10000,0,0,15,30,50,70,100,0,430,400,330,300,230,200,130\r\n"), std::string::npos);
   EXPECT_EQ(text.find("\r\nPath="), std::string::npos);  // the folder is not fixed at build time
+  // The capture window lies inside the camera window (112.., 32..).
+  EXPECT_NE(text.find("\r\nCaptureLocation=112,32\r\n"), std::string::npos);
 
   // The build leaves no trace in its user's registry.
   HKEY key = nullptr;

@@ -4,15 +4,15 @@
 #include "morvane/remote/remote.h"
 
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "morvane/app_settings.h"
-#include "morvane/ranges.h"
+#include "morvane/records/app_settings.h"
+#include "morvane/records/ranges.h"
 #include "platform/win/memory.h"
+#include "testing/morvane/config_fixture.h"
 #include "testing/morvane/morvane_fakes.h"
 #include "testing/scripted_message_boxes.h"
 #include "testing/temp_dir.h"
@@ -29,33 +29,12 @@ class TestRemote : public TRemote {
   void set_error_msg(ErrorMsgFunction function) { ErrorMsg = function; }
 };
 
-class RemoteTest : public ::testing::Test {
+// The configuration fixture, with TRemote as the class of the object.
+class RemoteTest : public morvane_test::ConfigTest {
  protected:
-  RemoteTest() : folder_("remote"), exe_path_(folder_.path().string() + "/") {
-    std::ofstream(folder_ / "zevm2.cfg", std::ios::binary) << "[Misc]\r\nYorl=0\r\n";
-    auto units = std::make_unique<testing_kit::FakeUnits>();
-    units_ = units.get();
-    state_.units = std::move(units);
-    state_.vxd = std::make_unique<testing_kit::FakeVxDCall>();
-  }
-
   std::unique_ptr<TestRemote> MakeRemote() {
     return std::make_unique<TestRemote>(&client_, &status_bar_, exe_path_.c_str());
   }
-
-  static CameraStruct NamedCamera(const char* file) {
-    CameraStruct camera = morvane::DefaultCameraStruct();
-    std::snprintf(camera.CAMFile, sizeof camera.CAMFile, "%s", file);
-    return camera;
-  }
-
-  testing_kit::TempDir folder_;
-  std::string exe_path_;
-  testing_kit::ScopedMorvaneState state_;
-  testing_kit::ClientWindow window_;
-  testing_kit::FakeMDIClient client_{window_.hwnd()};
-  testing_kit::FakeStatusBar status_bar_;
-  testing_kit::FakeUnits* units_ = nullptr;
 };
 
 // The defaults are applied through the virtual slots while the object is
@@ -212,11 +191,9 @@ TEST_F(RemoteTest, ChannelLogNamesAreSwitchedOffOutsideARemoteCommand) {
     bool in_remote;
     int stored_data, stored_results, sync_logging;
   } kCases[] = {
-      {"frm", 1, "rdr", 1, false, 0, 0, 0},
-      {"RDD", 1, "res", 1, false, 0, 1, 0},
-      {"run", -1, "res", 0, false, 1, 0, 0},  // a file name writes to disk
-      {"frm", 1, "rdr", 1, true, -1, -1, 10},
-      {"frm", 0, "rdr", 0, true, 0, 0, 0},    // off stays off
+      {"frm", 1, "rdr", 1, false, 0, 0, 0},   {"RDD", 1, "res", 1, false, 0, 1, 0},
+      {"run", -1, "res", 0, false, 1, 0, 0},                                        // a file name writes to disk
+      {"frm", 1, "rdr", 1, true, -1, -1, 10}, {"frm", 0, "rdr", 0, true, 0, 0, 0},  // off stays off
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.data << " " << c.results << " remote " << c.in_remote);

@@ -43,8 +43,7 @@ class DeviceContext : public GdiObject {
   Surface* surface() const { return surface_.get(); }
   const std::shared_ptr<Surface>& surface_ref() const { return surface_; }
   POINT origin() const { return origin_; }
-  void SetTarget(std::shared_ptr<Surface> surface, POINT origin, RECT visible,
-                 std::vector<RECT> excluded = {});
+  void SetTarget(std::shared_ptr<Surface> surface, POINT origin, RECT visible, std::vector<RECT> excluded = {});
   // The area the target allows, in surface pixels, before the clip region.
   const RectList& reach() const { return reach_; }
 

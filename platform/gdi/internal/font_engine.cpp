@@ -60,8 +60,8 @@ std::string FontFileFor(const LOGFONTA& font) {
   char name[LF_FACESIZE + 1] = {};
   std::copy_n(font.lfFaceName, LF_FACESIZE, name);
   const bool mono = (font.lfPitchAndFamily & 0x03) == FIXED_PITCH ||
-                    NameIn(name, {"Courier New", "Courier", "Lucida Console", "Fixedsys", "Terminal",
-                                  "Consolas", "DejaVu Sans Mono"});
+                    NameIn(name, {"Courier New", "Courier", "Lucida Console", "Fixedsys", "Terminal", "Consolas",
+                                  "DejaVu Sans Mono"});
   const bool serif = !mono && (NameIn(name, {"Times New Roman", "Times", "MS Serif", "Georgia", "DejaVu Serif"}) ||
                                (name[0] == '\0' && (font.lfPitchAndFamily & 0xF0) == FF_ROMAN));
   const bool bold = font.lfWeight >= 600;
@@ -105,9 +105,10 @@ std::shared_ptr<const FontFace> FontFace::Open(const LOGFONTA& font) {
   const int win_ascent = os2 != nullptr ? os2->usWinAscent : face->ascender;
   const int win_descent = os2 != nullptr ? os2->usWinDescent : -face->descender;
   // A negative height is the em size; a positive one is the whole cell.
-  const int ppem = height < 0 ? -height
-                              : std::max(1, static_cast<int>(std::lround(static_cast<double>(height) * upem /
-                                                                         (win_ascent + win_descent))));
+  const int ppem =
+      height < 0
+          ? -height
+          : std::max(1, static_cast<int>(std::lround(static_cast<double>(height) * upem / (win_ascent + win_descent))));
   FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem));
 
   std::shared_ptr<FontFace> result(new FontFace(std::move(impl)));

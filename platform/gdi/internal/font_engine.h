@@ -19,8 +19,8 @@ namespace gdi::internal {
 std::string FontFileFor(const LOGFONTA& font);
 
 struct Glyph {
-  int left = 0;   // pixels from the pen position to the bitmap's left edge
-  int top = 0;    // pixels from the baseline up to the bitmap's top row
+  int left = 0;  // pixels from the pen position to the bitmap's left edge
+  int top = 0;   // pixels from the baseline up to the bitmap's top row
   int width = 0;
   int rows = 0;
   std::vector<std::uint8_t> coverage;  // width x rows, 0..255 (0 or 255 when not anti-aliased)

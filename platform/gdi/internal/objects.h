@@ -36,8 +36,7 @@ class GdiObject {
 
 struct PenObject : GdiObject {
   static constexpr ObjectKind kKind = ObjectKind::kPen;
-  PenObject(int style, int width, COLORREF colour)
-      : GdiObject(kKind), style(style), width(width), colour(colour) {}
+  PenObject(int style, int width, COLORREF colour) : GdiObject(kKind), style(style), width(width), colour(colour) {}
   int style;
   int width;
   COLORREF colour;

@@ -76,8 +76,7 @@ struct Plan {
 };
 
 template <class S, class D, class Convert>
-void RunRows(const Surface& source, Surface& dest, const Plan& plan, const RECT& area, DWORD rop,
-             Convert convert) {
+void RunRows(const Surface& source, Surface& dest, const Plan& plan, const RECT& area, DWORD rop, Convert convert) {
   const int x0 = area.left - plan.dest.left;
   const int n = area.right - area.left;
   const int* columns = plan.columns.data() + x0;
@@ -171,8 +170,7 @@ void Stretch(const Surface& source, Surface& dest, const StretchRequest& request
   int x_first, x_last, y_first, y_last;
   ValidRange(plan.columns, source.width(), x_first, x_last);
   ValidRange(plan.rows, source.height(), y_first, y_last);
-  plan.valid = RECT{plan.dest.left + x_first, plan.dest.top + y_first, plan.dest.left + x_last,
-                    plan.dest.top + y_last};
+  plan.valid = RECT{plan.dest.left + x_first, plan.dest.top + y_first, plan.dest.left + x_last, plan.dest.top + y_last};
 
   std::shared_ptr<Surface> snapshot;
   const Surface* from = &source;

@@ -16,9 +16,9 @@
 namespace gdi::internal {
 
 struct StretchRequest {
-  RECT dest;          // surface pixels; a negative extent (right < left) mirrors
-  RECT source;        // surface pixels, the same
-  DWORD rop;          // SRCCOPY, SRCPAINT, SRCAND, SRCINVERT or NOTSRCCOPY
+  RECT dest;    // surface pixels; a negative extent (right < left) mirrors
+  RECT source;  // surface pixels, the same
+  DWORD rop;    // SRCCOPY, SRCPAINT, SRCAND, SRCINVERT or NOTSRCCOPY
 };
 
 // Source index for each of `dest_count` destination pixels over `source_count`

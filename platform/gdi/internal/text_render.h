@@ -11,8 +11,8 @@ namespace gdi::internal {
 
 struct TextRun {
   std::string_view text;
-  int tab_width = 0;       // > 0: tabs advance to the next multiple of it from the run's start
-  int underline_at = -1;   // index of a character to underline on its own (the "&x" prefix)
+  int tab_width = 0;      // > 0: tabs advance to the next multiple of it from the run's start
+  int underline_at = -1;  // index of a character to underline on its own (the "&x" prefix)
 };
 
 // Width of the run in pixels.

@@ -19,8 +19,7 @@ HWND TopLevelOf(HWND hwnd);
 // Where a DC of `hwnd` draws, and what it must leave alone (clipped children
 // and siblings); `update` (client coordinates) narrows it further. False for
 // an unknown window.
-bool WindowTarget(HWND hwnd, DcArea area, const RECT* update, SurfaceTarget& target,
-                  std::vector<RECT>& excluded);
+bool WindowTarget(HWND hwnd, DcArea area, const RECT* update, SurfaceTarget& target, std::vector<RECT>& excluded);
 
 // Frames that need painting.
 void MarkFrameDirty(HWND hwnd);

@@ -107,8 +107,9 @@ TEST(StretchBlt, RasterOperationsActOnIndices) {
     DWORD rop;
     unsigned expected;  // source 0x5A over destination 0x36
   } kCases[] = {
-      {SRCCOPY, 0x5A}, {SRCPAINT, 0x5A | 0x36}, {SRCAND, 0x5A & 0x36}, {SRCINVERT, 0x5A ^ 0x36},
-      {NOTSRCCOPY, 0xFF & ~0x5Au}, {DSTINVERT, 0xFF & ~0x36u}, {BLACKNESS, 0}, {WHITENESS, 0xFF},
+      {SRCCOPY, 0x5A},          {SRCPAINT, 0x5A | 0x36},     {SRCAND, 0x5A & 0x36},
+      {SRCINVERT, 0x5A ^ 0x36}, {NOTSRCCOPY, 0xFF & ~0x5Au}, {DSTINVERT, 0xFF & ~0x36u},
+      {BLACKNESS, 0},           {WHITENESS, 0xFF},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.rop);
@@ -144,8 +145,9 @@ TEST(StretchDIBits, BottomUpSourceRowsCountFromTheBottom) {
   auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
   *h = BITMAPINFOHEADER{40, 2, 4, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
   std::vector<std::uint8_t> bits(4 * 4);
-  for (int r = 0; r < 4; ++r) bits[static_cast<std::size_t>(4 * r)] = bits[static_cast<std::size_t>(4 * r + 1)] =
-      static_cast<std::uint8_t>(10 + r);
+  for (int r = 0; r < 4; ++r)
+    bits[static_cast<std::size_t>(4 * r)] = bits[static_cast<std::size_t>(4 * r + 1)] =
+        static_cast<std::uint8_t>(10 + r);
   Canvas dest(2, 2);
   EXPECT_EQ(StretchDIBits(dest.dc(), 0, 0, 2, 2, 0, 0, 2, 2, bits.data(), reinterpret_cast<BITMAPINFO*>(info.data()),
                           DIB_RGB_COLORS, SRCCOPY),

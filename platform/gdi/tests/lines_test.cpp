@@ -61,8 +61,7 @@ TEST(Lines, ConsecutiveSegmentsShareTheirJointPixelOnce) {
   EXPECT_EQ(at.y, 3);
   const std::vector<std::string> expected = {
       "11111...",  // (4, 0) once, as the start of the second segment
-      "....1...",
-      "....1...",
+      "....1...", "....1...",
       ".1111...",  // the last point (0, 3) is not drawn
       "........", "........", "........", "........",
   };

@@ -113,9 +113,8 @@ TEST_F(PaletteTest, NearestIndexIsTheSmallestSquaredDistanceLowestIndexFirst) {
     UINT index;
   } kCases[] = {
       {RGB(0, 0, 0), 0},       {RGB(100, 100, 100), 1},  // exact; the duplicate at 3 loses the tie
-      {RGB(49, 49, 49), 0},    {RGB(51, 51, 51), 1},
-      {RGB(150, 20, 20), 2},   {RGB(255, 255, 255), 1},
-      {RGB(50, 50, 50), 0},    // exactly between 0 and 1: the lower index
+      {RGB(49, 49, 49), 0},    {RGB(51, 51, 51), 1},    {RGB(150, 20, 20), 2},
+      {RGB(255, 255, 255), 1}, {RGB(50, 50, 50), 0},  // exactly between 0 and 1: the lower index
   };
   for (const auto& c : kCases) EXPECT_EQ(GetNearestPaletteIndex(palette, c.colour), c.index) << std::hex << c.colour;
   DeleteObject(palette);

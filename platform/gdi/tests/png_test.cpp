@@ -51,8 +51,8 @@ TEST(Png, AnEightBitSurfaceDumpsThroughItsColourTable) {
   EXPECT_EQ(read.colours, 256u);
   EXPECT_EQ(read.width, 3);
   EXPECT_EQ(read.height, 2);
-  const std::vector<std::uint8_t> expected = {255, 0, 0, 0, 0, 0, 0, 0, 0,  // top row first
-                                              0, 0, 0, 0, 0, 0, 200, 200, 200};
+  const std::vector<std::uint8_t> expected = {255, 0, 0, 0, 0, 0, 0,   0,   0,  // top row first
+                                              0,   0, 0, 0, 0, 0, 200, 200, 200};
   EXPECT_EQ(read.rgb, expected);
 }
 

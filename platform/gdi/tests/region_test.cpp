@@ -22,7 +22,7 @@ TEST(Regions, CombineGivesTheSetOperations) {
     int pixels;
     int kind;
   } kCases[] = {
-      {RGN_AND, 4, SIMPLEREGION}, {RGN_OR, 28, COMPLEXREGION}, {RGN_XOR, 24, COMPLEXREGION},
+      {RGN_AND, 4, SIMPLEREGION},    {RGN_OR, 28, COMPLEXREGION},  {RGN_XOR, 24, COMPLEXREGION},
       {RGN_DIFF, 12, COMPLEXREGION}, {RGN_COPY, 16, SIMPLEREGION},
   };
   HRGN a = CreateRectRgn(2, 2, 6, 6);

@@ -49,8 +49,7 @@ TEST(Shapes, RectangleWithAStyledPenDashesItsOutline) {
       "............",
       ".111...111..",  // back along the bottom, up the left side in a gap
 
-      "............",
-      "............",
+      "............", "............",
   };
   EXPECT_EQ(canvas.Picture(0, true), expected);
 }
@@ -90,8 +89,8 @@ TEST(Shapes, EllipseOutlineAndFillCoverTheInscribedEllipseExactly) {
     const Points area = EllipseArea(box.left, box.top, box.right, box.bottom);
     EXPECT_EQ(canvas.Marked(), area);
     for (const auto& [x, y] : area) {
-      const bool edge = !area.count({x - 1, y}) || !area.count({x + 1, y}) || !area.count({x, y - 1}) ||
-                        !area.count({x, y + 1});
+      const bool edge =
+          !area.count({x - 1, y}) || !area.count({x + 1, y}) || !area.count({x, y - 1}) || !area.count({x, y + 1});
       EXPECT_EQ(canvas.At(x, y), edge ? 1u : 2u) << x << "," << y;
     }
     if (box.right - box.left < 3 || box.bottom - box.top < 3) continue;

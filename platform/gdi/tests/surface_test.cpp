@@ -34,7 +34,7 @@ TEST(DibSection, RowsAreRoundedUpToFourBytes) {
     int bits;
     int stride;
   } kCases[] = {
-      {1, 8, 4}, {3, 8, 4}, {4, 8, 4}, {5, 8, 8}, {401, 8, 404},  // the beam view's rounding
+      {1, 8, 4},  {3, 8, 4},   {4, 8, 4}, {5, 8, 8}, {401, 8, 404},  // the beam view's rounding
       {1, 32, 4}, {3, 32, 12},
   };
   HDC dc = CreateCompatibleDC(nullptr);
@@ -220,8 +220,8 @@ TEST(MemoryDc, CompatibleBitmapsTakeTheDcsFormat) {
   HBITMAP true_colour = CreateCompatibleBitmap(display, 3, 3);
   EXPECT_EQ(gdi::SurfaceOfBitmap(true_colour)->format(), gdi::PixelFormat::kRgb32);
   EXPECT_EQ(CreateCompatibleBitmap(display, 0, 3), nullptr);
-  for (HGDIOBJ o : {static_cast<HGDIOBJ>(from_indexed), static_cast<HGDIOBJ>(monochrome),
-                    static_cast<HGDIOBJ>(true_colour)}) {
+  for (HGDIOBJ o :
+       {static_cast<HGDIOBJ>(from_indexed), static_cast<HGDIOBJ>(monochrome), static_cast<HGDIOBJ>(true_colour)}) {
     DeleteObject(o);
   }
   DeleteDC(empty);

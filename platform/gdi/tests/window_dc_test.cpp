@@ -70,8 +70,7 @@ LPCSTR BrushedClass() {
     window_class.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
       return DefWindowProc(hwnd, message, wParam, lParam);
     };
-    window_class.hbrBackground =
-        reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_APPWORKSPACE + 1));
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_APPWORKSPACE + 1));
     window_class.lpszClassName = "BrushedTestWindow";
     return RegisterClass(&window_class) != 0;
   }();
@@ -112,8 +111,7 @@ TEST(WindowDc, BeginPaintReachesOnlyTheUpdateRegionAndEndPaintLeavesTheWindowVal
 }
 
 TEST(WindowDc, EraseIsSentWithTheDcWhenAskedAndDefWindowProcUsesTheClassBrush) {
-  HWND hwnd = CreateWindow(BrushedClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr, nullptr,
-                           nullptr);
+  HWND hwnd = CreateWindow(BrushedClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(hwnd, nullptr);
   testing_kit::PumpWaiting();  // the first paint erases everything
   FillSurface(hwnd, kSentinel);

@@ -26,8 +26,8 @@ TEST(Arrays, ReadsOnlySizesThatFitTheBlock) {
   } kCases[] = {
       {{2, 3}, 6, true},
       {{0, 5}, 0, true},
-      {{2, 3}, 5, false},    // one element short
-      {{-1, -6}, 6, false},  // negative sizes whose product looks fine
+      {{2, 3}, 5, false},              // one element short
+      {{-1, -6}, 6, false},            // negative sizes whose product looks fine
       {{0x10000, 0x10000}, 6, false},  // a product that wraps to 0 in 32 bits
   };
   for (const auto& c : kCases) {

@@ -16,8 +16,7 @@ inline constexpr bool kIsResult = std::is_void_v<R> || std::is_integral_v<R>;
 
 template <class Member>
 struct HandlerForm {
-  static_assert(sizeof(Member) == 0,
-                "no dispatch form for this handler type: add a HandlerForm specialisation");
+  static_assert(sizeof(Member) == 0, "no dispatch form for this handler type: add a HandlerForm specialisation");
 };
 
 // A command: void CmFoo().

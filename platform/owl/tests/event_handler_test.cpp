@@ -78,8 +78,7 @@ END_RESPONSE_TABLE;
 // clang-format on
 
 // Offers (msg, id) the way a relay does; returns whether it was found.
-bool Offer(TEventHandler& receiver, UINT msg, UINT id, WPARAM wParam, LPARAM lParam,
-           LRESULT* result = nullptr) {
+bool Offer(TEventHandler& receiver, UINT msg, UINT id, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr) {
   TEventHandler::TEventInfo info(msg, id);
   if (!receiver.Find(info)) return false;
   const LRESULT r = receiver.Dispatch(info, wParam, lParam);
@@ -226,9 +225,8 @@ TEST(ResponseTable, ARelayOffersToEveryReceiverThatListsTheMessage) {
     for (TEventHandler* receiver : receivers) Offer(*receiver, msg, 0, msg, 3);
   }
   EXPECT_EQ(config.settings, static_cast<int>(kSettingsChanged));
-  EXPECT_EQ(log,
-            (std::vector<std::string>{"base CcSettings 5200 3", "base CcSettings 5200 3", "mode CcOnlyHere",
-                                      "mode CcFrameDone 5122 3", "base CcFrameDone 5122 3"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"base CcSettings 5200 3", "base CcSettings 5200 3", "mode CcOnlyHere",
+                                           "mode CcFrameDone 5122 3", "base CcFrameDone 5122 3"}));
 }
 
 TEST(ResponseTable, DispatchWithoutAMatchDoesNothing) {

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "platform/present/internal/input_router.h"
+#include "platform/win/input_router.h"
 #include "platform/win/windef.h"
 
 namespace present::internal {
@@ -27,6 +27,6 @@ struct ShownWindow {
 // Routes a mouse, wheel or key event of an SDL window that `lookup` knows;
 // returns false for any other event (window events are the presenter's own).
 bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint32 window_id)>& lookup,
-                   InputRouter& router);
+                   winlayer::InputRouter& router);
 
 }  // namespace present::internal

@@ -13,11 +13,4 @@ HWND TopLevelWindowOf(HWND hwnd);
 // The visible top-level windows of a thread, top of the z-order first.
 std::vector<HWND> VisibleTopLevelWindows(DWORD thread_id);
 
-// The deepest visible child of `top` (or `top` itself) whose window rectangle
-// holds the screen point; children higher in the z-order win.
-HWND WindowAtPoint(HWND top, POINT screen);
-
-// Whether `hwnd` is `ancestor` or lies below it.
-bool IsSelfOrChild(HWND ancestor, HWND hwnd);
-
 }  // namespace present::internal

@@ -12,16 +12,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/present/tests/png_reader.h"
 #include "testing/child_process.h"
+#include "testing/file_bytes.h"
 #include "testing/temp_dir.h"
 
 extern char** environ;
@@ -35,9 +36,8 @@ class Process {
  public:
   // Runs `argv` with `env`; stdout and stderr go to `log` (or nowhere), and
   // the child's descriptor `keep_fd` stays open in it.
-  static std::optional<Process> Spawn(const std::vector<std::string>& argv,
-                                      const std::vector<std::string>& env, const std::string& log,
-                                      int keep_fd = -1) {
+  static std::optional<Process> Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                      const std::string& log, int keep_fd = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -103,10 +103,10 @@ std::optional<XServer> StartXvfb() {
   int fds[2];
   if (::pipe(fds) != 0) return std::nullopt;
   ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-  XServer server{Process::Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                                 "-nolisten", "tcp"},
-                                Environment(), "", fds[1]),
-                 ""};
+  XServer server{
+      Process::Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                     Environment(), "", fds[1]),
+      ""};
   ::close(fds[1]);
   std::string number;
   const auto deadline = Clock::now() + std::chrono::seconds(20);
@@ -125,6 +125,23 @@ std::optional<XServer> StartXvfb() {
   return server;
 }
 
+// This process's environment for a program to run on the server: its
+// DISPLAY, no other display or presenter choice, and the LeakSanitizer
+// suppressions of the display libraries.
+std::vector<std::string> DisplayEnvironment(const XServer& x) {
+  std::vector<std::string> env;
+  for (const std::string& e : Environment()) {
+    if (e.rfind("DISPLAY=", 0) == 0 || e.rfind("WAYLAND_DISPLAY=", 0) == 0 || e.rfind("WIN_LAYER_PRESENTER=", 0) == 0 ||
+        e.rfind("LSAN_OPTIONS=", 0) == 0) {
+      continue;
+    }
+    env.push_back(e);
+  }
+  env.push_back("DISPLAY=" + x.display);
+  env.push_back(std::string("LSAN_OPTIONS=suppressions=") + PRESENT_LSAN_SUPPRESSIONS + ":print_suppressions=0");
+  return env;
+}
+
 bool WaitForFile(const std::filesystem::path& path, Process& process, std::chrono::seconds limit) {
   const auto deadline = Clock::now() + limit;
   while (Clock::now() < deadline) {
@@ -135,12 +152,7 @@ bool WaitForFile(const std::filesystem::path& path, Process& process, std::chron
   return false;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_kit::ReadBytes;
 
 // Where the demo draws (present_demo.cpp), in window coordinates: its client
 // area starts at (4, 23) below a caption; the window ends at (100, 80), 380 x
@@ -148,35 +160,35 @@ std::string ReadFile(const std::filesystem::path& path) {
 constexpr int kClientX = 4, kClientY = 23, kScreenX = 100, kScreenY = 80;
 
 std::uint32_t RampColour(int i) {
-  return (static_cast<std::uint32_t>(i) << 16) | (i % 32 == 0 ? 0xFF00u : 0u) |
-         static_cast<std::uint32_t>(255 - i);
+  return (static_cast<std::uint32_t>(i) << 16) | (i % 32 == 0 ? 0xFF00u : 0u) | static_cast<std::uint32_t>(255 - i);
+}
+
+// Under CI (CI=true) the display must be tested: a missing or failing Xvfb
+// fails the test there, and only skips it on a developer's machine.
+bool UnderCi() {
+  const char* ci = std::getenv("CI");
+  return ci && std::string(ci) == "true";
 }
 
 TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
   if (::access("/usr/bin/Xvfb", X_OK) != 0 && ::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+    if (UnderCi()) FAIL() << "no Xvfb under CI";
     GTEST_SKIP() << "no Xvfb";
   }
   std::optional<XServer> x = StartXvfb();
-  if (!x) GTEST_SKIP() << "Xvfb did not start";
+  if (!x) {
+    if (UnderCi()) FAIL() << "Xvfb did not start under CI";
+    GTEST_SKIP() << "Xvfb did not start";
+  }
 
   testing_kit::TempDir dir("display");
   const std::filesystem::path out = dir.path();
-  std::vector<std::string> env;
-  for (const std::string& e : Environment()) {
-    if (e.rfind("DISPLAY=", 0) == 0 || e.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-        e.rfind("WIN_LAYER_PRESENTER=", 0) == 0 || e.rfind("LSAN_OPTIONS=", 0) == 0) {
-      continue;
-    }
-    env.push_back(e);
-  }
-  env.push_back("DISPLAY=" + x->display);
-  env.push_back(std::string("LSAN_OPTIONS=suppressions=") + PRESENT_LSAN_SUPPRESSIONS +
-                ":print_suppressions=0");
+  const std::vector<std::string> env = DisplayEnvironment(*x);
   std::optional<Process> demo =
       Process::Spawn({PRESENT_DEMO, "--out", out.string(), "--input"}, env, (out / "demo.log").string());
   ASSERT_TRUE(demo);
-  ASSERT_TRUE(WaitForFile(out / "ready", *demo, std::chrono::seconds(60))) << ReadFile(out / "demo.log");
-  EXPECT_EQ(ReadFile(out / "ready"), "sdl\n") << ReadFile(out / "demo.log");
+  ASSERT_TRUE(WaitForFile(out / "ready", *demo, std::chrono::seconds(60))) << ReadBytes(out / "demo.log");
+  EXPECT_EQ(ReadBytes(out / "ready"), "sdl\n") << ReadBytes(out / "demo.log");
 
   // The X server's own screen, while the window is still up.
   std::optional<present_test::Image> root;
@@ -191,7 +203,7 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
   std::ofstream(out / "go") << "go\n";
   const std::optional<int> status = demo->WaitFor(std::chrono::seconds(60));
   ASSERT_TRUE(status.has_value()) << "the demo did not end";
-  EXPECT_EQ(*status, 0) << ReadFile(out / "demo.log");
+  EXPECT_EQ(*status, 0) << ReadBytes(out / "demo.log");
 
   present_test::Image layer, shown;
   ASSERT_TRUE(present_test::ReadPng(out / "layer.png", layer));
@@ -219,17 +231,13 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
   EXPECT_GT(gap, 30);
   int ink = 0;
   for (int yy = kClientY + 100; yy < kClientY + 120; ++yy) {
-    for (int xx = kClientX + 10; xx < kClientX + 200; ++xx)
-      ink += (layer.At(xx, yy) & 0xC0C0C0) == 0;  // dark
+    for (int xx = kClientX + 10; xx < kClientX + 200; ++xx) ink += (layer.At(xx, yy) & 0xC0C0C0) == 0;  // dark
   }
   EXPECT_GT(ink, 50);
 
   if (root) {
-    for (const auto& [wx, wy] : std::vector<std::pair<int, int>>{{kClientX + 10 + 100, kClientY + 20},
-                                                                 {kClientX + 340, kClientY + 90},
-                                                                 {300, 6},
-                                                                 {0, 0},
-                                                                 {379, 279}}) {
+    for (const auto& [wx, wy] : std::vector<std::pair<int, int>>{
+             {kClientX + 10 + 100, kClientY + 20}, {kClientX + 340, kClientY + 90}, {300, 6}, {0, 0}, {379, 279}}) {
       SCOPED_TRACE(testing::Message() << wx << ", " << wy);
       EXPECT_EQ(root->At(kScreenX + wx, kScreenY + wy), layer.At(wx, wy));
     }
@@ -249,7 +257,7 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
   EXPECT_TRUE(std::filesystem::exists(out / "second-hidden"));
 
   // A click at (60, 80) of the SDL window is (56, 57) in the client area.
-  const std::string messages = ReadFile(out / "messages.txt");
+  const std::string messages = ReadBytes(out / "messages.txt");
   for (const char* line : {
            "WM_LBUTTONDOWN 5 56 57\n",            // MK_LBUTTON | MK_SHIFT
            "WM_LBUTTONUP 4 56 57\n",              // Shift still held
@@ -263,6 +271,52 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
        }) {
     EXPECT_NE(messages.find(line), std::string::npos) << line << "in:\n" << messages;
   }
+}
+
+// The user-interface layer's sample dialog (every kind of control), a frame
+// whose menu bar has a pop-up open, and a message box, shown on an X server
+// and kept as PNGs in the build folder (screenshots/ui) to be looked at.
+TEST(Display, TheUiGalleryIsShownAndPhotographed) {
+  if (::access("/usr/bin/Xvfb", X_OK) != 0 && ::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+    if (UnderCi()) FAIL() << "no Xvfb under CI";
+    GTEST_SKIP() << "no Xvfb";
+  }
+  std::optional<XServer> x = StartXvfb();
+  if (!x) {
+    if (UnderCi()) FAIL() << "Xvfb did not start under CI";
+    GTEST_SKIP() << "Xvfb did not start";
+  }
+  const std::filesystem::path out = UI_SCREENSHOTS;
+  std::filesystem::remove_all(out);
+  std::filesystem::create_directories(out);
+  const std::vector<std::string> env = DisplayEnvironment(*x);
+  testing_kit::TempDir logs("gallery");
+  std::optional<Process> gallery = Process::Spawn({UI_GALLERY, "--out", out.string()}, env, (logs / "log").string());
+  ASSERT_TRUE(gallery);
+  const std::optional<int> status = gallery->WaitFor(std::chrono::seconds(120));
+  ASSERT_TRUE(status.has_value()) << "the gallery did not end";
+  EXPECT_EQ(*status, 0) << ReadBytes(logs / "log");
+  EXPECT_EQ(ReadBytes(out / "ready"), "sdl\n") << ReadBytes(logs / "log");
+
+  present_test::Image dialog, shown, menu, box;
+  ASSERT_TRUE(present_test::ReadPng(out / "dialog.png", dialog));
+  ASSERT_TRUE(present_test::ReadPng(out / "dialog_shown.png", shown));
+  ASSERT_TRUE(present_test::ReadPng(out / "menu.png", menu));
+  ASSERT_TRUE(present_test::ReadPng(out / "message_box.png", box));
+  // What the display showed is what the dialog painted.
+  ASSERT_EQ(shown.width, dialog.width);
+  ASSERT_EQ(shown.height, dialog.height);
+  EXPECT_TRUE(shown.pixels == dialog.pixels) << "the display shows other pixels than the dialog's surface";
+  // Each is a captioned window: the active caption's blue along the top, the
+  // button face below; the menu has its highlighted items.
+  for (const present_test::Image* image : {&dialog, &box}) {
+    EXPECT_GT(image->width, 200);
+    EXPECT_EQ(image->At(image->width / 2, 5), 0x000080u);
+    EXPECT_EQ(image->At(image->width - 10, image->height - 6), 0xC0C0C0u);
+  }
+  int highlighted = 0;
+  for (std::uint32_t p : menu.pixels) highlighted += p == 0x000080u;
+  EXPECT_GT(highlighted, 1000);  // the caption and the two lit items
 }
 
 }  // namespace

@@ -27,8 +27,7 @@ inline bool ReadPng(const std::filesystem::path& path, Image& image) {
   image.height = static_cast<int>(png.height);
   image.pixels.resize(bytes.size() / 4);
   for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-    image.pixels[i] = static_cast<std::uint32_t>(bytes[4 * i]) |
-                      (static_cast<std::uint32_t>(bytes[4 * i + 1]) << 8) |
+    image.pixels[i] = static_cast<std::uint32_t>(bytes[4 * i]) | (static_cast<std::uint32_t>(bytes[4 * i + 1]) << 8) |
                       (static_cast<std::uint32_t>(bytes[4 * i + 2]) << 16);
   }
   return true;

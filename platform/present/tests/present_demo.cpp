@@ -19,7 +19,6 @@
 //
 // The display test runs it under Xvfb.
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdio>
@@ -33,6 +32,7 @@
 #include "platform/gdi/cp1252.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/present/presenter.h"
+#include "platform/present/tests/display_program.h"
 #include "platform/win/pump_hook.h"
 #include "platform/win/windows.h"
 
@@ -82,8 +82,7 @@ void PaintRamp(HDC dc) {
   auto* table = reinterpret_cast<RGBQUAD*>(info.data() + sizeof(BITMAPINFOHEADER));
   for (int i = 0; i < 256; ++i) {
     // Red rises as blue falls; green marks every 32nd entry.
-    table[i] = RGBQUAD{static_cast<BYTE>(255 - i), static_cast<BYTE>(i % 32 == 0 ? 255 : 0),
-                       static_cast<BYTE>(i), 0};
+    table[i] = RGBQUAD{static_cast<BYTE>(255 - i), static_cast<BYTE>(i % 32 == 0 ? 255 : 0), static_cast<BYTE>(i), 0};
   }
   HDC memory = CreateCompatibleDC(dc);
   void* bits = nullptr;
@@ -140,8 +139,7 @@ void Paint(HWND hwnd) {
 LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message_log) {
     if (const char* name = NameOf(message)) {
-      *message_log << name << ' ' << wParam << ' ' << GET_X_LPARAM(lParam) << ' ' << GET_Y_LPARAM(lParam)
-                   << '\n';
+      *message_log << name << ' ' << wParam << ' ' << GET_X_LPARAM(lParam) << ' ' << GET_Y_LPARAM(lParam) << '\n';
     }
   }
   switch (message) {
@@ -156,25 +154,6 @@ LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-// Dispatches what is waiting now.
-bool Drain() {
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) return false;
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-  return true;
-}
-
-// Lets the display answer (window mapping, exposure) and the pumps run.
-void Settle() {
-  for (int i = 0; i < 20; ++i) {
-    Drain();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 SDL_Window* ShownWindow() {
   for (Uint32 id = 1; id < 64; ++id) {
     SDL_Window* window = SDL_GetWindowFromID(id);
@@ -186,7 +165,7 @@ SDL_Window* ShownWindow() {
 void Push(SDL_Event event) {
   SDL_PushEvent(&event);
   winlayer::RequestPump(GetCurrentThreadId());
-  Drain();
+  present_test::Drain();
 }
 
 // A click with Shift held, a double click, a right click, the wheel and the F key.
@@ -194,19 +173,16 @@ void PushInput(Uint32 window_id, int x, int y) {
   SDL_Event e{};
   SDL_SetModState(KMOD_LSHIFT);
   e.type = SDL_MOUSEBUTTONDOWN;
-  e.button =
-      SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, x, y};
+  e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, x, y};
   Push(e);
   e.button.type = e.type = SDL_MOUSEBUTTONUP;
   e.button.state = SDL_RELEASED;
   Push(e);
   SDL_SetModState(KMOD_NONE);
-  e.button =
-      SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 2, 0, x, y};
+  e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 2, 0, x, y};
   e.type = SDL_MOUSEBUTTONDOWN;
   Push(e);
-  e.button =
-      SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, window_id, 0, SDL_BUTTON_RIGHT, SDL_PRESSED, 1, 0, x, y};
+  e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, window_id, 0, SDL_BUTTON_RIGHT, SDL_PRESSED, 1, 0, x, y};
   Push(e);
   e = SDL_Event{};
   e.type = SDL_MOUSEWHEEL;
@@ -232,36 +208,22 @@ void PushInput(Uint32 window_id, int x, int y) {
 // Drags the caption by (30, 20): pushed in one go, as a quick user would.
 void PushCaptionDrag(Uint32 window_id) {
   SDL_Event e{};
-  e.button =
-      SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 200, 10};
+  e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 200, 10};
   SDL_PushEvent(&e);
   e = SDL_Event{};
   e.motion = SDL_MouseMotionEvent{SDL_MOUSEMOTION, 0, window_id, 0, SDL_BUTTON_LMASK, 230, 30, 30, 20};
   SDL_PushEvent(&e);
   e = SDL_Event{};
-  e.button =
-      SDL_MouseButtonEvent{SDL_MOUSEBUTTONUP, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_RELEASED, 1, 0, 230, 30};
+  e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONUP, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_RELEASED, 1, 0, 230, 30};
   SDL_PushEvent(&e);
   winlayer::RequestPump(GetCurrentThreadId());
-  Drain();
-}
-
-// SDL loads the X libraries itself and unloads them when it quits, after which
-// LeakSanitizer cannot tell whose the X libraries' own leftovers are (they show
-// up under a wrong module) and the suppressions for those libraries cannot
-// match. Loaded here for good first, they stay where LeakSanitizer can name them.
-void PinDisplayLibraries() {
-  for (const char* name :
-       {"libX11.so.6", "libX11-xcb.so.1", "libxcb.so.1", "libXext.so.6", "libXcursor.so.1", "libXi.so.6",
-        "libXfixes.so.3", "libXrandr.so.2", "libXss.so.1", "libxkbcommon.so.0"}) {
-    dlopen(name, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-  }
+  present_test::Drain();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  PinDisplayLibraries();
+  present_test::PinDisplayLibraries();
   std::filesystem::path out;
   bool input = false;
   for (int i = 1; i < argc; ++i) {
@@ -276,8 +238,8 @@ int main(int argc, char** argv) {
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_WINDOW + 1));
   window_class.lpszClassName = "PresenterDemo";
   RegisterClass(&window_class);
-  HWND hwnd = CreateWindow("PresenterDemo", kTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 420, 300,
-                           nullptr, nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindow("PresenterDemo", kTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 420, 300, nullptr,
+                           nullptr, nullptr, nullptr);
   if (!hwnd) return 2;
   SetFocus(hwnd);
 
@@ -290,32 +252,32 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  Settle();
+  present_test::Settle();
   const bool shown = presenter->kind() == present::PresenterKind::kSdl;
   if (shown && input) {
     std::ofstream log(out / "messages.txt");
     message_log = &log;
     if (SDL_Window* window = ShownWindow()) PushInput(SDL_GetWindowID(window), 60, 80);
-    Settle();
+    present_test::Settle();
     message_log = nullptr;
     if (SDL_Window* window = ShownWindow()) PushCaptionDrag(SDL_GetWindowID(window));
-    Settle();
+    present_test::Settle();
     RECT rect{};
     GetWindowRect(hwnd, &rect);
     int sdl_x = 0, sdl_y = 0;
     if (SDL_Window* window = ShownWindow()) SDL_GetWindowPosition(window, &sdl_x, &sdl_y);
     log << "moved " << rect.left << ' ' << rect.top << " shown at " << sdl_x << ' ' << sdl_y << '\n';
 
-    HWND second = CreateWindow("PresenterDemo", "Second", WS_POPUP | WS_BORDER | WS_VISIBLE, 700, 500, 200,
-                               100, nullptr, nullptr, nullptr, nullptr);
-    Settle();
+    HWND second = CreateWindow("PresenterDemo", "Second", WS_POPUP | WS_BORDER | WS_VISIBLE, 700, 500, 200, 100,
+                               nullptr, nullptr, nullptr, nullptr);
+    present_test::Settle();
     if (!present::ScreenshotShown(*presenter, second, out / "second.png")) return 5;
     ShowWindow(second, SW_HIDE);
-    Settle();
+    present_test::Settle();
     if (!presenter->ReadBack(second)) std::ofstream(out / "second-hidden") << "gone\n";
     DestroyWindow(second);
     MoveWindow(hwnd, 100, 80, 380, 280, TRUE);
-    Settle();
+    present_test::Settle();
   }
   if (!present::Screenshot(hwnd, out / "layer.png")) return 3;
   if (shown && !present::ScreenshotShown(*presenter, hwnd, out / "shown.png")) return 4;
@@ -324,11 +286,11 @@ int main(int argc, char** argv) {
     ready << (shown ? "sdl" : "headless") << '\n';
   }
   for (int i = 0; i < 3000 && !std::filesystem::exists(out / "go"); ++i) {
-    Drain();
+    present_test::Drain();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   DestroyWindow(hwnd);
-  Drain();
+  present_test::Drain();
   presenter.reset();
   return 0;
 }

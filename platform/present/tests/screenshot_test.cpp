@@ -76,8 +76,7 @@ TEST(Presenter, WithoutADisplaySdlFallsBackToHeadless) {
 TEST(Presenter, AScreenshotIsTheWholeWindowFrameIncluded) {
   std::unique_ptr<present::Presenter> presenter = present::StartPresenter(present::PresenterKind::kHeadless);
   ASSERT_EQ(presenter->kind(), present::PresenterKind::kHeadless);
-  TestWindow window({},
-                    WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {0, 0, 200, 120}, "Shot"});
+  TestWindow window({}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {0, 0, 200, 120}, "Shot"});
   TestWindow child({}, WindowOptions{WS_CHILD | WS_VISIBLE, 0, window, {10, 10, 30, 30}});
   testing_kit::PumpWaiting();
   HDC dc = GetDC(child);

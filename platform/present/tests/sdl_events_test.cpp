@@ -18,18 +18,10 @@ using present::internal::ShownWindow;
 using present::internal::VirtualKeyOfSdl;
 using testing_kit::MessageRecorder;
 using testing_kit::Posted;
+using testing_kit::PostsOf;
 using testing_kit::RecordedMessage;
 using win_test::TestWindow;
 using win_test::WindowOptions;
-
-// What was posted (the router also sends WM_NCHITTEST, and focus changes send).
-std::vector<RecordedMessage> PostsOf(const std::vector<RecordedMessage>& records) {
-  std::vector<RecordedMessage> posts;
-  for (const RecordedMessage& r : records) {
-    if (r.delivery == testing_kit::Delivery::kPosted) posts.push_back(r);
-  }
-  return posts;
-}
 
 TEST(SdlEvents, KeysMapToVirtualKeys) {
   const struct {
@@ -72,7 +64,7 @@ TEST(SdlEvents, EventsOfAShownWindowBecomeMessagesAtScreenPositions) {
   TestWindow window({}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {40, 30, 460, 330}});
   testing_kit::PumpWaiting();
   const auto lookup = [&](Uint32 id) { return id == 7 ? ShownWindow{window, POINT{40, 30}} : ShownWindow{}; };
-  present::internal::InputRouter router;
+  winlayer::InputRouter router;
   MessageRecorder recorder;
 
   SDL_Event e{};
@@ -107,15 +99,14 @@ TEST(SdlEvents, EventsOfAShownWindowBecomeMessagesAtScreenPositions) {
 
   const LPARAM client = MAKELPARAM(60 - 4, 80 - 23);  // the frame and caption before the client area
   const LPARAM screen = MAKELPARAM(100, 110);
-  EXPECT_EQ(PostsOf(recorder.All()),
-            (std::vector<RecordedMessage>{
-                Posted(window, WM_LBUTTONDOWN, MK_LBUTTON, client),
-                Posted(window, WM_LBUTTONUP, 0, client),
-                Posted(window, WM_NCMOUSEMOVE, HTTOPLEFT, MAKELPARAM(42, 32)),
-                Posted(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), screen),
-                Posted(window, WM_KEYDOWN, VK_NEXT, static_cast<LPARAM>(0x004E0001)),
-                Posted(window, WM_KEYUP, VK_NEXT, static_cast<LPARAM>(0xC04E0001)),
-            }));
+  EXPECT_EQ(PostsOf(recorder.All()), (std::vector<RecordedMessage>{
+                                         Posted(window, WM_LBUTTONDOWN, MK_LBUTTON, client),
+                                         Posted(window, WM_LBUTTONUP, 0, client),
+                                         Posted(window, WM_NCMOUSEMOVE, HTTOPLEFT, MAKELPARAM(42, 32)),
+                                         Posted(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), screen),
+                                         Posted(window, WM_KEYDOWN, VK_NEXT, static_cast<LPARAM>(0x004E0001)),
+                                         Posted(window, WM_KEYUP, VK_NEXT, static_cast<LPARAM>(0xC04E0001)),
+                                     }));
   testing_kit::PumpWaiting();
 }
 

@@ -5,8 +5,12 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include "platform/win/last_error.h"
+#include "platform/ui/ui.h"
+#include "platform/win/windows.h"
+#include "testing/scripted_dialogs.h"
 #include "testing/scripted_message_boxes.h"
+#include "testing/test_window.h"
+#include "testing/ui_input.h"
 
 namespace {
 
@@ -32,8 +36,10 @@ TEST(MessageBox, DefaultAnswerIsTheDefaultButton) {
 }
 
 TEST(MessageBox, HeadlessDefaultWritesCaptionAndTextAndAnswersTheDefault) {
+  ui::SetMessageBoxHandler({});  // the test main's handler fails a test on any box
   ::testing::internal::CaptureStderr();
-  const int keep = MessageBox(nullptr, "Keep this frame?", "New Data Frame", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  const int keep =
+      MessageBox(nullptr, "Keep this frame?", "New Data Frame", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   const int untitled = MessageBox(nullptr, "Statistics Overflow.", nullptr, MB_OK | MB_ICONEXCLAMATION);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "New Data Frame: Keep this frame?\nError: Statistics Overflow.\n");
@@ -83,11 +89,113 @@ TEST(ScriptedMessageBoxes, RecordsEveryBoxInOrderAndAnswersFromTheScript) {
 TEST(ScriptedMessageBoxes, AnUnexpectedBoxFailsTheTestAndGetsTheDefaultAnswer) {
   testing_kit::ScriptedMessageBoxes boxes;
   static int answer = 0;
-  EXPECT_NONFATAL_FAILURE(answer = MessageBox(nullptr, "Filter Wheel Disabled.", "Motor",
-                                              MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONEXCLAMATION),
-                          "unexpected message box \"Motor\": Filter Wheel Disabled.");
+  EXPECT_NONFATAL_FAILURE(
+      answer = MessageBox(nullptr, "Filter Wheel Disabled.", "Motor", MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONEXCLAMATION),
+      "unexpected message box \"Motor\": Filter Wheel Disabled.");
   EXPECT_EQ(answer, IDCANCEL);
   EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+// The real box, as a user sees it: shown when a user can see windows.
+class RealMessageBox : public ::testing::Test {
+ protected:
+  // The test main's handler fails a test on any box: these show the real one.
+  RealMessageBox() : real_({}) { ui::SetInteractive(true); }
+  ~RealMessageBox() override { ui::SetInteractive(false); }
+
+ private:
+  ui::ScopedMessageBoxHandler real_;
+};
+
+TEST_F(RealMessageBox, ItShowsTheIconTextAndButtonsWithTheDefaultFocused) {
+  testing_kit::ScriptedDialogs dialogs;
+  struct Seen {
+    std::vector<std::string> buttons;
+    std::string focused;
+    bool icon = false;
+    std::string text;
+    bool centred = false;
+    bool text_right_of_icon = false;
+  } seen;
+  dialogs.Answer(IDNO, [&](HWND box) {
+    RECT client{};
+    GetClientRect(box, &client);
+    LONG first_left = -1, last_right = -1, icon_right = -1, text_left = -1;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      char text[128] = "";
+      GetWindowText(child, text, sizeof text);
+      RECT r{};
+      GetWindowRect(child, &r);
+      POINT corner{r.left, r.top};
+      ScreenToClient(box, &corner);
+      const LRESULT code = SendMessage(child, WM_GETDLGCODE, 0, 0);
+      if (code & DLGC_BUTTON) {
+        seen.buttons.push_back(text);
+        if (first_left < 0) first_left = corner.x;
+        last_right = corner.x + (r.right - r.left);
+      } else if (SendMessage(child, STM_GETICON, 0, 0)) {
+        seen.icon = SendMessage(child, STM_GETICON, 0, 0) == reinterpret_cast<LRESULT>(LoadIcon(nullptr, IDI_QUESTION));
+        icon_right = corner.x + (r.right - r.left);
+      } else {
+        seen.text = text;
+        text_left = corner.x;
+      }
+    }
+    char focused[32] = "";
+    GetWindowText(GetFocus(), focused, sizeof focused);
+    seen.focused = focused;
+    seen.centred = std::abs((first_left + last_right) - client.right) <= 1;
+    seen.text_right_of_icon = text_left > icon_right;
+  });
+  ui::TakeBeeps();
+  EXPECT_EQ(MessageBox(nullptr, "Keep this frame?", "New Data Frame", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2),
+            IDNO);
+  EXPECT_EQ(seen.buttons, (std::vector<std::string>{"&Yes", "&No", "Cancel"}));
+  EXPECT_EQ(seen.focused, "&No");
+  EXPECT_TRUE(seen.icon);
+  EXPECT_EQ(seen.text, "Keep this frame?");
+  EXPECT_TRUE(seen.centred);
+  EXPECT_TRUE(seen.text_right_of_icon);
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].caption, "New Data Frame");
+  EXPECT_EQ(ui::TakeBeeps(), (std::vector<UINT>{MB_ICONQUESTION}));
+}
+
+// Keys queued as the box comes (its default button has the focus), then the
+// box runs its own loop.
+INT_PTR RunWithKeys(std::initializer_list<UINT> keys, HWND owner, UINT flags, bool* owner_disabled = nullptr) {
+  ui::ScopedDialogHandler real([&](const ui::DialogRequest& request) -> std::optional<INT_PTR> {
+    if (owner_disabled) *owner_disabled = owner && !IsWindowEnabled(owner);
+    for (const UINT key : keys) testing_kit::Press(key);
+    (void)request;
+    return std::nullopt;
+  });
+  return MessageBox(owner, "Trigger Time Out", "Capture", flags);
+}
+
+TEST_F(RealMessageBox, EscapeAndMnemonicsAnswerIt) {
+  EXPECT_EQ(RunWithKeys({VK_ESCAPE}, nullptr, MB_OK | MB_ICONEXCLAMATION), IDOK);  // a lone OK
+  EXPECT_EQ(RunWithKeys({VK_ESCAPE}, nullptr, MB_RETRYCANCEL), IDCANCEL);
+  EXPECT_EQ(RunWithKeys({VK_ESCAPE, 'N'}, nullptr, MB_YESNO), IDNO);  // no Cancel: Escape does nothing
+  EXPECT_EQ(RunWithKeys({VK_RETURN}, nullptr, MB_ABORTRETRYIGNORE | MB_DEFBUTTON3), IDIGNORE);
+  EXPECT_EQ(RunWithKeys({VK_TAB, VK_RETURN}, nullptr, MB_OKCANCEL), IDCANCEL);
+}
+
+TEST_F(RealMessageBox, ItsOwnerTakesNoInputMeanwhile) {
+  win_test::TestWindow owner({}, win_test::WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE});
+  bool disabled = false;
+  EXPECT_EQ(RunWithKeys({VK_RETURN}, owner, MB_OK, &disabled), IDOK);
+  EXPECT_TRUE(disabled);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  // An ownerless task-modal box keeps all the thread's windows from input.
+  ui::ScopedDialogHandler look([&](const ui::DialogRequest&) -> std::optional<INT_PTR> {
+    disabled = !IsWindowEnabled(owner);
+    return IDOK;
+  });
+  EXPECT_EQ(MessageBox(nullptr, "Filter Wheel Motor Not Responding.", "Motor", MB_OK | MB_TASKMODAL | MB_TOPMOST),
+            IDOK);
+  EXPECT_TRUE(disabled);
+  EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
 }  // namespace

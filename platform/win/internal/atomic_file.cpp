@@ -47,6 +47,8 @@ int CreateSibling(const std::filesystem::path& target, mode_t mode, std::filesys
   return -1;
 }
 
+}  // namespace
+
 void SyncFolder(const std::filesystem::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -54,7 +56,35 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
-}  // namespace
+std::filesystem::path FollowLink(const std::filesystem::path& path) {
+  struct stat link_info {};
+  if (::lstat(path.c_str(), &link_info) != 0 || !S_ISLNK(link_info.st_mode)) return path;
+  std::error_code ignored;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ignored);
+  return resolved.empty() ? path : resolved;
+}
+
+int RenameDurably(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return errno;
+  SyncFolder(target.parent_path());
+  return 0;
+}
+
+int SyncFile(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return errno;
+  const int result = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return result;
+}
+
+bool IsHeldOpen(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool in_use = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return in_use;
+}
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, int* error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -81,13 +111,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, int*
 }
 
 int ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents, mode_t new_file_mode) {
-  std::filesystem::path target = path;
-  struct stat link_info {};
-  if (::lstat(path.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
-    std::error_code ignored;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ignored);
-    if (!resolved.empty()) target = resolved;
-  }
+  const std::filesystem::path target = FollowLink(path);
   struct stat old_info {};
   const bool existed = ::stat(target.c_str(), &old_info) == 0;
   if (existed && S_ISDIR(old_info.st_mode)) return EISDIR;
@@ -99,13 +123,9 @@ int ReplaceFileAtomically(const std::filesystem::path& path, std::string_view co
   if (result == 0 && existed && ::fchmod(fd, old_info.st_mode & 07777) != 0) result = errno;
   if (result == 0 && ::fsync(fd) != 0) result = errno;
   if (::close(fd) != 0 && result == 0) result = errno;
-  if (result == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) result = errno;
-  if (result != 0) {
-    ::unlink(temporary.c_str());
-    return result;
-  }
-  SyncFolder(target.parent_path());
-  return 0;
+  if (result == 0) result = RenameDurably(temporary, target);
+  if (result != 0) ::unlink(temporary.c_str());
+  return result;
 }
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {

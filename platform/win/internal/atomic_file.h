@@ -25,6 +25,23 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, int*
 [[nodiscard]] int ReplaceFileAtomically(const std::filesystem::path& path, std::string_view contents,
                                         mode_t new_file_mode);
 
+// The file `path` stands for: through a symbolic link, the file it names.
+std::filesystem::path FollowLink(const std::filesystem::path& path);
+
+// Renames the finished file `temporary` over `target` and syncs the folder, so
+// the rename survives a crash. Returns 0 or the errno value of the rename.
+[[nodiscard]] int RenameDurably(const std::filesystem::path& temporary, const std::filesystem::path& target);
+
+// Flushes a folder's entries (a rename in it) to disk, as far as it can.
+void SyncFolder(const std::filesystem::path& folder);
+
+// Flushes a closed file's contents to disk; 0 or the errno value.
+[[nodiscard]] int SyncFile(const std::filesystem::path& path);
+
+// Whether a handle of the layer holds the file open: every such handle holds
+// a flock on it, so one that cannot be taken exclusively is in use.
+bool IsHeldOpen(const std::filesystem::path& path);
+
 // An exclusive flock, held until the object goes away.
 class FileLock {
  public:

@@ -52,8 +52,7 @@ std::optional<std::uint32_t> ReserveBlock(const std::filesystem::path& file) {
   if (length > 0) {
     std::uint32_t stored = 0;
     auto [end, error] = std::from_chars(text, text + length, stored);
-    if (error == std::errc() && stored >= kFirstHandle && stored <= kLastHandle - kHandleBlock)
-      first = stored;
+    if (error == std::errc() && stored >= kFirstHandle && stored <= kLastHandle - kHandleBlock) first = stored;
   }
   const std::string next = std::to_string(first + kHandleBlock) + "\n";
   if (::ftruncate(fd.get(), 0) != 0 ||
@@ -66,7 +65,7 @@ std::optional<std::uint32_t> ReserveBlock(const std::filesystem::path& file) {
 
 struct Allocator {
   std::mutex mutex;
-  Block block;                        // under `mutex`
+  Block block;                                                         // under `mutex`
   std::vector<std::pair<std::filesystem::path, std::uint32_t>> taken;  // blocks taken, under `mutex`
 };
 

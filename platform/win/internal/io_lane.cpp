@@ -14,7 +14,7 @@
 namespace winlayer::internal {
 namespace {
 
-constexpr ULONG_PTR kStatusCancelled = 0xC0000120;  // STATUS_CANCELLED
+constexpr ULONG_PTR kStatusCancelled = 0xC0000120;    // STATUS_CANCELLED
 constexpr ULONG_PTR kStatusOfErrorBase = 0xE0000000;  // customer bit: a Win32 code below it
 
 // Every finished transfer is announced here, for waits on an OVERLAPPED that

@@ -100,11 +100,11 @@ class IoLane {
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<Pending> queue_;         // under mutex_
-  bool running_ = false;              // a transfer runs; under mutex_
-  DWORD running_thread_ = 0;          // who started it
-  bool running_cancelled_ = false;    // under mutex_
-  bool stopping_ = false;             // under mutex_
+  std::deque<Pending> queue_;       // under mutex_
+  bool running_ = false;            // a transfer runs; under mutex_
+  DWORD running_thread_ = 0;        // who started it
+  bool running_cancelled_ = false;  // under mutex_
+  bool stopping_ = false;           // under mutex_
   Interrupt interrupt_;
   std::thread thread_;
 };

@@ -30,8 +30,7 @@ std::string Hex64(std::uint64_t value) {
 }
 
 bool IsKeyChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-         c == '.';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
 }
 
 // The run folder, made private again if something loosened it.
@@ -80,9 +79,7 @@ std::filesystem::path RunFile(std::string_view kind, std::string_view key, std::
   return RunFolder() / (std::string(kind) + "." + std::string(key) + std::string(suffix));
 }
 
-std::optional<FileLock> LockNamespace(int* error) {
-  return FileLock::OnLockFile(RunFolder() / "objects.lock", error);
-}
+std::optional<FileLock> LockNamespace(int* error) { return FileLock::OnLockFile(RunFolder() / "objects.lock", error); }
 
 bool NameReference::HeldByOthers(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);

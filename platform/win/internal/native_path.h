@@ -42,8 +42,10 @@ constexpr bool IsForbiddenNameChar(char c) {
     case '"':
     case '|':
     case '?':
-    case '*': return true;
-    default: return false;
+    case '*':
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -264,8 +264,8 @@ std::string FormatRegistryText(const RegistryKey& root, std::string_view root_na
   const auto push_subkeys = [&pending](const RegistryKey& key, const std::string& path) {
     const std::vector<const RegistryKey*> subkeys = key.Subkeys();
     for (auto it = subkeys.rbegin(); it != subkeys.rend(); ++it) {
-      pending.push_back({*it, path.empty() ? EscapeKeyName((*it)->name())
-                                           : path + '\\' + EscapeKeyName((*it)->name())});
+      pending.push_back(
+          {*it, path.empty() ? EscapeKeyName((*it)->name()) : path + '\\' + EscapeKeyName((*it)->name())});
     }
   };
   push_subkeys(root, "");

@@ -50,8 +50,7 @@ BOOL PostLocal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // window's thread ends first. It runs on the window's thread, or on the thread
 // that ends the queue. False (and `on_reply` dropped) when the window is not
 // here.
-bool SendLocalAsync(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                    std::function<void(LRESULT)> on_reply);
+bool SendLocalAsync(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::function<void(LRESULT)> on_reply);
 
 // FindWindow among this process's windows only.
 HWND FindLocal(LPCSTR class_name, LPCSTR window_name);

@@ -83,11 +83,11 @@ class SerialPort final : public IoObject {
   DCB dcb_;
   COMMTIMEOUTS timeouts_{};
   DWORD event_mask_ = 0;
-  unsigned mask_generation_ = 0;  // counts SetCommMask calls
-  int lines_seen_ = 0;            // modem lines at the last event report
-  int line_counters_[2] = {};     // break and error counts at the last event report
+  unsigned mask_generation_ = 0;   // counts SetCommMask calls
+  int lines_seen_ = 0;             // modem lines at the last event report
+  int line_counters_[2] = {};      // break and error counts at the last event report
   bool sent_since_empty_ = false;  // written since the output queue was last seen empty
-  int software_lines_ = 0;        // RTS/DTR of a tty without modem lines
+  int software_lines_ = 0;         // RTS/DTR of a tty without modem lines
   bool counters_read_ = false;
   int frame_ = 0, overrun_ = 0, parity_ = 0, brk_ = 0, buf_overrun_ = 0;
 

@@ -265,8 +265,8 @@ std::optional<BOOL> Transport::Post(HWND hwnd, UINT message, WPARAM wParam, LPAR
     SetLastError(message == WM_COPYDATA ? ERROR_MESSAGE_SYNC_ONLY : ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  const std::optional<wire::ReplyBody> reply = AskAndWait(
-      *link, [&](std::uint32_t id) { return wire::EncodePost(id, *value, message, wParam, lParam); });
+  const std::optional<wire::ReplyBody> reply =
+      AskAndWait(*link, [&](std::uint32_t id) { return wire::EncodePost(id, *value, message, wParam, lParam); });
   switch (Judge(reply)) {
     case Outcome::kNoWindow:
       Forget(*value);
@@ -298,8 +298,8 @@ std::optional<LRESULT> Transport::Send(HWND hwnd, UINT message, WPARAM wParam, L
       return 0;
     }
   }
-  const std::shared_ptr<Answer> answer = link->Ask(
-      [&](std::uint32_t id) { return wire::EncodeSend(id, *value, message, wParam, lParam, copy); });
+  const std::shared_ptr<Answer> answer =
+      link->Ask([&](std::uint32_t id) { return wire::EncodeSend(id, *value, message, wParam, lParam, copy); });
   if (answer) WaitDeliveringSent([&] { return answer->Ready(); });
   const std::optional<wire::ReplyBody> reply = answer ? answer->Reply() : std::nullopt;
   switch (Judge(reply)) {
@@ -429,8 +429,7 @@ bool Transport::Serve(const std::shared_ptr<ServingLink>& link, const wire::Requ
         return true;
       }
       const DWORD error = GetLastError();
-      const wire::Status status =
-          error == ERROR_INVALID_WINDOW_HANDLE ? wire::Status::kNoWindow : wire::Status::kDone;
+      const wire::Status status = error == ERROR_INVALID_WINDOW_HANDLE ? wire::Status::kNoWindow : wire::Status::kDone;
       link->Reply(id, status, error, FALSE);
       return true;
     }
@@ -449,10 +448,9 @@ bool Transport::Serve(const std::shared_ptr<ServingLink>& link, const wire::Requ
         block->data.lpData = block->bytes.empty() ? nullptr : block->bytes.data();
         lParam = reinterpret_cast<LPARAM>(&block->data);
       }
-      const bool queued = SendLocalAsync(request.hwnd, request.message, request.wParam, lParam,
-                                         [link, id, block](LRESULT result) {
-                                           link->Reply(id, wire::Status::kDone, 0, result);
-                                         });
+      const bool queued =
+          SendLocalAsync(request.hwnd, request.message, request.wParam, lParam,
+                         [link, id, block](LRESULT result) { link->Reply(id, wire::Status::kDone, 0, result); });
       if (!queued) link->Reply(id, wire::Status::kNoWindow, ERROR_INVALID_WINDOW_HANDLE, 0);
       return true;
     }

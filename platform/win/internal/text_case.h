@@ -15,11 +15,16 @@ constexpr char FoldCase(char c) {
   if (b >= 'A' && b <= 'Z') return static_cast<char>(b + 0x20);
   if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return static_cast<char>(b + 0x20);  // accented capitals
   switch (b) {
-    case 0x8A: return static_cast<char>(0x9A);  // S with caron
-    case 0x8C: return static_cast<char>(0x9C);  // OE ligature
-    case 0x8E: return static_cast<char>(0x9E);  // Z with caron
-    case 0x9F: return static_cast<char>(0xFF);  // Y with diaeresis
-    default: return c;
+    case 0x8A:
+      return static_cast<char>(0x9A);  // S with caron
+    case 0x8C:
+      return static_cast<char>(0x9C);  // OE ligature
+    case 0x8E:
+      return static_cast<char>(0x9E);  // Z with caron
+    case 0x9F:
+      return static_cast<char>(0xFF);  // Y with diaeresis
+    default:
+      return c;
   }
 }
 

@@ -52,6 +52,17 @@ PostResult ThreadQueue::Post(const MSG& msg) {
   return PostResult::kPosted;
 }
 
+PostResult ThreadQueue::PostNext(const MSG& msg) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return PostResult::kClosed;
+    if (posted_.size() >= kMaxPostedMessages) return PostResult::kFull;
+    posted_.push_front(msg);
+  }
+  Wake();
+  return PostResult::kPosted;
+}
+
 bool ThreadQueue::PushSent(const std::shared_ptr<SentMessage>& sent) {
   {
     std::lock_guard lock(mutex_);
@@ -106,8 +117,7 @@ bool ThreadQueue::TakeTimer(MSG& msg, const MessageFilter& filter, bool remove, 
   }
   if (!first) return false;
   msg =
-      MSG{first->hwnd, WM_TIMER, first->id, reinterpret_cast<LPARAM>(first->proc), static_cast<DWORD>(now_ms),
-          {0, 0}};
+      MSG{first->hwnd, WM_TIMER, first->id, reinterpret_cast<LPARAM>(first->proc), static_cast<DWORD>(now_ms), {0, 0}};
   if (remove) first->due_ms = now_ms + first->period_ms;
   return true;
 }
@@ -124,18 +134,16 @@ bool ThreadQueue::HasInput(std::uint64_t now_ms) {
   return std::any_of(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.due_ms <= now_ms; });
 }
 
-UINT_PTR ThreadQueue::SetTimer(HWND hwnd, UINT_PTR id, std::uint64_t period_ms, TIMERPROC proc,
-                               std::uint64_t now_ms) {
+UINT_PTR ThreadQueue::SetTimer(HWND hwnd, UINT_PTR id, std::uint64_t period_ms, TIMERPROC proc, std::uint64_t now_ms) {
   std::lock_guard lock(mutex_);
   if (!hwnd) {
     // A thread timer gets a fresh id, never one in use.
     do {
       id = next_thread_timer_id_++;
-    } while (id == 0 || std::any_of(timers_.begin(), timers_.end(),
-                                    [&](const Timer& t) { return !t.hwnd && t.id == id; }));
+    } while (id == 0 ||
+             std::any_of(timers_.begin(), timers_.end(), [&](const Timer& t) { return !t.hwnd && t.id == id; }));
   }
-  auto it = std::find_if(timers_.begin(), timers_.end(),
-                         [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
   const Timer timer{hwnd, id, period_ms, now_ms + period_ms, proc};
   if (it == timers_.end()) {
     timers_.push_back(timer);
@@ -147,8 +155,7 @@ UINT_PTR ThreadQueue::SetTimer(HWND hwnd, UINT_PTR id, std::uint64_t period_ms, 
 
 bool ThreadQueue::KillTimer(HWND hwnd, UINT_PTR id) {
   std::lock_guard lock(mutex_);
-  auto it = std::find_if(timers_.begin(), timers_.end(),
-                         [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
   if (it == timers_.end()) return false;
   timers_.erase(it);
   return true;
@@ -171,8 +178,7 @@ std::optional<std::uint64_t> ThreadQueue::NextTimerDue(const MessageFilter* filt
 
 TIMERPROC ThreadQueue::TimerProc(HWND hwnd, UINT_PTR id) {
   std::lock_guard lock(mutex_);
-  auto it = std::find_if(timers_.begin(), timers_.end(),
-                         [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
   return it == timers_.end() ? nullptr : it->proc;
 }
 

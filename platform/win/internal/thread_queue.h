@@ -74,6 +74,9 @@ class ThreadQueue {
 
   // Any thread. PushSent is false when the thread has ended.
   PostResult Post(const MSG& msg);
+  // Ahead of everything posted so far: the character a key gives
+  // (TranslateMessage) comes before the keys pressed after it.
+  PostResult PostNext(const MSG& msg);
   bool PushSent(const std::shared_ptr<SentMessage>& sent);
   void PostQuit(int exit_code);
 
@@ -105,6 +108,7 @@ class ThreadQueue {
 
   HWND focus = nullptr;           // owning thread only
   HWND capture = nullptr;         // owning thread only
+  HWND active = nullptr;          // owning thread only (activation.h)
   PumpHook* pump_hook = nullptr;  // owning thread only (pump_hook.h)
 
   // Any thread: the pump hook should run; wakes the thread.

@@ -13,6 +13,10 @@ UserState& User() {
   return *state;
 }
 
+LockedWindow::LockedWindow(HWND hwnd) : lock_(User().mutex), window_(FindWindowLocked(hwnd)) {
+  if (!window_) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+}
+
 WindowObject* FindWindowLocked(HWND hwnd) {
   UserState& user = User();
   auto it = user.windows.find(reinterpret_cast<std::uintptr_t>(hwnd));

@@ -69,6 +69,28 @@ WindowObject* FindWindowLocked(HWND hwnd);
 // Takes the user lock; the window or null (ERROR_INVALID_WINDOW_HANDLE set).
 std::shared_ptr<WindowObject> LookupWindow(HWND hwnd);
 
+// The prologue of the window calls: takes the user lock and finds the window,
+// holding the lock while the object lives. Without the window the object is
+// false and ERROR_INVALID_WINDOW_HANDLE is the last error.
+//
+//   internal::LockedWindow window(hwnd);
+//   if (!window) return FALSE;
+//   window->style |= WS_VISIBLE;
+class LockedWindow {
+ public:
+  explicit LockedWindow(HWND hwnd);
+  LockedWindow(const LockedWindow&) = delete;
+  LockedWindow& operator=(const LockedWindow&) = delete;
+
+  explicit operator bool() const { return window_ != nullptr; }
+  WindowObject* operator->() const { return window_; }
+  WindowObject& operator*() const { return *window_; }
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  WindowObject* window_;
+};
+
 // With the user lock held: the class a name or MAKEINTATOM(atom) names.
 std::shared_ptr<WindowClass> FindClassLocked(LPCSTR name_or_atom);
 

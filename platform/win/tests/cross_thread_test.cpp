@@ -167,8 +167,8 @@ TEST(CrossThread, AThreadsWindowsAndTimersGoWhenItEnds) {
       nullptr, 0,
       [](LPVOID parameter) -> DWORD {
         auto* shared = static_cast<Shared*>(parameter);
-        shared->hwnd = CreateWindow(win_test::TestWindowClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                    nullptr, nullptr);
+        shared->hwnd =
+            CreateWindow(win_test::TestWindowClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         SetTimer(shared->hwnd, 1, 1000000, nullptr);  // never due during the test
         SetEvent(shared->queued);
         // Wait until a message sent by the main thread is queued, then end

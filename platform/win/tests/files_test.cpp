@@ -13,16 +13,12 @@
 #include "platform/win/last_error.h"
 #include "platform/win/wait.h"
 #include "platform/win/tests/helper_process.h"
+#include "testing/file_bytes.h"
 #include "testing/temp_dir.h"
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_kit::ReadBytes;
 
 class Files : public ::testing::Test {
  protected:
@@ -39,15 +35,11 @@ TEST_F(Files, FailsWithWindowsCodes) {
     std::string name;
     DWORD error;
   } kCases[] = {
-      {"missing.dat", ERROR_FILE_NOT_FOUND},
-      {"no-folder\\missing.dat", ERROR_PATH_NOT_FOUND},
+      {"missing.dat", ERROR_FILE_NOT_FOUND},     {"no-folder\\missing.dat", ERROR_PATH_NOT_FOUND},
       {"exists.dat\\x", ERROR_PATH_NOT_FOUND},  // a file where a folder should be
-      {"bad<name>.dat", ERROR_BAD_PATHNAME},
-      {"bad|name.dat", ERROR_BAD_PATHNAME},
-      {"what?.dat", ERROR_BAD_PATHNAME},
-      {"quote\".dat", ERROR_BAD_PATHNAME},
-      {"colon:stream", ERROR_BAD_PATHNAME},
-      {"tab\there", ERROR_BAD_PATHNAME},
+      {"bad<name>.dat", ERROR_BAD_PATHNAME},     {"bad|name.dat", ERROR_BAD_PATHNAME},
+      {"what?.dat", ERROR_BAD_PATHNAME},         {"quote\".dat", ERROR_BAD_PATHNAME},
+      {"colon:stream", ERROR_BAD_PATHNAME},      {"tab\there", ERROR_BAD_PATHNAME},
       {"bad*folder\\x.dat", ERROR_BAD_PATHNAME},
   };
   for (const auto& c : kCases) {
@@ -107,13 +99,12 @@ TEST_F(Files, AnExclusiveOpenRefusesAndIsRefusedBySecondOpens) {
   std::ofstream(dir_ / "frames.zev") << "data";
   HANDLE exclusive = Open("frames.zev", GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
   ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(Open("frames.zev", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING),
-            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Open("frames.zev", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
   // Replacing it must not cut the data under the holder's feet either.
   EXPECT_EQ(Open("frames.zev", GENERIC_WRITE, 0, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
-  EXPECT_EQ(ReadAll(dir_ / "frames.zev"), "data");
+  EXPECT_EQ(ReadBytes(dir_ / "frames.zev"), "data");
   EXPECT_FALSE(DeleteFile(Path("frames.zev").c_str()));
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
   CloseHandle(exclusive);

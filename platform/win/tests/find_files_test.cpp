@@ -44,10 +44,10 @@ TEST_F(FindFiles, MatchesWithoutRegardToCaseAndSorts) {
   EXPECT_EQ(Find("*.CFG"), (Names{"B.CFG", "zevm2.cfg", "~old.cfg"}));
   EXPECT_EQ(Find("~*.CFG"), (Names{"~old.cfg"}));
   EXPECT_EQ(Find("?.cfg"), (Names{"B.CFG"}));
-  EXPECT_EQ(Find("readme.*"), (Names{"README"}));  // ".*" also matches no extension
+  EXPECT_EQ(Find("readme.*"), (Names{"README"}));                  // ".*" also matches no extension
   EXPECT_EQ(Find("*."), (Names{".", "..", "cameras", "README"}));  // a final dot: no extension
-  EXPECT_EQ(Find("ZEVM2.CFG"), (Names{"zevm2.cfg"}));  // a plain name is looked up the same way
-  EXPECT_EQ(Find("*.*").size(), 9u);                  // with "." and "..", as Windows lists them
+  EXPECT_EQ(Find("ZEVM2.CFG"), (Names{"zevm2.cfg"}));              // a plain name is looked up the same way
+  EXPECT_EQ(Find("*.*").size(), 9u);                               // with "." and "..", as Windows lists them
 }
 
 TEST_F(FindFiles, ReportsWhatTheFileIs) {
@@ -76,9 +76,9 @@ TEST_F(FindFiles, FailsWithTheCodesCallersTellApart) {
       {"missing\\*.cfg", ERROR_PATH_NOT_FOUND},
       {"notes.txt\\x", ERROR_PATH_NOT_FOUND},  // a file used as a folder
       {"bad|dir\\x.csv", ERROR_BAD_PATHNAME},
-      {"w*ld\\x.csv", ERROR_BAD_PATHNAME},      // wildcards only in the last component
-      {"a<b>.csv", ERROR_FILE_NOT_FOUND},       // left to the caller's own name check
-      {"", ERROR_FILE_NOT_FOUND},               // "folder\" alone names no file
+      {"w*ld\\x.csv", ERROR_BAD_PATHNAME},  // wildcards only in the last component
+      {"a<b>.csv", ERROR_FILE_NOT_FOUND},   // left to the caller's own name check
+      {"", ERROR_FILE_NOT_FOUND},           // "folder\" alone names no file
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.pattern);

@@ -59,9 +59,7 @@ HelperResult RunHelper(const std::vector<std::string>& args) {
   return {result.exit_code, result.out};
 }
 
-RunningHelper::RunningHelper(const std::vector<std::string>& args) {
-  pid_ = Spawn(args, &to_child_, &from_child_);
-}
+RunningHelper::RunningHelper(const std::vector<std::string>& args) { pid_ = Spawn(args, &to_child_, &from_child_); }
 
 RunningHelper::~RunningHelper() {
   if (pid_ > 0) Finish();

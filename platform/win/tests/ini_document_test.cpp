@@ -28,9 +28,9 @@ TEST(IniDocument, FindsKeysLikeTheProfileFunctions) {
       {"Camera", "PixelBits", "12"},  // blanks around name and value trimmed
       {"CAMERA", "pixelBITS", "12"},  // case-insensitive, first match wins
       {"Camera", "Path", "cameras\\"},
-      {"Camera", "Labels", "a=b,c"},     // everything after the first '='
-      {"Camera", "Gamma", "1.0"},        // a second section of the same name, LF line ends
-      {"Empty", "Blank", ""},            // present but empty
+      {"Camera", "Labels", "a=b,c"},  // everything after the first '='
+      {"Camera", "Gamma", "1.0"},     // a second section of the same name, LF line ends
+      {"Empty", "Blank", ""},         // present but empty
       {"Empty", "Missing", nullptr},
       {"Nowhere", "PixelBits", nullptr},
       {" Camera ", " Path ", "cameras\\"},  // the caller's names are trimmed too

@@ -14,20 +14,13 @@
 
 #include "platform/win/last_error.h"
 #include "platform/win/tests/helper_process.h"
+#include "testing/file_bytes.h"
 #include "testing/temp_dir.h"
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using testing_kit::ReadBytes;
+using testing_kit::WriteBytes;
 
 class IniProfile : public ::testing::Test {
  protected:
@@ -36,7 +29,7 @@ class IniProfile : public ::testing::Test {
 };
 
 TEST_F(IniProfile, ReadsValuesAndFallsBackToTheDefault) {
-  WriteAll(file_, "[Camera]\r\nPixelBits=12\r\nEmpty=\r\n[M\xB2]\r\nZFix=165\r\n");
+  WriteBytes(file_, "[Camera]\r\nPixelBits=12\r\nEmpty=\r\n[M\xB2]\r\nZFix=165\r\n");
   char buffer[32];
   const struct {
     const char* section;
@@ -45,17 +38,17 @@ TEST_F(IniProfile, ReadsValuesAndFallsBackToTheDefault) {
     const char* expected;
   } kCases[] = {
       {"camera", "PIXELBITS", "0", "12"},
-      {"M\xB2", "zfix", "", "165"},        // the cp1252 section name matches byte for byte
+      {"M\xB2", "zfix", "", "165"},  // the cp1252 section name matches byte for byte
       {"Camera", "Missing", "dflt", "dflt"},
-      {"Missing", "PixelBits", nullptr, ""},  // a null default is empty
+      {"Missing", "PixelBits", nullptr, ""},     // a null default is empty
       {"Camera", "Missing", "dflt   ", "dflt"},  // trailing blanks of the default go
-      {"Camera", "Empty", "dflt", ""},            // present but empty: not the default
+      {"Camera", "Empty", "dflt", ""},           // present but empty: not the default
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.section) + "/" + c.key);
     std::memset(buffer, 'x', sizeof buffer);
-    const DWORD length = GetPrivateProfileString(c.section, c.key, c.default_value, buffer, sizeof buffer,
-                                                 file_.c_str());
+    const DWORD length =
+        GetPrivateProfileString(c.section, c.key, c.default_value, buffer, sizeof buffer, file_.c_str());
     EXPECT_STREQ(buffer, c.expected);
     EXPECT_EQ(length, std::strlen(c.expected));
   }
@@ -71,7 +64,7 @@ TEST_F(IniProfile, AMissingFileGivesTheDefaultAndTheBufferMayBeTheDefault) {
 }
 
 TEST_F(IniProfile, CutsTheResultToTheBufferWithANul) {
-  WriteAll(file_, "[S]\r\nk=0123456789\r\n");
+  WriteBytes(file_, "[S]\r\nk=0123456789\r\n");
   char buffer[8];
   EXPECT_EQ(GetPrivateProfileString("S", "k", "", buffer, sizeof buffer, file_.c_str()), 7u);
   EXPECT_STREQ(buffer, "0123456");
@@ -81,7 +74,7 @@ TEST_F(IniProfile, CutsTheResultToTheBufferWithANul) {
 }
 
 TEST_F(IniProfile, ListsSectionsAndKeysAsNulSeparatedLists) {
-  WriteAll(file_, "[Setup]\r\nb=1\r\na=2\r\n[Camera]\r\nx=1\r\n");
+  WriteBytes(file_, "[Setup]\r\nb=1\r\na=2\r\n[Camera]\r\nx=1\r\n");
   char buffer[64];
   DWORD length = GetPrivateProfileString(nullptr, nullptr, "", buffer, sizeof buffer, file_.c_str());
   EXPECT_EQ(std::string(buffer, length + 1), std::string("Setup\0Camera\0\0", 14));
@@ -95,22 +88,22 @@ TEST_F(IniProfile, ListsSectionsAndKeysAsNulSeparatedLists) {
 
 TEST_F(IniProfile, AWriteKeepsEveryOtherLineAndCreatesFileAndSection) {
   ASSERT_TRUE(WritePrivateProfileString("Misc", "FileTest", "1", file_.c_str()));
-  EXPECT_EQ(ReadAll(file_), "[Misc]\r\nFileTest=1\r\n\r\n");
+  EXPECT_EQ(ReadBytes(file_), "[Misc]\r\nFileTest=1\r\n\r\n");
 
-  WriteAll(file_, "; settings\r\n[M\xB2]\r\nZFix = 100\r\nNDTable=1,2\r\n\r\n[Other]\r\nkept=yes\r\n");
+  WriteBytes(file_, "; settings\r\n[M\xB2]\r\nZFix = 100\r\nNDTable=1,2\r\n\r\n[Other]\r\nkept=yes\r\n");
   ASSERT_TRUE(WritePrivateProfileString("m\xB2", "zfix", "165", file_.c_str()));
   ASSERT_TRUE(WritePrivateProfileString("M\xB2", "HomeOffset", "-3", file_.c_str()));
   ASSERT_TRUE(WritePrivateProfileString("Camera", "Path", "cameras\\", file_.c_str()));
-  EXPECT_EQ(ReadAll(file_),
+  EXPECT_EQ(ReadBytes(file_),
             "; settings\r\n[M\xB2]\r\nZFix=165\r\nNDTable=1,2\r\nHomeOffset=-3\r\n\r\n"
             "[Other]\r\nkept=yes\r\n\r\n[Camera]\r\nPath=cameras\\\r\n\r\n");
 }
 
 TEST_F(IniProfile, NullValueDeletesTheKeyAndNullKeyTheSection) {
-  WriteAll(file_, "[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
+  WriteBytes(file_, "[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
   ASSERT_TRUE(WritePrivateProfileString("A", "x", nullptr, file_.c_str()));
   ASSERT_TRUE(WritePrivateProfileString("b", nullptr, nullptr, file_.c_str()));
-  EXPECT_EQ(ReadAll(file_), "[A]\r\ny=2\r\n");
+  EXPECT_EQ(ReadBytes(file_), "[A]\r\ny=2\r\n");
   // Deleting from a file that does not exist creates nothing.
   const std::string missing = (dir_ / "missing.ini").string();
   EXPECT_TRUE(WritePrivateProfileString("A", "x", nullptr, missing.c_str()));
@@ -118,14 +111,13 @@ TEST_F(IniProfile, NullValueDeletesTheKeyAndNullKeyTheSection) {
 }
 
 TEST_F(IniProfile, ReadsIntegers) {
-  WriteAll(file_, "[S]\r\nplain=42\r\ntail=17abc\r\nword=abc\r\nnegative=-5\r\nempty=\r\n");
+  WriteBytes(file_, "[S]\r\nplain=42\r\ntail=17abc\r\nword=abc\r\nnegative=-5\r\nempty=\r\n");
   const struct {
     const char* key;
     UINT expected;
   } kCases[] = {
-      {"plain", 42}, {"tail", 17}, {"word", 0},
-      {"negative", 0},  // below zero reads as zero
-      {"empty", 7},     // empty counts as missing
+      {"plain", 42},  {"tail", 17}, {"word", 0}, {"negative", 0},  // below zero reads as zero
+      {"empty", 7},                                                // empty counts as missing
       {"missing", 7},
   };
   for (const auto& c : kCases) {
@@ -135,20 +127,24 @@ TEST_F(IniProfile, ReadsIntegers) {
 }
 
 TEST_F(IniProfile, RefusesTextThatWouldAddForeignLines) {
-  WriteAll(file_, "[S]\r\nk=1\r\n");
+  WriteBytes(file_, "[S]\r\nk=1\r\n");
   const struct {
     const char* section;
     const char* key;
     const char* value;
   } kCases[] = {
-      {"S", "k", "1\r\n[Evil]\r\nx=1"}, {"S\n", "k", "1"}, {"S]x", "k", "1"},
-      {"S", "a=b", "1"}, {"S", "[T]", "1"}, {"S", "  ", "1"},
+      {"S", "k", "1\r\n[Evil]\r\nx=1"},
+      {"S\n", "k", "1"},
+      {"S]x", "k", "1"},
+      {"S", "a=b", "1"},
+      {"S", "[T]", "1"},
+      {"S", "  ", "1"},
   };
   for (const auto& c : kCases) {
     EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, file_.c_str()));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   }
-  EXPECT_EQ(ReadAll(file_), "[S]\r\nk=1\r\n");
+  EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=1\r\n");
 }
 
 TEST_F(IniProfile, AMissingFolderIsPathNotFound) {
@@ -161,7 +157,7 @@ TEST_F(IniProfile, AMissingFolderIsPathNotFound) {
 // than the old one) leaves the old file whole and no temporary file behind.
 TEST_F(IniProfile, AFailedWriteLeavesTheOldFileWhole) {
   const std::string old_text = "[A]\r\nx=1\r\n";
-  WriteAll(file_, old_text);
+  WriteBytes(file_, old_text);
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
   auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
@@ -175,7 +171,7 @@ TEST_F(IniProfile, AFailedWriteLeavesTheOldFileWhole) {
 
   EXPECT_FALSE(written);
   EXPECT_EQ(error, ERROR_FILE_TOO_LARGE);
-  EXPECT_EQ(ReadAll(file_), old_text);
+  EXPECT_EQ(ReadBytes(file_), old_text);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
 }
 
@@ -185,7 +181,7 @@ TEST_F(IniProfile, AReadOnlyFolderRefusesTheWriteAndKeepsTheFile) {
   const std::filesystem::path folder = dir_ / "readonly";
   std::filesystem::create_directory(folder);
   const std::string file = (folder / "zevm2.cfg").string();
-  WriteAll(file, "[A]\r\nx=1\r\n");
+  WriteBytes(file, "[A]\r\nx=1\r\n");
   if (::geteuid() == 0) {
     constexpr uid_t kNobody = 65534;
     ASSERT_EQ(::chmod(dir_.path().c_str(), 0711), 0);  // let the helper reach the folder
@@ -202,7 +198,7 @@ TEST_F(IniProfile, AReadOnlyFolderRefusesTheWriteAndKeepsTheFile) {
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   }
   ::chmod(folder.c_str(), 0700);
-  EXPECT_EQ(ReadAll(file), "[A]\r\nx=1\r\n");
+  EXPECT_EQ(ReadBytes(file), "[A]\r\nx=1\r\n");
 }
 
 TEST_F(IniProfile, TwoProcessesWritingDifferentKeysLoseNothing) {
@@ -226,7 +222,7 @@ TEST_F(IniProfile, ABlockInFrontOfOtherDataIsEditedInPlace) {
   std::string block = "[MainForm]\r\nSpeed=1\r\n";
   block.resize(96, '\0');
   const std::string frames = std::string("[Header]\r\nVersion=f3.00\r\n") + std::string(40, '\x7F');
-  WriteAll(file_, block + frames);
+  WriteBytes(file_, block + frames);
 
   char value[16];
   EXPECT_EQ(GetPrivateProfileString("MainForm", "Speed", "", value, sizeof value, file_.c_str()), 1u);
@@ -236,21 +232,21 @@ TEST_F(IniProfile, ABlockInFrontOfOtherDataIsEditedInPlace) {
   ASSERT_TRUE(WritePrivateProfileString("MainForm", "Gain", "12", file_.c_str()));
   std::string expected = "[MainForm]\r\nSpeed=1\r\nGain=12\r\n";
   expected.resize(96, '\0');
-  EXPECT_EQ(ReadAll(file_), expected + frames);
+  EXPECT_EQ(ReadBytes(file_), expected + frames);
 
   ASSERT_TRUE(WritePrivateProfileString("MainForm", "Gain", nullptr, file_.c_str()));  // shorter: zeros behind
-  EXPECT_EQ(ReadAll(file_), block + frames);
+  EXPECT_EQ(ReadBytes(file_), block + frames);
 
   EXPECT_FALSE(WritePrivateProfileString("MainForm", "Notes", std::string(80, 'n').c_str(), file_.c_str()));
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-  EXPECT_EQ(ReadAll(file_), block + frames);
+  EXPECT_EQ(ReadBytes(file_), block + frames);
 
   // Padding that runs to the end of the file leaves room to grow.
   std::string open_ended = "[A]\r\nx=1\r\n";
   open_ended.resize(20, '\0');
-  WriteAll(file_, open_ended);
+  WriteBytes(file_, open_ended);
   ASSERT_TRUE(WritePrivateProfileString("A", "y", std::string(30, 'y').c_str(), file_.c_str()));
-  EXPECT_EQ(ReadAll(file_), "[A]\r\nx=1\r\ny=" + std::string(30, 'y') + "\r\n");
+  EXPECT_EQ(ReadBytes(file_), "[A]\r\nx=1\r\ny=" + std::string(30, 'y') + "\r\n");
 }
 
 // A text that would fill its padding to the last byte leaves no NUL to end
@@ -261,17 +257,17 @@ TEST_F(IniProfile, ABlockRewriteKeepsTheNulThatEndsTheText) {
   for (std::size_t padding : {3u, 4u}) {  // the new text needs three more bytes
     SCOPED_TRACE(padding);
     std::string block = text + std::string(padding, '\0');
-    WriteAll(file_, block + data);
+    WriteBytes(file_, block + data);
     const BOOL written = WritePrivateProfileString("A", "x", "1234", file_.c_str());
     char value[16];
     EXPECT_EQ(GetPrivateProfileString("Header", "Version", "none", value, sizeof value, file_.c_str()), 4u);
     if (padding == 3) {
       EXPECT_FALSE(written);
       EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-      EXPECT_EQ(ReadAll(file_), block + data);
+      EXPECT_EQ(ReadBytes(file_), block + data);
     } else {
       EXPECT_TRUE(written);
-      EXPECT_EQ(ReadAll(file_), "[A]\r\nx=1234\r\n" + std::string(1, '\0') + data);
+      EXPECT_EQ(ReadBytes(file_), "[A]\r\nx=1234\r\n" + std::string(1, '\0') + data);
     }
   }
 }

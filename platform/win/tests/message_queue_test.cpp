@@ -114,8 +114,7 @@ TEST(MessageQueue, PostingFailsForUnknownTargetsAndAFullQueue) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_THREAD_ID);
 
   TestWindow window;
-  for (std::size_t i = 0; i < winlayer::kMaxPostedMessages; ++i)
-    ASSERT_TRUE(PostMessage(window, WM_USER, i, 0));
+  for (std::size_t i = 0; i < winlayer::kMaxPostedMessages; ++i) ASSERT_TRUE(PostMessage(window, WM_USER, i, 0));
   EXPECT_FALSE(PostMessage(window, WM_USER, 0, 0));
   EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_QUOTA);
   MSG msg;
@@ -181,8 +180,7 @@ TEST(MessageQueue, TranslateMessagePostsTheCharacterOfAKey) {
     MSG key{window, WM_KEYDOWN, c.key, 0x1C0001, 0, {0, 0}};
     EXPECT_TRUE(TranslateMessage(&key));
     std::vector<testing_kit::RecordedMessage> expected;
-    if (c.character >= 0)
-      expected.push_back(Posted(window, WM_CHAR, static_cast<WPARAM>(c.character), 0x1C0001));
+    if (c.character >= 0) expected.push_back(Posted(window, WM_CHAR, static_cast<WPARAM>(c.character), 0x1C0001));
     EXPECT_EQ(recorder.All(), expected);
     DrainQueue();
   }

@@ -16,8 +16,7 @@ LPARAM ScreenPoint(LONG x, LONG y) { return MAKELPARAM(static_cast<WORD>(x), sta
 
 TEST(NonClient, TheLayoutFollowsTheFrameMetrics) {
   // 4 px sizing frame, 19 px caption, 16 px scroll bars.
-  TestWindow window(
-      {}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 0, nullptr, {0, 0, 300, 200}});
+  TestWindow window({}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 0, nullptr, {0, 0, 300, 200}});
   winlayer::NonClientLayout layout;
   ASSERT_TRUE(winlayer::LayOutNonClient(window, layout));
   EXPECT_EQ(layout.window, (RECT{0, 0, 300, 200}));
@@ -42,8 +41,7 @@ TEST(NonClient, TheLayoutFollowsTheFrameMetrics) {
   ASSERT_TRUE(winlayer::LayOutNonClient(dialog, layout));
   EXPECT_EQ(layout.border, 3);
   EXPECT_EQ(layout.close_box, RECT{});
-  TestWindow tool(
-      {}, WindowOptions{WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, nullptr, {0, 0, 100, 80}});
+  TestWindow tool({}, WindowOptions{WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, nullptr, {0, 0, 100, 80}});
   ASSERT_TRUE(winlayer::LayOutNonClient(tool, layout));
   EXPECT_EQ(layout.caption.bottom - layout.caption.top, 15);
   EXPECT_EQ(layout.system_menu, RECT{});
@@ -61,13 +59,11 @@ TEST(NonClient, HitTestingNamesEachPart) {
     LONG x, y;  // window coordinates
     LRESULT hit;
   } kCases[] = {
-      {150, 100, HTCLIENT},      {150, 10, HTCAPTION},   {286, 13, HTCLOSE},
-      {265, 13, HTMAXBUTTON},    {250, 13, HTMINBUTTON}, {10, 10, HTSYSMENU},
-      {288, 100, HTVSCROLL},     {1, 100, HTLEFT},       {298, 100, HTRIGHT},
-      {150, 1, HTTOP},           {150, 198, HTBOTTOM},   {1, 1, HTTOPLEFT},
+      {150, 100, HTCLIENT},      {150, 10, HTCAPTION},   {286, 13, HTCLOSE},    {265, 13, HTMAXBUTTON},
+      {250, 13, HTMINBUTTON},    {10, 10, HTSYSMENU},    {288, 100, HTVSCROLL}, {1, 100, HTLEFT},
+      {298, 100, HTRIGHT},       {150, 1, HTTOP},        {150, 198, HTBOTTOM},  {1, 1, HTTOPLEFT},
       {10, 2, HTTOPLEFT},  // along the top edge, within a corner's reach
-      {298, 198, HTBOTTOMRIGHT}, {1, 198, HTBOTTOMLEFT}, {298, 2, HTTOPRIGHT},
-      {300, 100, HTNOWHERE},  // just outside
+      {298, 198, HTBOTTOMRIGHT}, {1, 198, HTBOTTOMLEFT}, {298, 2, HTTOPRIGHT},  {300, 100, HTNOWHERE},  // just outside
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);

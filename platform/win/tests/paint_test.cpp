@@ -19,9 +19,7 @@ using testing_kit::Sent;
 using win_test::TestWindow;
 using win_test::WindowOptions;
 
-WindowOptions VisibleChild(HWND parent) {
-  return WindowOptions{WS_CHILD | WS_VISIBLE, 0, parent, {0, 0, 100, 80}};
-}
+WindowOptions VisibleChild(HWND parent) { return WindowOptions{WS_CHILD | WS_VISIBLE, 0, parent, {0, 0, 100, 80}}; }
 
 TEST(Paint, AnInvalidWindowIsPaintedOnceAfterThePostedMessages) {
   TestWindow frame({}, WindowOptions{WS_POPUP | WS_VISIBLE});
@@ -31,9 +29,13 @@ TEST(Paint, AnInvalidWindowIsPaintedOnceAfterThePostedMessages) {
   EXPECT_TRUE(InvalidateRect(window, nullptr, TRUE));
   PostMessage(window, WM_USER, 1, 2);
   testing_kit::PumpWaiting();
-  // The procedure leaves WM_PAINT to DefWindowProc, which validates.
-  EXPECT_EQ(recorder.For(window),
-            (std::vector<RecordedMessage>{Posted(window, WM_USER, 1, 2), Posted(window, WM_PAINT, 0, 0)}));
+  // The procedure leaves WM_PAINT to DefWindowProc, which validates (and, with
+  // the drawing layer linked in, sends WM_ERASEBKGND from BeginPaint on the way).
+  std::vector<RecordedMessage> posted;
+  for (const RecordedMessage& m : recorder.For(window)) {
+    if (m.delivery == testing_kit::Delivery::kPosted) posted.push_back(m);
+  }
+  EXPECT_EQ(posted, (std::vector<RecordedMessage>{Posted(window, WM_USER, 1, 2), Posted(window, WM_PAINT, 0, 0)}));
   RECT update{};
   EXPECT_FALSE(GetUpdateRect(window, &update, FALSE));
 }

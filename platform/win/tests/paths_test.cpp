@@ -47,7 +47,7 @@ TEST(Paths, MakesPathsWithTheUsualMerge) {
     const char* ext;
     const char* expected;
   } kCases[] = {
-      {"", "cameras", "*", "CAM", "cameras/*.CAM"},           // no separator yet: the native one
+      {"", "cameras", "*", "CAM", "cameras/*.CAM"},                  // no separator yet: the native one
       {"", "C:\\data\\cams", "*", ".CAM", "C:\\data\\cams\\*.CAM"},  // keeps the folder's own separator
       {"", "/opt/beam/", "zevm2", "cfg", "/opt/beam/zevm2.cfg"},
       {"D", "\\bin\\", "X", "exe", "D:\\bin\\X.exe"},

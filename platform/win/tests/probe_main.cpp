@@ -59,21 +59,18 @@ int Client(LPCSTR class_name, LPCSTR title) {
   std::printf("send %ld\n", static_cast<long>(SendMessage(target, win_probe::kSent, 6, 7)));
 
   COPYDATASTRUCT text{win_probe::kTextKind, sizeof(win_probe::kText), const_cast<char*>(win_probe::kText)};
-  std::printf("text %ld\n",
-              static_cast<long>(SendMessage(target, WM_COPYDATA, reinterpret_cast<WPARAM>(own),
-                                            reinterpret_cast<LPARAM>(&text))));
+  std::printf("text %ld\n", static_cast<long>(SendMessage(target, WM_COPYDATA, reinterpret_cast<WPARAM>(own),
+                                                          reinterpret_cast<LPARAM>(&text))));
   std::vector<std::uint8_t> bytes(win_probe::kBlockSize);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = win_probe::BlockByte(i);
   COPYDATASTRUCT block{win_probe::kBlockKind, static_cast<DWORD>(bytes.size()), bytes.data()};
-  std::printf("block %ld\n",
-              static_cast<long>(SendMessage(target, WM_COPYDATA, reinterpret_cast<WPARAM>(own),
-                                            reinterpret_cast<LPARAM>(&block))));
+  std::printf("block %ld\n", static_cast<long>(SendMessage(target, WM_COPYDATA, reinterpret_cast<WPARAM>(own),
+                                                           reinterpret_cast<LPARAM>(&block))));
 
   std::printf("nested %ld\n",
               static_cast<long>(SendMessage(target, win_probe::kNested, reinterpret_cast<WPARAM>(own), 0)));
   const UINT registered = RegisterWindowMessage(win_probe::kRegisteredName);
-  std::printf("registered %ld\n",
-              static_cast<long>(SendMessage(target, registered, 0, reinterpret_cast<LPARAM>(own))));
+  std::printf("registered %ld\n", static_cast<long>(SendMessage(target, registered, 0, reinterpret_cast<LPARAM>(own))));
   DestroyWindow(own);
   return 0;
 }
@@ -82,8 +79,8 @@ int Server(LPCSTR class_name, LPCSTR title) {
   const HWND first = MakeWindow("probe first");
   const HWND second = MakeWindow("probe second");
   const HWND test = FindWindow(class_name, title);
-  if (!test || !PostMessage(test, win_probe::kAnnounce, reinterpret_cast<WPARAM>(first),
-                            reinterpret_cast<LPARAM>(second))) {
+  if (!test ||
+      !PostMessage(test, win_probe::kAnnounce, reinterpret_cast<WPARAM>(first), reinterpret_cast<LPARAM>(second))) {
     return 1;
   }
   MSG msg;

@@ -13,20 +13,16 @@
 #include "platform/win/last_error.h"
 #include "platform/win/layer_home.h"
 #include "platform/win/tests/helper_process.h"
+#include "testing/file_bytes.h"
 
 namespace {
+
+using testing_kit::ReadBytes;
 
 const char kProgramKey[] = "SOFTWARE\\Quorveld\\ZevM2";
 
 std::filesystem::path RegistryFile(const char* stem) {
   return winlayer::LayerHome() / "registry" / (std::string(stem) + ".txt");
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 HKEY Create(HKEY root, const char* path, REGSAM sam = KEY_ALL_ACCESS, DWORD* disposition = nullptr) {
@@ -63,8 +59,7 @@ TEST(Registry, TypedValuesRoundTripThroughTheFile) {
   ASSERT_EQ(RegSetValueEx(key, "Blob", 0, REG_BINARY, reinterpret_cast<const BYTE*>(all_bytes.data()), 256),
             ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueEx(key, "NoNul", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 3), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueEx(key, nullptr, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>("a\0b\0"), 5),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(key, nullptr, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>("a\0b\0"), 5), ERROR_SUCCESS);
   RegCloseKey(key);
 
   // A fresh open reads everything back from the file.
@@ -93,7 +88,7 @@ TEST(Registry, TheFileIsReadableText) {
   SetString(key, "Config", "a.cfg");
   RegCloseKey(key);
   RegCloseKey(Create(HKEY_CURRENT_USER, "SOFTWARE\\Quorveld\\ZevM2\\0042"));
-  EXPECT_EQ(ReadAll(RegistryFile("HKCU")),
+  EXPECT_EQ(ReadBytes(RegistryFile("HKCU")),
             "; winlayer registry HKEY_CURRENT_USER\n"
             "[SOFTWARE]\n"
             "[SOFTWARE\\Quorveld]\n"
@@ -115,9 +110,9 @@ TEST(Registry, ReadingNeverCreatesKeys) {
   EXPECT_FALSE(std::filesystem::exists(winlayer::LayerHome() / "registry"));
 
   RegCloseKey(Create(HKEY_CURRENT_USER, "SOFTWARE"));
-  const std::string before = ReadAll(RegistryFile("HKCU"));
+  const std::string before = ReadBytes(RegistryFile("HKCU"));
   EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Quorveld", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(ReadAll(RegistryFile("HKCU")), before);
+  EXPECT_EQ(ReadBytes(RegistryFile("HKCU")), before);
 }
 
 TEST(Registry, NamesMatchWithoutCaseAndKeepTheirSpelling) {
@@ -171,8 +166,7 @@ TEST(Registry, QueriesReportSizesAndShortBuffers) {
   EXPECT_EQ(size, 16u);
   char small[8];
   size = sizeof small;
-  EXPECT_EQ(RegQueryValueEx(key, "MainWindow", nullptr, &type, reinterpret_cast<BYTE*>(small), &size),
-            ERROR_MORE_DATA);
+  EXPECT_EQ(RegQueryValueEx(key, "MainWindow", nullptr, &type, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
   EXPECT_EQ(size, 16u);
   EXPECT_EQ(RegQueryValueEx(key, "Missing", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
   RegCloseKey(key);
@@ -185,8 +179,7 @@ TEST(Registry, AccessRightsOfTheHandleHold) {
   EXPECT_EQ(SetDword(key, "Demo", 1), ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegDeleteValue(key, "Demo"), ERROR_ACCESS_DENIED);
   HKEY child = nullptr;
-  EXPECT_EQ(RegCreateKeyEx(key, "New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
-            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegCreateKeyEx(key, "New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr), ERROR_ACCESS_DENIED);
   RegCloseKey(key);
   EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "\\SOFTWARE", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
             ERROR_BAD_PATHNAME);
@@ -216,7 +209,7 @@ TEST(Registry, ACorruptFileIsReportedAndNeverOverwritten) {
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE", 0, KEY_READ, &key), ERROR_BADDB);
   EXPECT_EQ(SetDword(HKEY_CURRENT_USER, "x", 1), ERROR_BADDB);
-  EXPECT_EQ(ReadAll(RegistryFile("HKCU")), "[SOFTWARE]\ngarbage line\n");
+  EXPECT_EQ(ReadBytes(RegistryFile("HKCU")), "[SOFTWARE]\ngarbage line\n");
   // Other roots live in their own files.
   EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, "x", 1), ERROR_SUCCESS);
 }
@@ -272,7 +265,7 @@ TEST(Registry, KeysNestedBeyondTheLimitAreRefusedWithoutExhaustingTheStack) {
 TEST(Registry, EveryValueTypeReadsBack) {
   HKEY key = Create(HKEY_CURRENT_USER, kProgramKey);
   const DWORD kTypes[] = {REG_NONE, REG_EXPAND_SZ, 0x9FFFFFFF,
-                          0xA0000000,   // the first type the reader once refused
+                          0xA0000000,  // the first type the reader once refused
                           0xFFFFFFFF};
   for (DWORD type : kTypes) {
     SCOPED_TRACE(type);
@@ -305,9 +298,9 @@ TEST(Registry, ValuesSurviveIntoAnotherProcess) {
   EXPECT_EQ(win_testing::RunHelper({"reg-get", "HKCU", "software\\quorveld\\zevm2", "demo"}).output, "dword:7");
   EXPECT_EQ(win_testing::RunHelper({"reg-get", "HKCU", kProgramKey, "Config"}).output, "sz:/home/me/zevm2.cfg");
 
-  ASSERT_EQ(win_testing::RunHelper({"reg-set", "HKLM", "HARDWARE\\DEVICEMAP\\SERIALCOMM", "COM3", "sz", "/dev/x"})
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      win_testing::RunHelper({"reg-set", "HKLM", "HARDWARE\\DEVICEMAP\\SERIALCOMM", "COM3", "sz", "/dev/x"}).exit_code,
+      0);
   ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key), ERROR_SUCCESS);
   EXPECT_EQ(Query(key, "COM3"), std::string("/dev/x\0", 7));
   RegCloseKey(key);

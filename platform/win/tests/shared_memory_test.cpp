@@ -38,7 +38,8 @@ TEST(SharedMemory, ANamedMappingIsFoundAgainWhileItIsHeld) {
   MEMORY_BASIC_INFORMATION info{};
   ASSERT_EQ(VirtualQuery(b + 10, &info, sizeof info), sizeof info);
   EXPECT_EQ(info.AllocationBase, b);
-  EXPECT_EQ(reinterpret_cast<char*>(info.BaseAddress) + info.RegionSize - b, ::sysconf(_SC_PAGESIZE));  // the existing size
+  EXPECT_EQ(reinterpret_cast<char*>(info.BaseAddress) + info.RegionSize - b,
+            ::sysconf(_SC_PAGESIZE));  // the existing size
   EXPECT_EQ(info.Protect, PAGE_READONLY);
 
   // A view keeps the mapping alive after every handle is closed.

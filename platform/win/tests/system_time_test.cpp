@@ -62,7 +62,7 @@ TEST(SystemTime, DatesAndFileTimesConvertBothWays) {
   } kCases[] = {
       {Date(1601, 1, 1, 0, 0, 0, 0, 1), 0},  // the origin, a Monday
       {Date(1970, 1, 1, 0, 0, 0, 0, 4), 116444736000000000},
-      {Date(1900, 3, 1, 6, 7, 8, 9, 4), 94406044280090000},          // 1900 has no 29 February
+      {Date(1900, 3, 1, 6, 7, 8, 9, 4), 94406044280090000},         // 1900 has no 29 February
       {Date(2000, 2, 29, 23, 59, 59, 999, 2), 125963423999990000},  // but 2000 has
       {Date(2024, 7, 1, 10, 0, 0, 0, 1), 133643016000000000},
       {Date(9999, 12, 31, 23, 59, 59, 999, 5), 2650467743999990000},
@@ -102,13 +102,21 @@ TEST(SystemTime, TheLargestFileTimeConvertsAndLargerOnesFail) {
 
 TEST(SystemTime, DatesOutOfRangeAreRefused) {
   const SYSTEMTIME kBad[] = {
-      Date(1600, 12, 31), Date(30828, 1, 1),  Date(2001, 0, 1),         Date(2001, 13, 1),
-      Date(1900, 2, 29),  Date(2001, 4, 31),  Date(2001, 1, 0),         Date(2001, 1, 1, 24),
-      Date(2001, 1, 1, 0, 60), Date(2001, 1, 1, 0, 0, 60), Date(2001, 1, 1, 0, 0, 0, 1000),
+      Date(1600, 12, 31),
+      Date(30828, 1, 1),
+      Date(2001, 0, 1),
+      Date(2001, 13, 1),
+      Date(1900, 2, 29),
+      Date(2001, 4, 31),
+      Date(2001, 1, 0),
+      Date(2001, 1, 1, 24),
+      Date(2001, 1, 1, 0, 60),
+      Date(2001, 1, 1, 0, 0, 60),
+      Date(2001, 1, 1, 0, 0, 0, 1000),
   };
   for (const SYSTEMTIME& date : kBad) {
-    SCOPED_TRACE(testing::Message() << date.wYear << "-" << date.wMonth << "-" << date.wDay << " " << date.wHour
-                                    << ":" << date.wMinute << ":" << date.wSecond << "." << date.wMilliseconds);
+    SCOPED_TRACE(testing::Message() << date.wYear << "-" << date.wMonth << "-" << date.wDay << " " << date.wHour << ":"
+                                    << date.wMinute << ":" << date.wSecond << "." << date.wMilliseconds);
     FILETIME file_time{1, 2};
     SetLastError(0);
     EXPECT_FALSE(SystemTimeToFileTime(&date, &file_time));

@@ -71,10 +71,8 @@ TEST(Wait, BadArgumentsFail) {
     BOOL all;
     DWORD error;
   } kCases[] = {
-      {0, twice, FALSE, ERROR_INVALID_PARAMETER},
-      {MAXIMUM_WAIT_OBJECTS + 1, many, FALSE, ERROR_INVALID_PARAMETER},
-      {1, &closed, FALSE, ERROR_INVALID_HANDLE},
-      {1, &plain, FALSE, ERROR_INVALID_HANDLE},
+      {0, twice, FALSE, ERROR_INVALID_PARAMETER}, {MAXIMUM_WAIT_OBJECTS + 1, many, FALSE, ERROR_INVALID_PARAMETER},
+      {1, &closed, FALSE, ERROR_INVALID_HANDLE},  {1, &plain, FALSE, ERROR_INVALID_HANDLE},
       {2, twice, TRUE, ERROR_INVALID_PARAMETER},  // one object twice in a wait for all
   };
   for (const auto& c : kCases) {

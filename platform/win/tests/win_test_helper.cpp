@@ -23,6 +23,7 @@
 #include "platform/win/mutex.h"
 #include "platform/win/registry.h"
 #include "platform/win/shared_memory.h"
+#include "platform/win/tests/test_device.h"
 #include "platform/win/wait.h"
 
 namespace {
@@ -178,6 +179,16 @@ int RawShmOpen(const Args& a) {
   return fd < 0 && errno == EACCES ? 0 : 1;
 }
 
+// device-serve NAME: serves the test device as "\\.\NAME", says "held", serves until told.
+int DeviceServe(const Args& a) {
+  auto device = std::make_shared<win_testing::TestDevice>();
+  auto registration = winlayer::DeviceInterface::Register(win_testing::kTestClass, "test", {a[0]}, device);
+  if (!registration) return 1;
+  SayHeld();
+  WaitForLine();
+  return 0;
+}
+
 struct Command {
   const char* name;
   std::size_t arguments;
@@ -185,18 +196,11 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"ini-write", 4, IniWrite},
-    {"file-hold", 1, FileHold},
-    {"reg-set", 5, RegSet},
-    {"reg-get", 3, RegGet},
-    {"reg-fill", 4, RegFill},
-    {"shm-read", 1, ShmRead},
-    {"shm-write", 2, ShmWrite},
-    {"shm-hold", 2, ShmHold},
-    {"mutex-hold", 1, MutexHold},
-    {"mutex-probe", 1, MutexProbe},
-    {"raw-open", 1, RawOpen},
-    {"raw-shm-open", 1, RawShmOpen},
+    {"ini-write", 4, IniWrite},       {"file-hold", 1, FileHold}, {"reg-set", 5, RegSet},
+    {"reg-get", 3, RegGet},           {"reg-fill", 4, RegFill},   {"shm-read", 1, ShmRead},
+    {"shm-write", 2, ShmWrite},       {"shm-hold", 2, ShmHold},   {"mutex-hold", 1, MutexHold},
+    {"mutex-probe", 1, MutexProbe},   {"raw-open", 1, RawOpen},   {"raw-shm-open", 1, RawShmOpen},
+    {"device-serve", 1, DeviceServe},
 };
 
 }  // namespace

@@ -64,8 +64,8 @@ TEST(EnumWindows, ListsTheTopLevelWindowsOfTheProcessOrOfAThread) {
   EXPECT_EQ(seen, (std::vector<HWND>{second, first}));  // newest on top; no children
   HWND other_thread_window = nullptr;
   std::thread other([&] {
-    other_thread_window = CreateWindow(win_test::TestWindowClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                       nullptr, nullptr, nullptr);
+    other_thread_window =
+        CreateWindow(win_test::TestWindowClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     std::vector<HWND> own;
     EnumThreadWindows(GetCurrentThreadId(), collect, reinterpret_cast<LPARAM>(&own));
     EXPECT_EQ(own, (std::vector<HWND>{other_thread_window}));

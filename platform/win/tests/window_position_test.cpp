@@ -86,11 +86,7 @@ TEST(WindowGeometry, MovingSendsMoveAndSizeForWhatChanged) {
   } kCases[] = {
       {10, 20, 100, 50, {Sent(h, WM_MOVE, 0, MAKELPARAM(10, 20))}},
       {10, 20, 60, 40, {Sent(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(60, 40))}},
-      {0,
-       5,
-       70,
-       40,
-       {Sent(h, WM_MOVE, 0, MAKELPARAM(0, 5)), Sent(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(70, 40))}},
+      {0, 5, 70, 40, {Sent(h, WM_MOVE, 0, MAKELPARAM(0, 5)), Sent(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(70, 40))}},
       {0, 5, 70, 40, {}},
       {-3, 0, 70, 40, {Sent(h, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(-3), 0))}},
   };
@@ -117,13 +113,7 @@ TEST(WindowState, MinimiseMaximiseAndRestoreAChild) {
     WPARAM size_type;
     LPARAM size;
   } kCases[] = {
-      {SW_SHOWMAXIMIZED,
-       FALSE,
-       false,
-       true,
-       {WM_SHOWWINDOW, WM_MOVE, WM_SIZE},
-       SIZE_MAXIMIZED,
-       MAKELPARAM(400, 300)},
+      {SW_SHOWMAXIMIZED, FALSE, false, true, {WM_SHOWWINDOW, WM_MOVE, WM_SIZE}, SIZE_MAXIMIZED, MAKELPARAM(400, 300)},
       {SW_MINIMIZE, TRUE, true, false, {WM_MOVE, WM_SIZE}, SIZE_MINIMIZED, 0},
       {SW_RESTORE, TRUE, false, true, {WM_MOVE, WM_SIZE}, SIZE_MAXIMIZED, MAKELPARAM(400, 300)},  // back to
                                                                                                   // maximised

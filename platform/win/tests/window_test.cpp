@@ -42,8 +42,8 @@ TEST(WindowClass, NamesIgnoreCaseAndAClassWithWindowsStays) {
   EXPECT_STREQ(found.lpszClassName, "ZEVPCFrame");
   EXPECT_TRUE(GetClassInfo(nullptr, MAKEINTATOM(atom), &found));
 
-  HWND window = CreateWindow(MAKEINTATOM(atom), "Main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                             nullptr, nullptr);
+  HWND window =
+      CreateWindow(MAKEINTATOM(atom), "Main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   char name[8];
   EXPECT_EQ(GetClassName(window, name, sizeof(name)), 7);
@@ -75,8 +75,7 @@ TEST(Window, CreationSendsItsMessagesInOrder) {
   const HWND h = window;
   const std::vector<UINT> numbers = recorder.NumbersFor(h);
   // WM_GETTEXT comes from the handler above.
-  EXPECT_EQ(numbers,
-            (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_GETTEXT, WM_SIZE, WM_MOVE, WM_SHOWWINDOW}));
+  EXPECT_EQ(numbers, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_GETTEXT, WM_SIZE, WM_MOVE, WM_SHOWWINDOW}));
   const std::vector<testing_kit::RecordedMessage> all = recorder.For(h);
   // 300 x 200 less a sizing frame of 4 and a caption of 19.
   EXPECT_EQ(all[3], Sent(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(292, 173)));
@@ -119,10 +118,9 @@ TEST(Window, DestroyGoesOwnedFirstThenDestroyDownwardsAndNcDestroyUpwards) {
   TestWindow owned(logger("owned"), WindowOptions{WS_POPUP, 0, second});  // owned by the frame
   EXPECT_EQ(GetWindow(owned, GW_OWNER), frame.hwnd());
   EXPECT_TRUE(DestroyWindow(frame));
-  EXPECT_EQ(log,
-            (std::vector<std::string>{"owned destroy", "owned ncdestroy", "frame destroy", "first destroy",
-                                      "grandchild destroy", "second destroy", "grandchild ncdestroy",
-                                      "first ncdestroy", "second ncdestroy", "frame ncdestroy"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"owned destroy", "owned ncdestroy", "frame destroy", "first destroy",
+                                           "grandchild destroy", "second destroy", "grandchild ncdestroy",
+                                           "first ncdestroy", "second ncdestroy", "frame ncdestroy"}));
   for (HWND hwnd : {frame.hwnd(), first.hwnd(), grandchild.hwnd(), second.hwnd(), owned.hwnd()}) {
     EXPECT_FALSE(IsWindow(hwnd));
   }
@@ -156,8 +154,7 @@ TEST(Window, LongsHoldStylesIdsUserDataAndExtraBytes) {
   TestWindow parent;
   TestWindow child(
       {},
-      WindowOptions{
-          WS_CHILD | WS_BORDER, WS_EX_CLIENTEDGE, parent, {0, 0, 10, 10}, "", reinterpret_cast<HMENU>(1234)});
+      WindowOptions{WS_CHILD | WS_BORDER, WS_EX_CLIENTEDGE, parent, {0, 0, 10, 10}, "", reinterpret_cast<HMENU>(1234)});
   EXPECT_EQ(static_cast<DWORD>(GetWindowLong(child, GWL_STYLE)), WS_CHILD | WS_BORDER);
   EXPECT_EQ(static_cast<DWORD>(GetWindowLong(child, GWL_EXSTYLE)), WS_EX_CLIENTEDGE);
   EXPECT_EQ(GetWindowLong(child, GWL_ID), 1234);
@@ -218,12 +215,11 @@ TEST(Window, FindWindowIgnoresCaseAndLooksAtTopLevelWindowsOnly) {
   window_class.lpfnWndProc = PlainProc;
   window_class.lpszClassName = "TLogoAppForm";
   RegisterClass(&window_class);
-  HWND console = CreateWindow("TLogoAppForm", "Helivex III Control Console", WS_OVERLAPPED, 0, 0, 10, 10,
-                              nullptr, nullptr, nullptr, nullptr);
-  HWND inner =
-      CreateWindow("TLogoAppForm", "Inner", WS_CHILD, 0, 0, 10, 10, console, nullptr, nullptr, nullptr);
-  HWND accented = CreateWindow("TLogoAppForm", "\xC9tat M\xB2", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND console = CreateWindow("TLogoAppForm", "Helivex III Control Console", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                              nullptr, nullptr, nullptr);
+  HWND inner = CreateWindow("TLogoAppForm", "Inner", WS_CHILD, 0, 0, 10, 10, console, nullptr, nullptr, nullptr);
+  HWND accented =
+      CreateWindow("TLogoAppForm", "\xC9tat M\xB2", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   const struct {
     LPCSTR class_name;
     LPCSTR title;

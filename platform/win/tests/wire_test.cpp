@@ -81,8 +81,7 @@ std::vector<BadFrame> BadFrames(std::uint32_t hwnd = 0x10000) {
   });
   add("block longer than what follows", copy,
       [](auto& b) { Patch<std::uint32_t>(b, kBody + sizeof(wire::MessageBody) + 8, sizeof(kBlock) + 1); });
-  add("WM_COPYDATA with a pointer in lParam", copy,
-      [](auto& b) { Patch<std::int64_t>(b, kBody + 16, 0x7fff0000); });
+  add("WM_COPYDATA with a pointer in lParam", copy, [](auto& b) { Patch<std::int64_t>(b, kBody + 16, 0x7fff0000); });
   add("WM_COPYDATA without its head", send, [](auto& b) { Patch<std::uint32_t>(b, kBody + 4, WM_COPYDATA); });
   add("title without its NUL", find, [](auto& b) { b.back() = std::byte{'x'}; });
   add("class with a NUL inside", find, [](auto& b) { b[kBody + sizeof(wire::FindHead) + 2] = std::byte{0}; });
@@ -136,8 +135,7 @@ TEST(Wire, MalformedFramesAreRefused) {
   for (const BadFrame& frame : BadFrames()) {
     SCOPED_TRACE(frame.why);
     const wire::Header header = HeaderOf(frame.bytes);
-    EXPECT_FALSE(wire::CheckHeader(header, wire::Side::kServing) &&
-                 Decode(frame.bytes).has_value());
+    EXPECT_FALSE(wire::CheckHeader(header, wire::Side::kServing) && Decode(frame.bytes).has_value());
   }
   // Replies: only of their own kind and size, with a known status.
   std::vector<std::byte> reply = Bytes(wire::EncodeReply(1, wire::Status::kRefused, 5, 0));

@@ -1,0 +1,33 @@
+// Input: one frame as it comes off the socket, read by the server and by the
+// program. Whatever passes the checks must be consistent with its header.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+
+#include "platform/win/internal/device_wire.h"
+
+namespace wire = winlayer::internal::device_wire;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < sizeof(wire::Header)) return 0;
+  wire::Header header;
+  std::memcpy(&header, data, sizeof header);
+  const auto body = std::as_bytes(std::span(data + sizeof header, size - sizeof header));
+  for (const wire::Side side : {wire::Side::kServer, wire::Side::kProgram}) {
+    if (!wire::CheckHeader(header, side) || body.size() != header.length) continue;
+    if (const auto open = wire::DecodeOpen(body)) {
+      if (sizeof(wire::OpenBody) + open->remainder.size() != body.size()) std::abort();
+    }
+    if (const auto request = wire::DecodeRequest(body)) {
+      if (request->input.size() != request->body.input_length || request->body.major > 2) std::abort();
+    }
+    if (const auto completed = wire::DecodeCompleted(body)) {
+      if (completed->output.size() > completed->body.information) std::abort();
+    }
+    (void)wire::DecodeMap(body);
+    (void)wire::DecodeOpened(body);
+    (void)wire::DecodeMapped(body);
+  }
+  return 0;
+}

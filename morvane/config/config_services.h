@@ -1,0 +1,166 @@
+// The neighbours of the configuration object, as the configuration object sees
+// them: for each long-lived object it registers or owns, the few operations it
+// calls on it. The real classes derive from these interfaces, so the
+// configuration object is built and tested before they exist.
+//
+// Naming: the interface of the neighbour class TXxx is morvane::XxxServices
+// (TBeam -> BeamServices, TBottomStatusBar -> BottomStatusBarServices,
+// M2PlotWindow -> M2PlotWindowServices). An interface with no operation is a
+// registration only: the configuration object hands the pointer out again.
+//
+// All of them live on the GUI thread; none is owned by the configuration object
+// except the units object and the driver access, which it deletes.
+#pragma once
+
+#include "morvane/records/frame_header.h"
+#include "morvane/records/passfail_flags.h"
+#include "morvane/records/results_records.h"
+#include "morvane/records/settings_records.h"
+#include "morvane/records/statistics_records.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/win/windef.h"
+
+struct tagCaptureInfo;  // the driver's information block of a capture buffer
+template <class T>
+class TFrame;  // one frame of the frame store: header and pixels
+
+namespace morvane {
+
+// The MDI client: receiver of every notification, owner of message boxes.
+class MDIClientServices {
+ public:
+  virtual ~MDIClientServices() = default;
+  virtual HWND ClientHandle() const = 0;
+};
+
+// The active beam window, which keeps its own display settings.
+class BeamServices {
+ public:
+  virtual ~BeamServices() = default;
+  virtual DisplayStruct GetDisplay() const = 0;
+  // Stores the settings and redraws the window.
+  virtual void SetDisplay(const DisplayStruct& display) = 0;
+  // The lower end of the window's colour scale, in camera counts.
+  virtual int GetScaleBase() const = 0;
+  // The 256 colours of the window's own 8-bit drawing surface.
+  virtual const RGBQUAD* GetColorTable() const = 0;
+};
+
+// The bottom status bar, the source of the current frame number.
+class BottomStatusBarServices {
+ public:
+  virtual ~BottomStatusBarServices() = default;
+  virtual int GetCurrentFrame() = 0;
+  // Shows the frame (limited to the frame count) and returns the frame shown.
+  virtual int SetCurrentFrame(int frame) = 0;
+  // The three lamps (baseline calibration, reference subtraction, gain
+  // correction): below 0 red, above 0 green, 0 grey.
+  virtual void UpdateStatus(int ac, int rs, int gc) = 0;
+};
+
+// The computations object and the results it keeps.
+class ComputationsServices {
+ public:
+  virtual ~ComputationsServices() = default;
+  // The current results (`done` false) or the last completed ones.
+  virtual ResultsStruct GetResults(bool done) = 0;
+  virtual M2ResultsStruct GetM2Results() = 0;
+  virtual M2StatisticsStruct GetStatistics() = 0;
+  virtual HistStruct* GetHistogram() = 0;
+  virtual ApertureStruct GetAutoAperture() = 0;
+  // Clears the M2 statistics.
+  virtual void ResetStatistics() {}
+  // Fits the caustic to frames 1..NumberOfFrames of the frame store; false
+  // when they do not allow a fit. Without the M2 fit there is none.
+  virtual bool M2Process(int NumberOfFrames, bool RemoveOutlier) {
+    (void)NumberOfFrames;
+    (void)RemoveOutlier;
+    return false;
+  }
+};
+
+// The frame store.
+class FrameBufferServices {
+ public:
+  virtual ~FrameBufferServices() = default;
+  virtual bool ValidFrame(int frame) = 0;
+  virtual ZEVHeader* GetInfo(int frame) = 0;
+  virtual TFrame<short>* GetFramePtr(int frame) = 0;
+  // The bits of the display bitmap.
+  virtual unsigned char* GetWinGPtr() = 0;
+};
+
+// The logging object (registration only).
+class LoggingServices {
+ public:
+  virtual ~LoggingServices() = default;
+};
+
+// The M2 control bar.
+class M2ToolbarServices {
+ public:
+  virtual ~M2ToolbarServices() = default;
+  // True while a table move or a homing is waited for.
+  virtual bool GetWaitMove() = 0;
+};
+
+// The M2 plot window.
+class M2PlotWindowServices {
+ public:
+  virtual ~M2PlotWindowServices() = default;
+  // Copies of the settings the plot draws with.
+  virtual void SetComputations(const ComputationsStruct& computations) = 0;
+  virtual void SetM2(const M2Struct& m2) = 0;
+  // Draws the widths of frames 1..n and the fitted curves; `scale` spans the
+  // position axis over the frames' positions instead of the run's range.
+  virtual void PlotCurve(bool scale) = 0;
+};
+
+// The pass/fail tester.
+class PassFailServices {
+ public:
+  virtual ~PassFailServices() = default;
+  virtual PassFailFlagStruct GetPassFailFlag() = 0;
+  // Runs the tests of one result stage (0x1441..0x1449) against the current
+  // results; the computations call it after each stage, before posting it.
+  virtual void PassFailProc(int stage) = 0;
+};
+
+// The results window (registration only).
+class ResultsServices {
+ public:
+  virtual ~ResultsServices() = default;
+};
+
+// Unit names and factors; owned by the configuration object.
+class UnitsServices {
+ public:
+  virtual ~UnitsServices() = default;
+  // The energy-density factor of the current energy and pixel units; false
+  // when there is none.
+  virtual bool GetEnergyDensity(double& factor) = 0;
+};
+
+// The progress window of long operations (loading and saving frame sets,
+// making a gain frame): dialog resource 25000 with a text and a gauge, shown on
+// the MDI client while the operation runs and closed when it is deleted.
+class StatusOpServices {
+ public:
+  virtual ~StatusOpServices() = default;
+  // Moves the gauge to `percent` (0..100) and repaints the window.
+  virtual void SetValue(int percent) = 0;
+};
+
+// Access to the frame-grabber driver; owned by the configuration object.
+// Every operation returns true on success.
+class VxDCallServices {
+ public:
+  virtual ~VxDCallServices() = default;
+  virtual bool GetBuffers(unsigned char** capture, tagCaptureInfo** info, unsigned char** bitmap) = 0;
+  virtual bool SetPublicCamera(const CameraStruct& camera) = 0;
+  virtual bool SetPublicSpecial(const CameraSpecialStruct& special) = 0;
+  virtual bool SetPublicCapture(const CaptureStruct& capture) = 0;
+  virtual bool SetShutDown(ULONG value) = 0;
+};
+
+}  // namespace morvane

@@ -1,0 +1,120 @@
+// Morvane's replaceable neighbours in one place: the objects, windows and
+// limits that the configuration object and the frame store reach without
+// knowing their classes. The program's start-up installs one set once, before
+// the configuration object is built; a test fixture installs its own and puts
+// the previous set back. Each coming dialog, window and controller adds a
+// member here, not a global of its own.
+//
+//   morvane::Neighbours neighbours;
+//   neighbours.make_dialog = [](const morvane::DialogRequest& request) { ... };
+//   morvane::InstallNeighbours(std::move(neighbours));
+//
+// An empty member takes its default: no units object and no driver access
+// (the program then runs as without a driver); a settings dialog that does
+// nothing, writes one line to stderr and answers IDCANCEL; a progress window
+// that shows nothing; the frame store bounded by physical memory; no main
+// window to retitle.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "morvane/config/config_services.h"
+#include "platform/win/windef.h"
+
+class TConfig;
+class TWindow;
+
+namespace morvane {
+
+// A modal settings dialog: Execute runs it and returns the id of the button
+// that ended it; it applies its results through the configuration's setters.
+class ModalDialogServices {
+ public:
+  virtual ~ModalDialogServices() = default;
+  virtual int Execute() = 0;
+};
+
+// The dialog resources of the menu commands.
+inline constexpr int kCameraDialogResource = 12000;
+inline constexpr int kCaptureDialogResource = 13000;
+inline constexpr int kM2DialogResource = 17000;
+// "File Exists - Append or Overwrite?", before a frame set is saved into an
+// existing file: Execute answers 6 Append, 5 Overwrite, 7 No, or another value
+// when the dialog was closed otherwise.
+inline constexpr int kAppendOverDialogResource = 21600;
+inline constexpr int kAppendAnswer = 6;
+inline constexpr int kOverwriteAnswer = 5;
+inline constexpr int kNoAnswer = 7;
+// The progress window.
+inline constexpr int kStatusOpResource = 25000;
+
+// What a dialog is built with. `units` is set for the camera dialog only,
+// `file_name` for the append-or-overwrite dialog only.
+struct DialogRequest {
+  int resource;
+  TWindow* parent;
+  TConfig* config;
+  UnitsServices* units;
+  const char* file_name = nullptr;
+};
+
+// What a progress window is built with.
+struct StatusOpRequest {
+  MDIClientServices* client;
+  int resource;
+  const char* title;
+};
+
+// How much frame memory the frame store may take (frame_memory.h).
+struct FrameMemoryLimits {
+  // The most numbered frames the store may hold; 0: as many as the machine's
+  // physical memory backs.
+  int max_frames = 0;
+  // Asked before each frame is allocated; false makes that allocation fail.
+  // Empty: always allowed.
+  std::function<bool()> may_allocate;
+};
+
+using UnitsMaker = std::function<std::unique_ptr<UnitsServices>(TConfig* config)>;
+using VxDCallMaker = std::function<std::unique_ptr<VxDCallServices>(TConfig* config, HWND window)>;
+// Returns null when the dialog cannot be allocated; may also throw std::bad_alloc.
+using DialogMaker = std::function<std::unique_ptr<ModalDialogServices>(const DialogRequest& request)>;
+using StatusOpMaker = std::function<std::unique_ptr<StatusOpServices>(const StatusOpRequest& request)>;
+// The handle of the main frame window, once it exists.
+using MainWindowHandleGetter = std::function<HWND(TWindow* window)>;
+
+struct Neighbours {
+  UnitsMaker make_units;                      // the units object, owned by the configuration
+  VxDCallMaker make_vxd_call;                 // the driver access, owned by the configuration
+  DialogMaker make_dialog;                    // the settings and append-or-overwrite dialogs
+  StatusOpMaker make_status_op;               // the progress window
+  FrameMemoryLimits frame_memory;             // the frame store's limits
+  MainWindowHandleGetter main_window_handle;  // the main window, retitled with the configuration
+};
+
+// Installs `neighbours` for the whole process and returns the set it replaces.
+// Called on the GUI thread, before the objects that use them exist.
+Neighbours InstallNeighbours(Neighbours neighbours);
+const Neighbours& InstalledNeighbours();
+
+// Installs a set for its lifetime and then puts the previous one back.
+class ScopedNeighbours {
+ public:
+  explicit ScopedNeighbours(Neighbours neighbours) : previous_(InstallNeighbours(std::move(neighbours))) {}
+  ~ScopedNeighbours() { InstallNeighbours(std::move(previous_)); }
+  ScopedNeighbours(const ScopedNeighbours&) = delete;
+  ScopedNeighbours& operator=(const ScopedNeighbours&) = delete;
+
+ private:
+  Neighbours previous_;
+};
+
+// The installed makers, with the defaults above.
+std::unique_ptr<UnitsServices> MakeUnits(TConfig* config);
+std::unique_ptr<VxDCallServices> MakeVxDCall(TConfig* config, HWND window);
+std::unique_ptr<ModalDialogServices> MakeDialog(const DialogRequest& request);
+// A shown progress window; never null.
+std::unique_ptr<StatusOpServices> MakeStatusOp(const StatusOpRequest& request);
+
+}  // namespace morvane

@@ -1,0 +1,68 @@
+// The driver access against beam-sim, a second process reached through the
+// layer's sockets; killed in the middle of a run, it leaves requests failing
+// cleanly and nothing waiting.
+#include <signal.h>
+
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+#include "morvane/driver/tests/driver_fixture.h"
+#include "platform/win/wait.h"
+#include "testing/running_program.h"
+
+namespace {
+
+using driver_test::DriverTest;
+using driver_test::NotifyWindow;
+
+// Real time: the camera of another process runs at its own pace.
+TEST_F(DriverTest, BeamSimServesARunAndItsDeathFailsEveryRequestWithoutAHang) {
+  testing_kit::RunningProgram beam_sim({BEAM_SIM_PROGRAM});
+  ASSERT_EQ(beam_sim.ReadLine().rfind("beam-sim: frame grabber at ", 0), 0u);
+  auto config = MakeConfig();
+  auto vxd = std::make_unique<TVxDCall>(config.get(), window_.hwnd());
+  ASSERT_TRUE(vxd->GetAPI());
+  EXPECT_TRUE(boxes_.shown().empty());
+  EXPECT_EQ(+config->GetMisc().FrameGrabberModel, 300);  // the shipped settings
+
+  unsigned char* buffers[3] = {};
+  tagCaptureInfo* infos[3] = {};
+  unsigned char* bitmap = nullptr;
+  ASSERT_TRUE(vxd->GetBuffers(buffers, infos, &bitmap));  // memory passed across
+  ASSERT_TRUE(vxd->SetShutDown(0));
+  CameraStruct camera = driver_test::TwelveBitCamera();
+  camera.PixelBits = 8;
+  ASSERT_TRUE(vxd->SetPublicCamera(camera));
+  ASSERT_TRUE(vxd->SetPublicSpecial(config->GetCameraSpecial()));
+  CaptureStruct capture = driver_test::WholeWindow();
+  capture.CameraBlack[0] = 256;  // a few counts of dark level
+  ASSERT_TRUE(vxd->SetPublicCapture(capture));
+  ASSERT_TRUE(vxd->SetRunStop(true, false, 7));
+  ULONG result = 0;
+  ASSERT_TRUE(vxd->IncrCaptureOk(1, &result));
+  ASSERT_TRUE(testing_kit::PumpUntil([] { return NotifyWindow::Has(0x3402); }, 10000));
+  EXPECT_EQ(NotifyWindow::Log().back().lParam, 1);
+  EXPECT_EQ(infos[0]->CaptureSize[0], 632);
+  EXPECT_EQ(infos[0]->CaptureLoc[1], 32);  // the board's row of the whole window
+  // Board 300 fills bytes; its first row lies in the dark: (256 - 250) x 0.5
+  // counts, with the shipped read noise of 1 count.
+  double dark = 0;
+  for (int x = 0; x < 632; ++x) dark += buffers[0][x];
+  EXPECT_NEAR(dark / 632, 3.0, 0.3);
+  ASSERT_TRUE(vxd->IncrCaptureOk(2, &result));
+
+  // Killed mid-run: every request fails at once, the notification thread
+  // ends, and the object goes away without waiting for anything.
+  beam_sim.Signal(SIGKILL);
+  beam_sim.Wait();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(vxd->IncrCaptureOk(3, &result));
+  EXPECT_FALSE(vxd->GetTicks(&result));
+  EXPECT_FALSE(vxd->SetRunStop(false, false, 0));
+  EXPECT_EQ(vxd->GetCaller()->WDMThread->WaitForExit(5000), WAIT_OBJECT_0);
+  vxd.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+}  // namespace

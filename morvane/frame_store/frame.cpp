@@ -1,0 +1,59 @@
+// Building and freeing frames, and the record cache they share.
+#include "morvane/frame_store/frame.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "morvane/records/app_settings.h"
+
+template <class T>
+TFrame<T>::TFrame(int rows, int cols, TConfig* config) : Config(config), Rows(rows), Cols(cols) {
+  static_assert(kFramePixelOffset % sizeof(T) == 0);
+  static_assert(kFrameHeaderOffset + sizeof(ZEVHeader) <= kFramePixelOffset);
+  if (rows < 0 || cols < 0) return;
+  const std::size_t pixels = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+  try {
+    // Zeroed: a frame starts with zero pixels, never with what the memory
+    // held before.
+    storage_.reset(static_cast<T*>(std::calloc(kFramePixelOffset / sizeof(T) + pixels, sizeof(T))));
+    if (!storage_) throw std::bad_alloc();
+    rows_ = std::make_unique<T*[]>(static_cast<std::size_t>(rows));
+  } catch (const std::bad_alloc&) {
+    storage_.reset();
+    rows_.reset();
+    return;
+  }
+  Buffer = storage_.get();
+  header = new (static_cast<char*>(Buffer) + kFrameHeaderOffset) ZEVHeader{};
+  std::memcpy(header->HeaderVersion, kFrameVersionText, sizeof kFrameVersionText);
+  if (morvane::GetDemoInterval() != 0) header->Flags |= kFrameDemo;
+  T* first_pixel = storage_.get() + kFramePixelOffset / sizeof(T);
+  for (int y = 0; y < rows; ++y) rows_[y] = first_pixel + static_cast<std::size_t>(y) * cols;
+  p = rows_.get();
+}
+
+template <class T>
+void TFrame<T>::FreeStorage::operator()(T* memory) const {
+  std::free(memory);
+}
+
+template <class T>
+TFrame<T>::~TFrame() {
+  header = nullptr;
+  p = nullptr;
+  Buffer = nullptr;
+}
+
+template <class T>
+void TFrame<T>::ForgetRecordCache() {
+  LastFileName[0] = '\0';
+  LastRecord = 0;
+  LastPositionH = 0;
+  LastPositionL = 0;
+  cached_size_ = -1;
+  cached_write_time_ = 0;
+}
+
+template class TFrame<short>;
+template class TFrame<int>;

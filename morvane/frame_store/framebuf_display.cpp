@@ -1,0 +1,154 @@
+// TFrameBuffer: the display bitmap, the display look-up table and the
+// automatic magnification.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "morvane/config/config.h"
+#include "morvane/frame_store/framebuf.h"
+#include "morvane/lib/int_math.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/device_context.h"
+
+namespace {
+
+static_assert(offsetof(WinGInfo, ColorTable) == sizeof(BITMAPINFOHEADER));
+
+// value x 2^bits for any sign of `bits` (a negative count shifts right,
+// rounding toward minus infinity), in 64 bits; pixel depths come from frame
+// headers, which may come from files.
+std::int64_t Shift(std::int64_t value, int bits) {
+  bits = std::clamp(bits, -40, 40);
+  if (bits >= 0) return value * (std::int64_t{1} << bits);
+  return value >> -bits;
+}
+
+int ToInt(std::int64_t value) { return morvane::Saturate(value); }
+
+}  // namespace
+
+void TFrameBuffer::FreeBitmap() {
+  if (hWinGDC && ghBitmapMonochrome) {
+    HGDIOBJ ours = SelectObject(hWinGDC, ghBitmapMonochrome);
+    DeleteObject(ours);
+    DeleteDC(hWinGDC);
+  }
+  hWinGDC = nullptr;
+  hBitmap = nullptr;
+  ghBitmapMonochrome = nullptr;
+  pSurfaceBits = nullptr;
+  bitmap_width_ = 0;
+  bitmap_height_ = 0;
+}
+
+void TFrameBuffer::AllocateBitmapBuffer() {
+  FreeBitmap();
+  const int width = Capture.MaxHorizontal;
+  const int height = Capture.MaxVertical;
+  GenericWidth = width % 4 == 0 ? width : (width + 4) / 4 * 4;
+
+  std::memset(&Info.Header, 0, sizeof Info.Header);
+  Info.Header.biSize = sizeof(BITMAPINFOHEADER);
+  Info.Header.biPlanes = 1;
+  Info.Header.biBitCount = 8;
+  Info.Header.biCompression = BI_RGB;
+  Info.Header.biWidth = width;
+  Info.Header.biHeight = -height;
+  // With DIB_PAL_COLORS the table holds 16-bit indexes into the context's
+  // palette: entry i names palette entry i.
+  auto* indexes = reinterpret_cast<unsigned char*>(Info.ColorTable);
+  for (int i = 0; i < 256; ++i) {
+    const auto index = static_cast<WORD>(i);
+    std::memcpy(indexes + 2 * i, &index, sizeof index);
+  }
+
+  hWinGDC = CreateCompatibleDC(nullptr);
+  if (!hWinGDC) return;
+  SetStretchBltMode(hWinGDC, COLORONCOLOR);
+  void* bits = nullptr;
+  hBitmap = CreateDIBSection(hWinGDC, reinterpret_cast<const BITMAPINFO*>(&Info), DIB_PAL_COLORS, &bits, nullptr, 0);
+  if (!hBitmap) {
+    DeleteDC(hWinGDC);
+    hWinGDC = nullptr;
+    return;
+  }
+  ghBitmapMonochrome = SelectObject(hWinGDC, hBitmap);
+  pSurfaceBits = static_cast<unsigned char*>(bits);
+  bitmap_width_ = width;
+  bitmap_height_ = height;
+  if (morvane::BeamServices* beam = Config->GetBeam()) SetDIBColorTable(hWinGDC, 0, 256, beam->GetColorTable());
+}
+
+void TFrameBuffer::MakeLUT() { MakeLUT(LUT, Config->GetDisplay().Scale, 0, 0); }
+
+// Index i of the table is a pixel value in 8-bit camera counts times
+// 2^DisplayScale. The ramp takes two entries per colour from the beam window's
+// scale base up; the saturation colour wins over the above-range colour, and
+// the below-range colour over both.
+void TFrameBuffer::MakeLUT(unsigned char* table, int DisplayScale, int Color, int FrameNumber) {
+  morvane::BeamServices* beam = Config->GetBeam();
+  // The table holds -4096..4095: magnifications x1..x16.
+  if (!beam || !table || DisplayScale < 0 || DisplayScale > 4) return;
+  const int max_lut = 256 << DisplayScale;
+  const int scale_base = ToInt(Shift(Shift(beam->GetScaleBase(), DisplayScale), -(Config->GetPixelBits() - 8)));
+  const std::int64_t scale_max = std::int64_t{scale_base} + 256;
+  const ZEVHeader* header = GetInfo(FrameNumber);
+  const std::int64_t ac = ValidFrame(FrameNumber) && header->AC > 0 ? header->AC : 0;
+  const int extra_bits = morvane::Magnitude(header->Camera.PixelBits) - 8;
+  const std::int64_t saturation = Shift(Shift(Shift(252, extra_bits) - ac, -extra_bits), DisplayScale);
+
+  const int base = Config->GetPaletteBase();
+  const auto below = static_cast<unsigned char>(base + morvane::kBelowRangeColor);
+  const auto saturated = static_cast<unsigned char>(base + morvane::kSaturatedColor);
+  const auto above = static_cast<unsigned char>(base + morvane::kAboveRangeColor);
+  int palette_index = base;
+  for (int i = -max_lut; i < max_lut; ++i) {
+    unsigned char entry;
+    if (i < scale_base) {
+      entry = below;
+    } else if (i >= saturation) {
+      entry = saturated;
+    } else if (i >= scale_max) {
+      entry = above;
+    } else {
+      entry = static_cast<unsigned char>(Color != 0 ? Color : palette_index);
+      if (i & 1) ++palette_index;
+    }
+    table[i] = entry;
+  }
+}
+
+// The magnification is kept while the frame's peak lies between half and one
+// and a half times the magnified range, so that it does not flicker between
+// frames; otherwise it becomes the smallest 0..4 whose range the peak passes.
+bool TFrameBuffer::GetScale(int FrameNumber, int* Scale) {
+  const int old_scale = *Scale;
+  TFrame<short>* frame = GetFramePtr(FrameNumber);
+  if (!frame) {
+    *Scale = 0;
+    return old_scale != 0;
+  }
+  const int rows = DataRows(*frame);
+  const int cols = DataCols(*frame);
+  int peak = 0;
+  for (int y = 0; y < rows; ++y) {
+    const short* row = frame->p[y];
+    for (int x = 0; x < cols; ++x) peak = std::max<int>(peak, row[x]);
+  }
+  const int fraction = frame->header->PixelBitsFraction;
+  const std::int64_t counts = Shift(peak, -std::max(fraction, 0));
+  const int bits = morvane::Magnitude(frame->header->Camera.PixelBits);
+  const std::int64_t range = Shift(1, bits - old_scale);
+  const std::int64_t mini = Shift(1, bits - old_scale - 1);
+  const std::int64_t maxi = range + range / 2;
+  if (mini <= counts && counts <= maxi) return false;
+  std::int64_t level = Shift(1, bits - 1);
+  int scale = 0;
+  while (level >= counts && scale < 4) {
+    ++scale;
+    level /= 2;
+  }
+  *Scale = scale;
+  return scale != old_scale;
+}

@@ -1,0 +1,124 @@
+// TFrameBuffer: rendering frames into the display bitmap.
+//
+// Every form writes only the rows and columns that both the frame's capture
+// size and the display bitmap cover: a frame loaded or captured with settings
+// the bitmap has not yet followed may be larger than the bitmap. The pixel
+// loops look each value up in the table after one shift; the display form is
+// chosen once per call, never per pixel.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "morvane/config/config.h"
+#include "morvane/frame_store/framebuf.h"
+
+namespace {
+
+// The shift that turns a pixel into a table index at a magnification. The
+// table covers magnifications 0..4 only; any other value renders at the
+// nearest of them rather than indexing outside the table.
+int ShiftDisplay(int scale) { return 7 - std::clamp(scale, 0, 4); }
+
+// A difference or sum of two pixels, held to the 16-bit range before the
+// look-up (a difference below -32768 would otherwise wrap to a bright value).
+struct Difference {
+  static int Apply(int a, int b) { return std::clamp(a - b, -32768, 32767); }
+};
+struct Sum {
+  static int Apply(int a, int b) { return std::clamp(a + b, -32768, 32767); }
+};
+
+template <class Op>
+void RenderPair(const TFrame<short>& frame, const TFrame<short>& reference, int rows, int cols,
+                const unsigned char* table, int shift, unsigned char* bits, int stride) {
+  for (int y = 0; y < rows; ++y) {
+    const short* a = frame.p[y];
+    const short* b = reference.p[y];
+    unsigned char* out = bits + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < cols; ++x) out[x] = table[Op::Apply(a[x], b[x]) >> shift];
+  }
+}
+
+}  // namespace
+
+POINT TFrameBuffer::ClipToBitmap(POINT size) const {
+  const std::int32_t x = size.x;
+  const std::int32_t y = size.y;
+  return POINT{std::clamp(x, 0, bitmap_width_), std::clamp(y, 0, bitmap_height_)};
+}
+
+void TFrameBuffer::FillEmptyPicture() {
+  if (!pSurfaceBits) return;
+  const POINT size = ClipToBitmap(GenericHeader.Capture.CaptureSize);
+  const auto fill = static_cast<unsigned char>(Config->GetPaletteBase());
+  for (int y = 0; y < size.y; ++y) {
+    std::memset(pSurfaceBits + static_cast<std::ptrdiff_t>(y) * GenericWidth, fill, static_cast<std::size_t>(size.x));
+  }
+}
+
+void TFrameBuffer::RenderFrame(const TFrame<short>& frame, int shift) {
+  if (!pSurfaceBits) return;
+  const POINT size = ClipToBitmap(POINT{DataCols(frame), DataRows(frame)});
+  const unsigned char* table = LUT;
+  for (int y = 0; y < size.y; ++y) {
+    const short* in = frame.p[y];
+    unsigned char* out = pSurfaceBits + static_cast<std::ptrdiff_t>(y) * GenericWidth;
+    for (int x = 0; x < size.x; ++x) out[x] = table[in[x] >> shift];
+  }
+}
+
+void TFrameBuffer::AutoScale(int FrameNumber) {
+  DisplayStruct display = Config->GetDisplay();
+  if (display.ScaleType != 5) return;
+  int scale = display.Scale;
+  if (GetScale(FrameNumber, &scale)) {
+    display.Scale = scale;
+    Config->SetDisplay(display);
+  }
+}
+
+unsigned char* TFrameBuffer::LoadBitmapBuffer(int FrameNumber) {
+  AutoScale(FrameNumber);
+  const DisplayStruct display = Config->GetDisplay();
+  MakeLUT(LUT, display.Scale, 0, FrameNumber);
+  if (TFrame<short>* frame = GetFramePtr(FrameNumber)) {
+    RenderFrame(*frame, ShiftDisplay(display.Scale));
+  } else {
+    FillEmptyPicture();
+  }
+  return pSurfaceBits;
+}
+
+unsigned char* TFrameBuffer::LoadBitmapBuffer(int FrameNumber, const int BeamDisplay) {
+  TFrame<short>* frame = GetFramePtr(FrameNumber);
+  if (BeamDisplay < 4 && frame) return LoadBitmapBuffer(FrameNumber);
+  TFrame<short>* reference = GetFramePtr(0);
+  if (BeamDisplay == 4 && reference) return LoadBitmapBuffer(0);
+  // The reference takes part only when it was taken with the frame's capture
+  // window.
+  if (reference && frame) {
+    const CaptureStruct& a = frame->header->Capture;
+    const CaptureStruct& b = reference->header->Capture;
+    if (a.CaptureLoc.x != b.CaptureLoc.x || a.CaptureLoc.y != b.CaptureLoc.y || a.CaptureSize.x != b.CaptureSize.x ||
+        a.CaptureSize.y != b.CaptureSize.y) {
+      reference = nullptr;
+    }
+  }
+  const bool special = frame && reference && (BeamDisplay == 5 || BeamDisplay == 6);
+  AutoScale(FrameNumber);
+  if (!special) {
+    FillEmptyPicture();
+    return pSurfaceBits;
+  }
+  if (!pSurfaceBits) return pSurfaceBits;
+  const int shift = ShiftDisplay(Config->GetDisplay().Scale);
+  const POINT frame_size{std::min(DataCols(*frame), DataCols(*reference)),
+                         std::min(DataRows(*frame), DataRows(*reference))};
+  const POINT size = ClipToBitmap(frame_size);
+  if (BeamDisplay == 5) {
+    RenderPair<Difference>(*frame, *reference, size.y, size.x, LUT, shift, pSurfaceBits, GenericWidth);
+  } else {
+    RenderPair<Sum>(*frame, *reference, size.y, size.x, LUT, shift, pSurfaceBits, GenericWidth);
+  }
+  return pSurfaceBits;
+}

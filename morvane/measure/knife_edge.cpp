@@ -1,0 +1,119 @@
+#include "morvane/measure/knife_edge.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace morvane {
+
+namespace {
+
+// A sweep step takes at most one pixel per row (or column): its slice is exact
+// in 32 bits.
+static_assert(std::int64_t{std::max(kMaxFrameRows, kMaxFrameCols)} * 32768 <= INT32_MAX);
+
+// Sweep steps: at most 2 * nCols are taken, and a pixel's step is below
+// nCols + nRows.
+constexpr int kMaxSteps = std::max(2 * kMaxFrameCols, kMaxFrameCols + kMaxFrameRows);
+
+// Image axes: along x over the column sums, along y over the row sums.
+void ImageAxes(const FrameView& frame, const FrameSums& sums, double low, double high, double multiplier,
+               ResultsStruct& results) {
+  double p1 = 0.0, p2 = 0.0;
+  const double wx = KnifeCrossings(sums.Columns, std::min(frame.n_cols, kMaxFrameCols), low, high, p1, p2)
+                        ? (p2 - p1) * multiplier
+                        : 0.0;
+  const double wy = KnifeCrossings(sums.Rows, std::min(frame.n_rows, kMaxFrameRows), low, high, p1, p2)
+                        ? (p2 - p1) * multiplier
+                        : 0.0;
+  results.Quant.BeamWidth = TDblPoint(wx, wy);
+  results.Quant.Diameter = (wx + wy) * 0.5;
+}
+
+// Beam axes: the knife is a line of pixels at the beam's angle. Step k of the
+// first sweep takes pixel (row offset of y + k, y) of every aperture row, step
+// k of the second takes pixel (x, column offset of x + k) of every column, so
+// each aperture pixel belongs to one step of each sweep: both are summed in a
+// single pass over the aperture.
+void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double low, double high, double multiplier,
+              double rotation, ResultsStruct& results) {
+  const int n_rows = std::min(frame.n_rows, kMaxFrameRows);
+  const int n_cols = std::min(frame.n_cols, kMaxFrameCols);
+  // 0 <= theta < 90 whole degrees.
+  const int theta = ((-TruncateToInt(rotation)) % 90 + 90) % 90;
+  double t = std::tan(theta * 3.1415926 / 180.0);
+  std::array<int, kMaxFrameCols> column_offset;
+  std::array<int, kMaxFrameRows> row_offset;
+  const double tt = t <= 1.0 ? t : 1.0 / t;
+  for (int x = 0; x < n_cols; ++x) {
+    column_offset[x] = -static_cast<int>((t <= 1.0 ? n_cols - x - 1 : x) * tt + 0.5);
+  }
+  for (int y = 0; y < n_rows; ++y) {
+    row_offset[y] = -static_cast<int>((t <= 1.0 ? y : n_rows - y - 1) * tt + 0.5);
+  }
+  const double length = std::sqrt(tt * tt + 1.0);
+
+  std::array<std::int32_t, kMaxSteps> first{}, second{};
+  const SpanView aperture(sums.yxx);
+  if (!aperture.empty()) {
+    const int last_row = std::min(aperture.last_row(), n_rows - 1);
+    for (int y = std::max(0, aperture.first_row()); y <= last_row; ++y) {
+      const Span* span = aperture.RowSpan(y);
+      const int x0 = std::max<int>(0, span->first), x1 = std::min<int>(span->last, n_cols - 1);
+      const std::int16_t* row = frame.Row(y);
+      std::int32_t* first_steps = first.data() - row_offset[y];
+      for (int x = x0; x <= x1; ++x) {
+        const int v = row[x] >> shift;
+        first_steps[x] += v;
+        second[y - column_offset[x]] += v;
+      }
+    }
+  }
+  const int limit = 2 * n_cols;
+  double p1 = 0.0, p2 = 0.0;
+  const double w1 = KnifeCrossings(first.data(), limit, low, high, p1, p2) ? (p2 - p1) * multiplier / length : 0.0;
+  const double w2 = KnifeCrossings(second.data(), limit, low, high, p1, p2) ? (p2 - p1) * multiplier / length : 0.0;
+  results.Quant.BeamWidth = TDblPoint(std::max(w1, w2), std::min(w1, w2));
+  results.Quant.Diameter = (w1 + w2) * 0.5;
+}
+
+}  // namespace
+
+bool KnifeCrossings(const std::int32_t* slices, int limit, double low, double high, double& p1, double& p2) {
+  double sum = 0.0;
+  int k = 0;
+  for (;; ++k) {
+    if (k >= limit) return false;
+    sum += slices[k];
+    if (sum >= low) break;
+  }
+  double before = sum - slices[k];
+  p1 = slices[k] != 0 ? k + (low - before) / slices[k] : k;
+  // The slice that reached low counts towards high as well.
+  while (sum < high) {
+    if (++k >= limit) return false;
+    sum += slices[k];
+  }
+  before = sum - slices[k];
+  p2 = slices[k] != 0 ? k + (high - before) / slices[k] : k;
+  return true;
+}
+
+void KnifeEdge(const FrameView& frame, int shift, const FrameSums& sums, const ComputationsStruct& comp,
+               ResultsStruct& results) {
+  const double scale = std::ldexp(1.0, frame.pixel_bits_fraction - shift);
+  const double low = results.Quant.ApertureTotal * comp.ClipLow * 0.01 * scale;
+  const double high = results.Quant.ApertureTotal * comp.ClipHigh * 0.01 * scale;
+  if (!(low > 0.0) || !(high > 0.0)) {
+    results.Quant.BeamWidth = TDblPoint(0.0, 0.0);
+    results.Quant.Diameter = 0.0;
+    return;
+  }
+  if (comp.Ellip) {
+    BeamAxes(frame, shift, sums, low, high, comp.Multiplier, results.Ellip.Rotation, results);
+  } else {
+    ImageAxes(frame, sums, low, high, comp.Multiplier, results);
+  }
+}
+
+}  // namespace morvane

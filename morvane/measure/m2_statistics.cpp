@@ -1,0 +1,101 @@
+#include "morvane/measure/m2_statistics.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace morvane {
+
+namespace {
+
+// Binary exponents (as frexp gives them) beyond which a sum of squares is
+// about to overflow its record: extended precision, and the stored doubles.
+constexpr int kLongOverflowExponent = 4900;
+constexpr int kDoubleOverflowExponent = 308;
+
+int Exponent(long double v) {
+  int e = 0;
+  std::frexp(v, &e);
+  return e;
+}
+
+template <typename Record>
+void AccumulateAll(M2Statistics& stats, Record& s, const std::int32_t& n, const auto& m) {
+  stats.Accumulate(s.WaistWidth, n, m.WaistWidth);
+  stats.Accumulate(s.Divergence, n, m.Divergence);
+  stats.Accumulate(s.WaistLocation, n, m.WaistLocation);
+  stats.Accumulate(s.Rayleigh, n, m.Rayleigh);
+  stats.Accumulate(s.M2, n, m.M2);
+  stats.Accumulate(s.BPP, n, m.BPP);
+  stats.Accumulate(s.Astigmatism, n, m.Astigmatism);
+  stats.Accumulate(s.Asymmetry, n, m.Asymmetry);
+}
+
+}  // namespace
+
+M2Statistics::M2Statistics(OverflowNotice notice) : notice_(std::move(notice)) {}
+
+void M2Statistics::Overflow() {
+  StatisticsOverflow_ = true;
+  if (notice_) notice_();
+  ResetStatistics();
+}
+
+void M2Statistics::Accumulate(LongStatStruct& s, int n, double x) {
+  if (StatisticsOverflow_) return;
+  if (Exponent(s.SumSqr) > kLongOverflowExponent) {
+    Overflow();
+    return;
+  }
+  s.Sum += x;
+  s.SumSqr += static_cast<long double>(x) * x;
+  const long double mean = s.Sum / n;
+  s.Mean = static_cast<double>(mean);
+  s.Dev = n > 1 ? static_cast<double>((s.SumSqr - n * mean * mean) / (n - 1)) : 0.0;
+  s.Dev = s.Dev > 0.0 ? std::sqrt(s.Dev) : 0.0;
+  if (x < s.Min || n == 1) s.Min = x;
+  if (x > s.Max || n == 1) s.Max = x;
+}
+
+void M2Statistics::Accumulate(StatStruct& s, int n, double x) {
+  if (StatisticsOverflow_) return;
+  LongStatStruct t{s.Sum, s.SumSqr, s.Mean, s.Dev, s.Min, s.Max};
+  Accumulate(t, n, x);
+  if (StatisticsOverflow_) return;
+  if (Exponent(t.SumSqr) > kDoubleOverflowExponent) {
+    Overflow();
+    return;
+  }
+  s.Sum = static_cast<double>(t.Sum);
+  s.SumSqr = static_cast<double>(t.SumSqr);
+  s.Mean = t.Mean;
+  s.Dev = t.Dev;
+  s.Min = t.Min;
+  s.Max = t.Max;
+}
+
+void M2Statistics::Accumulate(PointStatStruct& s, int n, TDblPoint p) {
+  Accumulate(s.x, n, p.x);
+  Accumulate(s.y, n, p.y);
+}
+
+void M2Statistics::Accumulate(PointStatStruct& s, int n, POINT p) {
+  Accumulate(s.x, n, static_cast<double>(p.x));
+  Accumulate(s.y, n, static_cast<double>(p.y));
+}
+
+void M2Statistics::ResetStatistics() {
+  std::memset(&Statistics_, 0, sizeof Statistics_);
+  std::memset(&doneStatistics_, 0, sizeof doneStatistics_);
+}
+
+void M2Statistics::UpdateStatistics(const M2ResultsStruct& m) {
+  Statistics_.NumberRuns += 1;
+  // Every call reads the count afresh.
+  AccumulateAll(*this, Statistics_.Artificial, Statistics_.NumberRuns, m.Artificial);
+  AccumulateAll(*this, Statistics_.Laser, Statistics_.NumberRuns, m.Laser);
+  StatisticsOverflow_ = false;
+  doneStatistics_ = Statistics_;
+}
+
+}  // namespace morvane

@@ -1,0 +1,61 @@
+#include "morvane/measure/second_moments.h"
+
+#include <cmath>
+
+#include "morvane/measure/raster_moments.h"
+
+namespace morvane {
+
+namespace {
+
+// Sum of (i - c)^2 w[i] over a line of sums, exactly about an origin near c.
+double LineSecondMoment(const int* w, int n, double c) {
+  const int origin = NearbyOrigin(c, n);
+  std::int64_t m0 = 0, m1 = 0, m2 = 0;
+  for (int i = 0; i < n; ++i) {
+    const std::int64_t d = i - origin;
+    m0 += w[i];
+    m1 += d * w[i];
+    m2 += d * d * w[i];
+  }
+  const double f = c - origin;
+  return static_cast<double>(m2) - 2.0 * f * static_cast<double>(m1) + f * f * static_cast<double>(m0);
+}
+
+}  // namespace
+
+void D4sigma(const FrameView& frame, int shift, const FrameSums& sums, bool beam_axes, ResultsStruct& results) {
+  const double cx = results.Quant.Centroid.x, cy = results.Quant.Centroid.y;
+  double s1 = 0.0, s2 = 0.0;
+  if (!beam_axes && shift == 0) {
+    // With no level shift the column and row sums of the frame-sums pass are
+    // the raw values of the same pixels: no second pass over the pixels.
+    s1 = LineSecondMoment(sums.Columns, std::min(frame.n_cols, kMaxFrameCols), cx);
+    s2 = LineSecondMoment(sums.Rows, std::min(frame.n_rows, kMaxFrameRows), cy);
+  } else {
+    const int ox = NearbyOrigin(cx, frame.n_cols), oy = NearbyOrigin(cy, frame.n_rows);
+    const CentralMoments c = Centre(ValueMoments(frame, sums.yxx, ox, oy), ox, oy, cx, cy);
+    if (beam_axes) {
+      const double theta = -TruncateToInt(results.Ellip.Rotation);
+      const double t = std::tan(theta * 3.141592653589793 / 180.0);
+      const double cos_t = 1.0 / std::sqrt(1.0 + t * t);
+      const double sin_t = t * cos_t;
+      // u = X cos + Y sin along the major axis, w = Y cos - X sin across it.
+      s1 = cos_t * cos_t * c.mu20 + 2.0 * cos_t * sin_t * c.mu11 + sin_t * sin_t * c.mu02;
+      s2 = cos_t * cos_t * c.mu02 - 2.0 * cos_t * sin_t * c.mu11 + sin_t * sin_t * c.mu20;
+    } else {
+      s1 = c.mu20;
+      s2 = c.mu02;
+    }
+  }
+  const double energy = results.Quant.ApertureTotal * std::ldexp(1.0, frame.pixel_bits_fraction);
+  if (energy > 0.0 && s1 > 0.0 && s2 > 0.0) {
+    results.Quant.BeamWidth = TDblPoint(4.0 * std::sqrt(s1 / energy), 4.0 * std::sqrt(s2 / energy));
+    results.Quant.Diameter = (results.Quant.BeamWidth.x + results.Quant.BeamWidth.y) * 0.5;
+  } else {
+    results.Quant.BeamWidth = TDblPoint(0.0, 0.0);
+    results.Quant.Diameter = 0.0;
+  }
+}
+
+}  // namespace morvane

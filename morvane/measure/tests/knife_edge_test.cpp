@@ -1,0 +1,215 @@
+// Knife-edge widths in image and beam axes.
+#include "morvane/measure/knife_edge.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "testing/morvane/beam_frames.h"
+
+namespace {
+
+using testing_kit::GaussianBeam;
+using testing_kit::MeasureBasics;
+using testing_kit::TestFrame;
+using testing_kit::Work;
+
+ComputationsStruct Comp(double low, double high, double multiplier, bool ellip = false) {
+  ComputationsStruct c = morvane::DefaultComputationsStruct();
+  c.BeamWidthMethod = 1;
+  c.ClipLow = low;
+  c.ClipHigh = high;
+  c.Multiplier = multiplier;
+  c.Ellip = ellip;
+  return c;
+}
+
+// Runs the knife edge after the first stages (with the given rotation in beam
+// axes) and returns the results.
+ResultsStruct KnifeAfterBasics(const TestFrame& f, const ComputationsStruct& comp, Work& w, double rotation = 0.0) {
+  ComputationsStruct basics = comp;
+  basics.Ellip = false;
+  auto m = MeasureBasics(f, basics, w);
+  m.results.Ellip.Rotation = rotation;
+  morvane::KnifeEdge(f.view(), 0, w.frame_sums(), comp, m.results);
+  return m.results;
+}
+
+// The sweep of a line of pixels, step by step, as a knife at the beam's angle
+// would make it: the reference for the single pass over the aperture.
+TDblPoint SweptWidths(const TestFrame& f, const morvane::Span* spans, double low, double high, double multiplier,
+                      double rotation) {
+  const int n_rows = f.rows(), n_cols = f.cols();
+  int theta = -static_cast<int>(rotation);
+  while (theta < 0) theta += 360;
+  while (theta >= 90) theta -= 90;
+  double t = std::tan(theta * 3.1415926 / 180.0);
+  std::vector<int> column_offset(n_cols), row_offset(n_rows);
+  if (t <= 1.0) {
+    for (int x = 0; x < n_cols; ++x) column_offset[x] = -static_cast<int>((n_cols - x - 1) * t + 0.5);
+    for (int y = 0; y < n_rows; ++y) row_offset[y] = -static_cast<int>(y * t + 0.5);
+  } else {
+    t = 1.0 / t;
+    for (int x = 0; x < n_cols; ++x) column_offset[x] = -static_cast<int>(x * t + 0.5);
+    for (int y = 0; y < n_rows; ++y) row_offset[y] = -static_cast<int>((n_rows - y - 1) * t + 0.5);
+  }
+  const morvane::SpanView aperture(spans);
+  auto sweep = [&](auto slice_of) {
+    double s = 0.0, slice = 0.0;
+    int k = 0;
+    while (s < low && k < 2 * n_cols) s += slice = slice_of(k++);
+    const double p1 = slice != 0 ? (k - 1) + (low - (s - slice)) / slice : k - 1;
+    while (s < high && k < 2 * n_cols) s += slice = slice_of(k++);
+    const double p2 = slice != 0 ? (k - 1) + (high - (s - slice)) / slice : k - 1;
+    return (p2 - p1) * multiplier / std::sqrt(t * t + 1.0);
+  };
+  const double w1 = sweep([&](int k) {
+    double slice = 0;
+    for (int y = aperture.first_row(); y <= aperture.last_row(); ++y) {
+      if (aperture.Contains(row_offset[y] + k, y)) slice += f.raw(row_offset[y] + k, y);
+    }
+    return slice;
+  });
+  const double w2 = sweep([&](int k) {
+    double slice = 0;
+    for (int x = 0; x < n_cols; ++x) {
+      if (aperture.Contains(x, column_offset[x] + k)) slice += f.raw(x, column_offset[x] + k);
+    }
+    return slice;
+  });
+  return TDblPoint(std::max(w1, w2), std::min(w1, w2));
+}
+
+TEST(KnifeCrossings, InterpolatesInsideTheSliceThatReachesEachLevel) {
+  const std::int32_t slices[] = {0, 10, 20, 40, 20, 10, 0};  // total 100
+  const struct {
+    double low, high;
+    bool reached;
+    double p1, p2;
+  } kCases[] = {
+      {10, 90, true, 2.0, 5.0},     // exactly at the end of slices 1 and 4
+      {20, 80, true, 2.5, 4.5},     // inside slices
+      {35, 40, true, 3.125, 3.25},  // both in one slice
+      {150, 160, false, 0, 0},      // low never reached
+      {10, 150, false, 0, 0},       // high never reached
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.low << "/" << c.high);
+    double p1 = -1, p2 = -1;
+    ASSERT_EQ(morvane::KnifeCrossings(slices, 7, c.low, c.high, p1, p2), c.reached);
+    if (!c.reached) continue;
+    EXPECT_DOUBLE_EQ(p1, c.p1);
+    EXPECT_DOUBLE_EQ(p2, c.p2);
+  }
+}
+
+TEST(KnifeEdge, UniformSquareOfSideForty) {
+  TestFrame f(120, 100);
+  f.FillRect(30, 20, 40, 40, 50);
+  Work w;
+  const ResultsStruct r = KnifeAfterBasics(f, Comp(10, 90, 1.561), w);
+  // x1 = 30 + 4, x2 = 30 + 36: 32 * 1.561.
+  EXPECT_NEAR(+r.Quant.BeamWidth.x, 49.952, 1e-9);
+  EXPECT_NEAR(+r.Quant.BeamWidth.y, 49.952, 1e-9);
+  EXPECT_NEAR(+r.Quant.Diameter, 49.952, 1e-9);
+}
+
+TEST(KnifeEdge, NothingToMeasureGivesZero) {
+  const struct {
+    const char* what;
+    double low, high;
+    int counts;
+  } kCases[] = {
+      {"aperture total 0", 10, 90, 0},
+      // Clip percentages above 100 are never reached: no read past the last
+      // column of a full-width frame.
+      {"low clip above 100", 150, 190, 50},
+      {"high clip above 100", 10, 150, 50},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TestFrame f(2048, 40);
+    f.FillRect(2000, 10, 40, 20, c.counts);
+    for (bool ellip : {false, true}) {
+      Work w;
+      const ResultsStruct r = KnifeAfterBasics(f, Comp(c.low, c.high, 1.561, ellip), w);
+      EXPECT_EQ(+r.Quant.BeamWidth.x, 0.0);
+      EXPECT_EQ(+r.Quant.BeamWidth.y, 0.0);
+      EXPECT_EQ(+r.Quant.Diameter, 0.0);
+    }
+  }
+}
+
+TEST(KnifeEdge, BeamAxesAtRotationZeroAreImageAxesReordered) {
+  TestFrame f(200, 160);
+  f.AddGaussian(GaussianBeam{90.3, 80.6, 12, 30, 0});  // wider across x than along it: tall
+  Work w;
+  const ResultsStruct image = KnifeAfterBasics(f, Comp(10, 90, 1.561, false), w);
+  const ResultsStruct beam = KnifeAfterBasics(f, Comp(10, 90, 1.561, true), w, 0.0);
+  ASSERT_LT(+image.Quant.BeamWidth.x, +image.Quant.BeamWidth.y);
+  EXPECT_DOUBLE_EQ(+beam.Quant.BeamWidth.x, +image.Quant.BeamWidth.y);
+  EXPECT_DOUBLE_EQ(+beam.Quant.BeamWidth.y, +image.Quant.BeamWidth.x);
+  EXPECT_DOUBLE_EQ(+beam.Quant.Diameter, +image.Quant.Diameter);
+}
+
+TEST(KnifeEdge, BeamAxesMatchTheSweepOfALineOfPixels) {
+  const struct {
+    double rotation;
+    int shape;  // aperture: 0 the whole frame, else an ellipse around the beam
+  } kCases[] = {{0, 0}, {17, 0}, {-17, 3}, {44, 3}, {46, 0}, {-60, 3}, {89, 0}, {90, 3}, {-135, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.rotation << " degrees, shape " << c.shape);
+    TestFrame f(150, 110, 0);  // more columns than rows, and the other way below
+    TestFrame g(90, 140, 0);
+    for (TestFrame* frame : {&f, &g}) {
+      frame->AddGaussian(GaussianBeam{frame->cols() / 2 + 0.3, frame->rows() / 2 - 0.4, 18, 9, c.rotation, 900});
+      Work w;
+      const ApertureStruct ellipse =
+          testing_kit::Shape(3, frame->cols() / 2, frame->rows() / 2, 70, 50, static_cast<int>(c.rotation));
+      const ComputationsStruct comp = Comp(10, 90, 1.561, true);
+      ComputationsStruct basics = comp;
+      basics.Ellip = false;
+      auto m = MeasureBasics(*frame, basics, w, c.shape != 0 ? &ellipse : nullptr);
+      m.results.Ellip.Rotation = c.rotation;
+      morvane::KnifeEdge(frame->view(), 0, w.frame_sums(), comp, m.results);
+      const double total = m.results.Quant.ApertureTotal;
+      const TDblPoint swept =
+          SweptWidths(*frame, w.yxx.data(), total * 10 * 0.01, total * 90 * 0.01, 1.561, c.rotation);
+      ASSERT_GT(swept.y, 10.0);
+      EXPECT_NEAR(+m.results.Quant.BeamWidth.x, swept.x, 1e-9);
+      EXPECT_NEAR(+m.results.Quant.BeamWidth.y, swept.y, 1e-9);
+    }
+  }
+}
+
+// Property: for a Gaussian the 10/90 knife-edge width times 1.561 agrees with
+// the 4-sigma width within 2 %, along the image axes and along the beam's own
+// axes at its angle.
+TEST(KnifeEdge, NinetyTenWidthOfAGaussianIsItsFourSigmaWidth) {
+  const GaussianBeam kBeams[] = {
+      {320.0, 240.0, 20, 20, 0},  {301.3, 250.8, 40, 15, 0},   {280.7, 230.1, 12, 35, 0},
+      {300.4, 240.2, 45, 18, 30}, {330.6, 250.3, 40, 14, -55}, {310.2, 220.9, 35, 20, 80},
+  };
+  for (const auto& b : kBeams) {
+    const bool beam_axes = b.rotation != 0.0;
+    SCOPED_TRACE(testing::Message() << "radii " << b.wa << " x " << b.wb << " at " << b.rotation);
+    TestFrame f(640, 480);
+    f.AddGaussian(b);
+    Work w;
+    ComputationsStruct sigma = morvane::DefaultComputationsStruct();
+    sigma.Ellip = beam_axes;
+    auto four_sigma = MeasureBasics(f, sigma, w);
+    four_sigma.results.Ellip.Rotation = b.rotation;  // the true angle, whole degrees
+    morvane::D4sigma(f.view(), 0, w.frame_sums(), beam_axes, four_sigma.results);
+    const TDblPoint d4 = four_sigma.results.Quant.BeamWidth;
+    const ResultsStruct knife = KnifeAfterBasics(f, Comp(10, 90, 1.561, beam_axes), w, b.rotation);
+    // Beam axes come larger first; D4sigma keeps the major axis first.
+    const double kx = beam_axes ? std::max(d4.x, d4.y) : d4.x;
+    const double ky = beam_axes ? std::min(d4.x, d4.y) : d4.y;
+    EXPECT_NEAR(+knife.Quant.BeamWidth.x, kx, 0.02 * kx);
+    EXPECT_NEAR(+knife.Quant.BeamWidth.y, ky, 0.02 * ky);
+  }
+}
+
+}  // namespace

@@ -1,8 +1,0 @@
-// All value-range tables of the settings records (see range.h for how a table
-// works): ApertureRange, CameraRange, CameraSpecialRange, CaptureRange,
-// ComputationsRange, DisplayRange, ExportRange, FROGRange, LoadSaveRange,
-// LoggingRange, M2Range, PassFailRange, PrintRange.
-#pragma once
-
-#include "morvane/ranges_acquisition.h"
-#include "morvane/ranges_output.h"

@@ -1,0 +1,34 @@
+// Icons: the system's standard pictures (the message box's stop sign,
+// question mark, warning triangle and information sign, and the application
+// icon), 32 x 32 pixels, drawn by this layer in the classic colours.
+#pragma once
+
+#include "platform/ui/resources.h"
+
+inline const LPCSTR IDI_APPLICATION = MAKEINTRESOURCE(32512);
+inline const LPCSTR IDI_HAND = MAKEINTRESOURCE(32513);
+inline const LPCSTR IDI_QUESTION = MAKEINTRESOURCE(32514);
+inline const LPCSTR IDI_EXCLAMATION = MAKEINTRESOURCE(32515);
+inline const LPCSTR IDI_ASTERISK = MAKEINTRESOURCE(32516);
+inline const LPCSTR IDI_WARNING = IDI_EXCLAMATION;
+inline const LPCSTR IDI_ERROR = IDI_HAND;
+inline const LPCSTR IDI_INFORMATION = IDI_ASTERISK;
+
+// A standard icon with a null instance; null (ERROR_RESOURCE_NAME_NOT_FOUND)
+// for anything else. Standard icons are shared and never destroyed.
+HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+
+// Draws the icon with its corner at (x, y); transparent pixels are left.
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+// DrawIcon at another size (nearest pixel); 0 keeps the icon's own size.
+inline constexpr UINT DI_NORMAL = 0x0003;
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flicker_free, UINT flags);
+// Standard icons ignore it (TRUE).
+BOOL DestroyIcon(HICON icon);
+
+namespace ui {
+
+// The icon's size; 0 x 0 for an unknown icon.
+SIZE IconSize(HICON icon);
+
+}  // namespace ui

@@ -1,0 +1,198 @@
+// The single-line edit control: typing, the limit, selection and caret,
+// clipboard, read-only and number fields, undo, notifications and alignment.
+#include "platform/ui/edit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/ui/tests/control_host.h"
+#include "testing/ui_input.h"
+
+namespace {
+
+using ui_test::Command;
+using ui_test::ControlHost;
+using ui_test::Notification;
+
+std::string TextOf(HWND edit) {
+  char text[256] = "";
+  GetWindowText(edit, text, sizeof text);
+  return text;
+}
+
+std::pair<DWORD, DWORD> Selection(HWND edit) {
+  DWORD start = 0, end = 0;
+  SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return {start, end};
+}
+
+std::string Clipboard() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE block = GetClipboardData(CF_TEXT)) text = static_cast<const char*>(GlobalLock(block));
+  GlobalUnlock(GetClipboardData(CF_TEXT));
+  CloseClipboard();
+  return text;
+}
+
+class Edit : public ::testing::Test {
+ protected:
+  HWND Make(DWORD style, const char* text = "") {
+    edit_ = host_.Make(WC_EDIT, text, style, {10, 10, 210, 32}, 5, WS_EX_CLIENTEDGE);
+    SetFocus(edit_);
+    testing_kit::PumpWaiting();
+    host_.Take();
+    return edit_;
+  }
+  void Keys(UINT key, std::initializer_list<UINT> modifiers = {}) {
+    testing_kit::Press(key, modifiers);
+    testing_kit::PumpWaiting();
+  }
+  void Type(const char* text) {
+    testing_kit::Type(text);
+    testing_kit::PumpWaiting();
+  }
+  ControlHost host_;
+  HWND edit_ = nullptr;
+};
+
+TEST_F(Edit, TypedTextArrivesWithUpdateThenChangeForEachCharacter) {
+  Make(ES_AUTOHSCROLL);
+  Type("Ab");
+  EXPECT_EQ(TextOf(edit_), "Ab");
+  EXPECT_EQ(host_.Take(), (std::vector<Notification>{Command(5, EN_UPDATE), Command(5, EN_CHANGE),
+                                                     Command(5, EN_UPDATE), Command(5, EN_CHANGE)}));
+  EXPECT_TRUE(SendMessage(edit_, EM_GETMODIFY, 0, 0));
+  // A program's text: the same notifications, and the field is unmodified.
+  SetWindowText(edit_, "12.5");
+  EXPECT_EQ(host_.Take(), (std::vector<Notification>{Command(5, EN_UPDATE), Command(5, EN_CHANGE)}));
+  EXPECT_FALSE(SendMessage(edit_, EM_GETMODIFY, 0, 0));
+  EXPECT_EQ(GetWindowTextLength(edit_), 4);
+  // The focus leaving says so.
+  SetFocus(host_.hwnd());
+  EXPECT_EQ(host_.Take(), (std::vector<Notification>{Command(5, EN_KILLFOCUS)}));
+  EXPECT_EQ(ui::CurrentCaret().hwnd, nullptr);
+}
+
+TEST_F(Edit, TheLimitKeepsCharactersOutAndSaysSo) {
+  Make(ES_AUTOHSCROLL);
+  SendMessage(edit_, EM_LIMITTEXT, 4, 0);
+  EXPECT_EQ(SendMessage(edit_, EM_GETLIMITTEXT, 0, 0), 4);
+  Type("12345");
+  EXPECT_EQ(TextOf(edit_), "1234");
+  std::vector<Notification> seen = host_.Take();
+  EXPECT_EQ(seen.back(), Command(5, EN_MAXTEXT));
+  // Pasting more than fits keeps what fits.
+  SetWindowText(edit_, "");
+  SendMessage(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("abcdefg"));
+  EXPECT_EQ(TextOf(edit_), "abcd");
+  // Without sideways scrolling, text wider than the field is refused whole.
+  HWND narrow = host_.Make(WC_EDIT, "", 0, {10, 40, 40, 60}, 6);
+  SetFocus(narrow);
+  testing_kit::Type("WWWWWWWWWW");
+  testing_kit::PumpWaiting();
+  char text[32];
+  GetWindowText(narrow, text, sizeof text);
+  EXPECT_LE(ControlHost::TextWidth(narrow, text), 30 - 4);
+  EXPECT_GT(std::strlen(text), 0u);
+}
+
+TEST_F(Edit, KeysMoveTheCaretAndShiftSelects) {
+  Make(ES_AUTOHSCROLL, "Beam width");
+  EXPECT_EQ(Selection(edit_), std::make_pair(0u, 0u));
+  Keys(VK_END);
+  EXPECT_EQ(Selection(edit_), std::make_pair(10u, 10u));
+  Keys(VK_LEFT, {VK_SHIFT});
+  Keys(VK_LEFT, {VK_SHIFT});
+  EXPECT_EQ(Selection(edit_), std::make_pair(8u, 10u));
+  Keys(VK_LEFT, {VK_CONTROL, VK_SHIFT});  // to the start of the word
+  EXPECT_EQ(Selection(edit_), std::make_pair(5u, 10u));
+  Keys(VK_DELETE);
+  EXPECT_EQ(TextOf(edit_), "Beam ");
+  Keys(VK_BACK);
+  EXPECT_EQ(TextOf(edit_), "Beam");
+  Keys(VK_HOME);
+  Keys(VK_END, {VK_SHIFT});
+  EXPECT_EQ(Selection(edit_), std::make_pair(0u, 4u));
+  Type("x");  // typing replaces the selection
+  EXPECT_EQ(TextOf(edit_), "x");
+  Keys('Z', {VK_CONTROL});  // undo
+  EXPECT_EQ(TextOf(edit_), "Beam");
+  SendMessage(edit_, EM_SETSEL, 1, 3);
+  EXPECT_EQ(Selection(edit_), std::make_pair(1u, 3u));
+  SendMessage(edit_, EM_SETSEL, 0, -1);
+  EXPECT_EQ(Selection(edit_), std::make_pair(0u, 4u));
+}
+
+TEST_F(Edit, CutCopyAndPasteGoThroughTheClipboard) {
+  Make(ES_AUTOHSCROLL, "Beam 1");
+  Keys(VK_END, {VK_SHIFT});
+  Keys('C', {VK_CONTROL});
+  EXPECT_EQ(Clipboard(), "Beam 1");
+  Keys(VK_END);
+  Keys('V', {VK_CONTROL});
+  EXPECT_EQ(TextOf(edit_), "Beam 1Beam 1");
+  SendMessage(edit_, EM_SETSEL, 0, 5);
+  Keys('X', {VK_CONTROL});
+  EXPECT_EQ(TextOf(edit_), "1Beam 1");
+  EXPECT_EQ(Clipboard(), "Beam ");
+  // A password is never copied out.
+  const HWND password = host_.Make(WC_EDIT, "secret", ES_PASSWORD | ES_AUTOHSCROLL, {10, 40, 210, 62}, 7);
+  SendMessage(password, EM_SETSEL, 0, -1);
+  SendMessage(password, WM_COPY, 0, 0);
+  EXPECT_EQ(Clipboard(), "Beam ");
+}
+
+TEST_F(Edit, ReadOnlyAndNumberFieldsRefuseAndBeep) {
+  Make(ES_AUTOHSCROLL | ES_READONLY, "fixed");
+  ui::TakeBeeps();
+  Type("a");
+  Keys(VK_BACK);
+  EXPECT_EQ(TextOf(edit_), "fixed");
+  EXPECT_EQ(ui::TakeBeeps().size(), 2u);
+  SendMessage(edit_, EM_SETREADONLY, FALSE, 0);
+  Keys(VK_END);
+  Type("d");
+  EXPECT_EQ(TextOf(edit_), "fixedd");
+  const HWND number = host_.Make(WC_EDIT, "", ES_NUMBER | ES_AUTOHSCROLL, {10, 40, 210, 62}, 8);
+  SetFocus(number);
+  testing_kit::Type("4a2");
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(TextOf(number), "42");
+  EXPECT_EQ(ui::TakeBeeps().size(), 1u);
+  const HWND upper = host_.Make(WC_EDIT, "", ES_UPPERCASE | ES_AUTOHSCROLL, {10, 70, 210, 92}, 9);
+  SetFocus(upper);
+  testing_kit::Type("mm");
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(TextOf(upper), "MM");
+}
+
+TEST_F(Edit, TheCaretAndClicksFollowTheTextMetrics) {
+  Make(ES_AUTOHSCROLL, "Beam");
+  Keys(VK_END);
+  const int width = ControlHost::TextWidth(edit_, "Beam");
+  ui::CaretState caret = ui::CurrentCaret();
+  EXPECT_EQ(caret.hwnd, edit_);
+  EXPECT_TRUE(caret.shown);
+  EXPECT_EQ(caret.rect.left, 2 + width);  // after the two-pixel margin
+  // A click between "Be" and "am" puts the caret there.
+  testing_kit::Click(edit_, POINT{2 + ControlHost::TextWidth(edit_, "Be"), 8});
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(Selection(edit_), std::make_pair(2u, 2u));
+}
+
+TEST_F(Edit, RightAlignedTextEndsAtTheRightMargin) {
+  Make(ES_RIGHT | ES_AUTOHSCROLL, "40");
+  RECT client{};
+  GetClientRect(edit_, &client);
+  SetFocus(host_.hwnd());  // no caret in the way
+  const int width = ControlHost::TextWidth(edit_, "40");
+  const auto [first, last] = ControlHost::InkColumns(edit_, client, GetSysColor(COLOR_WINDOW));
+  EXPECT_GE(first, client.right - 2 - width);
+  EXPECT_LE(last, client.right - 2);
+  EXPECT_GE(last, client.right - 2 - 3);
+}
+
+}  // namespace

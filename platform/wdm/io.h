@@ -1,0 +1,376 @@
+// The I/O manager's objects and calls: driver objects with their dispatch
+// tables, device objects and stacks, file objects, buffer descriptor lists
+// (MDLs), I/O request packets (IRPs) with one stack location per driver, and
+// device interfaces.
+//
+// Stack locations work as in the Windows Driver Model: the top driver of a
+// stack uses the last location; IoCallDriver moves to the next (lower) one;
+// IoCompleteRequest walks back up, calling the completion routine each driver
+// set in the location below its own, and stops at a routine that returns
+// STATUS_MORE_PROCESSING_REQUIRED (the IRP then belongs to that driver again).
+//
+// The verifier (verifier.h) reports what a real kernel would crash or hang on:
+// an IRP completed twice or with STATUS_PENDING, an IRP freed while a driver
+// below still holds it, a call with no stack location left, a device deleted
+// while still attached.
+#pragma once
+
+#include "platform/wdm/ke.h"
+#include "platform/wdm/ntdef.h"
+#include "platform/wdm/ntstatus.h"
+#include "platform/wdm/po.h"
+
+struct DEVICE_OBJECT;
+struct DRIVER_OBJECT;
+struct FILE_OBJECT;
+struct IRP;
+struct IO_STACK_LOCATION;
+struct MDL;
+struct DEVOBJ_EXTENSION;  // the I/O manager's own record of a device object
+
+using PDEVICE_OBJECT = DEVICE_OBJECT*;
+using PDRIVER_OBJECT = DRIVER_OBJECT*;
+using PFILE_OBJECT = FILE_OBJECT*;
+using PIRP = IRP*;
+using PIO_STACK_LOCATION = IO_STACK_LOCATION*;
+using PMDL = MDL*;
+
+using PDRIVER_INITIALIZE = NTSTATUS (*)(PDRIVER_OBJECT driver, PUNICODE_STRING registry_path);
+using PDRIVER_DISPATCH = NTSTATUS (*)(PDEVICE_OBJECT device, PIRP irp);
+using PDRIVER_ADD_DEVICE = NTSTATUS (*)(PDRIVER_OBJECT driver, PDEVICE_OBJECT physical_device);
+using PDRIVER_UNLOAD = void (*)(PDRIVER_OBJECT driver);
+using PDRIVER_CANCEL = void (*)(PDEVICE_OBJECT device, PIRP irp);
+using PIO_COMPLETION_ROUTINE = NTSTATUS (*)(PDEVICE_OBJECT device, PIRP irp, PVOID context);
+
+// Device control codes: device type, required access, function, transfer method.
+inline constexpr ULONG CTL_CODE(ULONG device_type, ULONG function, ULONG method, ULONG access) {
+  return (device_type << 16) | (access << 14) | (function << 2) | method;
+}
+inline constexpr ULONG METHOD_BUFFERED = 0;
+inline constexpr ULONG METHOD_IN_DIRECT = 1;
+inline constexpr ULONG METHOD_OUT_DIRECT = 2;
+inline constexpr ULONG METHOD_NEITHER = 3;
+inline constexpr ULONG FILE_ANY_ACCESS = 0;
+inline constexpr ULONG FILE_READ_ACCESS = 1;
+inline constexpr ULONG FILE_WRITE_ACCESS = 2;
+inline constexpr ULONG METHOD_FROM_CTL_CODE(ULONG code) { return code & 3; }
+
+// --- Major and minor function codes.
+inline constexpr UCHAR IRP_MJ_CREATE = 0x00;
+inline constexpr UCHAR IRP_MJ_CLOSE = 0x02;
+inline constexpr UCHAR IRP_MJ_READ = 0x03;
+inline constexpr UCHAR IRP_MJ_WRITE = 0x04;
+inline constexpr UCHAR IRP_MJ_DEVICE_CONTROL = 0x0E;
+inline constexpr UCHAR IRP_MJ_INTERNAL_DEVICE_CONTROL = 0x0F;
+inline constexpr UCHAR IRP_MJ_CLEANUP = 0x12;
+inline constexpr UCHAR IRP_MJ_POWER = 0x16;
+inline constexpr UCHAR IRP_MJ_SYSTEM_CONTROL = 0x17;
+inline constexpr UCHAR IRP_MJ_PNP = 0x1B;
+inline constexpr UCHAR IRP_MJ_MAXIMUM_FUNCTION = 0x1B;
+
+inline constexpr UCHAR IRP_MN_START_DEVICE = 0x00;
+inline constexpr UCHAR IRP_MN_QUERY_REMOVE_DEVICE = 0x01;
+inline constexpr UCHAR IRP_MN_REMOVE_DEVICE = 0x02;
+inline constexpr UCHAR IRP_MN_CANCEL_REMOVE_DEVICE = 0x03;
+inline constexpr UCHAR IRP_MN_STOP_DEVICE = 0x04;
+inline constexpr UCHAR IRP_MN_QUERY_STOP_DEVICE = 0x05;
+inline constexpr UCHAR IRP_MN_CANCEL_STOP_DEVICE = 0x06;
+inline constexpr UCHAR IRP_MN_QUERY_DEVICE_RELATIONS = 0x07;
+inline constexpr UCHAR IRP_MN_QUERY_INTERFACE = 0x08;
+inline constexpr UCHAR IRP_MN_QUERY_CAPABILITIES = 0x09;
+inline constexpr UCHAR IRP_MN_QUERY_ID = 0x13;
+inline constexpr UCHAR IRP_MN_QUERY_PNP_DEVICE_STATE = 0x14;
+inline constexpr UCHAR IRP_MN_SURPRISE_REMOVAL = 0x17;
+
+inline constexpr UCHAR IRP_MN_WAIT_WAKE = 0x00;
+inline constexpr UCHAR IRP_MN_POWER_SEQUENCE = 0x01;
+inline constexpr UCHAR IRP_MN_SET_POWER = 0x02;
+inline constexpr UCHAR IRP_MN_QUERY_POWER = 0x03;
+
+// --- Stack location control bits.
+inline constexpr UCHAR SL_PENDING_RETURNED = 0x01;
+inline constexpr UCHAR SL_INVOKE_ON_CANCEL = 0x20;
+inline constexpr UCHAR SL_INVOKE_ON_SUCCESS = 0x40;
+inline constexpr UCHAR SL_INVOKE_ON_ERROR = 0x80;
+
+// --- Device object flags, types and characteristics.
+inline constexpr ULONG DO_BUFFERED_IO = 0x00000004;
+inline constexpr ULONG DO_EXCLUSIVE = 0x00000008;
+inline constexpr ULONG DO_DIRECT_IO = 0x00000010;
+inline constexpr ULONG DO_DEVICE_INITIALIZING = 0x00000080;
+inline constexpr ULONG DO_BUS_ENUMERATED_DEVICE = 0x00001000;
+inline constexpr ULONG DO_POWER_PAGABLE = 0x00002000;
+
+inline constexpr ULONG FILE_DEVICE_BUS_EXTENDER = 0x0000002A;
+inline constexpr ULONG FILE_DEVICE_UNKNOWN = 0x00000022;
+inline constexpr ULONG FILE_DEVICE_USB = FILE_DEVICE_UNKNOWN;
+inline constexpr ULONG FILE_AUTOGENERATED_DEVICE_NAME = 0x00000080;
+inline constexpr ULONG FILE_DEVICE_SECURE_OPEN = 0x00000100;
+
+inline constexpr CSHORT IO_TYPE_DRIVER = 4;
+inline constexpr CSHORT IO_TYPE_DEVICE = 3;
+inline constexpr CSHORT IO_TYPE_FILE = 5;
+inline constexpr CSHORT IO_TYPE_IRP = 6;
+
+struct DRIVER_EXTENSION {
+  DRIVER_OBJECT* DriverObject;
+  PDRIVER_ADD_DEVICE AddDevice;
+  ULONG Count;
+  UNICODE_STRING ServiceKeyName;
+};
+
+struct DRIVER_OBJECT {
+  CSHORT Type;
+  CSHORT Size;
+  DEVICE_OBJECT* DeviceObject;  // first of the driver's device objects
+  ULONG Flags;
+  DRIVER_EXTENSION* DriverExtension;
+  UNICODE_STRING DriverName;
+  PDRIVER_UNLOAD DriverUnload;
+  PDRIVER_DISPATCH MajorFunction[IRP_MJ_MAXIMUM_FUNCTION + 1];
+};
+
+struct DEVICE_OBJECT {
+  CSHORT Type;
+  USHORT Size;
+  LONG ReferenceCount;  // handles and references the I/O manager holds
+  DRIVER_OBJECT* DriverObject;
+  DEVICE_OBJECT* NextDevice;      // next device object of the same driver
+  DEVICE_OBJECT* AttachedDevice;  // the device attached above this one, if any
+  IRP* CurrentIrp;
+  ULONG Flags;            // DO_*
+  ULONG Characteristics;  // FILE_* characteristics
+  PVOID DeviceExtension;  // the driver's record, zero-filled at creation
+  ULONG DeviceType;
+  CCHAR StackSize;  // stack locations an IRP sent to this device needs
+  ULONG AlignmentRequirement;
+  DEVOBJ_EXTENSION* DeviceObjectExtension;
+};
+
+struct FILE_OBJECT {
+  CSHORT Type;
+  CSHORT Size;
+  DEVICE_OBJECT* DeviceObject;  // the device the file was opened on
+  PVOID FsContext;              // the driver's, per open
+  PVOID FsContext2;
+  UNICODE_STRING FileName;  // the part of the opened path behind the device's own name
+  ULONG Flags;
+};
+
+// A buffer descriptor list: here a plain description of a locked buffer.
+struct MDL {
+  MDL* Next;
+  CSHORT Size;
+  CSHORT MdlFlags;
+  PVOID MappedSystemVa;  // where the kernel reaches the buffer
+  PVOID StartVa;
+  ULONG ByteCount;
+  ULONG ByteOffset;
+};
+
+inline ULONG MmGetMdlByteCount(const MDL* mdl) { return mdl->ByteCount; }
+inline PVOID MmGetMdlVirtualAddress(const MDL* mdl) { return mdl->StartVa; }
+enum MM_PAGE_PRIORITY : int { LowPagePriority = 0, NormalPagePriority = 16, HighPagePriority = 32 };
+inline PVOID MmGetSystemAddressForMdlSafe(MDL* mdl, MM_PAGE_PRIORITY) { return mdl->MappedSystemVa; }
+
+// Describes `length` bytes at `address`; the caller frees it with IoFreeMdl.
+PMDL IoAllocateMdl(PVOID address, ULONG length, BOOLEAN secondary_buffer, BOOLEAN charge_quota, PIRP irp);
+void IoFreeMdl(PMDL mdl);
+
+struct IO_STATUS_BLOCK {
+  union {
+    NTSTATUS Status;
+    PVOID Pointer;
+  };
+  ULONG_PTR Information;
+};
+using PIO_STATUS_BLOCK = IO_STATUS_BLOCK*;
+
+// What a bus reports of a device (the answer to IRP_MN_QUERY_CAPABILITIES).
+struct DEVICE_CAPABILITIES {
+  USHORT Size;         //  0
+  USHORT Version;      //  2
+  ULONG DeviceD1 : 1;  //  4: flags
+  ULONG DeviceD2 : 1;
+  ULONG LockSupported : 1;
+  ULONG EjectSupported : 1;
+  ULONG Removable : 1;
+  ULONG DockDevice : 1;
+  ULONG UniqueID : 1;
+  ULONG SilentInstall : 1;
+  ULONG RawDeviceOK : 1;
+  ULONG SurpriseRemovalOK : 1;
+  ULONG WakeFromD0 : 1;
+  ULONG WakeFromD1 : 1;
+  ULONG WakeFromD2 : 1;
+  ULONG WakeFromD3 : 1;
+  ULONG HardwareDisabled : 1;
+  ULONG NonDynamic : 1;
+  ULONG WarmEjectSupported : 1;
+  ULONG NoDisplayInUI : 1;
+  ULONG Reserved : 14;
+  ULONG Address;                                       //  8: bus address (the port)
+  ULONG UINumber;                                      // 12
+  DEVICE_POWER_STATE DeviceState[PowerSystemMaximum];  // 16: device state for each system state
+  SYSTEM_POWER_STATE SystemWake;                       // 44
+  DEVICE_POWER_STATE DeviceWake;                       // 48
+  ULONG D1Latency;                                     // 52
+  ULONG D2Latency;                                     // 56
+  ULONG D3Latency;                                     // 60
+};
+static_assert(sizeof(DEVICE_CAPABILITIES) == 64);
+using PDEVICE_CAPABILITIES = DEVICE_CAPABILITIES*;
+
+struct IO_STACK_LOCATION {
+  UCHAR MajorFunction;
+  UCHAR MinorFunction;
+  UCHAR Flags;
+  UCHAR Control;  // SL_*
+  union {
+    struct {
+      PVOID SecurityContext;
+      ULONG Options;
+      USHORT FileAttributes;
+      USHORT ShareAccess;
+      ULONG EaLength;
+    } Create;
+    struct {
+      ULONG Length;
+      ULONG Key;
+      LARGE_INTEGER ByteOffset;
+    } Read;
+    struct {
+      ULONG Length;
+      ULONG Key;
+      LARGE_INTEGER ByteOffset;
+    } Write;
+    // Pointer-aligned, so Others.Argument1 (the URB of a USB request) leaves
+    // IoControlCode alone.
+    struct {
+      alignas(8) ULONG OutputBufferLength;
+      alignas(8) ULONG InputBufferLength;
+      alignas(8) ULONG IoControlCode;
+      PVOID Type3InputBuffer;
+    } DeviceIoControl;
+    struct {
+      PDEVICE_CAPABILITIES Capabilities;
+    } DeviceCapabilities;
+    struct {
+      SYSTEM_POWER_STATE PowerState;
+    } WaitWake;
+    struct {
+      ULONG SystemContext;
+      POWER_STATE_TYPE Type;
+      POWER_STATE State;
+      POWER_ACTION ShutdownType;
+    } Power;
+    struct {
+      PVOID Argument1;
+      PVOID Argument2;
+      PVOID Argument3;
+      PVOID Argument4;
+    } Others;
+  } Parameters;
+  DEVICE_OBJECT* DeviceObject;  // the device this location was sent to
+  FILE_OBJECT* FileObject;
+  PIO_COMPLETION_ROUTINE CompletionRoutine;  // set by the driver above
+  PVOID Context;
+};
+
+struct IRP {
+  CSHORT Type;
+  USHORT Size;
+  MDL* MdlAddress;  // the caller's buffer for direct I/O, if any
+  ULONG Flags;
+  union {
+    IRP* MasterIrp;
+    LONG IrpCount;
+    PVOID SystemBuffer;  // buffered I/O: input, then output
+  } AssociatedIrp;
+  IO_STATUS_BLOCK IoStatus;
+  KPROCESSOR_MODE RequestorMode;
+  BOOLEAN PendingReturned;
+  CHAR StackCount;
+  CHAR CurrentLocation;  // StackCount + 1 before the first IoCallDriver
+  BOOLEAN Cancel;
+  KIRQL CancelIrql;
+  PDRIVER_CANCEL CancelRoutine;  // exchanged atomically (IoSetCancelRoutine)
+  PVOID UserBuffer;              // METHOD_NEITHER output
+  PIO_STATUS_BLOCK UserIosb;
+  PKEVENT UserEvent;
+  struct {
+    struct {
+      PVOID DriverContext[4];  // the current driver's, while it holds the IRP
+      LIST_ENTRY ListEntry;
+      IO_STACK_LOCATION* CurrentStackLocation;
+      FILE_OBJECT* OriginalFileObject;
+    } Overlay;
+  } Tail;
+};
+
+inline PIO_STACK_LOCATION IoGetCurrentIrpStackLocation(PIRP irp) { return irp->Tail.Overlay.CurrentStackLocation; }
+inline PIO_STACK_LOCATION IoGetNextIrpStackLocation(PIRP irp) { return irp->Tail.Overlay.CurrentStackLocation - 1; }
+inline void IoSkipCurrentIrpStackLocation(PIRP irp) {
+  irp->CurrentLocation++;
+  irp->Tail.Overlay.CurrentStackLocation++;
+}
+inline void IoSetNextIrpStackLocation(PIRP irp) {
+  irp->CurrentLocation--;
+  irp->Tail.Overlay.CurrentStackLocation--;
+}
+// Copies the current location to the next, without its completion routine.
+void IoCopyCurrentIrpStackLocationToNext(PIRP irp);
+void IoSetCompletionRoutine(PIRP irp, PIO_COMPLETION_ROUTINE routine, PVOID context, BOOLEAN invoke_on_success,
+                            BOOLEAN invoke_on_error, BOOLEAN invoke_on_cancel);
+inline void IoMarkIrpPending(PIRP irp) { IoGetCurrentIrpStackLocation(irp)->Control |= SL_PENDING_RETURNED; }
+// Returns the previous routine.
+PDRIVER_CANCEL IoSetCancelRoutine(PIRP irp, PDRIVER_CANCEL routine);
+
+// --- IRPs.
+// A new IRP with `stack_size` locations, or null (no memory, or a fault a test
+// injected). The caller frees it with IoFreeIrp once it is back.
+PIRP IoAllocateIrp(CCHAR stack_size, BOOLEAN charge_quota);
+void IoFreeIrp(PIRP irp);
+// Moves to the next location, records `device` in it and calls its driver's
+// dispatch routine for the location's major function.
+NTSTATUS IoCallDriver(PDEVICE_OBJECT device, PIRP irp);
+void IoCompleteRequest(PIRP irp, CCHAR priority_boost);
+// Sets Cancel and calls the IRP's cancel routine, if one is set, with the
+// cancel spin lock held (the routine releases it). Returns whether a routine
+// was called.
+BOOLEAN IoCancelIrp(PIRP irp);
+void IoAcquireCancelSpinLock(PKIRQL irql);
+void IoReleaseCancelSpinLock(KIRQL irql);
+
+// An IRP for a device control request to `device`, completed by the I/O
+// manager: status into `io_status`, `event` set, the IRP freed. Internal
+// requests (IRP_MJ_INTERNAL_DEVICE_CONTROL) with METHOD_NEITHER carry their
+// arguments in Parameters.Others, which the caller fills.
+PIRP IoBuildDeviceIoControlRequest(ULONG code, PDEVICE_OBJECT device, PVOID input, ULONG input_length, PVOID output,
+                                   ULONG output_length, BOOLEAN internal, PKEVENT event, PIO_STATUS_BLOCK io_status);
+
+// --- Device objects and stacks.
+NTSTATUS IoCreateDevice(PDRIVER_OBJECT driver, ULONG extension_size, PUNICODE_STRING device_name, ULONG device_type,
+                        ULONG characteristics, BOOLEAN exclusive, PDEVICE_OBJECT* device);
+// The object stays until the last reference (an open file) is gone.
+void IoDeleteDevice(PDEVICE_OBJECT device);
+// Attaches `source` above the top of `target`'s stack; returns the device it
+// is now above, or null when `target` is being removed.
+PDEVICE_OBJECT IoAttachDeviceToDeviceStack(PDEVICE_OBJECT source, PDEVICE_OBJECT target);
+// Detaches whatever is attached above `target`.
+void IoDetachDevice(PDEVICE_OBJECT target);
+// The top of `device`'s stack, referenced (drop it with ObDereferenceObject).
+PDEVICE_OBJECT IoGetAttachedDeviceReference(PDEVICE_OBJECT device);
+void ObReferenceObject(PVOID object);
+void ObDereferenceObject(PVOID object);
+
+BOOLEAN IoIsWdmVersionAvailable(UCHAR major, UCHAR minor);
+
+// --- Device interfaces. The symbolic link has the form
+// "\??\<instance id with '#' for '\'>#{class guid}"; user mode opens it as
+// "\\?\..." (user_io.h).
+NTSTATUS IoRegisterDeviceInterface(PDEVICE_OBJECT physical_device, const GUID* interface_class,
+                                   PUNICODE_STRING reference_string, PUNICODE_STRING symbolic_link_name);
+// Enabling an enabled interface, or disabling a disabled one, succeeds and
+// changes nothing; STATUS_OBJECT_NAME_NOT_FOUND for a name never registered.
+NTSTATUS IoSetDeviceInterfaceState(PUNICODE_STRING symbolic_link_name, BOOLEAN enable);

@@ -1,0 +1,60 @@
+#include "platform/win/activation.h"
+
+#include "platform/win/internal/thread_queue.h"
+#include "platform/win/internal/window_table.h"
+#include "platform/win/send.h"
+#include "platform/win/thread.h"
+#include "platform/win/window.h"
+#include "platform/win/window_position.h"
+#include "platform/win/window_state.h"
+
+namespace internal = winlayer::internal;
+
+namespace {
+
+// The top-level window above `hwnd`, if it belongs to the calling thread.
+HWND OwnTopLevel(HWND hwnd) {
+  std::lock_guard lock(internal::User().mutex);
+  const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+  while (window && window->parent) window = internal::FindWindowLocked(window->parent);
+  if (!window || window->destroying || window->thread_id != GetCurrentThreadId()) return nullptr;
+  return window->hwnd;
+}
+
+WPARAM ActivateParam(WORD state, HWND hwnd) { return MAKEWPARAM(state, static_cast<WORD>(IsIconic(hwnd) ? 1 : 0)); }
+
+}  // namespace
+
+HWND SetActiveWindow(HWND hwnd) {
+  internal::ThreadQueue& queue = internal::CurrentQueue();
+  const HWND target = hwnd ? OwnTopLevel(hwnd) : nullptr;
+  if (hwnd && !target) return nullptr;
+  const HWND previous = queue.active && IsWindow(queue.active) ? queue.active : nullptr;
+  if (target == previous) return previous;
+  queue.active = target;
+  if (previous) {
+    SendMessage(previous, WM_NCACTIVATE, FALSE, 0);
+    SendMessage(previous, WM_ACTIVATE, ActivateParam(WA_INACTIVE, previous), reinterpret_cast<LPARAM>(target));
+  }
+  // The old window's handler may have activated another one meanwhile.
+  if (target && queue.active == target) {
+    SendMessage(target, WM_NCACTIVATE, TRUE, 0);
+    SendMessage(target, WM_ACTIVATE, ActivateParam(WA_ACTIVE, target), reinterpret_cast<LPARAM>(previous));
+  }
+  return previous;
+}
+
+HWND GetActiveWindow() {
+  const HWND active = internal::CurrentQueue().active;
+  return active && IsWindow(active) ? active : nullptr;
+}
+
+BOOL SetForegroundWindow(HWND hwnd) {
+  const HWND target = OwnTopLevel(hwnd);
+  if (!target) return FALSE;
+  BringWindowToTop(target);
+  SetActiveWindow(target);
+  return TRUE;
+}
+
+HWND GetForegroundWindow() { return GetActiveWindow(); }

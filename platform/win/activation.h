@@ -1,0 +1,23 @@
+// The active window: the top-level window of a thread that the user works
+// in. Activating one tells the old and the new window (WM_NCACTIVATE, then
+// WM_ACTIVATE); DefWindowProc gives the focus to a window that becomes active.
+// Modal dialogs and menus activate their own window and give the activation
+// back when they end. The presenter's keyboard goes to the focus window.
+#pragma once
+
+#include "platform/win/message.h"
+
+// LOWORD(wParam) of WM_ACTIVATE; HIWORD is non-zero when the window is
+// minimised; lParam is the other window.
+inline constexpr WORD WA_INACTIVE = 0;
+inline constexpr WORD WA_ACTIVE = 1;
+inline constexpr WORD WA_CLICKACTIVE = 2;
+
+// Activates the top-level window above `hwnd` (a window of the calling
+// thread); null deactivates. Returns the previously active window.
+HWND SetActiveWindow(HWND hwnd);
+HWND GetActiveWindow();
+
+// The same for the one display: activating the window brings it forward.
+BOOL SetForegroundWindow(HWND hwnd);
+HWND GetForegroundWindow();

@@ -1,0 +1,169 @@
+#include "platform/win/input_router.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/win/cursor_position.h"
+#include "platform/win/keyboard_state.h"
+#include "platform/win/nonclient.h"
+#include "platform/win/post.h"
+#include "platform/win/send.h"
+#include "platform/win/window.h"
+#include "platform/win/window_class.h"
+#include "platform/win/window_position.h"
+#include "platform/win/window_state.h"
+
+namespace winlayer {
+namespace {
+
+bool Holds(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+bool IsSelfOrChild(HWND ancestor, HWND hwnd) { return hwnd && (hwnd == ancestor || IsChild(ancestor, hwnd)); }
+
+LPARAM PointParam(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
+
+struct ButtonMessages {
+  UINT down, up, double_click, nc_down, nc_up, nc_double_click;
+  UINT key;
+};
+
+ButtonMessages MessagesOf(MouseButton button) {
+  switch (button) {
+    case MouseButton::kLeft:
+      return {WM_LBUTTONDOWN, WM_LBUTTONUP,       WM_LBUTTONDBLCLK, WM_NCLBUTTONDOWN,
+              WM_NCLBUTTONUP, WM_NCLBUTTONDBLCLK, VK_LBUTTON};
+    case MouseButton::kRight:
+      return {WM_RBUTTONDOWN, WM_RBUTTONUP,       WM_RBUTTONDBLCLK, WM_NCRBUTTONDOWN,
+              WM_NCRBUTTONUP, WM_NCRBUTTONDBLCLK, VK_RBUTTON};
+    case MouseButton::kMiddle:
+      break;
+  }
+  return {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, 0, 0, 0, VK_MBUTTON};
+}
+
+bool WantsDoubleClicks(HWND hwnd) {
+  char name[256];
+  WNDCLASS window_class{};
+  return GetClassName(hwnd, name, sizeof name) > 0 && GetClassInfo(nullptr, name, &window_class) &&
+         (window_class.style & CS_DBLCLKS);
+}
+
+// The deepest visible window at the point, leaving out those in `passed`
+// (with what lies in them).
+HWND DeepestAt(HWND top, POINT screen, const std::vector<HWND>& passed) {
+  HWND found = top;
+  for (;;) {
+    HWND deeper = nullptr;
+    POINT client = screen;
+    ScreenToClient(found, &client);
+    RECT client_rect{};
+    GetClientRect(found, &client_rect);
+    if (!Holds(client_rect, client)) return found;  // children live in the client area
+    for (HWND child = GetWindow(found, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      RECT rect{};
+      if (std::find(passed.begin(), passed.end(), child) != passed.end()) continue;
+      if (IsWindowVisible(child) && GetWindowRect(child, &rect) && Holds(rect, screen)) {
+        deeper = child;
+        break;
+      }
+    }
+    if (!deeper) return found;
+    found = deeper;
+  }
+}
+
+// The window that takes the pointer, and its hit code: a window answering
+// HTTRANSPARENT (a group box, a label) lets the windows under it have it.
+HWND HitWindow(HWND top, POINT screen, LRESULT& hit) {
+  std::vector<HWND> passed;
+  for (;;) {
+    const HWND target = DeepestAt(top, screen, passed);
+    hit = SendMessage(target, WM_NCHITTEST, 0, PointParam(screen));
+    if (hit != HTTRANSPARENT || target == top) return target;
+    passed.push_back(target);
+  }
+}
+
+// Posts the client or non-client form of a mouse message; `nc_message` 0
+// means the event has no non-client form.
+void RouteMouse(HWND top, POINT screen, UINT message, UINT nc_message) {
+  winlayer::NotePointerPosition(screen);
+  if (const HWND capture = GetCapture()) {
+    POINT client = screen;
+    ScreenToClient(capture, &client);
+    PostMessage(capture, message, winlayer::MouseKeyFlags(), PointParam(client));
+    return;
+  }
+  LRESULT hit = HTNOWHERE;
+  const HWND target = HitWindow(top, screen, hit);
+  if (!target || !IsWindowEnabled(target)) return;  // a disabled window takes no input
+  if (hit == HTCLIENT) {
+    POINT client = screen;
+    ScreenToClient(target, &client);
+    PostMessage(target, message, winlayer::MouseKeyFlags(), PointParam(client));
+  } else if (hit > HTNOWHERE && nc_message != 0) {
+    PostMessage(target, nc_message, static_cast<WPARAM>(hit), PointParam(screen));
+  }
+}
+
+}  // namespace
+
+HWND WindowAtPoint(HWND top, POINT screen) { return DeepestAt(top, screen, {}); }
+
+void InputRouter::MouseMove(HWND top, POINT screen) { RouteMouse(top, screen, WM_MOUSEMOVE, WM_NCMOUSEMOVE); }
+
+void InputRouter::MouseButtonEvent(HWND top, POINT screen, MouseButton button, bool down, int clicks) {
+  const ButtonMessages m = MessagesOf(button);
+  // The flags of a press include its own button, those of a release do not.
+  winlayer::SetKeyDown(m.key, down);
+  if (!down) {
+    RouteMouse(top, screen, m.up, m.nc_up);
+    return;
+  }
+  const bool second = clicks >= 2 && clicks % 2 == 0;
+  if (!second) {
+    RouteMouse(top, screen, m.down, m.nc_down);
+    return;
+  }
+  // A double click is one for a window whose class asks for them; the
+  // non-client area always gets them.
+  const HWND target = GetCapture() ? GetCapture() : WindowAtPoint(top, screen);
+  RouteMouse(top, screen, target && WantsDoubleClicks(target) ? m.double_click : m.down, m.nc_double_click);
+}
+
+void InputRouter::MouseWheel(HWND top, POINT screen, int notches) {
+  winlayer::NotePointerPosition(screen);
+  HWND target = GetFocus();
+  if (!IsSelfOrChild(top, target)) target = WindowAtPoint(top, screen);
+  if (!target || !IsWindowEnabled(target)) return;
+  const auto delta = static_cast<WORD>(static_cast<SHORT>(notches * WHEEL_DELTA));
+  PostMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(winlayer::MouseKeyFlags()), delta),
+              PointParam(screen));
+}
+
+void InputRouter::Key(HWND top, UINT virtual_key, bool down, bool repeat, UINT scan_code) {
+  winlayer::NoteKeyEvent(virtual_key, down);
+  HWND target = GetFocus();
+  if (!IsSelfOrChild(top, target)) target = top;
+  if (!IsWindowEnabled(target)) return;
+  // With Alt held a key is a system key, as is Alt itself.
+  const bool alt = winlayer::IsKeyDown(VK_MENU);
+  const bool system = alt || virtual_key == VK_MENU;
+  const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  // Repeat count 1, scan code, context (Alt), previous state, transition.
+  std::uint32_t flags = 1u | ((scan_code & 0xFFu) << 16);
+  if (alt) flags |= 1u << 29;
+  if (!down || repeat) flags |= 1u << 30;
+  if (!down) flags |= 1u << 31;
+  PostMessage(target, message, virtual_key, static_cast<LPARAM>(flags));
+}
+
+void InputRouter::FocusGained(HWND top) {
+  if (!IsSelfOrChild(top, GetFocus())) SetFocus(top);
+}
+
+void InputRouter::FocusLost(HWND top) {
+  if (IsSelfOrChild(top, GetFocus())) SetFocus(nullptr);
+}
+
+}  // namespace winlayer

@@ -1,0 +1,36 @@
+// What a library of the layer receives from the program it is loaded into.
+//
+// Some programs load system libraries by name ("setupapi.dll") and take their
+// functions with GetProcAddress. The layer answers with small libraries of
+// its own under those names, but the functions must run in the program's own
+// copy of the layer (its handles, its last error). So LoadLibrary hands every
+// library that exports WinLayerAttach this table of the program's functions,
+// and the library's exports call through it. A library loaded by other means
+// is never attached; its functions then fail.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win/setupapi.h"
+#include "platform/win/windef.h"
+
+struct WinLayerExports {
+  std::uint32_t size;  // sizeof(WinLayerExports): a library checks that the entries it uses are there
+  HDEVINFO (*SetupDiGetClassDevsA)(const GUID*, LPCSTR, HWND, DWORD);
+  BOOL (*SetupDiEnumDeviceInterfaces)(HDEVINFO, PSP_DEVINFO_DATA, const GUID*, DWORD, PSP_DEVICE_INTERFACE_DATA);
+  BOOL(*SetupDiGetDeviceInterfaceDetailA)
+  (HDEVINFO, PSP_DEVICE_INTERFACE_DATA, PSP_DEVICE_INTERFACE_DETAIL_DATA_A, DWORD, LPDWORD, PSP_DEVINFO_DATA);
+  BOOL (*SetupDiDestroyDeviceInfoList)(HDEVINFO);
+};
+
+// The symbol a layer library exports to be attached.
+inline constexpr char kWinLayerAttachName[] = "WinLayerAttach";
+using WinLayerAttachProc = void (*)(const WinLayerExports* exports);
+
+namespace winlayer::internal {
+
+// Hands the table to `module` when it exports WinLayerAttach (LoadLibrary
+// calls this for every library it loads).
+void AttachLayerLibrary(HMODULE module);
+
+}  // namespace winlayer::internal

@@ -1,0 +1,13 @@
+// Comparing texts and changing their case as the user layer does: code page
+// 1252 letters (ASCII and the accented ones) fold to lower case; the order is
+// that of the folded bytes.
+#pragma once
+
+#include "platform/win/windef.h"
+
+// <0, 0 or >0; a null text counts as empty.
+int lstrcmp(LPCSTR a, LPCSTR b);
+int lstrcmpi(LPCSTR a, LPCSTR b);
+// Changes the case of `length` bytes in place; returns `length`.
+DWORD CharUpperBuff(LPSTR text, DWORD length);
+DWORD CharLowerBuff(LPSTR text, DWORD length);

@@ -1,0 +1,68 @@
+// beam-sim: serves the simulated optical bench to the programs of this user
+// and layer home (WIN_LAYER_HOME) until it is told to stop (SIGTERM or
+// SIGINT), then withdraws its devices and ends.
+//
+//   beam-sim [--settings FILE]
+//
+// The settings come from FILE, else from beam-sim.ini in the program folder,
+// else from the built-in defaults. Once the devices are registered it prints
+// one line, "beam-sim: frame grabber at <device path>", on stdout.
+#include <signal.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/win/last_error.h"
+#include "platform/win/layer_home.h"
+#include "sim/bench.h"
+
+int main(int argc, char** argv) {
+  std::filesystem::path file;
+  bool named = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--settings" && i + 1 < argc) {
+      file = argv[++i];
+      named = true;
+    } else {
+      std::fprintf(stderr, "usage: beam-sim [--settings FILE]\n");
+      return 2;
+    }
+  }
+  if (!named) file = winlayer::ProgramDir() / sim::kBenchSettingsFile;
+
+  sim::BenchSettings settings;
+  std::error_code ignored;
+  if (named || std::filesystem::exists(file, ignored)) {
+    std::string error;
+    std::optional<sim::BenchSettings> loaded = sim::BenchSettings::Load(file, &error);
+    if (!loaded) {
+      std::fprintf(stderr, "beam-sim: %s\n", error.c_str());
+      return 2;
+    }
+    settings = *loaded;
+  } else {
+    std::fprintf(stderr, "beam-sim: no %s in the program folder; using the built-in settings\n",
+                 sim::kBenchSettingsFile);
+  }
+
+  // Taken by sigwait below, never by a handler: block them before any thread starts.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  sigaddset(&stop, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+  std::unique_ptr<sim::Bench> bench = sim::Bench::Start(settings, {});
+  if (!bench) {
+    std::fprintf(stderr, "beam-sim: cannot register the frame grabber (error %u)\n", GetLastError());
+    return 1;
+  }
+  std::printf("beam-sim: frame grabber at %s\n", bench->device_path().c_str());
+  std::fflush(stdout);
+  int signal = 0;
+  sigwait(&stop, &signal);
+  bench.reset();
+  return 0;
+}

@@ -1,0 +1,32 @@
+#include "sim/bench.h"
+
+#include "platform/win/last_error.h"
+
+namespace sim {
+
+std::unique_ptr<Bench> Bench::Start(const BenchSettings& settings, BenchOptions options) {
+  std::unique_ptr<Bench> bench(new Bench(settings));
+  bench->optical_bench_ = std::make_shared<OpticalBench>(settings.bench);
+  bench->frame_grabber_ = FrameGrabber::Make(settings, bench->optical_bench_);
+  if (!bench->frame_grabber_) return nullptr;
+  bench->frame_grabber_->SetLockstep(options.lockstep);
+  bench->interface_ = winlayer::DeviceInterface::Register(
+      kFrameGrabberClass, "framegrabber", {kFrameGrabberNtName, kFrameGrabber95Name}, bench->frame_grabber_);
+  if (!bench->interface_) return nullptr;
+  FrameGrabber* grabber = bench->frame_grabber_.get();
+  bench->clock_ =
+      FrameClock::Start(options.clock, settings.camera.frame_rate,
+                        [grabber](std::uint64_t frame, std::uint64_t now) { grabber->OnFrame(frame, now); });
+  if (!bench->clock_) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  return bench;
+}
+
+Bench::~Bench() {
+  clock_.reset();
+  interface_.reset();
+}
+
+}  // namespace sim

@@ -1,0 +1,52 @@
+// The simulated optical bench as one object: the shared state (table and
+// filter wheels), the camera with the beam it sees, and the frame grabber,
+// registered as the driver's device so that programs find it with the
+// setup-API functions and open it by its path or its device names. The
+// program beam-sim serves it to other processes; a test may run it in its own
+// process (with a kTimer clock and lockstep on the virtual clock).
+//
+//   auto bench = sim::Bench::Start(settings, {});
+//   ... programs open bench->device_path() ...
+//   bench.reset();   // the camera stops, the device goes away
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/win/device_endpoint.h"
+#include "sim/bench_settings.h"
+#include "sim/frame_clock.h"
+#include "sim/frame_grabber.h"
+#include "sim/optical_bench.h"
+
+namespace sim {
+
+struct BenchOptions {
+  FrameClock::Mode clock = FrameClock::Mode::kThread;
+  bool lockstep = false;  // see FrameGrabber::SetLockstep
+};
+
+class Bench {
+ public:
+  // Null with the last error set when the device cannot be registered.
+  static std::unique_ptr<Bench> Start(const BenchSettings& settings, BenchOptions options);
+  ~Bench();  // stops the camera, then withdraws the device
+  Bench(const Bench&) = delete;
+  Bench& operator=(const Bench&) = delete;
+
+  const BenchSettings& settings() const { return settings_; }
+  OpticalBench& optical_bench() { return *optical_bench_; }
+  FrameGrabber& frame_grabber() { return *frame_grabber_; }
+  const std::string& device_path() const { return interface_->path(); }
+
+ private:
+  explicit Bench(const BenchSettings& settings) : settings_(settings) {}
+
+  const BenchSettings settings_;
+  std::shared_ptr<OpticalBench> optical_bench_;
+  std::shared_ptr<FrameGrabber> frame_grabber_;
+  std::unique_ptr<winlayer::DeviceInterface> interface_;
+  std::unique_ptr<FrameClock> clock_;
+};
+
+}  // namespace sim

@@ -1,0 +1,166 @@
+#include "sim/bench_settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/win/ini_document.h"
+
+namespace sim {
+namespace {
+
+class Reader {
+ public:
+  Reader(const winlayer::IniDocument& ini, std::string* error) : ini_(ini), error_(error) {}
+  bool ok() const { return ok_; }
+
+  void Number(std::string_view section, std::string_view key, double low, double high, double& into) {
+    const std::optional<std::string_view> text = ini_.Find(section, key);
+    if (!text || !ok_) return;
+    const std::optional<double> value = ParseNumber(*text);
+    if (!value || *value < low || *value > high) {
+      Fail(section, key, *text, low, high);
+      return;
+    }
+    into = *value;
+  }
+
+  void Integer(std::string_view section, std::string_view key, long low, long high, int& into) {
+    double value = into;
+    Number(section, key, static_cast<double>(low), static_cast<double>(high), value);
+    if (!ok_) return;
+    if (value != std::floor(value)) {
+      Fail(section, key, *ini_.Find(section, key), static_cast<double>(low), static_cast<double>(high));
+      return;
+    }
+    into = static_cast<int>(value);
+  }
+
+  void Flag(std::string_view section, std::string_view key, bool& into) {
+    int value = into ? 1 : 0;
+    Integer(section, key, 0, 1, value);
+    into = value != 0;
+  }
+
+  template <std::size_t N, class T>
+  void List(std::string_view section, std::string_view key, double low, double high, std::array<T, N>& into) {
+    const std::optional<std::string_view> text = ini_.Find(section, key);
+    if (!text || !ok_) return;
+    std::array<T, N> values{};
+    std::string_view rest = *text;
+    for (std::size_t i = 0; i < N; ++i) {
+      const std::size_t comma = rest.find(',');
+      const std::optional<double> value = ParseNumber(rest.substr(0, comma));
+      const bool whole = std::is_integral_v<T> ? value && *value == std::floor(*value) : true;
+      if (!value || !whole || *value < low || *value > high || (i + 1 < N) == (comma == std::string_view::npos)) {
+        std::ostringstream message;
+        message << "[" << section << "] " << key << ": expected " << N << " numbers from " << low << " to " << high
+                << " separated by commas, found \"" << *text << "\"";
+        *error_ = message.str();
+        ok_ = false;
+        return;
+      }
+      values[i] = static_cast<T>(*value);
+      if (comma != std::string_view::npos) rest.remove_prefix(comma + 1);
+    }
+    into = values;
+  }
+
+ private:
+  static std::optional<double> ParseNumber(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (text.empty()) return std::nullopt;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+      unsigned long value = 0;
+      const auto [end, ec] = std::from_chars(text.data() + 2, text.data() + text.size(), value, 16);
+      if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+      return static_cast<double>(value);
+    }
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+  }
+
+  void Fail(std::string_view section, std::string_view key, std::string_view text, double low, double high) {
+    std::ostringstream message;
+    message << "[" << section << "] " << key << ": expected a number from " << low << " to " << high << ", found \""
+            << text << "\"";
+    *error_ = message.str();
+    ok_ = false;
+  }
+
+  const winlayer::IniDocument& ini_;
+  std::string* error_;
+  bool ok_ = true;
+};
+
+}  // namespace
+
+std::optional<BenchSettings> BenchSettings::Parse(std::string_view text, std::string* error) {
+  const winlayer::IniDocument ini = winlayer::IniDocument::Parse(text);
+  BenchSettings s;
+  Reader r(ini, error);
+  r.Number("Beam", "Wavelength", 100, 20000, s.beam.wavelength_nm);
+  r.Number("Beam", "M2X", 1, 100, s.beam.x.m2);
+  r.Number("Beam", "M2Y", 1, 100, s.beam.y.m2);
+  r.Number("Beam", "WaistX", 1, 100000, s.beam.x.waist_um);
+  r.Number("Beam", "WaistY", 1, 100000, s.beam.y.waist_um);
+  r.Number("Beam", "WaistPositionX", -100000, 100000, s.beam.x.waist_position_mm);
+  r.Number("Beam", "WaistPositionY", -100000, 100000, s.beam.y.waist_position_mm);
+  r.Number("Beam", "Rotation", -360, 360, s.beam.rotation_deg);
+  r.Number("Beam", "CentreX", -100000, 100000, s.beam.centre_x);
+  r.Number("Beam", "CentreY", -100000, 100000, s.beam.centre_y);
+  r.Number("Beam", "Power", 0, 1e15, s.beam.power);
+  r.Integer("Camera", "Width", 1, 4096, s.camera.width);
+  r.Integer("Camera", "Height", 1, 4096, s.camera.height);
+  r.Number("Camera", "PixelPitch", 0.1, 1000, s.camera.pixel_pitch_um);
+  r.Number("Camera", "FrameRate", 0.1, 1000, s.camera.frame_rate);
+  r.Number("Camera", "ReadNoise", 0, 10000, s.camera.read_noise);
+  int seed = static_cast<int>(s.camera.noise_seed);
+  r.Integer("Camera", "NoiseSeed", 0, 0x7FFFFFFF, seed);
+  s.camera.noise_seed = static_cast<std::uint32_t>(seed);
+  r.List("Camera", "Shutter", 0, 1000, s.camera.shutter);
+  r.Integer("Camera", "BlackZero", 0, 16383, s.camera.black_zero);
+  r.Number("Camera", "BlackStep", 0, 1000, s.camera.black_step);
+  r.Flag("Camera", "VideoSync", s.camera.video_sync);
+  r.Integer("Board", "Model", 0, 65535, s.board.model);
+  r.Integer("Board", "Version", 0, 65535, s.board.version);
+  r.Integer("Board", "SerialNumber", 0, 65535, s.board.serial_number);
+  r.Integer("Board", "DriverVersion", 0, 65535, s.board.driver_version);
+  r.Integer("Board", "Status", 0, 65535, s.board.status);
+  r.Integer("Board", "Gain1", 0, 65535, s.board.gain1);
+  r.Integer("Board", "Gain4", 0, 65535, s.board.gain4);
+  r.Integer("Board", "Black", 0, 65535, s.board.black);
+  r.List("Board", "Gains", 0, 65535, s.board.gains);
+  r.Flag("Board", "Option4Camera", s.board.option_4_camera);
+  r.Flag("Board", "OptionDigitalCamera", s.board.option_digital_camera);
+  r.Flag("Board", "Option3", s.board.option_3);
+  r.Flag("Board", "Option4", s.board.option_4);
+  r.Integer("Board", "WatchdogMs", 0, 3600000, s.board.watchdog_ms);
+  r.Number("Bench", "TablePosition", -100000, 100000, s.bench.table_position_mm);
+  r.Number("Bench", "Attenuation", 0, 20, s.bench.attenuation);
+  if (r.ok() && s.board.gain4 == s.board.gain1) {
+    *error = "[Board] Gain4: must differ from Gain1";
+    return std::nullopt;
+  }
+  if (!r.ok()) return std::nullopt;
+  return s;
+}
+
+std::optional<BenchSettings> BenchSettings::Load(const std::filesystem::path& file, std::string* error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    *error = file.string().append(": cannot be read");
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::optional<BenchSettings> settings = Parse(text.str(), error);
+  if (!settings) *error = file.string().append(": ").append(*error);
+  return settings;
+}
+
+}  // namespace sim

@@ -1,0 +1,103 @@
+// The settings of the simulated bench, read from a small INI file (the build
+// puts a default "beam-sim.ini" in the program folder):
+//
+//   [Beam]   the laser: wavelength, per beam axis M², waist radius and waist
+//            position, the rotation of the beam's axes, where it hits the
+//            sensor, and its brightness;
+//   [Camera] the sensor, its frame rate, noise, shutter settings and black level;
+//   [Board]  what the frame grabber reports when it is identified;
+//   [Bench]  the translation table's position and the filter wheels'
+//            attenuation (fixed until the motor controller joins the bench).
+//
+// Every key has a default, so a file needs only what it changes. A value that
+// is not a number, or out of its range, is an error that names the key.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+struct BeamAxisSettings {
+  double m2 = 1.3;                   // beam propagation ratio, >= 1
+  double waist_um = 200.0;           // 1/e² radius at the waist, micrometres
+  double waist_position_mm = 200.0;  // table position of the waist, millimetres
+
+  bool operator==(const BeamAxisSettings&) const = default;
+};
+
+struct BeamSettings {
+  double wavelength_nm = 632.8;
+  BeamAxisSettings x;  // the beam's first axis (at Rotation on the screen)
+  BeamAxisSettings y{1.1, 160.0, 210.0};
+  double rotation_deg = 20.0;  // counter-clockwise on the screen
+  double centre_x = 428.0;     // where the beam's axis meets the sensor, sensor pixels
+  double centre_y = 272.0;
+  double power = 250000.0;  // counts over the whole spot: full exposure, gain 1, no filter
+
+  bool operator==(const BeamSettings&) const = default;
+};
+
+struct CameraSettings {
+  int width = 752;               // sensor pixels
+  int height = 544;              // sensor rows
+  double pixel_pitch_um = 13.0;  // square pixels
+  double frame_rate = 30.0;      // frames per second
+  double read_noise = 1.0;       // counts, rms
+  std::uint32_t noise_seed = 1;
+  // Exposure of the shutter settings 0..7, as a fraction of the frame time.
+  std::array<double, 8> shutter = {1.0, 0.24, 0.12, 0.06, 0.03, 0.015, 0.0075, 0.003};
+  int black_zero = 250;     // black DAC value at which the dark level is 0 counts
+  double black_step = 0.5;  // counts per black DAC step (the 700 series count the other way)
+  bool video_sync = true;   // the camera's sync reaches the board
+
+  bool operator==(const CameraSettings&) const = default;
+};
+
+struct BoardSettings {
+  int model = 300;  // 300, 400, 500, 700..714; 0: no usable board
+  int version = 3;
+  int serial_number = 1234;
+  int driver_version = 0x0407;  // high byte major, low byte minor
+  int status = 0;               // identify status bits (board not found, EPROM, interrupt, memory)
+  int gain1 = 0;                // gain DAC at gain factor 1.0
+  int gain4 = 383;              // gain DAC at gain factor 4.0
+  int black = 256;              // black DAC of the nominal level
+  std::array<int, 8> gains = {0, 48, 96, 144, 192, 240, 288, 336};
+  bool option_4_camera = false;
+  bool option_digital_camera = false;
+  bool option_3 = false;
+  bool option_4 = false;
+  int watchdog_ms = 0;  // a run stops when not kicked for this long; 0: no watchdog
+
+  bool operator==(const BoardSettings&) const = default;
+};
+
+struct TableSettings {
+  double table_position_mm = 100.0;
+  double attenuation = 0.0;  // optical density of the filter wheels
+
+  bool operator==(const TableSettings&) const = default;
+};
+
+struct BenchSettings {
+  BeamSettings beam;
+  CameraSettings camera;
+  BoardSettings board;
+  TableSettings bench;
+
+  bool operator==(const BenchSettings&) const = default;
+
+  // The settings a text gives; none with `*error` naming the bad key.
+  static std::optional<BenchSettings> Parse(std::string_view text, std::string* error);
+  static std::optional<BenchSettings> Load(const std::filesystem::path& file, std::string* error);
+};
+
+// The default file's name in the program folder.
+inline constexpr char kBenchSettingsFile[] = "beam-sim.ini";
+
+}  // namespace sim

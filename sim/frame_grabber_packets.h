@@ -1,0 +1,148 @@
+// The frame-grabber driver's control codes and packets, as the board's driver
+// reads and writes them: explicit little-endian fields at fixed byte offsets.
+// Decoding checks a packet's size before any field is read; what a field may
+// hold is judged by the board (frame_grabber.cpp).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace sim {
+
+// Device type 0x22, buffered, any access.
+namespace code {
+inline constexpr std::uint32_t kIdentify = 0x222000;
+inline constexpr std::uint32_t kTest = 0x222040;
+inline constexpr std::uint32_t kBuffers = 0x222080;
+inline constexpr std::uint32_t kTicks = 0x2220C0;
+inline constexpr std::uint32_t kCaptureOk = 0x222100;
+inline constexpr std::uint32_t kLoadFpga = 0x222180;
+inline constexpr std::uint32_t kCamera = 0x2221C0;
+inline constexpr std::uint32_t kCameraSpecial = 0x2221C4;
+inline constexpr std::uint32_t kCapture = 0x2221C8;
+inline constexpr std::uint32_t kRunStop = 0x222200;
+inline constexpr std::uint32_t kShutDown = 0x222240;
+inline constexpr std::uint32_t kWatchdog = 0x222280;
+inline constexpr std::uint32_t kTtl = 0x222300;
+inline constexpr std::uint32_t kRelease = 0x222340;
+inline constexpr std::uint32_t kWait = 0x222380;
+}  // namespace code
+
+// The window messages the driver answers a wait with (wParam repeats the message).
+inline constexpr std::uint32_t kMessageCaptureError = 0x3401;
+inline constexpr std::uint32_t kMessageBufferFilled = 0x3402;  // lParam: buffer 1..3
+inline constexpr std::uint32_t kMessageVideoSync = 0x3404;     // lParam: 1 sync present, 0 lost
+
+inline constexpr std::size_t kIdentifySize = 56;
+inline constexpr std::size_t kCameraPacketSize = 6;
+inline constexpr std::size_t kSpecialPacketSize = 24;
+inline constexpr std::size_t kCapturePacketSize = 106;
+inline constexpr std::size_t kRunPacketSize = 12;
+inline constexpr std::size_t kBufferMemorySize = 200;
+inline constexpr std::size_t kBufferInfoSize = 50;
+inline constexpr std::size_t kCaptureInfoSize = 44;
+inline constexpr std::size_t kNotificationSize = 28;
+inline constexpr std::size_t kMaxFpgaBytes = 6000;
+
+struct IdentifyReply {
+  std::uint16_t status;                 // 8
+  std::uint16_t driver_version;         // 10
+  std::uint16_t model;                  // 14
+  std::uint16_t board_version;          // 16
+  std::uint16_t serial_number;          // 18
+  std::uint16_t gain1;                  // 20
+  std::uint16_t gain4;                  // 22
+  std::array<std::uint8_t, 4> options;  // 24..27: four-input, digital, option 3, option 4
+  std::uint16_t black;                  // 28
+  std::array<std::uint16_t, 8> gains;   // 30..45
+};
+
+struct CameraPacket {
+  std::uint16_t sync_source;  // 0
+  std::uint16_t lens;         // 2
+  std::int16_t pixel_bits;    // 4: negative for the camera console's camera
+};
+
+struct CapturePacket {
+  std::uint16_t method;                              // 0
+  std::uint32_t interval;                            // 2: camera frames per capture
+  std::array<std::uint16_t, 4> inputs;               // 6
+  std::array<std::uint16_t, 4> shutter;              // 14
+  std::array<std::uint16_t, 4> gain;                 // 22: DAC values
+  std::array<double, 4> gain_effect;                 // 30
+  std::array<std::uint16_t, 4> black;                // 62: DAC values
+  std::uint16_t trigger_type;                        // 70
+  std::uint16_t trigger_out_always;                  // 72
+  std::uint16_t trigger_out_delay;                   // 74
+  std::uint16_t trigger_polarity;                    // 76
+  std::uint32_t trigger_interval;                    // 78
+  std::uint32_t integration;                         // 82
+  std::array<std::uint16_t, 4> video_trigger_level;  // 86
+  std::uint16_t zoom_index;                          // 94
+  std::uint16_t x;                                   // 96: first sensor column
+  std::uint16_t board_row;                           // 98: first row, counted as the board counts
+  std::uint16_t width;                               // 100
+  std::uint16_t height;                              // 102
+  std::uint16_t resolution;                          // 104
+};
+
+struct RunPacket {
+  std::int32_t run;      // 0
+  std::int32_t counted;  // 4: stop after `frames` camera frames
+  std::uint32_t frames;  // 8
+};
+
+// One capture's information block, as the board writes it beside the buffer.
+struct CaptureInfo {
+  std::uint32_t capture_frames;  // 0: camera frames since the previous capture
+  std::uint32_t capture_ms;      // 4: their duration
+  std::uint32_t time;            // 8: the driver's tick count at the capture
+  std::uint16_t camera_input;    // 12
+  std::uint16_t shutter;         // 14
+  std::uint16_t gain;            // 16
+  double gain_effect;            // 18
+  std::uint16_t black;           // 26
+  std::uint16_t zoom_index;      // 28
+  std::uint16_t x, board_row;    // 30, 32
+  std::uint16_t width, height;   // 34, 36
+  std::uint16_t resolution;      // 38
+  std::uint16_t lens;            // 40
+  std::uint16_t interlaced;      // 42
+};
+
+// One entry of the buffer table.
+struct BufferEntry {
+  std::uint32_t buffer;     // 24: handle of the buffer's memory
+  std::uint32_t header;     // 28: handle of its information block (0: none)
+  std::uint32_t allocated;  // 40
+  std::uint32_t length;     // 44
+  std::uint16_t in_use;     // 48
+};
+
+struct Notification {
+  std::uint32_t window;   // 0
+  std::uint32_t message;  // 4
+  std::uint32_t wparam;   // 8
+  std::uint32_t lparam;   // 12
+};
+
+// The window handle of an identify request (offset 0); none for a packet of
+// the wrong size.
+std::optional<std::uint32_t> DecodeIdentify(std::span<const std::byte> in);
+void EncodeIdentify(const IdentifyReply& reply, std::span<std::byte, kIdentifySize> out);
+std::optional<CameraPacket> DecodeCamera(std::span<const std::byte> in);
+// The special packet is only checked for its size: the simulated camera has
+// no analogue interface to set.
+bool CheckSpecial(std::span<const std::byte> in);
+std::optional<CapturePacket> DecodeCapture(std::span<const std::byte> in);
+std::optional<RunPacket> DecodeRun(std::span<const std::byte> in);
+// A 4-byte value, or the 1-byte form the driver caller sends when it opens.
+std::optional<std::uint32_t> DecodeValue(std::span<const std::byte> in, bool allow_one_byte);
+void EncodeBufferMemory(const std::array<BufferEntry, 4>& entries, std::span<std::byte, kBufferMemorySize> out);
+void EncodeCaptureInfo(const CaptureInfo& info, std::span<std::byte, kCaptureInfoSize> out);
+void EncodeNotification(const Notification& n, std::span<std::byte, kNotificationSize> out);
+
+}  // namespace sim
