@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 
+#include "platform/win/device_endpoint.h"
 #include "platform/win/internal/device_wire.h"
 
 namespace wire = winlayer::internal::device_wire;
@@ -21,6 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (const auto request = wire::DecodeRequest(body)) {
       if (request->input.size() != request->body.input_length || request->body.major > 2) std::abort();
+      // The caller's output travels only where its transfer method says, and whole.
+      const bool carried = winlayer::DeviceRequest::CarriesCallerOutput(
+          static_cast<winlayer::DeviceRequest::Major>(request->body.major), request->body.code);
+      if (request->output.size() != request->body.output_length) std::abort();
+      if (!carried && !request->output.empty()) std::abort();
+      if (carried && request->output.size() != request->body.output_size) std::abort();
     }
     if (const auto completed = wire::DecodeCompleted(body)) {
       if (completed->output.size() > completed->body.information) std::abort();

@@ -101,12 +101,15 @@ void UpDown::ShowInBuddy() {
   if (base_ == 16) {
     std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(position_) & 0xFFFF);
   } else {
-    std::string digits = std::to_string(std::abs(position_));
-    if (!(Style() & UDS_NOTHOUSANDS)) {
-      for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
+    // Digits with a comma before each group of three from the right.
+    const std::string digits = std::to_string(std::abs(position_));
+    const bool commas = !(Style() & UDS_NOTHOUSANDS);
+    std::string shown = position_ < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+      if (commas && i > 0 && (digits.size() - i) % 3 == 0) shown += ',';
+      shown += digits[i];
     }
-    std::snprintf(text, sizeof text, "%s%s", position_ < 0 ? "-" : "", digits.c_str());
+    std::snprintf(text, sizeof text, "%s", shown.c_str());
   }
   SetWindowText(buddy_, text);
 }

@@ -13,10 +13,14 @@
 // become Win32 errors at this boundary (win32_status.h).
 //
 // Every transfer method reaches the driver as the I/O manager would build it
-// from the buffers the win layer hands over: the input and an output buffer of
-// the caller's size. That layer carries the output buffer back, not forth, so
-// the data of a direct-method control code that writes from the output buffer
-// (a bulk write by control code) arrives as zeros.
+// (user_io.h) from the buffers the win layer hands over, which are copies in
+// this process of the caller's: a METHOD_BUFFERED code gets one system buffer
+// with the input, whose output part starts zeroed; a direct method gets the
+// input in a system buffer and the output buffer, holding what the caller put
+// there, described by an MDL (so the data of a bulk write or a host-to-device
+// request by control code reaches the device); METHOD_NEITHER gets the input as
+// Type3InputBuffer and that output buffer as UserBuffer. What the driver leaves
+// in the output, up to the information count, goes back to the caller.
 #pragma once
 
 #include <map>

@@ -50,16 +50,18 @@ ConfigurationBuilder& ConfigurationBuilder::Raw(std::vector<UCHAR> descriptor) {
 
 std::vector<UCHAR> ConfigurationBuilder::Build() const {
   const std::size_t total = 9 + body_.size();
-  std::vector<UCHAR> bytes = {9,
-                              USB_CONFIGURATION_DESCRIPTOR_TYPE,
-                              static_cast<UCHAR>(total & 0xFF),
-                              static_cast<UCHAR>(total >> 8),
-                              static_cast<UCHAR>(interface_numbers_.size()),
-                              value_,
-                              0,
-                              0x80,  // bus powered
-                              50};   // 100 mA
-  bytes.insert(bytes.end(), body_.begin(), body_.end());
+  const UCHAR header[9] = {9,
+                           USB_CONFIGURATION_DESCRIPTOR_TYPE,
+                           static_cast<UCHAR>(total & 0xFF),
+                           static_cast<UCHAR>(total >> 8),
+                           static_cast<UCHAR>(interface_numbers_.size()),
+                           value_,
+                           0,
+                           0x80,  // bus powered
+                           50};   // 100 mA
+  std::vector<UCHAR> bytes(total);
+  std::copy(std::begin(header), std::end(header), bytes.begin());
+  std::copy(body_.begin(), body_.end(), bytes.begin() + 9);
   return bytes;
 }
 

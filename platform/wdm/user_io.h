@@ -5,8 +5,10 @@
 // writes with a buffer descriptor list for direct-I/O devices (none for a
 // length of 0), device controls by their transfer method (the system buffer for
 // buffered codes, copied back up to the information count and never past the
-// caller's output length), IRP_MJ_CLEANUP at close and IRP_MJ_CLOSE once the
-// file's last request is done.
+// caller's output length; for the direct methods the input in a system buffer
+// and a buffer descriptor list over the caller's output buffer; for
+// METHOD_NEITHER both buffers as given), IRP_MJ_CLEANUP at close and
+// IRP_MJ_CLOSE once the file's last request is done.
 //
 // Requests are asynchronous: a call returns a UserRequest at once, and its
 // buffers must live until it is done. The dispatch routine runs on the

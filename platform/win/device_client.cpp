@@ -25,6 +25,9 @@ ClientRequest::ClientRequest(DeviceRequest::Major major, DWORD code, std::uint64
       offset(offset),
       input(input),
       out_size(out_size),
+      carried_output(DeviceRequest::CarriesCallerOutput(major, code) && out
+                         ? std::span(static_cast<const std::byte*>(out), out_size)
+                         : std::span<const std::byte>()),
       thread_id(GetCurrentThreadId()),
       out_(out),
       overlapped_(overlapped) {}

@@ -87,8 +87,11 @@ class DeviceRequest {
   std::uint64_t offset() const { return offset_; }
   // The bytes written, or the control request's input.
   std::span<const std::byte> input() const { return input_; }
-  // Room for the data read or the control request's output: as large as the
-  // caller's buffer, zeroed. Fill it before Complete.
+  // Room for the data read or the control request's output, as large as the
+  // caller's buffer; fill it before Complete. It starts zeroed, except for a
+  // request that carries the caller's output buffer (CarriesCallerOutput):
+  // then it holds what the caller put there, which may be data for the
+  // device (a bulk write by control code).
   std::span<std::byte> output() { return output_; }
   const std::shared_ptr<DeviceFile>& file() const { return file_; }
 
@@ -101,8 +104,19 @@ class DeviceRequest {
   // Whether the caller asked to cancel it.
   bool cancel_requested() const;
 
+  // Whether the caller's output buffer goes to the device with the request,
+  // contents and all: for a control code whose transfer method (its low two
+  // bits) is METHOD_IN_DIRECT, METHOD_OUT_DIRECT or METHOD_NEITHER, where
+  // Windows gives the driver the caller's own buffer. A read and a
+  // METHOD_BUFFERED code get an empty one.
+  static bool CarriesCallerOutput(Major major, DWORD code) { return major == Major::kDeviceControl && (code & 3) != 0; }
+
+  // With `output_size` zeroed bytes of output, or with `output` as the
+  // output's first contents.
   DeviceRequest(Major major, DWORD code, std::uint64_t offset, std::vector<std::byte> input, std::size_t output_size,
                 std::shared_ptr<DeviceFile> file);
+  DeviceRequest(Major major, DWORD code, std::uint64_t offset, std::vector<std::byte> input,
+                std::vector<std::byte> output, std::shared_ptr<DeviceFile> file);
   DeviceRequest(const DeviceRequest&) = delete;
   DeviceRequest& operator=(const DeviceRequest&) = delete;
 

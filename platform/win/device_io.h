@@ -43,9 +43,15 @@ constexpr DWORD CTL_CODE(DWORD device_type, DWORD function, DWORD method, DWORD 
 
 // Sends control request `code` with `in_size` bytes of input; at most
 // `out_size` bytes of output come back into `out`, their count into
-// `*bytes_returned`. Every transfer method is carried as METHOD_BUFFERED is:
-// the device sees copies of the input and fills a copy of the output.
-// FALSE with ERROR_INVALID_FUNCTION on a handle that is not a device.
+// `*bytes_returned`. The device works on copies, whatever the transfer method
+// (the low two bits of the code): it sees a copy of the input, and a copy of
+// the output buffer that starts zeroed for METHOD_BUFFERED but holds what
+// `out` held for METHOD_IN_DIRECT, METHOD_OUT_DIRECT and METHOD_NEITHER,
+// whose drivers get the caller's own buffer and may take data from it (a bulk
+// write by control code). Either way the first `*bytes_returned` bytes of the
+// copy come back into `out`. Neither buffer may exceed 64 MiB
+// (ERROR_INVALID_PARAMETER). FALSE with ERROR_INVALID_FUNCTION on a handle
+// that is not a device.
 BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD in_size, LPVOID out, DWORD out_size,
                      LPDWORD bytes_returned, LPOVERLAPPED overlapped);
 

@@ -23,9 +23,13 @@ class LocalChannel final : public DeviceChannel, public std::enable_shared_from_
       : endpoint_(std::move(endpoint)), file_(std::move(file)) {}
 
   void Start(const std::shared_ptr<ClientRequest>& request) override {
-    auto device_request = std::make_shared<DeviceRequest>(
-        request->major, request->code, request->offset,
-        std::vector<std::byte>(request->input.begin(), request->input.end()), request->out_size, file_);
+    const std::span<const std::byte> carried = request->carried_output;
+    auto device_request =
+        std::make_shared<DeviceRequest>(request->major, request->code, request->offset,
+                                        std::vector<std::byte>(request->input.begin(), request->input.end()),
+                                        carried.empty() ? std::vector<std::byte>(request->out_size)
+                                                        : std::vector<std::byte>(carried.begin(), carried.end()),
+                                        file_);
     {
       std::lock_guard lock(mutex_);
       if (closed_) {

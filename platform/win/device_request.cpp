@@ -14,11 +14,15 @@ namespace winlayer {
 
 DeviceRequest::DeviceRequest(Major major, DWORD code, std::uint64_t offset, std::vector<std::byte> input,
                              std::size_t output_size, std::shared_ptr<DeviceFile> file)
+    : DeviceRequest(major, code, offset, std::move(input), std::vector<std::byte>(output_size), std::move(file)) {}
+
+DeviceRequest::DeviceRequest(Major major, DWORD code, std::uint64_t offset, std::vector<std::byte> input,
+                             std::vector<std::byte> output, std::shared_ptr<DeviceFile> file)
     : major_(major),
       code_(code),
       offset_(offset),
       input_(std::move(input)),
-      output_(output_size, std::byte{0}),
+      output_(std::move(output)),
       file_(std::move(file)) {}
 
 void DeviceRequest::Complete(DWORD error, DWORD information) {

@@ -105,9 +105,13 @@ bool ServerConnection::ServeRequest(std::uint32_t id, const device_wire::Request
     std::lock_guard lock(mutex_);
     if (pending_.count(id) || pending_.size() >= kMaxRequestsInFlight) return false;
   }
+  // The frame was checked: the output it carries is the caller's whole buffer, or none.
   auto request = std::make_shared<DeviceRequest>(
       static_cast<DeviceRequest::Major>(wire.body.major), wire.body.code, wire.body.offset,
-      std::vector<std::byte>(wire.input.begin(), wire.input.end()), wire.body.output_size, file_);
+      std::vector<std::byte>(wire.input.begin(), wire.input.end()),
+      wire.output.empty() ? std::vector<std::byte>(wire.body.output_size)
+                          : std::vector<std::byte>(wire.output.begin(), wire.output.end()),
+      file_);
   {
     std::lock_guard lock(mutex_);
     pending_.emplace(id, request);

@@ -50,9 +50,11 @@ class SocketChannel final : public DeviceChannel {
       request->wire_id = id;
       requests_.emplace(id, request);
     }
-    const device_wire::RequestBody body{static_cast<std::uint32_t>(request->major), request->code, request->offset,
-                                        request->out_size, 0};
-    if (!Send(device_wire::EncodeRequest(id, body, request->input))) return;  // failed: finished by Fail
+    const device_wire::RequestBody body{
+        static_cast<std::uint32_t>(request->major), request->code, request->offset, request->out_size, 0, 0};
+    if (!Send(device_wire::EncodeRequest(id, body, request->input, request->carried_output))) {
+      return;  // failed: finished by Fail
+    }
     // A server that takes a request must answer it at once (pending or
     // done); one that does not is given up, and so is every request on it.
     if (!request->WaitAnswered(AnswerLimit())) Fail(ERROR_SEM_TIMEOUT);

@@ -34,6 +34,10 @@ class ClientRequest {
   const std::uint64_t offset;
   const std::span<const std::byte> input;  // the caller's; read only while the request starts
   const DWORD out_size;
+  // The caller's output buffer when the request carries it to the device
+  // (DeviceRequest::CarriesCallerOutput), else empty; read only while the
+  // request starts.
+  const std::span<const std::byte> carried_output;
   const DWORD thread_id;      // who started it (CancelIo cancels by thread)
   std::uint32_t wire_id = 0;  // the socket channel's number for it
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/win/device_endpoint.h"
+
 namespace winlayer::internal::device_wire {
 namespace {
 
@@ -42,7 +44,7 @@ bool CheckHeader(const Header& header, Side side) {
       case Kind::kOpen:
         return n >= sizeof(OpenBody) && n <= sizeof(OpenBody) + kMaxRemainder;
       case Kind::kRequest:
-        return n >= sizeof(RequestBody) && n <= sizeof(RequestBody) + kMaxTransfer;
+        return n >= sizeof(RequestBody) && n <= sizeof(RequestBody) + 2 * std::uint64_t{kMaxTransfer};
       case Kind::kCancel:
         return n == 0;
       case Kind::kMap:
@@ -81,12 +83,18 @@ std::optional<Open> DecodeOpen(std::span<const std::byte> body) {
 
 std::optional<Request> DecodeRequest(std::span<const std::byte> body) {
   if (body.size() < sizeof(RequestBody)) return std::nullopt;
-  Request request{Read<RequestBody>(body), {}};
-  if (request.body.major > 2 || request.body.output_size > kMaxTransfer || request.body.input_length > kMaxTransfer ||
-      body.size() != sizeof(RequestBody) + request.body.input_length) {
+  Request request{Read<RequestBody>(body), {}, {}};
+  const RequestBody& head = request.body;
+  if (head.major > 2 || head.output_size > kMaxTransfer || head.input_length > kMaxTransfer) return std::nullopt;
+  // The caller's output comes whole where the method hands it to the device,
+  // and nowhere else.
+  const bool carried = DeviceRequest::CarriesCallerOutput(static_cast<DeviceRequest::Major>(head.major), head.code);
+  if (head.output_length != (carried ? head.output_size : 0) ||
+      body.size() != sizeof(RequestBody) + std::uint64_t{head.input_length} + head.output_length) {
     return std::nullopt;
   }
-  request.input = body.subspan(sizeof(RequestBody));
+  request.input = body.subspan(sizeof(RequestBody), head.input_length);
+  request.output = body.subspan(sizeof(RequestBody) + head.input_length);
   return request;
 }
 
@@ -124,10 +132,12 @@ std::vector<std::byte> EncodeOpen(const OpenBody& body, std::string_view remaind
   return Frame(Kind::kOpen, 0, {Bytes(head), std::as_bytes(std::span(remainder.data(), remainder.size()))});
 }
 
-std::vector<std::byte> EncodeRequest(std::uint32_t id, const RequestBody& body, std::span<const std::byte> input) {
+std::vector<std::byte> EncodeRequest(std::uint32_t id, const RequestBody& body, std::span<const std::byte> input,
+                                     std::span<const std::byte> output) {
   RequestBody head = body;
   head.input_length = static_cast<std::uint32_t>(input.size());
-  return Frame(Kind::kRequest, id, {Bytes(head), input});
+  head.output_length = static_cast<std::uint32_t>(output.size());
+  return Frame(Kind::kRequest, id, {Bytes(head), input, output});
 }
 
 std::vector<std::byte> EncodeCancel(std::uint32_t id) { return Frame(Kind::kCancel, id, {}); }

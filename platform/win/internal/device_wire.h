@@ -29,7 +29,7 @@ inline constexpr std::uint32_t kMagic = 0x31444C57;  // "WLD1"
 
 enum class Kind : std::uint16_t {
   kOpen = 1,          // program: OpenBody, then the remainder text
-  kRequest = 2,       // program: RequestBody, then the input bytes
+  kRequest = 2,       // program: RequestBody, then the input bytes, then the caller's output buffer if carried
   kCancel = 3,        // program: no body; id names the request
   kMap = 4,           // program: MapBody
   kOpened = 0x81,     // server: StatusBody
@@ -58,6 +58,10 @@ struct RequestBody {
   std::uint64_t offset;        // 8: file position of a read or write
   std::uint32_t output_size;   // 16: bytes the caller can take back
   std::uint32_t input_length;  // 20: bytes of input that follow
+  // 24: bytes of the caller's output buffer that follow the input: all
+  // output_size of them for a request that carries it to the device
+  // (DeviceRequest::CarriesCallerOutput), else 0.
+  std::uint32_t output_length;
 };
 struct MapBody {
   std::uint32_t buffer_handle;  // 0
@@ -78,13 +82,13 @@ struct MappedBody {
 #pragma pack(pop)
 static_assert(sizeof(Header) == 16 && offsetof(Header, id) == 8 && offsetof(Header, length) == 12);
 static_assert(sizeof(OpenBody) == 16 && offsetof(OpenBody, remainder_length) == 12);
-static_assert(sizeof(RequestBody) == 24 && offsetof(RequestBody, offset) == 8 &&
-              offsetof(RequestBody, input_length) == 20);
+static_assert(sizeof(RequestBody) == 28 && offsetof(RequestBody, offset) == 8 &&
+              offsetof(RequestBody, input_length) == 20 && offsetof(RequestBody, output_length) == 24);
 static_assert(sizeof(MapBody) == 4 && sizeof(StatusBody) == 4);
 static_assert(sizeof(CompletedBody) == 12 && offsetof(CompletedBody, output_length) == 8);
 static_assert(sizeof(MappedBody) == 16 && offsetof(MappedBody, size) == 8);
 
-inline constexpr std::uint32_t kMaxTransfer = 64u << 20;  // bytes of one request's input or output
+inline constexpr std::uint32_t kMaxTransfer = 64u << 20;  // bytes of one request's input, and of its output
 inline constexpr std::uint32_t kMaxRemainder = 1024;      // bytes of an open's remainder text
 
 // The end that reads: the server reads the program's frames, the program the
@@ -102,6 +106,7 @@ struct Open {
 struct Request {
   RequestBody body{};
   std::span<const std::byte> input;
+  std::span<const std::byte> output;  // the caller's output buffer, when carried
 };
 struct Completed {
   CompletedBody body{};
@@ -118,7 +123,9 @@ std::optional<Completed> DecodeCompleted(std::span<const std::byte> body);
 std::optional<MappedBody> DecodeMapped(std::span<const std::byte> body);
 
 std::vector<std::byte> EncodeOpen(const OpenBody& body, std::string_view remainder);
-std::vector<std::byte> EncodeRequest(std::uint32_t id, const RequestBody& body, std::span<const std::byte> input);
+// `output` is the caller's output buffer when the request carries it, else empty.
+std::vector<std::byte> EncodeRequest(std::uint32_t id, const RequestBody& body, std::span<const std::byte> input,
+                                     std::span<const std::byte> output = {});
 std::vector<std::byte> EncodeCancel(std::uint32_t id);
 std::vector<std::byte> EncodeMap(std::uint32_t id, std::uint32_t buffer_handle);
 std::vector<std::byte> EncodeOpened(std::uint32_t error);

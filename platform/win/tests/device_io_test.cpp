@@ -116,6 +116,29 @@ TEST_F(DeviceIo, ControlRequestsCompletedAtOnceReturnTheirOutputOrError) {
   CloseHandle(event);
 }
 
+TEST_F(DeviceIo, TheOutputBufferReachesTheDeviceAsTheTransferMethodSays) {
+  HANDLE handle = Open("\\\\.\\TestDev0");
+  for (const auto& c : win_testing::kOverlayCases) {
+    SCOPED_TRACE(c.name);
+    char out[] = "abcdef";
+    DWORD returned = 0;
+    Overlapped overlapped;
+    ASSERT_TRUE(DeviceIoControl(handle, win_testing::kOverlay(c.method), const_cast<char*>("XY"), 2, out, 6, &returned,
+                                &overlapped));
+    EXPECT_EQ(std::string(out, returned), c.back);
+  }
+  // A direct method with no output buffer carries none.
+  DWORD returned = 99;
+  EXPECT_TRUE(DeviceIoControl(handle, win_testing::kOverlay(METHOD_OUT_DIRECT), const_cast<char*>("XY"), 2, nullptr, 0,
+                              &returned, nullptr));
+  EXPECT_EQ(returned, 0u);
+  // The caller's buffer is the device's to read; a null one with a size is refused.
+  EXPECT_FALSE(
+      DeviceIoControl(handle, win_testing::kOverlay(METHOD_IN_DIRECT), nullptr, 0, nullptr, 4, &returned, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  CloseHandle(handle);
+}
+
 TEST_F(DeviceIo, ARequestTheDeviceKeepsCompletesLaterIntoTheCallersBuffers) {
   HANDLE handle = Open("\\\\.\\TestDev0");
   char in[] = "later";

@@ -1,9 +1,11 @@
 // A device served by another process (the test helper's "device-serve"),
 // reached through the registration's socket; and what its end does to the
 // handles on it.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,34 @@ TEST(DeviceIoAcrossProcesses, RequestsReachTheServingProcessAndItsEndFailsThemCl
   EXPECT_STREQ(memory, "shared");  // the mapping outlives the server
   EXPECT_TRUE(CloseHandle(handle));
   EXPECT_EQ(CreateFile("\\\\.\\Remote0", 0, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+}
+
+TEST(DeviceIoAcrossProcesses, TheOutputBufferCrossesToTheServerAsTheTransferMethodSays) {
+  win_testing::RunningHelper helper({"device-serve", "Remote2"});
+  ASSERT_EQ(helper.ReadLine(), "held");
+  HANDLE handle = CreateFile("\\\\.\\Remote2", 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE) << GetLastError();
+  for (const auto& c : win_testing::kOverlayCases) {
+    SCOPED_TRACE(c.name);
+    char out[] = "abcdef";
+    DWORD returned = 0;
+    ASSERT_TRUE(DeviceIoControl(handle, win_testing::kOverlay(c.method), const_cast<char*>("XY"), 2, out, 6, &returned,
+                                nullptr));
+    EXPECT_EQ(std::string(out, returned), c.back);
+  }
+  // A buffer of many socket reads goes there and back whole.
+  std::vector<unsigned char> big(3u << 20);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<unsigned char>(i * 7 + i / 251);
+  const std::vector<unsigned char> sent = big;
+  DWORD returned = 0;
+  ASSERT_TRUE(DeviceIoControl(handle, win_testing::kOverlay(METHOD_OUT_DIRECT), const_cast<char*>("XY"), 2, big.data(),
+                              static_cast<DWORD>(big.size()), &returned, nullptr));
+  EXPECT_EQ(returned, big.size());
+  EXPECT_EQ(big[0], 'X');
+  EXPECT_EQ(big[1], 'Y');
+  EXPECT_TRUE(std::equal(big.begin() + 2, big.end(), sent.begin() + 2));
+  CloseHandle(handle);
+  EXPECT_EQ(helper.Finish(), 0);
 }
 
 TEST(DeviceIoAcrossProcesses, ClosingAHandleCancelsItsRequestsInTheServer) {

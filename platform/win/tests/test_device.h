@@ -7,10 +7,14 @@
 //             the count (4 bytes);
 //   kBuffer   answers the 32-bit handle of a shared 64 KiB buffer that starts
 //             with "shared";
-//   kHeld     answers how many requests it keeps (4 bytes).
+//   kHeld     answers how many requests it keeps (4 bytes);
+//   kOverlay(method)  writes its input over the start of its output and
+//             answers the whole output, so the rest shows what the device
+//             found in the output buffer (the caller's bytes, or zeros).
 // Reads give back what was last written. Opening "<path>\refuse" is refused.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -31,6 +35,22 @@ inline constexpr DWORD kHold = CTL_CODE(FILE_DEVICE_UNKNOWN, 0x802, METHOD_BUFFE
 inline constexpr DWORD kRelease = CTL_CODE(FILE_DEVICE_UNKNOWN, 0x803, METHOD_BUFFERED, FILE_ANY_ACCESS);
 inline constexpr DWORD kBuffer = CTL_CODE(FILE_DEVICE_UNKNOWN, 0x804, METHOD_BUFFERED, FILE_ANY_ACCESS);
 inline constexpr DWORD kHeld = CTL_CODE(FILE_DEVICE_UNKNOWN, 0x805, METHOD_BUFFERED, FILE_ANY_ACCESS);
+constexpr DWORD kOverlay(DWORD method) { return CTL_CODE(FILE_DEVICE_UNKNOWN, 0x806, method, FILE_ANY_ACCESS); }
+
+// kOverlay with input "XY" and the output buffer "abcdef", by transfer
+// method: what comes back. Only METHOD_BUFFERED gives the device a fresh
+// buffer; the others give it the caller's.
+struct OverlayCase {
+  const char* name;
+  DWORD method;
+  std::string back;
+};
+inline const OverlayCase kOverlayCases[] = {
+    {"buffered", METHOD_BUFFERED, std::string("XY\0\0\0\0", 6)},
+    {"in direct", METHOD_IN_DIRECT, "XYcdef"},
+    {"out direct", METHOD_OUT_DIRECT, "XYcdef"},
+    {"neither", METHOD_NEITHER, "XYcdef"},
+};
 
 class TestDevice final : public winlayer::DeviceEndpoint {
  public:
@@ -60,6 +80,10 @@ class TestDevice final : public winlayer::DeviceEndpoint {
       const std::size_t n = std::min(written.size(), request->output().size());
       if (n > 0) std::memcpy(request->output().data(), written.data(), n);
       request->Complete(ERROR_SUCCESS, static_cast<DWORD>(n));
+      return;
+    }
+    if ((request->control_code() & ~DWORD{3}) == kOverlay(METHOD_BUFFERED)) {
+      CompleteOverlay(*request);
       return;
     }
     switch (request->control_code()) {
@@ -129,6 +153,12 @@ class TestDevice final : public winlayer::DeviceEndpoint {
     }
     std::memcpy(request.output().data(), &value, 4);
     request.Complete(ERROR_SUCCESS, 4);
+  }
+
+  static void CompleteOverlay(winlayer::DeviceRequest& request) {
+    const std::size_t n = std::min(request.input().size(), request.output().size());
+    if (n > 0) std::memcpy(request.output().data(), request.input().data(), n);
+    request.Complete(ERROR_SUCCESS, static_cast<DWORD>(request.output().size()));
   }
 
   static void CompleteEcho(winlayer::DeviceRequest& request) {

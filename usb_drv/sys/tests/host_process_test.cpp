@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/win/setupapi.h"
 #include "testing/child_process.h"
@@ -92,6 +93,23 @@ TEST(HostProcess, AProgramReachesTheDriverAnotherProcessHosts) {
     EXPECT_EQ(read.error, ERROR_SUCCESS);
     EXPECT_EQ(read.bytes, sizeof hello);
     EXPECT_STREQ(echo, hello);
+
+    // The same by control code: the data to write travels in the output
+    // buffer to the host, and what is read comes back in it.
+    const ULONG out_number = 1;
+    const ULONG in_number = 0;
+    std::vector<UCHAR> data(60000);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<UCHAR>(i % 251);
+    const std::vector<UCHAR> sent = data;  // the call hands the buffer back too
+    const Outcome written = Control(control.get(), IOCTL_BULK_WRITE, &out_number, 4, data.data(), 60000);
+    EXPECT_EQ(written.error, ERROR_SUCCESS);
+    EXPECT_EQ(written.bytes, 60000u);
+    std::vector<UCHAR> back(65536);
+    const Outcome read_back = Control(control.get(), IOCTL_BULK_READ, &in_number, 4, back.data(), 65536);
+    EXPECT_EQ(read_back.error, ERROR_SUCCESS);
+    ASSERT_EQ(read_back.bytes, 60000u);
+    back.resize(60000);
+    EXPECT_EQ(back, sent);
   }
 
   ::kill(host, SIGTERM);

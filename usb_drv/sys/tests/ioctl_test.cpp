@@ -307,6 +307,57 @@ TEST_F(IoctlTest, VendorOrClassRequestsReachTheRecipientTheirRecordNames) {
   }
 }
 
+// The direct codes move their data in the caller's output buffer: what a bulk
+// write or a host-to-device request sends is there when the call is made, and
+// what a bulk read or a device-to-host request receives is there afterwards.
+TEST_F(IoctlTest, DirectCodesCarryTheirDataInTheOutputBufferBothWays) {
+  std::vector<UCHAR> data(4096);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<UCHAR>(i * 13 + 1);
+  const std::vector<UCHAR> sent_data = data;  // the call hands the buffer back too
+  const std::vector<UCHAR> out_pipe = U32(1);
+  const Outcome written = Control(handle_.get(), IOCTL_BULK_WRITE, out_pipe.data(), 4, data.data(), 4096);
+  EXPECT_EQ(written.error, ERROR_SUCCESS);
+  EXPECT_EQ(written.bytes, 4096u);
+  EXPECT_EQ(device_->Written(kBulkOut), sent_data);
+  EXPECT_EQ(data, sent_data);
+
+  device_->QueueIn(kBulkIn, {9, 8, 7});
+  std::vector<UCHAR> read;
+  const Outcome got = Send(IOCTL_BULK_READ, U32(0), 16, &read);
+  EXPECT_EQ(got.error, ERROR_SUCCESS);
+  EXPECT_EQ(got.bytes, 3u);
+  EXPECT_THAT(std::vector<UCHAR>(read.begin(), read.begin() + 4), ElementsAre(9, 8, 7, 0xEE));
+
+  std::vector<std::vector<UCHAR>> host_data;
+  device_->SetControlHandler([&](const wdm::UsbSetupPacket& setup, std::span<const UCHAR> from_host) {
+    host_data.emplace_back(from_host.begin(), from_host.end());
+    wdm::ControlAnswer answer;
+    if (setup.bmRequestType & 0x80) answer.data = {0xC1, 0xC2, 0xC3, 0xC4};
+    return answer;
+  });
+  VendorOrClassRequestRecord record = {};
+  record.Direction = 0;    // host to device
+  record.RequestType = 2;  // vendor
+  record.Request = 0x33;
+  record.Value = 0x0102;
+  UCHAR payload[3] = {0x5A, 0xA5, 0x3C};
+  const Outcome sent =
+      Control(handle_.get(), IOCTL_VENDOR_OR_CLASS_REQUEST, &record, sizeof record, payload, sizeof payload);
+  EXPECT_EQ(sent.error, ERROR_SUCCESS);
+  EXPECT_EQ(sent.bytes, 3u);
+  const wdm::UsbSetupPacket setup = device_->ControlRequests().back();
+  EXPECT_EQ(setup.bmRequestType, 0x40);
+  EXPECT_EQ(setup.bRequest, 0x33);
+  EXPECT_EQ(setup.wLength, 3);
+  ASSERT_EQ(host_data.size(), 1u);
+  EXPECT_THAT(host_data[0], ElementsAre(0x5A, 0xA5, 0x3C));
+
+  record.Direction = 1;  // device to host
+  std::vector<UCHAR> answer;
+  EXPECT_EQ(Send(IOCTL_VENDOR_OR_CLASS_REQUEST, BytesOf(record), 4, &answer).bytes, 4u);
+  EXPECT_THAT(answer, ElementsAre(0xC1, 0xC2, 0xC3, 0xC4));
+}
+
 TEST(Ioctls, SelectingAnInterfaceWaitsUntilNoPipeIsInUse) {
   Rig rig;
   // Interface 0 in two settings: two bulk pipes, or one.
