@@ -32,6 +32,6 @@ MgErr NodeProperties(std::int32_t code, std::int32_t* value) {
 
 }  // namespace pixolet
 
-const pixolet::NodeHeader* GetLVSBHeader() { return &pixolet::kNodeHeader; }
+const lvhost::NodeHeader* GetLVSBHeader() { return &pixolet::kNodeHeader; }
 
 HMODULE SetLVRTModule(HMODULE module) { return pixolet::SetManagerModule(module); }

@@ -12,17 +12,16 @@
 //   u8 pipe       the pipe the handle opens (0xFF: the device itself)
 //   u8 input      bytes of input that follow
 //   u16 output    bytes of output room (at most 8192)
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "fuzz/kit/fuzz_input.h"
+#include "fuzz/kit/fuzz_kit.h"
 #include "platform/wdm/verifier.h"
 #include "usb_drv/sys/tests/kernova_rig.h"
 #include "usb_drv/sys/usb_ioctl.h"
@@ -52,44 +51,13 @@ constexpr std::uint32_t kCodes[] = {
 };
 constexpr std::size_t kMaxOutput = 8192;
 
-class Reader {
- public:
-  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool empty() const { return at_ >= size_; }
-  std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-  std::uint16_t U16() { return static_cast<std::uint16_t>(Byte() | (Byte() << 8)); }
-  std::uint32_t U32() { return U16() | (static_cast<std::uint32_t>(U16()) << 16); }
-  std::vector<UCHAR> Bytes(std::size_t n) {
-    std::vector<UCHAR> bytes(n, 0);
-    for (std::size_t i = 0; i < n; ++i) bytes[i] = Byte();
-    return bytes;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
-
-// The layer's state (the registry the driver reads) lives in a private folder
-// of this process unless the caller gave one; removed at exit.
-class PrivateLayerHome {
- public:
-  PrivateLayerHome() {
-    if (std::getenv("WIN_LAYER_HOME")) return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "kernova-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-    ::setenv("WIN_LAYER_HOME", path_.c_str(), 1);
-  }
-  ~PrivateLayerHome() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-
- private:
-  std::string path_;
-};
+// `n` bytes, the missing ones at the end read as zeros.
+std::vector<UCHAR> TakeBytes(fuzz_kit::FuzzInput& input, std::size_t n) {
+  const std::span<const std::uint8_t> bytes = input.TakeBytes(n);
+  std::vector<UCHAR> taken(bytes.begin(), bytes.end());
+  taken.resize(n, 0);
+  return taken;
+}
 
 void AbortOnReport(const std::string& report) {
   std::fprintf(stderr, "kernova fuzzer: driver fault: %s\n", report.c_str());
@@ -99,10 +67,10 @@ void AbortOnReport(const std::string& report) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static PrivateLayerHome home;
+  fuzz_kit::ScratchHome();  // the registry the driver reads
   wdm::SetDriverFaultHook(AbortOnReport);
-  Reader input(data, size);
-  const std::vector<UCHAR> configuration = input.Bytes(std::min<std::size_t>(input.U16(), size));
+  fuzz_kit::FuzzInput input(data, size);
+  const std::vector<UCHAR> configuration = TakeBytes(input, std::min<std::size_t>(input.Take<std::uint16_t>(), size));
   auto device = std::make_shared<wdm::SimUsbDevice>(wdm::DeviceDescriptorBytes(0x0005, 0x01A5),
                                                     std::vector<std::vector<UCHAR>>{configuration});
   // Every IN endpoint always has data, so no request waits for ever (any
@@ -115,12 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = rig.MachinePath(port);
   if (!path.empty()) {
     while (!input.empty()) {
-      const std::uint8_t selector = input.Byte();
-      const std::uint8_t pipe = input.Byte();
-      const std::uint8_t input_length = input.Byte();
-      const std::size_t output_length = std::min<std::size_t>(input.U16(), kMaxOutput);
-      const std::uint32_t code = selector == 0xFF ? input.U32() : kCodes[selector % std::size(kCodes)];
-      std::vector<UCHAR> in = input.Bytes(input_length);
+      const auto selector = input.Take<std::uint8_t>();
+      const auto pipe = input.Take<std::uint8_t>();
+      const auto input_length = input.Take<std::uint8_t>();
+      const std::size_t output_length = std::min<std::size_t>(input.Take<std::uint16_t>(), kMaxOutput);
+      const std::uint32_t code = selector == 0xFF ? input.Take<std::uint32_t>() : kCodes[selector % std::size(kCodes)];
+      std::vector<UCHAR> in = TakeBytes(input, input_length);
       std::vector<UCHAR> out(output_length, 0xCC);
       kernova_testing::KernelHandle handle;
       const std::string name = pipe == 0xFF ? "" : "\\PIPE" + std::to_string(pipe % 32);

@@ -7,6 +7,7 @@
 
 #include "morvane/records/app_settings.h"
 #include "morvane/config/config.h"
+#include "morvane/lib/int_math.h"
 
 namespace {
 
@@ -110,11 +111,16 @@ void TConfig::SetDisplay(const DisplayStruct& display) {
   copy.Crosshair = 0;
   copy.Grid = false;
   if (copy.BeamView2D && copy.BeamColors >= 4) copy.BeamColors = 1;
+  // The camera window's last pixel in 64 bits (the window may come from a
+  // file), then held to the 32-bit range.
   const CameraSpecialStruct& window = CameraSpecial;
+  const auto last = [](std::int32_t start, std::int32_t size) {
+    return morvane::Saturate(std::int64_t{start} + size - 1);
+  };
   copy.ManualOrigin.x =
-      Clamp(copy.ManualOrigin.x, window.HorizontalStart, window.HorizontalStart + window.HorizontalSize - 1);
+      Clamp(copy.ManualOrigin.x, window.HorizontalStart, last(window.HorizontalStart, window.HorizontalSize));
   copy.ManualOrigin.y =
-      Clamp(copy.ManualOrigin.y, window.VerticalStart, window.VerticalStart + window.VerticalSize - 1);
+      Clamp(copy.ManualOrigin.y, window.VerticalStart, last(window.VerticalStart, window.VerticalSize));
 
   // An open beam window keeps its own settings; the configuration's stay.
   if (!Beam) {

@@ -18,16 +18,20 @@ namespace {
 bool SamePoint(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
 
 // A capture coordinate aligned to the binning from the camera window's start,
-// then to an even sensor pixel.
-std::int32_t Align(std::int32_t value, std::int32_t window_start, std::int32_t resolution) {
-  return ((ShiftLeft(0xFFFF, resolution) & (value - window_start)) + window_start) & 0xFFFE;
+// then to an even sensor pixel. The camera window comes from files, so its
+// sums are taken in 64 bits; the result is 16 bits either way.
+std::int32_t Align(std::int64_t value, std::int64_t window_start, std::int32_t resolution) {
+  const std::int64_t mask = ShiftLeft(0xFFFF, resolution);
+  return static_cast<std::int32_t>(((mask & (value - window_start)) + window_start) & 0xFFFE);
 }
 
 }  // namespace
 
 void TConfig::MakeZoomTable(CameraStruct& camera, CaptureStruct& capture) {
   ZoomTableSize = 1;
-  ZoomTable[0] = POINT{(capture.MaxHorizontal + 1) & 0xFFFE, (capture.MaxVertical + 1) & 0xFFFE};
+  // Rounded up to even in 64 bits: the largest size may come from a file.
+  const auto even = [](std::int32_t size) { return static_cast<std::int32_t>((std::int64_t{size} + 1) & 0xFFFE); };
+  ZoomTable[0] = POINT{even(capture.MaxHorizontal), even(capture.MaxVertical)};
   ResolutionTable[0] = camera.Resolution;
   capture.NumZooms = 1;
 }
@@ -57,14 +61,15 @@ void TConfig::SetPanAndZoom(POINT& location, int zoom) {
 POINT TConfig::CenterPanZoom() const { return CenterCapture(Capture.CaptureSize); }
 
 POINT TConfig::CenterCapture(POINT capture_size) const {
-  const std::int32_t left = CameraSpecial.HorizontalStart;
-  const std::int32_t top = CameraSpecial.VerticalStart;
-  const std::int32_t right = left + CameraSpecial.HorizontalSize;
-  const std::int32_t bottom = top + CameraSpecial.VerticalSize;
-  const std::int32_t extent_x = ShiftLeft(capture_size.x, Camera.Resolution);
-  const std::int32_t extent_y = ShiftLeft(capture_size.y, Camera.Resolution);
-  const std::int32_t x = (left + right) / 2 - extent_x / 2;
-  const std::int32_t y = (top + bottom) / 2 - extent_y / 2;
+  // In 64 bits: a camera window read from a file may lie anywhere.
+  const std::int64_t left = CameraSpecial.HorizontalStart;
+  const std::int64_t top = CameraSpecial.VerticalStart;
+  const std::int64_t right = left + CameraSpecial.HorizontalSize;
+  const std::int64_t bottom = top + CameraSpecial.VerticalSize;
+  const std::int64_t extent_x = ShiftLeft(capture_size.x, Camera.Resolution);
+  const std::int64_t extent_y = ShiftLeft(capture_size.y, Camera.Resolution);
+  const std::int64_t x = (left + right) / 2 - extent_x / 2;
+  const std::int64_t y = (top + bottom) / 2 - extent_y / 2;
   return POINT{Align(x, left, Camera.Resolution), Align(y, top, Camera.Resolution)};
 }
 
@@ -123,12 +128,12 @@ void TConfig::FollowZoomTable(CaptureStruct& capture, int old_num_zooms, int old
   capture.CaptureResolution = GetResolution(capture.ZoomIndex);
   capture.CaptureSize = GetCaptureSize(capture.ZoomIndex);
 
-  const std::int32_t window_right = CameraSpecial.HorizontalStart + CameraSpecial.HorizontalSize;
-  const std::int32_t window_bottom = CameraSpecial.VerticalStart + CameraSpecial.VerticalSize;
-  std::int32_t x = capture.CaptureLoc.x;
-  std::int32_t y = capture.CaptureLoc.y;
-  const std::int32_t right = x + ShiftLeft(capture.CaptureSize.x, capture.CaptureResolution);
-  const std::int32_t bottom = y + ShiftLeft(capture.CaptureSize.y, capture.CaptureResolution);
+  const std::int64_t window_right = std::int64_t{CameraSpecial.HorizontalStart} + CameraSpecial.HorizontalSize;
+  const std::int64_t window_bottom = std::int64_t{CameraSpecial.VerticalStart} + CameraSpecial.VerticalSize;
+  std::int64_t x = capture.CaptureLoc.x;
+  std::int64_t y = capture.CaptureLoc.y;
+  const std::int64_t right = x + ShiftLeft(capture.CaptureSize.x, capture.CaptureResolution);
+  const std::int64_t bottom = y + ShiftLeft(capture.CaptureSize.y, capture.CaptureResolution);
   if (right >= window_right) x -= right - window_right;
   if (bottom >= window_bottom) y -= bottom - window_bottom;
   capture.CaptureLoc = POINT{Align(x, CameraSpecial.HorizontalStart, Camera.Resolution),
@@ -171,9 +176,11 @@ bool TConfig::CheckConfig(CameraStruct& camera, CameraSpecialStruct& special, Ca
     changed = true;
   }
 
-  const bool past_window =
-      special.HorizontalStart + special.HorizontalSize < capture.CaptureLoc.x + capture.CaptureSize.x ||
-      special.VerticalStart + special.VerticalSize < capture.CaptureLoc.y + capture.CaptureSize.y;
+  // In 64 bits: every one of these values comes from the file.
+  const bool past_window = std::int64_t{special.HorizontalStart} + special.HorizontalSize <
+                               std::int64_t{capture.CaptureLoc.x} + capture.CaptureSize.x ||
+                           std::int64_t{special.VerticalStart} + special.VerticalSize <
+                               std::int64_t{capture.CaptureLoc.y} + capture.CaptureSize.y;
   const POINT window_start{special.HorizontalStart, special.VerticalStart};
   if (past_window && !SamePoint(capture.CaptureLoc, window_start)) {
     capture.CaptureLoc = window_start;

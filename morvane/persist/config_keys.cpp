@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "morvane/persist/config_text.h"
 
@@ -90,9 +91,11 @@ bool GetKey(ConfigStore& store, const char* section, const char* key, tagDBLPOIN
 }
 
 bool GetKey(ConfigStore& store, const char* section, const char* key, std::int32_t* list, int count) {
-  char text[64];
-  if (!ReadText(store, section, key, text)) return false;
-  ScanIntList(text, list, count);
+  // Room for as many numbers as the list holds, each of up to 11 characters
+  // and a comma: a shorter buffer cut the last number of a long list short.
+  std::vector<char> text(12 * static_cast<std::size_t>(count > 0 ? count : 0) + 1, '\0');
+  if (!store.Read(section, key, text.data(), text.size(), true) || text[0] == '\0') return false;
+  ScanIntList(text.data(), list, count);
   return true;
 }
 

@@ -29,8 +29,7 @@ TEST_F(NodeTest, HeaderRecordHoldsItsFiveWordsAndTheEntryTable) {
   std::memcpy(&table, bytes + 16, sizeof table);
   EXPECT_EQ(table, node_->header().entry_table);
 
-  using GetHeader = const lvhost::NodeHeader* (*)();
-  auto get_header = winlayer::ProcAs<GetHeader>(GetProcAddress(node_->module(), "GetLVSBHeader"));
+  auto get_header = winlayer::ProcAs<lvhost::GetNodeHeaderRoutine>(GetProcAddress(node_->module(), "GetLVSBHeader"));
   ASSERT_NE(get_header, nullptr);
   EXPECT_EQ(get_header(), &node_->header());
   EXPECT_EQ(GetProcAddress(node_->module(), "NodeRun"), nullptr);  // reached only through the table

@@ -8,9 +8,6 @@
 namespace lvhost {
 namespace {
 
-using GetHeaderRoutine = const NodeHeader* (*)();
-using SetModuleRoutine = HMODULE (*)(HMODULE);
-
 bool IsNodeHeader(const NodeHeader* header) {
   return header && header->zero0 == 0 && header->zero1 == 0 && std::memcmp(header->signature, "CIN ", 4) == 0 &&
          header->revision == 4 && header->entry_table;
@@ -23,7 +20,7 @@ NodeOpenResult NodeLibrary::Open(std::string_view name) {
   HMODULE module = LoadLibrary(text.c_str());
   if (!module)
     return {nullptr, "cannot load node library '" + text + "' (error " + std::to_string(GetLastError()) + ")"};
-  auto get_header = winlayer::ProcAs<GetHeaderRoutine>(GetProcAddress(module, "GetLVSBHeader"));
+  auto get_header = winlayer::ProcAs<GetNodeHeaderRoutine>(GetProcAddress(module, "GetLVSBHeader"));
   const NodeHeader* header = get_header ? get_header() : nullptr;
   if (!IsNodeHeader(header)) {
     FreeLibrary(module);
@@ -35,7 +32,7 @@ NodeOpenResult NodeLibrary::Open(std::string_view name) {
 NodeLibrary::~NodeLibrary() { FreeLibrary(module_); }
 
 HMODULE NodeLibrary::SetRuntimeModule(HMODULE runtime) {
-  auto set_module = winlayer::ProcAs<SetModuleRoutine>(GetProcAddress(module_, "SetLVRTModule"));
+  auto set_module = winlayer::ProcAs<SetRuntimeModuleRoutine>(GetProcAddress(module_, "SetLVRTModule"));
   return set_module ? set_module(runtime) : nullptr;
 }
 

@@ -215,7 +215,8 @@ BOOL WritePrivateProfileString(LPCSTR app_name, LPCSTR key_name, LPCSTR value, L
   if (removing && !changed) return TRUE;  // nothing to delete; a missing file stays missing
 
   const std::string text = document->Format();
-  if (file->block && text.size() > file->room) {
+  // The text needs one zero byte after it, before the data: that NUL ends it.
+  if (file->block && text.size() >= file->room) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);  // it would overwrite what follows the block
     return FALSE;
   }

@@ -180,6 +180,7 @@ LONG RegCreateKeyEx(HKEY key, LPCSTR sub_key, DWORD, LPSTR, DWORD, REGSAM sam_de
   if (sub_key && *sub_key == '\\') return ERROR_BAD_PATHNAME;
   std::vector<std::string> parts;
   if (LONG status = SplitSubKey(sub_key, &parts); status != ERROR_SUCCESS) return status;
+  if (ref.path.size() + parts.size() > winlayer::internal::kMaxKeyDepth) return ERROR_BAD_PATHNAME;
   bool created = false;
   std::vector<std::string> path = ref.path;
   const LONG status = ChangeRoot(*ref.root, [&](RegistryKey& root, bool* changed) -> LONG {

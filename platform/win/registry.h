@@ -13,8 +13,10 @@
 // is no machine-wide store, and no write is refused for it); volatile keys
 // persist like the others; a handle to a key that was deleted and made again
 // reaches the new key; a sub-key path may not begin with '\' (TRegistry-style
-// absolute paths are the caller's to strip). A file that is not in the form
-// above is never overwritten: every call on that root fails with ERROR_BADDB.
+// absolute paths are the caller's to strip); keys nest at most 512 deep below
+// their root, and creating a deeper one gives ERROR_BAD_PATHNAME. A file that
+// is not in the form above (or holds keys nested deeper) is never overwritten:
+// every call on that root fails with ERROR_BADDB.
 #pragma once
 
 #include "platform/win/windef.h"

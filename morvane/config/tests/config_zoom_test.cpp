@@ -90,6 +90,10 @@ TEST_F(ConfigTest, CenterPanZoomAlignsToBinningAndEvenPixels) {
       // Centre 429 - 160 = 269; 157 from the start loses its low bits.
       {112, 634, 32, 480, {80, 60}, {268, 152}},
       {0, 640, 0, 480, {40, 30}, {240, 180}},
+      // Camera windows at the ends of the 32-bit range (an older frame file's
+      // camera, adopted): the centre is taken without overflow.
+      {2147483000, 2147483000, 32, 480, {80, 60}, {64404, 152}},
+      {INT32_MIN, INT32_MIN, 32, 480, {80, 60}, {65376, 152}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "window " << c.start_x << "+" << c.size_x << " capture " << c.capture_size.x);
@@ -150,6 +154,32 @@ struct CheckCase {
   void (*change)(CameraStruct&, CameraSpecialStruct&, CaptureStruct&);
   void (*expect)(const CameraStruct&, const CameraSpecialStruct&, const CaptureStruct&);
 };
+
+// A configuration file's camera window beyond the 32-bit range saturates;
+// checking the record set and centring the capture window in it must not
+// overflow (an older file could hold any such values).
+TEST_F(ConfigTest, ACameraWindowAtTheEndOfTheIntegerRangeIsChecked) {
+  const struct {
+    const char* keys;
+    std::int32_t start_x, size_x, start_y, size_y;
+  } kCases[] = {
+      // The check of the capture window's end against the camera window's.
+      {"HorizontalStart=3000000000", INT32_MAX, 632, 32, 480},
+      // The largest capture size, rounded up to even.
+      {"HorizontalStart=0\r\nHorizontalSize=3000000000", 0, INT32_MAX, 32, 480},
+      {"VerticalStart=-3000000000\r\nVerticalSize=-3000000000", 112, 632, INT32_MIN, INT32_MIN},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.keys);
+    WriteFile("edge.cfg", std::string("[Misc]\r\nYorl=0\r\n[Camera]\r\n") + c.keys + "\r\n");
+    auto config = MakeConfig();
+    ASSERT_TRUE(config->RestoreConfig((folder_ / "edge.cfg").c_str()));
+    EXPECT_EQ(+config->CameraSpecial.HorizontalStart, c.start_x);
+    EXPECT_EQ(+config->CameraSpecial.HorizontalSize, c.size_x);
+    EXPECT_EQ(+config->CameraSpecial.VerticalStart, c.start_y);
+    EXPECT_EQ(+config->CameraSpecial.VerticalSize, c.size_y);
+  }
+}
 
 TEST_F(ConfigTest, CheckConfigRepairsARecordSet) {
   auto config = MakeConfig();

@@ -352,6 +352,14 @@ TEST(ConfigRecordsTest, EveryStoredFieldSurvivesASaveAndARestore) {
 
 // The key names of every section, in the order a save writes them: the file
 // format other programs and older files share.
+// A list's text is as long as its numbers make it: seven of the longest
+// (an older frame file's header may hold any) came back with the last cut.
+TEST(ConfigRecordsTest, AListOfTheLongestNumbersSurvivesASaveAndARestore) {
+  CameraSpecialStruct s{};
+  for (int i = 0; i < 7; ++i) s.PLL[i] = i % 2 ? INT32_MIN : INT32_MAX;
+  ExpectRoundTrip(s);
+}
+
 TEST(ConfigRecordsTest, SectionsHoldTheSharedKeysInOrder) {
   IniDocument document;
   IniTextStore store(document, "zevm2.cfg");

@@ -38,7 +38,7 @@ std::string EscapeKeyName(std::string_view name) {
   std::string out;
   for (char c : name) {
     const auto b = static_cast<unsigned char>(c);
-    if (IsPlain(b) && c != '%' && c != ']') {
+    if (IsPlain(b) && c != '%' && c != '\\' && c != ']') {
       out += c;
     } else {
       out += '%';
@@ -156,10 +156,12 @@ std::optional<RegistryValue> ParseValueLine(std::string_view line) {
   line.remove_prefix(4);
   const std::size_t close = line.find("):");
   if (close == std::string_view::npos || close == 0) return std::nullopt;
-  DWORD type = 0;
+  // Any 32-bit type: a value may be set with any type, and must read back.
+  std::uint64_t type = 0;
   for (char c : line.substr(0, close)) {
-    if (c < '0' || c > '9' || type > 0x0FFFFFFF) return std::nullopt;
-    type = type * 10 + static_cast<DWORD>(c - '0');
+    if (c < '0' || c > '9') return std::nullopt;
+    type = type * 10 + static_cast<std::uint64_t>(c - '0');
+    if (type > 0xFFFFFFFF) return std::nullopt;
   }
   line.remove_prefix(close + 2);
   std::string data;
@@ -168,26 +170,32 @@ std::optional<RegistryValue> ParseValueLine(std::string_view line) {
     if (b < 0 || (i + 2 < line.size() && line[i + 2] != ',')) return std::nullopt;
     data += static_cast<char>(b);
   }
-  return RegistryValue{*name, type, data};
+  return RegistryValue{*name, static_cast<DWORD>(type), data};
 }
 
-void FormatKey(const RegistryKey& key, const std::string& path, std::string* out) {
-  if (!path.empty()) {
-    out->append("[").append(path).append("]\n");
-    for (const RegistryValue& value : key.values()) {
-      out->append(Quote(value.name)).append("=").append(FormatData(value)).append("\n");
-    }
-  }
-  for (const RegistryKey* subkey : key.Subkeys()) {
-    const std::string name = EscapeKeyName(subkey->name());
-    std::string subkey_path = path;
-    if (!subkey_path.empty()) subkey_path += '\\';
-    subkey_path += name;
-    FormatKey(*subkey, subkey_path, out);
+void FormatValues(const RegistryKey& key, std::string* out) {
+  for (const RegistryValue& value : key.values()) {
+    out->append(Quote(value.name)).append("=").append(FormatData(value)).append("\n");
   }
 }
 
 }  // namespace
+
+RegistryKey::~RegistryKey() {
+  // Each key's subkeys are moved onto one list before the key goes, so no
+  // destructor below this one has subkeys left to destroy.
+  std::vector<std::unique_ptr<RegistryKey>> pending;
+  const auto take_subkeys = [&pending](RegistryKey& key) {
+    for (auto& [folded, subkey] : key.subkeys_) pending.push_back(std::move(subkey));
+    key.subkeys_.clear();
+  };
+  take_subkeys(*this);
+  while (!pending.empty()) {
+    std::unique_ptr<RegistryKey> key = std::move(pending.back());
+    pending.pop_back();
+    take_subkeys(*key);
+  }
+}
 
 RegistryKey* RegistryKey::FindSubkey(std::string_view name) {
   auto it = subkeys_.find(FoldedCopy(name));
@@ -245,13 +253,35 @@ RegistryKey* FindKey(RegistryKey& root, const std::vector<std::string>& path) {
 
 std::string FormatRegistryText(const RegistryKey& root, std::string_view root_name) {
   std::string text = "; winlayer registry " + std::string(root_name) + "\n";
-  FormatKey(root, "", &text);
+  FormatValues(root, &text);
+  // Depth first with a list of keys still to write (in reverse, so the first
+  // subkey comes off next), each with its path: no recursion however deep.
+  struct Pending {
+    const RegistryKey* key;
+    std::string path;
+  };
+  std::vector<Pending> pending;
+  const auto push_subkeys = [&pending](const RegistryKey& key, const std::string& path) {
+    const std::vector<const RegistryKey*> subkeys = key.Subkeys();
+    for (auto it = subkeys.rbegin(); it != subkeys.rend(); ++it) {
+      pending.push_back(
+          {*it, path.empty() ? EscapeKeyName((*it)->name()) : path + '\\' + EscapeKeyName((*it)->name())});
+    }
+  };
+  push_subkeys(root, "");
+  while (!pending.empty()) {
+    Pending next = std::move(pending.back());
+    pending.pop_back();
+    text.append("[").append(next.path).append("]\n");
+    FormatValues(*next.key, &text);
+    push_subkeys(*next.key, next.path);
+  }
   return text;
 }
 
 std::unique_ptr<RegistryKey> ParseRegistryText(std::string_view text) {
   auto root = std::make_unique<RegistryKey>("");
-  RegistryKey* current = nullptr;
+  RegistryKey* current = root.get();  // values before any key line are the root's
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -261,7 +291,8 @@ std::unique_ptr<RegistryKey> ParseRegistryText(std::string_view text) {
       if (line.back() != ']' || line.size() < 3) return nullptr;
       std::string_view path = line.substr(1, line.size() - 2);
       current = root.get();
-      while (true) {
+      for (std::size_t depth = 1;; ++depth) {
+        if (depth > kMaxKeyDepth) return nullptr;
         const std::size_t slash = path.find('\\');
         const std::optional<std::string> name = UnescapeKeyName(path.substr(0, slash));
         if (!name || name->empty()) return nullptr;
@@ -272,7 +303,7 @@ std::unique_ptr<RegistryKey> ParseRegistryText(std::string_view text) {
       continue;
     }
     std::optional<RegistryValue> value = ParseValueLine(line);
-    if (!value || !current) return nullptr;
+    if (!value) return nullptr;
     current->SetValue(value->name, value->type, std::move(value->data));
   }
   return root;

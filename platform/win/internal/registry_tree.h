@@ -8,12 +8,16 @@
 //   "Config"=sz:"/home/me/zevm2.cfg\x00"
 //   "Blob"=hex(3):01,ff
 //
-// A key line names the key's full path; bytes below 0x20, from 0x7F up, '%'
-// and ']' are written %HH. A value line has the quoted name ("" is the default
-// value), then the type and the data: dword (type 4, four bytes, as hex), sz
-// (type 1, the bytes as stored, NUL included, quoted with \\, \" and \xHH) or
-// hex(type) for anything else. Keys are written depth first with their
-// subkeys sorted, values in the order they were made.
+// A key line names the key's full path; in a name, bytes below 0x20, from 0x7F
+// up, '%', '\\' and ']' are written %HH. A value line has the quoted name (""
+// is the default value), then the type and the data: dword (type 4, four
+// bytes, as hex), sz (type 1, the bytes as stored, NUL included, quoted with
+// \\, \" and \xHH) or hex(type) for anything else, the type in decimal. Value
+// lines before the first key line belong to the root itself. Keys are written
+// depth first with their subkeys sorted, values in the order they were made.
+// Keys nest at most kMaxKeyDepth deep (as on Windows): every line of the file
+// repeats its key's whole path, so a deeper tree would make a file that grows
+// with the square of the depth.
 #pragma once
 
 #include <map>
@@ -33,9 +37,15 @@ struct RegistryValue {
   std::string data;  // the bytes as set
 };
 
+inline constexpr std::size_t kMaxKeyDepth = 512;
+
 class RegistryKey {
  public:
   explicit RegistryKey(std::string name) : name_(std::move(name)) {}
+  // Takes the tree down without recursing, however deep it is.
+  ~RegistryKey();
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
 
   const std::string& name() const { return name_; }
 

@@ -249,6 +249,29 @@ TEST_F(IniProfile, ABlockInFrontOfOtherDataIsEditedInPlace) {
   EXPECT_EQ(ReadBytes(file_), "[A]\r\nx=1\r\ny=" + std::string(30, 'y') + "\r\n");
 }
 
+// A text that would fill its padding to the last byte leaves no NUL to end
+// it, and the data behind would then read as part of the text.
+TEST_F(IniProfile, ABlockRewriteKeepsTheNulThatEndsTheText) {
+  const std::string text = "[A]\r\nx=1\r\n";
+  const std::string data = "[Header]\r\nVersion=f3.00\r\n";
+  for (std::size_t padding : {3u, 4u}) {  // the new text needs three more bytes
+    SCOPED_TRACE(padding);
+    std::string block = text + std::string(padding, '\0');
+    WriteBytes(file_, block + data);
+    const BOOL written = WritePrivateProfileString("A", "x", "1234", file_.c_str());
+    char value[16];
+    EXPECT_EQ(GetPrivateProfileString("Header", "Version", "none", value, sizeof value, file_.c_str()), 4u);
+    if (padding == 3) {
+      EXPECT_FALSE(written);
+      EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+      EXPECT_EQ(ReadBytes(file_), block + data);
+    } else {
+      EXPECT_TRUE(written);
+      EXPECT_EQ(ReadBytes(file_), "[A]\r\nx=1234\r\n" + std::string(1, '\0') + data);
+    }
+  }
+}
+
 TEST_F(IniProfile, WinIniLivesInTheLayerHome) {
   ASSERT_TRUE(WriteProfileString("windows", "device", "PDF,pdf,FILE:"));
   char device[256];

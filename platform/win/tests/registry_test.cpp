@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/internal/registry_tree.h"
 #include "platform/win/last_error.h"
 #include "platform/win/layer_home.h"
 #include "platform/win/tests/helper_process.h"
@@ -211,6 +212,82 @@ TEST(Registry, ACorruptFileIsReportedAndNeverOverwritten) {
   EXPECT_EQ(ReadBytes(RegistryFile("HKCU")), "[SOFTWARE]\ngarbage line\n");
   // Other roots live in their own files.
   EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, "x", 1), ERROR_SUCCESS);
+}
+
+void WriteStore(const char* stem, const std::string& text) {
+  std::filesystem::create_directories(winlayer::LayerHome() / "registry");
+  std::ofstream(RegistryFile(stem), std::ios::binary) << text;
+}
+
+std::string SubkeyName(HKEY key, DWORD index) {
+  char name[256];
+  DWORD size = sizeof name;
+  if (RegEnumKeyEx(key, index, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return "<none>";
+  return std::string(name, size);
+}
+
+// Whatever a store file may hold, a change writes it back in a form that reads
+// again the same way.
+TEST(Registry, KeyNamesWithABackslashSurviveARewrite) {
+  // A '\' inside a name can only come from the file, escaped; it is one name.
+  WriteStore("HKCU", "[Soft%5cware]\n\"v\"=dword:00000001\n[%5c]\n");
+  ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "x", 1), ERROR_SUCCESS);  // rewrites the file
+  EXPECT_EQ(SubkeyName(HKEY_CURRENT_USER, 0), "\\");
+  EXPECT_EQ(SubkeyName(HKEY_CURRENT_USER, 1), "Soft\\ware");
+  EXPECT_EQ(SubkeyName(HKEY_CURRENT_USER, 2), "<none>");
+  EXPECT_EQ(SetDword(HKEY_CURRENT_USER, "y", 2), ERROR_SUCCESS);  // the store still reads
+}
+
+TEST(Registry, KeysNestedBeyondTheLimitAreRefusedWithoutExhaustingTheStack) {
+  // A tree this deep used to be taken down (and written) recursively.
+  std::string path = "k";
+  for (int depth = 1; depth < 100000; ++depth) path += "\\k";
+  WriteStore("HKCU", "[" + path + "]\n");
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "k", 0, KEY_READ, &key), ERROR_BADDB);
+
+  // The deepest tree the store holds reads, changes and is written.
+  path = "k";
+  for (std::size_t depth = 1; depth < winlayer::internal::kMaxKeyDepth; ++depth) path += "\\k";
+  WriteStore("HKCU", "[" + path + "]\n");
+  key = Create(HKEY_CURRENT_USER, path.c_str());
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(SetDword(key, "deep", 3), ERROR_SUCCESS);
+  HKEY deeper = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(key, "one-more", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &deeper, nullptr),
+            ERROR_BAD_PATHNAME);
+  RegCloseKey(key);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(Query(key, "deep").size(), 4u);
+  RegCloseKey(key);
+}
+
+TEST(Registry, EveryValueTypeReadsBack) {
+  HKEY key = Create(HKEY_CURRENT_USER, kProgramKey);
+  const DWORD kTypes[] = {REG_NONE, REG_EXPAND_SZ, 0x9FFFFFFF,
+                          0xA0000000,  // the first type the reader once refused
+                          0xFFFFFFFF};
+  for (DWORD type : kTypes) {
+    SCOPED_TRACE(type);
+    ASSERT_EQ(RegSetValueEx(key, "typed", 0, type, reinterpret_cast<const BYTE*>("ab"), 2), ERROR_SUCCESS);
+    DWORD read_type = 0;
+    EXPECT_EQ(Query(key, "typed", &read_type), "ab");
+    EXPECT_EQ(read_type, type);
+    EXPECT_EQ(SetDword(key, "after", 1), ERROR_SUCCESS);  // the store still reads
+  }
+  RegCloseKey(key);
+}
+
+TEST(Registry, ValuesOfARootKeyAreStored) {
+  ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "OnTheRoot", 9), ERROR_SUCCESS);
+  ASSERT_EQ(SetString(HKEY_CURRENT_USER, nullptr, "default"), ERROR_SUCCESS);
+  RegCloseKey(Create(HKEY_CURRENT_USER, kProgramKey));
+  EXPECT_EQ(Query(HKEY_CURRENT_USER, "OnTheRoot"), std::string("\x09\0\0\0", 4));
+  EXPECT_EQ(Query(HKEY_CURRENT_USER, ""), std::string("default\0", 8));
+  // In another process too: it reads the file.
+  EXPECT_EQ(win_testing::RunHelper({"reg-get", "HKCU", "", "OnTheRoot"}).output, "dword:9");
+  EXPECT_EQ(RegDeleteValue(HKEY_CURRENT_USER, "OnTheRoot"), ERROR_SUCCESS);
+  EXPECT_EQ(Query(HKEY_CURRENT_USER, "OnTheRoot"), "<missing>");
 }
 
 TEST(Registry, ValuesSurviveIntoAnotherProcess) {

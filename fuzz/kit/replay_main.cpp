@@ -1,23 +1,30 @@
-// Runs a fuzz target over files: each argument is a file or a folder of files
-// (taken in name order). Exits 0 when every input ran; a target that finds a
-// fault stops the run (sanitizer or abort).
+// The main of a fuzz target built as a plain program (without libFuzzer): runs
+// the target once on each file named, or on every file of each folder named,
+// in name order, so the seed corpus and every kept finding replay under the
+// normal build's sanitizers. A target that finds a fault stops the run
+// (sanitizer or abort).
 //
 // With --random N (and --seed S, default 1) it then runs N more inputs, each
 // made from one of the files by a few random edits of the kinds that find
 // length bugs (bit flips, edge values, inserted, deleted and cut bytes): a
-// bounded, repeatable random test for CI.
+// bounded, repeatable random test for CI. `--make-seeds FOLDER` writes the
+// target's seed corpus, when it has a generator (BeamFuzzMakeSeeds).
+//
+// Exit status: 0 when every input ran, 1 when none was found or one could not
+// be read (a misspelt corpus path must not pass as an empty success).
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+#include "fuzz/kit/fuzz_kit.h"
+
+// Defined by the targets that generate their seeds.
+__attribute__((weak)) void BeamFuzzMakeSeeds(const std::filesystem::path& folder);
 
 namespace {
 
@@ -55,6 +62,14 @@ Bytes Mutate(Bytes input, std::mt19937& random) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--make-seeds") {
+    if (!BeamFuzzMakeSeeds) {
+      std::fprintf(stderr, "this target's seeds are written by hand\n");
+      return 1;
+    }
+    BeamFuzzMakeSeeds(argv[2]);
+    return 0;
+  }
   long random_runs = 0;
   unsigned seed = 1;
   std::vector<std::filesystem::path> inputs;
@@ -86,6 +101,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Named first, so that a finding's output says which input it was.
+    std::fprintf(stderr, "%s\n", input.c_str());
     LLVMFuzzerTestOneInput(corpus.back().data(), corpus.back().size());
   }
   std::mt19937 random(seed);
