@@ -29,6 +29,10 @@ class StatusBar final : public morvane::BottomStatusBarServices {
   int GetCurrentFrame() override { return frame_; }
   int SetCurrentFrame(int frame) override { return frame_ = frame; }
   void UpdateStatus(int, int, int) override {}
+  void UpdateFrameNumber(int) override {}
+  void UpdateCaptureRate(int) override {}
+  void SetCountDown(int, bool, bool) override {}
+  void UpdateDebug(const char*) override {}
 
  private:
   int frame_ = 0;

@@ -49,10 +49,10 @@ bool MoveWatcher::Start(WaitMoveThreadParamStruct& param, HWND post_to, Watch wa
   finished_.store(false, std::memory_order_release);
   thread_ = std::thread([this, &param, post_to, watch = std::move(watch), stop = stop_] {
     const bool ended = watch(stop);
-    if (ended && !param.Done.load(std::memory_order_acquire) && post_to) {
-      PostMessage(post_to, kReturnMessage, kMoveEnded, 0);
-    }
-    param.Done.store(true, std::memory_order_release);
+    // Done before the post: whoever reads the end message finds the move
+    // done, and an abort between the two cannot slip in.
+    const bool told_to_stop = param.Done.exchange(true, std::memory_order_acq_rel);
+    if (ended && !told_to_stop && post_to) PostMessage(post_to, kReturnMessage, kMoveEnded, 0);
     finished_.store(true, std::memory_order_release);
   });
   return true;
