@@ -113,6 +113,14 @@ class ComputationsServices {
     (void)RemoveOutlier;
     return false;
   }
+  // Sets the whole M2 results record to zero.
+  virtual void ResetM2Results() {}
+  // Measures frame `frame` of the frame store; `running` marks a frame of a
+  // running acquisition.
+  virtual void Compute(int frame, bool running) {
+    (void)frame;
+    (void)running;
+  }
 };
 
 // The frame store.
@@ -185,6 +193,11 @@ class UnitsServices {
   // The energy-density factor of the current energy and pixel units; false
   // when there is none.
   virtual bool GetEnergyDensity(double& factor) = 0;
+  // The name of length unit `n` (the camera's PixelUnits); empty without names.
+  virtual const char* GetPixelUnits(int n) const {
+    (void)n;
+    return "";
+  }
 };
 
 // The progress window of long operations (loading and saving frame sets,

@@ -27,7 +27,7 @@ class TUnits : public TEventHandler, public morvane::UnitsServices {
   // Index 0..15; the meaningful entries are 0..10 (energy) and 0..7 (pixel),
   // the others read "err". An index outside 0..15 also reads "err".
   const char* GetEnergyUnits(int n) const;
-  const char* GetPixelUnits(int n) const;
+  const char* GetPixelUnits(int n) const override;
   int GetNumPixelUnits() const { return NumPixelUnits; }
   // Energy unit `energyUnit` per area of the block that `pixelUnit` (0..7)
   // chooses: PX, cm (also for um, mm and mrad), m, in (also for mils).
