@@ -39,9 +39,9 @@ void DefaultColors(RGBQUAD* table, int base) {
 
 DEFINE_RESPONSE_TABLE1(M2PlotWindow, TMDIChild)
 EV_MESSAGE(morvane::kExclusionToggled, CcUpdateConfig), EV_MESSAGE(morvane::kComputationsChanged, CcUpdateConfig),
-    EV_MESSAGE(morvane::kM2Changed, CcUpdateConfig), EV_MESSAGE(morvane::kCurrentFrameChanged, CcUpdateConfig),
-    EV_WM_LBUTTONDBLCLK, EV_WM_RBUTTONDOWN, EV_WM_LBUTTONDOWN, EV_WM_MOUSEMOVE, EV_WM_SIZE, EV_WM_CLOSE,
-    END_RESPONSE_TABLE;
+    EV_MESSAGE(morvane::kM2Changed, CcUpdateConfig),
+    EV_MESSAGE(morvane::kCurrentFrameChanged, CcUpdateConfig), EV_WM_LBUTTONDBLCLK, EV_WM_RBUTTONDOWN,
+    EV_WM_LBUTTONDOWN, EV_WM_MOUSEMOVE, EV_WM_SIZE, EV_WM_CLOSE, END_RESPONSE_TABLE;
 
 M2PlotWindow::M2PlotWindow(TMDIClient& parent, TConfig* config, morvane::FrameBufferServices* frameBuffer,
                            const char* title, TWindow* clientWnd, bool shrinkToClient, TModule* module)
@@ -92,8 +92,8 @@ HWND M2PlotWindow::ClientHandle() const {
 }
 
 void M2PlotWindow::PostResults() {
-  if (HWND client = ClientHandle()) ::PostMessage(client, morvane::kResultsReady, morvane::kResultsReady,
-                                                  morvane::kStageComplete);
+  if (HWND client = ClientHandle())
+    ::PostMessage(client, morvane::kResultsReady, morvane::kResultsReady, morvane::kStageComplete);
 }
 
 void M2PlotWindow::PumpMessages() {
@@ -135,8 +135,7 @@ void M2PlotWindow::NewBigWinG() {
   if (morvane::BeamServices* beam = Config->GetBeam(); beam != nullptr && beam->GetColorTable() != nullptr)
     std::memcpy(BigInfo.ColorTable, beam->GetColorTable(), sizeof BigInfo.ColorTable);
   void* bits = nullptr;
-  hBigBitmap = CreateDIBSection(hBigWinGDC, reinterpret_cast<BITMAPINFO*>(&BigInfo), DIB_RGB_COLORS, &bits,
-                                nullptr, 0);
+  hBigBitmap = CreateDIBSection(hBigWinGDC, reinterpret_cast<BITMAPINFO*>(&BigInfo), DIB_RGB_COLORS, &bits, nullptr, 0);
   if (hBigBitmap == nullptr) {
     DeleteDC(hBigWinGDC);
     hBigWinGDC = nullptr;

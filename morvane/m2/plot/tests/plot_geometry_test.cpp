@@ -15,10 +15,10 @@ TEST(PlotGeometry, PositionRangeNarrowsToTheFramesSpread) {
     double zL, zR;
     int left, right;
   } cases[] = {
-      {10, 30, 0, 40},      // 50: -50..100, 20: -20..60, 10: 0..40 (40 is not > 2 x 20)
-      {30, 10, 0, 40},      // a run from far to near
-      {100, 100, 50, 150},  // one position: nothing to refine against
-      {50, 350, 0, 400},    // a long run keeps step 50
+      {10, 30, 0, 40},       // 50: -50..100, 20: -20..60, 10: 0..40 (40 is not > 2 x 20)
+      {30, 10, 0, 40},       // a run from far to near
+      {100, 100, 50, 150},   // one position: nothing to refine against
+      {50, 350, 0, 400},     // a long run keeps step 50
       {200, 202, 199, 203},  // down to step 1
   };
   for (const Case& c : cases) {
@@ -46,9 +46,15 @@ TEST(PlotGeometry, GridStepsLinesAndLabels) {
   EXPECT_EQ(lines, (std::vector<int>{200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800}));
   EXPECT_EQ(labels, (std::vector<int>{400, 800, 1200, 1600}));
   // The position grid labels its first line.
-  EXPECT_EQ(morvane::plot::GridLines(0, 40, true),
-            (std::vector<GridLine>{{4, true}, {8, false}, {12, true}, {16, false}, {20, true}, {24, false},
-                                   {28, true}, {32, false}, {36, true}}));
+  EXPECT_EQ(morvane::plot::GridLines(0, 40, true), (std::vector<GridLine>{{4, true},
+                                                                          {8, false},
+                                                                          {12, true},
+                                                                          {16, false},
+                                                                          {20, true},
+                                                                          {24, false},
+                                                                          {28, true},
+                                                                          {32, false},
+                                                                          {36, true}}));
 }
 
 TEST(PlotGeometry, AnEmptyRangeGivesAFiniteScale) {
