@@ -42,9 +42,9 @@ TEST(Display, TheCausticOfABenchRunIsPlottedAndPhotographed) {
   std::filesystem::remove_all(out);
   std::filesystem::create_directories(out);
   testing_kit::TempDir logs("plot-display");
-  std::optional<testing_kit::Process> program = testing_kit::Process::Spawn(
-      {PLOT_DISPLAY, "--out", out.string()}, testing_kit::DisplayEnvironment(*x, PLOT_LSAN_SUPPRESSIONS),
-      (logs / "log").string());
+  std::optional<testing_kit::Process> program =
+      testing_kit::Process::Spawn({PLOT_DISPLAY, "--out", out.string()},
+                                  testing_kit::DisplayEnvironment(*x, PLOT_LSAN_SUPPRESSIONS), (logs / "log").string());
   ASSERT_TRUE(program);
   const std::optional<int> status = program->WaitFor(std::chrono::seconds(120));
   ASSERT_TRUE(status.has_value()) << "the program did not end";
