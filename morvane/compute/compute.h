@@ -54,14 +54,14 @@ class TComputations : public TEventHandler, public morvane::ComputationsServices
 
   // Measures frame `frame`; `running` marks a frame of a running acquisition,
   // whose quantitative results go into its header at completion.
-  void Compute(int frame, bool running);
+  void Compute(int frame, bool running) override;
   // False when the work buffers could not be had: Compute then does nothing
   // and posts nothing.
   bool Enabled() const { return Work != nullptr; }
 
   ResultsStruct GetResults(bool done) override { return done ? doneResults : Results; }
   M2ResultsStruct GetM2Results() override { return M2Results; }
-  void ResetM2Results();
+  void ResetM2Results() override;
   M2StatisticsStruct GetStatistics() override { return Statistics.GetStatistics(); }
   void ResetStatistics() override { Statistics.ResetStatistics(); }
   // Adds the current M2 results as one more run.

@@ -118,6 +118,14 @@ class ComputationsServices {
     (void)RemoveOutlier;
     return false;
   }
+  // Sets the whole M2 results record to zero.
+  virtual void ResetM2Results() {}
+  // Measures frame `frame` of the frame store; `running` marks a frame of a
+  // running acquisition.
+  virtual void Compute(int frame, bool running) {
+    (void)frame;
+    (void)running;
+  }
 };
 
 // The frame store.
