@@ -42,7 +42,10 @@ EV_MESSAGE(morvane::kCaptureError, CcCaptureError), EV_MESSAGE(morvane::kBufferF
     EV_MESSAGE(morvane::kComputationsChanged, CcUpdateConfig), EV_MESSAGE(morvane::kDisplayChanged, CcUpdateConfig),
     EV_MESSAGE(morvane::kColorScaleChanged, CcUpdateConfig), EV_MESSAGE(morvane::kLoggingChanged, CcUpdateConfig),
     EV_COMMAND(morvane::CM_RUNSTOP, CmRunStop), EV_COMMAND(morvane::CM_RUNSTARTED, CmRunStop),
-    EV_COMMAND(morvane::CM_RUNSTOPPED, CmRunStop), EV_MESSAGE(WM_TIMER, EvTimer), END_RESPONSE_TABLE;
+    EV_COMMAND(morvane::CM_RUNSTOPPED, CmRunStop), EV_COMMAND(morvane::CM_AUTOCALIBRATE, CmAutoCalibrate),
+    EV_COMMAND(morvane::CM_FILEGENERATEGAIN, CmFileGenerateGain),
+    EV_COMMAND(morvane::CM_FILEGENERATEGAINREMOTE, CmFileGenerateGainRemote),
+    EV_MESSAGE(WM_TIMER, EvTimer), END_RESPONSE_TABLE;
 
 TCapture::TCapture(morvane::MDIClientServices* client, TConfig* config, morvane::VxDCallServices* vxd,
                    TFrameBuffer* framebuffer, TComputations* computations, bool videoinput)
@@ -159,6 +162,16 @@ void TCapture::RunStop(UINT id) {
 }
 
 void TCapture::CmRunStop(UINT id) {
+  if (inSequence && id == morvane::CM_RUNSTOP) {
+    // The sequence's own runs come one after another: a toggle here would
+    // only end one of them, or start a run of its own between them.
+    Abort = true;
+    if (isCapture) {
+      RunStop(morvane::CM_RUNSTOPPED);
+      Config->SetRunning(false);
+    }
+    return;
+  }
   // A notice routed back finds its state already set and changes nothing.
   const bool changes = id == morvane::CM_RUNSTOP || (id == morvane::CM_RUNSTARTED) != isCapture;
   if (changes && Capture.CaptureMethod == morvane::capture_method::kLiveVideo && !BeamShown()) {
@@ -175,19 +188,23 @@ void TCapture::CmRunStop(UINT id) {
   Config->SetRunning(isCapture);
 }
 
-void TCapture::WaitRunning() {
-  while (isCapture) {
-    MSG msg;
-    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      WaitMessage();
-      continue;
-    }
+bool TCapture::PumpWaitingMessages() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop further out
-      return;
+      return false;
     }
     TranslateMessage(&msg);
     DispatchMessage(&msg);
+  }
+  return true;
+}
+
+void TCapture::WaitRunning() {
+  while (isCapture) {
+    if (!PumpWaitingMessages()) return;
+    if (isCapture) WaitMessage();
   }
 }
 

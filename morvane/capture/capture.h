@@ -21,6 +21,14 @@
 // goes back only after its four signals. Runs of the capture methods:
 // continuous (until stopped, or counted or timed by the logging or statistics
 // settings), single shot, block, live video.
+//
+// Two sequences take frames with settings of their own and make special
+// frames of the frame store (capture_gain.cpp, capture_calibrate.cpp): the
+// gain frame from a 64-frame average of a uniformly lit camera, and the
+// baseline calibration, which searches the camera's black level and makes the
+// calibration frame from a 64-frame average of the dark camera. Both run
+// inside their command, waiting for single-shot runs with WaitRunning, with
+// the menu locked but for Start/Stop, which then ends the sequence.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +64,10 @@ class TCapture : public TEventHandler {
   // board, 16-bit values (FakeFrame45) for every other.
   virtual void FakeFrame(int BufferNumber);
   virtual void FakeFrame45(int BufferNumber);
+  // The black-level search and the calibration frame of the baseline
+  // calibration; ends normally (the level found in AutoCalCapture) or by
+  // throwing xABORT after a failure (reported to the user) or an abort.
+  virtual void Calibrate();
   // The header of a capture in driver buffer `BufferNumber` (1..3).
   virtual void MakeNewHeader(int BufferNumber, ZEVHeader* Header);
   // CM_RUNSTOP toggles, CM_RUNSTARTED starts, CM_RUNSTOPPED stops; a request
@@ -78,7 +90,20 @@ class TCapture : public TEventHandler {
   // Settings notifications (the processor is offered each first).
   virtual LRESULT CcUpdateConfig(WPARAM wp, LPARAM lp);
   // The user's Start/Stop and the run notices routed back by the MDI client.
+  // While a gain generation or a calibration runs, Start/Stop only stops the
+  // run waited for and asks the sequence to end.
   virtual void CmRunStop(UINT id);
+  // The baseline calibration: Calibrate with the other settings stripped, the
+  // menu locked and every record restored on every way out; posts
+  // kBaselineCalibrated when it succeeded.
+  virtual void CmAutoCalibrate();
+  // The gain frame, with and without its progress window.
+  virtual void CmFileGenerateGain();
+  virtual void CmFileGenerateGainRemote();
+  // The gain sequence: a 64-frame average with the other settings stripped
+  // becomes the gain frame unless the run was stopped early; posts
+  // kGainGenerated at the end in any case.
+  void CcGenerateGain(bool wantstatus);
   // Asks the driver for its test output.
   virtual void CmTest();
   // Timer kCaptureTimer: the pieces of a timed run.
@@ -103,6 +128,21 @@ class TCapture : public TEventHandler {
   bool BeamShown() const;
   bool Demo() const;
   bool Companion() const;
+  // Stores capture settings in the configuration and applies them at once.
+  void ApplyCapture(const CaptureStruct& capture);
+  // A capture of the sequences: `capture` stored and applied, a run started
+  // and waited for, then the run's late notices handled while stopped (so
+  // that none of them reaches the next run). A wait that ended without the
+  // run stopping (the program is quitting) stops it and sets Abort.
+  void CaptureWith(const CaptureStruct& capture);
+  // Dispatches every message now waiting; false when it met WM_QUIT (posted
+  // again for the loop further out).
+  bool PumpWaitingMessages();
+  // Stores an aperture of the whole frame (no shape, no automatic aperture)
+  // and returns the one it replaced.
+  ApertureStruct StoreWholeFrameAperture();
+  // A minimised results window is shown maximised.
+  void ShowResultsWindow();
   // Uniform 0..n-1 of the demo generator (0 for n <= 0).
   int Random(int n);
   // The registry's demo shape: "Gauss" when there is none, an empty text when
@@ -136,6 +176,9 @@ class TCapture : public TEventHandler {
   bool VideoInput = false;                                // the camera's video sync is present
   bool isGainRunning = false;                             // a gain generation shows its progress window
   std::unique_ptr<morvane::StatusOpServices> GainStatus;  // that window, while it exists
+  CaptureStruct AutoCalCapture{};                         // the capture settings of the black-level search
+  bool Abort = false;                                     // the calibration is to end (Start/Stop, quit)
+  bool inSequence = false;                                // a gain generation or a calibration runs
 
   // Demo mode: the tick count of the last demo header (set at a run's start),
   // and the generator of the synthetic spots, re-seeded by every Start/Stop.

@@ -185,10 +185,13 @@ class PassFailServices {
   virtual void PassFailProc(int stage) = 0;
 };
 
-// The results window (registration only).
+// The results window.
 class ResultsServices {
  public:
   virtual ~ResultsServices() = default;
+  // The window (shown maximised again when a sequence finds it minimised);
+  // null before it exists.
+  virtual HWND GetHandle() const { return nullptr; }
 };
 
 // Unit names and factors; owned by the configuration object.

@@ -79,6 +79,8 @@ inline constexpr UINT kVideoSync = 0x3404;      // lParam: non-zero while the ca
 // buffer), or a block run ended (lParam 0); the MDI client passes it on as
 // kBufferFilled.
 inline constexpr UINT kConsoleFrame = 0x3410;
+// A gain-frame generation finished (made a gain frame or not).
+inline constexpr UINT kGainGenerated = 0x3411;
 // A run timed by the logging settings ended.
 inline constexpr UINT kLoggingRunEnded = 0x3412;
 // Hand-back signals the capture object raises itself.
@@ -86,6 +88,8 @@ inline constexpr UINT kFrameDataLogged = 0x3413;
 inline constexpr UINT kResultsLogged = 0x3414;
 // A run ended by the statistics settings.
 inline constexpr UINT kStatisticsRunEnded = 0x3417;
+// A baseline calibration succeeded.
+inline constexpr UINT kBaselineCalibrated = 0x3418;
 
 // The run commands: the menu's Start/Stop toggles; the capture object posts
 // the other two to the MDI client as WM_COMMAND when a run starts or stops,
@@ -93,6 +97,16 @@ inline constexpr UINT kStatisticsRunEnded = 0x3417;
 inline constexpr UINT CM_RUNSTOP = 10400;
 inline constexpr UINT CM_RUNSTARTED = 10401;
 inline constexpr UINT CM_RUNSTOPPED = 10402;
+// The Start/Stop item's texts (string resources) while stopped and while a
+// calibration runs.
+inline constexpr UINT kStartText = 10450;
+inline constexpr UINT kStopText = 10451;
+
+// The gain frame with its progress window, the same without one (outside
+// programs), and the baseline calibration of the factory menu.
+inline constexpr UINT CM_FILEGENERATEGAIN = 10010;
+inline constexpr UINT CM_FILEGENERATEGAINREMOTE = 10011;
+inline constexpr UINT CM_AUTOCALIBRATE = 10403;
 
 // The MDI client's timer that it hands to the capture object (timed runs).
 inline constexpr UINT_PTR kCaptureTimer = 2;

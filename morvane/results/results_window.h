@@ -51,6 +51,7 @@ class TResults : public TMDIChild, public morvane::ResultRows, public morvane::R
   // active beam window and the M2 plot leave in the MDI client.
   TWindowAttr GetMaxSizeAndPosition();
   LPCSTR GetClassName() override { return "Results"; }
+  HWND GetHandle() const override { return TMDIChild::GetHandle(); }
   void GetWindowClass(WNDCLASS& windowClass) override;
   void Paint(TDC& dc, bool erase, TRect& rect) override;
   void SetupWindow() override;

@@ -85,6 +85,8 @@ class FakeResultsWindow : public TEventHandler, public morvane::ResultsServices 
  public:
   explicit FakeResultsWindow(HWND client) : client_(client) {}
   LRESULT CcResults(WPARAM, LPARAM stage);
+  HWND GetHandle() const override { return window; }
+  HWND window = nullptr;       // the window it stands for, when a test gives one
   std::vector<LPARAM> stages;  // every stage that came
   int shown = 0;
   bool hold = false;

@@ -58,6 +58,18 @@ class TestCapture : public TCapture {
     }
     return result;
   }
+  void MakeNewHeader(int buffer, ZEVHeader* header) override {
+    TCapture::MakeNewHeader(buffer, header);
+    if (isCapture) blacks.push_back(int{header->Capture.CameraBlack[0]});
+  }
+  // With `pump_time`, the waits of the gain generation and the calibration
+  // move the virtual clock as the test's pumps do (WaitMessage would wait for
+  // ever for a timer of this thread); a run that does not stop in time fails
+  // the test.
+  void WaitRunning() override {
+    if (!pump_time) return TCapture::WaitRunning();
+    if (!testing_kit::PumpUntil([this] { return !isCapture; }, 60000)) ADD_FAILURE() << "the run waited for goes on";
+  }
   LRESULT CcDisplayDone(WPARAM id, LPARAM lp) override {
     const LRESULT result = TCapture::CcDisplayDone(id, lp);
     signals.push_back(Signal{static_cast<UINT>(id), result, BufferUse[0]});
@@ -74,10 +86,14 @@ class TestCapture : public TCapture {
   std::int32_t capture_interval() const { return CaptureInterval; }
   std::int32_t current_frame() const { return CurrentFrame; }
   void set_demo_clock(std::uint32_t ms) { demo_clock_ = ms; }
+  bool aborted() const { return Abort; }
+
+  bool pump_time = false;
 
   std::vector<int> processed;      // buffers taken down the road while running
   std::vector<bool> back_at_once;  // each one's buffer was out of work when the road returned
   std::vector<Signal> signals;     // every hand-back signal
+  std::vector<int> blacks;         // the black level of every capture, from its header
 };
 
 // What a test builds: a camera of 12 bits on a board with 16-bit buffers,
