@@ -84,7 +84,7 @@ class MotorTest : public ::testing::Test {
   // thread of this process does in answer to what the test did (a watcher
   // posting, a serial peer reading). Real time, bounded.
   template <class Done>
-  static bool Await(Done done, std::chrono::seconds limit = std::chrono::seconds(20)) {
+  static bool Await(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     const auto give_up = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > give_up) return false;

@@ -35,8 +35,13 @@ class UsbControllerTest : public MotorTest {
   void AwaitMoveEnd() {
     while (motor().Moving(MotorAxis::kX)) bench_.time().Advance(50);
     const int before = MoveEnds();
-    bench_.time().Advance(TMotorController1::kWatchEveryMs);
-    ASSERT_TRUE(Await([&] { return MoveEnds() > before; }));
+    // The watcher may still be asking when the clock moves, and then starts
+    // its next wait from the new time: move it a look at a time.
+    for (int looks = 0; looks < 20 && MoveEnds() == before; ++looks) {
+      bench_.time().Advance(TMotorController1::kWatchEveryMs);
+      Await([&] { return MoveEnds() > before; }, std::chrono::milliseconds(500));
+    }
+    ASSERT_GT(MoveEnds(), before);
   }
 };
 
