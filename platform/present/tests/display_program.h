@@ -1,15 +1,19 @@
-// What the programs that the display test runs (present_demo, ui_gallery)
-// share: loading the display libraries for good, and draining the queue.
+// What the programs that the display tests run (present_demo, ui_gallery,
+// please_wait_gallery) share: loading the display libraries for good, finding
+// a window on the display, and draining the queue.
 #pragma once
 
+#include <SDL2/SDL.h>
 #include <dlfcn.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <thread>
 
+#include "platform/gdi/cp1252.h"
 #include "platform/win/message_queue.h"
 
 namespace present_test {
@@ -39,6 +43,17 @@ inline std::filesystem::path StartPhotographing(int argc, char** argv, const cha
   }
   std::filesystem::create_directories(out);
   return out;
+}
+
+// The SDL window that shows the layer's window of this (code page 1252)
+// title; null when none does.
+inline SDL_Window* SdlWindowTitled(const char* title) {
+  const std::string wanted = gdi::Utf8OfCp1252(title);
+  for (Uint32 id = 1; id < 64; ++id) {
+    SDL_Window* window = SDL_GetWindowFromID(id);
+    if (window && SDL_GetWindowTitle(window) == wanted) return window;
+  }
+  return nullptr;
 }
 
 // Dispatches what is waiting now; false when it met WM_QUIT.
