@@ -29,7 +29,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -243,19 +242,6 @@ void RunSecondThread(std::atomic<HWND>* made) {
   DestroyWindow(second);
 }
 
-// Has the window's thread do `action`, and waits for it (10 s at most).
-bool OnItsThread(HWND hwnd, const std::function<bool()>& action) {
-  std::atomic<int> result{-1};
-  if (!winlayer::RunOnThread(GetWindowThreadProcessId(hwnd, nullptr), [&] { result = action() ? 1 : 0; })) {
-    return false;
-  }
-  for (int i = 0; i < 1000 && result < 0; ++i) {
-    present_test::Drain();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return result == 1;
-}
-
 // Drags the caption by (30, 20): pushed in one go, as a quick user would.
 void PushCaptionDrag(Uint32 window_id) {
   SDL_Event e{};
@@ -327,8 +313,8 @@ int main(int argc, char** argv) {
     if (SDL_Window* window = present_test::SdlWindowTitled("Second")) PushSecondInput(SDL_GetWindowID(window), 50, 40);
     present_test::Settle();
     if (!present::ScreenshotShown(*presenter, second, out / "second.png")) return 5;
-    if (!OnItsThread(second, [&] { return present::Screenshot(second, out / "second_layer.png"); })) return 6;
-    OnItsThread(second, [&] { return ShowWindow(second, SW_HIDE) != FALSE; });
+    if (!present_test::OnWindowThread(second, [&] { return present::Screenshot(second, out / "second_layer.png"); })) return 6;
+    present_test::OnWindowThread(second, [&] { return ShowWindow(second, SW_HIDE) != FALSE; });
     present_test::Settle();
     if (!presenter->ReadBack(second)) std::ofstream(out / "second-hidden") << "gone\n";
     PostThreadMessage(second_thread, WM_QUIT, 0, 0);
