@@ -58,8 +58,10 @@ class Presenter {
   virtual PresenterKind kind() const = 0;
 
   // What the user sees of a top-level window, brought up to date first: read
-  // back from the display for SDL, the window surface for headless. Null for an
-  // unknown window, and with SDL for a window that is not shown.
+  // back from the display for SDL (a window of another thread as that thread
+  // last copied it), the window surface for headless (call it then on the
+  // window's own thread, as Screenshot). Null for an unknown window, and with
+  // SDL for a window that is not shown.
   virtual std::shared_ptr<gdi::Surface32> ReadBack(HWND hwnd) = 0;
 };
 

@@ -77,9 +77,13 @@ void WindowCopies::RunRefresh(HWND top) {
 }
 
 void WindowCopies::NoteDamage(HWND top, const RECT& area) {
+  bool kept;
+  {
+    std::lock_guard lock(mutex_);
+    kept = copies_.count(top) > 0;
+  }
   // Read on the thread that drew, which is done with the area now.
-  std::shared_ptr<gdi::Surface32> surface;
-  if (IsForeign(top)) surface = gdi::WindowSurface(top);
+  std::shared_ptr<gdi::Surface32> surface = kept ? gdi::WindowSurface(top) : nullptr;
   {
     std::lock_guard lock(mutex_);
     if (surface && copies_.count(top)) {

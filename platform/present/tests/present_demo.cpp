@@ -313,7 +313,8 @@ int main(int argc, char** argv) {
     if (SDL_Window* window = present_test::SdlWindowTitled("Second")) PushSecondInput(SDL_GetWindowID(window), 50, 40);
     present_test::Settle();
     if (!present::ScreenshotShown(*presenter, second, out / "second.png")) return 5;
-    if (!present_test::OnWindowThread(second, [&] { return present::Screenshot(second, out / "second_layer.png"); })) return 6;
+    if (!present_test::OnWindowThread(second, [&] { return present::Screenshot(second, out / "second_layer.png"); }))
+      return 6;
     present_test::OnWindowThread(second, [&] { return ShowWindow(second, SW_HIDE) != FALSE; });
     present_test::Settle();
     if (!presenter->ReadBack(second)) std::ofstream(out / "second-hidden") << "gone\n";
