@@ -5,7 +5,8 @@
 //   headless (the default, and all tests): windows live only in their backing
 //     surfaces (gdi::WindowSurface); nothing is shown, no input comes;
 //   SDL2 (when a display is there): one borderless SDL window per visible
-//     top-level window of the GUI thread, showing the whole window surface
+//     top-level window of the process, whatever thread made it (a dialog
+//     kept up by a thread of its own too), showing the whole window surface
 //     (frame and caption are the layer's own), kept at the window's place,
 //     size and title; damage-driven blits; mouse and keyboard become
 //     WM_MOUSEMOVE, WM_xBUTTONDOWN/UP/DBLCLK, WM_MOUSEWHEEL, WM_NC* (after
@@ -22,6 +23,13 @@
 // events into posted messages. Drawing (a released window DC) and window
 // changes request a pump too. The watcher sleeps until the pump has read the
 // connection, so it never spins.
+//
+// A window of another thread stays that thread's: its input (posted by that
+// thread's focus and capture), moves, focus and frames are handed to it
+// (winlayer::RunOnThread) and done at its next look at its queue; it copies
+// what it draws for the GUI thread, which never reads its surface, and never
+// waits for it. A thread that does not pump its queue shows what it had
+// copied last.
 //
 // Start it on the GUI thread before (or after) making windows:
 //
@@ -50,20 +58,25 @@ class Presenter {
   virtual PresenterKind kind() const = 0;
 
   // What the user sees of a top-level window, brought up to date first: read
-  // back from the display for SDL, the window surface for headless. Null for an
-  // unknown window, and with SDL for a window that is not shown.
+  // back from the display for SDL (a window of another thread as that thread
+  // last copied it), the window surface for headless (call it then on the
+  // window's own thread, as Screenshot). Null for an unknown window, and with
+  // SDL for a window that is not shown.
   virtual std::shared_ptr<gdi::Surface32> ReadBack(HWND hwnd) = 0;
 };
 
-// Starts the presenter of the calling thread, which becomes the GUI thread:
-// only its windows are shown. SDL falls back to headless (saying so on
+// Starts the presenter on the calling thread, which becomes the GUI thread:
+// it runs the display, and shows the windows of every thread. Stop it when no
+// other thread changes windows any more. SDL falls back to headless (saying so on
 // stderr) when no display can be opened. One presenter at a time; it stops
 // when destroyed.
 std::unique_ptr<Presenter> StartPresenter(PresenterKind kind);
 
 // Writes a top-level window (the one `hwnd` belongs to) as PNG from its
-// surface, after painting the frames that need it. False with the last-error
-// code set when there is no such window or the file cannot be written.
+// surface, after painting the frames that need it. Call it on the window's
+// own thread (the surface is that thread's to draw). False with the
+// last-error code set when there is no such window or the file cannot be
+// written.
 [[nodiscard]] bool Screenshot(HWND hwnd, const std::filesystem::path& path);
 
 // Writes what the presenter shows of the window (Presenter::ReadBack) as PNG.

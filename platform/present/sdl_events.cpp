@@ -94,6 +94,23 @@ POINT ScreenPoint(const ShownWindow& shown, Sint32 x, Sint32 y) {
 
 }  // namespace
 
+Uint32 InputWindowOf(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      return event.button.windowID;
+    case SDL_MOUSEWHEEL:
+      return event.wheel.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return event.key.windowID;
+    default:
+      return 0;
+  }
+}
+
 bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint32 window_id)>& lookup,
                    winlayer::InputRouter& router) {
   switch (event.type) {

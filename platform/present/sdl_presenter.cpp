@@ -1,6 +1,9 @@
 // The SDL2 presenter: one borderless SDL window per visible top-level window
-// of the GUI thread, showing the window's surface; input routed back as
-// messages. Everything SDL is done on the GUI thread, inside Pump.
+// of the process, showing the window's surface; input routed back as
+// messages. Everything SDL is done on the GUI thread, inside Pump. What acts
+// on a window of another thread (input, moves, focus, painting its frames)
+// is handed to that thread (winlayer::RunOnThread), and its pixels come
+// through the copy that thread keeps (window_copies.h).
 #include "platform/present/internal/sdl_presenter.h"
 
 #include <SDL2/SDL.h>
@@ -8,7 +11,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -18,6 +23,7 @@
 #include "platform/gdi/window_dc.h"
 #include "platform/present/internal/display_watcher.h"
 #include "platform/present/internal/sdl_events.h"
+#include "platform/present/internal/window_copies.h"
 #include "platform/present/internal/window_tree.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/cursor_position.h"
@@ -25,6 +31,7 @@
 #include "platform/win/keyboard_state.h"
 #include "platform/win/post.h"
 #include "platform/win/pump_hook.h"
+#include "platform/win/rect.h"
 #include "platform/win/thread.h"
 #include "platform/win/window.h"
 #include "platform/win/window_observer.h"
@@ -33,12 +40,6 @@
 
 namespace present::internal {
 namespace {
-
-RECT Union(const RECT& a, const RECT& b) {
-  if (a.right <= a.left || a.bottom <= a.top) return b;
-  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom)};
-}
 
 // The connection's file descriptor, -1 when SDL does not talk to an X server.
 int DisplayConnection(SDL_Window* window) {
@@ -63,11 +64,15 @@ struct Shown {
   RECT applied{};  // the rectangle SDL was last told or reported
   std::string title;
   bool minimized = false;
+  bool foreign = false;  // a window of another thread: shown from its copy
 };
 
 class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer::PumpHook {
  public:
-  SdlPresenter() : gui_thread_(GetCurrentThreadId()), watcher_(gui_thread_) {}
+  SdlPresenter()
+      : gui_thread_(GetCurrentThreadId()),
+        watcher_(gui_thread_),
+        copies_(std::make_shared<WindowCopies>(gui_thread_)) {}
 
   bool Open() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -93,11 +98,13 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     gdi::InstallWindowDrawing();
     winlayer::SetPumpHook(this);
     winlayer::AddWindowObserver(this);
-    gdi::SetWindowDamageListener([this](HWND top, const RECT& area) { NoteDamage(top, area); });
-    winlayer::SetPointerWarpListener([this](POINT p) {
-      if (GetCurrentThreadId() != gui_thread_) return;
+    // Both may be called on any thread, and after the presenter is gone by
+    // one that took them just before: they hold only the copies.
+    gdi::SetWindowDamageListener([copies = copies_](HWND top, const RECT& area) { copies->NoteDamage(top, area); });
+    winlayer::SetPointerWarpListener([copies = copies_](POINT p) {
+      if (GetCurrentThreadId() != copies->gui_thread()) return copies->AskWarp(p);
       SDL_WarpMouseGlobal(p.x, p.y);
-      winlayer::RequestPump(gui_thread_);
+      winlayer::RequestPump(copies->gui_thread());
     });
     opened_ = true;
     // A user sees the windows now: message boxes are real windows.
@@ -155,6 +162,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
       return;
     }
     pumping_ = true;
+    if (const std::optional<POINT> warp = copies_->TakeWarp()) SDL_WarpMouseGlobal(warp->x, warp->y);
     Sync();
     Blit();
     ReadEvents();
@@ -163,15 +171,27 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     if (std::exchange(missed_, false)) winlayer::RequestPump(gui_thread_);
   }
 
-  void OnWindowChange(HWND, winlayer::WindowChange) override { winlayer::RequestPump(gui_thread_); }
-
- private:
-  void NoteDamage(HWND top, const RECT& area) {
-    {
-      std::lock_guard lock(damage_mutex_);
-      damage_[top] = Union(damage_[top], area);
+  // On the thread that made the change. The frames of a window of another
+  // thread are painted by that thread, asked here.
+  void OnWindowChange(HWND hwnd, winlayer::WindowChange change) override {
+    if (change != winlayer::WindowChange::kDestroyed && change != winlayer::WindowChange::kMoved &&
+        change != winlayer::WindowChange::kHidden) {
+      const HWND top = TopLevelWindowOf(hwnd);
+      if (top && copies_->IsForeign(top)) copies_->Refresh(top, false);
     }
     winlayer::RequestPump(gui_thread_);
+  }
+
+ private:
+  // Does `action` on the thread of the window: now on this one, else handed
+  // to that thread.
+  void OnWindowThread(HWND hwnd, std::function<void()> action) {
+    const DWORD owner = GetWindowThreadProcessId(hwnd, nullptr);
+    if (owner == 0 || owner == gui_thread_) {
+      action();
+    } else {
+      winlayer::RunOnThread(owner, std::move(action));
+    }
   }
 
   void Close(Shown& shown) {
@@ -185,6 +205,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
   }
 
   bool OpenWindow(HWND hwnd, const RECT& rect, Shown& shown) {
+    shown.foreign = copies_->IsForeign(hwnd);
     const int width = std::max<int>(rect.right - rect.left, 1);
     const int height = std::max<int>(rect.bottom - rect.top, 1);
     shown.window = SDL_CreateWindow("", rect.left, rect.top, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
@@ -196,14 +217,16 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     shown.applied = rect;
     by_id_[SDL_GetWindowID(shown.window)] = hwnd;
     if (!watcher_.started()) watcher_.Start(DisplayConnection(shown.window));
+    if (shown.foreign) copies_->Keep(hwnd);
     return true;
   }
 
   // Brings the SDL windows in step with the visible top-level windows.
   void Sync() {
-    const std::vector<HWND> visible = VisibleTopLevelWindows(gui_thread_);
+    const std::vector<HWND> visible = VisibleTopLevelWindows();
     for (auto it = shown_.begin(); it != shown_.end();) {
       if (std::find(visible.begin(), visible.end(), it->first) == visible.end()) {
+        if (it->second.foreign) copies_->Forget(it->first);
         Close(it->second);
         it = shown_.erase(it);
       } else {
@@ -219,6 +242,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
       if (fresh) {
         if (!OpenWindow(hwnd, rect, shown)) {
           std::fprintf(stderr, "presenter: cannot show a window (%s)\n", SDL_GetError());
+          if (shown.foreign) copies_->Forget(hwnd);
           Close(shown);
           shown_.erase(it);
           continue;
@@ -241,6 +265,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
           SDL_SetWindowSize(shown.window, std::max<int>(rect.right - rect.left, 1),
                             std::max<int>(rect.bottom - rect.top, 1));
           full_damage_.push_back(hwnd);
+          if (shown.foreign) copies_->Refresh(hwnd, true);
         }
         shown.applied = rect;
       }
@@ -254,46 +279,42 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     }
   }
 
-  // Paints pending frames, then copies the damaged parts of the surfaces to
+  // Paints pending frames of this thread's windows, then copies the damaged
+  // parts of the surfaces (or of the copies, for other threads' windows) to
   // the display.
   void Blit() {
-    std::unordered_map<HWND, RECT> damage;
-    {
-      std::lock_guard lock(damage_mutex_);
-      damage.swap(damage_);
-    }
+    std::unordered_map<HWND, RECT> damage = copies_->TakeDamage();
     for (HWND hwnd : full_damage_) damage[hwnd] = RECT{0, 0, 1 << 20, 1 << 20};
     full_damage_.clear();
     for (auto& [hwnd, shown] : shown_) {
-      if (shown.minimized) continue;
+      if (shown.minimized || shown.foreign) continue;
       gdi::PaintFrames(hwnd);  // its WM_NCPAINT reports damage on its own
     }
-    {
-      std::lock_guard lock(damage_mutex_);
-      for (auto& [hwnd, area] : damage_) damage[hwnd] = Union(damage[hwnd], area);
-      damage_.clear();
-    }
+    for (auto& [hwnd, area] : copies_->TakeDamage()) UnionRect(&damage[hwnd], &damage[hwnd], &area);
     for (auto& [hwnd, area] : damage) {
       auto it = shown_.find(hwnd);
       if (it == shown_.end() || it->second.minimized) continue;
-      BlitWindow(hwnd, it->second, area);
+      Shown& shown = it->second;
+      if (shown.foreign) {
+        copies_->WithCopy(hwnd, [&](const gdi::Surface32& copy) { BlitWindow(shown, copy, area); });
+      } else if (std::shared_ptr<gdi::Surface32> surface = gdi::WindowSurface(hwnd)) {
+        BlitWindow(shown, *surface, area);
+      }
     }
   }
 
-  void BlitWindow(HWND hwnd, Shown& shown, const RECT& area) {
-    std::shared_ptr<gdi::Surface32> surface = gdi::WindowSurface(hwnd);
-    if (!surface) return;
-    if (!shown.texture || shown.texture_width != surface->width() || shown.texture_height != surface->height()) {
+  void BlitWindow(Shown& shown, const gdi::Surface32& surface, const RECT& area) {
+    if (!shown.texture || shown.texture_width != surface.width() || shown.texture_height != surface.height()) {
       if (shown.texture) SDL_DestroyTexture(shown.texture);
       shown.texture = SDL_CreateTexture(shown.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                        surface->width(), surface->height());
+                                        surface.width(), surface.height());
       if (!shown.texture) return;
       SDL_SetTextureBlendMode(shown.texture, SDL_BLENDMODE_NONE);
-      shown.texture_width = surface->width();
-      shown.texture_height = surface->height();
-      UpdateTexture(shown, *surface, RECT{0, 0, surface->width(), surface->height()});
+      shown.texture_width = surface.width();
+      shown.texture_height = surface.height();
+      UpdateTexture(shown, surface, RECT{0, 0, surface.width(), surface.height()});
     } else {
-      UpdateTexture(shown, *surface, area);
+      UpdateTexture(shown, surface, area);
     }
     SDL_RenderCopy(shown.renderer, shown.texture, nullptr, nullptr);
     SDL_RenderPresent(shown.renderer);
@@ -323,14 +344,22 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
         WindowEvent(event.window);
         continue;
       }
-      if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-        // Modifiers pressed while another program had the keyboard.
-        const SDL_Keymod mods = SDL_GetModState();
-        winlayer::SetKeyDown(VK_SHIFT, (mods & KMOD_SHIFT) != 0);
-        winlayer::SetKeyDown(VK_CONTROL, (mods & KMOD_CTRL) != 0);
-      }
-      RouteSdlInput(
-          event, [this](Uint32 id) { return Lookup(id); }, router_);
+      const ShownWindow target = Lookup(InputWindowOf(event));
+      if (!target.hwnd) continue;
+      // Modifiers pressed while another program had the keyboard.
+      const bool mouse =
+          event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
+      const SDL_Keymod mods = SDL_GetModState();
+      // Routed by the focus and capture of the window's own thread.
+      OnWindowThread(target.hwnd, [event, target, mouse, mods] {
+        if (mouse) {
+          winlayer::SetKeyDown(VK_SHIFT, (mods & KMOD_SHIFT) != 0);
+          winlayer::SetKeyDown(VK_CONTROL, (mods & KMOD_CTRL) != 0);
+        }
+        winlayer::InputRouter router;
+        RouteSdlInput(
+            event, [target](Uint32) { return target; }, router);
+      });
     }
   }
 
@@ -346,7 +375,9 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
         if (shown.minimized || (event.data1 == shown.applied.left && event.data2 == shown.applied.top)) break;
         shown.applied = RECT{event.data1, event.data2, event.data1 + (shown.applied.right - shown.applied.left),
                              event.data2 + (shown.applied.bottom - shown.applied.top)};
-        SetWindowPos(target.hwnd, nullptr, event.data1, event.data2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        OnWindowThread(target.hwnd, [hwnd = target.hwnd, x = event.data1, y = event.data2] {
+          SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        });
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         if (shown.minimized || (event.data1 == shown.applied.right - shown.applied.left &&
@@ -355,7 +386,9 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
         }
         shown.applied.right = shown.applied.left + event.data1;
         shown.applied.bottom = shown.applied.top + event.data2;
-        SetWindowPos(target.hwnd, nullptr, 0, 0, event.data1, event.data2, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        OnWindowThread(target.hwnd, [hwnd = target.hwnd, cx = event.data1, cy = event.data2] {
+          SetWindowPos(hwnd, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        });
         break;
       case SDL_WINDOWEVENT_EXPOSED:
         full_damage_.push_back(target.hwnd);
@@ -363,19 +396,21 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
         break;
       case SDL_WINDOWEVENT_MINIMIZED:
         shown.minimized = true;
-        if (!IsIconic(target.hwnd)) ShowWindow(target.hwnd, SW_SHOWMINNOACTIVE);
+        OnWindowThread(target.hwnd, [hwnd = target.hwnd] {
+          if (!IsIconic(hwnd)) ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+        });
         break;
       case SDL_WINDOWEVENT_RESTORED:
         if (shown.minimized && IsIconic(target.hwnd)) {
           shown.minimized = false;
-          ShowWindow(target.hwnd, SW_RESTORE);
+          OnWindowThread(target.hwnd, [hwnd = target.hwnd] { ShowWindow(hwnd, SW_RESTORE); });
         }
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-        router_.FocusGained(target.hwnd);
+        OnWindowThread(target.hwnd, [hwnd = target.hwnd] { winlayer::InputRouter().FocusGained(hwnd); });
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
-        router_.FocusLost(target.hwnd);
+        OnWindowThread(target.hwnd, [hwnd = target.hwnd] { winlayer::InputRouter().FocusLost(hwnd); });
         break;
       default:
         break;
@@ -384,15 +419,13 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
 
   const DWORD gui_thread_;
   DisplayWatcher watcher_;
-  winlayer::InputRouter router_;
+  const std::shared_ptr<WindowCopies> copies_;
   bool opened_ = false;
   bool pumping_ = false;
   bool missed_ = false;
   std::unordered_map<HWND, Shown> shown_;
   std::unordered_map<Uint32, HWND> by_id_;
   std::vector<HWND> full_damage_;
-  std::mutex damage_mutex_;
-  std::unordered_map<HWND, RECT> damage_;  // under damage_mutex_: drawing may happen on any thread
 };
 
 }  // namespace

@@ -21,10 +21,9 @@ HWND TopLevelWindowOf(HWND hwnd) {
   return hwnd;
 }
 
-std::vector<HWND> VisibleTopLevelWindows(DWORD thread_id) {
+std::vector<HWND> VisibleTopLevelWindows() {
   std::vector<HWND> windows;
-  EnumThreadWindows(
-      thread_id,
+  EnumWindows(
       [](HWND hwnd, LPARAM list) {
         if (IsWindowVisible(hwnd)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
         return TRUE;

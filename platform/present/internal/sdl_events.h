@@ -1,6 +1,7 @@
 // Display events from SDL to the input router: virtual keys of SDL keys and
 // the routing of one SDL event. Pure translation; the SDL presenter calls it
-// for each event it reads, and tests call it with events they build.
+// for each event it reads, on the thread of the window the event is for, and
+// tests call it with events they build.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -23,6 +24,9 @@ struct ShownWindow {
   HWND hwnd = nullptr;
   POINT corner{0, 0};
 };
+
+// The SDL window a mouse, wheel or key event is for; 0 for any other event.
+Uint32 InputWindowOf(const SDL_Event& event);
 
 // Routes a mouse, wheel or key event of an SDL window that `lookup` knows;
 // returns false for any other event (window events are the presenter's own).

@@ -10,7 +10,8 @@ namespace present::internal {
 // The top-level window above `hwnd` (itself when it is one); null when unknown.
 HWND TopLevelWindowOf(HWND hwnd);
 
-// The visible top-level windows of a thread, top of the z-order first.
-std::vector<HWND> VisibleTopLevelWindows(DWORD thread_id);
+// The visible top-level windows of the process, whatever their thread, top
+// of the z-order first.
+std::vector<HWND> VisibleTopLevelWindows();
 
 }  // namespace present::internal

@@ -1,16 +1,25 @@
-// What the programs that the display test runs (present_demo, ui_gallery)
-// share: loading the display libraries for good, and draining the queue.
+// What the programs that the display tests run (present_demo, ui_gallery,
+// please_wait_gallery) share: loading the display libraries for good, finding
+// a window on the display, and draining the queue.
 #pragma once
 
+#include <SDL2/SDL.h>
 #include <dlfcn.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 
+#include "platform/gdi/cp1252.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/pump_hook.h"
+#include "platform/win/window.h"
 
 namespace present_test {
 
@@ -41,6 +50,17 @@ inline std::filesystem::path StartPhotographing(int argc, char** argv, const cha
   return out;
 }
 
+// The SDL window that shows the layer's window of this (code page 1252)
+// title; null when none does.
+inline SDL_Window* SdlWindowTitled(const char* title) {
+  const std::string wanted = gdi::Utf8OfCp1252(title);
+  for (Uint32 id = 1; id < 64; ++id) {
+    SDL_Window* window = SDL_GetWindowFromID(id);
+    if (window && SDL_GetWindowTitle(window) == wanted) return window;
+  }
+  return nullptr;
+}
+
 // Dispatches what is waiting now; false when it met WM_QUIT.
 inline bool Drain() {
   MSG msg;
@@ -59,6 +79,22 @@ inline void Settle(bool display = true) {
     Drain();
     if (display) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+// Has the thread of `hwnd` do `action` (what only that thread may do: read
+// its window's surface, show or hide it), draining this thread's queue while
+// it waits, 10 s at most; the action's answer, false when it did not run.
+inline bool OnWindowThread(HWND hwnd, const std::function<bool()>& action) {
+  auto result = std::make_shared<std::atomic<int>>(-1);
+  if (!winlayer::RunOnThread(GetWindowThreadProcessId(hwnd, nullptr),
+                             [result, action] { *result = action() ? 1 : 0; })) {
+    return false;
+  }
+  for (int i = 0; i < 1000 && *result < 0; ++i) {
+    Drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return *result == 1;
 }
 
 }  // namespace present_test

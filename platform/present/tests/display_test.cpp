@@ -121,13 +121,16 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
     EXPECT_EQ(root->At(800, 550), 0u);
   }
 
-  // The second window: shown as a white client area in a black border, then gone.
-  present_test::Image second;
+  // The second window, made and pumped by a thread of its own: shown as a
+  // white client area in a black border, as its thread drew it, then gone.
+  present_test::Image second, second_layer;
   ASSERT_TRUE(present_test::ReadPng(out / "second.png", second));
+  ASSERT_TRUE(present_test::ReadPng(out / "second_layer.png", second_layer));
   EXPECT_EQ(second.width, 200);
   EXPECT_EQ(second.height, 100);
   EXPECT_EQ(second.At(0, 0), 0u);
   EXPECT_EQ(second.At(100, 50), 0xFFFFFFu);
+  EXPECT_TRUE(second.pixels == second_layer.pixels) << "the display shows other pixels than the window surface";
   EXPECT_TRUE(std::filesystem::exists(out / "second-hidden"));
 
   // A click at (60, 80) of the SDL window is (56, 57) in the client area.
@@ -142,9 +145,17 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
            "WM_CHAR 102 1 9\n",                   // 'f'
            "WM_KEYUP 70 1 -16375\n",              // 0xC009: released, was down
            "moved 70 50 shown at 70 50\n",        // dragged by the caption from (40, 30)
+           // The second window's input, taken by its own thread: a click at
+           // (50, 40) is (49, 39) inside its border (the right button still
+           // down); the key gives its character there.
+           "second WM_LBUTTONDOWN 3 49 39 on its thread\n",
+           "second WM_LBUTTONUP 2 49 39 on its thread\n",
+           "second WM_KEYDOWN 70 1 9 on its thread\n",
+           "second WM_CHAR 102 1 9 on its thread\n",
        }) {
     EXPECT_NE(messages.find(line), std::string::npos) << line << "in:\n" << messages;
   }
+  EXPECT_EQ(messages.find("on another thread"), std::string::npos) << messages;
 }
 
 // The user-interface layer's sample dialog (every kind of control), a frame

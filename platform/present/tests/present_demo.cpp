@@ -9,9 +9,13 @@
 //   --input                      with --out and a display: also pushes
 //                                synthetic mouse and key events through SDL and
 //                                writes the messages they became to
-//                                DIR/messages.txt, shows and hides a second
-//                                window (DIR/second.png while shown,
-//                                DIR/second-hidden when it is gone from the
+//                                DIR/messages.txt, shows a second window made
+//                                and pumped by a thread of its own, clicks it
+//                                and presses a key in it ("second" lines in
+//                                DIR/messages.txt), photographs it
+//                                (DIR/second.png as shown, DIR/second_layer.png
+//                                its surface, taken by its thread) and hides
+//                                it (DIR/second-hidden when it is gone from the
 //                                display), drags the demo window by its caption
 //                                ("moved" in DIR/messages.txt), and moves and
 //                                sizes it to (100, 80, 380 x 280), all before
@@ -20,6 +24,7 @@
 // The display test runs it under Xvfb.
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +34,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gdi/cp1252.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/present/presenter.h"
 #include "platform/present/tests/display_program.h"
@@ -45,6 +49,10 @@ constexpr int kLinesY = 50;
 constexpr int kEllipse[4] = {300, 60, 380, 120};
 
 std::ofstream* message_log = nullptr;
+// The second window's thread, and what its messages were (written by that
+// thread only, read once it has ended).
+std::atomic<DWORD> second_thread{0};
+std::string second_log;
 
 const char* NameOf(UINT message) {
   switch (message) {
@@ -137,10 +145,14 @@ void Paint(HWND hwnd) {
 }
 
 LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message_log) {
-    if (const char* name = NameOf(message)) {
-      *message_log << name << ' ' << wParam << ' ' << GET_X_LPARAM(lParam) << ' ' << GET_Y_LPARAM(lParam) << '\n';
-    }
+  const char* name = NameOf(message);
+  if (name && GetWindowThreadProcessId(hwnd, nullptr) == second_thread) {
+    const bool own = GetCurrentThreadId() == second_thread;
+    second_log += "second " + std::string(name) + ' ' + std::to_string(wParam) + ' ' +
+                  std::to_string(GET_X_LPARAM(lParam)) + ' ' + std::to_string(GET_Y_LPARAM(lParam)) +
+                  (own ? " on its thread\n" : " on another thread\n");
+  } else if (name && message_log) {
+    *message_log << name << ' ' << wParam << ' ' << GET_X_LPARAM(lParam) << ' ' << GET_Y_LPARAM(lParam) << '\n';
   }
   switch (message) {
     case WM_PAINT:
@@ -154,13 +166,7 @@ LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-SDL_Window* ShownWindow() {
-  for (Uint32 id = 1; id < 64; ++id) {
-    SDL_Window* window = SDL_GetWindowFromID(id);
-    if (window && std::string(SDL_GetWindowTitle(window)) == gdi::Utf8OfCp1252(kTitle)) return window;
-  }
-  return nullptr;
-}
+SDL_Window* ShownWindow() { return present_test::SdlWindowTitled(kTitle); }
 
 void Push(SDL_Event event) {
   SDL_PushEvent(&event);
@@ -203,6 +209,37 @@ void PushInput(Uint32 window_id, int x, int y) {
   e.key.type = e.type = SDL_KEYUP;
   e.key.state = SDL_RELEASED;
   Push(e);
+}
+
+// A click and the F key in the second window.
+void PushSecondInput(Uint32 window_id, int x, int y) {
+  SDL_Event e{};
+  e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, x, y};
+  Push(e);
+  e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONUP, 0, window_id, 0, SDL_BUTTON_LEFT, SDL_RELEASED, 1, 0, x, y};
+  Push(e);
+  e = SDL_Event{};
+  e.key.type = e.type = SDL_KEYDOWN;
+  e.key.windowID = window_id;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.scancode = SDL_SCANCODE_F;
+  e.key.keysym.sym = SDLK_f;
+  Push(e);
+}
+
+// The second window on a thread of its own, which pumps its queue until
+// WM_QUIT; its window is gone when the thread ends.
+void RunSecondThread(std::atomic<HWND>* made) {
+  HWND second = CreateWindow("PresenterDemo", "Second", WS_POPUP | WS_BORDER | WS_VISIBLE, 700, 500, 200, 100, nullptr,
+                             nullptr, nullptr, nullptr);
+  second_thread = GetCurrentThreadId();
+  made->store(second);
+  MSG msg;
+  while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  DestroyWindow(second);
 }
 
 // Drags the caption by (30, 20): pushed in one go, as a quick user would.
@@ -268,14 +305,22 @@ int main(int argc, char** argv) {
     if (SDL_Window* window = ShownWindow()) SDL_GetWindowPosition(window, &sdl_x, &sdl_y);
     log << "moved " << rect.left << ' ' << rect.top << " shown at " << sdl_x << ' ' << sdl_y << '\n';
 
-    HWND second = CreateWindow("PresenterDemo", "Second", WS_POPUP | WS_BORDER | WS_VISIBLE, 700, 500, 200, 100,
-                               nullptr, nullptr, nullptr, nullptr);
+    std::atomic<HWND> made{nullptr};
+    std::thread second_loop(RunSecondThread, &made);
+    while (!made) std::this_thread::yield();
+    const HWND second = made;
+    present_test::Settle();
+    if (SDL_Window* window = present_test::SdlWindowTitled("Second")) PushSecondInput(SDL_GetWindowID(window), 50, 40);
     present_test::Settle();
     if (!present::ScreenshotShown(*presenter, second, out / "second.png")) return 5;
-    ShowWindow(second, SW_HIDE);
+    if (!present_test::OnWindowThread(second, [&] { return present::Screenshot(second, out / "second_layer.png"); }))
+      return 6;
+    present_test::OnWindowThread(second, [&] { return ShowWindow(second, SW_HIDE) != FALSE; });
     present_test::Settle();
     if (!presenter->ReadBack(second)) std::ofstream(out / "second-hidden") << "gone\n";
-    DestroyWindow(second);
+    PostThreadMessage(second_thread, WM_QUIT, 0, 0);
+    second_loop.join();
+    log << second_log;
     MoveWindow(hwnd, 100, 80, 380, 280, TRUE);
     present_test::Settle();
   }

@@ -127,10 +127,33 @@ void ThreadQueue::RequestPump() {
   Wake();
 }
 
+bool ThreadQueue::PushTask(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return false;
+    tasks_.emplace_back(tasks_end_++, std::move(task));
+  }
+  Wake();
+  return true;
+}
+
+std::uint64_t ThreadQueue::TasksEnd() {
+  std::lock_guard lock(mutex_);
+  return tasks_end_;
+}
+
+std::function<void()> ThreadQueue::TakeTaskBefore(std::uint64_t end) {
+  std::lock_guard lock(mutex_);
+  if (tasks_.empty() || tasks_.front().first >= end) return {};
+  std::function<void()> task = std::move(tasks_.front().second);
+  tasks_.pop_front();
+  return task;
+}
+
 bool ThreadQueue::HasInput(std::uint64_t now_ms) {
   if (pump_hook && pump_requested_.load(std::memory_order_acquire)) return true;
   std::lock_guard lock(mutex_);
-  if (!sent_.empty() || !posted_.empty() || quit_) return true;
+  if (!sent_.empty() || !posted_.empty() || quit_ || !tasks_.empty()) return true;
   return std::any_of(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.due_ms <= now_ms; });
 }
 
@@ -208,10 +231,12 @@ bool ThreadQueue::HasPaintWindows() {
 
 void ThreadQueue::Close() {
   std::deque<std::shared_ptr<SentMessage>> waiting;
+  std::deque<std::pair<std::uint64_t, std::function<void()>>> dropped;  // let go unlocked: a task may hold anything
   {
     std::lock_guard lock(mutex_);
     closed_ = true;
     waiting.swap(sent_);
+    dropped.swap(tasks_);
     posted_.clear();
     timers_.clear();
     paint_.clear();

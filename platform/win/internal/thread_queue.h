@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/win/internal/parker.h"
@@ -116,6 +117,14 @@ class ThreadQueue {
   // Owning thread: whether a request was waiting (it is consumed).
   bool TakePumpRequest() { return pump_requested_.exchange(false, std::memory_order_acq_rel); }
 
+  // Any thread: a task for the owning thread (RunOnThread); wakes it. False
+  // once the thread has ended.
+  bool PushTask(std::function<void()> task);
+  // Owning thread: where the tasks handed so far end, and the first task
+  // handed before `end` (empty when none waits).
+  std::uint64_t TasksEnd();
+  std::function<void()> TakeTaskBefore(std::uint64_t end);
+
   // The thread ends: refuse further posts and sends, answer waiting senders 0.
   void Close();
 
@@ -134,10 +143,13 @@ class ThreadQueue {
   std::vector<Timer> timers_;
   UINT_PTR next_thread_timer_id_ = 1;
   std::vector<HWND> paint_;
+  std::deque<std::pair<std::uint64_t, std::function<void()>>> tasks_;  // by the order handed
+  std::uint64_t tasks_end_ = 0;
   std::atomic<bool> pump_requested_{false};
 };
 
-// Runs the thread's pump hook when a pump was requested (pump_hook.h).
+// Runs the tasks handed to the thread, then its pump hook when a pump was
+// requested (pump_hook.h).
 void RunPumpHook(ThreadQueue& queue);
 
 // Whether the queue has something for GetMessage (paint included).

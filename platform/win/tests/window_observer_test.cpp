@@ -1,8 +1,11 @@
-// Window observers and the pump hook.
+// Window observers, the pump hook and tasks run on a window's thread.
 #include "platform/win/window_observer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -103,6 +106,74 @@ TEST(PumpHook, ARequestFromAnotherThreadWakesGetMessageAndRunsThePumpOnce) {
   EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));  // the request was used up
   EXPECT_EQ(hook.pumps, 1);
   winlayer::SetPumpHook(nullptr);
+}
+
+// Another thread hands the GUI thread tasks while it sleeps in GetMessage:
+// they run there, in order, at its next look; one handed by a task waits for
+// the look after, and a look inside a task runs those waiting behind it.
+TEST(RunOnThread, TasksRunInOrderOnTheThreadThatLooksAtItsQueue) {
+  const DWORD gui = GetCurrentThreadId();
+  MSG msg{};
+  PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread has a queue now
+  std::string order;
+  std::vector<DWORD> ran_on;
+  auto note = [&](char c) {
+    order += c;
+    ran_on.push_back(GetCurrentThreadId());
+  };
+  std::thread source([&] {
+    EXPECT_TRUE(winlayer::RunOnThread(gui, [&] {
+      note('a');
+      MSG nested;
+      PeekMessage(&nested, nullptr, 0, 0, PM_NOREMOVE);  // runs 'b' inside 'a'
+      note('A');
+    }));
+    EXPECT_TRUE(winlayer::RunOnThread(gui, [&] {
+      note('b');
+      EXPECT_TRUE(winlayer::RunOnThread(gui, [&] { note('c'); }));
+    }));
+    EXPECT_TRUE(PostThreadMessage(gui, WM_USER, 0, 0));
+  });
+  source.join();
+  ASSERT_EQ(GetMessage(&msg, nullptr, 0, 0), TRUE);
+  EXPECT_EQ(msg.message, WM_USER);
+  EXPECT_EQ(order, "abA");  // 'c' came while this look ran: it waits
+  EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(order, "abAc");
+  for (DWORD thread : ran_on) EXPECT_EQ(thread, gui);
+}
+
+// A task handed to a thread that sleeps in WaitMessage wakes it; the tasks of
+// a thread that ends are dropped unrun (what they hold is let go), and none
+// can be handed to it afterwards.
+TEST(RunOnThread, WakesWaitMessageAndIsDroppedWhenTheThreadEnds) {
+  const DWORD gui = GetCurrentThreadId();
+  MSG msg;
+  PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  bool woke = false;
+  std::thread source([gui, &woke] { EXPECT_TRUE(winlayer::RunOnThread(gui, [&woke] { woke = true; })); });
+  EXPECT_EQ(WaitMessage(), TRUE);
+  source.join();
+  EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_TRUE(woke);
+
+  auto held = std::make_shared<int>(0);
+  std::atomic<DWORD> worker_id{0};
+  std::atomic<bool> handed{false};
+  bool ran = false;
+  std::thread worker([&] {
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread has a queue now
+    worker_id = GetCurrentThreadId();
+    while (!handed) std::this_thread::yield();
+  });
+  while (worker_id == 0) std::this_thread::yield();
+  EXPECT_TRUE(winlayer::RunOnThread(worker_id, [&ran, held] { ran = true; }));
+  handed = true;
+  worker.join();
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_FALSE(winlayer::RunOnThread(worker_id, [] {}));
 }
 
 }  // namespace

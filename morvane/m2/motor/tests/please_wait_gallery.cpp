@@ -1,9 +1,15 @@
 // The please-wait dialog on a display, photographed for the display test
 // (please_wait_display_test.cpp): the search dialog as the motors open it on
 // the GUI thread, then the dialog in its own thread as an initialisation
-// shows it, which is then cancelled as a user would. Writes search.png,
-// search_shown.png (what the display shows of it) and please_wait.png into
-// --out, and last a file "ready" naming the presenter and what Cancel did.
+// shows it, which is then cancelled as a user would, by a click on the
+// display. Writes into --out search.png, search_shown.png (what the display
+// shows of it), please_wait.png (the dialog's surface, taken by its own
+// thread) and please_wait_shown.png; then "dialog-up" with the dialog's
+// screen rectangle, and waits (30 s at most) for a file "go" while the test
+// grabs the X server's screen; last a file "ready" naming the presenter and
+// what Cancel did.
+#include <SDL2/SDL.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -17,8 +23,11 @@
 #include "platform/present/tests/display_program.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
+#include "platform/win/pump_hook.h"
 #include "platform/win/send.h"
+#include "platform/win/thread.h"
 #include "platform/win/window.h"
+#include "platform/win/window_position.h"
 
 namespace {
 
@@ -28,6 +37,36 @@ void Check(bool ok, const char* what) {
   if (!ok) {
     std::fprintf(stderr, "please_wait_gallery: %s failed\n", what);
     failed = true;
+  }
+}
+
+// Presses and releases the left button over the dialog's Cancel button, on
+// the dialog's window on the display.
+void ClickCancel(HWND dialog) {
+  SDL_Window* shown = present_test::SdlWindowTitled("Move To Calibration Point...");
+  Check(shown != nullptr, "finding the dialog on the display");
+  if (!shown) return;
+  RECT window{}, button{};
+  GetWindowRect(dialog, &window);
+  GetWindowRect(GetDlgItem(dialog, IDCANCEL), &button);
+  const int x = (button.left + button.right) / 2 - window.left;
+  const int y = (button.top + button.bottom) / 2 - window.top;
+  const Uint32 id = SDL_GetWindowID(shown);
+  for (const bool down : {true, false}) {
+    SDL_Event event{};
+    event.button = SDL_MouseButtonEvent{down ? Uint32{SDL_MOUSEBUTTONDOWN} : Uint32{SDL_MOUSEBUTTONUP},
+                                        0,
+                                        id,
+                                        0,
+                                        SDL_BUTTON_LEFT,
+                                        down ? Uint8{SDL_PRESSED} : Uint8{SDL_RELEASED},
+                                        1,
+                                        0,
+                                        x,
+                                        y};
+    SDL_PushEvent(&event);
+    winlayer::RequestPump(GetCurrentThreadId());
+    present_test::Drain();
   }
 }
 
@@ -68,8 +107,24 @@ int main(int argc, char** argv) {
     wait->SetCaption("Move To Calibration Point...");
     wait->SetMessage("Initializing Translation Table.\n\nPlease Wait.");
     present_test::Settle(sdl);
-    Check(present::Screenshot(wait->dialog(), out / "please_wait.png"), "the please-wait dialog's screenshot");
-    SendMessage(GetDlgItem(wait->dialog(), IDCANCEL), BM_CLICK, 0, 0);
+    const HWND dialog = wait->dialog();
+    Check(present_test::OnWindowThread(dialog, [&] { return present::Screenshot(dialog, out / "please_wait.png"); }),
+          "the please-wait dialog's screenshot");
+    if (sdl) {
+      Check(present::ScreenshotShown(*presenter, dialog, out / "please_wait_shown.png"),
+            "the please-wait dialog as shown");
+      RECT rect{};
+      GetWindowRect(dialog, &rect);
+      std::ofstream(out / "dialog-up") << rect.left << ' ' << rect.top << ' ' << rect.right << ' ' << rect.bottom
+                                       << '\n';
+      for (int i = 0; i < 3000 && !std::filesystem::exists(out / "go"); ++i) {
+        present_test::Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      ClickCancel(dialog);
+    } else {
+      SendMessage(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    }
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (wait->dialog() && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
     cancelled = param.CancelFlag && !wait->dialog();
