@@ -14,8 +14,9 @@
 
 class TFloatingFrame : public TFrameWindow {
  public:
-  TFloatingFrame(TWindow* parent, const char* title = nullptr, TWindow* clientWnd = nullptr, bool shrinkToClient = false,
-                 int captionHeight = 0, bool popupPalette = false, TModule* module = nullptr);
+  TFloatingFrame(TWindow* parent, const char* title = nullptr, TWindow* clientWnd = nullptr,
+                 bool shrinkToClient = false, int captionHeight = 0, bool popupPalette = false,
+                 TModule* module = nullptr);
 
   int GetCaptionHeight() const { return CaptionHeight; }
 

@@ -18,13 +18,8 @@ constexpr ui::DialogItem kAppendOverItems[] = {
     {kOverwriteButton, WC_BUTTON, "Overwrite", BS_PUSHBUTTON | WS_TABSTOP, 70, 42, 50, 14},
     {kNoButton, WC_BUTTON, "No", BS_PUSHBUTTON | WS_TABSTOP, 130, 42, 50, 14},
 };
-constexpr ui::DialogTemplate kAppendOverDialog{"File Exists - Append or Overwrite?",
-                                               kQuestionStyle | DS_CENTER,
-                                               0,
-                                               0,
-                                               190,
-                                               64,
-                                               kAppendOverItems};
+constexpr ui::DialogTemplate kAppendOverDialog{
+    "File Exists - Append or Overwrite?", kQuestionStyle | DS_CENTER, 0, 0, 190, 64, kAppendOverItems};
 
 constexpr ui::DialogItem kOverWriteItems[] = {
     {-1, WC_STATIC, "The file already exists.", SS_LEFT, 10, 10, 210, 9},
@@ -34,13 +29,8 @@ constexpr ui::DialogItem kOverWriteItems[] = {
     {kNoButton, WC_BUTTON, "No", BS_PUSHBUTTON | WS_TABSTOP, 118, 42, 50, 14},
     {IDCANCEL, WC_BUTTON, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 172, 42, 50, 14},
 };
-constexpr ui::DialogTemplate kOverWriteDialog{"this caption is replaced by the file name",
-                                              kQuestionStyle | DS_CENTER,
-                                              0,
-                                              0,
-                                              232,
-                                              64,
-                                              kOverWriteItems};
+constexpr ui::DialogTemplate kOverWriteDialog{
+    "this caption is replaced by the file name", kQuestionStyle | DS_CENTER, 0, 0, 232, 64, kOverWriteItems};
 
 }  // namespace
 

@@ -220,8 +220,8 @@ TTimeEdit::TTimeEdit(TWindow* parent, int resourceId, int spinId, UINT textLimit
   Focus = focus;
 }
 
-TTimeEdit::TTimeEdit(TWindow* parent, const char* text, int id, int spinId, int x, int y, int w, int h,
-                     UINT textLimit, bool smallFont, bool focus, bool multiline, TModule* module)
+TTimeEdit::TTimeEdit(TWindow* parent, const char* text, int id, int spinId, int x, int y, int w, int h, UINT textLimit,
+                     bool smallFont, bool focus, bool multiline, TModule* module)
     : TTEdit(parent, id, text, x, y, w, h, textLimit, multiline, module) {
   SpinID = spinId;
   SmallFont = smallFont;

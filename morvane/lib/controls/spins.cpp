@@ -142,7 +142,8 @@ void TIntSpin::EvVScroll(UINT scrollCode, UINT position, HWND control) {
       EndClick(*buddy);
     } else {
       SetPos(1);
-      if (const HWND parent = GetParentH()) ::SendMessage(parent, morvane::kFieldEnter, static_cast<WPARAM>(GetId()), 0);
+      if (const HWND parent = GetParentH())
+        ::SendMessage(parent, morvane::kFieldEnter, static_cast<WPARAM>(GetId()), 0);
     }
   }
   TSpin::EvVScroll(scrollCode, position, control);

@@ -127,7 +127,9 @@ void TTEdit::EvRButtonDown(UINT, TPoint& point) {
     range = dc.GetTextExtent(RangeText);
     caption = dc.GetTextExtent(kRangeCaption);
   }
-  const int w = std::max(range.cx, caption.cx);
+  // The caption also holds the small close box.
+  constexpr int kCloseBoxRoom = 24;
+  const int w = std::max<int>(range.cx, caption.cx + kCloseBoxRoom);
   auto* text = new TStatic(nullptr, 0, RangeText, 0, 0, w, range.cy);
   text->Attr.Style = (text->Attr.Style & ~SS_RIGHT) | SS_CENTER;
   Client = text;

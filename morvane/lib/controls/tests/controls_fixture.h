@@ -42,7 +42,8 @@ class Bar : public testing::Test {
   std::vector<std::pair<UINT, WPARAM>> Notices(const testing_kit::MessageRecorder& recorder) const {
     std::vector<std::pair<UINT, WPARAM>> notices;
     for (const auto& m : recorder.For(bar_->GetHandle()))
-      if (m.message == morvane::kFieldEnter || m.message == morvane::kFieldTab) notices.emplace_back(m.message, m.wParam);
+      if (m.message == morvane::kFieldEnter || m.message == morvane::kFieldTab)
+        notices.emplace_back(m.message, m.wParam);
     return notices;
   }
 

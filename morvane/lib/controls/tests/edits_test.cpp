@@ -130,9 +130,11 @@ TEST_F(Edits, EnterAndTabAnnounceTheFieldToAControlBar) {
   testing_kit::PumpWaiting();
   testing_kit::Press(VK_RETURN);
   testing_kit::PumpWaiting();
-  const std::vector<Notice> expected{
-      {morvane::kFieldEnter, 101}, {morvane::kFieldEnter, 101}, {morvane::kFieldTab, 102},
-      {morvane::kFieldTab, 102},   {morvane::kFieldEnter, 102}};
+  const std::vector<Notice> expected{{morvane::kFieldEnter, 101},
+                                     {morvane::kFieldEnter, 101},
+                                     {morvane::kFieldTab, 102},
+                                     {morvane::kFieldTab, 102},
+                                     {morvane::kFieldEnter, 102}};
   EXPECT_EQ(Notices(recorder), expected);
   ASSERT_EQ(boxes_.shown().size(), 1u);
   EXPECT_EQ(boxes_.shown()[0].text, "Value is not in the range 1 to 10.");

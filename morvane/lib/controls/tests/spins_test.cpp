@@ -61,10 +61,9 @@ TEST_F(Spins, AnIntegerSpinTakesItsGridTowardZeroAndWraps) {
     bool up;
     int to;
   } kCases[] = {
-      {edit, spin, 7, true, 10},   {edit, spin, 7, false, 5},      {edit, spin, 5, false, 0},
-      {edit, spin, -7, true, 0},   {edit, spin, -7, false, -12},   {edit, spin, 100, true, 100},
-      {edit, spin, -100, false, -100},
-      {wrapped, wrap, 20, true, 0}, {wrapped, wrap, 0, false, 20},
+      {edit, spin, 7, true, 10},       {edit, spin, 7, false, 5},    {edit, spin, 5, false, 0},
+      {edit, spin, -7, true, 0},       {edit, spin, -7, false, -12}, {edit, spin, 100, true, 100},
+      {edit, spin, -100, false, -100}, {wrapped, wrap, 20, true, 0}, {wrapped, wrap, 0, false, 20},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.from) + (c.up ? " up" : " down"));
@@ -90,7 +89,8 @@ TEST_F(Spins, TheEndOfAClickAnnouncesTheValueOnce) {
   Click(*spin, true, false);
   testing_kit::PumpWaiting();
   EXPECT_TRUE(Notices(recorder).empty()) << "not on each step";
-  ::SendMessage(bar_->GetHandle(), WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 1), reinterpret_cast<LPARAM>(spin->GetHandle()));
+  ::SendMessage(bar_->GetHandle(), WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 1),
+                reinterpret_cast<LPARAM>(spin->GetHandle()));
   testing_kit::PumpWaiting();
   EXPECT_EQ(edit->GetValue(), 5);
   const std::vector<std::pair<UINT, WPARAM>> once{{morvane::kFieldEnter, 101}};

@@ -16,15 +16,32 @@ TEST(Validators, AcceptTheirRangesBothEndsIncluded) {
     const char* text;
     bool valid;
   } kCases[] = {
-      {&dbl, "1", true},       {&dbl, "5", true},          {&dbl, "5.0e0", true},  {&dbl, "5.0001", false},
-      {&dbl, "0.99", false},   {&dbl, "2e-1", false},      {&dbl, "4E0", true},    {&dbl, "", false},
-      {&dbl, "1,5", false},    {&dbl, "inf", false},       {&dbl, "1e999", false},  // beyond every double
+      {&dbl, "1", true},
+      {&dbl, "5", true},
+      {&dbl, "5.0e0", true},
+      {&dbl, "5.0001", false},
+      {&dbl, "0.99", false},
+      {&dbl, "2e-1", false},
+      {&dbl, "4E0", true},
+      {&dbl, "", false},
+      {&dbl, "1,5", false},
+      {&dbl, "inf", false},
+      {&dbl, "1e999", false},    // beyond every double
       {&around_zero, "", true},  // empty reads 0
       {&around_zero, "2e-1", true},
-      {&whole, "-5", true},    {&whole, "40", true},       {&whole, "41", false},  {&whole, "4x", false},
-      {&time, "1:00:00", true}, {&time, "60:00", true},    {&time, "1:00:01", false}, {&time, "90", true},
-      {&time, "1:30", true},   {&time, "0:90", true},      {&time, "1:2:3:4", false},  // 1:2 hours
-      {&time, "1 30", false},  {&time, "-1", false},
+      {&whole, "-5", true},
+      {&whole, "40", true},
+      {&whole, "41", false},
+      {&whole, "4x", false},
+      {&time, "1:00:00", true},
+      {&time, "60:00", true},
+      {&time, "1:00:01", false},
+      {&time, "90", true},
+      {&time, "1:30", true},
+      {&time, "0:90", true},
+      {&time, "1:2:3:4", false},  // 1:2 hours
+      {&time, "1 30", false},
+      {&time, "-1", false},
       {&time, "00000000000000:1", false},  // longer than the 15 characters of a time field
       // A count past 32 bits does not wrap round into the range.
       {&time, "1193046:28:16", false},
