@@ -34,7 +34,8 @@ TEST(Display, TheFieldsAndTheQuestionsArePhotographed) {
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   EXPECT_EQ(*status, 0) << testing_kit::ReadBytes(logs / "log");
   EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << testing_kit::ReadBytes(logs / "log");
-  for (const char* picture : {"fields.png", "range.png", "append_over.png", "overwrite_question.png", "overwrite.png"}) {
+  for (const char* picture :
+       {"fields.png", "range.png", "append_over.png", "overwrite_question.png", "overwrite.png"}) {
     SCOPED_TRACE(picture);
     EXPECT_GT(std::filesystem::file_size(out / picture), 100u);
   }
