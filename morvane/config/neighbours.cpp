@@ -52,7 +52,11 @@ std::unique_ptr<VxDCallServices> MakeVxDCall(TConfig* config, HWND window) {
 std::unique_ptr<ModalDialogServices> MakeDialog(const DialogRequest& request) {
   const DialogMaker& maker = Installed().make_dialog;
   if (maker) return maker(request);
-  return std::make_unique<UnavailableDialog>(request.resource);
+  return MakeUnavailableDialog(request.resource);
+}
+
+std::unique_ptr<ModalDialogServices> MakeUnavailableDialog(int resource) {
+  return std::make_unique<UnavailableDialog>(resource);
 }
 
 std::unique_ptr<StatusOpServices> MakeStatusOp(const StatusOpRequest& request) {

@@ -130,6 +130,8 @@ class ScopedNeighbours {
 std::unique_ptr<UnitsServices> MakeUnits(TConfig* config);
 std::unique_ptr<VxDCallServices> MakeVxDCall(TConfig* config, HWND window);
 std::unique_ptr<ModalDialogServices> MakeDialog(const DialogRequest& request);
+// What MakeDialog gives without a maker: a dialog that is not available.
+std::unique_ptr<ModalDialogServices> MakeUnavailableDialog(int resource);
 // A shown progress window; never null.
 std::unique_ptr<StatusOpServices> MakeStatusOp(const StatusOpRequest& request);
 

@@ -112,6 +112,9 @@ inline constexpr UINT CM_AUTOCALIBRATE = 10403;
 inline constexpr UINT_PTR kCaptureTimer = 2;
 // Enter in an edit field of a bar (wParam: the field's id).
 inline constexpr UINT kFieldEnter = 0x2C01;
+// Tab in an edit field whose validator accepts the text (wParam: the field's
+// id); no window of the program handles it.
+inline constexpr UINT kFieldTab = 0x2C02;
 // An arrow or number-pad key (lParam: the key and the Ctrl and Shift flags).
 inline constexpr UINT kVirtualKey = 0x1470;
 // What's-This help switched on.

@@ -27,19 +27,6 @@ const winlayer::StringResource kStatusBarStrings[11] = {
     {kWheelBField, "ND Wheel B\nND WheelB"},
 };
 
-FieldSizes MeasureFieldSizes() {
-  HDC dc = ::GetDC(nullptr);
-  HFONT font = CreateFontA(-10, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
-  HGDIOBJ old = SelectObject(dc, font);
-  SIZE whole{}, decimal{};
-  GetTextExtentPoint32A(dc, "-444444444", 10, &whole);
-  GetTextExtentPoint32A(dc, "-4.444e+444", 11, &decimal);
-  SelectObject(dc, old);
-  DeleteObject(font);
-  ::ReleaseDC(nullptr, dc);
-  return FieldSizes{whole.cx + 16, 24, decimal.cx + 16, 24};
-}
-
 namespace {
 
 constexpr COLORREF kLampColours[3] = {RGB(255, 0, 0), RGB(192, 192, 192), RGB(0, 255, 0)};
@@ -49,57 +36,51 @@ int LampIndex(int state) { return state < 0 ? 0 : (state == 0 ? 1 : 2); }
 
 }  // namespace morvane
 
-using morvane::FieldKind;
-using morvane::TStatusField;
-using morvane::TStatusSpin;
-
 DEFINE_RESPONSE_TABLE1(TBottomStatusBar, TStatusBar)
 EV_MESSAGE(morvane::kVirtualKey, CcVirtualKey), EV_MESSAGE(morvane::kCameraChanged, CcUpdateConfig),
     EV_MESSAGE(morvane::kCameraSpecialChanged, CcUpdateConfig), EV_MESSAGE(morvane::kCaptureChanged, CcUpdateConfig),
     EV_MESSAGE(morvane::kComputationsChanged, CcUpdateConfig), EV_MESSAGE(morvane::kDisplayChanged, CcUpdateConfig),
     EV_MESSAGE(morvane::kContextHelpOn, EvReturn), EV_MESSAGE(morvane::kFieldEnter, EvReturn),
     EV_UDN_DELTAPOS(morvane::kXCursorSpin, EvSpin), EV_UDN_DELTAPOS(morvane::kYCursorSpin, EvSpin),
-    EV_UDN_DELTAPOS(morvane::kFrameSpin, EvSpin), EV_WM_VSCROLL, EV_WM_LBUTTONDOWN, EV_WM_PARENTNOTIFY, EV_WM_CTLCOLOR,
+    EV_UDN_DELTAPOS(morvane::kFrameSpin, EvSpin), EV_WM_LBUTTONDOWN, EV_WM_PARENTNOTIFY, EV_WM_CTLCOLOR,
     END_RESPONSE_TABLE;
 
 TBottomStatusBar::TBottomStatusBar(TWindow* parent, TGadget::TBorderStyle borderStyle, UINT modeIndicators, TFont* font,
                                    TModule* module)
     : TStatusBar(parent, borderStyle, modeIndicators, font != nullptr ? font : new TGadgetWindowFont(10), module),
-      Sizes(morvane::MeasureFieldSizes()) {
+      Sizes(morvane::MeasureEditSizes()) {
   SmallFont = new TFont("MS Sans Serif", -10, 0, 0, 0, 700);
   for (int i = 0; i < 3; ++i) lamp_brushes_[i] = CreateSolidBrush(morvane::kLampColours[i]);
   EnableTooltip(true);
-  const int dbl_h = Sizes.dbl_height, int_h = Sizes.int_height;
+  const int dbl_w = Sizes.DblEditSize.cx, dbl_h = Sizes.DblEditSize.cy;
+  const int int_w = Sizes.IntEditSize.cx, int_h = Sizes.IntEditSize.cy;
   AutoCalibrate = MakeStatic(morvane::kAutoCalibrateLamp, "B~", 18, 18, WS_BORDER | SS_CENTER);
   ReferenceSubtract = MakeStatic(morvane::kReferenceLamp, "R--", 18, 18, WS_BORDER | SS_CENTER);
   GainCorrect = MakeStatic(morvane::kGainLamp, "G=", 18, 18, WS_BORDER | SS_CENTER);
   XPos = MakeStatic(-1, "X", 40, dbl_h, SS_RIGHT);
-  XCursorPos = MakeField(morvane::kXCursorField, FieldKind::kDecimal, Sizes.dbl_width, dbl_h, 16, true);
-  XCursorPos->SetRange(0.0, 1.0);
-  XCursorSpin = new TStatusSpin(this, morvane::kXCursorSpin, 1.0, 1.0, 4.0, XCursorPos, false);
-  XCursorSpin->SetHeight(dbl_h);
+  XCursorPos = MakeDblField(morvane::kXCursorField, morvane::kXCursorSpin, dbl_w, true);
+  XCursorPos->SetValidator(new TDoubleValidator(0.0, 1.0));
+  XCursorSpin = new TDblSpin(this, morvane::kXCursorSpin, 1.0, 1.0, 4.0, XCursorPos, false);
   Append(*XCursorSpin);
   YPos = MakeStatic(-1, "Y", 16, dbl_h, SS_RIGHT);
-  YCursorPos = MakeField(morvane::kYCursorField, FieldKind::kDecimal, Sizes.dbl_width, dbl_h, 16, true);
-  YCursorPos->SetRange(0.0, 1.0);
-  YCursorSpin = new TStatusSpin(this, morvane::kYCursorSpin, 1.0, 1.0, 4.0, YCursorPos, false);
-  YCursorSpin->SetHeight(dbl_h);
+  YCursorPos = MakeDblField(morvane::kYCursorField, morvane::kYCursorSpin, dbl_w, true);
+  YCursorPos->SetValidator(new TDoubleValidator(0.0, 1.0));
+  YCursorSpin = new TDblSpin(this, morvane::kYCursorSpin, 1.0, 1.0, 4.0, YCursorPos, false);
   Append(*YCursorSpin);
   Value = MakeStatic(-1, "I", 16, dbl_h, SS_RIGHT);
-  ValueAtCursor = MakeField(morvane::kValueField, FieldKind::kDecimal, Sizes.dbl_width * 7 / 8, dbl_h, 16, false);
+  ValueAtCursor = MakeDblField(morvane::kValueField, 0, dbl_w * 7 / 8, false);
   ValueAtCursor->Attr.Style |= WS_BORDER;
   WheelALabel = MakeStatic(-1, "A", 16, dbl_h, SS_RIGHT);
-  WheelA = MakeField(morvane::kWheelAField, FieldKind::kWhole, Sizes.int_width / 2, int_h, 2, false);
+  WheelA = MakeIntField(morvane::kWheelAField, 0, int_w / 2, 2, false);
   WheelBLabel = MakeStatic(-1, "B", 16, dbl_h, SS_RIGHT);
-  WheelB = MakeField(morvane::kWheelBField, FieldKind::kWhole, Sizes.int_width / 2, int_h, 2, false);
+  WheelB = MakeIntField(morvane::kWheelBField, 0, int_w / 2, 2, false);
   Frame = MakeStatic(-1, "Frame ", 48, int_h, SS_RIGHT);
-  FrameNumber = MakeField(morvane::kFrameField, FieldKind::kWhole, Sizes.int_width * 3 / 4, int_h, 8, true);
-  FrameNumber->SetRange(1, 1);
-  FrameNumberSpin = new TStatusSpin(this, morvane::kFrameSpin, 1, 1, 1, FrameNumber, true);
-  FrameNumberSpin->SetHeight(int_h);
+  FrameNumber = MakeIntField(morvane::kFrameField, morvane::kFrameSpin, int_w * 3 / 4, 8, true);
+  FrameNumber->SetValidator(new TIntValidator(1, 1));
+  FrameNumberSpin = new TIntSpin(this, morvane::kFrameSpin, 1, 1, 1, FrameNumber, true);
   Append(*FrameNumberSpin);
   Rate = MakeStatic(-1, "Rate ", 48, int_h, SS_RIGHT);
-  CaptureRate = MakeField(morvane::kRateField, FieldKind::kWhole, Sizes.int_width, int_h, 8, false);
+  CaptureRate = MakeIntField(morvane::kRateField, 0, int_w, 8, false);
 }
 
 TBottomStatusBar::~TBottomStatusBar() {
@@ -115,8 +96,14 @@ TStatic* TBottomStatusBar::MakeStatic(int id, const char* text, int w, int h, DW
   return field;
 }
 
-TStatusField* TBottomStatusBar::MakeField(int id, FieldKind kind, int w, int h, UINT limit, bool focus) {
-  auto* field = new TStatusField(this, id, kind, w, h, limit, focus);
+TIntEdit* TBottomStatusBar::MakeIntField(int id, int spinId, int w, UINT limit, bool focus) {
+  auto* field = new TIntEdit(this, "", id, spinId, 0, 0, w, Sizes.IntEditSize.cy, limit, true, focus);
+  Append(*field);
+  return field;
+}
+
+TDblEdit* TBottomStatusBar::MakeDblField(int id, int spinId, int w, bool focus) {
+  auto* field = new TDblEdit(this, "", id, spinId, 0, 0, w, Sizes.DblEditSize.cy, 16, 0, true, focus);
   Append(*field);
   return field;
 }
@@ -171,7 +158,7 @@ void TBottomStatusBar::Repaint(TWindow* field) {
   field->UpdateWindow();
 }
 
-int TBottomStatusBar::GetCurrentFrame() { return FrameNumber->GetIntValue(); }
+int TBottomStatusBar::GetCurrentFrame() { return FrameNumber->GetValue(); }
 
 int TBottomStatusBar::SetCurrentFrame(int frame) {
   int n = frame;
@@ -198,8 +185,8 @@ void TBottomStatusBar::UpdateMaxFrames() {
     if (ClientHandle() != nullptr)
       ::PostMessage(ClientHandle(), morvane::kCurrentFrameChanged, morvane::kCurrentFrameChanged, max);
   }
+  // The field's validator and spin both.
   FrameNumber->SetMax(max);
-  FrameNumberSpin->SetMax(max);
 }
 
 void TBottomStatusBar::UpdateCaptureRate(int rate) {
@@ -215,7 +202,7 @@ void TBottomStatusBar::SetCountDown(int count, bool time, bool) {
       delete Remove(*GadgetWithId(morvane::kTimeField));
       delete LogTime;
       LogTime = nullptr;
-      CaptureRate = MakeField(morvane::kRateField, FieldKind::kWhole, Sizes.int_width, Sizes.int_height, 8, false);
+      CaptureRate = MakeIntField(morvane::kRateField, 0, Sizes.IntEditSize.cx, 8, false);
       if (GetHandle() != nullptr) CaptureRate->Create();
       Relayout();
     }
@@ -226,8 +213,8 @@ void TBottomStatusBar::SetCountDown(int count, bool time, bool) {
     delete Remove(*GadgetWithId(morvane::kRateField));
     delete CaptureRate;
     CaptureRate = nullptr;
-    LogTime = new TStatusField(this, morvane::kTimeField, FieldKind::kTime, Sizes.int_width, Sizes.int_height, 9, false,
-                               0, "000:00:00");
+    LogTime = new TTimeEdit(this, "000:00:00", morvane::kTimeField, 0, 0, 0, Sizes.IntEditSize.cx, Sizes.IntEditSize.cy,
+                            9, true, false);
     Append(*LogTime);
     if (GetHandle() != nullptr) LogTime->Create();
     Relayout();
@@ -298,7 +285,8 @@ LRESULT TBottomStatusBar::CcUpdateConfig(WPARAM message, LPARAM) {
 }
 
 void TBottomStatusBar::SetAllFocus(bool focus) {
-  for (TStatusField* field : {XCursorPos, YCursorPos, ValueAtCursor, WheelA, WheelB, FrameNumber, CaptureRate, LogTime})
+  for (TTEdit* field : std::initializer_list<TTEdit*>{XCursorPos, YCursorPos, ValueAtCursor, WheelA, WheelB,
+                                                      FrameNumber, CaptureRate, LogTime})
     if (field != nullptr) field->SetFocus(focus);
 }
 
@@ -327,6 +315,7 @@ LRESULT TBottomStatusBar::EvReturn(WPARAM id, LPARAM) {
 }
 
 bool TBottomStatusBar::EvSpin(TNmUpDown& notify) {
+  // The spin steps its field itself once its position has moved.
   const auto id = static_cast<int>(notify.hdr.idFrom);
   if (id == morvane::kFrameSpin) {
     if (!FrameNumber->GetFocusFlag()) return true;
@@ -338,27 +327,14 @@ bool TBottomStatusBar::EvSpin(TNmUpDown& notify) {
       FrameNumber->SetValue(max);
       Repaint(FrameNumber);
     }
-    FrameNumber->SetValue(FrameNumberSpin->Stepped(notify.iDelta));
-    Repaint(FrameNumber);
-    // The bar steps the field itself; the control's own position stays.
-    return true;
+    return false;
   }
-  TStatusSpin* spin = id == morvane::kXCursorSpin ? XCursorSpin : YCursorSpin;
-  if (Config == nullptr || (Config->GetRunning() && Display.Cursors != 1)) return true;
-  spin->Field()->SetValue(spin->Stepped(notify.iDelta));
-  Repaint(spin->Field());
-  if (XCursorPos->InRange(XCursorPos->GetValue()) && YCursorPos->InRange(YCursorPos->GetValue()) &&
+  if (Config == nullptr || (Config->GetRunning() && Display.Cursors != 1)) return false;
+  if (morvane::status::Within(XCursorPos->GetValue(), XCursorPos->GetMin(), XCursorPos->GetMax()) &&
+      morvane::status::Within(YCursorPos->GetValue(), YCursorPos->GetMin(), YCursorPos->GetMax()) &&
       Config->GetBeam() != nullptr)
     Config->GetBeam()->UpdateXYValue();
-  return true;
-}
-
-void TBottomStatusBar::EvVScroll(UINT code, UINT, HWND control) {
-  // When a spin's scrolling ends, its field takes an Enter.
-  if (code != SB_ENDSCROLL) return;
-  for (TStatusSpin* spin : {XCursorSpin, YCursorSpin, FrameNumberSpin})
-    if (spin->GetHandle() == control && spin->Field()->GetHandle() != nullptr)
-      spin->Field()->HandleMessage(WM_CHAR, VK_RETURN, 0);
+  return false;
 }
 
 void TBottomStatusBar::EvLButtonDown(UINT modKeys, TPoint& point) {

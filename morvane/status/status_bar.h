@@ -16,10 +16,15 @@
 //   bar->SetConfig(config, frameStore);
 #pragma once
 
+#include <cmath>
+
 #include "morvane/config/config_services.h"
 #include "morvane/lib/dblgeom.h"
 #include "morvane/records/settings_records.h"
-#include "morvane/status/status_fields.h"
+#include "morvane/lib/controls/edit_sizes.h"
+#include "morvane/lib/controls/number_edits.h"
+#include "morvane/lib/controls/spins.h"
+#include "morvane/lib/controls/validators.h"
 #include "platform/owl/gdi_objects.h"
 #include "platform/owl/static.h"
 #include "platform/owl/status_bar.h"
@@ -28,15 +33,6 @@
 class TConfig;
 
 namespace morvane {
-
-// Field sizes in pixels, measured once from the text of the widest numbers.
-struct FieldSizes {
-  int int_width;   // "-444444444" in the small bold font, plus 16
-  int int_height;  // 24
-  int dbl_width;   // "-4.444e+444", plus 16
-  int dbl_height;  // 24
-};
-FieldSizes MeasureFieldSizes();
 
 // The ids of the bar's fields.
 enum : int {
@@ -57,6 +53,14 @@ enum : int {
 };
 // What a context-help click on no field posts.
 inline constexpr UINT kNoFieldHelp = 32040;
+
+namespace status {
+
+// Whether `value` lies between the bounds of a cursor field, both included;
+// the origin can put the larger bound first.
+inline bool Within(double value, double a, double b) { return value >= std::fmin(a, b) && value <= std::fmax(a, b); }
+
+}  // namespace status
 
 // The tooltip texts of the fields; the program registers them with its texts.
 extern const winlayer::StringResource kStatusBarStrings[11];
@@ -102,26 +106,26 @@ class TBottomStatusBar : public TStatusBar, public morvane::BottomStatusBarServi
   LRESULT CcUpdateConfig(WPARAM message, LPARAM);
   LRESULT EvReturn(WPARAM id, LPARAM);
   bool EvSpin(TNmUpDown& notify);
-  void EvVScroll(UINT code, UINT pos, HWND control);
   void EvLButtonDown(UINT modKeys, TPoint& point);
   void EvParentNotify(UINT event, UINT x, UINT y);
   HBRUSH EvCtlColor(HDC dc, HWND child, UINT ctlType);
 
   // The fields, for the program's tests and pictures.
-  morvane::TStatusField* FrameNumberField() const { return FrameNumber; }
-  morvane::TStatusField* CaptureRateField() const { return CaptureRate; }
-  morvane::TStatusField* LogTimeField() const { return LogTime; }
-  morvane::TStatusField* ValueField() const { return ValueAtCursor; }
-  morvane::TStatusField* XField() const { return XCursorPos; }
-  morvane::TStatusField* YField() const { return YCursorPos; }
-  morvane::TStatusSpin* FrameSpin() const { return FrameNumberSpin; }
+  TIntEdit* FrameNumberField() const { return FrameNumber; }
+  TIntEdit* CaptureRateField() const { return CaptureRate; }
+  TTimeEdit* LogTimeField() const { return LogTime; }
+  TDblEdit* ValueField() const { return ValueAtCursor; }
+  TDblEdit* XField() const { return XCursorPos; }
+  TDblEdit* YField() const { return YCursorPos; }
+  TIntSpin* FrameSpin() const { return FrameNumberSpin; }
   // The lamp of a state: -1 off, 0 disabled, 1 on.
   int LampState(int id) const;
   TColor LampColor(int id) const;
 
  private:
   TStatic* MakeStatic(int id, const char* text, int w, int h, DWORD style);
-  morvane::TStatusField* MakeField(int id, morvane::FieldKind kind, int w, int h, UINT limit, bool focus);
+  TIntEdit* MakeIntField(int id, int spinId, int w, UINT limit, bool focus);
+  TDblEdit* MakeDblField(int id, int spinId, int w, bool focus);
   void Append(TWindow& field);
   void ShowFields(bool show);
   void Repaint(TWindow* field);
@@ -129,33 +133,33 @@ class TBottomStatusBar : public TStatusBar, public morvane::BottomStatusBarServi
   void Relayout();
   HWND ClientHandle() const;
 
-  morvane::FieldSizes Sizes;
-  morvane::TStatusField* LogTime = nullptr;
+  morvane::EditSizes Sizes;
+  TTimeEdit* LogTime = nullptr;
   TStatic* AutoCalibrate;
   TStatic* ReferenceSubtract;
   TStatic* GainCorrect;
   TStatic* XPos;
-  morvane::TStatusField* XCursorPos;
-  morvane::TStatusSpin* XCursorSpin;
+  TDblEdit* XCursorPos;
+  TDblSpin* XCursorSpin;
   TStatic* YPos;
-  morvane::TStatusField* YCursorPos;
-  morvane::TStatusSpin* YCursorSpin;
+  TDblEdit* YCursorPos;
+  TDblSpin* YCursorSpin;
   TFont* SmallFont;
   TConfig* Config = nullptr;
   morvane::FrameBufferServices* FrameBuffer = nullptr;
   CameraStruct Camera{};
   DisplayStruct Display{};
   TStatic* Rate;
-  morvane::TStatusField* CaptureRate;
+  TIntEdit* CaptureRate;
   TStatic* Value;
-  morvane::TStatusField* ValueAtCursor;
+  TDblEdit* ValueAtCursor;
   TStatic* WheelALabel;
-  morvane::TStatusField* WheelA;
+  TIntEdit* WheelA;
   TStatic* WheelBLabel;
-  morvane::TStatusField* WheelB;
+  TIntEdit* WheelB;
   TStatic* Frame;
-  morvane::TStatusField* FrameNumber;
-  morvane::TStatusSpin* FrameNumberSpin;
+  TIntEdit* FrameNumber;
+  TIntSpin* FrameNumberSpin;
 
   bool isLogCount = false;
   int lamps_[3] = {0, 0, 0};

@@ -43,11 +43,12 @@ void TBottomStatusBar::UpdateControlsXYVD() {
         header != nullptr ? header->Capture.CaptureResolution : Config->GetCapture().CaptureResolution;
     const double step = std::ldexp(1.0, resolution);
     const double h = Camera.PixelHScale, v = Camera.PixelVScale;
-    XCursorPos->SetRange(x1 * h, x2 * h);
-    XCursorSpin->SetRange(x1 * h, x2 * h);
+    // The fields' validators and spins both.
+    XCursorPos->SetMin(x1 * h);
+    XCursorPos->SetMax(x2 * h);
     XCursorSpin->SetDelta(step * h);
-    YCursorPos->SetRange(y1 * v, y2 * v);
-    YCursorSpin->SetRange(y1 * v, y2 * v);
+    YCursorPos->SetMin(y1 * v);
+    YCursorPos->SetMax(y2 * v);
     YCursorSpin->SetDelta(step * v);
 
     const POINT cursor = beam->GetCursorPosition();
@@ -104,9 +105,9 @@ void TBottomStatusBar::GetCursorPosition(TDblPoint& xy, double& value) {
 }
 
 void TBottomStatusBar::SetCursorPosition(TDblPoint xy) {
-  const auto within = [](double v, double a, double b) { return v >= std::fmin(a, b) && v <= std::fmax(a, b); };
-  if (!within(xy.x, XCursorPos->GetMin(), XCursorPos->GetMax()) ||
-      !within(xy.y, YCursorPos->GetMin(), YCursorPos->GetMax()))
+  using morvane::status::Within;
+  if (!Within(xy.x, XCursorPos->GetMin(), XCursorPos->GetMax()) ||
+      !Within(xy.y, YCursorPos->GetMin(), YCursorPos->GetMax()))
     return;
   XCursorPos->SetValue(xy.x);
   YCursorPos->SetValue(xy.y);

@@ -17,6 +17,7 @@
 #include "platform/owl/edit.h"
 #include "platform/owl/event_handler.h"
 #include "platform/owl/file_droplet.h"
+#include "platform/owl/floating_frame.h"
 #include "platform/owl/frame_window.h"
 #include "platform/owl/gadget.h"
 #include "platform/owl/gadget_window.h"

@@ -245,16 +245,32 @@ void TWindow::EvNCMouseMove(UINT, TPoint&) { DefaultProcessing(); }
 void TWindow::EvKeyDown(UINT, UINT, UINT) { DefaultProcessing(); }
 void TWindow::EvKeyUp(UINT, UINT, UINT) { DefaultProcessing(); }
 void TWindow::EvChar(UINT, UINT, UINT) { DefaultProcessing(); }
-// A scroll-bar control's message moves the control (TScrollBar), then the default.
-void TWindow::EvHScroll(UINT scrollCode, UINT thumbPos, HWND hWndCtl) {
-  if (auto* bar = dynamic_cast<TScrollBar*>(GetWindowPtr(hWndCtl)))
+// A scroll-bar control's message moves the control (TScrollBar); any other
+// control with an object of its own (an up-down control) gets the message
+// back, so its object handles its own scrolling; then the default.
+namespace {
+
+void ForwardScroll(TWindow& parent, UINT msg, UINT scrollCode, UINT thumbPos, HWND hWndCtl) {
+  TWindow* control = TWindow::GetWindowPtr(hWndCtl);
+  if (control == nullptr || control == &parent) return;
+  if (auto* bar = dynamic_cast<TScrollBar*>(control)) {
     bar->ScrollBy(scrollCode, static_cast<int>(thumbPos));
+    return;
+  }
+  if (control->GetParent() == &parent)
+    control->HandleMessage(msg, MAKEWPARAM(static_cast<WORD>(scrollCode), static_cast<WORD>(thumbPos)),
+                           reinterpret_cast<LPARAM>(hWndCtl));
+}
+
+}  // namespace
+
+void TWindow::EvHScroll(UINT scrollCode, UINT thumbPos, HWND hWndCtl) {
+  ForwardScroll(*this, WM_HSCROLL, scrollCode, thumbPos, hWndCtl);
   DefaultProcessing();
 }
 
 void TWindow::EvVScroll(UINT scrollCode, UINT thumbPos, HWND hWndCtl) {
-  if (auto* bar = dynamic_cast<TScrollBar*>(GetWindowPtr(hWndCtl)))
-    bar->ScrollBy(scrollCode, static_cast<int>(thumbPos));
+  ForwardScroll(*this, WM_VSCROLL, scrollCode, thumbPos, hWndCtl);
   DefaultProcessing();
 }
 void TWindow::EvParentNotify(UINT, UINT, UINT) { DefaultProcessing(); }

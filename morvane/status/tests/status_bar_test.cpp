@@ -112,10 +112,14 @@ TEST_F(StatusBarTest, TheFrameSpinWrapsAndSelectsWhenItsScrollingEnds) {
   bar_->SetCurrentFrame(10);
   bar_->HandleMessage(morvane::kCaptureChanged, morvane::kCaptureChanged, 0);  // range 1..10
   const HWND spin = bar_->FrameSpin()->GetHandle();
-  NMUPDOWN step{{spin, morvane::kFrameSpin, UDN_DELTAPOS}, 10, 1};
+  NMUPDOWN step{{spin, morvane::kFrameSpin, UDN_DELTAPOS}, 1, 1};
   testing_kit::MessageRecorder recorder;
-  bar_->HandleMessage(WM_NOTIFY, morvane::kFrameSpin, reinterpret_cast<LPARAM>(&step));
+  // As the up-down control reports a click on its upper arrow: the step
+  // asked, the new position, the end.
+  EXPECT_EQ(bar_->HandleMessage(WM_NOTIFY, morvane::kFrameSpin, reinterpret_cast<LPARAM>(&step)), 0);
+  bar_->HandleMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 2), reinterpret_cast<LPARAM>(spin));
   EXPECT_EQ(bar_->GetCurrentFrame(), 1);
+  EXPECT_TRUE(FrameNotices(recorder, 1, testing_kit::Delivery::kSent) == 0) << "not before the click ends";
   bar_->HandleMessage(WM_VSCROLL, SB_ENDSCROLL, reinterpret_cast<LPARAM>(spin));
   testing_kit::PumpWaiting();
   EXPECT_EQ(FrameNotices(recorder, 1, testing_kit::Delivery::kSent), 1);
@@ -126,6 +130,7 @@ TEST_F(StatusBarTest, TheFrameSpinWrapsAndSelectsWhenItsScrollingEnds) {
   config_->SetActiveBeam(&beam);
   bar_->UpdateControlsXYVD();
   EXPECT_NE(bar_->HandleMessage(WM_NOTIFY, morvane::kFrameSpin, reinterpret_cast<LPARAM>(&step)), 0);
+  bar_->HandleMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 2), reinterpret_cast<LPARAM>(spin));
   EXPECT_EQ(bar_->GetCurrentFrame(), 1);
   config_->SetActiveBeam(nullptr);
 }
@@ -136,10 +141,12 @@ TEST_F(StatusBarTest, CountDownTakesTheRateFieldsPlace) {
   bar_->SetCountDown(30, true, false);
   ASSERT_NE(bar_->LogTimeField(), nullptr);
   EXPECT_EQ(bar_->CaptureRateField(), nullptr);
-  EXPECT_EQ(bar_->LogTimeField()->GetText(), "000:00:30");
+  EXPECT_EQ(bar_->LogTimeField()->GetText(), ":30");
   EXPECT_NE(bar_->GadgetWithId(morvane::kTimeField), nullptr);
   bar_->UpdateCaptureRate(7);  // changes nothing while counting down
-  EXPECT_EQ(bar_->LogTimeField()->GetText(), "000:00:30");
+  EXPECT_EQ(bar_->LogTimeField()->GetText(), ":30");
+  bar_->SetCountDown(3723, true, false);
+  EXPECT_EQ(bar_->LogTimeField()->GetText(), "1:02:03");
   bar_->SetCountDown(-1, false, false);
   ASSERT_NE(bar_->CaptureRateField(), nullptr);
   EXPECT_EQ(bar_->LogTimeField(), nullptr);
