@@ -117,17 +117,17 @@ namespace {
 
 class ScriptedDialog : public morvane::ModalDialogServices {
  public:
-  ScriptedDialog(ScriptedDialogs::Step step, TConfig* config, std::vector<int>* answers)
+  ScriptedDialog(ScriptedSettingsDialogs::Step step, TConfig* config, std::vector<int>* answers)
       : step_(std::move(step)), config_(config), answers_(answers) {}
   int Execute() override {
     if (step_.on_execute) step_.on_execute(config_);
-    if (step_.kind == ScriptedDialogs::Step::Kind::kThrowOnExecute) throw std::runtime_error(step_.error);
+    if (step_.kind == ScriptedSettingsDialogs::Step::Kind::kThrowOnExecute) throw std::runtime_error(step_.error);
     answers_->push_back(step_.answer);
     return step_.answer;
   }
 
  private:
-  ScriptedDialogs::Step step_;
+  ScriptedSettingsDialogs::Step step_;
   TConfig* config_;
   std::vector<int>* answers_;
 };
@@ -140,12 +140,12 @@ ChangedNeighbours::ChangedNeighbours(const std::function<void(morvane::Neighbour
   previous_ = morvane::InstallNeighbours(std::move(changed));
 }
 
-ScriptedDialogs::ScriptedDialogs()
+ScriptedSettingsDialogs::ScriptedSettingsDialogs()
     : scope_([this](morvane::Neighbours& neighbours) {
         neighbours.make_dialog = [this](const morvane::DialogRequest& request) { return Make(request); };
       }) {}
 
-std::unique_ptr<morvane::ModalDialogServices> ScriptedDialogs::Make(const morvane::DialogRequest& request) {
+std::unique_ptr<morvane::ModalDialogServices> ScriptedSettingsDialogs::Make(const morvane::DialogRequest& request) {
   requests_.push_back(request);
   Step step;
   if (!steps_.empty()) {

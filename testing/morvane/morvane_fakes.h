@@ -268,7 +268,7 @@ class ChangedNeighbours {
 
 // The settings dialogs as a script: each request is recorded and answered by
 // the next step (the default step answers IDCANCEL).
-class ScriptedDialogs {
+class ScriptedSettingsDialogs {
  public:
   struct Step {
     enum class Kind { kAnswer, kNoMemory, kThrowOnExecute } kind = Kind::kAnswer;
@@ -276,9 +276,9 @@ class ScriptedDialogs {
     std::string error;                                // text of the exception thrown
     std::function<void(TConfig* config)> on_execute;  // what the dialog applies
   };
-  ScriptedDialogs();
-  ScriptedDialogs(const ScriptedDialogs&) = delete;
-  ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+  ScriptedSettingsDialogs();
+  ScriptedSettingsDialogs(const ScriptedSettingsDialogs&) = delete;
+  ScriptedSettingsDialogs& operator=(const ScriptedSettingsDialogs&) = delete;
 
   void Add(Step step) { steps_.push_back(std::move(step)); }
   const std::vector<morvane::DialogRequest>& requests() const { return requests_; }
@@ -316,7 +316,7 @@ struct RangeTables {
 // process-wide that the configuration object and its tests change: the
 // neighbours, the start-up settings and the value-range tables. While it
 // lives the units and driver-access makers hand out `units` and `vxd` (once
-// each) when set, and a settings dialog that no ScriptedDialogs answers fails
+// each) when set, and a settings dialog that no ScriptedSettingsDialogs answers fails
 // the test.
 class ScopedMorvaneState {
  public:

@@ -9,11 +9,11 @@
 namespace morvane_test {
 namespace {
 
-using Step = testing_kit::ScriptedDialogs::Step;
+using Step = testing_kit::ScriptedSettingsDialogs::Step;
 
 TEST_F(ConfigTest, CommandsRunTheirDialogsModally) {
   auto config = MakeConfig();
-  testing_kit::ScriptedDialogs dialogs;
+  testing_kit::ScriptedSettingsDialogs dialogs;
   testing_kit::ScriptedMessageBoxes boxes;  // none expected
   Step apply;
   apply.answer = IDOK;
@@ -47,7 +47,7 @@ TEST_F(ConfigTest, CommandsRunTheirDialogsModally) {
 // The main menu's commands reach the object through its response table.
 TEST_F(ConfigTest, MenuCommandsAreFoundInTheResponseTable) {
   auto config = MakeConfig();
-  testing_kit::ScriptedDialogs dialogs;
+  testing_kit::ScriptedSettingsDialogs dialogs;
   for (UINT id : {CM_OPTIONSCAMERA, CM_OPTIONSCAPTURE, CM_OPTIONSM2}) {
     TEventHandler::TEventInfo info(0, id);
     ASSERT_TRUE(config->Find(info)) << id;
@@ -63,7 +63,7 @@ TEST_F(ConfigTest, MenuCommandsAreFoundInTheResponseTable) {
 
 TEST_F(ConfigTest, DialogThatCannotBeMadeOrRunIsReported) {
   auto config = MakeConfig();
-  testing_kit::ScriptedDialogs dialogs;
+  testing_kit::ScriptedSettingsDialogs dialogs;
   testing_kit::ScriptedMessageBoxes boxes;
   Step no_memory;
   no_memory.kind = Step::Kind::kNoMemory;

@@ -198,9 +198,9 @@ TEST_F(DataFileTest, SavingOverAMatchingFileAsksAppendOrOverwrite) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    testing_kit::ScriptedDialogs dialogs;
+    testing_kit::ScriptedSettingsDialogs dialogs;
     std::string asked_about;
-    dialogs.Add({testing_kit::ScriptedDialogs::Step::Kind::kAnswer, c.answer, "",
+    dialogs.Add({testing_kit::ScriptedSettingsDialogs::Step::Kind::kAnswer, c.answer, "",
                  [&asked_about](TConfig*) { asked_about = "executed"; }});
     config_->LoadSave.Append = c.append_before;
     EXPECT_TRUE(Check(path, false, c.result).empty());

@@ -217,7 +217,7 @@ TEST_F(RemoteTest, ChannelLogNamesAreSwitchedOffOutsideARemoteCommand) {
 // The configuration's commands are found through the virtual base.
 TEST_F(RemoteTest, ConfigurationCommandsAreFoundThroughTheBridge) {
   auto remote = MakeRemote();
-  testing_kit::ScriptedDialogs dialogs;
+  testing_kit::ScriptedSettingsDialogs dialogs;
   TEventHandler* handler = remote.get();
   TEventHandler::TEventInfo info(0, CM_OPTIONSCAMERA);
   ASSERT_TRUE(handler->Find(info));

@@ -1,6 +1,4 @@
 // The settings dialogs' base answers Help with the topic of its resource.
-// (Its own file: the configuration fixture brings a dialog script of the
-// same name as the layer's.)
 #include <gtest/gtest.h>
 
 #include "morvane/config/config.h"
