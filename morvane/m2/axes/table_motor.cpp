@@ -43,11 +43,9 @@ MotionDefaults DefaultsFor(const TMotorController& controller) {
 TMotorX::TMotorX(TWindow* parent) : TMotor(parent) { CheckRegistry(); }
 
 void TMotorX::CheckRegistry() {
-  morvane::m2::ReadTuning({{"FastStart", &FastStart},
-                           {"FIRSTRATE_X", &FIRSTRATE_X},
-                           {"RATE_X", &RATE_X},
-                           {"BRAKEHOLD_X", &BRAKEHOLD_X}},
-                          {{"SLOPE_X", &SLOPE_X}});
+  morvane::m2::ReadTuning(
+      {{"FastStart", &FastStart}, {"FIRSTRATE_X", &FIRSTRATE_X}, {"RATE_X", &RATE_X}, {"BRAKEHOLD_X", &BRAKEHOLD_X}},
+      {{"SLOPE_X", &SLOPE_X}});
 }
 
 void TMotorX::FindController() {
@@ -64,12 +62,13 @@ void TMotorX::FindController() {
   BRAKEHOLD_X = defaults.brake_hold;
 }
 
-void TMotorX::StartPositionTimer() { SetTimer(morvane::m2::WindowHandle(Parent), kPositionTimer, kPositionTimerMs, nullptr); }
+void TMotorX::StartPositionTimer() {
+  SetTimer(morvane::m2::WindowHandle(Parent), kPositionTimer, kPositionTimerMs, nullptr);
+}
 
 void TMotorX::StopPositionTimer() { KillTimer(morvane::m2::WindowHandle(Parent), kPositionTimer); }
 
-bool TMotorX::InitMotor(int& zcalstep, int& zminstep, int& steprate, bool& calibrate, bool release,
-                        TWindow* postto) {
+bool TMotorX::InitMotor(int& zcalstep, int& zminstep, int& steprate, bool& calibrate, bool release, TWindow* postto) {
   CheckRegistry();
   bool wrapped = false;
   if (!isInstalled()) {
@@ -92,8 +91,8 @@ bool TMotorX::InitMotor(int& zcalstep, int& zminstep, int& steprate, bool& calib
   return wrapped;
 }
 
-bool TMotorX::Calibrate(int& zcalstep, int& zminstep, int& steprate, bool calibrate, bool release,
-                        TWindow* postto, bool& wrapped) {
+bool TMotorX::Calibrate(int& zcalstep, int& zminstep, int& steprate, bool calibrate, bool release, TWindow* postto,
+                        bool& wrapped) {
   TMotorController& c = *MotorController;
   if (steprate != 0) {
     RATE_X = steprate;

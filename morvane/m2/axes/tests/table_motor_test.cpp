@@ -76,9 +76,9 @@ TEST_F(TableMotorTest, ACalibrationThatWrapsTheCounterMovesTheFarLimit) {
   EXPECT_EQ(rate_, 2500);  // 0 asked for the run rate
   EXPECT_EQ(motor().TableSteps(), 0);
   EXPECT_EQ(motor().Counter(MotorAxis::kX), 0u);
-  EXPECT_EQ(Commands(), (std::vector<std::string>{"IX", "MX T", "BX 0",  // opened again: the first rate was not held
-                                                  "FX 400", "RX 2500", "SX 1.00", "BHX 5", "GX C", "ATX 1000",
-                                                  "GX CC", "ATX 0"}));
+  EXPECT_EQ(Commands(),
+            (std::vector<std::string>{"IX", "MX T", "BX 0",  // opened again: the first rate was not held
+                                      "FX 400", "RX 2500", "SX 1.00", "BHX 5", "GX C", "ATX 1000", "GX CC", "ATX 0"}));
   EXPECT_TRUE(boxes_.shown().empty());
 }
 
