@@ -44,15 +44,15 @@ class TableMotorTest : public AxesTest {
   }
 
   // Moves the clock until the table stands, then on to each deadline some
-  // thread waits for, until the move watcher has said so.
-  void AwaitMoveEnd() {
+  // thread waits for, until the move watcher has reported one more end than
+  // `ends_before` (counted before the move began: the report may come at once).
+  void AwaitMoveEnd(int ends_before) {
     while (motor().Moving(MotorAxis::kX)) bench_.time().Advance(50);
-    const int before = MoveEnds();
     ASSERT_TRUE(Await([&] {
       if (const std::optional<std::uint64_t> next = bench_.time().clock().NextWaitDeadline()) {
         bench_.time().clock().AdvanceTo(*next);
       }
-      return MoveEnds() > before;
+      return MoveEnds() > ends_before;
     }));
   }
 
@@ -143,7 +143,7 @@ TEST_F(TableMotorTest, AReleasedInitialisationReportsTheEndOfItsRun) {
   EXPECT_FALSE(table_.InitMotor(zcal_, zmin_, rate_, calibrate_, true, bar()));
   EXPECT_TRUE(calibrate_);
   EXPECT_TRUE(motor().Moving(MotorAxis::kX));
-  AwaitMoveEnd();
+  AwaitMoveEnd(0);
   EXPECT_EQ(MoveEnds(), 1);
 }
 
@@ -153,7 +153,7 @@ TEST_F(TableMotorTest, AStopOnALimitSwitchPutsTheCounterOnTheCalibratedPosition)
   Find();
   Calibrate();  // far 4999, near 0: the far switch really is at 5000
   ASSERT_TRUE(table_.GoTo(9000, bar()));
-  AwaitMoveEnd();
+  AwaitMoveEnd(0);
   EXPECT_EQ(motor().Counter(MotorAxis::kX), 5000u);
   EXPECT_EQ(table_.Stopped(), 4999);
   EXPECT_EQ(motor().Counter(MotorAxis::kX), 4999u);
@@ -166,11 +166,12 @@ TEST_F(TableMotorTest, AStopOnALimitSwitchPutsTheCounterOnTheCalibratedPosition)
   EXPECT_GT(where, 1000);
   EXPECT_LT(where, 4999);
   EXPECT_EQ(static_cast<std::uint32_t>(where), motor().Counter(MotorAxis::kX));
+  AwaitMoveEnd(1);  // a stopped move ends as any other
 
   // Down to the near switch, with the counter off by 7.
   table_.ZMinStep = 7;
   ASSERT_TRUE(table_.GoTo(-100, bar()));
-  AwaitMoveEnd();
+  AwaitMoveEnd(2);
   EXPECT_TRUE(table_.Stop(where));  // standing: nothing to stop
   EXPECT_EQ(where, 7);
   EXPECT_EQ(motor().Counter(MotorAxis::kX), 7u);

@@ -3,6 +3,8 @@
 #include "morvane/m2/motor/motor_waits.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,9 @@ TEST(MoveWatcher, PostsTheEndUnlessToldNotToAndIsJoinedWhenStopped) {
   SetEvent(moved);
   ASSERT_TRUE(testing_kit::PumpUntil([&] { return !ends.empty(); }, 10000));
   EXPECT_EQ(ends, (std::vector<std::pair<WPARAM, LPARAM>>{{17525, 0}}));
+  // The watcher marks itself done just after it has posted.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!param.Done && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
   EXPECT_TRUE(param.Done);
 
   // Told nothing more to say (an abort): the end goes unreported.
