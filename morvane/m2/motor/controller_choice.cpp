@@ -11,7 +11,6 @@
 #include "platform/win/registry.h"
 
 namespace morvane::m2 {
-namespace {
 
 std::optional<std::uint32_t> ReadNumber(HKEY key, const char* name) {
   std::uint32_t value = 0;
@@ -23,8 +22,6 @@ std::optional<std::uint32_t> ReadNumber(HKEY key, const char* name) {
   }
   return value;
 }
-
-}  // namespace
 
 ControllerChoice ReadControllerChoice() {
   ControllerChoice choice;

@@ -7,9 +7,12 @@
 // library, whose search decides whether a controller is there.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "morvane/m2/motor/motor_controller.h"
+#include "platform/win/registry.h"
 
 namespace morvane::m2 {
 
@@ -24,6 +27,9 @@ struct ControllerChoice {
 };
 
 ControllerChoice ReadControllerChoice();
+
+// A DWORD value of an open key; none when it is missing or of another type.
+std::optional<std::uint32_t> ReadNumber(HKEY key, const char* name);
 
 // The controller an axis object makes (after its search dialog is up): with
 // the serial controllers chosen, their ports installed and a
