@@ -63,8 +63,8 @@ bool DORUVAro::ProcessAppMsg(MSG& msg) {
     case morvane::kConsoleFrame: {
       const TConfig* config = GetConfig();
       if (config && (config->GetAutoCal() || config->GetLiveVideo() || config->GetSingleShot())) break;
-      DeferCaptureMessage(msg, msg.message == morvane::kBufferFilled ? morvane::kDeferredBufferFilled
-                                                                     : morvane::kDeferredConsoleFrame);
+      DeferCaptureMessage(
+          msg, msg.message == morvane::kBufferFilled ? morvane::kDeferredBufferFilled : morvane::kDeferredConsoleFrame);
       return true;
     }
     case morvane::kDeferredBufferFilled:
@@ -231,7 +231,8 @@ std::string DORUVAro::RemoteCommandFile() const {
 bool DORUVAro::RemoteCommand() {
   HMODULE library = LoadLibrary("remote.dll");
   if (!library) return false;
-  const auto listen = reinterpret_cast<ListenCallback>(reinterpret_cast<void (*)()>(GetProcAddress(library, "ListenCallback")));
+  const auto listen =
+      reinterpret_cast<ListenCallback>(reinterpret_cast<void (*)()>(GetProcAddress(library, "ListenCallback")));
   char command[128] = "";
   TInputDialog prompt(mdiClient ? &mdiClient->ClientWindow() : nullptr, "Remote Command", "prompt", command,
                       sizeof command, this);
@@ -276,8 +277,7 @@ void DORUVAro::CmHelpAbout() {
 
 void DORUVAro::CmHelpManual() {
   const std::string manual = EXEPath + "Zentra Operator's Manual.pdf";
-  ShellExecute(MainWindow ? MainWindow->GetHandle() : nullptr, "open", manual.c_str(), nullptr, nullptr,
-               SW_SHOWNORMAL);
+  ShellExecute(MainWindow ? MainWindow->GetHandle() : nullptr, "open", manual.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void DORUVAro::TakeFiles(TIBagAsVector<TFileDroplet>& files) {

@@ -189,7 +189,8 @@ const std::span<const winlayer::StringResource> kShellStrings = kShellStringTabl
 void RegisterProgramResources(std::initializer_list<std::span<const winlayer::StringResource>> more) {
   static std::vector<winlayer::StringResource> texts;
   texts.assign(std::begin(kShellStringTable), std::end(kShellStringTable));
-  texts.insert(texts.end(), std::begin(morvane::driver::kBoardNameStrings), std::end(morvane::driver::kBoardNameStrings));
+  texts.insert(texts.end(), std::begin(morvane::driver::kBoardNameStrings),
+               std::end(morvane::driver::kBoardNameStrings));
   for (std::span<const winlayer::StringResource> table : more) texts.insert(texts.end(), table.begin(), table.end());
   winlayer::RegisterStringTable(nullptr, texts);
   ui::RegisterMenuTemplate(nullptr, MAKEINTRESOURCE(kMainMenu), kMainMenuItems);

@@ -47,10 +47,10 @@ struct CaptionParts {
   bool four_camera = false;      // Option4Camera
   std::int32_t demo = 0;         // the demo setting
   bool companion = false;
-  std::int32_t serial = 0;     // the console camera's
-  std::string version;         // the program's product version, may be empty
-  std::string copyright;       // its copyright text, may be empty
-  std::string config_file;     // ConfigFileName
+  std::int32_t serial = 0;  // the console camera's
+  std::string version;      // the program's product version, may be empty
+  std::string copyright;    // its copyright text, may be empty
+  std::string config_file;  // ConfigFileName
 };
 // The board's name from the program's string table (31000 + ...).
 UINT BoardNameId(std::int32_t model);

@@ -56,8 +56,8 @@ LRESULT StandInClient::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (config_ && msg >= morvane::kColorScaleChanged && msg <= 0x14FF && wParam == msg) {
     TApplication* app = GetApplicationObject();
     TEventHandler* main = app ? app->GetMainWindow() : nullptr;
-    for (TEventHandler* receiver : std::initializer_list<TEventHandler*>{
-             bar_, frames_.get(), main, compute_.get(), config_.get(), results_}) {
+    for (TEventHandler* receiver :
+         std::initializer_list<TEventHandler*>{bar_, frames_.get(), main, compute_.get(), config_.get(), results_}) {
       if (!receiver) continue;
       TEventHandler::TEventInfo info(msg);
       if (receiver->Find(info)) receiver->Dispatch(info, wParam, lParam);

@@ -50,7 +50,7 @@ TEST_F(ShellTest, NavigationKeysGoToTheClientAndAreConsumedOnlyWithCtrlOrShift) 
     LPARAM posted;
     bool consumed;
   } cases[] = {
-      {VK_LEFT, VK_SHIFT, 0x00100025, true},  {VK_LEFT, 0, 0x00000025, false},
+      {VK_LEFT, VK_SHIFT, 0x00100025, true},   {VK_LEFT, 0, 0x00000025, false},
       {VK_NEXT, VK_CONTROL, 0x00110022, true}, {VK_NUMPAD0 + 7, 0, 0x00000067, false},
       {VK_HOME, VK_SHIFT, 0x00100024, true},
   };

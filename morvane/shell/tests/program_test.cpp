@@ -237,6 +237,17 @@ TEST(Display, TheRunCommandShowsMorvaneOnTheBenchAndEndsTheBenchWithIt) {
   EXPECT_EQ(::kill(bench, 0), -1);
   EXPECT_EQ(errno, ESRCH);
   EXPECT_NE(log.find("bench stopped"), std::string::npos) << log;
+
+  // The splash window, gone too soon to catch above, on its own.
+  std::optional<testing_kit::Process> splash = testing_kit::Process::Spawn(
+      {SPLASH_DISPLAY, "--out", out.string()}, testing_kit::DisplayEnvironment(*x, MORVANE_LSAN_SUPPRESSIONS),
+      (logs / "splash").string());
+  ASSERT_TRUE(splash);
+  EXPECT_EQ(splash->WaitFor(std::chrono::seconds(120)), 0) << testing_kit::ReadBytes(logs / "splash");
+  EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n");
+  ASSERT_TRUE(PngSize(out / "splash.png", w, h));
+  EXPECT_EQ(w, 800u);
+  EXPECT_EQ(h, 196u);
 }
 
 }  // namespace

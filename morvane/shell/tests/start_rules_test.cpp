@@ -25,14 +25,10 @@ TEST(StartRules, CompanionArgumentsGiveTheModeAndTheSerialAfterTheFirstCharacter
     bool companion;
     int serial;
   } cases[] = {
-      {{"morvane", "/heliVEX", "#0042"}, true, 42},
-      {{"morvane", "/HeliVex", "/1234"}, true, 1234},
-      {{"morvane", "/HeliVex"}, true, 0},
-      {{"morvane", "/HeliVex", "#"}, true, 0},
-      {{"morvane", "/HeliVex", "x -7"}, true, -7},
-      {{"morvane", "/HeliVex", "#99999999999"}, true, 2147483647},
-      {{"morvane", "HeliVex", "#42"}, false, 0},
-      {{"morvane"}, false, 0},
+      {{"morvane", "/heliVEX", "#0042"}, true, 42}, {{"morvane", "/HeliVex", "/1234"}, true, 1234},
+      {{"morvane", "/HeliVex"}, true, 0},           {{"morvane", "/HeliVex", "#"}, true, 0},
+      {{"morvane", "/HeliVex", "x -7"}, true, -7},  {{"morvane", "/HeliVex", "#99999999999"}, true, 2147483647},
+      {{"morvane", "HeliVex", "#42"}, false, 0},    {{"morvane"}, false, 0},
   };
   for (const Case& c : cases) {
     const morvane::shell::CompanionChoice choice = Parse(c.args);
