@@ -38,7 +38,7 @@ std::optional<Process> Process::Spawn(const std::vector<std::string>& argv, cons
   return Process(pid);
 }
 
-Process::Process(Process&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+Process::Process(Process&& other) noexcept : pid_(std::exchange(other.pid_, -1)), status_(std::move(other.status_)) {}
 
 Process::~Process() {
   if (pid_ <= 0) return;
@@ -50,18 +50,22 @@ Process::~Process() {
 std::optional<int> Process::WaitFor(std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   for (;;) {
-    int status = 0;
-    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      pid_ = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    if (!Running()) return status_;
     if (Clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 
-bool Process::Running() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+bool Process::Running() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+  if (done == 0) return true;
+  // Reaped here: the status is kept for WaitFor.
+  pid_ = -1;
+  if (done > 0) status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return false;
+}
 
 std::vector<std::string> Environment() {
   std::vector<std::string> env;

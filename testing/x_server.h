@@ -35,6 +35,7 @@ class Process {
  private:
   explicit Process(pid_t pid) : pid_(pid) {}
   pid_t pid_;
+  std::optional<int> status_;  // once reaped
 };
 
 // This process's environment.

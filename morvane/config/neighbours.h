@@ -10,15 +10,16 @@
 //   morvane::InstallNeighbours(std::move(neighbours));
 //
 // The program's start-up installs driver::TVxDCallMaker (driver/install.h),
-// results::TUnitsMaker (results/install.h) and status::TStatusOpMaker
-// (status/install.h).
+// results::TUnitsMaker (results/install.h), status::TStatusOpMaker
+// (status/install.h), the window handles and the MDI client's maker.
 //
 // An empty member takes its default: no units object and no driver access
 // (the program then runs as without a driver); a settings dialog that does
 // nothing, writes one line to stderr and answers IDCANCEL; a progress window
 // that shows nothing; the frame store bounded by physical memory; no main
 // window to retitle; no window handle for any window object; overlay lists
-// always allowed.
+// always allowed; an MDI client without measurement objects
+// (shell/shell_client.h); no M2 control bar.
 #pragma once
 
 #include <cstddef>
@@ -29,9 +30,12 @@
 #include "platform/win/windef.h"
 
 class TConfig;
+class TModule;
 class TWindow;
 
 namespace morvane {
+
+class ShellClientServices;  // the MDI client as the shell sees it (shell/shell_client.h)
 
 // A modal settings dialog: Execute runs it and returns the id of the button
 // that ended it; it applies its results through the configuration's setters.
@@ -97,6 +101,12 @@ using MainWindowHandleGetter = std::function<HWND(TWindow* window)>;
 // The handle of one of the program's windows (the M² control bar, which the
 // motor controllers post their ends of moves to), once it exists.
 using WindowHandleGetter = std::function<HWND(TWindow* window)>;
+// A new MDI client object (its window not made yet); the main frame built
+// around it owns it.
+using MDIClientMaker = std::function<ShellClientServices*(TModule* module)>;
+// A new M2 control bar for the main frame `frame` (its window not made yet):
+// a child of the frame, which docks it at its top and owns it.
+using M2ToolbarMaker = std::function<TWindow*(TConfig* config, TWindow* frame)>;
 
 struct Neighbours {
   UnitsMaker make_units;                        // the units object, owned by the configuration
@@ -107,6 +117,8 @@ struct Neighbours {
   MainWindowHandleGetter main_window_handle;    // the main window, retitled with the configuration
   WindowHandleGetter window_handle;             // any window of the program, by its object
   OverlayAllocationCheck overlay_may_allocate;  // the 2-D view's overlay lists
+  MDIClientMaker make_mdi_client;               // the MDI client, built by the application object
+  M2ToolbarMaker make_m2_toolbar;               // the M2 control bar, built by the main frame
 };
 
 // Installs `neighbours` for the whole process and returns the set it replaces.

@@ -120,4 +120,18 @@ inline constexpr UINT kVirtualKey = 0x1470;
 // What's-This help switched on.
 inline constexpr UINT kContextHelpOn = 0x330B;
 
+// The shell's own: the main window was shown (sent to the main frame at start);
+// create the M2 control bar (sent once to the main frame at start); a frame's
+// exclusion toggled; the configuration lock set or cleared (lParam: the new
+// state); names wait in the shared memory "FileDrop" (wParam: their count + 1).
+inline constexpr UINT kMainWindowShown = 0x1411;
+inline constexpr UINT kCreateM2Toolbar = 0x145C;
+inline constexpr UINT kFrameExclusion = 0x1480;
+inline constexpr UINT kConfigLock = 0x1490;
+inline constexpr UINT kFileDrop = 0x14A0;
+// kBufferFilled and kConsoleFrame held back for the idle time, on their way
+// back to the MDI client.
+inline constexpr UINT kDeferredBufferFilled = 0x3030;
+inline constexpr UINT kDeferredConsoleFrame = 0x3031;
+
 }  // namespace morvane

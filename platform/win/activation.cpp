@@ -1,5 +1,9 @@
 #include "platform/win/activation.h"
 
+#include <cstdint>
+#include <optional>
+
+#include "platform/win/internal/remote_windows.h"
 #include "platform/win/internal/thread_queue.h"
 #include "platform/win/internal/window_table.h"
 #include "platform/win/send.h"
@@ -21,6 +25,19 @@ HWND OwnTopLevel(HWND hwnd) {
   return window->hwnd;
 }
 
+// Each owner above `hwnd` remembers it as its last active pop-up.
+void RememberActivePopup(HWND hwnd) {
+  if (!hwnd) return;
+  std::lock_guard lock(internal::User().mutex);
+  const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+  for (int depth = 0; window && window->owner && depth < 64; ++depth) {
+    internal::WindowObject* owner = internal::FindWindowLocked(window->owner);
+    if (!owner) break;
+    owner->last_active_popup = hwnd;
+    window = owner;
+  }
+}
+
 WPARAM ActivateParam(WORD state, HWND hwnd) { return MAKEWPARAM(state, static_cast<WORD>(IsIconic(hwnd) ? 1 : 0)); }
 
 }  // namespace
@@ -32,6 +49,7 @@ HWND SetActiveWindow(HWND hwnd) {
   const HWND previous = queue.active && IsWindow(queue.active) ? queue.active : nullptr;
   if (target == previous) return previous;
   queue.active = target;
+  RememberActivePopup(target);
   if (previous) {
     SendMessage(previous, WM_NCACTIVATE, FALSE, 0);
     SendMessage(previous, WM_ACTIVATE, ActivateParam(WA_INACTIVE, previous), reinterpret_cast<LPARAM>(target));
@@ -50,6 +68,10 @@ HWND GetActiveWindow() {
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
+  if (hwnd && !internal::IsLocalWindow(hwnd)) {
+    const std::optional<LRESULT> done = internal::CallRemoteWindow(hwnd, internal::kCallSetForeground, 0);
+    return done && *done ? TRUE : FALSE;
+  }
   const HWND target = OwnTopLevel(hwnd);
   if (!target) return FALSE;
   BringWindowToTop(target);
@@ -58,3 +80,21 @@ BOOL SetForegroundWindow(HWND hwnd) {
 }
 
 HWND GetForegroundWindow() { return GetActiveWindow(); }
+
+HWND GetLastActivePopup(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  if (!internal::IsLocalWindow(hwnd)) {
+    const std::optional<LRESULT> popup = internal::CallRemoteWindow(hwnd, internal::kCallLastActivePopup, 0);
+    return popup ? reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*popup)) : nullptr;
+  }
+  std::lock_guard lock(internal::User().mutex);
+  const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+  if (!window) return nullptr;
+  const internal::WindowObject* popup = internal::FindWindowLocked(window->last_active_popup);
+  if (!popup || popup->destroying || !internal::IsVisibleLocked(*popup)) return hwnd;
+  // Still owned from here (owners do not change, but be sure).
+  for (const internal::WindowObject* up = popup; up && up->owner; up = internal::FindWindowLocked(up->owner)) {
+    if (up->owner == hwnd) return popup->hwnd;
+  }
+  return hwnd;
+}

@@ -19,5 +19,11 @@ HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 
 // The same for the one display: activating the window brings it forward.
+// Also for a window of another process (its own thread then activates it).
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
+
+// The window owned by `hwnd` (directly or further down) that was active last,
+// while it is still there and visible; else `hwnd` itself; null when `hwnd`
+// is no window. Also for a window of another process.
+HWND GetLastActivePopup(HWND hwnd);

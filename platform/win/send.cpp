@@ -23,7 +23,9 @@ LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Mes
 int DeliverSentMessages(ThreadQueue& queue) {
   int delivered = 0;
   while (std::shared_ptr<SentMessage> sent = queue.PopSent()) {
-    sent->Complete(CallProcedure(sent->hwnd, sent->message, sent->wParam, sent->lParam, MessageEvent::kSent));
+    sent->Complete(sent->action
+                       ? sent->action()
+                       : CallProcedure(sent->hwnd, sent->message, sent->wParam, sent->lParam, MessageEvent::kSent));
     ++delivered;
   }
   return delivered;
@@ -40,7 +42,8 @@ void WaitDeliveringSent(const std::function<bool()>& answered) {
   }
 }
 
-bool SendLocalAsync(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::function<void(LRESULT)> on_reply) {
+bool SendLocalAsync(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::function<void(LRESULT)> on_reply,
+                    std::function<LRESULT()> action) {
   std::shared_ptr<ThreadQueue> target;
   {
     std::lock_guard lock(User().mutex);
@@ -53,6 +56,7 @@ bool SendLocalAsync(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::
   sent->wParam = wParam;
   sent->lParam = lParam;
   sent->on_complete = std::move(on_reply);
+  sent->action = std::move(action);
   return target->PushSent(sent);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/win/internal/geometry.h"
 #include "platform/win/internal/observers.h"
 #include "platform/win/internal/paint_state.h"
+#include "platform/win/internal/remote_windows.h"
 #include "platform/win/last_error.h"
 #include "platform/win/send.h"
 #include "platform/win/window.h"
@@ -164,7 +165,13 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
                       SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : SWP_NOREDRAW));
 }
 
-BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+BOOL BringWindowToTop(HWND hwnd) {
+  if (hwnd && !internal::IsLocalWindow(hwnd)) {
+    const std::optional<LRESULT> done = internal::CallRemoteWindow(hwnd, internal::kCallBringToTop, 0);
+    return done && *done ? TRUE : FALSE;
+  }
+  return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
 
 BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
   internal::LockedWindow window(hwnd);

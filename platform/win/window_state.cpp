@@ -4,6 +4,7 @@
 #include "platform/win/internal/geometry.h"
 #include "platform/win/internal/observers.h"
 #include "platform/win/internal/paint_state.h"
+#include "platform/win/internal/remote_windows.h"
 #include "platform/win/last_error.h"
 #include "platform/win/send.h"
 #include "platform/win/window.h"
@@ -80,6 +81,11 @@ void ComputePlacement(internal::WindowObject& window, Placement placement, RECT&
 }  // namespace
 
 BOOL ShowWindow(HWND hwnd, int command) {
+  if (hwnd && !internal::IsLocalWindow(hwnd)) {
+    const std::optional<LRESULT> was = internal::CallRemoteWindow(hwnd, internal::kCallShowWindow, command);
+    if (!was) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return was && *was ? TRUE : FALSE;
+  }
   bool was_visible;
   {
     internal::LockedWindow window(hwnd);
@@ -134,12 +140,22 @@ bool HasStyle(HWND hwnd, DWORD bit) {
 }  // namespace
 
 BOOL IsWindowVisible(HWND hwnd) {
+  if (hwnd && !internal::IsLocalWindow(hwnd)) {
+    const std::optional<LRESULT> visible = internal::CallRemoteWindow(hwnd, internal::kCallIsVisible, 0);
+    return visible && *visible ? TRUE : FALSE;
+  }
   std::lock_guard lock(internal::User().mutex);
   const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
   return window && internal::IsVisibleLocked(*window) ? TRUE : FALSE;
 }
 
-BOOL IsIconic(HWND hwnd) { return HasStyle(hwnd, WS_MINIMIZE) ? TRUE : FALSE; }
+BOOL IsIconic(HWND hwnd) {
+  if (hwnd && !internal::IsLocalWindow(hwnd)) {
+    const std::optional<LRESULT> iconic = internal::CallRemoteWindow(hwnd, internal::kCallIsIconic, 0);
+    return iconic && *iconic ? TRUE : FALSE;
+  }
+  return HasStyle(hwnd, WS_MINIMIZE) ? TRUE : FALSE;
+}
 
 BOOL IsZoomed(HWND hwnd) { return HasStyle(hwnd, WS_MAXIMIZE) ? TRUE : FALSE; }
 

@@ -1,4 +1,5 @@
 // Window text calls of window.h: they go through the window's procedure.
+#include "platform/win/internal/remote_windows.h"
 #include "platform/win/internal/text.h"
 #include "platform/win/internal/window_table.h"
 #include "platform/win/last_error.h"
@@ -20,6 +21,8 @@ int GetWindowText(HWND hwnd, LPSTR text, int max_count) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
+  // Another process's window: its stored text, as Windows reads it.
+  if (!winlayer::internal::IsLocalWindow(hwnd)) return winlayer::internal::RemoteWindowText(hwnd, text, max_count);
   return static_cast<int>(
       SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(max_count), reinterpret_cast<LPARAM>(text)));
 }

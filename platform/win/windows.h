@@ -7,6 +7,7 @@
 #include "platform/win/cursor_position.h"
 #include "platform/win/device_io.h"
 #include "platform/win/error_text.h"
+#include "platform/win/drop_files.h"
 #include "platform/win/event.h"
 #include "platform/win/files.h"
 #include "platform/win/find_files.h"

@@ -50,11 +50,39 @@ BOOL PostLocal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // window's thread ends first. It runs on the window's thread, or on the thread
 // that ends the queue. False (and `on_reply` dropped) when the window is not
 // here.
-bool SendLocalAsync(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::function<void(LRESULT)> on_reply);
+// With `action`, the thread runs it instead of the window's procedure and
+// hands back its answer.
+bool SendLocalAsync(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::function<void(LRESULT)> on_reply,
+                    std::function<LRESULT()> action = {});
 
 // FindWindow among this process's windows only.
 HWND FindLocal(LPCSTR class_name, LPCSTR window_name);
 
 bool IsLocalWindow(HWND hwnd);
+
+// --- Window calls on a window of another process (ShowWindow, IsIconic,
+// IsWindowVisible, SetForegroundWindow, BringWindowToTop, GetLastActivePopup,
+// and GetWindowText, which reads another process's window's stored text as
+// Windows does, without WM_GETTEXT). The caller
+// sends one of these numbers over the transport; the window's process runs
+// the call on the window's thread instead of the window's procedure, as if
+// that thread had made it. They sit in the system's range, unused by
+// programs.
+inline constexpr UINT kCallShowWindow = 0x03F0;  // wParam: the show command
+inline constexpr UINT kCallIsIconic = 0x03F1;
+inline constexpr UINT kCallSetForeground = 0x03F2;
+inline constexpr UINT kCallBringToTop = 0x03F3;
+inline constexpr UINT kCallLastActivePopup = 0x03F4;  // answers the handle's value
+inline constexpr UINT kCallIsVisible = 0x03F5;
+// wParam: an offset into the text; answers up to 7 of its bytes from there,
+// the first in the low byte, with their count in the top byte (0: the end).
+inline constexpr UINT kCallGetText = 0x03F6;
+bool IsWindowCall(UINT message);
+// Runs the call on the calling thread, which owns `hwnd`.
+LRESULT RunWindowCall(HWND hwnd, UINT message, WPARAM wParam);
+// The caller's side: none when no other process has the window.
+std::optional<LRESULT> CallRemoteWindow(HWND hwnd, UINT message, WPARAM wParam);
+// GetWindowText of another process's window (max_count > 0).
+int RemoteWindowText(HWND hwnd, LPSTR text, int max_count);
 
 }  // namespace winlayer::internal

@@ -448,9 +448,15 @@ bool Transport::Serve(const std::shared_ptr<ServingLink>& link, const wire::Requ
         block->data.lpData = block->bytes.empty() ? nullptr : block->bytes.data();
         lParam = reinterpret_cast<LPARAM>(&block->data);
       }
-      const bool queued =
-          SendLocalAsync(request.hwnd, request.message, request.wParam, lParam,
-                         [link, id, block](LRESULT result) { link->Reply(id, wire::Status::kDone, 0, result); });
+      std::function<LRESULT()> action;
+      if (IsWindowCall(request.message)) {
+        action = [hwnd = request.hwnd, message = request.message, wParam = request.wParam] {
+          return RunWindowCall(hwnd, message, wParam);
+        };
+      }
+      const bool queued = SendLocalAsync(
+          request.hwnd, request.message, request.wParam, lParam,
+          [link, id, block](LRESULT result) { link->Reply(id, wire::Status::kDone, 0, result); }, std::move(action));
       if (!queued) link->Reply(id, wire::Status::kNoWindow, ERROR_INVALID_WINDOW_HANDLE, 0);
       return true;
     }

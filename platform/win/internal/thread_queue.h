@@ -36,6 +36,9 @@ struct SentMessage {
   LPARAM lParam;
   std::shared_ptr<Parker> sender;  // null for a message of another process
   std::function<void(LRESULT)> on_complete;
+  // Run on the window's thread instead of its procedure (a window call of
+  // another process, remote_windows.h).
+  std::function<LRESULT()> action;
   std::mutex mutex;
   bool done = false;  // under `mutex`
   LRESULT result = 0;

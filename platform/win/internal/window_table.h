@@ -30,10 +30,11 @@ struct WindowObject {
   DWORD thread_id;
   WNDPROC proc;
   HINSTANCE instance;
-  HWND parent = nullptr;       // set for WS_CHILD windows
-  HWND owner = nullptr;        // set for owned top-level windows
-  std::vector<HWND> children;  // z-order, top first
-  std::string text;            // code page 1252 bytes
+  HWND parent = nullptr;             // set for WS_CHILD windows
+  HWND owner = nullptr;              // set for owned top-level windows
+  HWND last_active_popup = nullptr;  // the owned window last activated (GetLastActivePopup)
+  std::vector<HWND> children;        // z-order, top first
+  std::string text;                  // code page 1252 bytes
   DWORD style;
   DWORD ex_style;
   LONG_PTR id = 0;       // control id of a child

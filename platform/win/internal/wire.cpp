@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/win/internal/remote_windows.h"
+
 namespace winlayer::internal::wire {
 namespace {
 
@@ -118,7 +120,7 @@ std::optional<ReplyBody> DecodeReply(const Header& header, std::span<const std::
 }
 
 bool MayCross(UINT message) {
-  if (message >= WM_USER) return true;
+  if (message >= WM_USER || IsWindowCall(message)) return true;
   switch (message) {
     case WM_NULL:
     case WM_MOVE:

@@ -1,0 +1,59 @@
+// ZEVPCFrame: Morvane's main window, a decorated MDI frame around the MDI
+// client, with the status bar at its bottom (put there by the application
+// object) and the M2 control bar at its top (made here on kCreateM2Toolbar).
+// It keeps its placement in the registry value "MainWindow", passes the
+// notifications it is offered on to the control bar (as a message and as a
+// command), relays palette, focus and motor messages to the MDI client,
+// supplies tooltips, and ignores clicks on its frame while the motors
+// initialise. Its class name is what a second start looks for.
+#pragma once
+
+#include "morvane/shell/shell_client.h"
+#include "platform/owl/decorated_frame.h"
+
+class TConfig;
+
+// The window classes a second start looks for.
+inline constexpr const char* kFrameClassName = "ZEVPCFrame";
+inline constexpr const char* kStartupClassName = "ZEVPCStartup";
+
+// The control bar's commands the frame passes on: initialise the motors.
+inline constexpr UINT CM_INITMOTORS = 10500;
+// The control bar's motor messages, passed on to the MDI client.
+inline constexpr UINT kMotorMessageA = 0x404;
+inline constexpr UINT kMotorMessageB = 0x405;
+
+class ZEVPCFrame : public TDecoratedMDIFrame {
+ public:
+  ZEVPCFrame(const char* title, TResId menu, morvane::ShellClientServices& client, bool trackMenuSelection,
+             TModule* module = nullptr);
+  ~ZEVPCFrame() override;
+
+  LPCSTR GetClassName() override { return kFrameClassName; }
+  void SetupWindow() override;
+  void EvCommandEnable(TCommandEnabler& commandEnabler) override;
+
+  // The notifications the frame is offered (and 0x145c, which first makes the
+  // control bar); returns 0.
+  LRESULT CcUpdateConfig(WPARAM msg, LPARAM lParam);
+  void CmUpdateConfig();
+  LRESULT CcMotor(WPARAM wParam, LPARAM lParam);
+
+  void EvNCLButtonDown(UINT hitTest, TPoint& point);
+  void EvMove(TPoint& clientOrigin);
+  void EvSize(UINT sizeType, TSize& size);
+  void EvSetFocus(HWND hWndLostFocus);
+  void EvPaletteChanged(HWND hWndPalChg);
+
+  TWindow* GetM2Toolbar() const { return M2Toolbar; }
+
+  morvane::ShellClientServices* Client;
+  TWindow* M2Toolbar = nullptr;  // a child window: the frame owns it
+
+ private:
+  TConfig* Config() const { return Client ? Client->GetConfig() : nullptr; }
+  // Writes "MainWindow" with `state` and the creation attributes.
+  void WritePlacement(int state);
+
+  DECLARE_RESPONSE_TABLE(ZEVPCFrame);
+};

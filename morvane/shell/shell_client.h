@@ -1,0 +1,47 @@
+// The MDI client as the application object and the main frame see it: the
+// window in the main frame's client area that builds and owns the
+// measurement objects. The MDI client's own class derives from this and from
+// TMDIClient and comes through the neighbours' maker (neighbours.h); without
+// one the shell takes a client that builds nothing.
+//
+//   ShellClientServices* client = MakeShellClient(module);
+//   auto* frame = new ZEVPCFrame(title, TResId(), *client, true, module);
+//   ...
+//   client->Init(statusBar, exePath);   // the measurement objects
+#pragma once
+
+#include "platform/owl/bags.h"
+#include "platform/owl/file_droplet.h"
+#include "platform/owl/mdi_client.h"
+
+class TBottomStatusBar;
+class TConfig;
+
+namespace morvane {
+
+class ShellClientServices {
+ public:
+  virtual ~ShellClientServices() = default;
+
+  // The client's window object, owned by the frame it is given to.
+  virtual TMDIClient& ClientWindow() = 0;
+  // Builds the measurement objects, the configuration object first, with the
+  // status bar and the program folder (ending in a separator).
+  virtual void Init(TBottomStatusBar* statusBar, const char* exePath) = 0;
+  // The configuration object; null before Init (and for a client without one).
+  virtual TConfig* GetConfig() const = 0;
+  // The first child windows: the beam, results and tilt/rotate windows.
+  virtual void BeamNew() = 0;
+  virtual void ResultsNew() = 0;
+  virtual void TiltRotateNew() = 0;
+  // The frame store: its display look-up table, and frame files to load
+  // (which it may refuse, say while a run goes on).
+  virtual void MakeLUT() = 0;
+  virtual void LoadFiles(TIBagAsVector<TFileDroplet>& files) = 0;
+};
+
+// A new client from the installed maker; without one, a client that builds
+// no measurement objects.
+ShellClientServices* MakeShellClient(TModule* module);
+
+}  // namespace morvane
