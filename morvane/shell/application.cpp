@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "morvane/config/config.h"
+#include "morvane/lib/controls/edit_sizes.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/messages.h"
 #include "morvane/shell/main_frame.h"
@@ -117,11 +118,11 @@ void DORUVAro::InitMainWindow() {
   mdiFrame->AssignMenu(kMainMenu);
 
   morvane::shell::ShellValues& values = morvane::shell::Values();
-  const morvane::FieldSizes sizes = morvane::MeasureFieldSizes();
-  values.IntWidth = sizes.int_width;
-  values.IntHeight = sizes.int_height;
-  values.DblWidth = sizes.dbl_width;
-  values.DblHeight = sizes.dbl_height;
+  const morvane::EditSizes sizes = morvane::MeasureEditSizes();
+  values.IntWidth = sizes.IntEditSize.cx;
+  values.IntHeight = sizes.IntEditSize.cy;
+  values.DblWidth = sizes.DblEditSize.cx;
+  values.DblHeight = sizes.DblEditSize.cy;
   values.SpinWidth = 16;
   values.SpinHeight = 24;
 

@@ -14,6 +14,8 @@
 #include <memory>
 
 #include "morvane/config/neighbours.h"
+#include "morvane/lib/controls/install.h"
+#include "morvane/lib/controls/validators.h"
 #include "morvane/driver/install.h"
 #include "morvane/results/install.h"
 #include "morvane/results/result_rows.h"
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
   }
 
   morvane::shell::RegisterProgramResources(
-      {morvane::kUnitStrings, morvane::kResultStrings, morvane::kStatusBarStrings});
+      {morvane::kUnitStrings, morvane::kResultStrings, morvane::kStatusBarStrings, morvane::ValidatorStrings()});
   morvane::RegisterResultsMenu();
 
   morvane::Neighbours neighbours;
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
   neighbours.make_vxd_call = morvane::driver::TVxDCallMaker();
   neighbours.main_window_handle = [](TWindow* window) { return window ? window->GetHandle() : nullptr; };
   neighbours.window_handle = [](TWindow* window) { return window ? window->GetHandle() : nullptr; };
+  neighbours.make_dialog = morvane::controls::TAppendOverDialogMaker();
   neighbours.make_mdi_client = [](TModule* module) { return new StandInClient(module); };
   morvane::InstallNeighbours(std::move(neighbours));
 
