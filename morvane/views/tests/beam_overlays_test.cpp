@@ -169,22 +169,17 @@ TEST_F(BeamOverlaysTest, EachOverlayLandsWhereTheViewConvertsItAtZoomLevelsZeroA
          [&] { return 0.95 * (ClientW() + ClientH() - 3); }},
         {"drawn circle", [&] { ChangeAperture([&](ApertureStruct& a) { a = kCircle; }); },
          [&] { ChangeAperture([](ApertureStruct& a) { a.DrawShape = 0; }); },
-         [&](POINT p, unsigned char v) {
-           return v == IndexOf(RGB(255, 255, 255)) && near_outline(p, circle);
-         },
+         [&](POINT p, unsigned char v) { return v == IndexOf(RGB(255, 255, 255)) && near_outline(p, circle); },
          [&] { return 5.0 * circle.rx; }},
         {"measured beam", [&] { ChangeAperture([](ApertureStruct& a) { a.DisplayShape = 1; }); },
          [&] { ChangeAperture([](ApertureStruct& a) { a.DisplayShape = 0; }); },
-         [&](POINT p, unsigned char v) {
-           return v == IndexOf(RGB(0, 0, 0)) && near_outline(p, beam);
-         },
+         [&](POINT p, unsigned char v) { return v == IndexOf(RGB(0, 0, 0)) && near_outline(p, beam); },
          [&] { return 5.0 * beam.rx; }},
         {"automatic square", [&] { ChangeAperture([](ApertureStruct& a) { a.AutoAperture = true; }); },
          [&] { ChangeAperture([](ApertureStruct& a) { a.AutoAperture = false; }); },
          [&](POINT p, unsigned char v) {
            const bool on_x = p.x >= sq0.x && p.x <= sq1.x, on_y = p.y >= sq0.y && p.y <= sq1.y;
-           const bool on_side =
-               ((p.x == sq0.x || p.x == sq1.x) && on_y) || ((p.y == sq0.y || p.y == sq1.y) && on_x);
+           const bool on_side = ((p.x == sq0.x || p.x == sq1.x) && on_y) || ((p.y == sq0.y || p.y == sq1.y) && on_x);
            return v == IndexOf(RGB(255, 255, 0)) && on_side;
          },
          [&] { return 0.95 * 2 * ((sq1.x - sq0.x) + (sq1.y - sq0.y)); }},
