@@ -1,7 +1,9 @@
 // One paint of the 2-D beam window, as every frame gets it: the frame store's
 // look-up of a 2048 x 2048 frame into its 8-bit picture, the stretch into an
 // 800 x 600 window surface, the grid and colour bar, and the blit to the
-// window. Reported as paints per second.
+// window; with argument 1 also every overlay (the three aperture outlines,
+// the cross-hair, the cursor lines turned with the beam and their profiles).
+// Reported as paints per second.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -15,8 +17,27 @@
 
 namespace {
 
+// The results the overlays are drawn from: a beam in the middle of the frame.
+class Results : public morvane::ComputationsServices {
+ public:
+  explicit Results(int side) {
+    results.Quant.Centroid = TDblPoint(side * 0.5, side * 0.5);
+    results.Quant.BeamWidth = TDblPoint(side * 0.3, side * 0.2);
+    results.Ellip.Rotation = 25.0;
+    automatic = ApertureStruct{4, side * 0.5, side * 0.5, side * 0.6, side * 0.4, 25, 0, false, 0.0};
+  }
+  ResultsStruct GetResults(bool) override { return results; }
+  M2ResultsStruct GetM2Results() override { return M2ResultsStruct{}; }
+  M2StatisticsStruct GetStatistics() override { return M2StatisticsStruct{}; }
+  HistStruct* GetHistogram() override { return nullptr; }
+  ApertureStruct GetAutoAperture() override { return automatic; }
+  ResultsStruct results{};
+  ApertureStruct automatic{};
+};
+
 struct View {
-  explicit View(int side) : config(nullptr, nullptr, nullptr, "", true) {
+  View(int side, bool overlays) : config(nullptr, nullptr, nullptr, "", true), results(side) {
+    config.SetComputations(&results);
     config.Camera.PixelBits = 12;
     config.Capture.MaxHorizontal = side;
     config.Capture.MaxVertical = side;
@@ -51,7 +72,13 @@ struct View {
     display.ColorBar = true;
     display.LowerThreshold = 0;
     display.UpperThreshold = 4095;
+    display.Crosshair = overlays ? 1 : 0;
+    display.Cursors = overlays ? 1 : 0;
+    display.CursorProfiles = overlays;
+    display.CursorAxis = overlays ? 1 : 0;
     view->SetDisplay(display);
+    config.Aperture = overlays ? ApertureStruct{3, side * 0.5, side * 0.5, side * 0.7, side * 0.4, 25, 3, true, 2.0}
+                               : ApertureStruct{};
     store->MakeLUT();
     view->NewColors();
   }
@@ -61,13 +88,14 @@ struct View {
   }
   TApplication app;
   TConfig config;
+  Results results;
   std::unique_ptr<TFrameBuffer> store;
   TMDIFrame* mdi = nullptr;
   TBeam2D* view = nullptr;
 };
 
 void BM_Beam2DPaint(benchmark::State& state) {
-  View v(2048);
+  View v(2048, state.range(0) != 0);
   for (auto _ : state) {
     v.view->Invalidate(false);
     v.view->UpdateWindow();
@@ -75,6 +103,6 @@ void BM_Beam2DPaint(benchmark::State& state) {
   state.counters["paints_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Beam2DPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Beam2DPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

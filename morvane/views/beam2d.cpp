@@ -7,6 +7,7 @@
 #include "morvane/records/messages.h"
 #include "morvane/views/beam_geometry.h"
 #include "morvane/views/beam_grid.h"
+#include "morvane/views/beam_overlay_set.h"
 #include "platform/gdi/blit.h"
 #include "platform/win/cursor_position.h"
 
@@ -30,7 +31,8 @@ END_RESPONSE_TABLE;
 // clang-format on
 
 TBeam2D::TBeam2D(TMDIClient& parent, TConfig* config, TFrameBuffer* frameBuffer, BeamDataStruct* beamData)
-    : TBeam(parent, config, frameBuffer, beamData) {}
+    : TBeam(parent, config, frameBuffer, beamData),
+      Overlays(std::make_unique<morvane::views::BeamOverlaySet>(this, config)) {}
 
 TBeam2D::~TBeam2D() {
   Destroy(0);
@@ -50,7 +52,13 @@ void TBeam2D::SetupWindow() {
 
 void TBeam2D::EvSize(UINT sizeType, TSize& size) {
   TBeam::EvSize(sizeType, size);
-  if (sizeType != SIZE_MINIMIZED) CreateBWObjects();
+  // The surface was made anew even when minimised: objects kept on the old
+  // one would write into freed memory, so they go until the next size.
+  if (sizeType != SIZE_MINIMIZED) {
+    CreateBWObjects();
+  } else {
+    DeleteBWObjects();
+  }
 }
 
 LRESULT TBeam2D::CcUpdateConfig(WPARAM msg, LPARAM lp) {

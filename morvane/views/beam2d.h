@@ -38,7 +38,8 @@ class TBeam2D : public TBeam {
   TBeam2D(TMDIClient& parent, TConfig* config, TFrameBuffer* frameBuffer, BeamDataStruct* beamData);
   ~TBeam2D() override;
 
-  // The overlays drawn into the surface; rebuilt with it.
+  // The overlays drawn into the surface; rebuilt with it. Every view starts
+  // with the overlays room's objects (BeamOverlaySet); a test may put others.
   void SetOverlayObjects(std::unique_ptr<morvane::views::BeamOverlayObjects> objects);
 
   void SetupWindow() override;

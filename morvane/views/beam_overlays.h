@@ -8,7 +8,8 @@
 // The view owns one set (TBeam2D::SetOverlayObjects) and rebuilds it on the
 // surface's bits whenever the surface is made (Create). The view decides what
 // to draw and where (client points, frame pixels, aperture records); the
-// objects only draw. Without a set the view draws no overlays.
+// objects only draw. Every view is made with the overlays room's set
+// (beam_overlay_set.h); without a set it draws no overlays.
 #pragma once
 
 #include "morvane/records/settings_records.h"

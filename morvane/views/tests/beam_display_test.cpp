@@ -1,7 +1,8 @@
 // The 2-D beam window on a real X server: the picture program runs under an
 // Xvfb of the test's own and keeps its pictures in <build>/screenshots/views
-// to be looked at; the test checks that each scheme was photographed and that
-// the pictures differ where the schemes do.
+// to be looked at; the test checks that each scheme and the overlays at two
+// zoom levels were photographed, and that the pictures differ where they
+// should.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,7 +16,7 @@
 
 namespace {
 
-TEST(BeamDisplay, EachColourSchemeIsPhotographed) {
+TEST(BeamDisplay, EachColourSchemeAndTheOverlaysArePhotographed) {
   if (!testing_kit::HaveXvfb()) {
     if (testing_kit::UnderCi()) FAIL() << "no Xvfb under CI";
     GTEST_SKIP() << "no Xvfb";
@@ -46,6 +47,13 @@ TEST(BeamDisplay, EachColourSchemeIsPhotographed) {
     EXPECT_NE(bytes, previous) << "a scheme shows the same picture as the one before";
     previous = bytes;
   }
+  // The overlays over the beam, whole and zoomed in.
+  const std::filesystem::path zoom0 = out / "beam2d_overlays_zoom0.png";
+  const std::filesystem::path zoom1 = out / "beam2d_overlays_zoom1.png";
+  ASSERT_TRUE(std::filesystem::exists(zoom0));
+  ASSERT_TRUE(std::filesystem::exists(zoom1));
+  EXPECT_NE(testing_kit::ReadBytes(zoom0), testing_kit::ReadBytes(zoom1));
+  EXPECT_NE(testing_kit::ReadBytes(zoom0), testing_kit::ReadBytes(out / "beam2d_scheme0.png"));
 }
 
 }  // namespace
