@@ -35,8 +35,17 @@ inline std::int64_t ReadPass(const morvane::FrameView& frame) {
     std::int64_t total = 0;
     for (int y = 0; y < frame.n_rows; ++y) {
       const std::int16_t* row = frame.Row(y);
+      // Blocks of a fixed length vectorise at -O2 too, where the compiler's
+      // cheapest cost model leaves a loop of unknown length scalar.
+      constexpr int kBlock = 64;
+      std::int32_t sums[kBlock] = {};
+      int x = 0;
+      for (; x + kBlock <= frame.n_cols; x += kBlock) {
+        for (int k = 0; k < kBlock; ++k) sums[k] += row[x + k];
+      }
       std::int32_t sum = 0;
-      for (int x = 0; x < frame.n_cols; ++x) sum += row[x];
+      for (; x < frame.n_cols; ++x) sum += row[x];
+      for (int k = 0; k < kBlock; ++k) sum += sums[k];
       total += sum;
     }
     return total;

@@ -14,7 +14,9 @@
 //   if (morvane::ReadRecordHeader(handle, version, &header, nullptr)) ...
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "morvane/records/frame_header.h"
 #include "platform/win/windef.h"
@@ -64,7 +66,16 @@ inline constexpr int kFrameCols = 2048;
 // frame's header; zeroes when null) and the block is skipped.
 bool ReadRecordHeader(HANDLE handle, HEADER_VERSION version, ZEVHeader* target, const ZEVHeader* own);
 
+// The same from bytes already read from the record's start (a foreign header
+// needs none); false when they are fewer than the header needs.
+bool RecordHeaderFromBytes(std::string_view bytes, HEADER_VERSION version, ZEVHeader* target, const ZEVHeader* own);
+
+// The bytes a record header of that kind takes in the file.
+std::size_t RecordHeaderBytes(HEADER_VERSION version);
+
 }  // namespace morvane
 
 // The kind of the file, from its first record.
 HEADER_VERSION FileHeaderVersion(const char* file);
+// The same from the file's first bytes (up to one header block).
+HEADER_VERSION HeaderVersionOfBlock(std::string_view block);

@@ -34,7 +34,12 @@ HEADER_VERSION FileHeaderVersion(const char* file) {
   std::size_t got = 0;
   if (!morvane::ReadUpTo(handle.get(), block.data(), block.size(), &got)) return VERSION_ERROR;
   block.resize(got);  // bytes the file does not have are absent, never left-over data
+  return HeaderVersionOfBlock(block);
+}
 
+HEADER_VERSION HeaderVersionOfBlock(std::string_view block) {
+  block = block.substr(0, std::min(block.size(), morvane::kHeaderBlockSize));
+  const std::size_t got = block.size();
   // The current format and the foreign one carry an INI header.
   const winlayer::IniDocument document = winlayer::IniDocument::Parse(block);
   std::string version = VersionKey(document, morvane::kHeaderSection);

@@ -53,6 +53,7 @@ void TFrame<T>::ForgetRecordCache() {
   LastPositionL = 0;
   cached_size_ = -1;
   cached_write_time_ = 0;
+  facts_ = FileFacts{};
 }
 
 template class TFrame<short>;

@@ -23,6 +23,7 @@
 #include <concepts>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "morvane/frame_files/frame_file.h"
 #include "morvane/records/frame_header.h"
@@ -98,6 +99,24 @@ class TFrame {
   static void ForgetRecordCache();
 
  private:
+  // What a load needs of a file's first record: read and parsed once, and
+  // kept while the file keeps its name, size and modification time (a save
+  // to the file, or any failed load, forgets it).
+  struct FileFacts {
+    std::string name;
+    std::int64_t size = -1;
+    std::int64_t write_time = 0;
+    unsigned char lead = 0;  // the first byte; 0 for an empty file
+    HEADER_VERSION version = VERSION_ERROR;
+    bool header_read = false;  // not a foreign record: `header` was read whole
+    ZEVHeader header{};
+  };
+  // The facts of the open file, from the cache or read at the file's start;
+  // null when the file cannot be read. Leaves the file position anywhere.
+  static const FileFacts* FactsOf(HANDLE handle, const char* file) requires std::same_as<T, short>;
+  // Load345's work on the open file, once its facts are known.
+  FILE_ERROR LoadRecord(HANDLE handle, const char* file, int record,
+                        const FileFacts& facts) requires std::same_as<T, short>;
   // The pixels of one record, read into rows 0..h-1.
   bool ReadPixels(HANDLE file, int w, int h) requires std::same_as<T, short>;
   bool WritePixels(HANDLE file, int w, int h) requires std::same_as<T, short>;
@@ -115,4 +134,5 @@ class TFrame {
   // scanned again.
   inline static std::int64_t cached_size_ = -1;
   inline static std::int64_t cached_write_time_ = 0;
+  inline static FileFacts facts_;
 };

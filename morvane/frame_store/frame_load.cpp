@@ -1,11 +1,9 @@
 // Reading records of a frame file into frames.
 #include <strings.h>
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "morvane/records/app_settings.h"
 #include "morvane/config/config.h"
@@ -22,8 +20,6 @@ static_assert(std::endian::native == std::endian::little, "pixels are moved as t
 using morvane::FileHandle;
 using morvane::ReadUpTo;
 using morvane::Seek;
-
-constexpr std::size_t kStagingBytes = std::size_t{1} << 20;
 
 HANDLE OpenForReading(const char* file) {
   return CreateFile(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -52,36 +48,75 @@ FILE_ERROR CheckAgainstConfiguration(const ZEVHeader& first, TConfig* config) {
 }  // namespace
 
 template <class T>
-FILE_ERROR TFrame<T>::Load(const char* file, int record) requires std::same_as<T, short> {
-  unsigned char start[64] = {};
-  {
-    FileHandle handle(OpenForReading(file));
-    std::size_t got = 0;
-    if (!handle.valid() || !ReadUpTo(handle.get(), start, sizeof start, &got)) return OPEN_ERROR;
-  }
-  // The data files of the letter format begin with their letter.
-  if (start[0] == 'A' || start[0] == 'B' || start[0] == 'C') return TYPE_ERROR;
+const typename TFrame<T>::FileFacts* TFrame<T>::FactsOf(HANDLE handle,
+                                                        const char* file) requires std::same_as<T, short> {
+  LARGE_INTEGER size_value{};
+  if (!GetFileSizeEx(handle, &size_value)) return nullptr;
+  const std::int64_t size = size_value.QuadPart;
+  const std::int64_t write_time = WriteTimeOf(handle);
+  if (facts_.size == size && facts_.write_time == write_time && facts_.name == file) return &facts_;
 
-  const HEADER_VERSION version = FileHeaderVersion(file);
-  ZEVHeader first;
-  {
-    FileHandle handle(OpenForReading(file));
-    if (!handle.valid()) return OPEN_ERROR;
-    if (!ReadHeader(handle.get(), version, &first)) return READ_ERROR;
+  facts_ = FileFacts{};
+  std::string block(morvane::kHeaderBlockSize, '\0');
+  std::size_t got = 0;
+  if (!Seek(handle, 0, FILE_BEGIN, nullptr) || !ReadUpTo(handle, block.data(), block.size(), &got)) return nullptr;
+  block.resize(got);  // bytes the file does not have are absent, never left-over data
+  FileFacts facts;
+  facts.lead = got > 0 ? static_cast<unsigned char>(block[0]) : 0;
+  facts.version = HeaderVersionOfBlock(block);
+  // A foreign record's header is the reading frame's own: nothing to keep.
+  if (facts.version != vFalcory) {
+    facts.header_read = morvane::RecordHeaderFromBytes(block, facts.version, &facts.header, nullptr);
   }
-  if (version == VERSION_ERROR) return TYPE_ERROR;
-  const FILE_ERROR check = CheckAgainstConfiguration(first, Config);
+  facts.name = file;
+  facts.size = size;
+  facts.write_time = write_time;
+  facts_ = std::move(facts);
+  return &facts_;
+}
+
+template <class T>
+FILE_ERROR TFrame<T>::Load(const char* file, int record) requires std::same_as<T, short> {
+  FileHandle handle(OpenForReading(file));
+  if (!handle.valid()) return OPEN_ERROR;
+  const FileFacts* facts = FactsOf(handle.get(), file);
+  if (!facts) return OPEN_ERROR;
+  // The data files of the letter format begin with their letter.
+  if (facts->lead == 'A' || facts->lead == 'B' || facts->lead == 'C') return TYPE_ERROR;
+
+  ZEVHeader foreign;
+  const ZEVHeader* first = &facts->header;
+  if (facts->version == vFalcory) {
+    morvane::RecordHeaderFromBytes({}, vFalcory, &foreign, header);
+    first = &foreign;
+  } else if (!facts->header_read) {
+    return READ_ERROR;
+  }
+  if (facts->version == VERSION_ERROR) return TYPE_ERROR;
+  const FILE_ERROR check = CheckAgainstConfiguration(*first, Config);
   if (check != OKAY) return check;
-  return Load345(file, record);
+  if (!header) return READ_ERROR;
+  if (record < 1) return RECORD_ERROR;
+  return LoadRecord(handle.get(), file, record, *facts);
 }
 
 template <class T>
 FILE_ERROR TFrame<T>::Load345(const char* file, int record) requires std::same_as<T, short> {
   if (!header) return READ_ERROR;
   if (record < 1) return RECORD_ERROR;
-  const HEADER_VERSION version = FileHeaderVersion(file);
   FileHandle handle(OpenForReading(file));
   if (!handle.valid()) return OPEN_ERROR;
+  const FileFacts* facts = FactsOf(handle.get(), file);
+  if (!facts) {
+    ForgetRecordCache();
+    return READ_ERROR;
+  }
+  return LoadRecord(handle.get(), file, record, *facts);
+}
+
+template <class T>
+FILE_ERROR TFrame<T>::LoadRecord(HANDLE handle, const char* file, int record,
+                                 const FileFacts& facts) requires std::same_as<T, short> {
   // From here on every way out but a complete read forgets the record cache:
   // it may describe a position this load has moved past or never reached.
   struct ForgetUnlessKept {
@@ -90,49 +125,58 @@ FILE_ERROR TFrame<T>::Load345(const char* file, int record) requires std::same_a
     }
     bool keep = false;
   } cache;
-
-  LARGE_INTEGER size_value{};
-  if (!GetFileSizeEx(handle.get(), &size_value)) return READ_ERROR;
-  const std::int64_t size = size_value.QuadPart;
-  const std::int64_t write_time = WriteTimeOf(handle.get());
+  const HEADER_VERSION version = facts.version;
+  const std::int64_t size = facts.size;
+  const std::int64_t write_time = facts.write_time;
 
   const bool cached = std::strcmp(LastFileName, file) == 0 && record - 1 == LastRecord && cached_size_ == size &&
                       cached_write_time_ == write_time;
   const std::int64_t cached_position =
       static_cast<std::int64_t>((std::uint64_t{static_cast<std::uint32_t>(LastPositionH)} << 32) | LastPositionL);
+  ZEVHeader loaded;
   if (cached) {
     // The record after the last one read; past the end there is none.
     if (cached_position >= size) return RECORD_ERROR;
-    if (!Seek(handle.get(), cached_position, FILE_BEGIN, nullptr)) return READ_ERROR;
+    if (!Seek(handle, cached_position, FILE_BEGIN, nullptr)) return READ_ERROR;
+    if (!ReadHeader(handle, version, &loaded)) return READ_ERROR;
   } else {
+    std::memset(LastFileName, 0, sizeof LastFileName);
+    std::strncpy(LastFileName, file, sizeof LastFileName - 1);
+    if (!Seek(handle, 0, FILE_BEGIN, nullptr)) return READ_ERROR;
     // Walk the records before this one. Every step must move forward, so a
     // record that claims no pixels (or a negative count) ends the walk.
     for (int i = 1; i < record; ++i) {
       ZEVHeader skipped;
       std::int64_t position = 0;
-      if (!ReadHeader(handle.get(), version, &skipped)) return READ_ERROR;
+      if (!ReadHeader(handle, version, &skipped)) return READ_ERROR;
       const std::int64_t w = skipped.Capture.CaptureSize.x;
       const std::int64_t h = skipped.Capture.CaptureSize.y;
-      if (w <= 0 || h <= 0 || !Seek(handle.get(), 2 * w * h, FILE_CURRENT, &position)) return READ_ERROR;
+      if (w <= 0 || h <= 0 || !Seek(handle, 2 * w * h, FILE_CURRENT, &position)) return READ_ERROR;
       // Nothing was read: there is no position after record `record` to keep.
       if (position >= size) return RECORD_ERROR;
     }
-    std::memset(LastFileName, 0, sizeof LastFileName);
-    std::strncpy(LastFileName, file, sizeof LastFileName - 1);
+    if (record == 1 && version != vFalcory) {
+      // The first record's header is already parsed.
+      if (!facts.header_read) return READ_ERROR;
+      loaded = facts.header;
+      if (!Seek(handle, static_cast<std::int64_t>(morvane::RecordHeaderBytes(version)), FILE_BEGIN, nullptr)) {
+        return READ_ERROR;
+      }
+    } else if (!ReadHeader(handle, version, &loaded)) {
+      return READ_ERROR;
+    }
   }
 
-  ZEVHeader loaded;
-  if (!ReadHeader(handle.get(), version, &loaded)) return READ_ERROR;
   const int w = loaded.Capture.CaptureSize.x;
   const int h = loaded.Capture.CaptureSize.y;
   if (w <= 0 || h <= 0 || w > Cols || h > Rows) return READ_ERROR;
   *header = loaded;
   std::memset(header->HeaderVersion, 0, sizeof header->HeaderVersion);
   std::memcpy(header->HeaderVersion, kFrameVersionText, sizeof kFrameVersionText);
-  ReadPixels(handle.get(), w, h);
+  ReadPixels(handle, w, h);
 
   std::int64_t position = 0;
-  if (!Seek(handle.get(), 0, FILE_CURRENT, &position)) return OKAY;
+  if (!Seek(handle, 0, FILE_CURRENT, &position)) return OKAY;
   cache.keep = true;
   LastRecord = record;
   LastPositionH = static_cast<LONG>(static_cast<std::uint64_t>(position) >> 32);
@@ -150,30 +194,26 @@ bool TFrame<T>::ReadHeader(HANDLE handle, HEADER_VERSION version, ZEVHeader* tar
 
 template <class T>
 bool TFrame<T>::ReadPixels(HANDLE file, int w, int h) requires std::same_as<T, short> {
+  // The record's rows are read as the file holds them, one after the other
+  // from row 0's start, then moved out to their rows, last row first, so that
+  // no row is overwritten before it has moved. Only the columns past the
+  // record's width change besides its pixels.
   const std::size_t row_bytes = static_cast<std::size_t>(w) * sizeof(T);
   const std::size_t total = row_bytes * static_cast<std::size_t>(h);
+  char* const first = reinterpret_cast<char*>(p[0]);
   std::size_t got = 0;
-  if (w == Cols) {
-    const bool read = ReadUpTo(file, p[0], total, &got);
-    // What the file does not hold reads as zero, never as the frame before.
-    std::memset(reinterpret_cast<char*>(p[0]) + got, 0, total - got);
-    return read && got == total;
+  const bool read = ReadUpTo(file, first, total, &got);
+  // What the file does not hold reads as zero, never as the frame before.
+  std::memset(first + got, 0, total - got);
+  if (w != Cols) {
+    for (int y = h - 1; y > 0; --y) std::memmove(p[y], first + static_cast<std::size_t>(y) * row_bytes, row_bytes);
   }
-  const int block_rows = static_cast<int>(std::clamp<std::size_t>(kStagingBytes / row_bytes, 1, h));
-  std::vector<char> staging(row_bytes * static_cast<std::size_t>(block_rows));
-  bool complete = true;
-  for (int y = 0; y < h; y += block_rows) {
-    const int rows = std::min(block_rows, h - y);
-    const std::size_t want = row_bytes * rows;
-    got = 0;
-    if (complete && (!ReadUpTo(file, staging.data(), want, &got) || got < want)) complete = false;
-    std::memset(staging.data() + got, 0, want - got);
-    for (int i = 0; i < rows; ++i) std::memcpy(p[y + i], staging.data() + i * row_bytes, row_bytes);
-  }
-  return complete;
+  return read && got == total;
 }
 
 template FILE_ERROR TFrame<short>::Load(const char*, int);
 template FILE_ERROR TFrame<short>::Load345(const char*, int);
+template const TFrame<short>::FileFacts* TFrame<short>::FactsOf(HANDLE, const char*);
+template FILE_ERROR TFrame<short>::LoadRecord(HANDLE, const char*, int, const FileFacts&);
 template bool TFrame<short>::ReadHeader(HANDLE, HEADER_VERSION, ZEVHeader*);
 template bool TFrame<short>::ReadPixels(HANDLE, int, int);

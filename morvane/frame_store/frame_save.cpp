@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
+#include <memory>
 
 #include "morvane/frame_store/frame.h"
 #include "morvane/frame_files/frame_header_text.h"
@@ -32,7 +32,7 @@ DWORD TFrame<T>::Save345(const char* file, bool append) requires std::same_as<T,
   const int h = header->Capture.CaptureSize.y;
   // A record must read back: its size has to be a real part of this frame.
   if (w <= 0 || h <= 0 || w > Cols || h > Rows) return ERROR_INVALID_PARAMETER;
-  if (std::strcmp(LastFileName, file) == 0) ForgetRecordCache();
+  if (std::strcmp(LastFileName, file) == 0 || facts_.name == file) ForgetRecordCache();
 
   FileHandle handle(CreateFile(file, GENERIC_WRITE, 0, nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -65,11 +65,12 @@ bool TFrame<T>::WritePixels(HANDLE file, int w, int h) requires std::same_as<T, 
   const std::size_t row_bytes = static_cast<std::size_t>(w) * sizeof(T);
   if (w == Cols) return morvane::WriteExactly(file, p[0], row_bytes * static_cast<std::size_t>(h));
   const int block_rows = static_cast<int>(std::clamp<std::size_t>(kStagingBytes / row_bytes, 1, h));
-  std::vector<char> staging(row_bytes * static_cast<std::size_t>(block_rows));
+  // Every byte written is copied in first: the block needs no zeroing.
+  const auto staging = std::make_unique_for_overwrite<char[]>(row_bytes * static_cast<std::size_t>(block_rows));
   for (int y = 0; y < h; y += block_rows) {
     const int rows = std::min(block_rows, h - y);
-    for (int i = 0; i < rows; ++i) std::memcpy(staging.data() + i * row_bytes, p[y + i], row_bytes);
-    if (!morvane::WriteExactly(file, staging.data(), row_bytes * rows)) return false;
+    for (int i = 0; i < rows; ++i) std::memcpy(staging.get() + i * row_bytes, p[y + i], row_bytes);
+    if (!morvane::WriteExactly(file, staging.get(), row_bytes * rows)) return false;
   }
   return true;
 }

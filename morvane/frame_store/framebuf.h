@@ -31,9 +31,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "morvane/config/config_services.h"
+#include "morvane/frame_store/display_ramp.h"
 #include "morvane/frame_store/frame.h"
 #include "morvane/records/frame_header.h"
 #include "morvane/records/messages.h"
@@ -214,6 +216,8 @@ class TFrameBuffer : public TEventHandler, public morvane::FrameBufferServices {
 
   int bitmap_width_ = 0;
   int bitmap_height_ = 0;
+  // The rule of what MakeLUT last wrote into `LUT`, for the render loop.
+  std::optional<morvane::DisplayRamp> lut_ramp_;
 
   DECLARE_RESPONSE_TABLE(TFrameBuffer);
 };

@@ -102,6 +102,19 @@ void TFrameBuffer::MakeLUT(unsigned char* table, int DisplayScale, int Color, in
   const auto below = static_cast<unsigned char>(base + morvane::kBelowRangeColor);
   const auto saturated = static_cast<unsigned char>(base + morvane::kSaturatedColor);
   const auto above = static_cast<unsigned char>(base + morvane::kAboveRangeColor);
+  if (table == LUT) {
+    // The same entries as a rule (display_ramp.h); the render checks it.
+    morvane::DisplayRamp ramp;
+    ramp.ramp_from = morvane::DisplayRamp::Held(scale_base);
+    ramp.saturated_from = morvane::DisplayRamp::Held(saturation);
+    ramp.above_from = morvane::DisplayRamp::Held(scale_max);
+    ramp.step = Color != 0 ? 0 : 1;
+    ramp.ramp_offset = static_cast<std::int16_t>(Color != 0 ? Color & 0xFF : (base - (scale_base >> 1)) & 0xFF);
+    ramp.below = below;
+    ramp.saturated = saturated;
+    ramp.above = above;
+    lut_ramp_ = ramp;
+  }
   int palette_index = base;
   for (int i = -max_lut; i < max_lut; ++i) {
     unsigned char entry;

@@ -11,6 +11,7 @@
 
 #include "morvane/config/config.h"
 #include "morvane/frame_store/framebuf.h"
+#include "morvane/lib/vector_dispatch.h"
 
 namespace {
 
@@ -59,6 +60,17 @@ void TFrameBuffer::FillEmptyPicture() {
 void TFrameBuffer::RenderFrame(const TFrame<short>& frame, int shift) {
   if (!pSurfaceBits) return;
   const POINT size = ClipToBitmap(POINT{DataCols(frame), DataRows(frame)});
+  if (lut_ramp_ && lut_ramp_->Describes(LUT, 32768 >> shift)) {
+    const morvane::DisplayRamp ramp = *lut_ramp_;
+    unsigned char* const bits = pSurfaceBits;
+    const int stride = GenericWidth;
+    morvane::DispatchVector([&] {
+      for (int y = 0; y < size.y; ++y) {
+        ramp.RenderRow(frame.p[y], bits + static_cast<std::ptrdiff_t>(y) * stride, static_cast<int>(size.x), shift);
+      }
+    });
+    return;
+  }
   const unsigned char* table = LUT;
   for (int y = 0; y < size.y; ++y) {
     const short* in = frame.p[y];

@@ -7,20 +7,23 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
+// A plain loop: the library's find_first_not_of looks each byte up in the set
+// of blanks, which is slow on the long run of padding a header block ends with.
 std::string_view TrimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::size_t first = 0;
+  while (first < text.size() && blank(text[first])) ++first;
+  std::size_t end = text.size();
+  while (end > first && blank(text[end - 1])) --end;
+  return text.substr(first, end - first);
 }
-
-bool IsBlank(std::string_view text) { return TrimBlanks(text).empty(); }
 
 }  // namespace
 
 IniDocument::Line IniDocument::Classify(std::string text) {
-  Line line{std::move(text), LineKind::kOther, {}, {}};
+  Line line{std::move(text), LineKind::kOther, {}, {}, false};
   const std::string_view content = TrimBlanks(line.text);
+  line.blank = content.empty();
   if (!content.empty() && content.front() == '[') {
     std::string_view name = content.substr(1);
     const std::size_t close = name.find(']');
@@ -99,12 +102,12 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
     if (lines_[i].kind != LineKind::kSection || !internal::EqualsIgnoreCase(lines_[i].name, section)) continue;
     std::size_t insert_at = i + 1;
     for (std::size_t j = i + 1; j < lines_.size() && lines_[j].kind != LineKind::kSection; ++j) {
-      if (!IsBlank(lines_[j].text)) insert_at = j + 1;
+      if (!lines_[j].blank) insert_at = j + 1;
     }
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert_at), Classify(std::move(new_line)));
     return;
   }
-  if (!lines_.empty() && !IsBlank(lines_.back().text)) lines_.push_back(Classify(""));
+  if (!lines_.empty() && !lines_.back().blank) lines_.push_back(Classify(""));
   lines_.push_back(Classify("[" + std::string(section) + "]"));
   lines_.push_back(Classify(std::move(new_line)));
   lines_.push_back(Classify(""));

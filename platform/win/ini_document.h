@@ -60,6 +60,7 @@ class IniDocument {
     LineKind kind;
     std::string name;   // section or key name, blanks trimmed
     std::string value;  // key lines: the value, blanks trimmed
+    bool blank;         // nothing but blanks
   };
   static Line Classify(std::string text);
   // Index of the first matching key line, or npos.

@@ -524,3 +524,31 @@ TEST_F(FrameLoadChecksTest, TheHeaderBlockIsWhatASaveOfTheHeaderWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// A load keeps what it read of a file's first record while the file keeps its
+// size and time; a save to the file forgets it even when the new file has both.
+TEST_F(FrameLoadChecksTest, ASaveOverTheFileIsCheckedAgain) {
+  std::unique_ptr<morvane_test::TestConfig> config = MakeConfig();
+  const std::string file = (folder_ / "saved_over.dat").string();
+  TFrame<short> frame(64, 64, config.get());
+  frame.header->Capture.CaptureSize = POINT{8, 8};
+  frame.header->Camera = config->GetCamera();
+  const auto save_two = [&](const char* camera_file) {
+    std::snprintf(frame.header->Camera.CAMFile, sizeof frame.header->Camera.CAMFile, "%s", camera_file);
+    ASSERT_EQ(frame.Save(file.c_str(), false), 0u);
+    ASSERT_EQ(frame.Save(file.c_str(), true), 0u);
+  };
+  save_two("OTHER.CAM");
+  ASSERT_EQ(frame.Load(file.c_str(), 2), CAMERACODE_ERROR);
+  const fs::file_time_type time = fs::last_write_time(file);
+  const std::uintmax_t size = fs::file_size(file);
+
+  save_two(config->GetCamera().CAMFile);
+  fs::last_write_time(file, time);
+  ASSERT_EQ(fs::file_size(file), size);
+  EXPECT_EQ(frame.Load(file.c_str(), 2), OKAY);
+}
+
+}  // namespace

@@ -101,6 +101,30 @@ TEST_P(LUTTest, EntriesFollowTheRules) {
   EXPECT_EQ(table.back(), 0xEE);
 }
 
+// The render gives every 16-bit pixel value its entry of the table.
+TEST_P(LUTTest, RenderLooksEveryValueUpInTheTable) {
+  const LUTCase& c = GetParam();
+  TFrameBuffer& store = Build(256, 256, c.config_bits);
+  UseFrames(1);
+  TFrame<short>& frame = Fill(
+      1, 256, 256, [](int x, int y) { return y * 256 + x - 32768; }, c.frame_bits);
+  frame.header->AC = c.ac;
+  beam_.scale_base = c.scale_base;
+  DisplayStruct display = config_->GetDisplay();
+  display.ScaleType = 0;
+  display.Scale = c.scale;
+  config_->SetDisplay(display);
+  const unsigned char* bits = store.LoadBitmapBuffer(1);
+  std::vector<unsigned char> table(2 * morvane::kLUTHalf);
+  const unsigned char* centre = table.data() + morvane::kLUTHalf;
+  store.MakeLUT(table.data() + morvane::kLUTHalf, c.scale, 0, 1);
+  const int shift = 7 - c.scale;
+  for (int v = -32768; v < 32768; ++v) {
+    const int i = v + 32768;
+    ASSERT_EQ(bits[(i / 256) * store.GetGenericWidth() + i % 256], centre[v >> shift]) << "value " << v;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rules, LUTTest,
                          testing::Values(
                              // 8 bits at x1: value v is entry v; 252 and up saturate.

@@ -1,0 +1,59 @@
+// The display table as a rule: what the frame store's table builder writes,
+// computed per pixel instead of looked up, so that the render loop vectorises.
+// An index below `ramp_from` is the below-range colour; from `saturated_from`
+// on, the saturation colour; from `above_from` on, the above-range colour; in
+// between, one palette index per two entries from the palette base up (or one
+// colour throughout). The render uses the rule only after checking that it
+// gives the table's every entry in the range the pixels can reach.
+//
+//   DisplayRamp ramp = ...;   // from the table builder's numbers
+//   if (ramp.Describes(table, 32768 >> shift)) ramp.RenderRow(in, out, n, shift);
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+namespace morvane {
+
+struct DisplayRamp {
+  // Thresholds held to the 16-bit range: indexes never leave it, so every
+  // comparison keeps its answer.
+  std::int16_t ramp_from = 0;
+  std::int16_t saturated_from = 0;
+  std::int16_t above_from = 0;
+  std::int16_t ramp_offset = 0;  // the ramp's entry i is ramp_offset + step * (i >> 1), mod 256
+  std::int16_t step = 0;         // 1: the ramp; 0: one colour
+  unsigned char below = 0, saturated = 0, above = 0;
+
+  static std::int16_t Held(std::int64_t value) {
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, INT16_MIN, INT16_MAX));
+  }
+
+  unsigned char Entry(std::int16_t i) const {
+    const auto ramp = static_cast<unsigned char>(ramp_offset + step * (i >> 1));
+    return i < ramp_from ? below : i >= saturated_from ? saturated : i >= above_from ? above : ramp;
+  }
+
+  // True when the rule gives table[i] for every i in [-half, half).
+  bool Describes(const unsigned char* table, int half) const {
+    for (int i = -half; i < half; ++i) {
+      if (Entry(static_cast<std::int16_t>(i)) != table[i]) return false;
+    }
+    return true;
+  }
+
+  // out[x] = Entry(in[x] >> shift) for a row; `shift` keeps the index within
+  // 16 bits. Blocks of a fixed length let the compiler vectorise without a
+  // cost model; the tail runs one by one.
+  void RenderRow(const short* __restrict in, unsigned char* __restrict out, int n, int shift) const {
+    const DisplayRamp rule = *this;  // a copy the stores cannot alias
+    constexpr int kBlock = 64;
+    int x = 0;
+    for (; x + kBlock <= n; x += kBlock) {
+      for (int k = 0; k < kBlock; ++k) out[x + k] = rule.Entry(static_cast<std::int16_t>(in[x + k] >> shift));
+    }
+    for (; x < n; ++x) out[x] = rule.Entry(static_cast<std::int16_t>(in[x] >> shift));
+  }
+};
+
+}  // namespace morvane
