@@ -185,8 +185,8 @@ void M2Dialog::EvBeamWidthMethod() {
     Multiplier->SetValue(kNinetyTenMultiplier);
   }
   const BOOL enable = method == kKnifeEdge;
-  for (const int id : {kClipLabel, kMultiplierLabel, kClipLow, kClipLow + 1, kClipHigh, kClipHigh + 1, kMultiplier,
-                       kMultiplier + 1})
+  for (const int id :
+       {kClipLabel, kMultiplierLabel, kClipLow, kClipLow + 1, kClipHigh, kClipHigh + 1, kMultiplier, kMultiplier + 1})
     ::EnableWindow(GetDlgItem(id), enable);
 }
 
@@ -194,9 +194,8 @@ void M2Dialog::EvResolution() {
   Transfer(tdGetData);
   if (Config->GetCameraSpecial().TransferMode == 1 && Config->GetCapture().TriggerType != 0 &&
       Xfer.Resolution.GetSelIndex() == 0) {
-    MessageBox(
-        "X1 Camera Buffer Resolution is not allowed with this style camera and Trigger In/Out or Video Trigger.", "",
-        MB_OK | MB_ICONSTOP);
+    MessageBox("X1 Camera Buffer Resolution is not allowed with this style camera and Trigger In/Out or Video Trigger.",
+               "", MB_OK | MB_ICONSTOP);
     Resolution->SetSelIndex(Camera.Resolution);
   }
 }
@@ -209,11 +208,12 @@ void M2Dialog::EvAdvanced() {
 }
 
 void M2Dialog::DisableRunning() {
-  for (const int id : {kLaserModel, kSerialNumber, kComment, kWaveLength, kWaveLength + 1, kFocalLength,
-                       kFocalLength + 1, kZStart, kZStart + 1, kZStop, kZStop + 1, kZStep, kZStep + 1, kLaserLocation,
-                       kLaserLocation + 1, kM2Mode, kResolution, kBeamColors, kBeamWidthMethod, kClipLow, kClipHigh,
-                       kMultiplier, kStatistics, kNumberOfRuns, kNumberOfRuns + 1, kAfterLens, kKDisplay,
-                       kOutlierRemove, kBoundary, kAdvanced})
+  for (const int id :
+       {kLaserModel,       kSerialNumber,  kComment,           kWaveLength,    kWaveLength + 1, kFocalLength,
+        kFocalLength + 1,  kZStart,        kZStart + 1,        kZStop,         kZStop + 1,      kZStep,
+        kZStep + 1,        kLaserLocation, kLaserLocation + 1, kM2Mode,        kResolution,     kBeamColors,
+        kBeamWidthMethod,  kClipLow,       kClipHigh,          kMultiplier,    kStatistics,     kNumberOfRuns,
+        kNumberOfRuns + 1, kAfterLens,     kKDisplay,          kOutlierRemove, kBoundary,       kAdvanced})
     ::EnableWindow(GetDlgItem(id), FALSE);
 }
 

@@ -69,7 +69,8 @@ void TRSAE::SetupWindow() {
   TDialog::SetupWindow();
   const struct {
     int bit, id;
-  } kButtons[] = {{kRsaeRetry, kRetry}, {kRsaeSkip, kSkip}, {kRsaeAbort, kAbort}, {kRsaeEnd, kEnd}, {kRsaeContinue, IDCANCEL}};
+  } kButtons[] = {
+      {kRsaeRetry, kRetry}, {kRsaeSkip, kSkip}, {kRsaeAbort, kAbort}, {kRsaeEnd, kEnd}, {kRsaeContinue, IDCANCEL}};
   for (const auto& b : kButtons)
     if ((WhichButtons & b.bit) == 0) ::ShowWindow(GetDlgItem(b.id), SW_HIDE);
   if ((WhichButtons & kRsaeEndContinues) != 0) {

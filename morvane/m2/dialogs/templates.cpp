@@ -19,7 +19,8 @@ constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;
 
 // ---- M2 Setup ----------------------------------------------------------------
 
-#define ROW(label, id, style, x, y, w) {-1, WC_STATIC, label, kLabel, 8 + (x), (y) + 2, 76, 9}, {id, WC_EDIT, "", style, 86 + (x), y, w, 13}
+#define ROW(label, id, style, x, y, w) \
+  {-1, WC_STATIC, label, kLabel, 8 + (x), (y) + 2, 76, 9}, { id, WC_EDIT, "", style, 86 + (x), y, w, 13 }
 constexpr ui::DialogItem kSetupItems[] = {
     ROW("Laser Model", 17001, kText, 0, 8, 110),
     ROW("Serial Number", 17002, kText, 0, 24, 110),
@@ -31,33 +32,33 @@ constexpr ui::DialogItem kSetupItems[] = {
     ROW("Z Stop, mm", 17012, kEdit, 0, 128, 60),
     ROW("Z Step, mm", 17014, kEdit, 0, 144, 60),
     {-1, WC_STATIC, "M\xB2 Mode", kLabel, 212, 10, 76, 9},
-    {17019, WC_COMBOBOX, "", kList, 290, 8, 92, 60},
+    {17019, WC_COMBOBOX, "", kList, 290, 8, 112, 60},
     {-1, WC_STATIC, "Camera Resolution", kLabel, 212, 26, 76, 9},
-    {12046, WC_COMBOBOX, "", kList, 290, 24, 92, 60},
+    {12046, WC_COMBOBOX, "", kList, 290, 24, 112, 60},
     {-1, WC_STATIC, "Beam Color", kLabel, 212, 42, 76, 9},
-    {16003, WC_COMBOBOX, "", kList, 290, 40, 92, 60},
+    {16003, WC_COMBOBOX, "", kList, 290, 40, 112, 60},
     {-1, WC_STATIC, "Beam Width Method", kLabel, 212, 58, 76, 9},
-    {15002, WC_COMBOBOX, "", kList, 290, 56, 92, 60},
+    {15002, WC_COMBOBOX, "", kList, 290, 56, 112, 60},
     {15029, WC_STATIC, "Clip %", kLabel, 212, 78, 76, 9},
-    {15003, WC_EDIT, "", kEdit, 290, 76, 44, 13},
-    {15005, WC_EDIT, "", kEdit, 338, 76, 44, 13},
+    {15003, WC_EDIT, "", kEdit, 290, 76, 54, 13},
+    {15005, WC_EDIT, "", kEdit, 348, 76, 54, 13},
     {15030, WC_STATIC, "Multiplier", kLabel, 212, 94, 76, 9},
-    {15007, WC_EDIT, "", kEdit, 290, 92, 44, 13},
+    {15007, WC_EDIT, "", kEdit, 290, 92, 54, 13},
     {17016, WC_BUTTON, "Statistics", kCheck, 212, 114, 70, 10},
-    {-1, WC_STATIC, "Number of RUNs", kLabel, 290, 115, 60, 9},
-    {17017, WC_EDIT, "", kEdit, 350, 112, 32, 13},
+    {-1, WC_STATIC, "Number of RUNs", kLabel, 300, 115, 66, 9},
+    {17017, WC_EDIT, "", kEdit, 370, 112, 32, 13},
     {17020, WC_BUTTON, "After Lens Results", kCheck, 212, 130, 90, 10},
     {17021, WC_BUTTON, "K Display", kCheck, 212, 144, 90, 10},
-    {17022, WC_BUTTON, "Fitted Divergence", kCheck, 302, 130, 80, 10},
-    {17023, WC_BUTTON, "Auto Remove Outlier", kCheck, 302, 144, 80, 10},
+    {17022, WC_BUTTON, "Fitted Divergence", kCheck, 312, 130, 90, 10},
+    {17023, WC_BUTTON, "Auto Remove Outlier", kCheck, 312, 144, 90, 10},
     {17024, WC_BUTTON, "Disable Camera Imager Boundary Constraint", kCheck, 8, 166, 200, 10},
-    {IDOK, WC_BUTTON, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 156, 186, 50, 14},
-    {IDCANCEL, WC_BUTTON, "Cancel", kPush, 212, 186, 50, 14},
-    {kHelpButton, WC_BUTTON, "Help", kPush, 268, 186, 50, 14},
-    {17028, WC_BUTTON, "Advanced...", kPush, 324, 186, 58, 14},
+    {IDOK, WC_BUTTON, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 176, 186, 50, 14},
+    {IDCANCEL, WC_BUTTON, "Cancel", kPush, 232, 186, 50, 14},
+    {kHelpButton, WC_BUTTON, "Help", kPush, 288, 186, 50, 14},
+    {17028, WC_BUTTON, "Advanced...", kPush, 344, 186, 58, 14},
 };
 #undef ROW
-constexpr ui::DialogTemplate kSetupDialog{"M\xB2 Setup", kDialogStyle, 0, 0, 392, 208, kSetupItems};
+constexpr ui::DialogTemplate kSetupDialog{"M\xB2 Setup", kDialogStyle, 0, 0, 412, 208, kSetupItems};
 
 // ---- Advanced M2 Setup -------------------------------------------------------
 
@@ -78,10 +79,11 @@ constexpr ui::DialogItem kAdvancedItems[] = {
     {17117, WC_EDIT, "", kEdit, 92, 110, 50, 13},
     {-1, WC_STATIC, "Wheel A", SS_CENTER, 206, 8, 44, 9},
     {-1, WC_STATIC, "Wheel B", SS_CENTER, 266, 8, 44, 9},
-#define WHEEL_ROW(k, label)                                     \
-  {-1, WC_STATIC, label, kLabel, 166, 22 + 14 * (k), 38, 9},    \
-      {17120 + (k), WC_EDIT, "", kEdit, 206, 20 + 14 * (k), 44, 13}, \
-      {17140 + (k), WC_EDIT, "", kEdit, 266, 20 + 14 * (k), 44, 13}
+#define WHEEL_ROW(k, label)                                            \
+  {-1, WC_STATIC, label, kLabel, 166, 22 + 14 * (k), 38, 9},           \
+      {17120 + (k), WC_EDIT, "", kEdit, 206, 20 + 14 * (k), 44, 13}, { \
+    17140 + (k), WC_EDIT, "", kEdit, 266, 20 + 14 * (k), 44, 13        \
+  }
     WHEEL_ROW(0, "Position 0"),
     WHEEL_ROW(1, "Position 1"),
     WHEEL_ROW(2, "Position 2"),

@@ -102,7 +102,9 @@ TEST_F(Advanced, TheRateIsTheUsbControllersOnly) {
   // The serial controller: greyed, written back unchanged.
   toolbar.motor_type = MotorControllerType0;
   bool enabled = true;
-  EXPECT_EQ(Run(IDOK, [&](HWND d) { enabled = IsWindowEnabled(GetDlgItem(d, 17113)); }, config.get()), IDOK);
+  EXPECT_EQ(Run(
+                IDOK, [&](HWND d) { enabled = IsWindowEnabled(GetDlgItem(d, 17113)); }, config.get()),
+            IDOK);
   EXPECT_FALSE(enabled);
   EXPECT_EQ(+m2_.StepRate, 1000);
   // The USB controller checks the rate's range: 3000 is refused.

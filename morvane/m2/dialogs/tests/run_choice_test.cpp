@@ -19,7 +19,8 @@ class RunChoice : public testing::Test {
     dialogs_.Answer(button, [visible](HWND d) {
       if (visible == nullptr) return;
       for (const int id : {4, 5, 3, 8, 2})
-        if (GetWindowLong(GetDlgItem(d, id), GWL_STYLE) & WS_VISIBLE) visible->push_back(id);  // the dialog is not shown
+        if (GetWindowLong(GetDlgItem(d, id), GWL_STYLE) & WS_VISIBLE)
+          visible->push_back(id);  // the dialog is not shown
     });
     TRSAE ask(nullptr, "The beam is too dim.", mask);
     return ask.Execute();
