@@ -143,6 +143,19 @@ TEST_F(Setup, ZStartAboveZStopIsRefused) {
   EXPECT_EQ(+config_->GetM2().ZStart, +before.ZStart);
 }
 
+TEST_F(Setup, ANewResolutionIsAskedAboutAndCancelKeepsTheDialog) {
+  const int stored = config_->GetCamera().Resolution;
+  boxes_.Answer(IDCANCEL);
+  dialogs_.Answer(IDOK, [stored](HWND d) { Choose(d, 12046, 1 - stored); });
+  dialogs_.Cancel();
+  EXPECT_EQ(Run(), IDCANCEL);
+  ASSERT_EQ(boxes_.shown().size(), 1u);
+  EXPECT_EQ(boxes_.shown()[0].caption, "Resolution Changed");
+  EXPECT_EQ(boxes_.shown()[0].text,
+            "You have changed the Resolution.  All frame data will be lost.  \nPress OK to continue.");
+  EXPECT_EQ(config_->GetCamera().Resolution, stored);
+}
+
 TEST_F(Setup, DuringARunTheControlsAreGreyAndOkStoresNothing) {
   config_->SetRunning(true);
   const M2Struct before = config_->GetM2();

@@ -34,8 +34,7 @@ TEST(Display, TheM2DialogsArePhotographed) {
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   EXPECT_EQ(*status, 0) << testing_kit::ReadBytes(logs / "log");
   EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << testing_kit::ReadBytes(logs / "log");
-  for (const char* picture :
-       {"m2_setup.png", "m2_advanced.png", "run_choice.png", "run_choice_continue.png"}) {
+  for (const char* picture : {"m2_setup.png", "m2_advanced.png", "run_choice.png", "run_choice_continue.png"}) {
     SCOPED_TRACE(picture);
     EXPECT_GT(std::filesystem::file_size(out / picture), 100u);
   }
