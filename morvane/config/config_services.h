@@ -157,6 +157,10 @@ class M2ToolbarServices {
   virtual HWND GetHandle() const = 0;
   // Repaints the bar at once.
   virtual void UpdateWindow() = 0;
+  // Whether the translation table's motor was found, and its controller's
+  // type (MotorControllerTypeEnum; -1 without a controller).
+  virtual bool isMotorXInstalled() { return false; }
+  virtual int GetMotorXControllerType() { return -1; }
 };
 
 // The M2 plot window.

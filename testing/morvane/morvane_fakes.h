@@ -156,7 +156,10 @@ class FakeM2Toolbar : public morvane::M2ToolbarServices {
   bool GetWaitMove() override { return wait_move; }
   HWND GetHandle() const override { return window; }
   void UpdateWindow() override { ++repaints; }
+  bool isMotorXInstalled() override { return motor_type >= 0; }
+  int GetMotorXControllerType() override { return motor_type; }
   bool wait_move = false;
+  int motor_type = -1;  // no table motor
   HWND window = nullptr;
   int repaints = 0;
 };
