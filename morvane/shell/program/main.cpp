@@ -15,6 +15,7 @@
 
 #include "morvane/config/neighbours.h"
 #include "morvane/lib/controls/install.h"
+#include "morvane/m2/dialogs/install.h"
 #include "morvane/lib/controls/validators.h"
 #include "morvane/driver/install.h"
 #include "morvane/results/install.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
   neighbours.make_vxd_call = morvane::driver::TVxDCallMaker();
   neighbours.main_window_handle = [](TWindow* window) { return window ? window->GetHandle() : nullptr; };
   neighbours.window_handle = [](TWindow* window) { return window ? window->GetHandle() : nullptr; };
-  neighbours.make_dialog = morvane::controls::TAppendOverDialogMaker();
+  neighbours.make_dialog = morvane::m2_dialogs::TM2DialogMaker(morvane::controls::TAppendOverDialogMaker());
   neighbours.make_mdi_client = [](TModule* module) { return new StandInClient(module); };
   morvane::InstallNeighbours(std::move(neighbours));
 
