@@ -20,6 +20,7 @@
 #include "platform/win/registry.h"
 #include "platform/win/send.h"
 #include "platform/win/shell.h"
+#include "platform/win/system_info.h"
 #include "platform/win/window.h"
 #include "platform/win/window_state.h"
 
@@ -96,6 +97,15 @@ void DORUVAro::InitMainWindow() {
 
   mdiClient = morvane::MakeShellClient(this);
   mdiFrame = new ZEVPCFrame(Title.c_str(), TResId(), *mdiClient, true, this);
+
+  // A first start has no saved place: the frame takes three quarters of the
+  // screen, as the desktop places a new window, so the status bar's fields fit.
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  mdiFrame->Attr.X = screenWidth / 8;
+  mdiFrame->Attr.Y = screenHeight / 8;
+  mdiFrame->Attr.W = screenWidth * 3 / 4;
+  mdiFrame->Attr.H = screenHeight * 3 / 4;
 
   HKEY key = nullptr;
   if (RegOpenKeyEx(HKEY_CURRENT_USER, SettingsKey().c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
