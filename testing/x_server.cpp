@@ -8,8 +8,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 #include <utility>
+
+#include "testing/file_bytes.h"
+#include "testing/temp_dir.h"
 
 extern char** environ;
 
@@ -128,6 +132,42 @@ bool WaitForFile(const std::filesystem::path& path, Process& process, std::chron
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
+}
+
+PictureRun RunPictureProgram(const std::string& program, const std::filesystem::path& out,
+                             const std::string& lsan_suppressions) {
+  PictureRun run;
+  if (!HaveXvfb()) {
+    run.skip = "no Xvfb";
+    return run;
+  }
+  std::optional<XServer> x = StartXvfb();
+  if (!x) {
+    run.skip = "Xvfb did not start";
+    return run;
+  }
+  std::filesystem::remove_all(out);
+  std::filesystem::create_directories(out);
+  TempDir logs("pictures");
+  const std::filesystem::path log = logs / "log";
+  std::optional<Process> child =
+      Process::Spawn({program, "--out", out.string()}, DisplayEnvironment(*x, lsan_suppressions), log.string());
+  if (child) run.status = child->WaitFor(std::chrono::seconds(120));
+  run.log = child ? ReadBytes(log) : "the program could not be started";
+  return run;
+}
+
+bool PngSize(const std::filesystem::path& path, std::uint32_t& width, std::uint32_t& height) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char head[24];
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  const auto be = [&](int at) {
+    return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) | (std::uint32_t{head[at + 2]} << 8) |
+           head[at + 3];
+  };
+  width = be(16);
+  height = be(20);
+  return head[1] == 'P' && head[2] == 'N' && head[3] == 'G';
 }
 
 }  // namespace testing_kit

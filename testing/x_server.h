@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -58,6 +59,21 @@ bool UnderCi();
 // display or presenter choice, and LeakSanitizer's suppressions from
 // `lsan_suppressions` (the display libraries' own leftovers).
 std::vector<std::string> DisplayEnvironment(const XServer& x, const std::string& lsan_suppressions);
+
+// What a picture program did on an Xvfb of its own.
+struct PictureRun {
+  std::string skip;           // why it could not run (no Xvfb, or it did not start); empty when it ran
+  std::optional<int> status;  // its exit status; none when it did not end within two minutes
+  std::string log;            // what it wrote
+};
+
+// Empties `out`, runs `program --out <out>` on an Xvfb of its own with the
+// LeakSanitizer suppressions in `lsan_suppressions`, and waits for it to end.
+PictureRun RunPictureProgram(const std::string& program, const std::filesystem::path& out,
+                             const std::string& lsan_suppressions);
+
+// Width and height from a PNG file's header; false when it is not a PNG.
+bool PngSize(const std::filesystem::path& path, std::uint32_t& width, std::uint32_t& height);
 
 // Waits until `path` exists, the process ended, or `limit` passed.
 bool WaitForFile(const std::filesystem::path& path, Process& process, std::chrono::seconds limit);

@@ -1,5 +1,5 @@
 // TPoint, TSize and TRect: the class library's geometry, the Win32 records
-// with the member functions the Parts call. They convert both ways with
+// with the member functions the programs call. They convert both ways with
 // POINT, SIZE and RECT, so they pass straight to the layer's calls.
 //
 // A TRect has its right and bottom edges outside it, like RECT: Width() is

@@ -8,13 +8,13 @@
 #include "platform/owl/application.h"
 #include "platform/ui/message_box.h"
 
-TCharSet::TCharSet(const char* spec) {
-  if (!spec) return;
-  const std::size_t length = std::strlen(spec);
+TCharSet::TCharSet(const char* pattern) {
+  if (!pattern) return;
+  const std::size_t length = std::strlen(pattern);
   for (std::size_t i = 0; i < length; ++i) {
-    const auto from = static_cast<unsigned char>(spec[i]);
-    if (i + 2 < length && spec[i + 1] == '-') {
-      const auto to = static_cast<unsigned char>(spec[i + 2]);
+    const auto from = static_cast<unsigned char>(pattern[i]);
+    if (i + 2 < length && pattern[i + 1] == '-') {
+      const auto to = static_cast<unsigned char>(pattern[i + 2]);
       for (unsigned c = from; c <= to; ++c) bits_[c] = true;
       i += 2;
     } else {

@@ -14,7 +14,7 @@
 class TCharSet {
  public:
   TCharSet() = default;
-  explicit TCharSet(const char* spec);
+  explicit TCharSet(const char* pattern);
   bool Has(char c) const { return bits_[static_cast<unsigned char>(c)]; }
   void Enable(char c) { bits_[static_cast<unsigned char>(c)] = true; }
   void Disable(char c) { bits_[static_cast<unsigned char>(c)] = false; }

@@ -171,19 +171,6 @@ TEST(Program, WithoutADisplayTheProgramAndTheRunCommandSaySoAndFail) {
   EXPECT_NE(command.err.find("no display"), std::string::npos) << command.err;
 }
 
-bool PngSize(const std::filesystem::path& path, std::uint32_t& width, std::uint32_t& height) {
-  const std::string bytes = testing_kit::ReadBytes(path);
-  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return false;
-  const auto be = [&](std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-  };
-  width = be(16);
-  height = be(20);
-  return true;
-}
-
 TEST(Display, TheRunCommandShowsMorvaneOnTheBenchAndEndsTheBenchWithIt) {
   if (!testing_kit::HaveXvfb()) {
     if (testing_kit::UnderCi()) FAIL() << "no Xvfb under CI";
@@ -220,7 +207,7 @@ TEST(Display, TheRunCommandShowsMorvaneOnTheBenchAndEndsTheBenchWithIt) {
       testing_kit::RunChild({"/usr/bin/import", "-display", x->display, "-window", "root", picture});
   EXPECT_EQ(shot.exit_code, 0) << shot.err;
   std::uint32_t w = 0, h = 0;
-  EXPECT_TRUE(PngSize(picture, w, h));
+  EXPECT_TRUE(testing_kit::PngSize(picture, w, h));
   EXPECT_EQ(w, 1280u);
   EXPECT_EQ(h, 1024u);
 
@@ -245,7 +232,7 @@ TEST(Display, TheRunCommandShowsMorvaneOnTheBenchAndEndsTheBenchWithIt) {
   ASSERT_TRUE(splash);
   EXPECT_EQ(splash->WaitFor(std::chrono::seconds(120)), 0) << testing_kit::ReadBytes(logs / "splash");
   EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n");
-  ASSERT_TRUE(PngSize(out / "splash.png", w, h));
+  ASSERT_TRUE(testing_kit::PngSize(out / "splash.png", w, h));
   EXPECT_EQ(w, 800u);
   EXPECT_EQ(h, 196u);
 }

@@ -7,33 +7,20 @@
 #include <filesystem>
 
 #include "testing/file_bytes.h"
-#include "testing/temp_dir.h"
 #include "testing/x_server.h"
 
 namespace {
 
 TEST(Display, TheFieldsAndTheQuestionsArePhotographed) {
-  if (!testing_kit::HaveXvfb()) {
-    if (testing_kit::UnderCi()) FAIL() << "no Xvfb under CI";
-    GTEST_SKIP() << "no Xvfb";
-  }
-  std::optional<testing_kit::XServer> x = testing_kit::StartXvfb();
-  if (!x) {
-    if (testing_kit::UnderCi()) FAIL() << "Xvfb did not start under CI";
-    GTEST_SKIP() << "Xvfb did not start";
-  }
   const std::filesystem::path out = CONTROLS_SCREENSHOTS;
-  std::filesystem::remove_all(out);
-  std::filesystem::create_directories(out);
-  testing_kit::TempDir logs("controls-display");
-  std::optional<testing_kit::Process> program = testing_kit::Process::Spawn(
-      {CONTROLS_DISPLAY, "--out", out.string()}, testing_kit::DisplayEnvironment(*x, CONTROLS_LSAN_SUPPRESSIONS),
-      (logs / "log").string());
-  ASSERT_TRUE(program);
-  const std::optional<int> status = program->WaitFor(std::chrono::seconds(120));
-  ASSERT_TRUE(status.has_value()) << "the program did not end";
-  EXPECT_EQ(*status, 0) << testing_kit::ReadBytes(logs / "log");
-  EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << testing_kit::ReadBytes(logs / "log");
+  const testing_kit::PictureRun run = testing_kit::RunPictureProgram(CONTROLS_DISPLAY, out, CONTROLS_LSAN_SUPPRESSIONS);
+  if (!run.skip.empty()) {
+    if (testing_kit::UnderCi()) FAIL() << run.skip << " under CI";
+    GTEST_SKIP() << run.skip;
+  }
+  ASSERT_TRUE(run.status.has_value()) << "the program did not end";
+  EXPECT_EQ(*run.status, 0) << run.log;
+  EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << run.log;
   for (const char* picture :
        {"fields.png", "range.png", "append_over.png", "overwrite_question.png", "overwrite.png"}) {
     SCOPED_TRACE(picture);
