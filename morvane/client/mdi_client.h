@@ -1,0 +1,165 @@
+// ZEVPCMDIClient: the MDI client window of Morvane's main frame and the owner
+// of every measurement object of the process. Init builds the configuration
+// object, the frame store, the computations, the pass/fail tests and the
+// first capture object; the client then relays every notification posted to
+// it to those objects and windows (the hub), routes capture messages and
+// commands to the current capture object, manages the child windows, and
+// answers the File, Options and factory commands and the remote commands.
+//
+//   auto* client = new ZEVPCMDIClient(module);   // owned by the main frame
+//   client->Init(statusBar, exePath);
+//   client->BeamNew(); client->ResultsNew(); client->TiltRotateNew();
+//
+// One source file per area: mdi_client.cpp (graph, lifetimes, closing,
+// instance table), hub.cpp (relay and response table), capture_routing.cpp,
+// console_companion.cpp, children.cpp, file_commands.cpp, options.cpp
+// (options, factory, lock, enablers), remote_reception.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "morvane/config/config_services.h"
+#include "morvane/driver/driver_records.h"
+#include "morvane/records/settings_records.h"
+#include "morvane/shell/shell_client.h"
+#include "platform/owl/mdi_client.h"
+
+class TBeam;
+class TBeam2D;
+class TBeam3D;      // the 3-D beam window (not built yet: stays null)
+class TTiltRotate;  // the tilt/rotate window (not built yet: stays null)
+class TBottomStatusBar;
+class TCapture;
+class TComputations;
+class TConfig;
+class TFrameBuffer;
+class TPassFail;
+class TRemote;
+class TResults;
+class M2PlotWindow;
+class TCommandEnabler;
+
+class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, public morvane::MDIClientServices {
+ public:
+  // The window object only: no measurement object, no window yet.
+  explicit ZEVPCMDIClient(TModule* module = nullptr);
+  ~ZEVPCMDIClient() override;
+  ZEVPCMDIClient(const ZEVPCMDIClient&) = delete;
+  ZEVPCMDIClient& operator=(const ZEVPCMDIClient&) = delete;
+
+  // ShellClientServices
+  TMDIClient& ClientWindow() override { return *this; }
+  void Init(TBottomStatusBar* statusBar, const char* exePath) override;
+  TConfig* GetConfig() const override;
+  void BeamNew() override;
+  void ResultsNew() override;
+  void TiltRotateNew() override;
+  void MakeLUT() override;
+  void LoadFiles(TIBagAsVector<TFileDroplet>& files) override;
+
+  // MDIClientServices
+  HWND ClientHandle() const override { return GetHandle(); }
+
+  TCapture* GetCapture() const { return Capture.get(); }
+  TFrameBuffer* GetFrameBuffer() const { return FrameBuffer.get(); }
+
+  bool CanClose() override;
+  bool IdleAction(long idleCount) override;
+  void SetupWindow() override;
+  void TileChildren(int action = MDITILE_VERTICAL) override;
+  void ArrangeIcons() override;
+
+  // The hub (hub.cpp).
+  LRESULT CcUpdateConfig(WPARAM wParam, LPARAM lParam);
+  LRESULT SetActiveBeam(WPARAM wParam, LPARAM lParam);
+
+  // Capture routing (capture_routing.cpp) and the camera console
+  // (console_companion.cpp).
+  LRESULT CcCapture(WPARAM wParam, LPARAM lParam);
+  void CmCapture(UINT id);
+  LRESULT CcHeliVexNewFrame(WPARAM wParam, LPARAM lParam);
+  LRESULT CcHeliClose(WPARAM wParam, LPARAM lParam);
+  static uint32_t bswap(uint32_t value);
+
+  // File commands (file_commands.cpp).
+  void CmFileOpen();
+  void CmFileSaveAs();
+  void CmFileSaveFROG();
+  void CmFileExportImage();
+  void CmFileSaveConfig();
+  void CmFileRestoreConfig();
+  void CmFileSaveConfigOnExit();
+  void CmFileSetReference();
+  void CmFileLoadGain();
+  void CmFileSaveGainAs();
+  void CmFileLogging();
+  void CmFilePrint();
+  void CmFilePrintDlg();
+  void CmFilePrinterSetup();
+
+  // Options, factory, configuration lock and enablers (options.cpp).
+  void CmOptions(UINT id);
+  void CmFactory(UINT id);
+  void CeMainMenu(TCommandEnabler& ce);
+  void CeFile(TCommandEnabler& ce);
+  void CeOptions(TCommandEnabler& ce);
+  void CeFactory(TCommandEnabler& ce);
+
+  // Remote-command reception (remote_reception.cpp): one handler per command.
+  LRESULT CcRemote(UINT msg, HANDLE mapping, LPARAM value);
+#define MORVANE_REMOTE_HANDLER(name) LRESULT CcRemote##name(WPARAM wParam, LPARAM lParam);
+  MORVANE_REMOTE_HANDLER(LDC) MORVANE_REMOTE_HANDLER(SDC) MORVANE_REMOTE_HANDLER(LDD) MORVANE_REMOTE_HANDLER(SDD)
+  MORVANE_REMOTE_HANDLER(EXP) MORVANE_REMOTE_HANDLER(LOG) MORVANE_REMOTE_HANDLER(REF) MORVANE_REMOTE_HANDLER(GAI)
+  MORVANE_REMOTE_HANDLER(PRN) MORVANE_REMOTE_HANDLER(APT) MORVANE_REMOTE_HANDLER(CAM) MORVANE_REMOTE_HANDLER(CAS)
+  MORVANE_REMOTE_HANDLER(CAP) MORVANE_REMOTE_HANDLER(COM) MORVANE_REMOTE_HANDLER(DIS) MORVANE_REMOTE_HANDLER(PSW)
+  MORVANE_REMOTE_HANDLER(PFF) MORVANE_REMOTE_HANDLER(CAL) MORVANE_REMOTE_HANDLER(CHR) MORVANE_REMOTE_HANDLER(CUR)
+  MORVANE_REMOTE_HANDLER(DSF) MORVANE_REMOTE_HANDLER(ERQ) MORVANE_REMOTE_HANDLER(ERR) MORVANE_REMOTE_HANDLER(FRM)
+  MORVANE_REMOTE_HANDLER(FST) MORVANE_REMOTE_HANDLER(IDN) MORVANE_REMOTE_HANDLER(ORG) MORVANE_REMOTE_HANDLER(PAL)
+  MORVANE_REMOTE_HANDLER(PAN) MORVANE_REMOTE_HANDLER(PNW) MORVANE_REMOTE_HANDLER(PFS) MORVANE_REMOTE_HANDLER(RCC)
+  MORVANE_REMOTE_HANDLER(RCR) MORVANE_REMOTE_HANDLER(RDD) MORVANE_REMOTE_HANDLER(RDR) MORVANE_REMOTE_HANDLER(REM)
+  MORVANE_REMOTE_HANDLER(RUN) MORVANE_REMOTE_HANDLER(STP) MORVANE_REMOTE_HANDLER(STT) MORVANE_REMOTE_HANDLER(SYC)
+  MORVANE_REMOTE_HANDLER(WLD) MORVANE_REMOTE_HANDLER(ZOM) MORVANE_REMOTE_HANDLER(ZMM)
+#undef MORVANE_REMOTE_HANDLER
+
+  // Window messages (children.cpp).
+  void EvSize(UINT sizeType, TSize& size);
+  void EvParentNotify(UINT event, UINT childHandleOrX, UINT childIdOrY);
+  void EvTimer(UINT id);
+  void EvPaletteChanged(HWND hwnd);
+  LRESULT EvDropFiles(WPARAM drop, LPARAM);  // WM_DROPFILES
+
+ private:
+  // Fields in the order of the class's data model; child windows belong to
+  // the window tree, the rest is owned here.
+  TTiltRotate* TiltRotate = nullptr;
+  TResults* Results = nullptr;
+  TBeam* Beam = nullptr;  // the active beam window: Beam2d or Beam3d
+  TBeam2D* Beam2d = nullptr;
+  TBeam3D* Beam3d = nullptr;
+  M2PlotWindow* PlotWindow = nullptr;
+  std::unique_ptr<TFrameBuffer> FrameBuffer;
+  std::unique_ptr<TRemote> Config;  // the one configuration object
+  std::unique_ptr<TCapture> Capture;
+  std::unique_ptr<TComputations> Computations;
+  morvane::LoggingServices* Logging = nullptr;  // the logging object (not built yet: stays null)
+  std::unique_ptr<TPassFail> PassFailObj;
+  TBottomStatusBar* StatusBar = nullptr;  // the main frame's, not owned
+
+  CameraStruct Camera{};
+  CameraSpecialStruct CameraSpecial{};
+  CaptureStruct CaptureS{};
+  DisplayStruct Display{};
+  M2Struct M2{};
+  MiscStruct Misc{};
+
+  bool waitIdle = false;
+  bool doClose = false;
+
+  uint32_t LastHeli3Tick = 0;
+  int32_t LastHeli3Rec = 0;
+  tagCaptureInfo CaptureHelivexInfo{};
+  std::unique_ptr<unsigned char[]> CaptureHelivexBuffer;  // 31,744 bytes, the console's frame memory
+
+  DECLARE_RESPONSE_TABLE(ZEVPCMDIClient);
+};

@@ -1,0 +1,47 @@
+#include "morvane/client/mdi_client.h"
+
+LRESULT ZEVPCMDIClient::CcRemote(UINT, HANDLE, LPARAM) { return 0; }
+
+LRESULT ZEVPCMDIClient::CcRemoteLDC(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteSDC(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteLDD(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteSDD(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteEXP(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteLOG(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteREF(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteGAI(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemotePRN(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteAPT(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteCAM(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteCAS(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteCAP(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteCOM(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteDIS(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemotePSW(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemotePFF(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteCAL(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteCHR(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteCUR(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteDSF(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteERQ(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteERR(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteFRM(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteFST(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteIDN(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteORG(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemotePAL(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemotePAN(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemotePNW(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemotePFS(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteRCC(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteRCR(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteRDD(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteRDR(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteREM(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteRUN(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteSTP(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteSTT(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteSYC(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteWLD(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteZOM(WPARAM, LPARAM) { return 0; }
+LRESULT ZEVPCMDIClient::CcRemoteZMM(WPARAM, LPARAM) { return 0; }
