@@ -3,7 +3,9 @@
 // never meet another's, and nothing is left behind. A message box or modal
 // dialog that the test did not script (testing/scripted_message_boxes.h,
 // testing/scripted_dialogs.h) fails the test with its caption: the box gets its
-// default button's answer, the dialog IDCANCEL.
+// default button's answer, the dialog IDCANCEL. Each test starts with an
+// empty message queue: what an earlier test left there (a WM_QUIT from its
+// main window's end, say) would otherwise reach the next one's loop.
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/win/message_queue.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -26,6 +29,15 @@ class FreshLayerHome : public ::testing::EmptyTestEventListener {
     home_.reset();
   }
   std::unique_ptr<testing_kit::TempDir> home_;
+};
+
+class EmptyQueue : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    MSG msg;
+    // Bounded: a due timer makes a new WM_TIMER for every look.
+    for (int i = 0; i < 100000 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+    }
+  }
 };
 
 int UnexpectedMessageBox(const ui::MessageBoxRequest& box) {
@@ -56,5 +68,6 @@ int main(int argc, char** argv) {
   // gtest takes ownership of the listeners.
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshLayerHome);
   ::testing::UnitTest::GetInstance()->listeners().Append(new UnexpectedUiFails);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new EmptyQueue);
   return RUN_ALL_TESTS();
 }

@@ -32,6 +32,7 @@ class ListBox : public ControlBase {
   ListBox(HWND hwnd, const CREATESTRUCT& create, bool dropped)
       : ControlBase(hwnd, create),
         dropped_(dropped),
+        scrolls_((create.style & WS_VSCROLL) != 0),
         combo_(dropped ? reinterpret_cast<HWND>(create.lpCreateParams) : nullptr) {
     item_height_ = std::max<int>(FontCell(Font()).cy, 1);
   }
@@ -78,6 +79,7 @@ class ListBox : public ControlBase {
   int Insert(int index, std::string text, bool sorted);
 
   const bool dropped_;  // a combo box's drop-down list
+  const bool scrolls_;  // created with WS_VSCROLL: the bar may come and go
   const HWND combo_;
   ItemList items_;
   int current_ = -1;  // the selection of a single-selection list
@@ -104,9 +106,12 @@ void ListBox::ShowItem(int index) {
 }
 
 void ListBox::UpdateScrollBar() {
-  if (!(Style() & WS_VSCROLL)) return;
+  if (!scrolls_) return;
+  // Without LBS_DISABLENOSCROLL the bar shows only while the items do not fit.
+  const bool keep = (Style() & LBS_DISABLENOSCROLL) != 0;
+  if (!keep) ShowScrollBar(hwnd(), SB_VERT, items_.count() > Visible());
   SCROLLINFO info{sizeof info,
-                  SIF_ALL | SIF_DISABLENOSCROLL,
+                  SIF_ALL | (keep ? SIF_DISABLENOSCROLL : 0u),
                   0,
                   std::max(items_.count() - 1, 0),
                   static_cast<UINT>(Visible()),

@@ -147,4 +147,23 @@ TEST(ListBox, ALongListScrollsToShowTheSelection) {
   EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 1);
 }
 
+// The bar shows only while the items do not fit, unless the list keeps it.
+TEST(ListBox, TheScrollBarShowsOnlyWhileTheItemsDoNotFit) {
+  ControlHost host;
+  for (const DWORD keep : {DWORD{0}, LBS_DISABLENOSCROLL}) {
+    const HWND list = host.Make(WC_LISTBOX, "", WS_VSCROLL | keep, {10, 10, 160, 10}, 7);
+    const int height = static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
+    MoveWindow(list, 10, 10, 150, 3 * height, TRUE);  // three rows
+    const auto shown = [list] { return (GetWindowLong(list, GWL_STYLE) & WS_VSCROLL) != 0; };
+    Add(list, {"one", "two"});
+    EXPECT_EQ(shown(), keep != 0) << keep;
+    Add(list, {"three", "four"});
+    EXPECT_TRUE(shown()) << keep;
+    SendMessage(list, LB_DELETESTRING, 0, 0);
+    SendMessage(list, LB_DELETESTRING, 0, 0);
+    EXPECT_EQ(shown(), keep != 0) << keep;
+    DestroyWindow(list);
+  }
+}
+
 }  // namespace
