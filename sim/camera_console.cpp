@@ -126,7 +126,8 @@ LRESULT CameraConsole::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 CameraConsole::Subscriber* CameraConsole::Find(HWND peer) {
-  auto it = std::find_if(subscribers_.begin(), subscribers_.end(), [peer](const Subscriber& s) { return s.window == peer; });
+  auto it =
+      std::find_if(subscribers_.begin(), subscribers_.end(), [peer](const Subscriber& s) { return s.window == peer; });
   return it == subscribers_.end() ? nullptr : &*it;
 }
 
@@ -135,7 +136,8 @@ void CameraConsole::Remove(HWND peer) {
 }
 
 void CameraConsole::OnFrame(std::uint64_t frame) {
-  const bool wanted = std::any_of(subscribers_.begin(), subscribers_.end(), [](const Subscriber& s) { return s.started; });
+  const bool wanted =
+      std::any_of(subscribers_.begin(), subscribers_.end(), [](const Subscriber& s) { return s.started; });
   PutBigEndian(memory_ + kConsoleBlock, wanted ? 1 : 0);  // Acquire
   if (!wanted) return;
 

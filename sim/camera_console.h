@@ -36,8 +36,8 @@
 namespace sim {
 
 struct ConsoleSettings {
-  int tab = 1;                  // names the frame memory
-  std::int32_t serial = 1001;   // the camera's serial number; 0: no camera
+  int tab = 1;                   // names the frame memory
+  std::int32_t serial = 1001;    // the camera's serial number; 0: no camera
   std::function<void()> closed;  // called once the console's window is gone
 };
 

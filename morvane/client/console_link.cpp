@@ -66,10 +66,12 @@ void Drop(HWND client) {
 }
 
 bool CopyFrameMemory(int number, std::span<unsigned char, kFrameMemoryBytes> buffer) {
-  const std::unique_ptr<void, HandleCloser> mapping(OpenFileMapping(FILE_MAP_READ, FALSE, FrameMemoryName(number).c_str()));
+  const std::unique_ptr<void, HandleCloser> mapping(
+      OpenFileMapping(FILE_MAP_READ, FALSE, FrameMemoryName(number).c_str()));
   if (!mapping) return false;
   // A view of the whole size fails on a smaller memory, so nothing is read past its end.
-  const std::unique_ptr<const void, ViewUnmapper> view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, buffer.size()));
+  const std::unique_ptr<const void, ViewUnmapper> view(
+      MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, buffer.size()));
   if (!view) return false;
   std::memcpy(buffer.data(), view.get(), buffer.size());
   return true;

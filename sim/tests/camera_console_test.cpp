@@ -206,7 +206,8 @@ TEST_F(ConsoleTest, ClosingTellsEverySubscriberOnce) {
 
 TEST_F(ConsoleTest, ATabIsServedByOneConsoleOnly) {
   StartConsole();
-  EXPECT_FALSE(sim::CameraConsole::Start(settings_, {.tab = 3, .serial = 1, .closed = {}}, sim::FrameClock::Mode::kTimer));
+  EXPECT_FALSE(
+      sim::CameraConsole::Start(settings_, {.tab = 3, .serial = 1, .closed = {}}, sim::FrameClock::Mode::kTimer));
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
 }
 

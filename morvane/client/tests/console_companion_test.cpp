@@ -51,8 +51,8 @@ class FakeConsole {
       return RegisterClass(&window_class) != 0;
     }();
     EXPECT_TRUE(registered);
-    hwnd_ = CreateWindow(console::kWindowClass, console::kWindowTitle, WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
-                         nullptr, nullptr, nullptr);
+    hwnd_ = CreateWindow(console::kWindowClass, console::kWindowTitle, WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+                         nullptr, nullptr);
     SetWindowLongPtr(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   ~FakeConsole() { DestroyWindow(hwnd_); }
@@ -81,7 +81,8 @@ class FrameMemory {
     bytes_ = static_cast<unsigned char*>(MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, size));
     for (DWORD i = 0; i < size; ++i) bytes_[i] = static_cast<unsigned char>(i * 7 + 3);
     if (size == console::kFrameMemoryBytes) {
-      for (int i = 0; i < 4; ++i) bytes_[console::kCaptureCountOffset + i] = static_cast<unsigned char>(count >> (24 - 8 * i));
+      for (int i = 0; i < 4; ++i)
+        bytes_[console::kCaptureCountOffset + i] = static_cast<unsigned char>(count >> (24 - 8 * i));
     }
   }
   ~FrameMemory() {
@@ -105,10 +106,6 @@ class CompanionTest : public ::testing::Test {
   ~CompanionTest() override {
     if (frame_ && frame_->GetHandle()) frame_->Destroy();
     console::ResetLink();
-    // Nothing left behind for the next test's windows.
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
   }
 
   // The main frame with the client, then the client's Init.
@@ -146,8 +143,8 @@ TEST_F(CompanionTest, InitSubscribesAndTakesTheConsolesSerialNumber) {
     bool companion;
     bool console;
     LRESULT answer;
-    std::int32_t serial;   // afterwards
-    const char* caption;   // afterwards
+    std::int32_t serial;  // afterwards
+    const char* caption;  // afterwards
   };
   const Case cases[] = {
       {"a camera", true, true, 5150, 5150, "Camera serial # 5150"},
@@ -230,7 +227,6 @@ TEST_F(CompanionTest, TheFrameTimeIsTheTickDifferenceAcrossTheWrap) {
   EXPECT_EQ(+info.CaptureMS, 40u);
 }
 
-
 TEST_F(CompanionTest, WhileWaitingAFrameMessageChangesOnlyTheTab) {
   FakeConsole fake(5150);
   Build();
@@ -266,7 +262,8 @@ TEST_F(CompanionTest, AFrameIsTakenOnlyWhenThereIsOneAndItsMemoryIsWhole) {
   unsigned char* const buffer = config().GetCaptureBuffer(0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<FrameMemory> memory = c.memory_bytes ? std::make_unique<FrameMemory>(4, 1, c.memory_bytes) : nullptr;
+    std::unique_ptr<FrameMemory> memory =
+        c.memory_bytes ? std::make_unique<FrameMemory>(4, 1, c.memory_bytes) : nullptr;
     morvane::SetHeliVex3CanSendData(true);
     fake.requests.clear();
     client_->CcHeliVexNewFrame(c.count, 4);
