@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/win/ini_document.h"
+#include "platform/win/layer_home.h"
 
 namespace sim {
 namespace {
@@ -218,6 +219,17 @@ std::optional<BenchSettings> BenchSettings::Load(const std::filesystem::path& fi
   std::optional<BenchSettings> settings = Parse(text.str(), error);
   if (!settings) *error = file.string().append(": ").append(*error);
   return settings;
+}
+
+std::optional<BenchSettings> BenchSettings::ForProgram(const std::filesystem::path& file, std::string* error,
+                                                       bool* built_in) {
+  *built_in = false;
+  if (!file.empty()) return Load(file, error);
+  const std::filesystem::path beside = winlayer::ProgramDir() / kBenchSettingsFile;
+  std::error_code ignored;
+  if (std::filesystem::exists(beside, ignored)) return Load(beside, error);
+  *built_in = true;
+  return BenchSettings{};
 }
 
 }  // namespace sim

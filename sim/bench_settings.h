@@ -152,6 +152,10 @@ struct BenchSettings {
   // The settings a text gives; none with `*error` naming the bad key.
   static std::optional<BenchSettings> Parse(std::string_view text, std::string* error);
   static std::optional<BenchSettings> Load(const std::filesystem::path& file, std::string* error);
+  // What a program of the bench starts with: `file` when not empty, else
+  // beam-sim.ini in the program folder when there is one, else the built-in
+  // defaults (then `*built_in` is set).
+  static std::optional<BenchSettings> ForProgram(const std::filesystem::path& file, std::string* error, bool* built_in);
 };
 
 // The default file's name in the program folder.

@@ -11,38 +11,31 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/win/last_error.h"
-#include "platform/win/layer_home.h"
 #include "sim/bench.h"
 
 int main(int argc, char** argv) {
   std::filesystem::path file;
-  bool named = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--settings" && i + 1 < argc) {
       file = argv[++i];
-      named = true;
     } else {
       std::fprintf(stderr, "usage: beam-sim [--settings FILE]\n");
       return 2;
     }
   }
-  if (!named) file = winlayer::ProgramDir() / sim::kBenchSettingsFile;
-
-  sim::BenchSettings settings;
-  std::error_code ignored;
-  if (named || std::filesystem::exists(file, ignored)) {
-    std::string error;
-    std::optional<sim::BenchSettings> loaded = sim::BenchSettings::Load(file, &error);
-    if (!loaded) {
-      std::fprintf(stderr, "beam-sim: %s\n", error.c_str());
-      return 2;
-    }
-    settings = *loaded;
-  } else {
+  std::string error;
+  bool built_in = false;
+  const std::optional<sim::BenchSettings> settings = sim::BenchSettings::ForProgram(file, &error, &built_in);
+  if (!settings) {
+    std::fprintf(stderr, "beam-sim: %s\n", error.c_str());
+    return 2;
+  }
+  if (built_in) {
     std::fprintf(stderr, "beam-sim: no %s in the program folder; using the built-in settings\n",
                  sim::kBenchSettingsFile);
   }
@@ -54,7 +47,7 @@ int main(int argc, char** argv) {
   sigaddset(&stop, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-  std::unique_ptr<sim::Bench> bench = sim::Bench::Start(settings, {});
+  std::unique_ptr<sim::Bench> bench = sim::Bench::Start(*settings, {});
   if (!bench) {
     std::fprintf(stderr, "beam-sim: cannot register the bench's devices (error %u)\n", GetLastError());
     return 1;
