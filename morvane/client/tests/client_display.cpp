@@ -39,8 +39,8 @@
 
 namespace {
 
-constexpr int kFramesToShow = 40;      // displayed frames before the picture
-constexpr DWORD kBoundMs = 60000;      // the whole run, at most
+constexpr int kFramesToShow = 40;  // displayed frames before the picture
+constexpr DWORD kBoundMs = 60000;  // the whole run, at most
 constexpr double kWidthTolerance = 0.05;
 
 std::filesystem::path out;
@@ -78,8 +78,7 @@ void CompareWithBench(TConfig& config) {
   const std::optional<sim::BenchSettings> bench = sim::BenchSettings::Load(out / "beam-sim.ini", &error);
   Check(bench.has_value(), "reading beam-sim.ini: " + error);
   if (!bench) return;
-  const sim::Spot spot =
-      sim::SpotAt(bench->beam, bench->camera.pixel_pitch_um, bench->bench.table_position_mm);
+  const sim::Spot spot = sim::SpotAt(bench->beam, bench->camera.pixel_pitch_um, bench->bench.table_position_mm);
   const double turn = spot.rotation_deg * M_PI / 180.0;
   const double c = std::cos(turn), s = std::sin(turn);
   const double wx = spot.radius_x, wy = spot.radius_y;
@@ -143,7 +142,8 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
   }
   switch (phase) {
     case 0:  // the program is up: "S&tart!"
-      if (!frame || !frame->IsWindowVisible() || !client || !client->GetConfig() || FindWindow(kStartupClassName, nullptr)) {
+      if (!frame || !frame->IsWindowVisible() || !client || !client->GetConfig() ||
+          FindWindow(kStartupClassName, nullptr)) {
         return;
       }
       seen_at_start = client->displayed;
@@ -185,9 +185,9 @@ int main(int argc, char** argv) {
   // configuration's black level) and without read noise: the widths are
   // second moments over the whole frame.
   std::ofstream(out / "beam-sim.ini") << "[Beam]\nPower=100000\n[Camera]\nReadNoise=0\nBlackZero=256\n";
-  std::optional<testing_kit::Process> bench =
-      testing_kit::Process::Spawn({std::string(MORVANE_PROGRAM_DIR) + "/beam-sim", "--settings", (out / "beam-sim.ini").string()},
-                                  testing_kit::Environment(), (out / "bench.log").string());
+  std::optional<testing_kit::Process> bench = testing_kit::Process::Spawn(
+      {std::string(MORVANE_PROGRAM_DIR) + "/beam-sim", "--settings", (out / "beam-sim.ini").string()},
+      testing_kit::Environment(), (out / "bench.log").string());
   for (int i = 0; i < 300 && bench && bench->Running(); ++i) {
     if (testing_kit::ReadBytes(out / "bench.log").find("frame grabber at") != std::string::npos) break;
     Sleep(100);
