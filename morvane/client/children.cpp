@@ -1,13 +1,229 @@
-#include "morvane/client/mdi_client.h"
+#include <cstdio>
 
-void ZEVPCMDIClient::BeamNew() {}
-void ZEVPCMDIClient::ResultsNew() {}
+#include "morvane/capture/capture.h"
+#include "morvane/client/mdi_client.h"
+#include "morvane/driver/vxd_call.h"
+#include "morvane/frame_store/framebuf.h"
+#include "morvane/m2/plot/plot_window.h"
+#include "morvane/records/messages.h"
+#include "morvane/remote/remote.h"
+#include "morvane/results/results_window.h"
+#include "morvane/views/beam2d.h"
+#include "platform/owl/mdi_child.h"
+#include "platform/win/drop_files.h"
+#include "platform/win/post.h"
+#include "platform/win/send.h"
+#include "platform/win/windows.h"
+
+namespace {
+
+constexpr UINT kParentNotifyIconic = 5;
+// "BeamWindow": show state, minimised x, y, maximised x, y, normal left, top,
+// right, bottom. Read bounded: a value that fills the buffer keeps its end.
+constexpr std::size_t kBeamWindowValue = 64;
+
+// Shows `window` by `show` and moves it, without repainting, to `place`.
+void Refit(TWindow* window, const TWindowAttr& place) { window->MoveWindow(place.X, place.Y, place.W, place.H, false); }
+
+UINT HandleValue(const TWindow* window) {
+  return static_cast<UINT>(reinterpret_cast<std::uintptr_t>(window->GetHandle()));
+}
+
+}  // namespace
+
+void ZEVPCMDIClient::MakeChildWindow(TWindow* child, const TWindowAttr& placement, int show) {
+  child->Attr = placement;
+  child->Create();
+  child->ShowWindow(show);
+}
+
+void ZEVPCMDIClient::BeamNew() {
+  if (!Config) return;
+  if (!PlotWindow) {
+    PlotWindow = new M2PlotWindow(*this, Config.get(), FrameBuffer.get());
+    MakeChildWindow(PlotWindow, PlotWindow->GetMaxSizeAndPosition(), SW_SHOWMAXIMIZED);
+    Config->SetM2PlotWindow(PlotWindow);
+  }
+  char placement[kBeamWindowValue] = {};
+  if (!Config->GetKey("BeamWindow", placement, sizeof placement - 1)) placement[0] = '\0';
+  placement[kBeamWindowValue - 1] = '\0';
+  if (!Beam2d) {
+    Beam2d = new TBeam2D(*this, Config.get(), FrameBuffer.get(), nullptr);
+    MakeChildWindow(Beam2d, Beam2d->GetSizeAndPosition(), SW_SHOWNORMAL);
+  }
+  // The 3-D view is not built yet: without it the 2-D window is the active
+  // one whatever the display settings name.
+  TBeam* const wanted = Display.BeamView2D || !Beam3d ? static_cast<TBeam*>(Beam2d) : Beam3d;
+  TBeam* const other = wanted == Beam2d ? Beam3d : static_cast<TBeam*>(Beam2d);
+  if (!Beam) {
+    if (other) other->ShowWindow(SW_HIDE);
+    Beam = wanted;
+    Config->SetActiveBeam(Beam);
+  } else if (wanted != Beam) {
+    SwitchBeam(wanted, Beam);
+  }
+  if (placement[0] != '\0') ApplyBeamWindowPlacement(placement);
+}
+
+void ZEVPCMDIClient::SwitchBeam(TBeam* next, TBeam* previous) {
+  next->ShowWindow(SW_SHOWMAXIMIZED);
+  previous->ShowWindow(SW_HIDE);
+  const bool maximised = previous->IsZoomed();
+  if (!maximised) {
+    next->ShowWindow(SW_SHOWNORMAL);
+    const TRect place = previous->GetWindowRect();
+    TPoint corner = place.TopLeft();
+    ScreenToClient(corner);
+    next->MoveWindow(corner.x, corner.y, place.Width(), place.Height(), false);
+  }
+  // The new view takes over the old one's display, zoom and capture geometry.
+  next->SetDisplay(previous->GetDisplay());
+  next->SetZoom(previous->GetSPZ_Zoom());
+  const int frame = previous->GetFrameNumber();
+  ZEVHeader* header = FrameBuffer ? FrameBuffer->GetInfo(frame) : nullptr;
+  if (header) {
+    next->SetBeamData(header->Capture.CaptureLoc, header->Capture.CaptureSize, header->Capture.CaptureResolution,
+                      header->Camera.Lens, header);
+  }
+  Beam = next;
+  Config->SetActiveBeam(Beam);
+  Beam->NewColors();
+  Beam->UpdateConfig(frame);
+  if (maximised) Beam->ShowWindow(SW_SHOWMAXIMIZED);
+}
+
+void ZEVPCMDIClient::ApplyBeamWindowPlacement(const char* value) {
+  if (!Beam || !Beam->GetHandle()) return;
+  // Missing numbers keep what the window has.
+  const TRect outer = Beam->GetWindowRect();
+  TPoint corner = outer.TopLeft();
+  ScreenToClient(corner);
+  int state = Beam->IsZoomed() ? 2 : Beam->IsIconic() ? 1 : 0;
+  int minX = 0, minY = 0, maxX = 0, maxY = 0;
+  int left = corner.x, top = corner.y, right = corner.x + outer.Width(), bottom = corner.y + outer.Height();
+  std::sscanf(value, "%d,%d,%d,%d,%d,%d,%d,%d,%d", &state, &minX, &minY, &maxX, &maxY, &left, &top, &right, &bottom);
+  // The layer keeps no separate minimised and maximised positions: the normal
+  // rectangle is set, then the show state.
+  if (right > left && bottom > top) Beam->MoveWindow(left, top, right - left, bottom - top, false);
+  switch (state) {
+    case 0:
+      Beam->Attr.X = left;
+      Beam->Attr.Y = top;
+      Beam->ShowWindow(SW_SHOWNORMAL);
+      break;
+    case 1:
+      Beam->ShowWindow(SW_SHOWMINIMIZED);
+      break;
+    case 2:
+      Beam->ShowWindow(SW_SHOWMAXIMIZED);
+      break;
+    default:
+      break;
+  }
+}
+
+void ZEVPCMDIClient::ResultsNew() {
+  if (!Config) return;
+  if (!Results) {
+    Results = new TResults(*this, Config.get(), FrameBuffer.get());
+  } else {
+    Results->Destroy();
+    if (Beam && !Beam->IsWindowVisible()) {
+      Beam->ShowWindow(SW_SHOW);
+      Beam->Invalidate(true);
+    }
+  }
+  MakeChildWindow(Results, Results->GetMaxSizeAndPosition(), SW_SHOWMAXIMIZED);
+  Config->SetResultsWin(Results);
+}
+
+// The tilt/rotate window is not built yet: there is nothing to create.
 void ZEVPCMDIClient::TiltRotateNew() {}
-void ZEVPCMDIClient::SetupWindow() { TMDIClient::SetupWindow(); }
-void ZEVPCMDIClient::TileChildren(int action) { TMDIClient::TileChildren(action); }
+
+void ZEVPCMDIClient::SetupWindow() {
+  TMDIClient::SetupWindow();
+  DragAcceptFiles(GetHandle(), TRUE);
+}
+
+void ZEVPCMDIClient::TileChildren(int) {
+  if (PlotWindow) PlotWindow->ShowWindow(SW_SHOWMAXIMIZED);
+  if (Beam) Beam->ShowWindow(SW_SHOWNORMAL);
+  if (Results) {
+    Results->ShowWindow(SW_SHOWNORMAL);
+    Results->ShowWindow(SW_SHOWMAXIMIZED);
+  }
+}
+
 void ZEVPCMDIClient::ArrangeIcons() { TMDIClient::ArrangeIcons(); }
-void ZEVPCMDIClient::EvSize(UINT sizeType, TSize& size) { TMDIClient::EvSize(sizeType, size); }
-void ZEVPCMDIClient::EvParentNotify(UINT, UINT, UINT) {}
-void ZEVPCMDIClient::EvTimer(UINT) {}
-void ZEVPCMDIClient::EvPaletteChanged(HWND) {}
-LRESULT ZEVPCMDIClient::EvDropFiles(WPARAM, LPARAM) { return 0; }
+
+void ZEVPCMDIClient::EvSize(UINT sizeType, TSize& size) {
+  TMDIClient::EvSize(sizeType, size);
+  if (PlotWindow && PlotWindow->GetHandle() && PlotWindow->IsZoomed()) {
+    PlotWindow->ShowWindow(SW_SHOWNORMAL);
+    PlotWindow->ShowWindow(SW_SHOWMAXIMIZED);
+  }
+  if (Beam && Beam->GetHandle()) {
+    const bool maximised = Beam->IsZoomed();
+    Beam->ShowWindow(SW_SHOWNORMAL);
+    Refit(Beam, Beam->GetSizeAndPosition());
+    if (maximised) Beam->ShowWindow(SW_SHOWMAXIMIZED);
+  }
+  if (Results && Results->GetHandle() && Results->IsZoomed()) {
+    Results->ShowWindow(SW_SHOWNORMAL);
+    Refit(Results, Results->GetMaxSizeAndPosition());
+    Results->ShowWindow(SW_SHOWMAXIMIZED);
+  }
+}
+
+void ZEVPCMDIClient::EvParentNotify(UINT event, UINT childHandleOrX, UINT childIdOrY) {
+  TMDIClient::EvParentNotify(event, childHandleOrX, childIdOrY);
+  if (event != kParentNotifyIconic || !Beam || !Results || !TiltRotate) return;
+  TWindow* child = nullptr;
+  bool beside_creation = true;
+  if (childHandleOrX == HandleValue(Beam)) {
+    child = Beam;
+  } else if (childHandleOrX == HandleValue(Results)) {
+    child = Results;
+    beside_creation = false;
+  } else if (PlotWindow && childHandleOrX == HandleValue(PlotWindow)) {
+    child = PlotWindow;
+  }
+  if (!child || !child->IsIconic()) return;
+  // The minimised position: under its creation column, or the corner.
+  const TRect icon = child->GetWindowRect();
+  TPoint at = icon.TopLeft();
+  ScreenToClient(at);
+  const int x = beside_creation ? child->Attr.X : 10;
+  const int y = beside_creation ? at.y : 10;
+  child->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ZEVPCMDIClient::OfferTimer(TEventHandler* handler, UINT id) {
+  morvane::client::OfferMessage(handler, WM_TIMER, id, 0);
+}
+
+void ZEVPCMDIClient::EvTimer(UINT id) {
+  switch (id) {
+    case morvane::kWatchDogTimer:
+      if (auto* driver = dynamic_cast<TVxDCall*>(Config ? Config->GetVxD() : nullptr)) driver->SetWatchDog();
+      break;
+    case morvane::kCaptureTimer:
+    case morvane::kFrameTimeoutTimer:
+      OfferTimer(Capture.get(), id);
+      break;
+    case morvane::kM2ToolbarTimer:
+      if (Config) OfferTimer(dynamic_cast<TEventHandler*>(Config->GetM2Toolbar()), id);
+      break;
+    default:
+      break;
+  }
+}
+
+void ZEVPCMDIClient::EvPaletteChanged(HWND hwnd) {
+  if (Beam && Beam->GetHandle()) ::PostMessage(Beam->GetHandle(), WM_PALETTECHANGED, reinterpret_cast<WPARAM>(hwnd), 0);
+}
+
+LRESULT ZEVPCMDIClient::EvDropFiles(WPARAM drop, LPARAM lParam) {
+  // The frame takes dropped files; it sees them as if dropped on itself.
+  return ::SendMessage(GetParentH(), WM_DROPFILES, drop, lParam);
+}

@@ -1,7 +1,18 @@
 #include "morvane/client/mdi_client.h"
 
+#include "morvane/capture/capture.h"
+#include "morvane/compute/compute.h"
+#include "morvane/frame_store/framebuf.h"
+#include "morvane/m2/plot/plot_window.h"
 #include "morvane/records/messages.h"
+#include "morvane/remote/remote.h"
+#include "morvane/results/results_window.h"
+#include "morvane/status/status_bar.h"
+#include "morvane/views/beam2d.h"
+#include "platform/owl/application.h"
 #include "platform/owl/window_events.h"
+#include "platform/ui/menu.h"
+#include "platform/win/windows.h"
 
 // The client's table, first match wins; what it does not list goes on to
 // TMDIClient's (the Window menu's "&Tile" among them).
@@ -15,6 +26,11 @@ DEFINE_RESPONSE_TABLE1(ZEVPCMDIClient, TMDIClient)
   EV_MESSAGE(0x0404, CcCapture),  // motor controller error
   EV_MESSAGE(0x0405, CcCapture),  // motor controller restored
   EV_MESSAGE(morvane::kConsoleFrame, CcCapture),
+  // The two above on their way back from the idle work, when a nested
+  // message loop (a gain or calibration sequence) meets them first; their
+  // first parameters still name them.
+  EV_MESSAGE(morvane::kDeferredBufferFilled, CcCapture),
+  EV_MESSAGE(morvane::kDeferredConsoleFrame, CcCapture),
   EV_MESSAGE(0x052E, CcHeliVexNewFrame),  // the camera console: a new frame
   EV_MESSAGE(0x0532, CcHeliClose),        // the camera console was closed
   EV_COMMAND(morvane::CM_AUTOCALIBRATE, CmCapture),
@@ -182,6 +198,130 @@ DEFINE_RESPONSE_TABLE1(ZEVPCMDIClient, TMDIClient)
 END_RESPONSE_TABLE;
 // clang-format on
 
-LRESULT ZEVPCMDIClient::CcUpdateConfig(WPARAM, LPARAM) { return 0; }
+namespace morvane::client {
 
-LRESULT ZEVPCMDIClient::SetActiveBeam(WPARAM, LPARAM) { return 0; }
+bool OfferMessage(TEventHandler* receiver, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!receiver) return false;
+  TEventHandler::TEventInfo info(msg);
+  if (!receiver->Find(info)) return false;
+  receiver->Dispatch(info, wParam, lParam);
+  return true;
+}
+
+bool OfferCommand(TEventHandler* receiver, UINT id, WPARAM wParam, LPARAM lParam) {
+  if (!receiver) return false;
+  TEventHandler::TEventInfo info(0, id);
+  if (!receiver->Find(info)) return false;
+  receiver->Dispatch(info, wParam, lParam);
+  return true;
+}
+
+}  // namespace morvane::client
+
+namespace {
+
+constexpr UINT kPasswordCommand = 10109;  // "&Password...", checked while the configuration is locked
+
+}  // namespace
+
+std::array<TEventHandler*, ZEVPCMDIClient::kRelayReceivers> ZEVPCMDIClient::RelayReceivers() const {
+  TApplication* app = GetApplicationObject();
+  // Only the active beam window: the hidden one is never offered a notification.
+  return {StatusBar,          FrameBuffer.get(), app ? app->GetMainWindow() : nullptr,  Beam,    Capture.get(),
+          Computations.get(), Config.get(),      dynamic_cast<TEventHandler*>(Logging), Results, TiltRotate,
+          PlotWindow};
+}
+
+LRESULT ZEVPCMDIClient::CcUpdateConfig(WPARAM wParam, LPARAM lParam) {
+  const UINT msg = static_cast<UINT>(wParam);
+  for (TEventHandler* receiver : RelayReceivers()) morvane::client::OfferMessage(receiver, msg, wParam, lParam);
+  if (!Config) return 0;
+  switch (msg) {
+    case morvane::kCameraChanged:
+      CameraChanged();
+      break;
+    case morvane::kCameraSpecialChanged:
+      CameraSpecial = Config->GetCameraSpecial();
+      break;
+    case morvane::kCaptureChanged:
+      CaptureChanged();
+      break;
+    case morvane::kDisplayChanged:
+      DisplayChanged();
+      break;
+    case morvane::kConfigLock:
+      LockChanged(lParam);
+      break;
+    case morvane::kMiscChanged:
+      Misc = Config->GetMisc();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void ZEVPCMDIClient::CameraChanged() {
+  const CameraStruct camera = Config->GetCamera();
+  if (!Config->CompareCamera(Camera, CameraSpecial)) RelayBeamWindow();
+  Camera = camera;
+}
+
+void ZEVPCMDIClient::RelayBeamWindow() {
+  if (Beam && Beam->GetHandle()) {
+    const bool maximised = Beam->IsZoomed();
+    Beam->ShowWindow(SW_SHOWNORMAL);
+    const TWindowAttr place = Beam->GetSizeAndPosition();
+    Beam->MoveWindow(place.X, place.Y, place.W, place.H, false);
+    if (maximised) {
+      Beam->ShowWindow(SW_SHOWMAXIMIZED);
+      Beam->MoveWindow(place.X, place.Y, place.W, place.H, true);
+    }
+  }
+  if (Results && Results->GetHandle() && Results->IsZoomed()) Results->MoveWindow(0, 0, 0, 0, false);
+}
+
+void ZEVPCMDIClient::CaptureChanged() {
+  CaptureS = Config->GetCapture();
+  if (CaptureS.CaptureMethod == morvane::capture_method::kLiveVideo && !Display.BeamView2D) {
+    DisplayStruct display = Display;
+    display.BeamView2D = true;
+    Config->SetDisplay(display);  // posts 0x1456: the 2-D view replaces the 3-D view
+  }
+}
+
+void ZEVPCMDIClient::DisplayChanged() {
+  if (!Beam) return;
+  const DisplayStruct before = Display;
+  Display = Config->GetDisplay();
+  if (before.BeamView2D != Display.BeamView2D) BeamNew();
+  if (before.BeamColors != Display.BeamColors) Beam->NewColors();
+  if (before.Scale != Display.Scale) Beam->NewScale();
+  if (before.LowerThreshold != Display.LowerThreshold || before.UpperThreshold != Display.UpperThreshold) {
+    Beam->NewColors();
+  }
+}
+
+void ZEVPCMDIClient::LockChanged(LPARAM state) {
+  MiscStruct misc = Config->GetMisc();
+  misc.ConfigLockOut = static_cast<decltype(misc.ConfigLockOut)>(state);
+  TApplication* app = GetApplicationObject();
+  TWindow* main = app ? app->GetMainWindow() : nullptr;
+  if (HMENU menu = main && main->GetHandle() ? ::GetMenu(main->GetHandle()) : nullptr) {
+    ::CheckMenuItem(menu, kPasswordCommand, MF_BYCOMMAND | (state != 0 ? MF_CHECKED : MF_UNCHECKED));
+  }
+  Config->SetMisc(misc);
+}
+
+LRESULT ZEVPCMDIClient::SetActiveBeam(WPARAM, LPARAM lParam) {
+  // The beam window names itself by its window handle; only the client's own
+  // beam windows can become the active one.
+  const HWND window = reinterpret_cast<HWND>(lParam);
+  for (TBeam* beam : {static_cast<TBeam*>(Beam2d), Beam3d}) {
+    if (beam && window && beam->GetHandle() == window) {
+      Beam = beam;
+      if (Config) Config->SetActiveBeam(Beam);
+    }
+  }
+  return 0;
+}

@@ -10,16 +10,19 @@
 //   client->Init(statusBar, exePath);
 //   client->BeamNew(); client->ResultsNew(); client->TiltRotateNew();
 //
-// One source file per area: mdi_client.cpp (graph, lifetimes, closing,
-// instance table), hub.cpp (relay and response table), capture_routing.cpp,
-// console_companion.cpp, children.cpp, file_commands.cpp, options.cpp
-// (options, factory, lock, enablers), remote_reception.cpp.
+// One source file per area: mdi_client.cpp (graph, lifetimes, closing),
+// instance_table.cpp (the shared table "M2Handle"), hub.cpp (relay and
+// response table), capture_routing.cpp, console_companion.cpp, children.cpp,
+// file_commands.cpp, options.cpp (options, factory, lock, enablers),
+// remote_reception.cpp.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
 #include "morvane/config/config_services.h"
+#include "morvane/config/neighbours.h"
 #include "morvane/driver/driver_records.h"
 #include "morvane/records/settings_records.h"
 #include "morvane/shell/shell_client.h"
@@ -27,9 +30,8 @@
 
 class TBeam;
 class TBeam2D;
-class TBeam3D;      // the 3-D beam window (not built yet: stays null)
-class TTiltRotate;  // the tilt/rotate window (not built yet: stays null)
 class TBottomStatusBar;
+class TMDIChild;
 class TCapture;
 class TComputations;
 class TConfig;
@@ -63,6 +65,11 @@ class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, p
 
   TCapture* GetCapture() const { return Capture.get(); }
   TFrameBuffer* GetFrameBuffer() const { return FrameBuffer.get(); }
+
+  // The receivers of the relay, in the order it offers them a notification;
+  // null where the object does not exist.
+  static constexpr std::size_t kRelayReceivers = 11;
+  std::array<TEventHandler*, kRelayReceivers> RelayReceivers() const;
 
   bool CanClose() override;
   bool IdleAction(long idleCount) override;
@@ -166,11 +173,11 @@ class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, p
  private:
   // Fields in the order of the class's data model; child windows belong to
   // the window tree, the rest is owned here.
-  TTiltRotate* TiltRotate = nullptr;
+  TMDIChild* TiltRotate = nullptr;  // the tilt/rotate window (not built yet: stays null)
   TResults* Results = nullptr;
   TBeam* Beam = nullptr;  // the active beam window: Beam2d or Beam3d
   TBeam2D* Beam2d = nullptr;
-  TBeam3D* Beam3d = nullptr;
+  TBeam* Beam3d = nullptr;  // the 3-D beam window (not built yet: stays null)
   M2PlotWindow* PlotWindow = nullptr;
   std::unique_ptr<TFrameBuffer> FrameBuffer;
   std::unique_ptr<TRemote> Config;  // the one configuration object
@@ -203,5 +210,51 @@ class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, p
   tagCaptureInfo CaptureHelivexInfo{};
   std::unique_ptr<unsigned char[]> CaptureHelivexBuffer;  // 31,744 bytes, the console's frame memory
 
+  // --- The graph and the hub (mdi_client.cpp, hub.cpp, capture_routing.cpp).
+  // A capture object of `kind` through the neighbours' maker; a plain
+  // TCapture for a kind the maker does not build.
+  std::unique_ptr<TCapture> MakeCapture(morvane::CaptureKind kind, bool videoInput);
+  // Replaces the capture object when the new M2 settings ask for another kind.
+  void RecreateCapture(const M2Struct& m2);
+  // The client's follow-ups of the relayed settings notifications.
+  void CameraChanged();
+  void CaptureChanged();
+  void DisplayChanged();
+  void LockChanged(LPARAM state);
+  // Re-lays the active beam window after a camera change.
+  void RelayBeamWindow();
+
+  // --- Child windows (children.cpp).
+  // Creates `child` with its placement and shows it.
+  void MakeChildWindow(TWindow* child, const TWindowAttr& placement, int show);
+  // The view BeamView2D names becomes the active beam window, taking over the
+  // other one's state.
+  void SwitchBeam(TBeam* next, TBeam* previous);
+  // Applies the registry's "BeamWindow" placement to the active beam window.
+  void ApplyBeamWindowPlacement(const char* value);
+  // Offers WM_TIMER `id` to a handler object.
+  static void OfferTimer(TEventHandler* handler, UINT id);
+
+  friend struct ClientTestPeer;  // the tests' view of the fields
+
   DECLARE_RESPONSE_TABLE(ZEVPCMDIClient);
 };
+
+namespace morvane::client {
+
+// Offers message `msg` (id 0) to `receiver` and, when its table lists it,
+// dispatches it with (wParam, lParam); false for a null receiver or one that
+// does not list it.
+bool OfferMessage(TEventHandler* receiver, UINT msg, WPARAM wParam, LPARAM lParam);
+// The same for the command `id`.
+bool OfferCommand(TEventHandler* receiver, UINT id, WPARAM wParam, LPARAM lParam);
+
+// The capture object that Init makes first: the automatic run for M2Mode 1,
+// the manual one for every other value.
+CaptureKind FirstCaptureKind(const M2Struct& m2);
+// Whether new M2 settings call for another capture object (M2Mode, RealTime
+// or LiveVideo changed), and which.
+bool CaptureKindChanges(const M2Struct& before, const M2Struct& after);
+CaptureKind CaptureKindFor(const M2Struct& m2);
+
+}  // namespace morvane::client

@@ -19,7 +19,8 @@
 // that shows nothing; the frame store bounded by physical memory; no main
 // window to retitle; no window handle for any window object; overlay lists
 // always allowed; an MDI client without measurement objects
-// (shell/shell_client.h); no M2 control bar.
+// (shell/shell_client.h); no M2 control bar; no capture objects of the M2
+// run modes (the MDI client then takes a plain TCapture).
 #pragma once
 
 #include <cstddef>
@@ -29,7 +30,10 @@
 #include "morvane/config/config_services.h"
 #include "platform/win/windef.h"
 
+class TCapture;
+class TComputations;
 class TConfig;
+class TFrameBuffer;
 class TModule;
 class TWindow;
 
@@ -104,6 +108,24 @@ using WindowHandleGetter = std::function<HWND(TWindow* window)>;
 // A new MDI client object (its window not made yet); the main frame built
 // around it owns it.
 using MDIClientMaker = std::function<ShellClientServices*(TModule* module)>;
+// The kinds of capture object the MDI client keeps: plain acquisition and
+// the four M2 run modes.
+enum class CaptureKind { kPlain, kAuto, kAutoRealTime, kManual, kManualRealTime };
+
+// What a capture object is built with: the MDI client, the configuration, its
+// driver access (null without one), the frame store, the computations, and the
+// video sync the previous capture object saw.
+struct CaptureRequest {
+  MDIClientServices* client;
+  TConfig* config;
+  VxDCallServices* vxd;
+  TFrameBuffer* frame_buffer;
+  TComputations* computations;
+  bool video_input;
+};
+
+// A new capture object of `kind`; null for a kind it does not build.
+using CaptureMaker = std::function<std::unique_ptr<TCapture>(CaptureKind kind, const CaptureRequest& request)>;
 // A new M2 control bar for the main frame `frame` (its window not made yet):
 // a child of the frame, which docks it at its top and owns it.
 using M2ToolbarMaker = std::function<TWindow*(TConfig* config, TWindow* frame)>;
@@ -119,6 +141,7 @@ struct Neighbours {
   OverlayAllocationCheck overlay_may_allocate;  // the 2-D view's overlay lists
   MDIClientMaker make_mdi_client;               // the MDI client, built by the application object
   M2ToolbarMaker make_m2_toolbar;               // the M2 control bar, built by the main frame
+  CaptureMaker make_capture;                    // the M2 run modes, built by the MDI client
 };
 
 // Installs `neighbours` for the whole process and returns the set it replaces.

@@ -29,4 +29,11 @@ void SetRemoteZMin(double z) { settings.RemoteZMin = z; }
 bool GetHeliVex3CanSendData() { return settings.HeliVex3CanSendData; }
 void SetHeliVex3CanSendData(bool wanted) { settings.HeliVex3CanSendData = wanted; }
 
+std::uint32_t GetM2WindowHandleNumber() { return settings.FM2WindowHandleNumber; }
+std::uint32_t GetM2WindowHandle() { return settings.FM2WindowHandle; }
+void SetM2Instance(std::uint32_t number, std::uint32_t bit) {
+  settings.FM2WindowHandleNumber = number;
+  settings.FM2WindowHandle = bit;
+}
+
 }  // namespace morvane

@@ -17,6 +17,10 @@
 //                 hands a buffer back, the MDI client copies one frame while
 //                 it is set and clears it. Changes while the program runs
 //                 (GUI thread only).
+//   FM2WindowHandleNumber, FM2WindowHandle: the process's number in the
+//                 shared instance table "M2Handle" (1..31; 32 when the table
+//                 was full, 0 without one) and its bit there; set once by the
+//                 MDI client's initialisation.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +34,8 @@ struct AppSettings {
   std::int32_t HeliVex3Serial = 0;
   double RemoteZMin = 0.0;
   bool HeliVex3CanSendData = false;
+  std::uint32_t FM2WindowHandleNumber = 0;
+  std::uint32_t FM2WindowHandle = 0;
 };
 const AppSettings& GetAppSettings();
 // Returns the settings they replace.
@@ -49,5 +55,9 @@ void SetRemoteZMin(double z);
 
 bool GetHeliVex3CanSendData();
 void SetHeliVex3CanSendData(bool wanted);
+
+std::uint32_t GetM2WindowHandleNumber();
+std::uint32_t GetM2WindowHandle();
+void SetM2Instance(std::uint32_t number, std::uint32_t bit);
 
 }  // namespace morvane

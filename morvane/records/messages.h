@@ -110,6 +110,12 @@ inline constexpr UINT CM_AUTOCALIBRATE = 10403;
 
 // The MDI client's timer that it hands to the capture object (timed runs).
 inline constexpr UINT_PTR kCaptureTimer = 2;
+// The MDI client's timers of the driver's watchdog and of the M2 control bar,
+// and the one it hands to the capture object for the M2 run modes' frame
+// time-out.
+inline constexpr UINT_PTR kWatchDogTimer = 1;
+inline constexpr UINT_PTR kM2ToolbarTimer = 3;
+inline constexpr UINT_PTR kFrameTimeoutTimer = 4;
 // Enter in an edit field of a bar (wParam: the field's id).
 inline constexpr UINT kFieldEnter = 0x2C01;
 // Tab in an edit field whose validator accepts the text (wParam: the field's

@@ -123,7 +123,7 @@ TWindowAttr TResults::GetMaxSizeAndPosition() {
   return attr;
 }
 
-LRESULT TResults::CcResults(WPARAM, LPARAM) {
+LRESULT TResults::CcResults(WPARAM, LPARAM stage) {
   Copies.Results = Config->GetResults(true);
   const int frame = Config->GetCurrentFrame();
   if (FrameBuffer != nullptr)
@@ -137,7 +137,16 @@ LRESULT TResults::CcResults(WPARAM, LPARAM) {
   StarredDivergence = Copies.M2Results.Artificial.ComputeFocalWidth;
   MakeLabelsList();
   MakeValuesList();
-  if (GetHandle() != nullptr) Invalidate(false);
+  if (GetHandle() != nullptr) {
+    // A pane the client left no room for is never painted: the capture
+    // object hears of the frame's results at once instead.
+    const TRect area = GetClientRect();
+    if (stage == morvane::kStageComplete && (area.Width() <= 0 || area.Height() <= 0 || !IsWindowVisible())) {
+      PostShown();
+    } else {
+      Invalidate(false);
+    }
+  }
   return 0;
 }
 

@@ -13,21 +13,8 @@
 #include <cstring>
 #include <memory>
 
-#include "morvane/config/neighbours.h"
-#include "morvane/lib/controls/install.h"
-#include "morvane/m2/dialogs/install.h"
-#include "morvane/lib/controls/validators.h"
-#include "morvane/driver/install.h"
-#include "morvane/results/install.h"
-#include "morvane/results/result_rows.h"
-#include "morvane/results/results_window.h"
-#include "morvane/results/units.h"
 #include "morvane/shell/owl_main.h"
-#include "morvane/shell/program/stand_in_client.h"
-#include "morvane/shell/resources.h"
-#include "morvane/status/install.h"
-#include "morvane/status/status_bar.h"
-#include "platform/owl/window.h"
+#include "morvane/shell/program/program_setup.h"
 #include "platform/present/presenter.h"
 
 namespace {
@@ -65,19 +52,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  morvane::shell::RegisterProgramResources(
-      {morvane::kUnitStrings, morvane::kResultStrings, morvane::kStatusBarStrings, morvane::ValidatorStrings()});
-  morvane::RegisterResultsMenu();
-
-  morvane::Neighbours neighbours;
-  neighbours.make_units = morvane::results::TUnitsMaker();
-  neighbours.make_status_op = morvane::status::TStatusOpMaker();
-  neighbours.make_vxd_call = morvane::driver::TVxDCallMaker();
-  neighbours.main_window_handle = [](TWindow* window) { return window ? window->GetHandle() : nullptr; };
-  neighbours.window_handle = [](TWindow* window) { return window ? window->GetHandle() : nullptr; };
-  neighbours.make_dialog = morvane::m2_dialogs::TM2DialogMaker(morvane::controls::TAppendOverDialogMaker());
-  neighbours.make_mdi_client = [](TModule* module) { return new StandInClient(module); };
-  morvane::InstallNeighbours(std::move(neighbours));
+  morvane::program::RegisterProgram();
+  morvane::InstallNeighbours(morvane::program::ProgramNeighbours());
 
   const int result = OwlMain(argc, argv);
   presenter.reset();

@@ -1,0 +1,220 @@
+// Morvane on the simulated bench, as a user starts it, capturing: the program's
+// own set-up and entry routine (the MDI client with its whole object graph)
+// beside a beam-sim of its own, under the test's X server. It starts a
+// continuous run with "S&tart!", lets frames flow through the capture object,
+// the processor, the computations, the 2-D beam window, the results window and
+// the status bar, photographs the main frame, compares the results with the
+// bench's beam, stops the run and closes the program.
+//
+//   client_display --out DIR   writes DIR/capturing.png, DIR/results.png (the
+//                              results window beside the beam window after the
+//                              run), DIR/bench.txt, then DIR/ready; ends with 1
+//                              when a check failed
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "morvane/capture/capture.h"
+#include "morvane/client/mdi_client.h"
+#include "morvane/config/config.h"
+#include "morvane/records/messages.h"
+#include "morvane/results/results_window.h"
+#include "morvane/views/beam2d.h"
+#include "morvane/shell/main_frame.h"
+#include "morvane/shell/owl_main.h"
+#include "morvane/shell/program/program_setup.h"
+#include "platform/owl/application.h"
+#include "platform/present/presenter.h"
+#include "platform/present/tests/display_program.h"
+#include "platform/win/windows.h"
+#include "sim/beam_model.h"
+#include "sim/bench_settings.h"
+#include "testing/file_bytes.h"
+#include "testing/x_server.h"
+
+namespace {
+
+constexpr int kFramesToShow = 40;  // displayed frames before the picture
+constexpr DWORD kBoundMs = 60000;  // the whole run, at most
+constexpr double kWidthTolerance = 0.05;
+
+std::filesystem::path out;
+std::unique_ptr<present::Presenter> presenter;
+bool failed = false;
+
+void Check(bool ok, const std::string& what) {
+  if (!ok) {
+    std::fprintf(stderr, "client_display: %s failed\n", what.c_str());
+    failed = true;
+  }
+}
+
+// The program's MDI client, counting what reaches it on the road of a frame.
+class CountingClient : public ZEVPCMDIClient {
+ public:
+  using ZEVPCMDIClient::ZEVPCMDIClient;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == morvane::kDisplayDone) ++displayed;
+    if (msg == morvane::kResultsReady && lParam == morvane::kStageComplete) ++computed;
+    if (msg == morvane::kResultsShown) ++shown;
+    return ZEVPCMDIClient::WindowProc(msg, wParam, lParam);
+  }
+  int displayed = 0, computed = 0, shown = 0;
+};
+
+CountingClient* client = nullptr;
+int phase = 0;
+DWORD started = 0;
+int seen_at_start = 0;
+
+// The image-axis second-moment widths of the bench's turned elliptical spot.
+void CompareWithBench(TConfig& config) {
+  std::string error;
+  const std::optional<sim::BenchSettings> bench = sim::BenchSettings::Load(out / "beam-sim.ini", &error);
+  Check(bench.has_value(), "reading beam-sim.ini: " + error);
+  if (!bench) return;
+  const sim::Spot spot = sim::SpotAt(bench->beam, bench->camera.pixel_pitch_um, bench->bench.table_position_mm);
+  const double turn = spot.rotation_deg * M_PI / 180.0;
+  const double c = std::cos(turn), s = std::sin(turn);
+  const double wx = spot.radius_x, wy = spot.radius_y;
+  const double expected_x = 2 * std::sqrt(wx * wx * c * c + wy * wy * s * s);
+  const double expected_y = 2 * std::sqrt(wx * wx * s * s + wy * wy * c * c);
+  const ResultsStruct r = config.GetResults(true);
+  const CaptureStruct capture = config.GetCapture();
+  const double width_x = r.Quant.BeamWidth.x, width_y = r.Quant.BeamWidth.y;
+  // In frame pixels: from the capture window's corner.
+  const double centre_x = spot.centre_x - capture.CaptureLoc.x;
+  const double centre_y = spot.centre_y - capture.CaptureLoc.y;
+  std::ofstream(out / "bench.txt") << "bench: 1/e2 diameters " << 2 * wx << " x " << 2 * wy << " px at "
+                                   << spot.rotation_deg << " deg (image-axis widths " << expected_x << " x "
+                                   << expected_y << " px), centre " << centre_x << ", " << centre_y
+                                   << " in the frame\nmeasured: widths " << width_x << " x " << width_y
+                                   << " px, centroid " << +r.Quant.Centroid.x << ", " << +r.Quant.Centroid.y << "\n";
+  Check(std::fabs(width_x - expected_x) <= kWidthTolerance * expected_x, "width X against the bench");
+  Check(std::fabs(width_y - expected_y) <= kWidthTolerance * expected_y, "width Y against the bench");
+  Check(std::fabs(r.Quant.Centroid.x - centre_x) <= 1.0 && std::fabs(r.Quant.Centroid.y - centre_y) <= 1.0,
+        "centroid against the bench");
+}
+
+template <class T>
+T* Child() {
+  TWindow* found = client->FirstThat([](TWindow& w) { return dynamic_cast<T*>(&w) != nullptr; });
+  return dynamic_cast<T*>(found);
+}
+
+void PhotographResults(TWindow& frame) {
+  auto* beam = Child<TBeam2D>();
+  auto* results = Child<TResults>();
+  Check(beam && results, "the beam and results windows");
+  if (!beam || !results) return;
+  const TRect area = client->GetClientRect();
+  const int beam_w = area.Width() * 3 / 5, beam_h = beam_w * 3 / 4 + 24;
+  beam->ShowWindow(SW_SHOWNORMAL);
+  beam->MoveWindow(area.Width() - beam_w, 0, beam_w, beam_h, true);
+  results->ShowWindow(SW_SHOWNORMAL);
+  results->MoveWindow(0, 0, area.Width() - beam_w, area.Height(), true);
+  results->BringWindowToTop();
+  client->Invalidate(true);
+  results->Invalidate(false);
+  beam->Invalidate(false);
+  present_test::Settle(presenter->kind() == present::PresenterKind::kSdl);
+  Check(present::Screenshot(frame.GetHandle(), out / "results.png"), "the results screenshot");
+}
+
+void Step(HWND, UINT, UINT_PTR, DWORD) {
+  // The picture's settling pumps messages, this timer's among them.
+  static bool busy = false;
+  if (busy) return;
+  struct Busy {
+    Busy() { busy = true; }
+    ~Busy() { busy = false; }
+  } hold;
+  TApplication* app = GetApplicationObject();
+  TWindow* frame = app ? app->GetMainWindow() : nullptr;
+  if (phase < 3 && GetTickCount() - started > kBoundMs) {
+    Check(false, "the run within its bound (phase " + std::to_string(phase) + ")");
+    phase = 3;
+  }
+  switch (phase) {
+    case 0:  // the program is up: "S&tart!"
+      if (!frame || !frame->IsWindowVisible() || !client || !client->GetConfig() ||
+          FindWindow(kStartupClassName, nullptr)) {
+        return;
+      }
+      seen_at_start = client->displayed;
+      frame->PostMessage(WM_COMMAND, morvane::CM_RUNSTOP, 0);
+      phase = 1;
+      return;
+    case 1:  // frames flow: photograph the running program
+      if (client->displayed - seen_at_start < kFramesToShow) return;
+      Check(client->GetCapture() && client->GetCapture()->IsRunning(), "a continuous run");
+      Check(client->computed >= kFramesToShow && client->shown >= kFramesToShow, "computed and shown results");
+      present_test::Settle(presenter->kind() == present::PresenterKind::kSdl);
+      Check(present::Screenshot(frame->GetHandle(), out / "capturing.png"), "the frame's screenshot");
+      CompareWithBench(*client->GetConfig());
+      frame->PostMessage(WM_COMMAND, morvane::CM_RUNSTOP, 0);
+      phase = 2;
+      return;
+    case 2:  // stopped: the results window beside the beam window, as a user places them
+      if (client->GetCapture() && client->GetCapture()->IsRunning()) return;
+      PhotographResults(*frame);
+      phase = 3;
+      [[fallthrough]];
+    case 3:
+      if (frame) frame->PostMessage(WM_CLOSE, 0, 0);
+      phase = 4;
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  out = present_test::StartPhotographing(argc, argv, "client_display");
+  if (out.empty()) return 2;
+  ::setenv("WIN_LAYER_PROGRAM_DIR", MORVANE_PROGRAM_DIR, 1);
+  // The bench in a process of its own, as the run command starts it, with the
+  // dark level that the baseline calibration would take off a frame (the
+  // configuration's black level) and without read noise: the widths are
+  // second moments over the whole frame.
+  std::ofstream(out / "beam-sim.ini") << "[Beam]\nPower=100000\n[Camera]\nReadNoise=0\nBlackZero=256\n";
+  std::optional<testing_kit::Process> bench = testing_kit::Process::Spawn(
+      {std::string(MORVANE_PROGRAM_DIR) + "/beam-sim", "--settings", (out / "beam-sim.ini").string()},
+      testing_kit::Environment(), (out / "bench.log").string());
+  for (int i = 0; i < 300 && bench && bench->Running(); ++i) {
+    if (testing_kit::ReadBytes(out / "bench.log").find("frame grabber at") != std::string::npos) break;
+    Sleep(100);
+  }
+  if (!bench || !bench->Running()) {
+    std::fprintf(stderr, "client_display: the bench did not start\n");
+    return 1;
+  }
+  presenter = present::StartPresenter(present::KindFromEnvironment());
+  morvane::program::RegisterProgram();
+  morvane::Neighbours neighbours = morvane::program::ProgramNeighbours();
+  neighbours.make_mdi_client = [](TModule* module) {
+    client = new CountingClient(module);
+    return client;
+  };
+  morvane::InstallNeighbours(std::move(neighbours));
+  started = GetTickCount();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, Step);
+  char name[] = "morvane";
+  char* args[] = {name, nullptr};
+  const int result = OwlMain(1, args);
+  KillTimer(nullptr, timer);
+  Check(result == 0, "the program's exit status");
+  Check(phase == 4, "the whole run");
+  morvane::InstallNeighbours({});
+  bench.reset();
+  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
+  presenter.reset();
+  return failed ? 1 : 0;
+}

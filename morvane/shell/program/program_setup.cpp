@@ -1,0 +1,40 @@
+#include "morvane/shell/program/program_setup.h"
+
+#include "morvane/client/mdi_client.h"
+#include "morvane/driver/install.h"
+#include "morvane/lib/controls/install.h"
+#include "morvane/lib/controls/validators.h"
+#include "morvane/m2/dialogs/install.h"
+#include "morvane/m2/dialogs/run_choice.h"
+#include "morvane/results/install.h"
+#include "morvane/results/result_rows.h"
+#include "morvane/results/results_window.h"
+#include "morvane/results/units.h"
+#include "morvane/shell/resources.h"
+#include "morvane/status/install.h"
+#include "morvane/status/status_bar.h"
+#include "platform/owl/window.h"
+
+namespace morvane::program {
+
+void RegisterProgram() {
+  shell::RegisterProgramResources({kUnitStrings, kResultStrings, kStatusBarStrings, ValidatorStrings()});
+  RegisterResultsMenu();
+  RegisterRunChoiceDialog();
+}
+
+Neighbours ProgramNeighbours() {
+  Neighbours neighbours;
+  neighbours.make_units = results::TUnitsMaker();
+  neighbours.make_status_op = status::TStatusOpMaker();
+  neighbours.make_vxd_call = driver::TVxDCallMaker();
+  neighbours.main_window_handle = [](TWindow* window) { return window ? window->GetHandle() : nullptr; };
+  neighbours.window_handle = [](TWindow* window) { return window ? window->GetHandle() : nullptr; };
+  neighbours.make_dialog = m2_dialogs::TM2DialogMaker(controls::TAppendOverDialogMaker());
+  neighbours.make_mdi_client = [](TModule* module) { return new ZEVPCMDIClient(module); };
+  // The M2 run modes are not built yet: the client acquires with plain capture
+  // objects until their maker is installed here (make_capture).
+  return neighbours;
+}
+
+}  // namespace morvane::program
