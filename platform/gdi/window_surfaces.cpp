@@ -74,8 +74,14 @@ class Tracker final : public winlayer::WindowObserver {
         MarkTreeLocked(s, hwnd);
         return;
       case winlayer::WindowChange::kMoved:
+        MarkTreeLocked(s, hwnd);
+        [[fallthrough]];
       case winlayer::WindowChange::kHidden:
-        // A moved child leaves its old place to the parent's next paint.
+        // The frames of the windows beside a moved or hidden child may have
+        // been under it; the window layer has them repaint what it uncovered.
+        if (HasStyle(hwnd, WS_CHILD)) {
+          if (const HWND parent = GetParent(hwnd)) MarkTreeLocked(s, parent);
+        }
         return;
     }
   }

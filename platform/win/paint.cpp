@@ -89,6 +89,27 @@ void InvalidateTreeLocked(WindowObject& window) {
   }
 }
 
+namespace {
+
+// `area` in the client coordinates of `window`.
+void InvalidateAreaTreeLocked(WindowObject& window, const RECT& area, HWND skip) {
+  AddUpdateLocked(window, area, Erase::kYes);
+  for (HWND child : window.children) {
+    if (child == skip) continue;
+    WindowObject* c = FindWindowLocked(child);
+    if (!c || !(c->style & WS_VISIBLE)) continue;
+    const LONG dx = c->rect.left + c->frame.left, dy = c->rect.top + c->frame.top;
+    InvalidateAreaTreeLocked(*c, RECT{area.left - dx, area.top - dy, area.right - dx, area.bottom - dy}, nullptr);
+  }
+}
+
+}  // namespace
+
+void InvalidateUncoveredLocked(const WindowObject& window, const RECT& area) {
+  if (!(window.style & WS_CHILD) || !(window.style & WS_VISIBLE) || !window.parent) return;
+  if (WindowObject* parent = FindWindowLocked(window.parent)) InvalidateAreaTreeLocked(*parent, area, window.hwnd);
+}
+
 bool TakePaintMessage(ThreadQueue& queue, MSG& msg, const MessageFilter& filter) {
   if (!filter.MatchesNumber(WM_PAINT) || !queue.HasPaintWindows()) return false;
   std::lock_guard lock(User().mutex);

@@ -8,6 +8,7 @@
 #include "platform/win/internal/paint_state.h"
 #include "platform/win/internal/remote_windows.h"
 #include "platform/win/last_error.h"
+#include "platform/win/rect.h"
 #include "platform/win/send.h"
 #include "platform/win/window.h"
 
@@ -70,7 +71,12 @@ void PlaceWindow(HWND hwnd, const RECT& rect, DWORD state_bits, Redraw redraw) {
     new_origin = ClientOriginParamLocked(*window);
     new_size = ClientSizeParamLocked(*window);
     new_type = SizeTypeLocked(*window);
-    if (new_size != old_size && redraw == Redraw::kYes) InvalidateClientLocked(*window, Erase::kYes);
+    if (redraw == Redraw::kYes && !EqualRect(&rect, &old_rect)) {
+      InvalidateUncoveredLocked(*window, old_rect);
+      // A child's pixels live in its top-level window's surface: at a new
+      // place it paints itself anew.
+      if (new_size != old_size || new_origin != old_origin) InvalidateTreeLocked(*window);
+    }
   }
   if (rect.left != old_rect.left || rect.top != old_rect.top) NotifyWindowChange(hwnd, WindowChange::kMoved);
   if (rect.right - rect.left != old_rect.right - old_rect.left ||
@@ -147,6 +153,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
       shown = true;
     }
     if ((flags & SWP_HIDEWINDOW) && (window->style & WS_VISIBLE)) {
+      internal::InvalidateUncoveredLocked(*window, window->rect);
       internal::ValidateTreeLocked(*window);
       window->style &= ~WS_VISIBLE;
       hidden = true;

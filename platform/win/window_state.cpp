@@ -98,6 +98,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     {
       std::lock_guard lock(internal::User().mutex);
       if (internal::WindowObject* window = internal::FindWindowLocked(hwnd)) {
+        internal::InvalidateUncoveredLocked(*window, window->rect);
         internal::ValidateTreeLocked(*window);
         window->style &= ~WS_VISIBLE;
       }

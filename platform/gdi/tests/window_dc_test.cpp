@@ -170,6 +170,36 @@ TEST(WindowDc, ClipChildrenKeepsTheParentOffItsChildren) {
   EXPECT_EQ(BoxOf(frame, kSentinel), (RECT{10, 10, 30, 30}));
 }
 
+// A child moved or hidden uncovers part of its parent, which repaints it.
+TEST(WindowDc, TheParentRepaintsWhatAMovedOrHiddenChildUncovers) {
+  HWND parent = CreateWindow(BrushedClass(), "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100, nullptr,
+                             nullptr, nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  TestWindow child(
+      [](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message != WM_PAINT) return std::nullopt;
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd, &paint);
+        FillEverything(dc, RGB(255, 0, 0));
+        EndPaint(hwnd, &paint);
+        return 0;
+      },
+      WindowOptions{WS_CHILD | WS_VISIBLE, 0, parent, {10, 10, 60, 60}});
+  testing_kit::PumpWaiting();
+  ASSERT_EQ(BoxOf(parent, kRed), (RECT{10, 10, 60, 60}));
+  MoveWindow(child, 50, 50, 40, 40, TRUE);
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(BoxOf(parent, kRed), (RECT{50, 50, 90, 90}));
+  MoveWindow(child, 0, 0, 40, 40, TRUE);  // moved only: it paints itself at its new place
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(BoxOf(parent, kRed), (RECT{0, 0, 40, 40}));
+  EXPECT_EQ(CountOf(parent, kRed, RECT{0, 0, 100, 100}), 40 * 40);
+  ShowWindow(child, SW_HIDE);
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(BoxOf(parent, kRed), RECT{});
+  DestroyWindow(parent);
+}
+
 TEST(WindowDc, ReleaseDcRefusesOtherDcsAndReportsDamage) {
   TestWindow window({}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {0, 0, 200, 100}});
   std::vector<std::pair<HWND, RECT>> damage;

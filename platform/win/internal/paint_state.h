@@ -31,6 +31,11 @@ void ValidateTreeLocked(WindowObject& window);
 // (they are being shown).
 void InvalidateTreeLocked(WindowObject& window);
 
+// With the user lock held: a child window about to leave `area` (its old
+// rectangle, in its parent's client coordinates) uncovers it: the parent and
+// the parent's other visible descendants there repaint it, erased first.
+void InvalidateUncoveredLocked(const WindowObject& window, const RECT& area);
+
 // With the user lock held: the client rectangle (0, 0, width, height).
 RECT ClientRectLocked(const WindowObject& window);
 
