@@ -24,6 +24,7 @@
 #include "morvane/records/settings_records.h"
 #include "morvane/shell/shell_client.h"
 #include "platform/owl/mdi_client.h"
+#include "platform/owl/printer.h"
 
 class TBeam;
 class TBeam2D;
@@ -110,22 +111,22 @@ class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, p
   LRESULT CcRemote(UINT msg, HANDLE mapping, LPARAM value);
 #define MORVANE_REMOTE_HANDLER(name) LRESULT CcRemote##name(WPARAM wParam, LPARAM lParam);
   MORVANE_REMOTE_HANDLER(LDC)
-  MORVANE_REMOTE_HANDLER(SDC) MORVANE_REMOTE_HANDLER(LDD) MORVANE_REMOTE_HANDLER(SDD) MORVANE_REMOTE_HANDLER(EXP)
-      MORVANE_REMOTE_HANDLER(LOG) MORVANE_REMOTE_HANDLER(REF) MORVANE_REMOTE_HANDLER(GAI) MORVANE_REMOTE_HANDLER(PRN)
-          MORVANE_REMOTE_HANDLER(APT) MORVANE_REMOTE_HANDLER(CAM) MORVANE_REMOTE_HANDLER(CAS)
-              MORVANE_REMOTE_HANDLER(CAP) MORVANE_REMOTE_HANDLER(COM) MORVANE_REMOTE_HANDLER(DIS)
-                  MORVANE_REMOTE_HANDLER(PSW) MORVANE_REMOTE_HANDLER(PFF) MORVANE_REMOTE_HANDLER(CAL)
-                      MORVANE_REMOTE_HANDLER(CHR) MORVANE_REMOTE_HANDLER(CUR) MORVANE_REMOTE_HANDLER(DSF)
-                          MORVANE_REMOTE_HANDLER(ERQ) MORVANE_REMOTE_HANDLER(ERR) MORVANE_REMOTE_HANDLER(FRM)
-                              MORVANE_REMOTE_HANDLER(FST) MORVANE_REMOTE_HANDLER(IDN) MORVANE_REMOTE_HANDLER(ORG)
-                                  MORVANE_REMOTE_HANDLER(PAL) MORVANE_REMOTE_HANDLER(PAN) MORVANE_REMOTE_HANDLER(PNW)
-                                      MORVANE_REMOTE_HANDLER(PFS) MORVANE_REMOTE_HANDLER(RCC)
-                                          MORVANE_REMOTE_HANDLER(RCR) MORVANE_REMOTE_HANDLER(RDD)
-                                              MORVANE_REMOTE_HANDLER(RDR) MORVANE_REMOTE_HANDLER(REM)
-                                                  MORVANE_REMOTE_HANDLER(RUN) MORVANE_REMOTE_HANDLER(STP)
-                                                      MORVANE_REMOTE_HANDLER(STT) MORVANE_REMOTE_HANDLER(SYC)
-                                                          MORVANE_REMOTE_HANDLER(WLD) MORVANE_REMOTE_HANDLER(ZOM)
-                                                              MORVANE_REMOTE_HANDLER(ZMM)
+  MORVANE_REMOTE_HANDLER(SDC)
+  MORVANE_REMOTE_HANDLER(LDD) MORVANE_REMOTE_HANDLER(SDD) MORVANE_REMOTE_HANDLER(EXP) MORVANE_REMOTE_HANDLER(LOG)
+      MORVANE_REMOTE_HANDLER(REF) MORVANE_REMOTE_HANDLER(GAI) MORVANE_REMOTE_HANDLER(PRN) MORVANE_REMOTE_HANDLER(APT)
+          MORVANE_REMOTE_HANDLER(CAM) MORVANE_REMOTE_HANDLER(CAS) MORVANE_REMOTE_HANDLER(CAP)
+              MORVANE_REMOTE_HANDLER(COM) MORVANE_REMOTE_HANDLER(DIS) MORVANE_REMOTE_HANDLER(PSW)
+                  MORVANE_REMOTE_HANDLER(PFF) MORVANE_REMOTE_HANDLER(CAL) MORVANE_REMOTE_HANDLER(CHR)
+                      MORVANE_REMOTE_HANDLER(CUR) MORVANE_REMOTE_HANDLER(DSF) MORVANE_REMOTE_HANDLER(ERQ)
+                          MORVANE_REMOTE_HANDLER(ERR) MORVANE_REMOTE_HANDLER(FRM) MORVANE_REMOTE_HANDLER(FST)
+                              MORVANE_REMOTE_HANDLER(IDN) MORVANE_REMOTE_HANDLER(ORG) MORVANE_REMOTE_HANDLER(PAL)
+                                  MORVANE_REMOTE_HANDLER(PAN) MORVANE_REMOTE_HANDLER(PNW) MORVANE_REMOTE_HANDLER(PFS)
+                                      MORVANE_REMOTE_HANDLER(RCC) MORVANE_REMOTE_HANDLER(RCR)
+                                          MORVANE_REMOTE_HANDLER(RDD) MORVANE_REMOTE_HANDLER(RDR)
+                                              MORVANE_REMOTE_HANDLER(REM) MORVANE_REMOTE_HANDLER(RUN)
+                                                  MORVANE_REMOTE_HANDLER(STP) MORVANE_REMOTE_HANDLER(STT)
+                                                      MORVANE_REMOTE_HANDLER(SYC) MORVANE_REMOTE_HANDLER(WLD)
+                                                          MORVANE_REMOTE_HANDLER(ZOM) MORVANE_REMOTE_HANDLER(ZMM)
 #undef MORVANE_REMOTE_HANDLER
 
       // Window messages (children.cpp).
@@ -174,6 +175,25 @@ class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, p
   int32_t LastHeli3Rec = 0;
   tagCaptureInfo CaptureHelivexInfo{};
   std::unique_ptr<unsigned char[]> CaptureHelivexBuffer;  // 31,744 bytes, the console's frame memory
+
+  // The File, Options and factory commands' own (file_commands.cpp,
+  // options.cpp).
+  TWindow* MainWindowObject() const;
+  HMENU MainMenu() const;
+  // Toggles the check mark of menu item `id` of the main menu and returns the
+  // new state; `current` stands for the mark when the menu lacks the item.
+  bool ToggleMenuCheck(UINT id, bool current);
+  // Runs a settings dialog owned by the main window; true on OK.
+  bool RunSettingsDialog(int resource, TPrinter* printer = nullptr);
+  // The export with its progress window: `mode` true for the FROG file.
+  void ExportRun(bool mode);
+  // The application object's printer, made on first use.
+  TPrinter& ApplicationPrinter();
+  bool PrintPage(TPrinter& printer, const char* title, bool printFrame);
+  void RepaintBeam();
+  // What the file commands show when an operation threw.
+  void ReportCommandFailure();
+  std::unique_ptr<TPrinter> OwnPrinter;  // the printer when there is no application object of the program's
 
   DECLARE_RESPONSE_TABLE(ZEVPCMDIClient);
 };
