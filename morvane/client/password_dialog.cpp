@@ -18,8 +18,8 @@ class TPasswordDialog : public TInputDialog {
 }  // namespace
 
 std::unique_ptr<TInputDialog> MakePasswordDialog(TWindow* parent, char (&buffer)[kPasswordBufferSize]) {
-  return std::make_unique<TPasswordDialog>(parent, "Password", "Enter Password to Lock/Unlock Configuration changes:",
-                                           buffer, kPasswordBufferSize);
+  return std::make_unique<TPasswordDialog>(
+      parent, "Password", "Enter Password to Lock/Unlock Configuration changes:", buffer, kPasswordBufferSize);
 }
 
 }  // namespace morvane::client

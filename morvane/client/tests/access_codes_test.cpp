@@ -48,10 +48,10 @@ TEST(AccessCodes, ADamagedSettingMatchesNothing) {
   const std::string good = morvane::client::MakeAccessSetting("abc");
   const std::string head = good.substr(0, good.rfind('$'));
   const std::string key = good.substr(good.rfind('$') + 1);
-  for (const std::string& damaged : {std::string(""), std::string("abc"), "sha1" + good.substr(good.find('$')),
-                                     head + "$" + key.substr(2), head + "$" + key + "00", head + "$zz" + key.substr(2),
-                                     "pbkdf2-sha256$0" + good.substr(good.find('$', 14)),
-                                     "pbkdf2-sha256$99999999999" + good.substr(good.find('$', 14))}) {
+  for (const std::string& damaged :
+       {std::string(""), std::string("abc"), "sha1" + good.substr(good.find('$')), head + "$" + key.substr(2),
+        head + "$" + key + "00", head + "$zz" + key.substr(2), "pbkdf2-sha256$0" + good.substr(good.find('$', 14)),
+        "pbkdf2-sha256$99999999999" + good.substr(good.find('$', 14))}) {
     SCOPED_TRACE(damaged);
     Store(AccessValue::kFactoryPassword, REG_SZ, damaged);
     EXPECT_FALSE(MatchesAccessValue(AccessValue::kFactoryPassword, "abc"));

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "morvane/client/tests/commands_fixture.h"
 #include "morvane/records/messages.h"
 #include "platform/win/ini_profile.h"
 #include "testing/scripted_dialogs.h"
+#include "testing/scripted_message_boxes.h"
 
 namespace client_test {
 namespace {
@@ -24,7 +26,8 @@ TEST_F(ClientTest, SaveConfigAddsTheExtensionOnlyToANameWithoutOne) {
     const char* typed;
     const char* written;
   };
-  for (const Case& c : {Case{"plain", "plain.cfg"}, Case{"other.ini", "other.ini"}, Case{"dotted.d/x", "dotted.d/x.cfg"}}) {
+  for (const Case& c :
+       {Case{"plain", "plain.cfg"}, Case{"other.ini", "other.ini"}, Case{"dotted.d/x", "dotted.d/x.cfg"}}) {
     SCOPED_TRACE(c.typed);
     std::filesystem::create_directories(folder_.path() / "dotted.d");
     testing_kit::ScriptedDialogs dialogs;
@@ -57,6 +60,23 @@ TEST_F(ClientTest, RestoreConfigReadsTheChosenFile) {
   EXPECT_EQ(dialogs.shown()[0].caption, "Restore Config");
   EXPECT_EQ(+config_->GetMisc().ConfigLockOut, 1);
   Pump();
+}
+
+TEST_F(ClientTest, AFailureInsideAConfigurationOrGainCommandIsReported) {
+  SetWindowText(client_->GetHandle(), "Camera serial # 12");
+  for (UINT command : {10005u, 10006u, 10012u, 10013u}) {
+    SCOPED_TRACE(command);
+    testing_kit::ScriptedDialogs dialogs;
+    dialogs.Answer(IDOK, [](HWND) { throw std::runtime_error("the disk went away"); });
+    testing_kit::ScriptedMessageBoxes boxes;
+    boxes.Answer(IDOK);
+    Command(command);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].owner, nullptr);
+    EXPECT_EQ(boxes.shown()[0].text, "The file operation failed.");
+    EXPECT_EQ(boxes.shown()[0].caption, "Camera serial # 12");
+    EXPECT_EQ(boxes.shown()[0].flags & MB_ICONMASK, MB_ICONSTOP);
+  }
 }
 
 TEST_F(ClientTest, ACancelledFileDialogChangesNothing) {

@@ -150,8 +150,8 @@ TEST_F(OptionsTest, OptionsCommandsReachOnlyTheConfigurationsDialogs) {
   }
   std::vector<int> resources;
   for (const morvane::DialogRequest& request : dialogs_) resources.push_back(request.resource);
-  EXPECT_THAT(resources, ElementsAre(morvane::kCameraDialogResource, morvane::kCaptureDialogResource,
-                                     morvane::kM2DialogResource));
+  EXPECT_THAT(resources,
+              ElementsAre(morvane::kCameraDialogResource, morvane::kCaptureDialogResource, morvane::kM2DialogResource));
 }
 
 TEST_F(OptionsTest, FactoryCommandsToggleTheirFlagAndMark) {
@@ -230,15 +230,19 @@ TEST_F(EnablerTest, StartIsDisabledInEachListedCondition) {
     bool initialise_motors;  // what 10500 answers in that state
   };
   const std::vector<Case> cases = {
-      {"a manual M2 run", [this] {
+      {"a manual M2 run",
+       [this] {
          SetM2([](M2Struct& m2) { m2.M2Mode = 0; });
          config_->SetRunning(true);
-       }, false},
-      {"no frame grabber", [this] {
+       },
+       false},
+      {"no frame grabber",
+       [this] {
          MiscStruct misc = config_->GetMisc();
          misc.FrameGrabberModel = 0;
          config_->SetMisc(misc);
-       }, false},
+       },
+       false},
       {"real-time M2", [this] { SetM2([](M2Struct& m2) { m2.RealTime = true; }); }, false},
       {"live-video M2", [this] { SetM2([](M2Struct& m2) { m2.LiveVideo = true; }); }, false},
       {"no video sync", [this] { VideoSync(false); }, true},

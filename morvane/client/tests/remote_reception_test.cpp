@@ -121,8 +121,7 @@ TEST(RemoteReception, AHandedOverHandleThatCannotBeMappedIsStillClosed) {
 TEST_F(ClientTest, EveryRemoteCommandMessageReachesTheReception) {
   // The configuration object lists none of them: each command only releases
   // its mapping.
-  for (UINT msg : {0x2501u, 0x2509u, 0x2511u, 0x2517u, 0x2521u, 0x2523u, 0x2526u, 0x2601u, 0x2609u, 0x260Bu,
-                   0x261Bu}) {
+  for (UINT msg : {0x2501u, 0x2509u, 0x2511u, 0x2517u, 0x2521u, 0x2523u, 0x2526u, 0x2601u, 0x2609u, 0x260Bu, 0x261Bu}) {
     Mapping data("RemoteData2", "x");
     morvane::client::HandOverRemoteMapping(data.handle);
     SendMessage(client_->GetHandle(), msg, reinterpret_cast<WPARAM>(data.handle), 1);
