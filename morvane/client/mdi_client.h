@@ -27,6 +27,7 @@
 #include "morvane/records/settings_records.h"
 #include "morvane/shell/shell_client.h"
 #include "platform/owl/mdi_client.h"
+#include "platform/owl/printer.h"
 
 class TBeam;
 class TBeam2D;
@@ -236,6 +237,25 @@ class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, p
   static void OfferTimer(TEventHandler* handler, UINT id);
 
   friend struct ClientTestPeer;  // the tests' view of the fields
+
+  // The File, Options and factory commands' own (file_commands.cpp,
+  // options.cpp).
+  TWindow* MainWindowObject() const;
+  HMENU MainMenu() const;
+  // Toggles the check mark of menu item `id` of the main menu and returns the
+  // new state; `current` stands for the mark when the menu lacks the item.
+  bool ToggleMenuCheck(UINT id, bool current);
+  // Runs a settings dialog owned by the main window; true on OK.
+  bool RunSettingsDialog(int resource, TPrinter* printer = nullptr);
+  // The export with its progress window: `mode` true for the FROG file.
+  void ExportRun(bool mode);
+  // The application object's printer, made on first use.
+  TPrinter& ApplicationPrinter();
+  bool PrintPage(TPrinter& printer, const char* title, bool printFrame);
+  void RepaintBeam();
+  // What the file commands show when an operation threw.
+  void ReportCommandFailure();
+  std::unique_ptr<TPrinter> OwnPrinter;  // the printer when there is no application object of the program's
 
   DECLARE_RESPONSE_TABLE(ZEVPCMDIClient);
 };

@@ -1,8 +1,154 @@
-#include "morvane/client/mdi_client.h"
+// The Options and factory commands, the password entry (configuration lock
+// and factory menu) and the enablers of the File, Options, factory and start
+// commands.
+#include <openssl/crypto.h>
 
-void ZEVPCMDIClient::CmOptions(UINT) {}
-void ZEVPCMDIClient::CmFactory(UINT) {}
-void ZEVPCMDIClient::CeMainMenu(TCommandEnabler&) {}
-void ZEVPCMDIClient::CeFile(TCommandEnabler&) {}
-void ZEVPCMDIClient::CeOptions(TCommandEnabler&) {}
-void ZEVPCMDIClient::CeFactory(TCommandEnabler&) {}
+#include <cctype>
+#include <cstring>
+
+#include "morvane/capture/capture.h"
+#include "morvane/client/access_codes.h"
+#include "morvane/client/mdi_client.h"
+#include "morvane/client/password_dialog.h"
+#include "morvane/frame_store/framebuf.h"
+#include "morvane/records/messages.h"
+#include "morvane/remote/remote.h"
+#include "morvane/shell/application.h"
+#include "platform/owl/command_enabler.h"
+
+namespace {
+
+constexpr UINT kPasswordCommand = 10109;
+
+}  // namespace
+
+void ZEVPCMDIClient::CmOptions(UINT id) {
+  if (!Config) return;
+  if (id != kPasswordCommand) {
+    TEventHandler::TEventInfo info(0, id);
+    if (Config->Find(info)) Config->Dispatch(info, 0, 0);
+    return;
+  }
+  char entry[morvane::client::kPasswordBufferSize] = "";
+  morvane::client::MakePasswordDialog(this, entry)->Execute();
+  for (char& c : entry) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string_view typed(entry, std::strlen(entry));
+  using morvane::client::AccessValue;
+  if (!typed.empty() && morvane::client::MatchesAccessValue(AccessValue::kFactoryPassword, typed)) {
+    if (DORUVAro* app = GetShellApplication()) app->ToggleFactoryMenu();
+  } else if (!typed.empty() && morvane::client::MatchesAccessValue(AccessValue::kLockCode, typed)) {
+    PostMessage(morvane::kConfigLock, morvane::kConfigLock, Config->GetMisc().ConfigLockOut == 0 ? 1 : 0);
+  }
+  OPENSSL_cleanse(entry, sizeof entry);
+}
+
+void ZEVPCMDIClient::CmFactory(UINT id) {
+  if (!Config) return;
+  MiscStruct misc = Config->GetMisc();
+  switch (id) {
+    case 10701:
+      misc.IntGain = ToggleMenuCheck(id, misc.IntGain);
+      break;
+    case 10702:
+      misc.VxDError = ToggleMenuCheck(id, misc.VxDError);
+      break;
+    case 10704:
+      misc.SaveConfig = ToggleMenuCheck(id, misc.SaveConfig);
+      break;
+    case 10706:
+      misc.ChopNegativePixels = ToggleMenuCheck(id, misc.ChopNegativePixels);
+      break;
+    case 10705:  // baseline off: no mark, no flag
+      if (FrameBuffer) FrameBuffer->SetCalibrationFrame(0);
+      break;
+    default:
+      return;
+  }
+  Config->SetMisc(misc);
+}
+
+void ZEVPCMDIClient::CeMainMenu(TCommandEnabler& ce) {
+  if (!Config) {
+    ce.Enable(false);
+    return;
+  }
+  const M2Struct m2 = Config->GetM2();
+  const bool running = Config->GetRunning();
+  const bool ready = !Config->GetWaitMove() && !Config->GetInitMotor() && Config->GetFrameGrabberModel() != 0 &&
+                     !m2.LiveVideo && !m2.RealTime;
+  if (ce.GetId() == morvane::CM_RUNSTOP) {
+    morvane::M2ToolbarServices* bar = Config->GetM2Toolbar();
+    ce.Enable(ready && !(running && m2.M2Mode == 0) && Capture && Capture->GetVideoInput() &&
+              !(bar && bar->GetDeviceError()));
+  } else {
+    ce.Enable(ready && !running);
+  }
+}
+
+void ZEVPCMDIClient::CeFile(TCommandEnabler& ce) {
+  if (!Config || !FrameBuffer) {
+    ce.Enable(false);
+    return;
+  }
+  const M2Struct m2 = Config->GetM2();
+  const CaptureStruct capture = Config->GetCapture();
+  const MiscStruct misc = Config->GetMisc();
+  const bool busy = Config->GetRunning() || m2.RealTime || m2.LiveVideo;
+  const bool moving = Config->GetWaitMove();
+  const bool locked = misc.ConfigLockOut != 0;
+  const int current = Config->GetCurrentFrame();
+  switch (ce.GetId()) {
+    case 10001:
+    case 10006:
+      ce.Enable(!moving && !busy && !locked);
+      break;
+    case 10002:
+    case 10003:
+      ce.Enable(!busy && FrameBuffer->ValidFrame(current));
+      break;
+    case 10004:
+      ce.Enable(!busy && FrameBuffer->ValidFrame(1));
+      break;
+    case 10007:
+      ce.Enable(!moving);
+      ce.SetCheck(misc.SaveConfigOnExit ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+      break;
+    case 10008: {
+      bool sameSize = false;
+      if (FrameBuffer->ValidFrame(current)) {
+        const ZEVHeader* header = FrameBuffer->GetInfo(current);
+        const POINT size = Config->GetCaptureSize(header->Capture.ZoomIndex);
+        sameSize = header->Capture.CaptureSize.x == size.x && header->Capture.CaptureSize.y == size.y;
+      }
+      ce.Enable(!busy && capture.ReferenceSource != 2 && sameSize);
+      break;
+    }
+    case 10009:
+    case 10012:
+      ce.Enable(!busy);
+      break;
+    case 10010:
+    case 10013:
+      ce.Enable(!busy && capture.CaptureMethod != morvane::capture_method::kOffline);
+      break;
+    case 10020:
+    case 10022: {
+      const M2ResultsStruct results = Config->GetM2Results();
+      const bool fitted = results.Laser.M2.x != 0.0 || results.Laser.M2.y != 0.0;
+      ce.Enable(!busy && fitted && FrameBuffer->ValidFrame(1));
+      break;
+    }
+    case 10021:
+      ce.Enable(!moving);
+      break;
+    default:  // the 2-D and 3-D view toggles
+      ce.Enable(capture.CaptureMethod != morvane::capture_method::kLiveVideo);
+      break;
+  }
+}
+
+void ZEVPCMDIClient::CeOptions(TCommandEnabler& ce) {
+  ce.Enable(ce.GetId() == kPasswordCommand || !Config || Config->GetMisc().ConfigLockOut == 0);
+}
+
+void ZEVPCMDIClient::CeFactory(TCommandEnabler& ce) { ce.Enable(true); }

@@ -21,6 +21,7 @@
 #include "platform/win/windef.h"
 
 struct tagCaptureInfo;  // the driver's information block of a capture buffer
+class TDialog;          // the client dialog of the export progress window
 template <class T>
 class TFrame;  // one frame of the frame store: header and pixels
 
@@ -145,6 +146,14 @@ class LoggingServices {
   virtual ~LoggingServices() = default;
   // Frames still to log in a run whose logging is counted by frames.
   virtual int NumberFramesLeft() = 0;
+  // Exports the frames the export settings name, showing progress in
+  // `progress` (may be null): `mode` false for the image export, true for
+  // the FROG file. False when nothing was exported.
+  virtual bool Export(TDialog* progress, bool mode) {
+    (void)progress;
+    (void)mode;
+    return false;
+  }
 };
 
 // The M2 control bar.
@@ -161,6 +170,8 @@ class M2ToolbarServices {
   // type (MotorControllerTypeEnum; -1 without a controller).
   virtual bool isMotorXInstalled() { return false; }
   virtual int GetMotorXControllerType() { return -1; }
+  // True after a motor controller error until the controller is restored.
+  virtual bool GetDeviceError() { return false; }
 };
 
 // The M2 plot window.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/owl/printer.h"
 #include "platform/ui/message_box.h"
 
 namespace morvane {
@@ -64,6 +65,18 @@ std::unique_ptr<StatusOpServices> MakeStatusOp(const StatusOpRequest& request) {
   if (Installed().make_status_op) status = Installed().make_status_op(request);
   if (!status) status = std::make_unique<HiddenStatusOp>();
   return status;
+}
+
+std::unique_ptr<ExportProgressServices> MakeExportProgress(const ExportProgressRequest& request) {
+  const ExportProgressMaker& maker = Installed().make_export_progress;
+  return maker ? maker(request) : nullptr;
+}
+
+std::unique_ptr<TPrintout> MakePrintout(const PrintoutRequest& request) {
+  const PrintoutMaker& maker = Installed().make_printout;
+  if (maker) return maker(request);
+  std::fprintf(stderr, "the printout of '%s' is not available\n", request.title ? request.title : "");
+  return nullptr;
 }
 
 }  // namespace morvane

@@ -20,7 +20,8 @@
 // window to retitle; no window handle for any window object; overlay lists
 // always allowed; an MDI client without measurement objects
 // (shell/shell_client.h); no M2 control bar; no capture objects of the M2
-// run modes (the MDI client then takes a plain TCapture).
+// run modes (the MDI client then takes a plain TCapture); no export progress
+// window; no printout (nothing is printed).
 #pragma once
 
 #include <cstddef>
@@ -35,6 +36,8 @@ class TComputations;
 class TConfig;
 class TFrameBuffer;
 class TModule;
+class TPrinter;
+class TPrintout;
 class TWindow;
 
 namespace morvane {
@@ -62,15 +65,54 @@ inline constexpr int kOverwriteAnswer = 5;
 inline constexpr int kNoAnswer = 7;
 // The progress window.
 inline constexpr int kStatusOpResource = 25000;
+// The File menu's settings dialogs: load and save of frame files, logging,
+// image export, FROG file, printing (the last with `printer` set).
+inline constexpr int kLoadDialogResource = 21000;
+inline constexpr int kSaveDialogResource = 21200;
+inline constexpr int kLoggingDialogResource = 20000;
+inline constexpr int kExportDialogResource = 21400;
+inline constexpr int kFROGDialogResource = 11500;
+inline constexpr int kPrintDialogResource = 22200;
+// The export progress window ("Export Image Status").
+inline constexpr int kExportProgressResource = 21500;
 
 // What a dialog is built with. `units` is set for the camera dialog only,
-// `file_name` for the append-or-overwrite dialog only.
+// `file_name` for the append-or-overwrite dialog only, `printer` for the
+// print dialog only.
 struct DialogRequest {
   int resource;
   TWindow* parent;
   TConfig* config;
   UnitsServices* units;
   const char* file_name = nullptr;
+  TPrinter* printer = nullptr;
+};
+
+// The export progress window: an MDI child of the client showing a dialog
+// with the export's progress; made shown, closed when it is deleted.
+class ExportProgressServices {
+ public:
+  virtual ~ExportProgressServices() = default;
+  // The dialog the export reports its progress in.
+  virtual TDialog* GetClientDialog() = 0;
+};
+
+struct ExportProgressRequest {
+  MDIClientServices* client;
+  int resource;
+  const char* title;
+};
+
+// What the printout of one page is built with: the printer, the job's title,
+// `scale` and `printFrame` (a frame page with the beam image and the frame's
+// results; otherwise the M2 page), the configuration and the frame store.
+struct PrintoutRequest {
+  TPrinter* printer;
+  const char* title;
+  bool scale;
+  bool printFrame;
+  TConfig* config;
+  TFrameBuffer* frames;
 };
 
 // What a progress window is built with.
@@ -100,6 +142,9 @@ using VxDCallMaker = std::function<std::unique_ptr<VxDCallServices>(TConfig* con
 // Returns null when the dialog cannot be allocated; may also throw std::bad_alloc.
 using DialogMaker = std::function<std::unique_ptr<ModalDialogServices>(const DialogRequest& request)>;
 using StatusOpMaker = std::function<std::unique_ptr<StatusOpServices>(const StatusOpRequest& request)>;
+using ExportProgressMaker =
+    std::function<std::unique_ptr<ExportProgressServices>(const ExportProgressRequest& request)>;
+using PrintoutMaker = std::function<std::unique_ptr<TPrintout>(const PrintoutRequest& request)>;
 // The handle of the main frame window, once it exists.
 using MainWindowHandleGetter = std::function<HWND(TWindow* window)>;
 // The handle of one of the program's windows (the M² control bar, which the
@@ -142,6 +187,8 @@ struct Neighbours {
   MDIClientMaker make_mdi_client;               // the MDI client, built by the application object
   M2ToolbarMaker make_m2_toolbar;               // the M2 control bar, built by the main frame
   CaptureMaker make_capture;                    // the M2 run modes, built by the MDI client
+  ExportProgressMaker make_export_progress;     // the export progress window
+  PrintoutMaker make_printout;                  // the printout of a frame or of the M2 page
 };
 
 // Installs `neighbours` for the whole process and returns the set it replaces.
@@ -169,5 +216,9 @@ std::unique_ptr<ModalDialogServices> MakeDialog(const DialogRequest& request);
 std::unique_ptr<ModalDialogServices> MakeUnavailableDialog(int resource);
 // A shown progress window; never null.
 std::unique_ptr<StatusOpServices> MakeStatusOp(const StatusOpRequest& request);
+// A shown export progress window; null without a maker.
+std::unique_ptr<ExportProgressServices> MakeExportProgress(const ExportProgressRequest& request);
+// A printout; null (after one line to stderr) without a maker.
+std::unique_ptr<TPrintout> MakePrintout(const PrintoutRequest& request);
 
 }  // namespace morvane

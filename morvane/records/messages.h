@@ -86,6 +86,8 @@ inline constexpr UINT kLoggingRunEnded = 0x3412;
 // Hand-back signals the capture object raises itself.
 inline constexpr UINT kFrameDataLogged = 0x3413;
 inline constexpr UINT kResultsLogged = 0x3414;
+// The File menu's print command finished.
+inline constexpr UINT kPrintingDone = 0x3416;
 // A run ended by the statistics settings.
 inline constexpr UINT kStatisticsRunEnded = 0x3417;
 // A baseline calibration succeeded.

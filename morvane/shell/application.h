@@ -90,6 +90,10 @@ class DORUVAro : public TApplication {
   // Where the remote command prompt writes its command: below the program
   // folder (see RemoteCommand).
   std::string RemoteCommandFile() const;
+  // Removes the factory menu from the main menu when it is shown there (and
+  // clears the factory flags IntGain, VxDError and PanZoom), else appends it:
+  // the maintenance key and the MDI client's factory password.
+  void ToggleFactoryMenu();
 
  private:
   HWND ClientHandle() const;
@@ -97,7 +101,6 @@ class DORUVAro : public TApplication {
   bool PreCommand(MSG& msg);
   bool PreKeyDown(MSG& msg);
   void SetContextHelp(bool on);
-  void ToggleFactoryMenu();
   bool RemoteCommand();
   void DeferCaptureMessage(const MSG& msg, UINT replacement);
   // Files named by a drop or by "FileDrop": a configuration restores, anything

@@ -116,6 +116,8 @@ constexpr winlayer::StringResource kShellStringTable[] = {
     {CM_HELPMANUAL, "Opens the operator's manual\nManual"},
     {CM_CONTEXTHELP, "Click on a window for its help\nWhat's This?"},
     {CM_HELPABOUT, "Program version and serial number\nAbout"},
+    // A file command ended by a failure of the operation itself.
+    {32761, "The file operation failed."},
 };
 // clang-format on
 

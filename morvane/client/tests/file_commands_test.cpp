@@ -1,0 +1,294 @@
+// The File commands of the MDI client on the program's own objects: the
+// configuration file dialogs and their extension rule, the FROG export, the
+// print loop, the printer set-up without a default printer, the reference and
+// the save-on-exit mark.
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "morvane/client/tests/commands_fixture.h"
+#include "morvane/records/messages.h"
+#include "platform/win/ini_profile.h"
+#include "testing/scripted_dialogs.h"
+#include "testing/scripted_message_boxes.h"
+
+namespace client_test {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST_F(ClientTest, SaveConfigAddsTheExtensionOnlyToANameWithoutOne) {
+  struct Case {
+    const char* typed;
+    const char* written;
+  };
+  for (const Case& c :
+       {Case{"plain", "plain.cfg"}, Case{"other.ini", "other.ini"}, Case{"dotted.d/x", "dotted.d/x.cfg"}}) {
+    SCOPED_TRACE(c.typed);
+    std::filesystem::create_directories(folder_.path() / "dotted.d");
+    testing_kit::ScriptedDialogs dialogs;
+    dialogs.AnswerFileName(Path(c.typed));
+    Command(10005);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Save Config As");
+    EXPECT_TRUE(std::filesystem::exists(Path(c.written)));
+    Pump();
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("plain")));
+  EXPECT_FALSE(std::filesystem::exists(Path("other.ini.cfg")));
+}
+
+TEST_F(ClientTest, RestoreConfigReadsTheChosenFile) {
+  MiscStruct misc = config_->GetMisc();
+  misc.ConfigLockOut = 1;
+  config_->SetMisc(misc);
+  {
+    testing_kit::ScriptedDialogs dialogs;
+    dialogs.AnswerFileName(Path("kept"));
+    Command(10005);
+  }
+  misc.ConfigLockOut = 0;
+  config_->SetMisc(misc);
+  testing_kit::ScriptedDialogs dialogs;
+  dialogs.AnswerFileName(Path("kept.cfg"));
+  Command(10006);
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].caption, "Restore Config");
+  EXPECT_EQ(+config_->GetMisc().ConfigLockOut, 1);
+  Pump();
+}
+
+TEST_F(ClientTest, AFailureInsideAConfigurationOrGainCommandIsReported) {
+  SetWindowText(client_->GetHandle(), "Camera serial # 12");
+  for (UINT command : {10005u, 10006u, 10012u, 10013u}) {
+    SCOPED_TRACE(command);
+    testing_kit::ScriptedDialogs dialogs;
+    dialogs.Answer(IDOK, [](HWND) { throw std::runtime_error("the disk went away"); });
+    testing_kit::ScriptedMessageBoxes boxes;
+    boxes.Answer(IDOK);
+    Command(command);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].owner, nullptr);
+    EXPECT_EQ(boxes.shown()[0].text, "The file operation failed.");
+    EXPECT_EQ(boxes.shown()[0].caption, "Camera serial # 12");
+    EXPECT_EQ(boxes.shown()[0].flags & MB_ICONMASK, MB_ICONSTOP);
+  }
+}
+
+TEST_F(ClientTest, ACancelledFileDialogChangesNothing) {
+  const MiscStruct before = config_->GetMisc();
+  for (UINT command : {10005u, 10006u, 10012u, 10013u}) {
+    testing_kit::ScriptedDialogs dialogs;
+    dialogs.Cancel();
+    Command(command);
+    EXPECT_EQ(dialogs.shown().size(), 1u) << command;
+  }
+  EXPECT_STREQ(config_->GetMisc().ConfigFileName, before.ConfigFileName);
+  EXPECT_STREQ(config_->GetMisc().GainFileName, before.GainFileName);
+}
+
+TEST_F(ClientTest, SaveGainWritesTheGainFrameAloneAndLoadGainReadsItBack) {
+  // Frames in the store do not go into the gain file.
+  config_->SetMaxNumberFrames(3);
+  Pump();
+  {
+    testing_kit::ScriptedDialogs dialogs;
+    dialogs.AnswerFileName(Path("flat.gai"));
+    Command(10013);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].caption, "Save Gain As");
+  }
+  EXPECT_EQ(config_->GetMisc().GainFileName, Path("flat.gai"));
+  TFrameBuffer* store = client_->GetFrameBuffer();
+  EXPECT_EQ(config_->RecordsInFile(Path("flat.gai").c_str()), 1);
+
+  MiscStruct misc = config_->GetMisc();
+  misc.GainFileName[0] = '\0';
+  config_->SetMisc(misc);
+  testing_kit::ScriptedDialogs dialogs;
+  dialogs.AnswerFileName(Path("flat.gai"));
+  Command(10012);
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].caption, "Load Gain File");
+  EXPECT_EQ(config_->GetMisc().GainFileName, Path("flat.gai"));
+  EXPECT_TRUE(store->ValidFrame(-1));
+}
+
+TEST_F(ClientTest, TheFROGExportLeavesTheExportSettingsAsTheyWere) {
+  RecordingLogging logging(config_);
+  config_->SetLoggingObj(&logging);
+  ExportStruct mine{};
+  std::snprintf(mine.ExportFileName, sizeof mine.ExportFileName, "%s", "frames.bmp");
+  mine.StartFrame = 3;
+  mine.NumberFrames = 7;
+  mine.BMP = true;
+  mine.ExportData = true;
+  config_->SetExport(mine);
+  FROGStruct frog = config_->GetFROG();
+  std::snprintf(frog.FROGFileName, sizeof frog.FROGFileName, "%s", "pulse.frg");
+  config_->SetFROG(frog);
+
+  dialog_answers_ = {IDOK};
+  Command(10003);
+  ASSERT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(dialogs_[0].resource, morvane::kFROGDialogResource);
+  ASSERT_THAT(logging.modes, ElementsAre(true));
+  const ExportStruct& used = logging.seen[0];
+  EXPECT_STREQ(used.ExportFileName, "pulse.frg");
+  EXPECT_EQ(+used.StartFrame, config_->GetCurrentFrame());
+  EXPECT_EQ(+used.NumberFrames, 1);
+  EXPECT_TRUE(used.FROG);
+  EXPECT_FALSE(used.BMP || used.ExportData);
+
+  const ExportStruct after = config_->GetExport();
+  EXPECT_EQ(std::memcmp(&after, &mine, sizeof mine), 0);
+
+  // Cancelled: no export at all.
+  Command(10003);
+  EXPECT_EQ(logging.modes.size(), 1u);
+}
+
+TEST_F(ClientTest, TheImageExportRunsOnlyAfterOK) {
+  RecordingLogging logging(config_);
+  config_->SetLoggingObj(&logging);
+  Command(10004);  // cancelled
+  dialog_answers_ = {IDOK};
+  Command(10004);
+  EXPECT_THAT(logging.modes, ElementsAre(false));
+  ASSERT_EQ(dialogs_.size(), 2u);
+  EXPECT_EQ(dialogs_[1].resource, morvane::kExportDialogResource);
+  EXPECT_EQ(dialogs_[1].config, config_);
+}
+
+TEST_F(ClientTest, SaveConfigOnExitTwiceReturnsToTheFirstState) {
+  const bool first = config_->GetMisc().SaveConfigOnExit;
+  const UINT mark = GetMenuState(Menu(), 10007, MF_BYCOMMAND) & MF_CHECKED;
+  Command(10007);
+  EXPECT_NE(config_->GetMisc().SaveConfigOnExit, first);
+  EXPECT_NE(GetMenuState(Menu(), 10007, MF_BYCOMMAND) & MF_CHECKED, mark);
+  Command(10007);
+  EXPECT_EQ(config_->GetMisc().SaveConfigOnExit, first);
+  EXPECT_EQ(GetMenuState(Menu(), 10007, MF_BYCOMMAND) & MF_CHECKED, mark);
+}
+
+TEST_F(ClientTest, TheReferenceIsSetOnlyFromSourceZeroOrOne) {
+  TFrameBuffer* store = client_->GetFrameBuffer();
+  config_->SetMaxNumberFrames(2);
+  Pump();
+  ZEVHeader header = *store->GetInfo(1);
+  header.Capture.CaptureSize = POINT{8, 6};
+  store->SetFrameHeader(1, header);
+  config_->SetCurrentFrame(1);
+  for (int source : {2, 7, -1}) {
+    CaptureStruct capture = config_->GetCapture();
+    capture.ReferenceSource = source;
+    config_->SetCapture(capture);
+    Command(10008);
+    EXPECT_FALSE(store->ValidFrame(0)) << source;
+  }
+  CaptureStruct capture = config_->GetCapture();
+  capture.ReferenceSource = 0;
+  config_->SetCapture(capture);
+  Command(10008);
+  EXPECT_TRUE(store->ValidFrame(0));
+  Pump();
+}
+
+// The frame store with 7 frames (after its six special ones) in 10 slots.
+class PrintTest : public ClientTest {
+ protected:
+  PrintTest() : ClientTest(6 + 7) {
+    config_->SetMaxNumberFrames(10);
+    Pump();
+    WriteProfileString("windows", "device", "PDF,pdf,FILE:");
+  }
+
+  void Print(PrintStruct print) {
+    config_->SetPrintData(print);
+    Command(10020);
+  }
+};
+
+TEST_F(PrintTest, AllSlotsFromTheStartFrameWrapOnceAndEmptySlotsAreSkipped) {
+  ASSERT_EQ(client_->GetFrameBuffer()->GetMaxFrameArray(), 7);
+  DisplayStruct display = config_->GetDisplay();
+  display.LightBackground = true;
+  config_->SetDisplay(display);
+  PrintStruct print{};
+  print.PrintBeamImage = true;
+  print.StartFrame = 5;
+  print.NumberFrames = 0;
+  print.DarkBackground = true;
+  Print(print);
+  std::vector<std::string> titles;
+  for (const Printed& p : printed_) {
+    titles.push_back(p.title);
+    EXPECT_TRUE(p.frame_page);
+    EXPECT_FALSE(p.light_background);  // dark background asked for
+  }
+  EXPECT_THAT(titles, ElementsAre("Frame 5", "Frame 6", "Frame 7", "Frame 1", "Frame 2", "Frame 3", "Frame 4"));
+  EXPECT_FALSE(config_->GetDisplay().LightBackground);
+  EXPECT_THAT(Take(morvane::kPrintingDone), ElementsAre(0));
+}
+
+TEST_F(PrintTest, LightBackgroundIsFalseAfterPrintingWhateverItWas) {
+  PrintStruct print{};
+  print.PrintResults = true;
+  print.CurrentOnly = true;
+  print.DarkBackground = false;
+  config_->SetCurrentFrame(2);
+  Print(print);
+  ASSERT_EQ(printed_.size(), 1u);
+  EXPECT_EQ(printed_[0].title, "Frame 2");
+  EXPECT_TRUE(printed_[0].light_background);
+  EXPECT_FALSE(config_->GetDisplay().LightBackground);
+}
+
+TEST_F(PrintTest, AFailedPrintEndsTheFrameLoopButNotTheM2Page) {
+  printouts_left_ = 1;
+  PrintStruct print{};
+  print.PrintBeamImage = true;
+  print.PrintM2Plot = true;
+  print.StartFrame = 1;
+  print.NumberFrames = 5;
+  Print(print);
+  std::vector<std::string> titles;
+  for (const Printed& p : printed_) titles.push_back(p.title);
+  EXPECT_THAT(titles, ElementsAre("Frame 1", "Frame 2", "Zentra Plot and Results"));
+  EXPECT_FALSE(printed_.back().frame_page);
+}
+
+TEST_F(PrintTest, WithoutADefaultPrinterOnlyThePrinterSetUpRuns) {
+  WriteProfileString("windows", "device", nullptr);
+  testing_kit::ScriptedDialogs dialogs;
+  dialogs.Cancel();
+  PrintStruct print{};
+  print.PrintBeamImage = true;
+  print.PrintM2Plot = true;
+  Print(print);
+  EXPECT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_TRUE(printed_.empty());
+  EXPECT_TRUE(Take(morvane::kPrintingDone).empty());
+}
+
+TEST_F(PrintTest, ThePrintDialogPrintsOnOKOnly) {
+  PrintStruct print{};
+  print.PrintM2Results = true;
+  config_->SetPrintData(print);
+  Command(10022);
+  EXPECT_TRUE(printed_.empty());
+  dialog_answers_ = {IDOK};
+  Command(10022);
+  ASSERT_EQ(dialogs_.size(), 2u);
+  EXPECT_EQ(dialogs_[1].resource, morvane::kPrintDialogResource);
+  EXPECT_NE(dialogs_[1].printer, nullptr);
+  EXPECT_EQ(dialogs_[1].printer, app_->Printer.get());
+  EXPECT_EQ(printed_.size(), 1u);
+}
+
+}  // namespace
+}  // namespace client_test

@@ -1,0 +1,32 @@
+// The password entry on a real X server: the program runs under an Xvfb of
+// the test's own and keeps its pictures in <build>/screenshots/client to be
+// looked at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testing/file_bytes.h"
+#include "testing/x_server.h"
+
+namespace {
+
+TEST(Display, ThePasswordEntryIsPhotographed) {
+  const std::filesystem::path out = CLIENT_SCREENSHOTS;
+  const testing_kit::PictureRun run = testing_kit::RunPictureProgram(PASSWORD_DISPLAY, out, CLIENT_LSAN_SUPPRESSIONS);
+  if (!run.skip.empty()) {
+    if (testing_kit::UnderCi()) FAIL() << run.skip << " under CI";
+    GTEST_SKIP() << run.skip;
+  }
+  ASSERT_TRUE(run.status.has_value()) << "the program did not end";
+  EXPECT_EQ(*run.status, 0) << run.log;
+  EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << run.log;
+  for (const char* picture : {"password.png", "password_typed.png"}) {
+    SCOPED_TRACE(picture);
+    std::uint32_t w = 0, h = 0;
+    ASSERT_TRUE(testing_kit::PngSize(out / picture, w, h));
+    EXPECT_GT(w, 250u);
+    EXPECT_GT(h, 80u);
+  }
+}
+
+}  // namespace
