@@ -161,6 +161,8 @@ class M2ToolbarServices {
   // type (MotorControllerTypeEnum; -1 without a controller).
   virtual bool isMotorXInstalled() { return false; }
   virtual int GetMotorXControllerType() { return -1; }
+  // True while the motor controller reports an error not yet cleared.
+  virtual bool GetDeviceError() { return false; }
 };
 
 // The M2 plot window.
@@ -173,6 +175,8 @@ class M2PlotWindowServices {
   // Draws the widths of frames 1..n and the fitted curves; `scale` spans the
   // position axis over the frames' positions instead of the run's range.
   virtual void PlotCurve(bool scale) = 0;
+  // Clears the plot for a new run.
+  virtual void InitPlot() {}
   // Repaints the window at once.
   virtual void UpdateWindow() = 0;
   // The window; its rectangle bounds the results window's pane.

@@ -16,6 +16,8 @@
 #include "morvane/config/neighbours.h"
 #include "morvane/lib/controls/install.h"
 #include "morvane/m2/dialogs/install.h"
+#include "morvane/m2/toolbar/glyphs.h"
+#include "morvane/m2/toolbar/install.h"
 #include "morvane/lib/controls/validators.h"
 #include "morvane/driver/install.h"
 #include "morvane/results/install.h"
@@ -65,8 +67,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  morvane::shell::RegisterProgramResources(
-      {morvane::kUnitStrings, morvane::kResultStrings, morvane::kStatusBarStrings, morvane::ValidatorStrings()});
+  morvane::shell::RegisterProgramResources({morvane::kUnitStrings, morvane::kResultStrings, morvane::kStatusBarStrings,
+                                            morvane::ValidatorStrings(), morvane::m2_toolbar::kToolbarStrings});
   morvane::RegisterResultsMenu();
 
   morvane::Neighbours neighbours;
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
   neighbours.window_handle = [](TWindow* window) { return window ? window->GetHandle() : nullptr; };
   neighbours.make_dialog = morvane::m2_dialogs::TM2DialogMaker(morvane::controls::TAppendOverDialogMaker());
   neighbours.make_mdi_client = [](TModule* module) { return new StandInClient(module); };
+  neighbours.make_m2_toolbar = morvane::m2_toolbar::TM2ToolbarMaker();
   morvane::InstallNeighbours(std::move(neighbours));
 
   const int result = OwlMain(argc, argv);
