@@ -14,14 +14,15 @@
 using namespace morvane::m2_toolbar;
 
 LRESULT TM2Toolbar::StartMotors(WPARAM, LPARAM) {
-  if (newMotor) return 0;
-  newMotor = true;
+  if (MotorX != nullptr) return 0;
   EnterBusy();
   morvane::m2::PumpWaitingMessages();
   MotorX = new TMotorX(this);
   MotorX->FindController();
   MotorY = new TMotorY(this);
   MotorY->FindController();
+  // Only now do the notifications start them again on a change.
+  newMotor = true;
   if (M2.M2Mode == 1) {
     InitMotors(true, true, false, true);
   } else {
