@@ -184,6 +184,8 @@ class M2PlotWindowServices {
   // Draws the widths of frames 1..n and the fitted curves; `scale` spans the
   // position axis over the frames' positions instead of the run's range.
   virtual void PlotCurve(bool scale) = 0;
+  // Clears the plot for a new run.
+  virtual void InitPlot() {}
   // Repaints the window at once.
   virtual void UpdateWindow() = 0;
   // The window; its rectangle bounds the results window's pane.

@@ -180,6 +180,16 @@ int main(int argc, char** argv) {
   out = present_test::StartPhotographing(argc, argv, "client_display");
   if (out.empty()) return 2;
   ::setenv("WIN_LAYER_PROGRAM_DIR", MORVANE_PROGRAM_DIR, 1);
+  // The control bar starts the motors on the bench's table from where it
+  // stands (FastStart): the default calibration point is shorter than the
+  // bench's table and would stop the start with a question.
+  HKEY key = nullptr;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Quorveld\\ZevM2", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                     nullptr) == ERROR_SUCCESS) {
+    const DWORD fast_start = 1;
+    RegSetValueEx(key, "FastStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fast_start), sizeof fast_start);
+    RegCloseKey(key);
+  }
   // The bench in a process of its own, as the run command starts it, with the
   // dark level that the baseline calibration would take off a frame (the
   // configuration's black level) and without read noise: the widths are

@@ -55,7 +55,7 @@ class M2PlotWindow : public TMDIChild, public morvane::M2PlotWindowServices {
   // MDI client's client area at its right edge (x a multiple of 4), y = 1.
   TWindowAttr GetMaxSizeAndPosition();
   // Clears the plot for a new run: the imager's height and the table's travel.
-  void InitPlot();
+  void InitPlot() override;
   // Redraws grid, curves and points; `fromFrames` spans the positions of the
   // first and last frame, otherwise the run's Z start to Z stop.
   void PlotCurve(bool fromFrames) override;

@@ -6,6 +6,8 @@
 #include "morvane/lib/controls/validators.h"
 #include "morvane/m2/dialogs/install.h"
 #include "morvane/m2/dialogs/run_choice.h"
+#include "morvane/m2/toolbar/glyphs.h"
+#include "morvane/m2/toolbar/install.h"
 #include "morvane/results/install.h"
 #include "morvane/results/result_rows.h"
 #include "morvane/results/results_window.h"
@@ -18,7 +20,8 @@
 namespace morvane::program {
 
 void RegisterProgram() {
-  shell::RegisterProgramResources({kUnitStrings, kResultStrings, kStatusBarStrings, ValidatorStrings()});
+  shell::RegisterProgramResources(
+      {kUnitStrings, kResultStrings, kStatusBarStrings, ValidatorStrings(), m2_toolbar::kToolbarStrings});
   RegisterResultsMenu();
   RegisterRunChoiceDialog();
 }
@@ -32,6 +35,7 @@ Neighbours ProgramNeighbours() {
   neighbours.window_handle = [](TWindow* window) { return window ? window->GetHandle() : nullptr; };
   neighbours.make_dialog = m2_dialogs::TM2DialogMaker(controls::TAppendOverDialogMaker());
   neighbours.make_mdi_client = [](TModule* module) { return new ZEVPCMDIClient(module); };
+  neighbours.make_m2_toolbar = m2_toolbar::TM2ToolbarMaker();
   // The M2 run modes are not built yet: the client acquires with plain capture
   // objects until their maker is installed here (make_capture).
   return neighbours;

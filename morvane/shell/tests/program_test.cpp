@@ -181,6 +181,16 @@ TEST(Display, TheRunCommandShowsMorvaneOnTheBenchAndEndsTheBenchWithIt) {
     if (testing_kit::UnderCi()) FAIL() << "Xvfb did not start under CI";
     GTEST_SKIP() << "Xvfb did not start";
   }
+  // The motors start with the bar, on the bench's table: from where it stands
+  // (FastStart), so the start takes seconds and does not ask about the
+  // default calibration point, which is shorter than the bench's table.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Quorveld\\ZevM2", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                           nullptr),
+            ERROR_SUCCESS);
+  const DWORD fast_start = 1;
+  RegSetValueEx(key, "FastStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fast_start), sizeof fast_start);
+  RegCloseKey(key);
   const std::filesystem::path out = MORVANE_SCREENSHOTS;
   std::filesystem::remove_all(out);
   std::filesystem::create_directories(out);

@@ -1,0 +1,33 @@
+// The M² control bar on a real X server: the program docks it in a frame
+// under an Xvfb of the test's own and keeps the pictures in
+// <build>/screenshots/m2_toolbar to be looked at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testing/file_bytes.h"
+#include "testing/x_server.h"
+
+namespace {
+
+TEST(Display, TheControlBarIsPhotographedDockedInItsFrame) {
+  const std::filesystem::path out = M2_TOOLBAR_SCREENSHOTS;
+  const testing_kit::PictureRun run =
+      testing_kit::RunPictureProgram(M2_TOOLBAR_DISPLAY, out, M2_TOOLBAR_LSAN_SUPPRESSIONS);
+  if (!run.skip.empty()) {
+    if (testing_kit::UnderCi()) FAIL() << run.skip << " under CI";
+    GTEST_SKIP() << run.skip;
+  }
+  ASSERT_TRUE(run.status.has_value()) << "the program did not end";
+  EXPECT_EQ(*run.status, 0) << run.log;
+  EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << run.log;
+  for (const char* picture : {"toolbar_motors.png", "toolbar_manual.png"}) {
+    SCOPED_TRACE(picture);
+    std::uint32_t w = 0, h = 0;
+    ASSERT_TRUE(testing_kit::PngSize(out / picture, w, h));
+    EXPECT_EQ(w, 1240u);
+    EXPECT_EQ(h, 150u);
+  }
+}
+
+}  // namespace
