@@ -110,6 +110,9 @@ inline constexpr UINT CM_AUTOCALIBRATE = 10403;
 
 // The MDI client's timer that it hands to the capture object (timed runs).
 inline constexpr UINT_PTR kCaptureTimer = 2;
+// The MDI client's timer of an M2 run's frame time-out, handed to the capture
+// object like kCaptureTimer (timer 3 is the M2 control bar's).
+inline constexpr UINT_PTR kFrameTimeOutTimer = 4;
 // Enter in an edit field of a bar (wParam: the field's id).
 inline constexpr UINT kFieldEnter = 0x2C01;
 // Tab in an edit field whose validator accepts the text (wParam: the field's
