@@ -78,9 +78,10 @@ struct BoardSettings {
   bool option_3 = false;
   bool option_4 = false;
   int watchdog_ms = 0;  // a run stops when not kicked for this long; 0: no watchdog
-  // A pulse source is wired to the trigger input, one pulse per camera frame;
-  // without one a run set to trigger input (type 3) captures nothing.
-  bool trigger_in_source = true;
+  // Trigger pulses come, one per camera frame, at the trigger input and at
+  // the video trigger; without them a run set to either (trigger types 2
+  // and 3) captures nothing.
+  bool trigger_pulses = true;
 
   bool operator==(const BoardSettings&) const = default;
 };

@@ -364,9 +364,9 @@ void FrameGrabber::OnFrame(std::uint64_t frame, std::uint64_t now_ms) {
     state_.running = false;
     Queue(kMessageCaptureError, kWatchdogError);
   }
-  // Trigger input (type 3) captures only when pulses reach it.
-  constexpr std::uint16_t kTriggerIn = 3;
-  const bool triggered = capture_packet_ && (capture_packet_->trigger_type != kTriggerIn || settings_.board.trigger_in_source);
+  // The video trigger (type 2) and the trigger input (3) capture only on pulses.
+  const bool triggered =
+      capture_packet_ && (capture_packet_->trigger_type < 2 || settings_.board.trigger_pulses);
   if (state_.running && video_sync_ && triggered) {
     frames_since_capture_ += elapsed;
     const std::uint64_t interval = std::max<std::uint32_t>(1, capture_packet_->interval);

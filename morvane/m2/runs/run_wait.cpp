@@ -45,7 +45,12 @@ void TMode::WaitCapture() {
     WaitForMessages();
   }
   if (doException == 0) return;
+  // The start's notice, routed back by the MDI client, must come while
+  // running and the stop's while stopped: either one met in the other state
+  // would start or stop acquisition again.
+  PumpWaitingMessages();
   RunStop(morvane::CM_RUNSTOPPED);
+  PumpWaitingMessages();
   const std::int32_t request = doException;
   doException = 0;
   switch (request) {
@@ -129,6 +134,7 @@ int TMode::DoLiveVideo(const char* message, int whichbuttons) {
   Config->SetCapture(live);
   PumpWaitingMessages();
   RunStop(morvane::CM_RUNSTARTED);
+  PumpWaitingMessages();  // the start's notice while running
   const int button = AskRun(message, whichbuttons);
   RunStop(morvane::CM_RUNSTOPPED);
   CaptureStruct single = Capture;
