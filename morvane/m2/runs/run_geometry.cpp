@@ -40,8 +40,8 @@ RunWindow RunWindowOf(const CameraSpecialStruct& special, int resolution) {
   return RunWindow{special.HorizontalSize >> shift, special.VerticalSize >> shift};
 }
 
-void ShrinkRunAperture(ApertureStruct& aperture, const CameraSpecialStruct& special, int resolution,
-                       double largerWidth, double fraction, TDblPoint centroid) {
+void ShrinkRunAperture(ApertureStruct& aperture, const CameraSpecialStruct& special, int resolution, double largerWidth,
+                       double fraction, TDblPoint centroid) {
   const RunWindow window = RunWindowOf(special, resolution);
   aperture.DrawShape = 4;
   aperture.Major = window.width;
@@ -81,7 +81,7 @@ BeamFit CheckBeamFit(const ApertureStruct& autoAperture, POINT size) {
     struct Sides {
       bool left, right, top, bottom;
     };
-    return Sides{left < 0, right > size.x, top < 0, bottom > size.y};
+    return Sides{left<0, right> size.x, top<0, bottom> size.y};
   };
   const auto full = leaves(1.0);
   if ((full.left && full.right) || (full.top && full.bottom)) return BeamFit::kTooBig;

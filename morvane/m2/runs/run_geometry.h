@@ -40,8 +40,8 @@ RunWindow RunWindowOf(const CameraSpecialStruct& special, int resolution);
 // side plus 10); a square smaller than the window is centred on `centroid`.
 // A width of 0 or less (a dark frame) keeps the whole window, and the
 // halving stops when it no longer makes the square smaller.
-void ShrinkRunAperture(ApertureStruct& aperture, const CameraSpecialStruct& special, int resolution,
-                       double largerWidth, double fraction, TDblPoint centroid);
+void ShrinkRunAperture(ApertureStruct& aperture, const CameraSpecialStruct& special, int resolution, double largerWidth,
+                       double fraction, TDblPoint centroid);
 
 // Where the automatic aperture (its box and the box of three quarters of its
 // size, rotation not counted) sits in a frame of `size`, by the first that
@@ -63,8 +63,8 @@ enum class FitAction {
 };
 struct FitReaction {
   FitAction action = FitAction::kAccept;
-  const char* diag = nullptr;       // the diagnostic line, when the action has one
-  const char* diag_end = nullptr;   // kRetryOnce: the line when it ends the run
+  const char* diag = nullptr;      // the diagnostic line, when the action has one
+  const char* diag_end = nullptr;  // kRetryOnce: the line when it ends the run
 };
 FitReaction ReactionFor(int zone, BeamFit fit);
 

@@ -63,8 +63,8 @@ inline constexpr int kButtonContinue = 2;
 class TMode : public TCapture {
  public:
   // Takes the M2 settings and switches the diagnostic log by the registry.
-  TMode(morvane::MDIClientServices* client, TConfig* config, morvane::VxDCallServices* vxd,
-        TFrameBuffer* frameBuffer, TComputations* computations, bool videoInput);
+  TMode(morvane::MDIClientServices* client, TConfig* config, morvane::VxDCallServices* vxd, TFrameBuffer* frameBuffer,
+        TComputations* computations, bool videoInput);
   ~TMode() override;
 
   // The run calibration: black level, then a 4- and a 64-frame average of the

@@ -39,7 +39,8 @@ TEST(RunBlackSearch, HalvingStepsThenSingleSteps) {
   // steps down to a dark pixel and up to 2 counts.
   EXPECT_EQ(black, 102);
   EXPECT_EQ(camera.levels.back(), 102);
-  for (std::size_t i = 8; i < camera.levels.size(); ++i) EXPECT_EQ(std::abs(camera.levels[i] - camera.levels[i - 1]), 1);
+  for (std::size_t i = 8; i < camera.levels.size(); ++i)
+    EXPECT_EQ(std::abs(camera.levels[i] - camera.levels[i - 1]), 1);
 }
 
 TEST(RunBlackSearch, HeldToTheBoardsRange) {

@@ -45,11 +45,9 @@ TEST(NDScan, SearchBounds) {
   const struct {
     int index, low, high;
   } cases[] = {
-      {4, 0, 7},     // two lower values 30, 0 -> one below the 0; two higher 100, 130
-      {6, 3, 9},
-      {1, 0, 5},    // from the second 0: no lower value, and entry 0 is the end
-      {0, -1, 5},
-      {61, 58, 62},  // stops before the opaque entry
+      {4, 0, 7},                 // two lower values 30, 0 -> one below the 0; two higher 100, 130
+      {6, 3, 9},  {1, 0, 5},     // from the second 0: no lower value, and entry 0 is the end
+      {0, -1, 5}, {61, 58, 62},  // stops before the opaque entry
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
@@ -88,7 +86,9 @@ TEST(NDScan, PeakBand) {
   const struct {
     int values, ac, usable;
     double low, high;
-  } cases[] = {{4096, 96, 4000, 2000, 3600}, {4096, 0, 4096, 2048, 3686.4}, {4096, -96, 4096, 2048, 3686.4},
+  } cases[] = {{4096, 96, 4000, 2000, 3600},
+               {4096, 0, 4096, 2048, 3686.4},
+               {4096, -96, 4096, 2048, 3686.4},
                {256, 16, 240, 120, 216}};
   for (const auto& c : cases) {
     const morvane::m2::PeakBand band = morvane::m2::PeakBandOf(c.values, c.ac);

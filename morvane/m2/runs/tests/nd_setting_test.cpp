@@ -16,8 +16,8 @@ using morvane::m2::kNDEntries;
 
 TEST_F(RunTest, TheWheelsBringThePeakIntoItsBand) {
   const struct {
-    double peak;   // without filters
-    int start;     // the entry the wheels are at
+    double peak;  // without filters
+    int start;    // the entry the wheels are at
   } cases[] = {{30000.0, 0}, {300000.0, 10}, {3000.0, 40}, {3500.0, 55}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.peak << " from " << c.start);
@@ -86,9 +86,8 @@ TEST_F(RunTest, TooDimWithTheWheelsOpen) {
 
   // Retry measures again from the same entry: brighter now, in the band.
   testing_kit::ScriptedDialogs dialogs;
-  dialogs.Answer(morvane::m2::kButtonRetry, [this](HWND) {
-    bench_->optical_bench().set_attenuation(-std::log10(0.7 * 4096 / 500.0));
-  });
+  dialogs.Answer(morvane::m2::kButtonRetry,
+                 [this](HWND) { bench_->optical_bench().set_attenuation(-std::log10(0.7 * 4096 / 500.0)); });
   mode_->collected = 0;
   EXPECT_EQ(Outcome([&] { mode_->SetNDFilter(0, 3); }), "");
   EXPECT_EQ(dialogs.shown().size(), 1u);

@@ -65,8 +65,8 @@ class TestMode : public TMode {
     CalibrateCount = 0;
   }
 
-  int collected = 0;   // CollectFrame calls
-  int idle_waits = 0;  // times the wait blocked between messages
+  int collected = 0;                               // CollectFrame calls
+  int idle_waits = 0;                              // times the wait blocked between messages
   std::vector<ResultsStruct::QuantStruct> frames;  // the results of each completed CollectFrame
   std::vector<int> blacks;                         // the black level of every capture
 };

@@ -33,13 +33,13 @@ TEST(ZoneOf, BoundariesOfTheHyperbola) {
     double z;
     int zone;
   } cases[] = {
-      {100.0, 3},                           // at the waist
-      {100.0 + zr - eps, 3},                // W just below sqrt(2) W0
-      {100.0 + zr + eps, 4},                // one Rayleigh length after
+      {100.0, 3},                              // at the waist
+      {100.0 + zr - eps, 3},                   // W just below sqrt(2) W0
+      {100.0 + zr + eps, 4},                   // one Rayleigh length after
       {100.0 + std::sqrt(3.0) * zr - eps, 4},  // W just below 2 W0
       {100.0 + std::sqrt(3.0) * zr + eps, 5},  // sqrt(3) lengths after
-      {100.0 - zr + eps, 2},                // before, inside one length
-      {100.0 - zr - eps, 1},                // before, outside
+      {100.0 - zr + eps, 2},                   // before, inside one length
+      {100.0 - zr - eps, 1},                   // before, outside
       {100.0 - 10 * zr, 1},
   };
   for (const auto& c : cases) {
@@ -77,7 +77,7 @@ TEST(RunAperture, ShrinksAroundASmallBeam) {
       // 480 x 0.25 > 20: 320, then 160 and 80 (narrower than 900); 80 x 0.25 is not above 20.
       {640, 480, 0, 20.0, 0.25, 2, 80, 80, 300.5, 200.25},
       {640, 480, 0, 19.9, 0.25, 2, 40, 40, 300.5, 200.25},
-      {640, 480, 0, 120.0, 0.25, 4, 640, 480, 320, 240},  // a big beam keeps the window
+      {640, 480, 0, 120.0, 0.25, 4, 640, 480, 320, 240},    // a big beam keeps the window
       {640, 480, 1, 20.0, 0.25, 2, 80, 80, 300.5, 200.25},  // 320 x 240 frame pixels
       // 1024 wide: halving goes on while half the square plus 10 stays above 64.
       {1024, 1024, 0, 1.0, 0.25, 2, 64, 64, 300.5, 200.25},
@@ -110,13 +110,13 @@ TEST(BeamFit, WhereTheAutomaticApertureSits) {
     BeamFit fit;
   } cases[] = {
       {320, 240, 100, 100, BeamFit::kAccepted},
-      {320, 240, 700, 100, BeamFit::kTooBig},            // over both sides
+      {320, 240, 700, 100, BeamFit::kTooBig},  // over both sides
       {320, 240, 100, 500, BeamFit::kTooBig},
       {30, 240, 100, 100, BeamFit::kSeverelyMisaligned},  // 3/4 box leaves at the left
       {320, 450, 100, 100, BeamFit::kSeverelyMisaligned},
       {45, 240, 100, 100, BeamFit::kSlightlyMisaligned},  // only the whole box leaves
       {600, 240, 100, 100, BeamFit::kSlightlyMisaligned},
-      {50, 50, 100, 100, BeamFit::kAccepted},             // touching the edges is inside
+      {50, 50, 100, 100, BeamFit::kAccepted},  // touching the edges is inside
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.cx << "," << c.cy << " " << c.major << "x" << c.minor);
@@ -160,8 +160,7 @@ TEST(BeamFit, ReactionsByZoneWithTheirLogLines) {
     EXPECT_EQ(std::string(r.diag ? r.diag : ""), std::string(c.diag ? c.diag : ""));
   }
   EXPECT_STREQ(morvane::m2::ReactionFor(4, BeamFit::kTooBig).diag_end, "\nZone 3 Too big == END");
-  EXPECT_STREQ(morvane::m2::ReactionFor(4, BeamFit::kSeverelyMisaligned).diag_end,
-               "\nZone 3 Severe misalign == END");
+  EXPECT_STREQ(morvane::m2::ReactionFor(4, BeamFit::kSeverelyMisaligned).diag_end, "\nZone 3 Severe misalign == END");
 }
 
 }  // namespace
