@@ -173,6 +173,7 @@ std::optional<BenchSettings> BenchSettings::Parse(std::string_view text, std::st
   r.Flag("Board", "Option3", s.board.option_3);
   r.Flag("Board", "Option4", s.board.option_4);
   r.Integer("Board", "WatchdogMs", 0, 3600000, s.board.watchdog_ms);
+  r.Flag("Board", "TriggerPulses", s.board.trigger_pulses);
   r.Number("Bench", "TablePosition", -100000, 100000, s.bench.table_position_mm);
   r.Number("Bench", "Attenuation", 0, 20, s.bench.attenuation);
   r.Number("Table", "StepsPerMm", 0.01, 100000, s.table.steps_per_mm);

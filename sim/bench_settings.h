@@ -78,6 +78,10 @@ struct BoardSettings {
   bool option_3 = false;
   bool option_4 = false;
   int watchdog_ms = 0;  // a run stops when not kicked for this long; 0: no watchdog
+  // Trigger pulses come, one per camera frame, at the trigger input and at
+  // the video trigger; without them a run set to either (trigger types 2
+  // and 3) captures nothing.
+  bool trigger_pulses = true;
 
   bool operator==(const BoardSettings&) const = default;
 };

@@ -364,7 +364,9 @@ void FrameGrabber::OnFrame(std::uint64_t frame, std::uint64_t now_ms) {
     state_.running = false;
     Queue(kMessageCaptureError, kWatchdogError);
   }
-  if (state_.running && video_sync_) {
+  // The video trigger (type 2) and the trigger input (3) capture only on pulses.
+  const bool triggered = capture_packet_ && (capture_packet_->trigger_type < 2 || settings_.board.trigger_pulses);
+  if (state_.running && video_sync_ && triggered) {
     frames_since_capture_ += elapsed;
     const std::uint64_t interval = std::max<std::uint32_t>(1, capture_packet_->interval);
     if (frames_since_capture_ >= interval && !handed_.empty()) {

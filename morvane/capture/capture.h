@@ -141,6 +141,9 @@ class TCapture : public TEventHandler {
   // Stores an aperture of the whole frame (no shape, no automatic aperture)
   // and returns the one it replaced.
   ApertureStruct StoreWholeFrameAperture();
+  // Stores and takes logging settings with every kind of logging off and
+  // returns the ones they replaced.
+  LoggingStruct StoreQuietLogging();
   // A minimised results window is shown maximised.
   void ShowResultsWindow();
   // Uniform 0..n-1 of the demo generator (0 for n <= 0).
@@ -179,6 +182,9 @@ class TCapture : public TEventHandler {
   CaptureStruct AutoCalCapture{};                         // the capture settings of the black-level search
   bool Abort = false;                                     // the calibration is to end (Start/Stop, quit)
   bool inSequence = false;                                // a gain generation or a calibration runs
+  // Set while SignalAll hands a buffer back by itself: those four signals
+  // belong to no frame's display (a capture in the middle of a result).
+  bool HandingBack = false;
 
   // Demo mode: the tick count of the last demo header (set at a run's start),
   // and the generator of the synthetic spots, re-seeded by every Start/Stop.

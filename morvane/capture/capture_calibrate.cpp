@@ -38,14 +38,7 @@ void TCapture::CmAutoCalibrate() {
 
   CaptureStruct kept_capture = Capture;
   const ApertureStruct kept_aperture = StoreWholeFrameAperture();
-  const LoggingStruct kept_logging = Logging;
-  LoggingStruct quiet = Logging;
-  quiet.DataLogging = 0;
-  quiet.ResultsLogging = 0;
-  quiet.SyncLogging = 0;
-  quiet.SyncRemote = 0;
-  Config->SetLogging(quiet);
-  CcUpdateConfig(morvane::kLoggingChanged, 0);
+  const LoggingStruct kept_logging = StoreQuietLogging();
 
   TWindow* main = Config->GetWindow();
   capture::LockMenu(main);

@@ -47,10 +47,12 @@ bool TCapture::RunProcessor(int buffer, int frame, bool& make_bitmap) {
 }
 
 void TCapture::SignalAll() {
+  HandingBack = true;
   CcDisplayDone(morvane::kDisplayDone, 0);
   CcDisplayDone(morvane::kFrameDataLogged, 0);
   CcDisplayDone(morvane::kResultsShown, 0);
   CcDisplayDone(morvane::kResultsLogged, 0);
+  HandingBack = false;
 }
 
 LRESULT TCapture::CcNewCapture(WPARAM, LPARAM BufferNumber) {

@@ -37,6 +37,18 @@ ApertureStruct TCapture::StoreWholeFrameAperture() {
   return kept;
 }
 
+LoggingStruct TCapture::StoreQuietLogging() {
+  const LoggingStruct kept = Logging;
+  LoggingStruct quiet = Logging;
+  quiet.DataLogging = 0;
+  quiet.ResultsLogging = 0;
+  quiet.SyncLogging = 0;
+  quiet.SyncRemote = 0;
+  Config->SetLogging(quiet);
+  CcUpdateConfig(morvane::kLoggingChanged, 0);
+  return kept;
+}
+
 void TCapture::ShowResultsWindow() {
   const morvane::ResultsServices* results = Config->GetResultsWin();
   const HWND window = results ? results->GetHandle() : nullptr;

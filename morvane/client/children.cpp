@@ -208,7 +208,7 @@ void ZEVPCMDIClient::EvTimer(UINT id) {
       if (auto* driver = dynamic_cast<TVxDCall*>(Config ? Config->GetVxD() : nullptr)) driver->SetWatchDog();
       break;
     case morvane::kCaptureTimer:
-    case morvane::kFrameTimeoutTimer:
+    case morvane::kFrameTimeOutTimer:
       OfferTimer(Capture.get(), id);
       break;
     case morvane::kM2ToolbarTimer:

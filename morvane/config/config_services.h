@@ -98,6 +98,12 @@ class BottomStatusBarServices {
   virtual void SetCountDown(int value, bool time, bool flag) = 0;
   // A short text (the driver's error number) in the debug field.
   virtual void UpdateDebug(const char* text) = 0;
+  // Shows the slots of filter wheels A and B; a bar without the field does
+  // nothing.
+  virtual void SetND(int wheelA, int wheelB) {
+    (void)wheelA;
+    (void)wheelB;
+  }
 };
 
 // The computations object and the results it keeps.
@@ -172,6 +178,12 @@ class M2ToolbarServices {
   virtual int GetMotorXControllerType() { return -1; }
   // True after a motor controller error until the controller is restored.
   virtual bool GetDeviceError() { return false; }
+  // Turns the filter wheels to entry `index` of the ND list and stores it as
+  // the M2 settings' NDIndex; an index outside the list does nothing.
+  virtual void SetND(int index) { (void)index; }
+  // Closes the beam from entry `index` (the shutter, or the least
+  // transmitting entry); the M2 settings' NDIndex is left as it was.
+  virtual void SetShutter(int index) { (void)index; }
 };
 
 // The M2 plot window.

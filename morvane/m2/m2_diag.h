@@ -18,4 +18,13 @@ extern char mDiagName[260];
 // file cannot be opened is dropped.
 void DiagLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Rereads the registry value "Diag" (a 32-bit number under the program key):
+// non-zero switches the log on, zero off, a missing value leaves it as it
+// was. With the log on the file is "mDiag.txt" in `program_folder` (given with
+// its trailing separator), otherwise the null device.
+void SwitchDiag(const char* program_folder);
+
+// With the log on, empties its file (an automatic run starts a fresh log).
+void EmptyDiag();
+
 }  // namespace morvane

@@ -117,7 +117,7 @@ inline constexpr UINT_PTR kCaptureTimer = 2;
 // time-out.
 inline constexpr UINT_PTR kWatchDogTimer = 1;
 inline constexpr UINT_PTR kM2ToolbarTimer = 3;
-inline constexpr UINT_PTR kFrameTimeoutTimer = 4;
+inline constexpr UINT_PTR kFrameTimeOutTimer = 4;
 // Enter in an edit field of a bar (wParam: the field's id).
 inline constexpr UINT kFieldEnter = 0x2C01;
 // Tab in an edit field whose validator accepts the text (wParam: the field's

@@ -91,7 +91,8 @@ class TBottomStatusBar : public TStatusBar, public morvane::BottomStatusBarServi
   // Below 0 ends a count-down; otherwise shows `count` frames, or seconds
   // when `time`, to go.
   void SetCountDown(int count, bool time, bool flag) override;
-  void SetND(int a, int b);
+  // The two filter wheels' slots.
+  void SetND(int a, int b) override;
   // Lamps: below 0 light red (off), above 0 light green (on), 0 grey and
   // disabled.
   void UpdateStatus(int ac, int rs, int gc) override;

@@ -120,9 +120,9 @@ class TM2Toolbar : public TControlBar, public morvane::M2ToolbarServices {
   // ND list, to the entry of a slot pair, or to the closed-beam entry from
   // entry `index`.
   void SetND(double nd);
-  void SetND(int index);
+  void SetND(int index) override;
   void SetND(int wheelA, int wheelB);
-  void SetShutter(int index);
+  void SetShutter(int index) override;
   void EnableTableButtons();
 
   bool GetDeviceError() override { return DeviceError; }
