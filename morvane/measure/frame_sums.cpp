@@ -84,6 +84,10 @@ std::unique_ptr<FrameSums> FrameSums::Allocate() {
   for (Scratch::Part& part : sums->scratch_->parts) {
     part.counts.reset(new (std::nothrow) std::uint32_t[kLevels]());
     if (!part.counts) return nullptr;
+    for (auto& way : part.ways) {
+      way.reset(new (std::nothrow) std::uint32_t[kLevels]());
+      if (!way) return nullptr;
+    }
     std::fill(std::begin(part.column_high), std::end(part.column_high), std::int16_t{-32768});
   }
   std::fill(std::begin(sums->RowHigh), std::end(sums->RowHigh), kNoLevel);
