@@ -17,8 +17,11 @@ endfunction()
 #   vectorises only loops whose trip count it knows to fit its vectors; the
 #   per-frame loops run over rows and spans of any length, so they take the
 #   cost model of -O3 (vector loop plus a scalar remainder). Integer loops stay
-#   exact; floating-point sums are never reordered without -ffast-math.
+#   exact; floating-point sums are never reordered without -ffast-math, and a
+#   multiply and an add are never fused into one rounding, so a kernel's
+#   AVX-512 build (which brings FMA) gives the bits of its baseline build.
 function(beam_per_frame_kernels target)
+  target_compile_options(${target} PRIVATE -ffp-contract=off)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -fvect-cost-model=dynamic)
   endif()

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "morvane/lib/vector_dispatch.h"
 #include "morvane/measure/normal_equations.h"
 #include "morvane/records/settings_analysis.h"
 
@@ -173,6 +174,8 @@ void ProfileFits(const FrameView& frame, const SpanView& aperture, ResultsStruct
 // the same as alone) and folded in row order: the same bits, without waiting
 // on one addition at a time.
 constexpr int kInterleave = 4;
+// The residuals take eight rows, in the widest vector build.
+constexpr int kResidualRows = 8;
 
 // One row of the fit window: the sums of ln v, X ln v and X^2 ln v over its
 // pixels above the floor, and the points at or below it.
@@ -240,7 +243,7 @@ void SumResidualRows(const FrameView& frame, int y, ColumnSpan span, const doubl
   double r2[K] = {}, abs_r[K] = {};
   std::int32_t sum_v[K] = {};
   for (int x = span.first; x <= span.last; ++x) {
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int k = 0; k < K; ++k) {
       const int v = rows[k][x] >> frame.pixel_bits_fraction;
       const double r = column_factor[x] * row_factor[k] - v;
@@ -313,10 +316,11 @@ void WholeFit(const FrameView& frame, const SpanView& aperture, ResultsStruct& r
     // Rows of the same span are summed side by side.
     const ColumnSpan span = SpanColumns(aperture, y, n_cols);
     int rows = 1;
-    while (rows < kInterleave && y + rows <= last_row && SpanColumns(aperture, y + rows, n_cols) == span) ++rows;
-    ResidualRow sums[kInterleave];
-    if (rows == kInterleave) {
-      SumResidualRows<kInterleave>(frame, y, span, column_factor.data(), whole.Centroid.y, wy, sums);
+    while (rows < kResidualRows && y + rows <= last_row && SpanColumns(aperture, y + rows, n_cols) == span) ++rows;
+    ResidualRow sums[kResidualRows];
+    if (rows == kResidualRows) {
+      DispatchVector(
+          [&] { SumResidualRows<kResidualRows>(frame, y, span, column_factor.data(), whole.Centroid.y, wy, sums); });
     } else {
       for (int k = 0; k < rows; ++k) {
         SumResidualRows<1>(frame, y + k, span, column_factor.data(), whole.Centroid.y, wy, sums + k);
