@@ -67,36 +67,19 @@ std::string IniDocument::Format() const {
   return text;
 }
 
-namespace {
-
-// Names hold no line end: "section\nkey", folded, names one key line.
-std::string IndexName(std::string_view section, std::string_view key) {
-  std::string name;
-  name.reserve(section.size() + 1 + key.size());
-  for (const char c : section) name += internal::FoldCase(c);
-  name += '\n';
-  for (const char c : key) name += internal::FoldCase(c);
-  return name;
-}
-
-}  // namespace
-
 std::size_t IniDocument::FindKeyLine(std::string_view section, std::string_view key) const {
-  if (!indexed_) {
-    key_index_.clear();
-    const std::string* current = nullptr;  // the section of the lines walked, if any
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-      const Line& line = lines_[i];
-      if (line.kind == LineKind::kSection) {
-        current = &line.name;
-      } else if (current != nullptr && line.kind == LineKind::kKey) {
-        key_index_.emplace(IndexName(*current, line.name), i);  // the first one stays
-      }
+  section = TrimBlanks(section);
+  key = TrimBlanks(key);
+  bool in_section = false;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const Line& line = lines_[i];
+    if (line.kind == LineKind::kSection) {
+      in_section = internal::EqualsIgnoreCase(line.name, section);
+    } else if (in_section && line.kind == LineKind::kKey && internal::EqualsIgnoreCase(line.name, key)) {
+      return i;
     }
-    indexed_ = true;
   }
-  const auto found = key_index_.find(IndexName(TrimBlanks(section), TrimBlanks(key)));
-  return found == key_index_.end() ? npos : found->second;
+  return npos;
 }
 
 std::optional<std::string_view> IniDocument::Find(std::string_view section, std::string_view key) const {
@@ -110,8 +93,7 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
   key = TrimBlanks(key);
   const std::size_t index = FindKeyLine(section, key);
   if (index != npos) {
-    // Keep the key as the file spells it; only the value changes (the index
-    // stays right).
+    // Keep the key as the file spells it; only the value changes.
     lines_[index] = Classify(lines_[index].name + "=" + std::string(value));
     return;
   }
@@ -123,29 +105,18 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
       if (!lines_[j].blank) insert_at = j + 1;
     }
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert_at), Classify(std::move(new_line)));
-    KeyInserted(section, key, insert_at);
     return;
   }
   if (!lines_.empty() && !lines_.back().blank) lines_.push_back(Classify(""));
   lines_.push_back(Classify("[" + std::string(section) + "]"));
   lines_.push_back(Classify(std::move(new_line)));
-  KeyInserted(section, key, lines_.size() - 1);
   lines_.push_back(Classify(""));
-}
-
-void IniDocument::KeyInserted(std::string_view section, std::string_view key, std::size_t at) {
-  if (!indexed_) return;
-  for (auto& entry : key_index_) {
-    if (entry.second >= at) ++entry.second;
-  }
-  key_index_.emplace(IndexName(section, key), at);
 }
 
 bool IniDocument::RemoveKey(std::string_view section, std::string_view key) {
   const std::size_t index = FindKeyLine(section, key);
   if (index == npos) return false;
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(index));
-  Edited();
   return true;
 }
 
@@ -164,7 +135,6 @@ bool IniDocument::RemoveSection(std::string_view section) {
     kept.push_back(std::move(line));
   }
   lines_ = std::move(kept);
-  Edited();
   return removed;
 }
 

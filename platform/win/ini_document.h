@@ -19,7 +19,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace winlayer {
@@ -66,17 +65,8 @@ class IniDocument {
   static Line Classify(std::string text);
   // Index of the first matching key line, or npos.
   std::size_t FindKeyLine(std::string_view section, std::string_view key) const;
-  // Every edit of the lines forgets the index of key lines.
-  void Edited() { key_index_.clear(), indexed_ = false; }
-  // Keeps the index right after a new key line (no match before) went in at
-  // `at`, in front of the lines from there on.
-  void KeyInserted(std::string_view section, std::string_view key, std::size_t at);
 
   std::vector<Line> lines_;
-  // The first key line of each folded "section\nkey", made by the first
-  // look-up after an edit: a header block is read key by key.
-  mutable std::unordered_map<std::string, std::size_t> key_index_;
-  mutable bool indexed_ = false;
 };
 
 }  // namespace winlayer
