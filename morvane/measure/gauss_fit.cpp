@@ -231,8 +231,8 @@ struct ResidualRow {
 };
 
 template <int K>
-void SumResidualRows(const FrameView& frame, int y, ColumnSpan span, const double* column_factor,
-                     double centre_y, double wy, ResidualRow* out) {
+void SumResidualRows(const FrameView& frame, int y, ColumnSpan span, const double* column_factor, double centre_y,
+                     double wy, ResidualRow* out) {
   const std::int16_t* rows[K];
   double row_factor[K];
   for (int k = 0; k < K; ++k) {
@@ -328,7 +328,8 @@ void WholeFit(const FrameView& frame, const SpanView& aperture, ResultsStruct& r
     }
     y += rows;
     if (span.first > span.last) continue;
-    for (int k = 0; k < rows; ++k) goodness.AddRow(sums[k].r2, sums[k].abs_r, sums[k].sum_v, span.last - span.first + 1);
+    for (int k = 0; k < rows; ++k)
+      goodness.AddRow(sums[k].r2, sums[k].abs_r, sums[k].sum_v, span.last - span.first + 1);
   }
   goodness.Write(whole);
 }

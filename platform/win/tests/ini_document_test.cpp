@@ -118,7 +118,6 @@ TEST(IniDocument, ListsSectionsAndKeysInFileOrderOnce) {
   EXPECT_FALSE(document.HasSection("Cam"));
 }
 
-
 // Look-ups go through an index of key lines that edits keep or forget: after
 // every edit of a random sequence, each look-up answers as a walk over the
 // formatted text does.
