@@ -11,3 +11,18 @@ function(beam_tests target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} testing GTest::gtest GTest::gmock)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# beam_per_frame_kernels(<target>)
+#   For targets whose loops run over every pixel of a frame. GCC's -O2
+#   vectorises only loops whose trip count it knows to fit its vectors; the
+#   per-frame loops run over rows and spans of any length, so they take the
+#   cost model of -O3 (vector loop plus a scalar remainder). Integer loops stay
+#   exact; floating-point sums are never reordered without -ffast-math, and a
+#   multiply and an add are never fused into one rounding, so a kernel's
+#   AVX-512 build (which brings FMA) gives the bits of its baseline build.
+function(beam_per_frame_kernels target)
+  target_compile_options(${target} PRIVATE -ffp-contract=off)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fvect-cost-model=dynamic)
+  endif()
+endfunction()

@@ -52,6 +52,30 @@ SpanSums SumSpan(const std::int16_t* __restrict row, int first, int last, Level 
   return s;
 }
 
+// The same for two rows of the same span at once (without moments): the
+// column tables are read and written once for both.
+template <class Level>
+void SumSpanPair(const std::int16_t* __restrict row0, const std::int16_t* __restrict row1, int first, int last,
+                 Level level, std::int32_t* __restrict columns, std::int16_t* __restrict column_high, SpanSums& s0,
+                 SpanSums& s1) {
+  std::int32_t sum0 = 0, sum1 = 0;
+  std::int16_t high0 = -32768, low0 = 32767, high1 = -32768, low1 = 32767;
+  for (int x = first; x <= last; ++x) {
+    const std::int16_t v0 = level(row0[x]), v1 = level(row1[x]);
+    const std::int16_t v = v0 > v1 ? v0 : v1;  // a value, not std::max's reference
+    columns[x] += v0 + v1;
+    column_high[x] = std::max(column_high[x], v);
+    sum0 += v0;
+    sum1 += v1;
+    high0 = std::max(high0, v0);
+    low0 = std::min(low0, v0);
+    high1 = std::max(high1, v1);
+    low1 = std::min(low1, v1);
+  }
+  s0 = SpanSums{sum0, high0, low0, 0};
+  s1 = SpanSums{sum1, high1, low1, 0};
+}
+
 // Every fourth pixel of the span, from a column that is a multiple of four:
 // the sum of their levels per bin, into the sample tables in turn.
 template <class Level>
@@ -84,6 +108,10 @@ std::unique_ptr<FrameSums> FrameSums::Allocate() {
   for (Scratch::Part& part : sums->scratch_->parts) {
     part.counts.reset(new (std::nothrow) std::uint32_t[kLevels]());
     if (!part.counts) return nullptr;
+    for (auto& way : part.ways) {
+      way.reset(new (std::nothrow) std::uint32_t[kLevels]());
+      if (!way) return nullptr;
+    }
     std::fill(std::begin(part.column_high), std::end(part.column_high), std::int16_t{-32768});
   }
   std::fill(std::begin(sums->RowHigh), std::end(sums->RowHigh), kNoLevel);
@@ -139,18 +167,37 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
           total +=
               internal::SumLevels(row, 0, span.first, level) + internal::SumLevels(row, span.last + 1, n_cols, level);
         }
-        const SpanSums s = request.row_moments
-                               ? SumSpan<true>(row, span.first, span.last, level, columns, column_high)
-                               : SumSpan<false>(row, span.first, span.last, level, columns, column_high);
-        Rows[y] = s.sum;
-        RowHigh[y] = s.high;
-        RowLow[y] = s.low;
-        RowFirst[y] = s.first_moment;
-        total += s.sum;
-        aperture_sum += s.sum;
-        if (sample && (y & kSampleRows) == 0) {
-          sample_total += SampleSpan(row, span.first, span.last, level, part.sample);
+        // Two rows of the same span, the next one wholly in the aperture,
+        // share one pass over the column tables.
+        const internal::RowSpan next =
+            y + 1 < end_row ? internal::SpanOf(aperture, y + 1, n_cols) : internal::RowSpan{0, -1};
+        const bool pair = !request.row_moments && next.first == span.first && next.last == span.last;
+        SpanSums sums[2];
+        if (pair) {
+          const std::int16_t* row1 = frame.Row(y + 1);
+          if (need_total) {
+            total += internal::SumLevels(row1, 0, span.first, level) +
+                     internal::SumLevels(row1, span.last + 1, n_cols, level);
+          }
+          SumSpanPair(row, row1, span.first, span.last, level, columns, column_high, sums[0], sums[1]);
+        } else if (request.row_moments) {
+          sums[0] = SumSpan<true>(row, span.first, span.last, level, columns, column_high);
+        } else {
+          sums[0] = SumSpan<false>(row, span.first, span.last, level, columns, column_high);
         }
+        for (int k = 0; k <= static_cast<int>(pair); ++k, ++y) {
+          const SpanSums& s = sums[k];
+          Rows[y] = s.sum;
+          RowHigh[y] = s.high;
+          RowLow[y] = s.low;
+          RowFirst[y] = s.first_moment;
+          total += s.sum;
+          aperture_sum += s.sum;
+          if (sample && (y & kSampleRows) == 0) {
+            sample_total += SampleSpan(frame.Row(y), span.first, span.last, level, part.sample);
+          }
+        }
+        --y;  // the loop's step moves past the last row summed
       }
       part.total = total;
       part.aperture = aperture_sum;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "morvane/lib/vector_dispatch.h"
 #include "morvane/measure/normal_equations.h"
 #include "morvane/records/settings_analysis.h"
 
@@ -168,6 +169,92 @@ void ProfileFits(const FrameView& frame, const SpanView& aperture, ResultsStruct
   FitProfile(frame, aperture, ProfileLine{list2.data(), n2, false}, cy, scale, gauss.Minor);
 }
 
+// The fit's row sums are sums of doubles in column order; rows are
+// independent, so a few rows are summed side by side (each in its own order,
+// the same as alone) and folded in row order: the same bits, without waiting
+// on one addition at a time.
+constexpr int kInterleave = 4;
+// The residuals take eight rows, in the widest vector build.
+constexpr int kResidualRows = 8;
+
+// One row of the fit window: the sums of ln v, X ln v and X^2 ln v over its
+// pixels above the floor, and the points at or below it.
+struct WindowRow {
+  double l0 = 0.0, l1 = 0.0, l2 = 0.0;
+  RowPoints dim;
+};
+
+template <int K>
+void SumWindowRows(const FrameView& frame, int y, int x0, int x1, WindowRow* out) {
+  const std::int16_t* rows[K];
+  for (int k = 0; k < K; ++k) rows[k] = frame.Row(y + k);
+  double l0[K] = {}, l1[K] = {}, l2[K] = {};
+  for (int x = x0; x < x1; ++x) {
+    const int X = x - x0;
+#pragma GCC unroll 4
+    for (int k = 0; k < K; ++k) {
+      const int v = rows[k][x] >> frame.pixel_bits_fraction;
+      if (v <= kFitFloor) {
+        out[k].dim.Add(X);
+        continue;
+      }
+      const double l = LogOf(v);
+      l0[k] += l;
+      l1[k] += X * l;
+      l2[k] += static_cast<double>(X) * X * l;
+    }
+  }
+  for (int k = 0; k < K; ++k) {
+    out[k].l0 = l0[k];
+    out[k].l1 = l1[k];
+    out[k].l2 = l2[k];
+  }
+}
+
+struct ColumnSpan {
+  int first, last;
+  bool operator==(const ColumnSpan&) const = default;
+};
+
+// The columns of row y's span inside the frame (first > last when none).
+ColumnSpan SpanColumns(const SpanView& aperture, int y, int n_cols) {
+  const Span* span = aperture.RowSpan(y);
+  if (span == nullptr) return {0, -1};
+  return {std::max<int>(0, span->first), std::min<int>(span->last, n_cols - 1)};
+}
+
+// One aperture row against the fitted surface: the sums of r^2 and |r| of
+// the residuals r = fitted - v, and of v.
+struct ResidualRow {
+  double r2 = 0.0, abs_r = 0.0;
+  std::int32_t sum_v = 0;  // at most 2^11 counts of 2^15 a row
+};
+
+template <int K>
+void SumResidualRows(const FrameView& frame, int y, ColumnSpan span, const double* column_factor, double centre_y,
+                     double wy, ResidualRow* out) {
+  const std::int16_t* rows[K];
+  double row_factor[K];
+  for (int k = 0; k < K; ++k) {
+    rows[k] = frame.Row(y + k);
+    const double dy = y + k - centre_y;
+    row_factor[k] = std::exp(-2.0 * dy * dy / (wy * wy));
+  }
+  double r2[K] = {}, abs_r[K] = {};
+  std::int32_t sum_v[K] = {};
+  for (int x = span.first; x <= span.last; ++x) {
+#pragma GCC unroll 8
+    for (int k = 0; k < K; ++k) {
+      const int v = rows[k][x] >> frame.pixel_bits_fraction;
+      const double r = column_factor[x] * row_factor[k] - v;
+      r2[k] += r * r;
+      abs_r[k] += std::fabs(r);
+      sum_v[k] += v;
+    }
+  }
+  for (int k = 0; k < K; ++k) out[k] = ResidualRow{r2[k], abs_r[k], sum_v[k]};
+}
+
 void WholeFit(const FrameView& frame, const SpanView& aperture, ResultsStruct& results) {
   const double cx = results.Quant.Centroid.x, cy = results.Quant.Centroid.y;
   const TDblPoint w = results.Quant.BeamWidth;
@@ -180,29 +267,24 @@ void WholeFit(const FrameView& frame, const SpanView& aperture, ResultsStruct& r
   // gathered per row and removed once per row.
   double a[6][6] = {}, b[6][2] = {};
   init_a(a, x1 - x0, y1 - y0);
-  for (int y = y0; y < y1; ++y) {
-    const std::int16_t* row = frame.Row(y);
-    RowPoints dim;
-    double l0 = 0.0, l1 = 0.0, l2 = 0.0;
-    for (int x = x0; x < x1; ++x) {
-      const int v = row[x] >> frame.pixel_bits_fraction;
-      const int X = x - x0;
-      if (v <= kFitFloor) {
-        dim.Add(X);
-        continue;
-      }
-      const double l = LogOf(v);
-      l0 += l;
-      l1 += X * l;
-      l2 += static_cast<double>(X) * X * l;
+  for (int y = y0; y < y1;) {
+    const int rows = std::min(kInterleave, y1 - y);
+    WindowRow sums[kInterleave];
+    if (rows == kInterleave) {
+      SumWindowRows<kInterleave>(frame, y, x0, x1, sums);
+    } else {
+      for (int k = 0; k < rows; ++k) SumWindowRows<1>(frame, y + k, x0, x1, sums + k);
     }
-    const double Y = y - y0;
-    if (dim.n > 0) DeleteRowPixels(a, dim, y - y0);
-    b[1][1] += l0;
-    b[2][1] += l1;
-    b[3][1] += l2;
-    b[4][1] += Y * l0;
-    b[5][1] += Y * Y * l0;
+    for (int k = 0; k < rows; ++k, ++y) {
+      const WindowRow& row = sums[k];
+      const double Y = y - y0;
+      if (row.dim.n > 0) DeleteRowPixels(a, row.dim, y - y0);
+      b[1][1] += row.l0;
+      b[2][1] += row.l1;
+      b[3][1] += row.l2;
+      b[4][1] += Y * row.l0;
+      b[5][1] += Y * Y * row.l0;
+    }
   }
   if (gaussj(a, 5, b, 1) == kGaussJordanSingular) return;
   const double a0 = b[1][1], a1 = b[2][1], a2 = b[3][1], a3 = b[4][1], a4 = b[5][1];
@@ -230,23 +312,24 @@ void WholeFit(const FrameView& frame, const SpanView& aperture, ResultsStruct& r
   }
   Goodness goodness;
   const int last_row = std::min(aperture.last_row(), frame.n_rows - 1);
-  for (int y = std::max(0, aperture.first_row()); y <= last_row; ++y) {
-    const Span* span = aperture.RowSpan(y);
-    const double dy = y - whole.Centroid.y;
-    const double row_factor = std::exp(-2.0 * dy * dy / (wy * wy));
-    const int first = std::max<int>(0, span->first), last = std::min<int>(span->last, n_cols - 1);
-    if (first > last) continue;
-    const std::int16_t* row = frame.Row(y);
-    double r2 = 0.0, abs_r = 0.0;
-    std::int32_t sum_v = 0;  // at most 2^11 counts of 2^15 a row
-    for (int x = first; x <= last; ++x) {
-      const int v = row[x] >> frame.pixel_bits_fraction;
-      const double r = column_factor[x] * row_factor - v;
-      r2 += r * r;
-      abs_r += std::fabs(r);
-      sum_v += v;
+  for (int y = std::max(0, aperture.first_row()); y <= last_row;) {
+    // Rows of the same span are summed side by side.
+    const ColumnSpan span = SpanColumns(aperture, y, n_cols);
+    int rows = 1;
+    while (rows < kResidualRows && y + rows <= last_row && SpanColumns(aperture, y + rows, n_cols) == span) ++rows;
+    ResidualRow sums[kResidualRows];
+    if (rows == kResidualRows) {
+      DispatchVector(
+          [&] { SumResidualRows<kResidualRows>(frame, y, span, column_factor.data(), whole.Centroid.y, wy, sums); });
+    } else {
+      for (int k = 0; k < rows; ++k) {
+        SumResidualRows<1>(frame, y + k, span, column_factor.data(), whole.Centroid.y, wy, sums + k);
+      }
     }
-    goodness.AddRow(r2, abs_r, sum_v, last - first + 1);
+    y += rows;
+    if (span.first > span.last) continue;
+    for (int k = 0; k < rows; ++k)
+      goodness.AddRow(sums[k].r2, sums[k].abs_r, sums[k].sum_v, span.last - span.first + 1);
   }
   goodness.Write(whole);
 }

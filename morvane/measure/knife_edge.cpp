@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "morvane/lib/vector_dispatch.h"
+
 namespace morvane {
 
 namespace {
@@ -52,22 +54,37 @@ void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double l
     row_offset[y] = -static_cast<int>((t <= 1.0 ? y : n_rows - y - 1) * tt + 0.5);
   }
   const double length = std::sqrt(tt * tt + 1.0);
+  // The second sweep's step of column x in row y is y + column_step[x].
+  std::array<int, kMaxFrameCols> column_step;
+  for (int x = 0; x < n_cols; ++x) column_step[x] = -column_offset[x];
 
-  std::array<std::int32_t, kMaxSteps> first{}, second{};
+  // The first sweep adds each row to its steps side by side. The second takes
+  // neighbouring columns into the same step (a run of 1 / tan columns): its
+  // columns are added into two tables in turn, so that neighbours do not wait
+  // on each other's sum, and the tables are added at the end.
+  std::array<std::int32_t, kMaxSteps> first{}, second{}, second_odd{};
   const SpanView aperture(sums.yxx);
   if (!aperture.empty()) {
     const int last_row = std::min(aperture.last_row(), n_rows - 1);
-    for (int y = std::max(0, aperture.first_row()); y <= last_row; ++y) {
-      const Span* span = aperture.RowSpan(y);
-      const int x0 = std::max<int>(0, span->first), x1 = std::min<int>(span->last, n_cols - 1);
-      const std::int16_t* row = frame.Row(y);
-      std::int32_t* first_steps = first.data() - row_offset[y];
-      for (int x = x0; x <= x1; ++x) {
-        const int v = row[x] >> shift;
-        first_steps[x] += v;
-        second[y - column_offset[x]] += v;
+    DispatchVector([&] {
+      const int level_shift = shift;  // a local: the tables' stores cannot change it
+      for (int y = std::max(0, aperture.first_row()); y <= last_row; ++y) {
+        const Span* span = aperture.RowSpan(y);
+        const int x0 = std::max<int>(0, span->first), x1 = std::min<int>(span->last, n_cols - 1);
+        const std::int16_t* __restrict row = frame.Row(y);
+        std::int32_t* __restrict first_steps = first.data() - row_offset[y];
+        for (int x = x0; x <= x1; ++x) first_steps[x] += row[x] >> level_shift;
+        std::int32_t* const even_steps = second.data() + y;
+        std::int32_t* const odd_steps = second_odd.data() + y;
+        int x = x0;
+        for (; x + 1 <= x1; x += 2) {
+          even_steps[column_step[x]] += row[x] >> level_shift;
+          odd_steps[column_step[x + 1]] += row[x + 1] >> level_shift;
+        }
+        if (x <= x1) even_steps[column_step[x]] += row[x] >> level_shift;
       }
-    }
+      for (int k = 0; k < kMaxSteps; ++k) second[k] += second_odd[k];
+    });
   }
   const int limit = 2 * n_cols;
   double p1 = 0.0, p2 = 0.0;

@@ -16,15 +16,27 @@ constexpr int kWalkBlock = 64;
 // Pixels are checked in groups of this many before any is counted.
 constexpr int kCountGroup = 32;
 
-// Counts the pixels of the span whose level lies in low..top into `counts`
-// (indexed by level). Most pixels of a frame usually lie outside: a group of
-// them is checked at once and passed over when none is inside; a group with
-// some inside adds 0 or 1 for each of its pixels, without a branch that the
-// noise of the pixels would make unpredictable.
-template <class Level>
+// Counts the pixels of the span whose level lies in low..top into `ways`
+// (tables indexed by level, kCountWays of them, taken by the pixels in turn).
+// Most pixels of a frame usually lie outside: a group of them is checked at
+// once and passed over when none is inside; a group with some inside adds 0
+// or 1 for each of its pixels, without a branch that the noise of the pixels
+// would make unpredictable.
+// With kAll every pixel of the span lies in the band: each is counted
+// without a check.
+template <bool kAll, class Level>
 void CountSpan(const std::int16_t* __restrict row, int first, int last, Level level, std::int16_t low, std::int16_t top,
-               std::uint32_t* __restrict counts) {
+               std::uint32_t* const* ways) {
+  static_assert(kCountGroup % kCountWays == 0);
   int x = first;
+  if constexpr (kAll) {
+    for (; x + kCountWays <= last + 1; x += kCountWays) {
+#pragma GCC unroll 4
+      for (int w = 0; w < kCountWays; ++w) ++ways[w][level(row[x + w])];
+    }
+    for (; x <= last; ++x) ++ways[0][level(row[x])];
+    return;
+  }
   for (; x + kCountGroup <= last + 1; x += kCountGroup) {
     int any = 0;
     for (int i = 0; i < kCountGroup; ++i) {
@@ -32,14 +44,17 @@ void CountSpan(const std::int16_t* __restrict row, int first, int last, Level le
       any |= (v >= low) & (v <= top);
     }
     if (any == 0) continue;
-    for (int i = x; i < x + kCountGroup; ++i) {
-      const int v = level(row[i]);
-      counts[v] += (v >= low) & (v <= top);
+    for (int i = x; i < x + kCountGroup; i += kCountWays) {
+#pragma GCC unroll 4
+      for (int w = 0; w < kCountWays; ++w) {
+        const int v = level(row[i + w]);
+        ways[w][v] += (v >= low) & (v <= top);
+      }
     }
   }
   for (; x <= last; ++x) {
     const int v = level(row[x]);
-    counts[v] += (v >= low) & (v <= top);
+    ways[0][v] += (v >= low) & (v <= top);
   }
 }
 
@@ -67,6 +82,12 @@ void FrameSums::StartLevels(int peak_level, int valley_level) {
 void FrameSums::CountLevelsFrom(const FrameView& frame, int level) {
   level = std::max(level, valley_level_);
   if (level >= counted_from_) return;
+  if (level == valley_level_ && counted_from_ <= peak_level_) {
+    // Down to the valley: every aperture pixel counts, and counting them all
+    // again needs no check of their level.
+    std::fill(counts_.get() + counted_from_ + kLevelOffset, counts_.get() + peak_level_ + kLevelOffset + 1, 0u);
+    counted_from_ = peak_level_ + 1;
+  }
   CountBand(frame, level, counted_from_);
   counted_from_ = level;
 }
@@ -81,13 +102,31 @@ void FrameSums::CountBand(const FrameView& frame, int low, int high) {
   const int end = std::clamp(aperture.last_row() + 1, begin, n_rows);
   const int parts = internal::PassParts(*this, frame, begin, end);
   const auto low16 = static_cast<std::int16_t>(low), top16 = static_cast<std::int16_t>(high - 1);
+  // Every aperture pixel lies between the valley and the peak level.
+  const bool all = low <= valley_level_ && high > peak_level_;
   internal::WithLevels(shift_, [&](auto level) {
     internal::RunParts(*this, parts, begin, end, [&](int index, int first_row, int end_row) {
-      std::uint32_t* const counts = (index == 0 ? counts_.get() : scratch_->parts[index].counts.get()) + kLevelOffset;
+      const int band_low = low, band_high = high;
+      Scratch::Part& part = scratch_->parts[index];
+      std::uint32_t* ways[kCountWays];
+      ways[0] = (index == 0 ? counts_.get() : part.counts.get()) + kLevelOffset;
+      for (int w = 1; w < kCountWays; ++w) ways[w] = part.ways[w - 1].get() + kLevelOffset;
       for (int y = first_row; y < end_row; ++y) {
         if (RowHigh[y] < low) continue;  // nothing of the band in this row
         const internal::RowSpan span = internal::SpanOf(aperture, y, columns);
-        CountSpan(frame.Row(y), span.first, span.last, level, low16, top16, counts);
+        if (all) {
+          CountSpan<true>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
+        } else {
+          CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
+        }
+      }
+      std::uint32_t* __restrict const counts = ways[0];
+      for (int w = 1; w < kCountWays; ++w) {
+        std::uint32_t* __restrict const way = ways[w];
+        for (int v = band_low; v < band_high; ++v) {
+          counts[v] += way[v];
+          way[v] = 0;
+        }
       }
     });
   });

@@ -2,12 +2,14 @@
 // rendering.
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "morvane/frame_store/framebuf.h"
 #include "testing/morvane/framebuf_fixture.h"
+#include "testing/morvane/vector_levels.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/gdi_objects.h"
 
@@ -320,6 +322,37 @@ TEST_F(RenderTest, DisplayFormsFallBackToTheEmptyPicture) {
   EXPECT_EQ(At(19, 9), Colour(8));
   store.LoadBitmapBuffer(1, 2);
   EXPECT_EQ(At(19, 9), Colour(10));
+}
+
+// Every render against the table itself: a frame and a reference of random
+// values over the whole 16-bit range at an odd size, each form and scale, at
+// every vector level.
+TEST_F(RenderTest, EveryFormAndScaleLooksUpTheTable) {
+  constexpr int kWidth = 77, kHeight = 45, kHalf = 8192;
+  TFrameBuffer& store = Setup(kWidth, kHeight);
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> value(-32768, 32767);
+  std::vector<int> a(kWidth * kHeight), b(kWidth * kHeight);
+  for (int& v : a) v = value(random);
+  for (int& v : b) v = random() % 8 == 0 ? value(random) : value(random) / 64;
+  Fill(1, kWidth, kHeight, [&](int x, int y) { return a[y * kWidth + x]; });
+  Fill(0, kWidth, kHeight, [&](int x, int y) { return b[y * kWidth + x]; });
+  std::vector<unsigned char> table(2 * kHalf);
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    const testing_kit::ScopedVectorLevel scoped(level);
+    for (int scale = 0; scale <= 4; ++scale) {
+      beam_.display.Scale = scale;
+      store.MakeLUT(table.data() + kHalf, scale, 0, 1);
+      for (const int form : {0, 5, 6}) {
+        SCOPED_TRACE(testing::Message() << morvane::VectorLevelName(level) << ", scale " << scale << ", form " << form);
+        store.LoadBitmapBuffer(1, form);
+        for (int i = 0; i < kWidth * kHeight; ++i) {
+          const int v = form == 0 ? a[i] : std::clamp(form == 5 ? a[i] - b[i] : a[i] + b[i], -32768, 32767);
+          ASSERT_EQ(At(i % kWidth, i / kWidth), table[kHalf + (v >> (7 - scale))]) << i;
+        }
+      }
+    }
+  }
 }
 
 // A scale outside 0..4 renders as the nearest scale of the table, never from

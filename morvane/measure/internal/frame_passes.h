@@ -39,6 +39,12 @@ inline int SampleBinLow(int bin) {
   return ((bin & 31) | 32) << octave;
 }
 
+// The level table is counted into this many tables, taken by the pixels in
+// turn, and folded over the band counted: neighbouring pixels of the same
+// level (the dark background, mostly) then do not wait on one another's
+// count.
+inline constexpr int kCountWays = 4;
+
 // Frames of at least this many pixels share their passes among threads.
 inline constexpr long kThreadedPixels = 1'000'000;
 
@@ -50,6 +56,8 @@ struct FrameSums::Scratch {
     std::int16_t column_high[kMaxFrameCols];  // -32768 between passes
     std::int64_t sample[kSampleTables][kSampleBins];
     std::unique_ptr<std::uint32_t[]> counts;  // kLevels, at level + kLevelOffset
+    // The other ways of a count (kCountWays), zero between counts.
+    std::unique_ptr<std::uint32_t[]> ways[kCountWays - 1];
     std::int64_t total, aperture, sample_total;
     ClipSums clip;
   };

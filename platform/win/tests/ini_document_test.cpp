@@ -1,6 +1,11 @@
 #include "platform/win/ini_document.h"
 
+#include <cctype>
+#include <iterator>
+#include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +116,74 @@ TEST(IniDocument, ListsSectionsAndKeysInFileOrderOnce) {
   EXPECT_EQ(document.KeyNames("setup"), (std::vector<std::string>{"b", "a", "c"}));
   EXPECT_TRUE(document.HasSection("CAMERA"));
   EXPECT_FALSE(document.HasSection("Cam"));
+}
+
+// Look-ups go through an index of key lines that edits keep or forget: after
+// every edit of a random sequence, each look-up answers as a walk over the
+// formatted text does.
+std::optional<std::string> WalkFor(const std::string& text, const std::string& section, const std::string& key) {
+  const auto fold = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const auto trim = [](std::string s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+  };
+  bool in_section = false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = trim(text.substr(start, end - start));
+    start = end + 2;
+    if (!line.empty() && line[0] == '[') {
+      in_section = fold(trim(line.substr(1, line.find(']') - 1))) == fold(section);
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (in_section && equals != std::string::npos && equals > 0 && fold(trim(line.substr(0, equals))) == fold(key)) {
+      return trim(line.substr(equals + 1));
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(IniDocument, LookUpsFollowEveryEdit) {
+  const char* const sections[] = {"Header", "header", "Camera", "Quant"};
+  const char* const keys[] = {"Version", "version", "PixelBits", "Zero", "Gain"};
+  std::mt19937 random(23);
+  IniDocument document = IniDocument::Parse("[Camera]\r\nGain=1\r\n[Header]\r\nVersion=a\r\n[camera]\r\nGain=2\r\n");
+  for (int step = 0; step < 600; ++step) {
+    const std::string section = sections[random() % std::size(sections)];
+    const std::string key = keys[random() % std::size(keys)];
+    switch (random() % 8) {
+      case 0:
+        document.RemoveKey(section, key);
+        break;
+      case 1:
+        if (random() % 4 == 0) document.RemoveSection(section);
+        break;
+      case 2:
+        document = IniDocument::Parse(document.Format());
+        break;
+      default:
+        document.Set(section, key, std::to_string(step));
+        break;
+    }
+    const std::string text = document.Format();
+    for (const char* s : sections) {
+      for (const char* k : keys) {
+        const std::optional<std::string_view> found = document.Find(s, k);
+        const std::optional<std::string> walked = WalkFor(text, s, k);
+        ASSERT_EQ(found.has_value(), walked.has_value()) << step << " " << s << " " << k;
+        if (found) {
+          ASSERT_EQ(std::string(*found), *walked) << step << " " << s << " " << k;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
