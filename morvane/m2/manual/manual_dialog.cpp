@@ -23,7 +23,7 @@ constexpr char kPositionValue[] = "ManualDialog";
 // The field's range in millimetres, above the remote command's lower limit.
 constexpr double kHighestMM = 10000.0;
 
-constexpr int kLampIds[4] = {kLampDim, kLampBright, kLampMisaligned, kLampBig};
+constexpr int kLampIds[4] = {kManualLampDim, kManualLampBright, kManualLampMisaligned, kManualLampBig};
 constexpr int kLampBits[4] = {morvane::m2::kLampTooDim, morvane::m2::kLampTooBright, morvane::m2::kLampMisaligned,
                               morvane::m2::kLampTooBig};
 constexpr const char* kLampTexts[4] = {"Too Dim", "Too Bright", "Misaligned", "Too Big"};
@@ -36,10 +36,10 @@ constexpr ui::DialogItem kManualItems[] = {
     {kManualMessage, WC_STATIC, "", SS_LEFT, 8, 6, 290, 84},
     {-1, WC_STATIC, "Camera Z Location, mm", SS_LEFT, 8, 98, 86, 10},
     {kManualZLocation, WC_EDIT, "", ES_LEFT | WS_BORDER | WS_TABSTOP, 96, 96, 64, 13},
-    {kLampDim, WC_BUTTON, "Too Dim", kLampStyle, 8, 116, 68, 20},
-    {kLampBright, WC_BUTTON, "Too Bright", kLampStyle, 82, 116, 68, 20},
-    {kLampMisaligned, WC_BUTTON, "Misaligned", kLampStyle, 156, 116, 68, 20},
-    {kLampBig, WC_BUTTON, "Too Big", kLampStyle, 230, 116, 68, 20},
+    {kManualLampDim, WC_BUTTON, "Too Dim", kLampStyle, 8, 116, 68, 20},
+    {kManualLampBright, WC_BUTTON, "Too Bright", kLampStyle, 82, 116, 68, 20},
+    {kManualLampMisaligned, WC_BUTTON, "Misaligned", kLampStyle, 156, 116, 68, 20},
+    {kManualLampBig, WC_BUTTON, "Too Big", kLampStyle, 230, 116, 68, 20},
     {kManualContinue, WC_BUTTON, "Continue", BS_DEFPUSHBUTTON | WS_TABSTOP, 8, 144, 50, 14},
     {kManualSkip, WC_BUTTON, "Skip", BS_PUSHBUTTON | WS_TABSTOP, 64, 144, 50, 14},
     {kManualAbort, WC_BUTTON, "Abort", BS_PUSHBUTTON | WS_TABSTOP, 120, 144, 50, 14},

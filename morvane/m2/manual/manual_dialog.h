@@ -27,10 +27,10 @@ inline constexpr int kManualMessage = 18101;
 inline constexpr int kManualZLocation = 17502;
 inline constexpr int kManualZSpin = 17503;
 // The lamps (buttons showing bitmaps kManualLampBitmap + 0..3).
-inline constexpr int kLampDim = 18210;
-inline constexpr int kLampBright = 18211;
-inline constexpr int kLampMisaligned = 18212;
-inline constexpr int kLampBig = 18213;
+inline constexpr int kManualLampDim = 18210;
+inline constexpr int kManualLampBright = 18211;
+inline constexpr int kManualLampMisaligned = 18212;
+inline constexpr int kManualLampBig = 18213;
 inline constexpr int kManualLampBitmap = 19210;
 // The lamp states, posted to the dialog (wParam the message, lParam the bits).
 inline constexpr UINT kManualIndicators = 0x144F;

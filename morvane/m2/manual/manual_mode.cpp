@@ -412,8 +412,7 @@ LRESULT TManualMode::CcResults(WPARAM, LPARAM lp) {
   const ZEVHeader* header = FrameBuffer->GetInfo(CurrentFrame);
   const int max_pixel = header ? Config->GetMaxPixel(header) : Config->GetMaxPixel();
   const int lamps = m2::ManualIndicators(Results.Quant.ApertureTotal, Results.Quant.Peak, max_pixel,
-                                         header ? int{header->AC} : 0, Config->GetAutoAperture(),
-                                         Capture.CaptureSize);
+                                         header ? int{header->AC} : 0, Config->GetAutoAperture(), Capture.CaptureSize);
   ::PostMessage(ManualDialog->GetHandle(), kManualIndicators, kManualIndicators, lamps);
   return 0;
 }

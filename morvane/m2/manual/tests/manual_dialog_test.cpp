@@ -33,7 +33,9 @@ class ManualDialog : public morvane_test::ConfigTest {
     return dialog.Execute();
   }
 
-  static bool Shown(HWND dialog, int id) { return (GetWindowLong(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0; }
+  static bool Shown(HWND dialog, int id) {
+    return (GetWindowLong(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0;
+  }
 
   std::string Stored() {
     char text[64] = "";
@@ -50,9 +52,12 @@ TEST_F(ManualDialog, EveryButtonGivesBackTheLocationLeftInTheField) {
     const char* typed;  // null: as proposed
     int answer, steps;
   } kCases[] = {
-      {kManualContinue, "12.34", 1, 1234}, {kManualContinue, nullptr, 1, 1000}, {kManualSkip, "55.5", 5, 5550},
-      {kManualAbort, nullptr, 3, 1000},    {kManualEnd, "0", 8, 0},
-      {kManualContinue, "abc", 1, 1000},   // a text the field refuses: the proposal stands
+      {kManualContinue, "12.34", 1, 1234},
+      {kManualContinue, nullptr, 1, 1000},
+      {kManualSkip, "55.5", 5, 5550},
+      {kManualAbort, nullptr, 3, 1000},
+      {kManualEnd, "0", 8, 0},
+      {kManualContinue, "abc", 1, 1000},  // a text the field refuses: the proposal stands
       {IDCANCEL, nullptr, IDCANCEL, 1000},
   };
   for (const auto& c : kCases) {
@@ -75,7 +80,8 @@ TEST_F(ManualDialog, EveryButtonGivesBackTheLocationLeftInTheField) {
 TEST_F(ManualDialog, TheLampsShowTheBitsPostedToIt) {
   int steps = 0;
   Open(steps, kManualContinue, [](HWND d) {
-    for (const int id : {kLampDim, kLampBright, kLampMisaligned, kLampBig}) EXPECT_FALSE(Shown(d, id)) << id;
+    for (const int id : {kManualLampDim, kManualLampBright, kManualLampMisaligned, kManualLampBig})
+      EXPECT_FALSE(Shown(d, id)) << id;
     const struct {
       int bits;
       bool dim, bright, misaligned, big;
@@ -89,10 +95,10 @@ TEST_F(ManualDialog, TheLampsShowTheBitsPostedToIt) {
     for (const auto& c : kCases) {
       SCOPED_TRACE(c.bits);
       SendMessage(d, kManualIndicators, kManualIndicators, c.bits);
-      EXPECT_EQ(Shown(d, kLampDim), c.dim);
-      EXPECT_EQ(Shown(d, kLampBright), c.bright);
-      EXPECT_EQ(Shown(d, kLampMisaligned), c.misaligned);
-      EXPECT_EQ(Shown(d, kLampBig), c.big);
+      EXPECT_EQ(Shown(d, kManualLampDim), c.dim);
+      EXPECT_EQ(Shown(d, kManualLampBright), c.bright);
+      EXPECT_EQ(Shown(d, kManualLampMisaligned), c.misaligned);
+      EXPECT_EQ(Shown(d, kManualLampBig), c.big);
     }
   });
 }

@@ -55,8 +55,12 @@ TEST(ManualPlan, ProposalsWalkTheGridAndThroughTheFocalLength) {
        -1,
        0,
        {"0.00", "10.00", "20.00", "30.00", "40.00", "50.00", "60.00", "70.00", "80.00", "90.00", "100.00"}},
-      {"12.34 typed at the second position", -5000, 1, 1, 1234, {"0.00", "10.00", "20.00", "30.00", "40.00", "50.00",
-                                                                 "60.00", "70.00", "80.00", "90.00", "100.00"}},
+      {"12.34 typed at the second position",
+       -5000,
+       1,
+       1,
+       1234,
+       {"0.00", "10.00", "20.00", "30.00", "40.00", "50.00", "60.00", "70.00", "80.00", "90.00", "100.00"}},
       {"focal length 4500",
        4500,
        1,
@@ -83,15 +87,16 @@ TEST(ManualPlan, TheNextProposalIsTheNextGridPointAboveTheLocation) {
   const struct {
     int location, zone, base;
     int next, zstep;
-  } kCases[] = {
-      {1234, 1, 1000, 2000, 1000},  // typed 12.34 mm
-      {4500, 1, 1000, 5000, 1000},  // after the focal length
-      {1234, 2, 1000, 1500, 500},   {1234, 3, 1000, 1500, 500}, {3000, 3, 1000, 3500, 500},
-      {1234, 5, 1000, 2000, 2000},  {3000, 5, 1000, 4000, 2000}, {3000, 4, 1000, 4000, 1000},
-      {3000, 2, 1, 3001, 1},        // half of one step is still a step
-      {3000, 1, 0, 3001, 1},        // so is a stored step of 0
-      {-250, 1, 1000, 0, 1000},
-  };
+  } kCases[] =
+      {
+          {1234, 1, 1000, 2000, 1000},  // typed 12.34 mm
+          {4500, 1, 1000, 5000, 1000},  // after the focal length
+          {1234, 2, 1000, 1500, 500},  {1234, 3, 1000, 1500, 500},  {3000, 3, 1000, 3500, 500},
+          {1234, 5, 1000, 2000, 2000}, {3000, 5, 1000, 4000, 2000}, {3000, 4, 1000, 4000, 1000},
+          {3000, 2, 1, 3001, 1},  // half of one step is still a step
+          {3000, 1, 0, 3001, 1},  // so is a stored step of 0
+          {-250, 1, 1000, 0, 1000},
+      };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.location);
     SCOPED_TRACE(c.zone);
