@@ -101,7 +101,8 @@ TEST_F(ManualBench, TheOperatorsPositionsGiveTheBenchsBeam) {
   EXPECT_EQ(proposed[2], "60.00");  // the next grid point above 33.21
   EXPECT_EQ(proposed[4], proposed[3]);
   EXPECT_EQ(proposed.back(), "300.00");
-  for (std::size_t i = 0; i < positions.size(); ++i) EXPECT_EQ(positions[i].judged_dark, positions[i].proposed != "150.00") << i;
+  for (std::size_t i = 0; i < positions.size(); ++i)
+    EXPECT_EQ(positions[i].judged_dark, positions[i].proposed != "150.00") << i;
 
   // One frame per kept position, each at the operator's location.
   const int frames = config_->GetMaxNumberFrames();
@@ -122,8 +123,10 @@ TEST_F(ManualBench, TheOperatorsPositionsGiveTheBenchsBeam) {
   EXPECT_EQ(+store_->GetInfo(2)->Quant.ZLocation, 3321.0);
   EXPECT_EQ(focal_frames, 1);
 
-  const int block_prompts = static_cast<int>(
-      std::count_if(user.seen.begin(), user.seen.end(), [](const std::string& s) { return s.find("Please block the beam.") != std::string::npos; }));
+  const int block_prompts =
+      static_cast<int>(std::count_if(user.seen.begin(), user.seen.end(), [](const std::string& s) {
+        return s.find("Please block the beam.") != std::string::npos;
+      }));
   EXPECT_EQ(block_prompts, 1);
 
   const M2ResultsStruct fit = config_->GetM2Results();
