@@ -113,6 +113,12 @@ int TManualMode::RunManualDialog(int& zlocation) {
 }
 
 void TManualMode::CmRunStop(UINT wp) {
+  // The gain generation and the factory calibration take Start/Stop as the
+  // capture object does.
+  if (inSequence) {
+    TMode::CmRunStop(wp);
+    return;
+  }
   if (wp != morvane::CM_RUNSTOP) return;
   if (isRunning) {
     // Start/Stop again ends the run at its next frame wait.

@@ -35,6 +35,12 @@ TManualRealTime::TManualRealTime(morvane::MDIClientServices* client, TConfig* co
 TManualRealTime::~TManualRealTime() = default;
 
 void TManualRealTime::CmRunStop(UINT id) {
+  // The gain generation and the factory calibration take Start/Stop as the
+  // capture object does.
+  if (inSequence) {
+    TMode::CmRunStop(id);
+    return;
+  }
   if (id != morvane::CM_RUNSTOP) return;
   if (isRunning) {
     // The loop sees it at its next test and ends.

@@ -61,6 +61,9 @@ class Operator {
 
   // At each position dialog: returns the button pressed.
   std::function<int(HWND dialog)> at_position;
+  // At each run question (the run dialog) first: returns the button, or 0
+  // to leave it to the operator's habits below.
+  std::function<int(const std::string& message)> at_question;
   // At each message box first: returns the answer, or 0 to leave it to the
   // operator's habits below.
   std::function<int(const ui::MessageBoxRequest&)> at_box;
@@ -83,6 +86,9 @@ class Operator {
     seen.push_back(r.caption + ": " + text);
     if (r.caption == "Manual Capture Control") return Press(r.dialog, at_position ? at_position(r.dialog) : 1);
     const std::string message = text;
+    if (at_question) {
+      if (const int button = at_question(message)) return Press(r.dialog, button);
+    }
     if (message.starts_with("Please block the beam.")) {
       Block();
       return Press(r.dialog, morvane::m2::kButtonRetry);

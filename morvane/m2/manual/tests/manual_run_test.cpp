@@ -193,5 +193,37 @@ TEST_F(ManualBench, AbortGivesTheRunsFramesUpWithoutAFit) {
   EXPECT_FALSE(mode->IsRunning()) << "acquisition stopped";
 }
 
+TEST_F(ManualBench, ARunWithoutAFitIsAskedToRetryOrAbort) {
+  TestManual* mode = BuildManual<TestManual>(Caustic(Beam()), ScanSettings);
+  ASSERT_NE(mode, nullptr);
+  Operator user(bench_.get());
+  std::vector<std::string> proposals;
+  user.at_position = [&](HWND dialog) {
+    char proposed[32] = "";
+    GetDlgItemText(dialog, kManualZLocation, proposed, sizeof proposed);
+    proposals.push_back(proposed);
+    user.Block();
+    // One frame, then End: no caustic to fit.
+    return proposals.size() % 2 == 0 ? kManualEnd : kManualContinue;
+  };
+  std::vector<int> answers = {morvane::m2::kButtonRetry, morvane::m2::kButtonAbort};
+  user.at_question = [&](const std::string& message) {
+    if (!message.starts_with("Cannot compute M\xB2 results from data in the run.")) return 0;
+    const int answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  };
+  user.Block();
+  mode->CmRunStop(morvane::CM_RUNSTOP);
+
+  // Retry runs the whole scan again from its start; Abort gives it up.
+  const std::vector<std::string> expected = {"0.00", "30.00", "0.00", "30.00"};
+  EXPECT_EQ(proposals, expected);
+  EXPECT_TRUE(answers.empty());
+  EXPECT_FALSE(store_->GetFrameValidMark(1));
+  EXPECT_EQ(config_->GetMaxNumberFrames(), 1);
+  EXPECT_FALSE(config_->GetRunning());
+}
+
 }  // namespace
 }  // namespace manual_test
