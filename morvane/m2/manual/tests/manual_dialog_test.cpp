@@ -7,6 +7,8 @@
 #include "morvane/config/config.h"
 #include "morvane/lib/controls/validators.h"
 #include "morvane/m2/manual/manual_plan.h"
+#include "morvane/records/app_settings.h"
+#include "platform/win/registry.h"
 #include "platform/win/string_resource.h"
 #include "platform/win/windows.h"
 #include "testing/morvane/config_fixture.h"
@@ -77,6 +79,21 @@ TEST_F(ManualDialog, EveryButtonGivesBackTheLocationLeftInTheField) {
   }
 }
 
+TEST_F(ManualDialog, TheRemoteLowerLimitIsATablePositionInSteps) {
+  morvane::SetRemoteZMin(500.0);  // 5 mm
+  const struct {
+    const char* typed;
+    int steps;
+  } kCases[] = {{"6", 600}, {"3", 1000}, {"5", 500}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    int steps = 1000;
+    Open(steps, kManualContinue, [&](HWND d) { SetDlgItemText(d, kManualZLocation, c.typed); });
+    EXPECT_EQ(steps, c.steps);
+  }
+  morvane::SetRemoteZMin(0.0);
+}
+
 TEST_F(ManualDialog, TheLampsShowTheBitsPostedToIt) {
   int steps = 0;
   Open(steps, kManualContinue, [](HWND d) {
@@ -123,6 +140,28 @@ TEST_F(ManualDialog, ItOpensWhereTheUserLastMovedIt) {
   RECT centred{};
   Open(steps, kManualContinue, [&](HWND d) { GetWindowRect(d, &centred); });
   EXPECT_NE(centred.left, 70);
+}
+
+TEST_F(ManualDialog, WithTheConsoleCameraThePlaceIsTheConsoleCamerasOwn) {
+  morvane::SetHeliVex3(true);
+  MiscStruct misc = config_->GetMisc();
+  misc.FrameGrabberSerialNumber = 4321;
+  config_->SetMisc(misc);
+  int steps = 0;
+  Open(steps, kManualContinue, [](HWND d) { SetWindowPos(d, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER); });
+  morvane::SetHeliVex3(false);
+
+  const auto read = [](const char* path) -> std::string {
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return "(no key)";
+    char text[64] = "";
+    DWORD size = sizeof text;
+    const LONG status = RegQueryValueEx(key, "ManualDialog", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS ? text : "(none)";
+  };
+  EXPECT_EQ(read("SOFTWARE\\Quorveld\\ZevM2\\4321"), "30,40");
+  EXPECT_EQ(read("SOFTWARE\\Quorveld\\ZevM2"), "(none)");
 }
 
 }  // namespace
