@@ -91,8 +91,13 @@ void RegisterLamp(int index, std::vector<std::uint32_t>& pixels) {
 
 void RegisterManualDialog() {
   ui::RegisterDialogTemplate(nullptr, static_cast<WORD>(kManualDialogResource), kManualTemplate);
+  // The lamps' pictures are drawn once and live as long as the module.
   static std::array<std::vector<std::uint32_t>, 4> pictures;
-  for (int i = 0; i < 4; ++i) RegisterLamp(i, pictures[static_cast<std::size_t>(i)]);
+  static const bool drawn = [] {
+    for (int i = 0; i < 4; ++i) RegisterLamp(i, pictures[static_cast<std::size_t>(i)]);
+    return true;
+  }();
+  (void)drawn;
 }
 
 // clang-format off
