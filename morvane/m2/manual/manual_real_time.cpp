@@ -1,0 +1,176 @@
+#include "morvane/m2/manual/manual_real_time.h"
+
+#include <algorithm>
+
+#include "morvane/compute/compute.h"
+#include "morvane/config/config.h"
+#include "morvane/frame_store/framebuf.h"
+#include "morvane/m2/axes/nd_list.h"
+#include "morvane/m2/motor/run_exceptions.h"
+#include "morvane/records/messages.h"
+#include "platform/owl/window.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+
+namespace m2 = morvane::m2;
+
+namespace {
+
+constexpr char kCaption[] = "Manual Real Time";
+constexpr int kNoFrame = -999;
+// The menu's motor initialisation.
+constexpr UINT kInitMotors = 10500;
+
+// A prompt without owner; Cancel aborts the run.
+void Prompt(const char* text, const char* caption = kCaption) {
+  if (MessageBox(nullptr, text, caption, MB_OKCANCEL) == IDCANCEL) throw xABORT();
+}
+
+}  // namespace
+
+TManualRealTime::TManualRealTime(morvane::MDIClientServices* client, TConfig* config, morvane::VxDCallServices* vxd,
+                                 TFrameBuffer* frameBuffer, TComputations* computations, bool videoInput)
+    : TManualMode(client, config, vxd, frameBuffer, computations, videoInput) {}
+
+TManualRealTime::~TManualRealTime() = default;
+
+void TManualRealTime::CmRunStop(UINT id) {
+  // The gain generation and the factory calibration take Start/Stop as the
+  // capture object does.
+  if (inSequence) {
+    TMode::CmRunStop(id);
+    return;
+  }
+  if (id != morvane::CM_RUNSTOP) return;
+  if (isRunning) {
+    // The loop sees it at its next test and ends.
+    isRunning = false;
+    return;
+  }
+  isRunning = true;
+  Config->SetRunning(true);
+  M2Toolbar = Config->GetM2Toolbar();
+  if (TWindow* main = Config->GetWindow(); main && main->GetHandle()) {
+    if (const HMENU menu = main->GetMenu()) {
+      EnableMenuItem(menu, morvane::CM_RUNSTOP, MF_BYCOMMAND | MF_GRAYED);
+      EnableMenuItem(menu, kInitMotors, MF_BYCOMMAND | MF_GRAYED);
+      main->DrawMenuBar();
+    }
+  }
+  ApertureStruct aperture = Config->GetAperture();
+  aperture.AutoAperture = true;
+  Config->SetAperture(aperture);
+  CaptureStruct capture = Capture;
+  capture.CaptureMethod = morvane::capture_method::kSingleShot;
+  capture.VideoTriggerLevel[0] = 0;
+  StoreCapture(capture);
+  CurrentFrame = 0;
+  if (StatusBar) StatusBar->SetCurrentFrame(0);
+  M2 = Config->GetM2();
+  SetCaptureMethod(morvane::capture_method::kContinuous);
+
+  const auto finish = [this] {
+    RunStop(morvane::CM_RUNSTOPPED);
+    isRunning = false;
+    doException = 0;
+    Config->SetRunning(false);
+    M2.RealTime = false;
+    Config->SetM2(M2);
+  };
+  try {
+    Run();
+  } catch (const xmsg&) {
+    // Cancel at a prompt, an abort of the calibration, a lost video sync.
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void TManualRealTime::Run() {
+  RunStop(morvane::CM_RUNSTARTED);
+  UpdateTableButtons();
+  Prompt("Place your camera at Focal point.");
+  RunStop(morvane::CM_RUNSTOPPED);
+
+  PumpWaitingMessages();
+  RunStop(morvane::CM_RUNSTARTED);
+  Prompt("Adjust the brightness of the beam on the camera detector.");
+  RunStop(morvane::CM_RUNSTOPPED);
+
+  PumpWaitingMessages();
+  RunStop(morvane::CM_RUNSTARTED);
+  if (TConfig::isHelivex(Config->GetCamera())) {
+    Prompt("Block the Beam.\nCalibrate the Helivex.\nUnblock the Beam.", "Calibrate Helivex");
+    RunStop(morvane::CM_RUNSTOPPED);
+    SetCaptureMethod(morvane::capture_method::kSingleShot);
+  } else {
+    Prompt("Please Block the Beam.");
+    RunStop(morvane::CM_RUNSTOPPED);
+    SetCaptureMethod(morvane::capture_method::kSingleShot);
+    FrameBuffer->SetCalibrationFrame(kNoFrame);
+    DoCalibrate();
+    Prompt("Please Unblock the Beam.");
+  }
+  UpdateTableButtons();
+
+  while (isRunning) {
+    GetDataFrame(QuantResults);
+    DrawAperture(0);
+    Computations->M2RealTime(QuantResults);
+  }
+}
+
+void TManualRealTime::DoCalibrate() {
+  const ApertureStruct kept_aperture = Config->GetAperture();
+  const LoggingStruct kept_logging = Logging;
+  CaptureStruct kept_capture = Capture;
+
+  ApertureStruct aperture = kept_aperture;
+  aperture.DrawShape = 0;
+  aperture.DisplayShape = 0;
+  aperture.AutoAperture = false;
+  Config->SetAperture(aperture);
+  LoggingStruct logging = kept_logging;
+  logging.DataLogging = 0;
+  logging.ResultsLogging = 0;
+  logging.SyncLogging = 0;
+  logging.SyncRemote = 0;
+  Config->SetLogging(logging);
+  CcUpdateConfig(morvane::kLoggingChanged, 0);
+  CaptureStruct capture = kept_capture;
+  capture.CaptureMethod = morvane::capture_method::kSingleShot;
+  capture.CaptureInterval = 1;
+  capture.TriggerType = 0;
+  StoreCapture(capture);
+
+  const auto restore = [&] {
+    Config->SetLogging(kept_logging);
+    CcUpdateConfig(morvane::kLoggingChanged, 0);
+    Config->SetAperture(kept_aperture);
+    StoreCapture(kept_capture);
+  };
+  try {
+    for (;;) {
+      try {
+        Calibrate();
+        break;
+      } catch (const xRETRY&) {
+      }
+    }
+  } catch (...) {
+    restore();
+    throw;
+  }
+  kept_capture.CameraBlack[0] = Capture.CameraBlack[0];
+  restore();
+}
+
+void TManualRealTime::GetDataFrame(ResultsStruct::QuantStruct& quant) {
+  TManualMode::GetDataFrame(0, quant);
+  // Only the widths, sums and levels describe the beam at the focal point.
+  quant.Centroid = TDblPoint(0, 0);
+  quant.PeakLoc = TDblPoint(0, 0);
+  quant.Zone = 0;
+}

@@ -1,0 +1,82 @@
+// The manual real-time run on the simulated bench: its prompts, the
+// calibration with the beam blocked, the loop at the focal point and its end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "morvane/compute/compute.h"
+#include "morvane/config/config.h"
+#include "morvane/frame_store/framebuf.h"
+#include "morvane/m2/manual/tests/manual_bench.h"
+#include "morvane/records/messages.h"
+
+namespace manual_test {
+namespace {
+
+void RealTimeSettings(M2Struct& m2) {
+  m2.WaveLength = 1064.0;
+  m2.StepsMM = 100;
+  m2.FocalLength = 15000;
+  m2.RealTime = true;
+}
+
+bool Seen(const Operator& user, const std::string& text) {
+  return std::any_of(user.seen.begin(), user.seen.end(),
+                     [&](const std::string& s) { return s.find(text) != std::string::npos; });
+}
+
+TEST_F(ManualBench, StartAgainEndsTheRealTimeRunAfterTheFrameInWork) {
+  TestRealTime* mode = BuildManual<TestRealTime>(Beam(), RealTimeSettings);
+  ASSERT_NE(mode, nullptr);
+  ChangeCapture([](CaptureStruct& c) {
+    c.Results = true;
+    c.ResultsFrames = 4;
+  });
+  Operator user(bench_.get());
+  user.at_box = [&](const ui::MessageBoxRequest& box) {
+    EXPECT_EQ(box.caption, "Manual Real Time");
+    if (box.text == "Please Block the Beam.") user.Block();
+    if (box.text == "Please Unblock the Beam.") {
+      user.Unblock();
+      // The user presses Start again while the first pass runs.
+      mode->collected = 0;
+      PostMessage(client_.ClientHandle(), WM_COMMAND, morvane::CM_RUNSTOP, 0);
+    }
+    return IDOK;
+  };
+  mode->CmRunStop(morvane::CM_RUNSTOP);
+
+  EXPECT_FALSE(mode->running());
+  EXPECT_FALSE(config_->GetM2().RealTime);
+  EXPECT_TRUE(store_->ValidFrame(-2)) << "the calibration frame";
+  EXPECT_EQ(mode->collected, 4) << "one pass, four results averaged";
+  EXPECT_GT(+compute_->GetM2Results().DivergenceRealTime.x, 0.0);
+  EXPECT_FALSE(mode->IsRunning()) << "acquisition stopped";
+  const std::vector<std::string> expected = {
+      "Manual Real Time: Place your camera at Focal point.",
+      "Manual Real Time: Adjust the brightness of the beam on the camera detector.",
+      "Manual Real Time: Please Block the Beam.", "Manual Real Time: Please Unblock the Beam."};
+  EXPECT_EQ(user.seen, expected);
+}
+
+TEST_F(ManualBench, CancelAtAPromptEndsTheRealTimeRunBeforeAnyCalibration) {
+  TestRealTime* mode = BuildManual<TestRealTime>(Beam(), RealTimeSettings);
+  ASSERT_NE(mode, nullptr);
+  Operator user(bench_.get());
+  user.at_box = [](const ui::MessageBoxRequest& box) {
+    return box.text.starts_with("Adjust the brightness") ? IDCANCEL : IDOK;
+  };
+  const bool calibrated = store_->ValidFrame(-2);
+  mode->CmRunStop(morvane::CM_RUNSTOP);
+
+  EXPECT_FALSE(mode->running());
+  EXPECT_FALSE(config_->GetM2().RealTime);
+  EXPECT_EQ(store_->ValidFrame(-2), calibrated);
+  EXPECT_FALSE(Seen(user, "Block the Beam"));
+  EXPECT_EQ(mode->collected, 0);
+  EXPECT_FALSE(mode->IsRunning());
+}
+
+}  // namespace
+}  // namespace manual_test

@@ -1,0 +1,229 @@
+// The manual run from its Start command to its fit on the simulated bench,
+// with the operator moving the table by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "morvane/config/config.h"
+#include "morvane/frame_store/framebuf.h"
+#include "morvane/m2/manual/manual_plan.h"
+#include "morvane/m2/manual/tests/manual_bench.h"
+#include "morvane/records/messages.h"
+#include "platform/win/windows.h"
+#include "testing/ui_input.h"
+
+namespace manual_test {
+namespace {
+
+// An astigmatic beam whose waists lie mid-scan, several Rayleigh lengths
+// (44 mm in x, 35 mm in y; 23 and 18 pixels wide) from both ends of a 0..300 mm scan.
+sim::BenchSettings Caustic(sim::BenchSettings s) {
+  s.camera.pixel_pitch_um = 13.0;  // the configuration camera's pixel size
+  s.beam.x = {1.5, 150.0, 150.0};
+  s.beam.y = {1.2, 120.0, 160.0};
+  s.beam.power = 5.0e5;  // some 3000 counts at the waist
+  s.bench.table_position_mm = 0.0;
+  return s;
+}
+
+void ScanSettings(M2Struct& m2) {
+  m2.WaveLength = 1064.0;
+  m2.StepsMM = 100;
+  m2.ZMin = 0;
+  m2.ZCal = 40000;
+  m2.ZStart = 0;
+  m2.ZStop = 30000;
+  m2.ZStep = 3000;
+  m2.FocalLength = 15000;
+  m2.Statistics = false;
+  m2.NumberOfRuns = 1;
+  m2.OutlierRemove = 0;
+}
+
+TEST_F(ManualBench, TheOperatorsPositionsGiveTheBenchsBeam) {
+  TestManual* mode = BuildManual<TestManual>(Caustic(Beam()), ScanSettings);
+  ASSERT_NE(mode, nullptr);
+  Operator user(bench_.get());
+
+  struct Position {
+    std::string proposed;
+    double table_mm;
+    bool judged_dark;
+  };
+  std::vector<Position> positions;
+  constexpr double kTypedOffset = 3.21;
+  user.at_position = [&](HWND dialog) {
+    const std::size_t index = positions.size();
+    char proposed[32] = "";
+    GetDlgItemText(dialog, kManualZLocation, proposed, sizeof proposed);
+    double table = std::atof(proposed);
+    if (index == 1) {
+      // The table stands a little off the proposal; the operator types where.
+      table += kTypedOffset;
+      char typed[32];
+      std::snprintf(typed, sizeof typed, "%.2f", table);
+      ShowWindow(dialog, SW_SHOW);
+      const HWND field = GetDlgItem(dialog, kManualZLocation);
+      SetFocus(field);
+      SendMessage(field, EM_SETSEL, 0, -1);
+      testing_kit::Type(typed);
+      testing_kit::PumpWaiting();
+      char shown[32] = "";
+      GetDlgItemText(dialog, kManualZLocation, shown, sizeof shown);
+      EXPECT_STREQ(shown, typed);
+    }
+    bench_->optical_bench().set_table_position_mm(table);
+    // At the third position the operator forgets to block the beam.
+    bool dark = false;
+    if (std::string(proposed) != "150.00") {
+      user.Block();
+      dark = testing_kit::PumpUntil([&] { return Lit(dialog, kManualLampDim); }, 5000);
+    }
+    positions.push_back({proposed, table, dark});
+    return kManualContinue;
+  };
+  user.keep = {IDYES, IDYES, IDYES, IDNO};  // the fourth frame is taken again
+
+  user.Block();  // for the first baseline
+  mode->CmRunStop(morvane::CM_RUNSTOP);
+  EXPECT_FALSE(mode->running());
+
+  // The proposals: the grid from 0, the typed location, a repeat after No,
+  // closer positions near the waist, the focal length.
+  std::vector<std::string> proposed;
+  for (const auto& p : positions) proposed.push_back(p.proposed);
+  ASSERT_GE(proposed.size(), 5u);
+  EXPECT_EQ(proposed[0], "0.00");
+  EXPECT_EQ(proposed[1], "30.00");
+  EXPECT_EQ(proposed[2], "60.00");  // the next grid point above 33.21
+  EXPECT_EQ(proposed[4], proposed[3]);
+  EXPECT_EQ(proposed.back(), "300.00");
+  for (std::size_t i = 0; i < positions.size(); ++i)
+    EXPECT_EQ(positions[i].judged_dark, positions[i].proposed != "150.00") << i;
+
+  // One frame per kept position, each at the operator's location.
+  const int frames = config_->GetMaxNumberFrames();
+  EXPECT_EQ(frames, static_cast<int>(positions.size()) - 1);
+  int focal_frames = 0;
+  double last_z = -1;
+  for (int f = 1; f <= frames; ++f) {
+    const ZEVHeader* header = store_->GetInfo(f);
+    ASSERT_NE(header, nullptr);
+    EXPECT_GT(+header->Quant.ZLocation, last_z) << f;
+    last_z = header->Quant.ZLocation;
+    if (header->Flags & morvane::m2::kFocalPointFlag) {
+      ++focal_frames;
+      EXPECT_EQ(+header->Quant.ZLocation, 15000.0);
+    }
+    EXPECT_GT(+header->Quant.BeamWidth.x, 0.0) << f;
+  }
+  EXPECT_EQ(+store_->GetInfo(2)->Quant.ZLocation, 3321.0);
+  EXPECT_EQ(focal_frames, 1);
+
+  const int block_prompts =
+      static_cast<int>(std::count_if(user.seen.begin(), user.seen.end(), [](const std::string& s) {
+        return s.find("Please block the beam.") != std::string::npos;
+      }));
+  EXPECT_EQ(block_prompts, 1);
+
+  const M2ResultsStruct fit = config_->GetM2Results();
+  EXPECT_NEAR(+fit.Laser.M2.x, 1.5, 0.05 * 1.5);
+  EXPECT_NEAR(+fit.Laser.M2.y, 1.2, 0.05 * 1.2);
+  EXPECT_NEAR(+fit.Artificial.WaistLocation.x, 150.0, 5.0);
+  EXPECT_NEAR(+fit.Artificial.WaistLocation.y, 160.0, 5.0);
+}
+
+TEST_F(ManualBench, SkipUsesTheFrameAgainAndEndFitsTheFramesKept) {
+  TestManual* mode = BuildManual<TestManual>(Caustic(Beam()), ScanSettings);
+  ASSERT_NE(mode, nullptr);
+  Operator user(bench_.get());
+  std::vector<std::string> proposals;
+  user.at_position = [&](HWND dialog) {
+    char proposed[32] = "";
+    GetDlgItemText(dialog, kManualZLocation, proposed, sizeof proposed);
+    bench_->optical_bench().set_table_position_mm(std::atof(proposed));
+    user.Block();
+    proposals.push_back(proposed);
+    switch (proposals.size()) {
+      case 3:
+        return kManualSkip;
+      case 7:
+        return kManualEnd;
+      default:
+        return kManualContinue;
+    }
+  };
+  user.Block();
+  mode->CmRunStop(morvane::CM_RUNSTOP);
+
+  // Skipped at 60 mm, the next grid point goes into the third frame; the
+  // position where End was pressed keeps no frame.
+  ASSERT_EQ(proposals.size(), 7u);
+  EXPECT_EQ(proposals[2], "60.00");
+  EXPECT_EQ(proposals[3], "90.00");
+  ASSERT_EQ(config_->GetMaxNumberFrames(), 5);
+  const std::size_t kept[] = {0, 1, 3, 4, 5};
+  for (int f = 1; f <= 5; ++f) {
+    EXPECT_EQ(+store_->GetInfo(f)->Quant.ZLocation, std::atof(proposals[kept[f - 1]].c_str()) * 100) << f;
+  }
+  EXPECT_GT(+config_->GetM2Results().Laser.M2.x, 0.0) << "fitted on the five frames";
+}
+
+TEST_F(ManualBench, AbortGivesTheRunsFramesUpWithoutAFit) {
+  TestManual* mode = BuildManual<TestManual>(Caustic(Beam()), ScanSettings);
+  ASSERT_NE(mode, nullptr);
+  Operator user(bench_.get());
+  int positions = 0;
+  user.at_position = [&](HWND) {
+    user.Block();
+    return ++positions == 3 ? kManualAbort : kManualContinue;
+  };
+  user.Block();
+  mode->CmRunStop(morvane::CM_RUNSTOP);
+
+  EXPECT_EQ(positions, 3);
+  EXPECT_FALSE(mode->running());
+  EXPECT_FALSE(config_->GetRunning());
+  EXPECT_FALSE(store_->GetFrameValidMark(1));
+  EXPECT_EQ(config_->GetMaxNumberFrames(), 1);
+  EXPECT_EQ(+config_->GetM2Results().Laser.M2.x, 0.0);
+  EXPECT_FALSE(mode->IsRunning()) << "acquisition stopped";
+}
+
+TEST_F(ManualBench, ARunWithoutAFitIsAskedToRetryOrAbort) {
+  TestManual* mode = BuildManual<TestManual>(Caustic(Beam()), ScanSettings);
+  ASSERT_NE(mode, nullptr);
+  Operator user(bench_.get());
+  std::vector<std::string> proposals;
+  user.at_position = [&](HWND dialog) {
+    char proposed[32] = "";
+    GetDlgItemText(dialog, kManualZLocation, proposed, sizeof proposed);
+    proposals.push_back(proposed);
+    user.Block();
+    // One frame, then End: no caustic to fit.
+    return proposals.size() % 2 == 0 ? kManualEnd : kManualContinue;
+  };
+  std::vector<int> answers = {morvane::m2::kButtonRetry, morvane::m2::kButtonAbort};
+  user.at_question = [&](const std::string& message) {
+    if (!message.starts_with("Cannot compute M\xB2 results from data in the run.")) return 0;
+    const int answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  };
+  user.Block();
+  mode->CmRunStop(morvane::CM_RUNSTOP);
+
+  // Retry runs the whole scan again from its start; Abort gives it up.
+  const std::vector<std::string> expected = {"0.00", "30.00", "0.00", "30.00"};
+  EXPECT_EQ(proposals, expected);
+  EXPECT_TRUE(answers.empty());
+  EXPECT_FALSE(store_->GetFrameValidMark(1));
+  EXPECT_EQ(config_->GetMaxNumberFrames(), 1);
+  EXPECT_FALSE(config_->GetRunning());
+}
+
+}  // namespace
+}  // namespace manual_test
