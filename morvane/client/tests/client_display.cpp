@@ -243,9 +243,8 @@ int main(int argc, char** argv) {
   out = present_test::StartPhotographing(argc, argv, "client_display");
   if (out.empty()) return 2;
   ::setenv("WIN_LAYER_PROGRAM_DIR", MORVANE_PROGRAM_DIR, 1);
-  // The control bar starts the motors on the bench's table from where it
-  // stands (FastStart): the default calibration point is shorter than the
-  // bench's table and would stop the start with a question.
+  // The control bar starts the motors on the bench's table without the run
+  // to the far limit switch (FastStart), so the start takes seconds.
   HKEY key = nullptr;
   if (RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Quorveld\\ZevM2", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                      nullptr) == ERROR_SUCCESS) {

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "testing/morvane/config_fixture.h"
+#include "morvane/records/ranges_output.h"
 #include "platform/win/last_error.h"
 #include "platform/win/registry.h"
+#include "sim/bench_settings.h"
 #include "testing/child_process.h"
 #include "testing/file_bytes.h"
 
@@ -42,6 +44,35 @@ TEST_F(DefaultConfigTest, AFreshProgramFolderStartsFromTheWrittenFile) {
   EXPECT_STREQ(config.Misc.ConfigFileName, (folder / "zevm2.cfg").c_str());
   EXPECT_STREQ(config.Camera.CAMFile, "~NONE.CAM");
   EXPECT_EQ(+config.M2.NDTable[1][7], 130);
+}
+
+// The shipped table values fit the bench's table: its calibration (far limit
+// switch = ZCal, then back to the near one) stays above 0 steps, so a start
+// asks nothing, and the scan lies between the switches, across both waists.
+TEST_F(DefaultConfigTest, TheShippedTableValuesFitTheBenchsTable) {
+  const fs::path folder = folder_ / "bin";
+  ASSERT_EQ(testing_kit::RunChild({MORVANE_DEFAULT_CONFIG, folder.string()}).exit_code, 0);
+  const std::string program_folder = folder.string() + "/";
+  morvane_test::TestConfig config(&client_, nullptr, &status_bar_, program_folder.c_str(), false);
+  const M2Struct& m2 = config.M2;
+  const sim::BenchSettings bench;
+  ASSERT_EQ(m2.StepsMM, bench.table.steps_per_mm);
+  const int travel = static_cast<int>((bench.table.far_limit_mm - bench.table.near_limit_mm) * m2.StepsMM);
+  EXPECT_EQ(m2.ZCal, m2.ZFix + m2.ZLens + m2.ZCam);
+  const int zmin = m2.ZCal - travel;
+  EXPECT_GT(zmin, 0);
+  EXPECT_GE(m2.ZStart, zmin);
+  EXPECT_LE(m2.ZStop, m2.ZCal);
+  EXPECT_GT(m2.ZStep, 0);
+  EXPECT_LE((m2.ZStop - m2.ZStart) / m2.ZStep + 1, 32);
+  // The bench's positions are the table's less where its near switch reads.
+  const double offset = zmin / static_cast<double>(m2.StepsMM) - bench.table.near_limit_mm;
+  for (double waist : {bench.beam.x.waist_position_mm, bench.beam.y.waist_position_mm}) {
+    EXPECT_GT((waist + offset) * m2.StepsMM, m2.ZStart);
+    EXPECT_LT((waist + offset) * m2.StepsMM, m2.ZStop);
+  }
+  // The advanced settings accept the calibration point as it is.
+  EXPECT_GE(m2.ZFix / m2.StepsMM, M2Range.ZFix.MIN);
 }
 
 TEST_F(DefaultConfigTest, AnInstalledCopyLooksForCamerasBesideItself) {
