@@ -330,9 +330,13 @@ TEST_F(WindowsTest, TimersReachTheirOwnersAndOtherIdsAreIgnored) {
     UINT id;
     const char* reached;
   };
-  const Case cases[] = {{morvane::kWatchDogTimer, ""}, {morvane::kCaptureTimer, "capture:2"},
-                        {morvane::kM2ToolbarTimer, "bar:3"}, {morvane::kFrameTimeOutTimer, "capture:4"},
-                        {0, ""}, {5, ""}, {0x7FFF, ""}};
+  const Case cases[] = {{morvane::kWatchDogTimer, ""},
+                        {morvane::kCaptureTimer, "capture:2"},
+                        {morvane::kM2ToolbarTimer, "bar:3"},
+                        {morvane::kFrameTimeOutTimer, "capture:4"},
+                        {0, ""},
+                        {5, ""},
+                        {0x7FFF, ""}};
   for (const Case& c : cases) {
     log.clear();
     SendMessage(client_->GetHandle(), WM_TIMER, c.id, 0);

@@ -54,25 +54,28 @@ TEST_F(DefaultConfigTest, TheShippedTableValuesFitTheBenchsTable) {
   ASSERT_EQ(testing_kit::RunChild({MORVANE_DEFAULT_CONFIG, folder.string()}).exit_code, 0);
   const std::string program_folder = folder.string() + "/";
   morvane_test::TestConfig config(&client_, nullptr, &status_bar_, program_folder.c_str(), false);
+  // The record is packed: its fields as plain values.
   const M2Struct& m2 = config.M2;
+  const int steps_mm = m2.StepsMM, zfix = m2.ZFix, zcal = m2.ZCal, zstart = m2.ZStart, zstop = m2.ZStop;
+  const int zstep = m2.ZStep;
   const sim::BenchSettings bench;
-  ASSERT_EQ(m2.StepsMM, bench.table.steps_per_mm);
-  const int travel = static_cast<int>((bench.table.far_limit_mm - bench.table.near_limit_mm) * m2.StepsMM);
-  EXPECT_EQ(m2.ZCal, m2.ZFix + m2.ZLens + m2.ZCam);
-  const int zmin = m2.ZCal - travel;
+  ASSERT_EQ(steps_mm, bench.table.steps_per_mm);
+  const int travel = static_cast<int>((bench.table.far_limit_mm - bench.table.near_limit_mm) * steps_mm);
+  EXPECT_EQ(zcal, zfix + m2.ZLens + m2.ZCam);
+  const int zmin = zcal - travel;
   EXPECT_GT(zmin, 0);
-  EXPECT_GE(m2.ZStart, zmin);
-  EXPECT_LE(m2.ZStop, m2.ZCal);
-  EXPECT_GT(m2.ZStep, 0);
-  EXPECT_LE((m2.ZStop - m2.ZStart) / m2.ZStep + 1, 32);
+  EXPECT_GE(zstart, zmin);
+  EXPECT_LE(zstop, zcal);
+  EXPECT_GT(zstep, 0);
+  EXPECT_LE((zstop - zstart) / zstep + 1, 32);
   // The bench's positions are the table's less where its near switch reads.
-  const double offset = zmin / static_cast<double>(m2.StepsMM) - bench.table.near_limit_mm;
+  const double offset = zmin / static_cast<double>(steps_mm) - bench.table.near_limit_mm;
   for (double waist : {bench.beam.x.waist_position_mm, bench.beam.y.waist_position_mm}) {
-    EXPECT_GT((waist + offset) * m2.StepsMM, m2.ZStart);
-    EXPECT_LT((waist + offset) * m2.StepsMM, m2.ZStop);
+    EXPECT_GT((waist + offset) * steps_mm, zstart);
+    EXPECT_LT((waist + offset) * steps_mm, zstop);
   }
   // The advanced settings accept the calibration point as it is.
-  EXPECT_GE(m2.ZFix / m2.StepsMM, M2Range.ZFix.MIN);
+  EXPECT_GE(zfix / steps_mm, M2Range.ZFix.MIN);
 }
 
 TEST_F(DefaultConfigTest, AnInstalledCopyLooksForCamerasBesideItself) {
