@@ -42,7 +42,10 @@ struct BeamSettings {
   double rotation_deg = 20.0;  // counter-clockwise on the screen
   double centre_x = 428.0;     // where the beam's axis meets the sensor, sensor pixels
   double centre_y = 272.0;
-  double power = 250000.0;  // counts over the whole spot: full exposure, gain 1, no filter
+  // Counts over the whole spot at full exposure, gain 1 and no filter: behind
+  // the filters of ND 2.00 that the M2 bar starts with, a peak of some 100
+  // counts at 100 mm and 170 at the waist, of the board's 255.
+  double power = 5.0e6;
 
   bool operator==(const BeamSettings&) const = default;
 };

@@ -28,9 +28,9 @@ constexpr std::size_t kConsoleBlock = 2 * kConsoleSide * kConsoleSide;
 constexpr std::size_t kCameraBlock = kConsoleBlock + 256;
 static_assert(kConsoleBlock == 30752 && kCameraBlock == 31008);
 constexpr char kFirmware[8] = {'S', 'I', 'M', ' ', '1', '.', '0', '0'};
-// The console's own amplification of the bench's light, so that the spot
-// fills a good part of its 14-bit range.
-constexpr double kConsoleGain = 16.0;
+// The console's own share of the bench's light (it sees the beam through no
+// filter wheel), so that the spot fills a good part of its 14-bit range.
+constexpr double kConsoleGain = 0.8;
 
 void PutBigEndian(std::byte* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<std::byte>(value >> (24 - 8 * i));

@@ -22,8 +22,27 @@ constexpr UINT kParentNotifyIconic = 5;
 // right, bottom. Read bounded: a value that fills the buffer keeps its end.
 constexpr std::size_t kBeamWindowValue = 64;
 
-// Shows `window` by `show` and moves it, without repainting, to `place`.
-void Refit(TWindow* window, const TWindowAttr& place) { window->MoveWindow(place.X, place.Y, place.W, place.H, false); }
+}  // namespace
+
+namespace morvane::client {
+
+void PlaceChild(TWindow& window, int x, int y, int w, int h, bool repaint) {
+  window.Attr.X = x;
+  window.Attr.Y = y;
+  window.Attr.W = w;
+  window.Attr.H = h;
+  window.MoveWindow(x, y, w, h, repaint);
+}
+
+void PlaceChild(TWindow& window, const TWindowAttr& place, bool repaint) {
+  PlaceChild(window, place.X, place.Y, place.W, place.H, repaint);
+}
+
+}  // namespace morvane::client
+
+using morvane::client::PlaceChild;
+
+namespace {
 
 UINT HandleValue(const TWindow* window) {
   return static_cast<UINT>(reinterpret_cast<std::uintptr_t>(window->GetHandle()));
@@ -74,7 +93,7 @@ void ZEVPCMDIClient::SwitchBeam(TBeam* next, TBeam* previous) {
     const TRect place = previous->GetWindowRect();
     TPoint corner = place.TopLeft();
     ScreenToClient(corner);
-    next->MoveWindow(corner.x, corner.y, place.Width(), place.Height(), false);
+    PlaceChild(*next, corner.x, corner.y, place.Width(), place.Height(), false);
   }
   // The new view takes over the old one's display, zoom and capture geometry.
   next->SetDisplay(previous->GetDisplay());
@@ -104,7 +123,9 @@ void ZEVPCMDIClient::ApplyBeamWindowPlacement(const char* value) {
   std::sscanf(value, "%d,%d,%d,%d,%d,%d,%d,%d,%d", &state, &minX, &minY, &maxX, &maxY, &left, &top, &right, &bottom);
   // The layer keeps no separate minimised and maximised positions: the normal
   // rectangle is set, then the show state.
-  if (right > left && bottom > top) Beam->MoveWindow(left, top, right - left, bottom - top, false);
+  // The creation attributes follow: the window's own restored sizing and the
+  // results window's pane take them for its place.
+  if (right > left && bottom > top) PlaceChild(*Beam, left, top, right - left, bottom - top, false);
   switch (state) {
     case 0:
       Beam->Attr.X = left;
@@ -165,12 +186,12 @@ void ZEVPCMDIClient::EvSize(UINT sizeType, TSize& size) {
   if (Beam && Beam->GetHandle()) {
     const bool maximised = Beam->IsZoomed();
     Beam->ShowWindow(SW_SHOWNORMAL);
-    Refit(Beam, Beam->GetSizeAndPosition());
+    PlaceChild(*Beam, Beam->GetSizeAndPosition(), false);
     if (maximised) Beam->ShowWindow(SW_SHOWMAXIMIZED);
   }
   if (Results && Results->GetHandle() && Results->IsZoomed()) {
     Results->ShowWindow(SW_SHOWNORMAL);
-    Refit(Results, Results->GetMaxSizeAndPosition());
+    PlaceChild(*Results, Results->GetMaxSizeAndPosition(), false);
     Results->ShowWindow(SW_SHOWMAXIMIZED);
   }
 }

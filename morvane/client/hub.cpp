@@ -263,8 +263,9 @@ LRESULT ZEVPCMDIClient::CcUpdateConfig(WPARAM wParam, LPARAM lParam) {
 
 void ZEVPCMDIClient::CameraChanged() {
   const CameraStruct camera = Config->GetCamera();
-  if (!Config->CompareCamera(Camera, CameraSpecial)) RelayBeamWindow();
+  if (!Config->CompareCamera(Camera, LaidCameraSpecial)) RelayBeamWindow();
   Camera = camera;
+  LaidCameraSpecial = Config->GetCameraSpecial();
 }
 
 void ZEVPCMDIClient::RelayBeamWindow() {
@@ -272,10 +273,10 @@ void ZEVPCMDIClient::RelayBeamWindow() {
     const bool maximised = Beam->IsZoomed();
     Beam->ShowWindow(SW_SHOWNORMAL);
     const TWindowAttr place = Beam->GetSizeAndPosition();
-    Beam->MoveWindow(place.X, place.Y, place.W, place.H, false);
+    morvane::client::PlaceChild(*Beam, place, false);
     if (maximised) {
       Beam->ShowWindow(SW_SHOWMAXIMIZED);
-      Beam->MoveWindow(place.X, place.Y, place.W, place.H, true);
+      morvane::client::PlaceChild(*Beam, place, true);
     }
   }
   if (Results && Results->GetHandle() && Results->IsZoomed()) Results->MoveWindow(0, 0, 0, 0, false);

@@ -73,6 +73,7 @@ void ZEVPCMDIClient::Init(TBottomStatusBar* statusBar, const char* exePath) {
   Config = std::make_unique<TRemote>(this, MainWindow(), statusBar, exePath);
   Camera = Config->GetCamera();
   CameraSpecial = Config->GetCameraSpecial();
+  LaidCameraSpecial = CameraSpecial;
   CaptureS = Config->GetCapture();
   Display = Config->GetDisplay();
   Misc = Config->GetMisc();

@@ -190,6 +190,9 @@ class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, p
 
   CameraStruct Camera{};
   CameraSpecialStruct CameraSpecial{};
+  // The camera window the beam window was last laid out for: 0x1452 comes
+  // before its 0x1451 and has refreshed CameraSpecial by then.
+  CameraSpecialStruct LaidCameraSpecial{};
   CaptureStruct CaptureS{};
   DisplayStruct Display{};
   M2Struct M2{};
@@ -268,6 +271,12 @@ namespace morvane::client {
 bool OfferMessage(TEventHandler* receiver, UINT msg, WPARAM wParam, LPARAM lParam);
 // The same for the command `id`.
 bool OfferCommand(TEventHandler* receiver, UINT id, WPARAM wParam, LPARAM lParam);
+
+// Moves a child window to its place and makes that its creation attributes:
+// a beam window's restored sizing moves it back to them, and the results
+// window's pane is what the beam window's leave.
+void PlaceChild(TWindow& window, int x, int y, int w, int h, bool repaint);
+void PlaceChild(TWindow& window, const TWindowAttr& place, bool repaint);
 
 // The capture object that Init makes first: the automatic run for M2Mode 1,
 // the manual one for every other value.

@@ -198,6 +198,8 @@ class M2PlotWindowServices {
   virtual void PlotCurve(bool scale) = 0;
   // Clears the plot for a new run.
   virtual void InitPlot() {}
+  // Takes the beam window's colour table when its palette changes.
+  virtual void NewColors(BeamServices* beam) { (void)beam; }
   // Repaints the window at once.
   virtual void UpdateWindow() = 0;
   // The window; its rectangle bounds the results window's pane.

@@ -1,6 +1,8 @@
 // Writes Morvane's default configuration file "zevm2.cfg" into a program
 // folder, with the "cameras" folder beside it, so that a fresh build starts:
-// the built-in settings, stored by the configuration object's own save.
+// the built-in settings, stored by the configuration object's own save, with
+// the translation table's values of the installation it ships for (the
+// simulated bench), as its calibration would have left them.
 //
 //   morvane_default_config <program folder>
 #include <stdlib.h>
@@ -11,7 +13,24 @@
 #include <system_error>
 
 #include "morvane/config/config.h"
+#include "morvane/records/settings_m2.h"
 #include "platform/win/ini_profile.h"
+
+namespace {
+
+// The bench's table runs 400 mm between its limit switches at 50 steps/mm.
+// The calibration point (the far switch) lies 500 mm from the laser, the
+// least the advanced M2 settings accept, so the table reads 100..500 mm; the
+// scan runs 150..450 mm in 20 mm steps, across both waists, and a start
+// leaves the camera at 150 mm.
+void InstallationTable(M2Struct& m2) {
+  m2.ZFix = 500 * m2.StepsMM;
+  m2.ZStart = 150 * m2.StepsMM;
+  m2.ZStop = 450 * m2.StepsMM;
+  m2.ZStep = 20 * m2.StepsMM;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
@@ -53,6 +72,9 @@ int main(int argc, char** argv) {
       config.SetCameraSpecial(special);
       config.SetCapture(capture);
     }
+    M2Struct m2 = config.GetM2();
+    InstallationTable(m2);
+    config.SetM2(m2);
     saved = config.SaveConfig(file.c_str());
   }
   // The camera folder follows the program folder wherever it is installed:

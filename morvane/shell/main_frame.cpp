@@ -10,6 +10,7 @@
 #include "morvane/shell/application.h"
 #include "platform/owl/gadget_window.h"
 #include "platform/ui/controls.h"
+#include "platform/win/drop_files.h"
 #include "platform/win/post.h"
 #include "platform/win/window_position.h"
 
@@ -20,7 +21,8 @@ EV_MESSAGE(morvane::kNewFrame, CcUpdateConfig), EV_MESSAGE(morvane::kDisplayDone
     EV_MESSAGE(morvane::kCreateM2Toolbar, CcUpdateConfig), EV_MESSAGE(morvane::kVirtualKey, CcUpdateConfig),
     EV_MESSAGE(morvane::kFrameExclusion, CcUpdateConfig), EV_MESSAGE(morvane::kContextHelpOn, CcUpdateConfig),
     EV_COMMAND(CM_INITMOTORS, CmUpdateConfig), EV_MESSAGE(kMotorMessageA, CcMotor), EV_MESSAGE(kMotorMessageB, CcMotor),
-    EV_WM_NCLBUTTONDOWN, EV_WM_MOVE, EV_WM_SIZE, EV_WM_SETFOCUS, EV_WM_PALETTECHANGED, END_RESPONSE_TABLE;
+    EV_MESSAGE(WM_DROPFILES, EvDropFiles), EV_WM_NCLBUTTONDOWN, EV_WM_MOVE, EV_WM_SIZE, EV_WM_SETFOCUS,
+    EV_WM_PALETTECHANGED, END_RESPONSE_TABLE;
 
 ZEVPCFrame::ZEVPCFrame(const char* title, TResId menu, morvane::ShellClientServices& client, bool trackMenuSelection,
                        TModule* module)
@@ -137,4 +139,14 @@ void ZEVPCFrame::EvCommandEnable(TCommandEnabler& commandEnabler) {
     return;
   }
   TDecoratedMDIFrame::EvCommandEnable(commandEnabler);
+}
+
+LRESULT ZEVPCFrame::EvDropFiles(WPARAM drop, LPARAM) {
+  const auto dropped = reinterpret_cast<HDROP>(drop);
+  if (auto* app = dynamic_cast<DORUVAro*>(GetApplicationObject())) {
+    app->EvDropFiles(dropped);
+  } else {
+    DragFinish(dropped);
+  }
+  return 0;
 }

@@ -38,6 +38,9 @@ class ZEVPCFrame : public TDecoratedMDIFrame {
   LRESULT CcUpdateConfig(WPARAM msg, LPARAM lParam);
   void CmUpdateConfig();
   LRESULT CcMotor(WPARAM wParam, LPARAM lParam);
+  // A drop sent on by the MDI client (wParam: the drop), taken by the
+  // application object as a drop posted to any window of the program.
+  LRESULT EvDropFiles(WPARAM drop, LPARAM);
 
   void EvNCLButtonDown(UINT hitTest, TPoint& point);
   void EvMove(TPoint& clientOrigin);

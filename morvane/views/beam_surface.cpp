@@ -83,7 +83,8 @@ void TBeam::NewColors() {
   }
   if (HDC store = Framebuffer->GetWinGDC()) SetDIBColorTable(store, 0, 256, BigInfo.ColorTable);
   if (hBigWinGDC) SetDIBColorTable(hBigWinGDC, 0, 256, BigInfo.ColorTable);
-  // FIXME: the M2 plot window takes these colours too once it exists.
+  // The M2 plot draws with the beam window's colour table.
+  if (morvane::M2PlotWindowServices* plot = Config ? Config->GetM2PlotWindow() : nullptr) plot->NewColors(this);
 }
 
 void TBeam::EvPaletteChanged(HWND changer) {

@@ -194,9 +194,14 @@ TWindowAttr TBeam::GetMaxSizeAndPosition() {
 
 TWindowAttr TBeam::GetSizeAndPosition() {
   const TRect area = ClientParent->GetClientRect();
-  // FIXME: the M2 plot window stands right of the beam window; until it
-  // exists its width counts as 0.
-  const int plot_width = 0;
+  // The M2 plot window stands right of the beam window; without it the
+  // whole width is free.
+  int plot_width = 0;
+  if (morvane::M2PlotWindowServices* plot = Config->GetM2PlotWindow(); plot && plot->GetHandle()) {
+    RECT outer{};
+    ::GetWindowRect(plot->GetHandle(), &outer);
+    plot_width = outer.right - outer.left;
+  }
   const int free_width = area.Width() - plot_width;
   if (free_width > area.Height()) {
     TWindowAttr attr = GetMaxSizeAndPosition();

@@ -177,7 +177,9 @@ class FakeM2PlotWindow : public morvane::M2PlotWindowServices {
   void SetM2(const M2Struct& settings) override { m2.push_back(settings); }
   void PlotCurve(bool scale) override { plots.push_back(scale); }
   void UpdateWindow() override { ++repaints; }
+  void NewColors(morvane::BeamServices* beam) override { colour_tables.push_back(beam); }
   int repaints = 0;
+  std::vector<morvane::BeamServices*> colour_tables;  // whose colour table, each time
   std::vector<ComputationsStruct> computations;
   std::vector<M2Struct> m2;
   std::vector<bool> plots;

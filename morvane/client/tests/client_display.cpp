@@ -22,7 +22,11 @@
 #include "morvane/capture/capture.h"
 #include "morvane/client/mdi_client.h"
 #include "morvane/config/config.h"
+#include "morvane/m2/axes/nd_list.h"
+#include "morvane/m2/toolbar/toolbar.h"
 #include "morvane/records/messages.h"
+#include "morvane/records/settings_acquisition.h"
+#include "morvane/records/settings_m2.h"
 #include "morvane/results/results_window.h"
 #include "morvane/views/beam2d.h"
 #include "morvane/shell/main_frame.h"
@@ -42,6 +46,12 @@ namespace {
 constexpr int kFramesToShow = 40;  // displayed frames before the picture
 constexpr DWORD kBoundMs = 60000;  // the whole run, at most
 constexpr double kWidthTolerance = 0.05;
+// The brightest spot the table can show, at the filters the bar starts with,
+// as a share of the camera's 8-bit range: well inside it, so nothing clips.
+constexpr double kBrightestShare = 0.75;
+constexpr double kCameraTop = 255;  // the bench's board 300 delivers bytes
+constexpr double kPeakNoises = 4;   // photon-noise deviations the brightest pixel may stray
+constexpr double kTotalTolerance = 0.02;
 
 std::filesystem::path out;
 std::unique_ptr<present::Presenter> presenter;
@@ -72,13 +82,53 @@ int phase = 0;
 DWORD started = 0;
 int seen_at_start = 0;
 
-// The image-axis second-moment widths of the bench's turned elliptical spot.
+// What of the spot's light the camera turns into counts: the exposure of the
+// capture's shutter setting and the gain its DAC value gives on the bench's
+// board, through the filters of the ND list's entry the wheels stand at.
+double LightFactor(const sim::BenchSettings& bench, const CaptureStruct& capture, const M2Struct& m2) {
+  const double exposure = bench.camera.shutter[capture.CameraShutter[0] & 7] * std::max(1, capture.Integration);
+  const double gain = 1.0 + 3.0 * (capture.CameraGain[0] - bench.board.gain1) / (bench.board.gain4 - bench.board.gain1);
+  return exposure * gain * morvane::m2::SelectedND(m2).Transmission;
+}
+
+// The beam's power that puts the peak of the smallest spot along the table at
+// kBrightestShare of the camera's range, with the program's default capture
+// and the ND entry the bar starts the wheels at.
+double PlannedPower() {
+  sim::BenchSettings bench;
+  bench.beam.power = 1.0;
+  M2Struct m2 = morvane::DefaultM2Struct();
+  morvane::m2::BuildNDList(m2);
+  double brightest = 0;
+  for (double z = bench.table.near_limit_mm; z <= bench.table.far_limit_mm; z += 1.0) {
+    brightest = std::max(brightest, sim::SpotAt(bench.beam, bench.camera.pixel_pitch_um, z).peak);
+  }
+  return kBrightestShare * kCameraTop / (brightest * LightFactor(bench, morvane::DefaultCaptureStruct(), m2));
+}
+
+// The bar's motors are made and started: the wheels stand at their ND entry,
+// the table at the scan's start, and "S&tart!" is enabled.
+bool MotorsReady(TConfig& config, TWindow& frame) {
+  auto* bar = dynamic_cast<TM2Toolbar*>(config.GetM2Toolbar());
+  if (!bar || !bar->isMotorXCalibrated() || !bar->isMotorYCalibrated() || bar->WaitY || bar->GetWaitMove() ||
+      config.GetInitMotor()) {
+    return false;
+  }
+  const HMENU menu = GetMenu(frame.GetHandle());
+  return menu && !(GetMenuState(menu, morvane::CM_RUNSTOP, MF_BYCOMMAND) & MF_GRAYED);
+}
+
+// The image-axis second-moment widths of the bench's turned elliptical spot
+// where the table stands, and its peak through the filters in the beam.
 void CompareWithBench(TConfig& config) {
   std::string error;
   const std::optional<sim::BenchSettings> bench = sim::BenchSettings::Load(out / "beam-sim.ini", &error);
   Check(bench.has_value(), "reading beam-sim.ini: " + error);
   if (!bench) return;
-  const sim::Spot spot = sim::SpotAt(bench->beam, bench->camera.pixel_pitch_um, bench->bench.table_position_mm);
+  // The bar set the table's counter to ZMin at the near limit switch.
+  const M2Struct m2 = config.GetM2();
+  const double table_mm = bench->table.near_limit_mm + (m2.ZLocation - m2.ZMin) / bench->table.steps_per_mm;
+  const sim::Spot spot = sim::SpotAt(bench->beam, bench->camera.pixel_pitch_um, table_mm);
   const double turn = spot.rotation_deg * M_PI / 180.0;
   const double c = std::cos(turn), s = std::sin(turn);
   const double wx = spot.radius_x, wy = spot.radius_y;
@@ -86,15 +136,28 @@ void CompareWithBench(TConfig& config) {
   const double expected_y = 2 * std::sqrt(wx * wx * s * s + wy * wy * c * c);
   const ResultsStruct r = config.GetResults(true);
   const CaptureStruct capture = config.GetCapture();
+  const NDCombined nd = morvane::m2::SelectedND(m2);
+  const double light = LightFactor(*bench, capture, m2);
+  const double expected_peak = spot.peak * light, expected_total = bench->beam.power * light;
   const double width_x = r.Quant.BeamWidth.x, width_y = r.Quant.BeamWidth.y;
   // In frame pixels: from the capture window's corner.
   const double centre_x = spot.centre_x - capture.CaptureLoc.x;
   const double centre_y = spot.centre_y - capture.CaptureLoc.y;
-  std::ofstream(out / "bench.txt") << "bench: 1/e2 diameters " << 2 * wx << " x " << 2 * wy << " px at "
-                                   << spot.rotation_deg << " deg (image-axis widths " << expected_x << " x "
-                                   << expected_y << " px), centre " << centre_x << ", " << centre_y
-                                   << " in the frame\nmeasured: widths " << width_x << " x " << width_y
-                                   << " px, centroid " << +r.Quant.Centroid.x << ", " << +r.Quant.Centroid.y << "\n";
+  std::ofstream(out / "bench.txt") << "bench: power " << bench->beam.power << ", table at " << table_mm << " mm, ND "
+                                   << nd.NDValue / 100.0 << "; 1/e2 diameters " << 2 * wx << " x " << 2 * wy
+                                   << " px at " << spot.rotation_deg << " deg (image-axis widths " << expected_x
+                                   << " x " << expected_y << " px), centre " << centre_x << ", " << centre_y
+                                   << " in the frame, peak " << expected_peak << " counts, total " << expected_total
+                                   << "\nmeasured: widths " << width_x << " x " << width_y << " px, centroid "
+                                   << +r.Quant.Centroid.x << ", " << +r.Quant.Centroid.y << ", peak " << +r.Quant.Peak
+                                   << ", total " << +r.Quant.FrameTotal << "\n";
+  Check(nd.NDValue == morvane::m2::kDefaultND, "the wheels at ND 2.00");
+  Check(expected_peak > 0.2 * kCameraTop && expected_peak < 0.9 * kCameraTop, "a peak well inside the range");
+  // The brightest pixel is the highest of the crest's pixels, each with its
+  // photon noise (counts at unit gain); the sum over the frame averages it out.
+  Check(std::fabs(r.Quant.Peak - expected_peak) <= kPeakNoises * std::sqrt(expected_peak) + 1,
+        "peak against the bench");
+  Check(std::fabs(r.Quant.FrameTotal - expected_total) <= kTotalTolerance * expected_total, "total against the bench");
   Check(std::fabs(width_x - expected_x) <= kWidthTolerance * expected_x, "width X against the bench");
   Check(std::fabs(width_y - expected_y) <= kWidthTolerance * expected_y, "width Y against the bench");
   Check(std::fabs(r.Quant.Centroid.x - centre_x) <= 1.0 && std::fabs(r.Quant.Centroid.y - centre_y) <= 1.0,
@@ -143,7 +206,7 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
   switch (phase) {
     case 0:  // the program is up: "S&tart!"
       if (!frame || !frame->IsWindowVisible() || !client || !client->GetConfig() ||
-          FindWindow(kStartupClassName, nullptr)) {
+          FindWindow(kStartupClassName, nullptr) || !MotorsReady(*client->GetConfig(), *frame)) {
         return;
       }
       seen_at_start = client->displayed;
@@ -180,9 +243,8 @@ int main(int argc, char** argv) {
   out = present_test::StartPhotographing(argc, argv, "client_display");
   if (out.empty()) return 2;
   ::setenv("WIN_LAYER_PROGRAM_DIR", MORVANE_PROGRAM_DIR, 1);
-  // The control bar starts the motors on the bench's table from where it
-  // stands (FastStart): the default calibration point is shorter than the
-  // bench's table and would stop the start with a question.
+  // The control bar starts the motors on the bench's table without the run
+  // to the far limit switch (FastStart), so the start takes seconds.
   HKEY key = nullptr;
   if (RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Quorveld\\ZevM2", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                      nullptr) == ERROR_SUCCESS) {
@@ -190,11 +252,13 @@ int main(int argc, char** argv) {
     RegSetValueEx(key, "FastStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fast_start), sizeof fast_start);
     RegCloseKey(key);
   }
-  // The bench in a process of its own, as the run command starts it, with the
-  // dark level that the baseline calibration would take off a frame (the
-  // configuration's black level) and without read noise: the widths are
-  // second moments over the whole frame.
-  std::ofstream(out / "beam-sim.ini") << "[Beam]\nPower=100000\n[Camera]\nReadNoise=0\nBlackZero=256\n";
+  // The bench in a process of its own, as the run command starts it, with a
+  // beam whose peak stays inside the camera's range at the filters the bar
+  // chooses, the dark level that the baseline calibration would take off a
+  // frame (the configuration's black level) and without read noise: the
+  // widths are second moments over the whole frame.
+  std::ofstream(out / "beam-sim.ini") << "[Beam]\nPower=" << PlannedPower()
+                                      << "\n[Camera]\nReadNoise=0\nBlackZero=256\n";
   std::optional<testing_kit::Process> bench = testing_kit::Process::Spawn(
       {std::string(MORVANE_PROGRAM_DIR) + "/beam-sim", "--settings", (out / "beam-sim.ini").string()},
       testing_kit::Environment(), (out / "bench.log").string());

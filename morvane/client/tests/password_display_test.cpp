@@ -1,5 +1,5 @@
 // The password entry on a real X server: the program runs under an Xvfb of
-// the test's own and keeps its pictures in <build>/screenshots/client to be
+// the test's own and keeps its pictures in <build>/screenshots/client_password to be
 // looked at.
 #include <gtest/gtest.h>
 
@@ -11,7 +11,9 @@
 namespace {
 
 TEST(Display, ThePasswordEntryIsPhotographed) {
-  const std::filesystem::path out = CLIENT_SCREENSHOTS;
+  // A folder of its own: each picture run empties its folder first, and the
+  // tests may run side by side.
+  const std::filesystem::path out = PASSWORD_SCREENSHOTS;
   const testing_kit::PictureRun run = testing_kit::RunPictureProgram(PASSWORD_DISPLAY, out, CLIENT_LSAN_SUPPRESSIONS);
   if (!run.skip.empty()) {
     if (testing_kit::UnderCi()) FAIL() << run.skip << " under CI";

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "testing/morvane/config_fixture.h"
+#include "morvane/records/ranges_output.h"
 #include "platform/win/last_error.h"
 #include "platform/win/registry.h"
+#include "sim/bench_settings.h"
 #include "testing/child_process.h"
 #include "testing/file_bytes.h"
 
@@ -42,6 +44,38 @@ TEST_F(DefaultConfigTest, AFreshProgramFolderStartsFromTheWrittenFile) {
   EXPECT_STREQ(config.Misc.ConfigFileName, (folder / "zevm2.cfg").c_str());
   EXPECT_STREQ(config.Camera.CAMFile, "~NONE.CAM");
   EXPECT_EQ(+config.M2.NDTable[1][7], 130);
+}
+
+// The shipped table values fit the bench's table: its calibration (far limit
+// switch = ZCal, then back to the near one) stays above 0 steps, so a start
+// asks nothing, and the scan lies between the switches, across both waists.
+TEST_F(DefaultConfigTest, TheShippedTableValuesFitTheBenchsTable) {
+  const fs::path folder = folder_ / "bin";
+  ASSERT_EQ(testing_kit::RunChild({MORVANE_DEFAULT_CONFIG, folder.string()}).exit_code, 0);
+  const std::string program_folder = folder.string() + "/";
+  morvane_test::TestConfig config(&client_, nullptr, &status_bar_, program_folder.c_str(), false);
+  // The record is packed: its fields as plain values.
+  const M2Struct& m2 = config.M2;
+  const int steps_mm = m2.StepsMM, zfix = m2.ZFix, zcal = m2.ZCal, zstart = m2.ZStart, zstop = m2.ZStop;
+  const int zstep = m2.ZStep;
+  const sim::BenchSettings bench;
+  ASSERT_EQ(steps_mm, bench.table.steps_per_mm);
+  const int travel = static_cast<int>((bench.table.far_limit_mm - bench.table.near_limit_mm) * steps_mm);
+  EXPECT_EQ(zcal, zfix + m2.ZLens + m2.ZCam);
+  const int zmin = zcal - travel;
+  EXPECT_GT(zmin, 0);
+  EXPECT_GE(zstart, zmin);
+  EXPECT_LE(zstop, zcal);
+  EXPECT_GT(zstep, 0);
+  EXPECT_LE((zstop - zstart) / zstep + 1, 32);
+  // The bench's positions are the table's less where its near switch reads.
+  const double offset = zmin / static_cast<double>(steps_mm) - bench.table.near_limit_mm;
+  for (double waist : {bench.beam.x.waist_position_mm, bench.beam.y.waist_position_mm}) {
+    EXPECT_GT((waist + offset) * steps_mm, zstart);
+    EXPECT_LT((waist + offset) * steps_mm, zstop);
+  }
+  // The advanced settings accept the calibration point as it is.
+  EXPECT_GE(zfix / steps_mm, M2Range.ZFix.MIN);
 }
 
 TEST_F(DefaultConfigTest, AnInstalledCopyLooksForCamerasBesideItself) {

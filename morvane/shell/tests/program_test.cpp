@@ -181,9 +181,8 @@ TEST(Display, TheRunCommandShowsMorvaneOnTheBenchAndEndsTheBenchWithIt) {
     if (testing_kit::UnderCi()) FAIL() << "Xvfb did not start under CI";
     GTEST_SKIP() << "Xvfb did not start";
   }
-  // The motors start with the bar, on the bench's table: from where it stands
-  // (FastStart), so the start takes seconds and does not ask about the
-  // default calibration point, which is shorter than the bench's table.
+  // The motors start with the bar, on the bench's table: without the run to
+  // the far limit switch (FastStart), so the start takes seconds.
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Quorveld\\ZevM2", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                            nullptr),

@@ -1,0 +1,362 @@
+// The MDI client fully built, with its beam, results and M2 plot windows:
+// the hub's follow-ups on the windows and copies, the refused close, the
+// "BeamWindow" placement, the timers and dropped files.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands_fixture.h"
+#include "morvane/capture/capture.h"
+#include "morvane/compute/compute.h"
+#include "morvane/m2/plot/plot_window.h"
+#include "morvane/records/messages.h"
+#include "morvane/results/results_window.h"
+#include "morvane/status/status_bar.h"
+#include "morvane/views/beam2d.h"
+#include "platform/win/drop_files.h"
+#include "platform/win/windows.h"
+#include "testing/morvane/morvane_fakes.h"
+#include "testing/scripted_message_boxes.h"
+
+// The tests' view of the client's fields.
+struct ClientTestPeer {
+  static TBeam* Beam(ZEVPCMDIClient& c) { return c.Beam; }
+  static TResults* Results(ZEVPCMDIClient& c) { return c.Results; }
+  static M2PlotWindow* Plot(ZEVPCMDIClient& c) { return c.PlotWindow; }
+  static TBottomStatusBar* StatusBar(ZEVPCMDIClient& c) { return c.StatusBar; }
+  static TComputations* Computations(ZEVPCMDIClient& c) { return c.Computations.get(); }
+  static const CameraStruct& Camera(ZEVPCMDIClient& c) { return c.Camera; }
+  static DisplayStruct& Display(ZEVPCMDIClient& c) { return c.Display; }
+};
+
+namespace {
+
+using Peer = ClientTestPeer;
+
+class WindowsTest : public client_test::ClientTest {
+ protected:
+  WindowsTest() {
+    client_->BeamNew();
+    client_->ResultsNew();
+    Pump();
+    beam_ = Peer::Beam(*client_);
+  }
+
+  // The window's rectangle in the client's coordinates.
+  TRect Place(TWindow& window) const {
+    const TRect outer = window.GetWindowRect();
+    TPoint corner = outer.TopLeft();
+    client_->ScreenToClient(corner);
+    return TRect(corner, outer.Size());
+  }
+
+  static void SetBeamWindowValue(const char* value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Quorveld\\ZevM2", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                             &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(key, "BeamWindow", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), std::strlen(value) + 1);
+    RegCloseKey(key);
+  }
+
+  TBeam* beam_ = nullptr;
+};
+
+TEST_F(WindowsTest, TheRelayOffersTheBuiltObjectsInItsOrder) {
+  ASSERT_NE(beam_, nullptr);
+  const std::array<TEventHandler*, ZEVPCMDIClient::kRelayReceivers> expected = {
+      Peer::StatusBar(*client_),
+      client_->GetFrameBuffer(),
+      app_->GetMainWindow(),
+      beam_,
+      client_->GetCapture(),
+      Peer::Computations(*client_),
+      config_,
+      nullptr,  // no logging object
+      Peer::Results(*client_),
+      nullptr,  // no tilt/rotate window
+      Peer::Plot(*client_),
+  };
+  EXPECT_EQ(client_->RelayReceivers(), expected);
+  for (std::size_t i : {0, 1, 2, 4, 5, 6, 8, 10}) EXPECT_NE(expected[i], nullptr) << i;
+  // A notification nobody lists passes the whole graph without effect.
+  EXPECT_EQ(client_->CcUpdateConfig(0x1454, 0), 0);
+  EXPECT_EQ(client_->CcUpdateConfig(0x1457, 0), 0);
+}
+
+// 0x1451: only another camera file or camera window re-lays the beam window;
+// the client's camera copy follows every time.
+TEST_F(WindowsTest, ACameraNotificationReLaysTheBeamWindowOnlyForAnotherCamera) {
+  ASSERT_NE(beam_, nullptr);
+  struct Case {
+    const char* what;
+    void (*change)(CameraStruct&, CameraSpecialStruct&);
+    bool relaid;
+  };
+  const Case cases[] = {
+      {"gamma only", [](CameraStruct& c, CameraSpecialStruct&) { c.Gamma = c.Gamma + 0.5; }, false},
+      {"nothing", [](CameraStruct&, CameraSpecialStruct&) {}, false},
+      {"camera file", [](CameraStruct& c, CameraSpecialStruct&) { std::strcpy(c.CAMFile, "OTHER.CAM"); }, true},
+      {"camera window", [](CameraStruct&, CameraSpecialStruct& s) { s.HorizontalSize -= 64; }, true},
+  };
+  for (const Case& c : cases) {
+    beam_->ShowWindow(SW_SHOWNORMAL);
+    beam_->MoveWindow(3, 5, 201, 151, true);
+    Pump();
+    CameraStruct camera = config_->GetCamera();
+    CameraSpecialStruct special = config_->GetCameraSpecial();
+    c.change(camera, special);
+    config_->SetCameraSpecial(special);
+    config_->SetCamera(camera, true);
+    Pump();
+    const TWindowAttr laid = beam_->GetSizeAndPosition();
+    const TRect expected = c.relaid ? TRect(laid.X, laid.Y, laid.X + laid.W, laid.Y + laid.H) : TRect(3, 5, 204, 156);
+    EXPECT_EQ(Place(*beam_), expected) << c.what;
+    EXPECT_EQ(+Peer::Camera(*client_).Gamma, +config_->GetCamera().Gamma) << c.what;
+    EXPECT_STREQ(Peer::Camera(*client_).CAMFile, config_->GetCamera().CAMFile) << c.what;
+  }
+}
+
+// 0x1453: live video needs the 2-D view; a posted 0x1456 switches to it.
+TEST_F(WindowsTest, LiveVideoAsksForThe2DViewOnlyWhileItIsNotShown) {
+  struct Case {
+    bool shown_2d;
+    int method;
+    bool posted;
+  };
+  const Case cases[] = {{false, 3, true}, {true, 3, false}, {false, 0, false}, {false, 1, false}};
+  for (const Case& c : cases) {
+    Take(morvane::kDisplayChanged);
+    DisplayStruct display = config_->GetDisplay();
+    display.BeamView2D = false;
+    config_->SetDisplay(display);
+    Take(morvane::kDisplayChanged);
+    Peer::Display(*client_).BeamView2D = c.shown_2d;
+    CaptureStruct capture = config_->GetCapture();
+    capture.CaptureMethod = c.method;
+    config_->SetCapture(capture);
+    Take(morvane::kCaptureChanged);
+    client_->CcUpdateConfig(morvane::kCaptureChanged, 0);
+    EXPECT_EQ(Take(morvane::kDisplayChanged).size(), c.posted ? 1u : 0u) << c.shown_2d << " " << c.method;
+    EXPECT_EQ(config_->GetDisplay().BeamView2D, c.posted) << c.shown_2d << " " << c.method;
+    Pump();
+  }
+}
+
+// 0x1456: the colour table is rebuilt for new colours and once more for new
+// thresholds (the M2 plot takes it each time).
+TEST_F(WindowsTest, NewColoursAndThresholdsEachRebuildTheColourTable) {
+  testing_kit::FakeM2PlotWindow plot;
+  struct Case {
+    const char* what;
+    void (*change)(DisplayStruct&);
+    std::size_t rebuilt;
+  };
+  const Case cases[] = {
+      {"nothing", [](DisplayStruct&) {}, 0},
+      {"colours", [](DisplayStruct& d) { d.BeamColors = (d.BeamColors + 1) % 3; }, 1},
+      {"lower threshold", [](DisplayStruct& d) { d.LowerThreshold += 5; }, 1},
+      {"upper threshold", [](DisplayStruct& d) { d.UpperThreshold -= 5; }, 1},
+      {"colours and threshold",
+       [](DisplayStruct& d) {
+         d.BeamColors = (d.BeamColors + 1) % 3;
+         d.UpperThreshold -= 5;
+       },
+       2},
+      {"grid only", [](DisplayStruct& d) { d.Grid = !d.Grid; }, 0},
+  };
+  // The configuration keeps its display settings; the client's copy, the
+  // state before the notification, differs as each case says.
+  for (const Case& c : cases) {
+    Pump();
+    config_->SetM2PlotWindow(&plot);
+    plot.colour_tables.clear();
+    Peer::Display(*client_) = config_->GetDisplay();
+    c.change(Peer::Display(*client_));
+    client_->CcUpdateConfig(morvane::kDisplayChanged, 0);
+    EXPECT_EQ(plot.colour_tables.size(), c.rebuilt) << c.what;
+    for (morvane::BeamServices* table : plot.colour_tables) EXPECT_EQ(table, beam_) << c.what;
+    config_->SetM2PlotWindow(Peer::Plot(*client_));
+  }
+}
+
+// 0x1490: the lock state goes into the settings and onto "&Password...".
+TEST_F(WindowsTest, TheLockNotificationMarksThePasswordItemAndStoresTheState) {
+  ASSERT_NE(Menu(), nullptr);
+  for (LPARAM state : {LPARAM{1}, LPARAM{0}, LPARAM{7}, LPARAM{0}}) {
+    SendMessage(client_->GetHandle(), morvane::kConfigLock, morvane::kConfigLock, state);
+    EXPECT_EQ((GetMenuState(Menu(), 10109, MF_BYCOMMAND) & MF_CHECKED) != 0, state != 0) << state;
+    EXPECT_EQ(+config_->GetMisc().ConfigLockOut, state) << state;
+    EXPECT_EQ(Take(morvane::kMiscChanged).size(), 1u) << state;
+  }
+}
+
+TEST_F(WindowsTest, AClosingRefusedDuringARunSaysSoOnceOnTheNextIdlePass) {
+  testing_kit::ScriptedMessageBoxes boxes;
+  config_->SetRunning(true);
+  for (std::size_t refusal = 1; refusal <= 2; ++refusal) {
+    EXPECT_FALSE(client_->CanClose());
+    EXPECT_EQ(boxes.shown().size(), refusal - 1) << "not before the idle pass";
+    boxes.Answer(IDOK);
+    client_->IdleAction(0);
+    client_->IdleAction(1);
+    ASSERT_EQ(boxes.shown().size(), refusal);
+    EXPECT_EQ(boxes.shown().back().text, "You must stop running before exit.");
+  }
+  config_->SetRunning(false);
+  EXPECT_TRUE(client_->CanClose());
+  client_->IdleAction(0);
+  EXPECT_EQ(boxes.shown().size(), 2u);
+}
+
+// "BeamWindow": show state, minimised x, y, maximised x, y, normal left, top,
+// right, bottom.
+TEST_F(WindowsTest, TheBeamWindowValuePlacesTheActiveBeamWindow) {
+  ASSERT_NE(beam_, nullptr);
+  struct Case {
+    const char* value;
+    bool zoomed;
+    TRect normal;  // the normal rectangle afterwards (its bottom as the value gives it)
+    int x, y;      // creation X and Y afterwards
+  };
+  const Case cases[] = {
+      {"0,0,0,0,0,10,10,330,250", false, TRect(10, 10, 330, 250), 10, 10},
+      {"2,0,0,0,0,20,30,320,230", true, TRect(20, 30, 320, 230), 20, 30},
+      // Fewer than nine numbers: the rest stays as the window has it.
+      {"0,0,0", false, TRect(40, 50, 340, 270), 40, 50},
+      {"0,0,0,0,0,15,25", false, TRect(15, 25, 340, 270), 15, 25},
+  };
+  for (const Case& c : cases) {
+    beam_->ShowWindow(SW_SHOWNORMAL);
+    beam_->MoveWindow(40, 50, 300, 220, true);
+    beam_->Attr.X = beam_->Attr.Y = 77;
+    SetBeamWindowValue(c.value);
+    client_->BeamNew();
+    Pump();
+    EXPECT_EQ(beam_->IsZoomed(), c.zoomed) << c.value;
+    if (c.zoomed) beam_->ShowWindow(SW_SHOWNORMAL);
+    // The height follows the frame's aspect, as the window keeps it.
+    const TRect place = Place(*beam_);
+    EXPECT_EQ(place.left, c.normal.left) << c.value;
+    EXPECT_EQ(place.top, c.normal.top) << c.value;
+    EXPECT_EQ(place.right, c.normal.right) << c.value;
+    EXPECT_EQ(beam_->Attr.X, c.x) << c.value;
+    EXPECT_EQ(beam_->Attr.Y, c.y) << c.value;
+    EXPECT_EQ(Peer::Beam(*client_), beam_) << "the same active window";
+  }
+}
+
+// The default layout: the M2 plot square at the right, the beam window left
+// of it (full height when there is room, else at the bottom left) and the
+// results window's pane in what is left.
+TEST_F(WindowsTest, TheBeamWindowStandsBesideThePlotAndTheResultsKeepAPane) {
+  ASSERT_NE(beam_, nullptr);
+  M2PlotWindow* plot = Peer::Plot(*client_);
+  ASSERT_NE(plot, nullptr);
+  for (const TSize frame : {TSize(1800, 640), TSize(960, 768)}) {
+    app_->GetMainWindow()->MoveWindow(0, 0, frame.cx, frame.cy, true);
+    Pump();
+    const TRect area = client_->GetClientRect();
+    const int plot_width = Place(*plot).Width();
+    ASSERT_GT(plot_width, 0);
+    const TWindowAttr beam = beam_->GetSizeAndPosition();
+    EXPECT_EQ(Place(*beam_), TRect(beam.X, beam.Y, beam.X + beam.W, beam.Y + beam.H)) << "re-fitted";
+    const TWindowAttr pane = Peer::Results(*client_)->GetMaxSizeAndPosition();
+    if (area.Width() - plot_width > area.Height()) {
+      EXPECT_EQ(beam.X + beam.W, area.Width() - plot_width - 4) << frame.cx;
+      EXPECT_LE(pane.X + pane.W, beam.X + 1) << frame.cx;  // they share a border column
+    } else {
+      EXPECT_EQ(beam.X, 1) << frame.cx;
+      EXPECT_EQ(beam.Y + beam.H, area.bottom) << frame.cx;
+      EXPECT_EQ(beam.W, area.Width() - plot_width - 4) << frame.cx;
+      EXPECT_LE(pane.Y + pane.H, beam.Y) << frame.cx;
+    }
+    EXPECT_GT(pane.W, 100) << frame.cx;
+    EXPECT_GT(pane.H, 100) << frame.cx;
+  }
+}
+
+// A capture object and an M2 control bar that record the timers offered to
+// them.
+class TimerCapture : public TCapture {
+ public:
+  TimerCapture(const morvane::CaptureRequest& r, std::vector<std::string>& log)
+      : TCapture(r.client, r.config, r.vxd, r.frame_buffer, r.computations, r.video_input), log_(log) {}
+  LRESULT Timer(WPARAM id, LPARAM) {
+    log_.push_back("capture:" + std::to_string(id));
+    return 0;
+  }
+
+ private:
+  std::vector<std::string>& log_;
+  DECLARE_RESPONSE_TABLE(TimerCapture);
+};
+DEFINE_RESPONSE_TABLE1(TimerCapture, TCapture)
+EV_MESSAGE(WM_TIMER, Timer), END_RESPONSE_TABLE;
+
+class TimerBar : public testing_kit::FakeM2Toolbar, public TEventHandler {
+ public:
+  explicit TimerBar(std::vector<std::string>& log) : log_(log) {}
+  LRESULT Timer(WPARAM id, LPARAM) {
+    log_.push_back("bar:" + std::to_string(id));
+    return 0;
+  }
+
+ private:
+  std::vector<std::string>& log_;
+  DECLARE_RESPONSE_TABLE(TimerBar);
+};
+DEFINE_RESPONSE_TABLE1(TimerBar, TEventHandler)
+EV_MESSAGE(WM_TIMER, Timer), END_RESPONSE_TABLE;
+
+TEST_F(WindowsTest, TimersReachTheirOwnersAndOtherIdsAreIgnored) {
+  std::vector<std::string> log;
+  testing_kit::ChangedNeighbours capture_maker([&log](morvane::Neighbours& n) {
+    n.make_capture = [&log](morvane::CaptureKind, const morvane::CaptureRequest& request) {
+      return std::make_unique<TimerCapture>(request, log);
+    };
+  });
+  M2Struct m2 = config_->GetM2();
+  m2.M2Mode = m2.M2Mode == 1 ? 0 : 1;  // another kind of capture object: the recording one
+  config_->SetM2(m2);
+  Pump();
+  ASSERT_NE(dynamic_cast<TimerCapture*>(client_->GetCapture()), nullptr);
+  TimerBar bar(log);
+  config_->SetM2Toolbar(&bar);
+  struct Case {
+    UINT id;
+    const char* reached;
+  };
+  const Case cases[] = {{morvane::kWatchDogTimer, ""},
+                        {morvane::kCaptureTimer, "capture:2"},
+                        {morvane::kM2ToolbarTimer, "bar:3"},
+                        {morvane::kFrameTimeOutTimer, "capture:4"},
+                        {0, ""},
+                        {5, ""},
+                        {0x7FFF, ""}};
+  for (const Case& c : cases) {
+    log.clear();
+    SendMessage(client_->GetHandle(), WM_TIMER, c.id, 0);
+    EXPECT_EQ(log, std::string(c.reached).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.reached})
+        << c.id;
+  }
+  config_->SetM2Toolbar(nullptr);
+}
+
+// Files dropped on the client go on to the main frame, and from there to the
+// application object as if dropped on the frame: a configuration is restored.
+TEST_F(WindowsTest, FilesDroppedOnTheClientReachTheApplicationThroughTheFrame) {
+  const std::string saved = Path("dropped.cfg");
+  ASSERT_TRUE(config_->SaveConfig(saved.c_str()));
+  ASSERT_TRUE(config_->SaveConfig(Path("other.cfg").c_str()));
+  ASSERT_STRNE(config_->GetMisc().ConfigFileName, saved.c_str());
+  const HDROP drop = winlayer::MakeDrop({saved}, POINT{5, 5}, true);
+  SendMessage(client_->GetHandle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+  Pump();
+  EXPECT_STREQ(config_->GetMisc().ConfigFileName, saved.c_str());
+}
+
+}  // namespace
