@@ -65,7 +65,7 @@ class M2PlotWindow : public TMDIChild, public morvane::M2PlotWindowServices {
   void PlotScale();
   void NewBigWinG();
   // Takes the beam window's colour table; a null beam changes nothing.
-  void NewColors(morvane::BeamServices* beam);
+  void NewColors(morvane::BeamServices* beam) override;
   void SetComputations(const ComputationsStruct& computations) override { Comp = computations; }
   void SetM2(const M2Struct& m2) override { M2 = m2; }
   void UpdateWindow() override { TWindow::UpdateWindow(); }
