@@ -241,7 +241,9 @@ void M2PlotWindow::PlotScale() {
     std::snprintf(text, sizeof text, "%4dmm", line.value);
     SIZE size{};
     GetTextExtentPoint32A(hBigWinGDC, text, static_cast<int>(std::strlen(text)), &size);
-    TextOutA(hBigWinGDC, column - size.cx / 2, height - size.cy, text, static_cast<int>(std::strlen(text)));
+    // Centred under its line, kept inside the window at either end.
+    const int x = std::clamp(column - size.cx / 2, 0, std::max(area.Width() - size.cx, 0));
+    TextOutA(hBigWinGDC, x, height - size.cy, text, static_cast<int>(std::strlen(text)));
   }
   // The border.
   SelectObject(hBigWinGDC, GetStockObject(NULL_BRUSH));
