@@ -21,14 +21,14 @@ BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytes_tra
     return FALSE;
   }
   ULONG_PTR status = winlayer::internal::LoadStatus(*overlapped);
-  if (status == STATUS_PENDING) {
-    if (!wait) {
-      SetLastError(ERROR_IO_INCOMPLETE);
-      return FALSE;
-    }
-    // As on Windows the wait is on the event when there is one, so that the
-    // event is set when the call returns (the status is published first).
-    if (overlapped->hEvent) WaitForSingleObject(overlapped->hEvent, INFINITE);
+  if (status == STATUS_PENDING && !wait) {
+    SetLastError(ERROR_IO_INCOMPLETE);
+    return FALSE;
+  }
+  if (wait) {
+    // As on Windows the event is set when the call returns: the completion
+    // publishes the status before it sets the event, so a status already seen
+    // does not mean the event is set yet.
     winlayer::internal::WaitUntilComplete(*overlapped);
     status = winlayer::internal::LoadStatus(*overlapped);
   }

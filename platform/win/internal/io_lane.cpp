@@ -3,9 +3,11 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <system_error>
+#include <vector>
 
 #include "platform/win/event.h"
 #include "platform/win/last_error.h"
@@ -19,9 +21,12 @@ constexpr ULONG_PTR kStatusOfErrorBase = 0xE0000000;  // customer bit: a Win32 c
 
 // Every finished transfer is announced here, for waits on an OVERLAPPED that
 // has no event.
+// A transfer's completion publishes its status, then sets its event: until
+// both are done its OVERLAPPED is listed in `completing`.
 struct CompletionBoard {
   std::mutex mutex;
   std::condition_variable finished;
+  std::vector<const OVERLAPPED*> completing;
 };
 
 CompletionBoard& Board() {
@@ -53,18 +58,27 @@ ULONG_PTR LoadStatus(const OVERLAPPED& overlapped) {
 void WaitUntilComplete(const OVERLAPPED& overlapped) {
   CompletionBoard& board = Board();
   std::unique_lock lock(board.mutex);
-  board.finished.wait(lock, [&] { return LoadStatus(overlapped) != STATUS_PENDING; });
+  board.finished.wait(lock, [&] {
+    return LoadStatus(overlapped) != STATUS_PENDING &&
+           std::find(board.completing.begin(), board.completing.end(), &overlapped) == board.completing.end();
+  });
 }
 
 void CompleteOverlapped(OVERLAPPED& overlapped, HANDLE event, const IoResult& result) {
+  CompletionBoard& board = Board();
+  {
+    std::lock_guard lock(board.mutex);
+    board.completing.push_back(&overlapped);
+  }
+  // The status first: whoever the event wakes finds the transfer finished.
   overlapped.InternalHigh = result.bytes;
   StatusOf(overlapped).store(StatusOfError(result.error), std::memory_order_release);
-  {
-    // Taken so that a waiter between its check and its sleep cannot miss this.
-    std::lock_guard lock(Board().mutex);
-  }
-  Board().finished.notify_all();
   if (event) SetEvent(event);
+  {
+    std::lock_guard lock(board.mutex);
+    std::erase(board.completing, &overlapped);
+  }
+  board.finished.notify_all();
 }
 
 bool Interrupt::cancelled() const {
