@@ -2,6 +2,7 @@
 // positions of a scan, the extra frame at the focal length, the ends of a
 // run (End, the frame limit, a fit that cannot be made), the stop question,
 // the controller's error and the series of runs.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,175 @@ TEST_F(AutoRunTest, AScanKeepsOneFrameAtEveryPositionAndAnExtraOneAtTheFocalLeng
     bench_.reset();
     table_ = TableBar{};
   }
+}
+
+TEST_F(AutoRunTest, RequestsAtTheTopOfAPositionEndSkipOrAbortIt) {
+  const struct {
+    const char* what;
+    int request;  // made when the table moves to the third, resp. fifth position
+    int at_move;
+    std::vector<int> locations;
+    bool fit_fails;  // the question of a fit that cannot be made, answered Continue
+  } cases[] = {
+      {"skip", morvane::m2::kRequestSkip, 3, {0, 1000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000}, false},
+      {"end", morvane::m2::kRequestEnd, 5, {0, 1000, 2000, 3000}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestAutoMode& mode = Build(0, 10000, 1000, 20000);
+    table_.on_move = [&](int move) {
+      if (move == c.at_move) mode.Request(c.request);
+    };
+    testing_kit::ScriptedDialogs dialogs;
+    if (c.fit_fails) dialogs.Answer(morvane::m2::kButtonContinue);
+    Start(mode);
+    EXPECT_EQ(Locations(Kept()), c.locations);
+    if (c.fit_fails) {
+      ASSERT_EQ(dialogs.shown().size(), 1u);
+      EXPECT_EQ(dialogs.shown()[0].caption, TRSAE::Title(kRsaeRetry | kRsaeAbort));
+      EXPECT_EQ(dialogs.shown()[0].texts_in.at(kRunChoiceMessage),
+                "Cannot compute M\xB2 results from data in the run.  \n    Press Retry to try the run again.  \n    "
+                "Press Abort to quit.");
+    }
+    EXPECT_FALSE(mode.running());
+    Unseat();
+    TearDownRoad();
+    bench_.reset();
+    table_ = TableBar{};
+  }
+}
+
+TEST_F(AutoRunTest, StopAsksWhatToDoWithTheRunInProgress) {
+  const char* const with_result =
+      "You pressed Stop! on the Menu bar.  \n    Press Abort to abort the run.  \n    Press End to end the run and "
+      "attempt M\xB2 computation.  \n    Press Continue to continue.";
+  const char* const without_result =
+      "You pressed Stop! on the Menu bar.  \n    Press Abort to abort the run.  \n    Press Continue to continue.";
+  const struct {
+    const char* what;
+    int at_move;
+    int answer;
+    const char* text;
+    int buttons;
+    int frames;  // kept at the end
+  } cases[] = {
+      {"no result yet, abort", 3, morvane::m2::kButtonAbort, without_result, 0x84, 1},
+      {"no result yet, continue", 3, morvane::m2::kButtonContinue, without_result, 0x84, 11},
+      {"with a result, end", 7, morvane::m2::kButtonEnd, with_result, 0x8C, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestAutoMode& mode = Build(0, 10000, 1000, 20000);
+    testing_kit::ScriptedDialogs dialogs;
+    dialogs.Answer(c.answer);
+    // The user presses Stop while the table moves: the command comes again.
+    table_.on_move = [&](int move) {
+      if (move == c.at_move) mode.CmRunStop(morvane::CM_RUNSTOP);
+    };
+    Start(mode);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].caption, TRSAE::Title(c.buttons));
+    EXPECT_EQ(dialogs.shown()[0].texts_in.at(kRunChoiceMessage), c.text);
+    EXPECT_EQ(config_->GetMaxNumberFrames(), c.frames);
+    if (c.answer == morvane::m2::kButtonAbort) {
+      // Frame 1 given up, the motors back to their start.
+      EXPECT_FALSE(store_->GetFrameValidMark(1));
+      EXPECT_EQ(table_.inits, (std::vector<TableBar::Init>{{false, true, true, true}}));
+      EXPECT_TRUE(table_.nd_values.empty());
+    } else {
+      EXPECT_EQ(+config_->GetM2Results().Artificial.NumberOfFrames, c.frames);
+    }
+    EXPECT_FALSE(mode.running());
+    EXPECT_FALSE(config_->GetRunning());
+    Unseat();
+    TearDownRoad();
+    bench_.reset();
+    table_ = TableBar{};
+  }
+}
+
+TEST_F(AutoRunTest, AControllerErrorAbortsTheRunWithoutTouchingTheMotorsAgain) {
+  TestAutoMode& mode = Build(0, 10000, 1000, 20000);
+  testing_kit::ScriptedMessageBoxes boxes;
+  boxes.Answer(IDOK);
+  table_.on_move = [&](int move) {
+    if (move == 4) {
+      table_.device_error = true;
+      mode.CcMotor(morvane::m2::kMotorControllerError, 0);
+    }
+  };
+  Start(mode);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].caption, "Motor Controller Error");
+  EXPECT_EQ(boxes.shown()[0].text, "There is a problem with the USB Motor Controller.\nThis run will be Aborted.");
+  EXPECT_EQ(table_.moves_z.size(), 4u);
+  EXPECT_TRUE(table_.inits.empty());
+  EXPECT_EQ(config_->GetMaxNumberFrames(), 1);
+  EXPECT_FALSE(mode.running());
+  // Not running: the error asks for nothing.
+  mode.CcMotor(morvane::m2::kMotorControllerError, 0);
+  EXPECT_EQ(mode.request(), 0);
+}
+
+TEST_F(AutoRunTest, ATableThatDoesNotArriveAbortsTheRunRatherThanKeepAFrameAtAWrongPosition) {
+  TestAutoMode& mode = Build(0, 10000, 1000, 20000);
+  table_.on_move = [&](int move) { table_.refuse = move == 3; };
+  Start(mode);
+  EXPECT_EQ(table_.moves_z, (std::vector<int>{0, 1000, 2000}));
+  EXPECT_EQ(config_->GetMaxNumberFrames(), 1);
+  EXPECT_EQ(table_.inits, (std::vector<TableBar::Init>{{false, true, true, true}}));
+  EXPECT_FALSE(mode.running());
+}
+
+TEST_F(AutoRunTest, TheHundredthFrameEndsTheRunAndTheFitTakesTheFramesBeforeIt) {
+  TestAutoMode& mode = Build(0, 20000, 100, 50000);
+  testing_kit::ScriptedMessageBoxes boxes;
+  boxes.Answer(IDOK);
+  Start(mode);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].caption, "Maximum Frame Limit");
+  EXPECT_EQ(boxes.shown()[0].text, "The maximum of 100 frames have been collected.\nThis run will now End.");
+  EXPECT_EQ(table_.moves_z.size(), 100u);
+  EXPECT_EQ(config_->GetMaxNumberFrames(), 99);
+  EXPECT_EQ(+config_->GetM2Results().Artificial.NumberOfFrames, 99);
+}
+
+TEST_F(AutoRunTest, ASeriesOfRunsReleasesTheTableOnlyAfterTheLastAndLogsItsStatisticsOnce) {
+  TestAutoMode& mode = Build(0, 5000, 1000, 20000);
+  M2Struct m2 = config_->GetM2();
+  m2.Statistics = true;
+  m2.NumberOfRuns = 3;
+  config_->SetM2(m2);
+  LoggingStruct logging = config_->GetLogging();
+  logging.ResultsLogging = 1;
+  config_->SetLogging(logging);
+  testing_kit::PumpWaiting();
+  Start(mode);
+  EXPECT_EQ(table_.inits, (std::vector<TableBar::Init>{
+                              {false, true, false, true}, {false, true, false, true}, {false, true, true, true}}));
+  EXPECT_EQ(table_.moves_z.size(), 18u);
+  EXPECT_EQ(logging_.m2_logs, 3);
+  EXPECT_EQ(logging_.statistics_logs, 1);
+}
+
+TEST_F(AutoRunTest, TheOutsideClientIsOfferedEveryFrameAndTheRunAndCannotHoldItOpen) {
+  TestAutoMode& mode = Build(0, 5000, 1000, 20000);
+  mode.outside_client = true;
+  // The client takes each frame at the second offer; the run's end it
+  // never takes, until a Stop asks to end.
+  int run_offers = 0;
+  mode.answer = [&]() -> LRESULT {
+    if (mode.offers.back() == morvane::m2::kOfferRun) {
+      if (++run_offers == 5) mode.CmRunStop(morvane::CM_RUNSTOP);
+      return 1;
+    }
+    return mode.offers.size() % 2;
+  };
+  Start(mode);
+  EXPECT_EQ(std::count(mode.offers.begin(), mode.offers.end(), morvane::m2::kOfferFrame), 12);
+  EXPECT_EQ(run_offers, 5);
+  EXPECT_EQ(config_->GetMaxNumberFrames(), 6);
+  EXPECT_FALSE(mode.running());
 }
 
 }  // namespace
