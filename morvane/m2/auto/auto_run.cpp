@@ -172,8 +172,9 @@ void TAutoMode::OnePosition() {
 
   if (doException != 0) ThrowRequest();
 
-  const int nd_index = SetNDFilter(M2.NDIndex, Run.zone);
-  M2.NDIndex = nd_index;
+  // The filter chosen is stored through the control bar.
+  SetNDFilter(M2.NDIndex, Run.zone);
+  M2.NDIndex = Config->GetM2().NDIndex;
   const NDCombined nd = m2::SelectedND(M2);
   if (StatusBar) StatusBar->SetND(nd.WheelA, nd.WheelB);
 
