@@ -28,6 +28,7 @@ constexpr int kNoCalibrationFrame = -999;
 constexpr char kCannotCompute[] =
     "Cannot compute M\xB2 results from data in the run.  \n    Press Retry to try the run again.  \n    Press Abort "
     "to quit.";
+constexpr char kTableMissed[] = "The table did not reach its position.\nThis run will be Aborted.";
 constexpr char kFrameLimit[] = "The maximum of 100 frames have been collected.\nThis run will now End.";
 
 }  // namespace
@@ -156,6 +157,7 @@ void TAutoMode::OnePosition() {
   // position for the frame: the run ends instead (the bar has said why).
   if (M2Toolbar == nullptr || !M2Toolbar->SetZ(M2.ZLocation, true)) {
     morvane::DiagLine("\nTable move to %d failed", int{M2.ZLocation});
+    MessageBox(Client ? Client->ClientHandle() : nullptr, kTableMissed, "Table Move Error", MB_OK | MB_ICONEXCLAMATION);
     throw xABORT();
   }
   if (TWindow* main = Config->GetWindow(); main && main->GetHandle()) {

@@ -3,6 +3,7 @@
 // bench's controller, the camera riding on the table, the wheels' filters in
 // the beam. A run over the table gives back the bench's beam per image axis;
 // a table that sticks or a controller that stops answering ends the run.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -133,7 +134,7 @@ class AutoBenchTest : public AutoTest {
   ~AutoBenchTest() override {
     Unseat();
     if (bar_) client_.Remove(bar_);
-    config_->SetM2Toolbar(nullptr);
+    if (config_) config_->SetM2Toolbar(nullptr);
     delete frame_;
     testing_kit::PumpWaiting();
     if (HMODULE motor1 = GetModuleHandle("Motor1.dll")) {
@@ -284,6 +285,46 @@ TEST_F(AutoBenchTest, ARunOverTheTableGivesBackTheBeamPerImageAxis) {
     // The table went back to the scan's start, the wheels to ND 2.00.
     AwaitMotors();
     EXPECT_EQ(+config_->GetM2().ZLocation, config_->GetM2().ZStart);
+    Unseat();
+    client_.Remove(bar_);
+    config_->SetM2Toolbar(nullptr);
+    delete frame_;
+    frame_ = nullptr;
+    bar_ = nullptr;
+    testing_kit::PumpWaiting();
+    TearDownRoad();
+    if (HMODULE motor1 = GetModuleHandle("Motor1.dll")) {
+      if (FARPROC close = GetProcAddress(motor1, "_Motor1Close")) winlayer::ProcAs<void (*)()>(close)();
+    }
+    bench_.reset();
+    tap_ = Tap{};
+    TMotorController1::Motor = MotorInfo{};
+  }
+}
+
+TEST_F(AutoBenchTest, AStuckTableOrASilentControllerEndsTheRunAndNothingHangs) {
+  const struct {
+    const char* what;
+    sim::MotorFault fault;
+  } cases[] = {{"the table sticks", sim::MotorFault::kStuckX}, {"the controller stops answering", sim::MotorFault::kNoAnswer}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestAutoMode& mode = BuildOnBench(Bench(RoundBeam()), 110.0, 290.0, 10.0, 20.0);
+    tap_.fail_at = 4;
+    tap_.fail = [&] { bench_->motor().SetFault(c.fault); };
+    boxes_.clear();
+    Start(mode);
+    // Three frames were kept; the run was aborted at the fourth position:
+    // its frames given up, the user told by the control bar.
+    EXPECT_FALSE(mode.running());
+    EXPECT_FALSE(config_->GetRunning());
+    EXPECT_EQ(config_->GetMaxNumberFrames(), 1);
+    EXPECT_EQ(tap_.moves, 4);
+    // The run says why it ended (the bar may have said more).
+    EXPECT_TRUE(std::any_of(boxes_.begin(), boxes_.end(), [](const ui::MessageBoxRequest& box) {
+      return box.text == "The table did not reach its position.\nThis run will be Aborted.";
+    }));
+    bench_->motor().SetFault(sim::MotorFault::kNone);
     Unseat();
     client_.Remove(bar_);
     config_->SetM2Toolbar(nullptr);

@@ -212,8 +212,12 @@ TEST_F(AutoRunTest, AControllerErrorAbortsTheRunWithoutTouchingTheMotorsAgain) {
 
 TEST_F(AutoRunTest, ATableThatDoesNotArriveAbortsTheRunRatherThanKeepAFrameAtAWrongPosition) {
   TestAutoMode& mode = Build(0, 10000, 1000, 20000);
+  testing_kit::ScriptedMessageBoxes boxes;
+  boxes.Answer(IDOK);
   table_.on_move = [&](int move) { table_.refuse = move == 3; };
   Start(mode);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "The table did not reach its position.\nThis run will be Aborted.");
   EXPECT_EQ(table_.moves_z, (std::vector<int>{0, 1000, 2000}));
   EXPECT_EQ(config_->GetMaxNumberFrames(), 1);
   EXPECT_EQ(table_.inits, (std::vector<TableBar::Init>{{false, true, true, true}}));
