@@ -30,7 +30,7 @@ constexpr char kStopWithResult[] =
 constexpr char kStopWithoutResult[] =
     "You pressed Stop! on the Menu bar.  \n    Press Abort to abort the run.  \n    Press Continue to continue.";
 constexpr int kStopWithResultButtons = kRsaeEnd | kRsaeAbort | kRsaeContinue;  // 0x8C
-constexpr int kStopWithoutResultButtons = kRsaeAbort | kRsaeContinue;         // 0x84
+constexpr int kStopWithoutResultButtons = kRsaeAbort | kRsaeContinue;          // 0x84
 
 constexpr char kControllerError[] = "There is a problem with the USB Motor Controller.\nThis run will be Aborted.";
 

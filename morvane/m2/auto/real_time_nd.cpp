@@ -11,7 +11,8 @@
 namespace morvane::m2 {
 namespace {
 
-constexpr char kDim[] = "The beam is too dim.  \n    Adjust the beam and press Retry.  \n    Press Abort to abort the run.  \n";
+constexpr char kDim[] =
+    "The beam is too dim.  \n    Adjust the beam and press Retry.  \n    Press Abort to abort the run.  \n";
 constexpr char kBright[] =
     "The beam is too bright.  \n    Adjust the beam and press Retry.  \n    Press Abort to abort the run.  \n";
 constexpr char kFinalBright[] =

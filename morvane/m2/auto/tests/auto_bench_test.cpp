@@ -89,7 +89,7 @@ struct Caustic {
   double m2() const { return kPi * waist() * theta() / (4 * kLambdaNm * 1e-6); }
 };
 Caustic AxisCaustic(const sim::BeamAxisSettings& axis, double table_zero_mm) {
-  const double w0 = 2 * axis.waist_um * 1e-3;                  // diameter, mm
+  const double w0 = 2 * axis.waist_um * 1e-3;                     // diameter, mm
   const double th = 4 * axis.m2 * kLambdaNm * 1e-6 / (kPi * w0);  // full angle
   const double z0 = axis.waist_position_mm - table_zero_mm;
   return {w0 * w0 + th * th * z0 * z0, -2 * th * th * z0, th * th};
@@ -115,9 +115,7 @@ LaserSide InFrontOfLens(const Caustic& behind, double f) {
   return {std::sqrt(zl * 4 * behind.m2() * kLambdaNm * 1e-6 / kPi), q_before.real()};
 }
 
-void ExpectNear(double got, double want, const char* what) {
-  EXPECT_NEAR(got, want, 0.05 * std::abs(want)) << what;
-}
+void ExpectNear(double got, double want, const char* what) { EXPECT_NEAR(got, want, 0.05 * std::abs(want)) << what; }
 
 class AutoBenchTest : public AutoTest {
  protected:
@@ -306,7 +304,8 @@ TEST_F(AutoBenchTest, AStuckTableOrASilentControllerEndsTheRunAndNothingHangs) {
   const struct {
     const char* what;
     sim::MotorFault fault;
-  } cases[] = {{"the table sticks", sim::MotorFault::kStuckX}, {"the controller stops answering", sim::MotorFault::kNoAnswer}};
+  } cases[] = {{"the table sticks", sim::MotorFault::kStuckX},
+               {"the controller stops answering", sim::MotorFault::kNoAnswer}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TestAutoMode& mode = BuildOnBench(Bench(RoundBeam()), 110.0, 290.0, 10.0, 20.0);

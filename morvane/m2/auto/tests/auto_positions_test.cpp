@@ -11,9 +11,9 @@ TEST(AutoPositions, TheNextPositionLiesOnTheGridOfTheStepFromTheStart) {
   const struct {
     int location, start, step, next;
   } cases[] = {
-      {0, 0, 1000, 1000},     {1000, 0, 1000, 2000},  {2500, 0, 1000, 3000},  // from the focal length back on the grid
-      {2000, 0, 500, 2500},   {2300, 0, 500, 2500},   {2200, 0, 500, 2500},   // snapped to the 500 grid
-      {350, 350, 100, 450},   {2000, 0, 2000, 4000},  {7, 0, 1, 8},
+      {0, 0, 1000, 1000},   {1000, 0, 1000, 2000}, {2500, 0, 1000, 3000},  // from the focal length back on the grid
+      {2000, 0, 500, 2500}, {2300, 0, 500, 2500},  {2200, 0, 500, 2500},   // snapped to the 500 grid
+      {350, 350, 100, 450}, {2000, 0, 2000, 4000}, {7, 0, 1, 8},
       {2000, 0, 0, 2001},  // a stored step of 0 counts as 1
   };
   for (const auto& c : cases) {
@@ -26,10 +26,10 @@ TEST(AutoPositions, ZonesNearTheWaistHalveTheStepAndTheFarZoneDoublesIt) {
   const struct {
     int zone, setting, current, step;
   } cases[] = {
-      {1, 1000, 500, 1000}, {4, 1000, 2000, 1000}, {2, 1000, 1000, 500}, {3, 1000, 1000, 500},
-      {5, 1000, 1000, 2000}, {2, 3, 3, 1},  // trunc(1.5)
-      {2, 1, 1, 1},                         // never 0: the scan must move on
-      {0, 1000, 700, 700},   {6, 1000, 700, 700},
+      {1, 1000, 500, 1000}, {4, 1000, 2000, 1000}, {2, 1000, 1000, 500},
+      {3, 1000, 1000, 500}, {5, 1000, 1000, 2000}, {2, 3, 3, 1},  // trunc(1.5)
+      {2, 1, 1, 1},                                               // never 0: the scan must move on
+      {0, 1000, 700, 700},  {6, 1000, 700, 700},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "zone " << c.zone << " step " << c.setting);
