@@ -160,6 +160,14 @@ class LoggingServices {
     (void)mode;
     return false;
   }
+  // What an M2 run tells the logging object: start the data and results logs
+  // afresh rather than appending, write the spreadsheet headers again, log
+  // the run's M2 results, and log the statistics of a series of runs.
+  virtual void SetDataLogAppend(bool append) { (void)append; }
+  virtual void SetResultsLogAppend(bool append) { (void)append; }
+  virtual void SetSpreadSheetHeader() {}
+  virtual void LogM2Results() {}
+  virtual void LogStatisticsResults() {}
 };
 
 // The M2 control bar.
@@ -184,6 +192,26 @@ class M2ToolbarServices {
   // Closes the beam from entry `index` (the shutter, or the least
   // transmitting entry); the M2 settings' NDIndex is left as it was.
   virtual void SetShutter(int index) { (void)index; }
+  // The table to `zlocstep` motor steps; with `wait` the call returns once
+  // the move has ended. False when the target is refused or the table did
+  // not stand in time.
+  virtual bool SetZ(int zlocstep, bool wait) {
+    (void)zlocstep;
+    (void)wait;
+    return false;
+  }
+  // The wheels to the entry for ND `nd` (1.20 for ND 120), as if typed.
+  virtual void SetND(double nd) { (void)nd; }
+  // Enables or greys the table's controls by the run state.
+  virtual void EnableTableButtons() {}
+  // Starts the motors again: calibrating or not, the table back to its
+  // start (released without waiting with `releaseX`), the wheels homed.
+  virtual void InitMotors(bool calibrate, bool initX, bool releaseX, bool initY) {
+    (void)calibrate;
+    (void)initX;
+    (void)releaseX;
+    (void)initY;
+  }
 };
 
 // The M2 plot window.

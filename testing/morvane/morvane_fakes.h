@@ -167,7 +167,11 @@ class FakeM2Toolbar : public morvane::M2ToolbarServices {
 class FakeLogging : public morvane::LoggingServices {
  public:
   int NumberFramesLeft() override { return frames_left; }
+  void LogM2Results() override { ++m2_logs; }
+  void LogStatisticsResults() override { ++statistics_logs; }
   int frames_left = 0;
+  int m2_logs = 0;
+  int statistics_logs = 0;
 };
 
 // Records what the plot is given and asked to draw.

@@ -107,7 +107,7 @@ class TM2Toolbar : public TControlBar, public morvane::M2ToolbarServices {
 
   void Remake(bool constructor);
   void SetValues();
-  void InitMotors(bool calibrate, bool initX, bool releaseX, bool initY);
+  void InitMotors(bool calibrate, bool initX, bool releaseX, bool initY) override;
   void InitMotorX(M2Struct& m2, bool calibrate, bool releaseX);
   void InitMotorY(M2Struct& m2, bool calibrate);
 
@@ -115,15 +115,15 @@ class TM2Toolbar : public TControlBar, public morvane::M2ToolbarServices {
   // 0.01 mm); false when there is no field or the target is outside its
   // range. With `wait` it returns once the move has ended and a further
   // second has passed (false when the table did not stand in time).
-  bool SetZ(int zlocstep, bool wait);
+  bool SetZ(int zlocstep, bool wait) override;
   // The wheels: to the entry for ND `nd` as if typed, to entry `index` of the
   // ND list, to the entry of a slot pair, or to the closed-beam entry from
   // entry `index`.
-  void SetND(double nd);
+  void SetND(double nd) override;
   void SetND(int index) override;
   void SetND(int wheelA, int wheelB);
   void SetShutter(int index) override;
-  void EnableTableButtons();
+  void EnableTableButtons() override;
 
   bool GetDeviceError() override { return DeviceError; }
   TMotorX* GetMotorX() const { return MotorX; }

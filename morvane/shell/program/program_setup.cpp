@@ -36,8 +36,8 @@ Neighbours ProgramNeighbours() {
   neighbours.make_dialog = m2_dialogs::TM2DialogMaker(controls::TAppendOverDialogMaker());
   neighbours.make_mdi_client = [](TModule* module) { return new ZEVPCMDIClient(module); };
   neighbours.make_m2_toolbar = m2_toolbar::TM2ToolbarMaker();
-  // The M2 run modes are not built yet: the client acquires with plain capture
-  // objects until their maker is installed here (make_capture).
+  // The M2 run modes' maker (make_capture, morvane/m2/auto/install.h) goes in
+  // once the client's picture program takes a plain capture on Start.
   return neighbours;
 }
 

@@ -137,14 +137,7 @@ class RunTest : public capture_test::SimTest {
     capture_.reset();
     TestMode::ResetShared();
     mode_ = std::make_unique<TestMode>(&client_, config_.get(), config_->GetVxD(), store_.get(), compute_.get(), true);
-    for (TEventHandler* h : {static_cast<TEventHandler*>(compute_.get()), static_cast<TEventHandler*>(config_.get()),
-                             static_cast<TEventHandler*>(results_.get())}) {
-      client_.Remove(h);
-    }
-    for (TEventHandler* h : {static_cast<TEventHandler*>(mode_.get()), static_cast<TEventHandler*>(compute_.get()),
-                             static_cast<TEventHandler*>(config_.get()), static_cast<TEventHandler*>(results_.get())}) {
-      client_.Add(h);
-    }
+    Seat(mode_.get());
     bar_.config = config_.get();
     bar_.bench = bench_.get();
     config_->SetM2Toolbar(&bar_);
@@ -152,6 +145,18 @@ class RunTest : public capture_test::SimTest {
     if (nd_index >= 0) bar_.SetND(nd_index);
     bar_.moves.clear();
     testing_kit::PumpWaiting();
+  }
+
+  // Puts `mode` in the capture object's place, in the client's relay order.
+  void Seat(TEventHandler* mode) {
+    for (TEventHandler* h : {static_cast<TEventHandler*>(compute_.get()), static_cast<TEventHandler*>(config_.get()),
+                             static_cast<TEventHandler*>(results_.get())}) {
+      client_.Remove(h);
+    }
+    for (TEventHandler* h : {mode, static_cast<TEventHandler*>(compute_.get()),
+                             static_cast<TEventHandler*>(config_.get()), static_cast<TEventHandler*>(results_.get())}) {
+      client_.Add(h);
+    }
   }
 
   // Runs `step` and names the run-control exception it ended with ("" when
