@@ -4,6 +4,7 @@
 #include "morvane/driver/install.h"
 #include "morvane/lib/controls/install.h"
 #include "morvane/lib/controls/validators.h"
+#include "morvane/m2/auto/install.h"
 #include "morvane/m2/dialogs/install.h"
 #include "morvane/m2/dialogs/run_choice.h"
 #include "morvane/m2/toolbar/glyphs.h"
@@ -36,8 +37,7 @@ Neighbours ProgramNeighbours() {
   neighbours.make_dialog = m2_dialogs::TM2DialogMaker(controls::TAppendOverDialogMaker());
   neighbours.make_mdi_client = [](TModule* module) { return new ZEVPCMDIClient(module); };
   neighbours.make_m2_toolbar = m2_toolbar::TM2ToolbarMaker();
-  // The M2 run modes' maker (make_capture, morvane/m2/auto/install.h) goes in
-  // once the client's picture program takes a plain capture on Start.
+  neighbours.make_capture = m2_auto::TAutoModeMaker();
   return neighbours;
 }
 
