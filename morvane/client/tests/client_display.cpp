@@ -277,6 +277,9 @@ int main(int argc, char** argv) {
     client = new CountingClient(module);
     return client;
   };
+  // The picture is of the capture road: "S&tart!" acquires with a plain
+  // capture object instead of starting an M2 run of the settings' mode.
+  neighbours.make_capture = nullptr;
   morvane::InstallNeighbours(std::move(neighbours));
   started = GetTickCount();
   const UINT_PTR timer = SetTimer(nullptr, 0, 100, Step);

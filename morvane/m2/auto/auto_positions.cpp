@@ -14,26 +14,6 @@ int NextOnGrid(int location, int start, int zstep) {
   return next;
 }
 
-int StepForZone(int zone, int settingStep, int current) {
-  int step = current;
-  switch (zone) {
-    case 1:
-    case 4:
-      step = settingStep;
-      break;
-    case 2:
-    case 3:
-      step = static_cast<int>(std::trunc(settingStep * 0.5));
-      break;
-    case 5:
-      step = static_cast<int>(std::trunc(settingStep * 2.0));
-      break;
-    default:
-      break;
-  }
-  return UsableStep(step);
-}
-
 NextPlace PlaceAfter(int previous, int next, int focalLength) {
   if (focalLength > previous && next >= focalLength) return {focalLength, kFocalPointFlag};
   return {next, 0};

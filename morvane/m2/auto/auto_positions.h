@@ -9,6 +9,8 @@
 //   next = morvane::m2::NextOnGrid(location, start, step);
 #pragma once
 
+#include "morvane/m2/scan_zones.h"
+
 namespace morvane::m2 {
 
 // A stored step below 1 (only a configuration file can hold one) counts as 1.
@@ -19,11 +21,6 @@ int UsableStep(int zstep);
 // is not beyond `location`.
 int NextOnGrid(int location, int start, int zstep);
 
-// The step at `zone`: the setting's step at zones 1 and 4, half of it (cut
-// to whole steps) at zones 2 and 3, twice it at zone 5, and `current` at any
-// other zone. Never below 1 step, so the scan always moves on.
-int StepForZone(int zone, int settingStep, int current);
-
 // Where the scan goes after `previous`, when the grid offers `next`: the
 // focal length itself when the scan would pass it now, marked with the focal
 // flag (8), else `next` without it.
@@ -31,7 +28,6 @@ struct NextPlace {
   int location = 0;
   int focal_flag = 0;
 };
-inline constexpr int kFocalPointFlag = 8;
 NextPlace PlaceAfter(int previous, int next, int focalLength);
 
 }  // namespace morvane::m2

@@ -312,7 +312,7 @@ void TManualMode::Positions() {
         break;
     }
 
-    const m2::NextPlace place = m2::PlaceAfter(M2.ZLocation, next, M2.ZStop, M2.FocalLength);
+    const m2::ManualPlace place = m2::ManualPlaceAfter(M2.ZLocation, next, M2.ZStop, M2.FocalLength);
     if (!place.ends) {
       // The position at the focal length measured again is still there.
       if (outcome != Outcome::kRetry) focal_flag = place.flag;

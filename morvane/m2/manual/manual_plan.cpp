@@ -13,27 +13,6 @@ int NextGridPoint(int location, int start, int zstep) {
   return next;
 }
 
-int StepForZone(int zone, int baseStep, int current) {
-  int step = current;
-  switch (zone) {
-    case 1:
-    case 4:
-      step = baseStep;
-      break;
-    case 2:
-    case 3:
-      step = static_cast<int>(std::trunc(baseStep * 0.5));
-      break;
-    case 5:
-      step = static_cast<int>(std::trunc(baseStep * 2.0));
-      break;
-    default:
-      break;
-  }
-  // A base step of 1 would halve to 0, and the grid would stand still.
-  return std::max(1, step);
-}
-
 int ProposeNext(int location, int start, int baseStep, int& zone, int& zstep, const std::function<int(int)>& zoneOf) {
   const int first = NextGridPoint(location, start, zstep);
   zone = zoneOf(first);
@@ -41,10 +20,10 @@ int ProposeNext(int location, int start, int baseStep, int& zone, int& zstep, co
   return NextGridPoint(location, start, zstep);
 }
 
-NextPlace PlaceAfter(int location, int next, int stop, int focalLength) {
-  if (next > stop) return NextPlace{true, location, 0};
-  if (location < focalLength && focalLength <= next) return NextPlace{false, focalLength, kFocalPointFlag};
-  return NextPlace{false, next, 0};
+ManualPlace ManualPlaceAfter(int location, int next, int stop, int focalLength) {
+  if (next > stop) return ManualPlace{true, location, 0};
+  if (location < focalLength && focalLength <= next) return ManualPlace{false, focalLength, kFocalPointFlag};
+  return ManualPlace{false, next, 0};
 }
 
 int StepsOfMillimetres(double mm, int stepsMM) { return static_cast<int>(std::trunc(stepsMM * mm + 0.5)); }

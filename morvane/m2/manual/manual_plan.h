@@ -5,11 +5,12 @@
 //   int zone = 1, zstep = m2.ZStep;
 //   const int next = morvane::m2::ProposeNext(m2.ZLocation, m2.ZStart, m2.ZStep, zone, zstep,
 //                                             [&](int steps) { return ZoneOf(fit, steps / mm); });
-//   const morvane::m2::NextPlace place = morvane::m2::PlaceAfter(m2.ZLocation, next, m2.ZStop, m2.FocalLength);
+//   const morvane::m2::ManualPlace place = morvane::m2::ManualPlaceAfter(m2.ZLocation, next, m2.ZStop, m2.FocalLength);
 #pragma once
 
 #include <functional>
 
+#include "morvane/m2/scan_zones.h"
 #include "morvane/records/settings_records.h"
 #include "platform/win/windef.h"
 
@@ -21,16 +22,9 @@ inline constexpr int kLampTooBright = 2;
 inline constexpr int kLampMisaligned = 4;
 inline constexpr int kLampTooBig = 8;
 
-// The frame flag of the position at the lens's focal length.
-inline constexpr int kFocalPointFlag = 8;
-
 // The next point above `location` of the grid of `zstep` from `start`
 // (steps); a step below 1 counts as 1.
 int NextGridPoint(int location, int start, int zstep);
-
-// The step of a zone: 1 and 4 the base step, 2 and 3 half of it, 5 twice
-// it, any other zone keeps `current`; never below 1.
-int StepForZone(int zone, int baseStep, int current);
 
 // The next proposed position after `location`: the next grid point, its
 // zone (by `zoneOf`, motor steps), the zone's step, and the next grid point
@@ -40,12 +34,12 @@ int ProposeNext(int location, int start, int baseStep, int& zone, int& zstep, co
 // Where the run goes after a position: the end when `next` lies beyond
 // `stop`; else the focal length when it lies in (location, next], marked
 // with the focal flag; else `next`.
-struct NextPlace {
+struct ManualPlace {
   bool ends = false;
   int location = 0;
   int flag = 0;
 };
-NextPlace PlaceAfter(int location, int next, int stop, int focalLength);
+ManualPlace ManualPlaceAfter(int location, int next, int stop, int focalLength);
 
 // A location typed in millimetres as motor steps, rounded to the nearest.
 int StepsOfMillimetres(double mm, int stepsMM);

@@ -1,5 +1,6 @@
 #include "morvane/shell/program/program_setup.h"
 
+#include "morvane/capture/capture.h"
 #include "morvane/client/mdi_client.h"
 #include "morvane/driver/install.h"
 #include "morvane/lib/controls/install.h"
@@ -7,6 +8,7 @@
 #include "morvane/m2/auto/install.h"
 #include "morvane/m2/dialogs/install.h"
 #include "morvane/m2/dialogs/run_choice.h"
+#include "morvane/m2/manual/make_manual.h"
 #include "morvane/m2/toolbar/glyphs.h"
 #include "morvane/m2/toolbar/install.h"
 #include "morvane/results/install.h"
@@ -37,7 +39,11 @@ Neighbours ProgramNeighbours() {
   neighbours.make_dialog = m2_dialogs::TM2DialogMaker(controls::TAppendOverDialogMaker());
   neighbours.make_mdi_client = [](TModule* module) { return new ZEVPCMDIClient(module); };
   neighbours.make_m2_toolbar = m2_toolbar::TM2ToolbarMaker();
-  neighbours.make_capture = m2_auto::TAutoModeMaker();
+  // The M2 run modes: the manual ones, else the automatic ones.
+  neighbours.make_capture = [automatic = m2_auto::TAutoModeMaker()](CaptureKind kind, const CaptureRequest& request) {
+    if (std::unique_ptr<TCapture> manual = MakeManualCapture(kind, request)) return manual;
+    return automatic(kind, request);
+  };
   return neighbours;
 }
 

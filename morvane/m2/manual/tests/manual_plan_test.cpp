@@ -29,7 +29,7 @@ std::vector<Proposal> Walk(int start, int stop, int step, int focal, int zone_an
     shown.push_back({text, flag});
     if (position == typed_at) location = typed;
     const int next = morvane::m2::ProposeNext(location, start, step, zone, zstep, [&](int) { return zone_answer; });
-    const morvane::m2::NextPlace place = morvane::m2::PlaceAfter(location, next, stop, focal);
+    const morvane::m2::ManualPlace place = morvane::m2::ManualPlaceAfter(location, next, stop, focal);
     if (place.ends) break;
     location = place.location;
     flag = place.flag;
