@@ -223,9 +223,9 @@ void BeamFuzzMakeSeeds(const std::filesystem::path& folder) {
                               bytes(wire::EncodeReply(1, wire::Status::kRefused, 5, 0)) +
                               bytes(wire::EncodeReply(3, wire::Status::kNoWindow, 0, 0));
   fuzz_kit::WriteSeed(folder, "requests-whole", pieces(true, 0, requests, 255));
-  fuzz_kit::WriteSeed(folder, "requests-in-pieces", pieces(true, 0, requests, 5));
+  fuzz_kit::WriteSeed(folder, "requests-split", pieces(true, 0, requests, 5));
   fuzz_kit::WriteSeed(folder, "replies-whole", pieces(false, 3, replies, 255));
-  fuzz_kit::WriteSeed(folder, "replies-in-pieces", pieces(false, 3, replies, 3));
+  fuzz_kit::WriteSeed(folder, "replies-split", pieces(false, 3, replies, 3));
   fuzz_kit::WriteSeed(folder, "reply-unasked",
                       pieces(false, 1, bytes(wire::EncodeReply(9, wire::Status::kDone, 0, 1)), 255));
 }
