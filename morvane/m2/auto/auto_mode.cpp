@@ -154,20 +154,7 @@ LRESULT TAutoMode::OfferOutsideClient(UINT message) {
 
 void TAutoMode::ThrowRequest() {
   RunStop(morvane::CM_RUNSTOPPED);
-  const std::int32_t request = doException;
-  doException = 0;
-  switch (request) {
-    case m2::kRequestRetry:
-      throw xRETRY();
-    case m2::kRequestSkip:
-      throw xSKIP();
-    case m2::kRequestAbort:
-      throw xABORT();
-    case m2::kRequestEnd:
-      throw xEND();
-    default:
-      return;
-  }
+  ThrowPendingRequest();
 }
 
 void TAutoMode::OutsideClientExchange(UINT message, bool honourRequests) {

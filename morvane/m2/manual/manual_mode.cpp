@@ -388,28 +388,10 @@ void TManualMode::GetDataFrame(int zone, ResultsStruct::QuantStruct& quant) {
     } catch (const xRETRY&) {
       continue;  // that frame again
     }
-    quant.FrameTotal += Results.Quant.FrameTotal;
-    quant.BeamWidth.x += Results.Quant.BeamWidth.x;
-    quant.BeamWidth.y += Results.Quant.BeamWidth.y;
-    quant.Diameter += Results.Quant.Diameter;
+    AddToDataFrame(quant);
     --left;
   }
-  if (Capture.Results) {
-    quant.FrameTotal /= frames;
-    quant.BeamWidth.x /= frames;
-    quant.BeamWidth.y /= frames;
-    quant.Diameter /= frames;
-  }
-  quant.ApertureTotal = Results.Quant.ApertureTotal;
-  quant.ApertureFrac = Results.Quant.ApertureFrac;
-  quant.Centroid = Results.Quant.Centroid;
-  quant.Peak = Results.Quant.Peak;
-  quant.Valley = Results.Quant.Valley;
-  quant.ZLocation = M2.ZLocation;
-  const NDCombined nd = m2::SelectedND(M2);
-  quant.WheelA = nd.WheelA;
-  quant.WheelB = nd.WheelB;
-  quant.Zone = zone;
+  FinishDataFrame(zone, frames, quant);
 }
 
 LRESULT TManualMode::CcResults(WPARAM, LPARAM lp) {

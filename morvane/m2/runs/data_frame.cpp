@@ -138,15 +138,23 @@ void TMode::GetDataFrame(int zone, ResultsStruct::QuantStruct& quant) {
         throw xSKIP();
       }
       if (!M2.CameraImagerBoundaryConstraint) check();
-      quant.FrameTotal += Results.Quant.FrameTotal;
-      quant.BeamWidth.x += Results.Quant.BeamWidth.x;
-      quant.BeamWidth.y += Results.Quant.BeamWidth.y;
-      quant.Diameter += Results.Quant.Diameter;
+      AddToDataFrame(quant);
       --left;
     } catch (const xRETRY&) {
       // The frame is taken again and counts nothing.
     }
   }
+  FinishDataFrame(zone, frames, quant);
+}
+
+void TMode::AddToDataFrame(ResultsStruct::QuantStruct& quant) const {
+  quant.FrameTotal += Results.Quant.FrameTotal;
+  quant.BeamWidth.x += Results.Quant.BeamWidth.x;
+  quant.BeamWidth.y += Results.Quant.BeamWidth.y;
+  quant.Diameter += Results.Quant.Diameter;
+}
+
+void TMode::FinishDataFrame(int zone, int frames, ResultsStruct::QuantStruct& quant) const {
   if (Capture.Results) {
     quant.FrameTotal /= frames;
     quant.BeamWidth.x /= frames;

@@ -132,6 +132,14 @@ class TMode : public TCapture {
   void StoreCapture(const CaptureStruct& capture);
   // The completed results, as the results window showed them.
   void FetchResults();
+  // Takes the pending run-control request (doException) and throws it as
+  // xRETRY, xSKIP, xABORT or xEND; without one it returns.
+  void ThrowPendingRequest();
+  // A data frame's sums: AddToDataFrame adds the last results' widths and
+  // totals; FinishDataFrame averages them over `frames` (when averaging) and
+  // fills in the rest from the last results, the position and the wheels.
+  void AddToDataFrame(ResultsStruct::QuantStruct& quant) const;
+  void FinishDataFrame(int zone, int frames, ResultsStruct::QuantStruct& quant) const;
 
   // The calibration's mean and noise after the last run calibration (0, 0
   // until one ran), and the count written into the diagnostic log; shared by

@@ -51,6 +51,10 @@ void TMode::WaitCapture() {
   PumpWaitingMessages();
   RunStop(morvane::CM_RUNSTOPPED);
   PumpWaitingMessages();
+  ThrowPendingRequest();
+}
+
+void TMode::ThrowPendingRequest() {
   const std::int32_t request = doException;
   doException = 0;
   switch (request) {
