@@ -147,14 +147,26 @@ void TBeam::EvSize(UINT sizeType, TSize& size) {
     const TWindowAttr place = GetMaxSizeAndPosition();
     MoveWindow(place.X, place.Y, place.W, place.H, true);
   } else {
+    // The client keeps the frame's shape: one move to the height that goes
+    // with the width, whose own size event passes through. Only a height that
+    // differs is moved to (flipping a flag on every event lost step once a
+    // move changed nothing and sent no event), and the window stays where it
+    // stands (the creation place is stale once the user has moved it).
     const int height = morvane::views::RestoredClientHeight(size.cx, framewidth, frameheight);
-    ResizeFlag = !ResizeFlag;
-    if (height >= 0 && ResizeFlag) {
+    if (height >= 0 && height != size.cy && !ResizeFlag) {
       RECT r{0, 0, size.cx, height};
       AdjustWindowRectEx(&r, GetStyle(), FALSE, GetExStyle());
       Attr.W = r.right - r.left;
       Attr.H = r.bottom - r.top;
+      RECT outer{};
+      ::GetWindowRect(GetHandle(), &outer);
+      POINT corner{outer.left, outer.top};
+      if (HWND parent = ::GetParent(GetHandle())) ::ScreenToClient(parent, &corner);
+      Attr.X = corner.x;
+      Attr.Y = corner.y;
+      ResizeFlag = true;
       MoveWindow(Attr.X, Attr.Y, Attr.W, Attr.H, true);
+      ResizeFlag = false;
     } else {
       TMDIChild::EvSize(sizeType, size);
     }
@@ -166,8 +178,13 @@ void TBeam::EvSize(UINT sizeType, TSize& size) {
 
 namespace {
 
-// The frame and caption around a client of 100 x 100 for the window's style.
-TSize Decoration(DWORD style, DWORD ex_style) {
+// The frame and caption around the window's client. Before the window exists
+// its attributes lack what the MDI client adds to every child (a caption and a
+// sizing frame): a beam window placed from them ran past the client's bottom.
+TSize Decoration(const TWindow& window) {
+  const bool made = window.GetHandle() != nullptr;
+  const DWORD style = made ? window.GetStyle() : window.Attr.Style | WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+  const DWORD ex_style = made ? window.GetExStyle() : window.Attr.ExStyle | WS_EX_MDICHILD;
   RECT r{0, 0, 100, 100};
   AdjustWindowRectEx(&r, style, FALSE, ex_style);
   return TSize(r.right - r.left - 100, r.bottom - r.top - 100);
@@ -178,7 +195,7 @@ TSize Decoration(DWORD style, DWORD ex_style) {
 TWindowAttr TBeam::GetMaxSizeAndPosition() {
   TWindowAttr attr = Attr;
   const TRect area = ClientParent->GetClientRect();
-  const TSize decoration = Decoration(GetHandle() ? GetStyle() : Attr.Style, GetHandle() ? GetExStyle() : Attr.ExStyle);
+  const TSize decoration = Decoration(*this);
   const CaptureStruct capture = Config->GetCapture();
   const int client_h = area.Height() - decoration.cy;
   const int client_w =
@@ -209,7 +226,7 @@ TWindowAttr TBeam::GetSizeAndPosition() {
     return attr;
   }
   TWindowAttr attr = Attr;
-  const TSize decoration = Decoration(GetHandle() ? GetStyle() : Attr.Style, GetHandle() ? GetExStyle() : Attr.ExStyle);
+  const TSize decoration = Decoration(*this);
   const CaptureStruct capture = Config->GetCapture();
   const int client_w = free_width - 4 - decoration.cx;
   const int client_h =

@@ -170,6 +170,24 @@ T* Child() {
   return dynamic_cast<T*>(found);
 }
 
+// Whether every shown child window lies whole inside the MDI client (nothing
+// hidden under the status bar).
+bool ChildrenInsideClient() {
+  RECT area{};
+  ::GetWindowRect(client->GetHandle(), &area);
+  for (HWND child = ::GetWindow(client->GetHandle(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    RECT outer{};
+    ::GetWindowRect(child, &outer);
+    if (::IsWindowVisible(child) && !::IsZoomed(child) &&
+        (outer.left < area.left || outer.top < area.top || outer.right > area.right || outer.bottom > area.bottom)) {
+      std::fprintf(stderr, "a child at %d,%d..%d,%d outside the client %d,%d..%d,%d\n", outer.left, outer.top,
+                   outer.right, outer.bottom, area.left, area.top, area.right, area.bottom);
+      return false;
+    }
+  }
+  return true;
+}
+
 void PhotographResults(TWindow& frame) {
   auto* beam = Child<TBeam2D>();
   auto* results = Child<TResults>();
@@ -220,6 +238,7 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
       present_test::Settle(presenter->kind() == present::PresenterKind::kSdl);
       Check(present::Screenshot(frame->GetHandle(), out / "capturing.png"), "the frame's screenshot");
       CompareWithBench(*client->GetConfig());
+      Check(ChildrenInsideClient(), "the child windows inside the client");
       frame->PostMessage(WM_COMMAND, morvane::CM_RUNSTOP, 0);
       phase = 2;
       return;

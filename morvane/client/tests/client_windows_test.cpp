@@ -106,6 +106,7 @@ TEST_F(WindowsTest, ACameraNotificationReLaysTheBeamWindowOnlyForAnotherCamera) 
     beam_->ShowWindow(SW_SHOWNORMAL);
     beam_->MoveWindow(3, 5, 201, 151, true);
     Pump();
+    const TRect before = Place(*beam_);  // the window keeps the frame's shape
     CameraStruct camera = config_->GetCamera();
     CameraSpecialStruct special = config_->GetCameraSpecial();
     c.change(camera, special);
@@ -113,7 +114,7 @@ TEST_F(WindowsTest, ACameraNotificationReLaysTheBeamWindowOnlyForAnotherCamera) 
     config_->SetCamera(camera, true);
     Pump();
     const TWindowAttr laid = beam_->GetSizeAndPosition();
-    const TRect expected = c.relaid ? TRect(laid.X, laid.Y, laid.X + laid.W, laid.Y + laid.H) : TRect(3, 5, 204, 156);
+    const TRect expected = c.relaid ? TRect(laid.X, laid.Y, laid.X + laid.W, laid.Y + laid.H) : before;
     EXPECT_EQ(Place(*beam_), expected) << c.what;
     EXPECT_EQ(+Peer::Camera(*client_).Gamma, +config_->GetCamera().Gamma) << c.what;
     EXPECT_STREQ(Peer::Camera(*client_).CAMFile, config_->GetCamera().CAMFile) << c.what;

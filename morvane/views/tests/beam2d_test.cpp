@@ -149,12 +149,26 @@ TEST_F(Beam2DTest, PictureIsTheStretchedFrameInRampColours) {
 }
 
 TEST_F(Beam2DTest, RestoredWindowKeepsTheFrameAspectAndRowsArePadded) {
-  RECT r{0, 0, 401, 300};
-  AdjustWindowRectEx(&r, view->GetStyle(), FALSE, view->GetExStyle());
-  view->MoveWindow(0, 0, r.right - r.left, r.bottom - r.top, true);
-  TRect client = view->GetClientRect();
-  EXPECT_EQ(client.Width(), 401);
-  EXPECT_EQ(client.Height(), 301);  // 480 / 640 x 401, rounded
+  // Every resize in a row keeps the shape, also one that already has it, and
+  // the window stays where it was put.
+  struct Size {
+    int width, height, want_height;
+  };
+  const Size sizes[] = {{401, 300, 301}, {320, 240, 240}, {200, 100, 150}, {160, 400, 120}, {401, 300, 301}};
+  for (const Size& size : sizes) {
+    RECT r{0, 0, size.width, size.height};
+    AdjustWindowRectEx(&r, view->GetStyle(), FALSE, view->GetExStyle());
+    view->MoveWindow(7, 9, r.right - r.left, r.bottom - r.top, true);
+    const TRect client = view->GetClientRect();
+    EXPECT_EQ(client.Width(), size.width);
+    EXPECT_EQ(client.Height(), size.want_height) << size.width << " x " << size.height;  // 480 / 640 x width, rounded
+    RECT outer{};
+    ::GetWindowRect(view->GetHandle(), &outer);
+    POINT corner{outer.left, outer.top};
+    ::ScreenToClient(::GetParent(view->GetHandle()), &corner);
+    EXPECT_EQ(corner.x, 7);
+    EXPECT_EQ(corner.y, 9);
+  }
   view->Invalidate(false);
   view->UpdateWindow();
   EXPECT_EQ(view->GetBitmapWidth(), 404);
