@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/motor/reply_parse.h"
-#include "morvane/m2/motor/run_exceptions.h"
 #include "morvane/m2/motor/window_handle.h"
 #include "platform/win/clock.h"
 #include "platform/win/wait.h"

@@ -8,7 +8,7 @@
 //     came, with the frame time-out of a triggered capture;
 //   - run control: handlers that run inside the wait (a Stop command, a motor
 //     error, a lost video sync) set doException, and the wait turns it into
-//     xRETRY, xSKIP, xABORT or xEND (morvane/m2/motor/run_exceptions.h);
+//     xRETRY, xSKIP, xABORT or xEND (morvane/lib/run_exceptions.h);
 //   - DoLiveVideo: live video under the run-choice dialog;
 //   - ZoneCheck, DrawAperture, GetDataFrame: the zone of a position against
 //     the run's fit, the run aperture, the checked data frame;

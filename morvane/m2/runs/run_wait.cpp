@@ -5,8 +5,8 @@
 
 #include "morvane/capture/run_length.h"
 #include "morvane/config/config.h"
+#include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/dialogs/run_choice.h"
-#include "morvane/m2/motor/run_exceptions.h"
 #include "morvane/m2/runs/run_mode.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/messages.h"
