@@ -16,6 +16,7 @@
 #include "morvane/m2/toolbar/toolbar.h"
 #include "morvane/records/messages.h"
 #include "platform/ui/ui.h"
+#include "platform/win/waiting_messages.h"
 #include "platform/win/windows.h"
 
 using namespace morvane::m2_toolbar;
@@ -393,7 +394,7 @@ LRESULT TM2Toolbar::CcUpdateConfig(WPARAM msg, LPARAM) {
       const bool init_wheels = M2.M2Mode == 1 && (home || filters || mode);
       if (init_table || init_wheels) {
         EnterBusy();
-        morvane::m2::PumpWaitingMessages();
+        winlayer::PumpWaitingMessages();
         InitMotors(init_table, init_table, false, init_wheels);
         LeaveBusy();
       }
