@@ -5,21 +5,11 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/timer.h"
 #include "platform/win/wait.h"
+#include "platform/win/waiting_messages.h"
 
 namespace testing_kit {
 
-bool PumpWaiting() {
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return false;
-    }
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-  return true;
-}
+bool PumpWaiting() { return winlayer::PumpWaitingMessages(); }
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
   winlayer::Clock& clock = winlayer::CurrentClock();

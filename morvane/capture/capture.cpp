@@ -16,6 +16,7 @@
 #include "platform/win/post.h"
 #include "platform/win/system_time.h"
 #include "platform/win/timer.h"
+#include "platform/win/waiting_messages.h"
 #include "platform/win/window_state.h"
 
 namespace capture = morvane::capture;
@@ -188,18 +189,7 @@ void TCapture::CmRunStop(UINT id) {
   Config->SetRunning(isCapture);
 }
 
-bool TCapture::PumpWaitingMessages() {
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop further out
-      return false;
-    }
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-  return true;
-}
+bool TCapture::PumpWaitingMessages() { return winlayer::PumpWaitingMessages(); }
 
 void TCapture::WaitRunning() {
   while (isCapture) {

@@ -14,7 +14,7 @@
 #include "morvane/capture/sequence_menu.h"
 #include "morvane/config/config.h"
 #include "morvane/frame_store/framebuf.h"
-#include "morvane/m2/motor/run_exceptions.h"
+#include "morvane/lib/run_exceptions.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/messages.h"
 #include "platform/ui/message_box.h"

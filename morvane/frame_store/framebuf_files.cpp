@@ -17,8 +17,8 @@
 #include "platform/owl/bags.h"
 #include "platform/owl/file_droplet.h"
 #include "platform/ui/message_box.h"
-#include "platform/win/message_queue.h"
 #include "platform/win/post.h"
+#include "platform/win/waiting_messages.h"
 
 namespace {
 
@@ -32,20 +32,6 @@ int Percent(int done, int total) { return static_cast<int>(static_cast<double>(d
 std::int32_t ToInt(double value) {
   if (!(value == value)) return 0;
   return morvane::Saturate(static_cast<std::int64_t>(std::clamp(std::trunc(value), -1e18, 1e18)));
-}
-
-// Lets the client handle what waits for it (the results of a frame) before
-// the next record is read.
-void PumpWaitingMessages() {
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
-    }
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
 }
 
 // The M2 description of the settings, put into a loaded frame's header.
@@ -133,7 +119,9 @@ FILE_ERROR TFrameBuffer::Load(LoadSaveStruct& load) {
       if (morvane::MDIClientServices* client = Config->GetClient()) {
         PostMessage(client->ClientHandle(), morvane::kResultsReady, morvane::kResultsReady, morvane::kStageComplete);
       }
-      PumpWaitingMessages();
+      // The client handles what waits for it (the frame's results) before
+      // the next record is read.
+      winlayer::PumpWaitingMessages();
     } else if (header.M2.WaveLength == 0.0) {
       CopyM2Description(header, m2, comp);
       header.Aperture.DrawShape = 0;

@@ -6,10 +6,10 @@
 #include "morvane/capture/sequence_menu.h"
 #include "morvane/compute/compute.h"
 #include "morvane/config/config.h"
+#include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/axes/nd_list.h"
 #include "morvane/m2/dialogs/run_choice.h"
 #include "morvane/m2/m2_diag.h"
-#include "morvane/m2/motor/run_exceptions.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/messages.h"
 #include "platform/owl/window.h"
@@ -20,9 +20,6 @@
 namespace m2 = morvane::m2;
 
 namespace {
-
-// The motor initialisation command of the control bar.
-constexpr UINT kInitMotorsCommand = 10500;
 
 constexpr char kStopWithResult[] =
     "You pressed Stop! on the Menu bar.  \n    Press Abort to abort the run.  \n    Press End to end the run and "
@@ -55,14 +52,7 @@ bool TAutoMode::HaveM2Result() {
 }
 
 void TAutoMode::CmRunStop(UINT id) {
-  // Start/Stop during the factory calibration belongs to the calibration.
-  if (inSequence) {
-    TMode::CmRunStop(id);
-    return;
-  }
-  // The start and stop notices of the run's own captures change nothing.
-  if (id != morvane::CM_RUNSTOP) return;
-
+  if (!OwnRunCommand(id)) return;
   if (isRunning) {
     if (OutsideClientConnected()) {
       doException = HaveM2Result() ? m2::kRequestEnd : m2::kRequestAbort;
@@ -100,13 +90,7 @@ void TAutoMode::CmRunStop(UINT id) {
   if (M2Toolbar) M2Toolbar->EnableTableButtons();
   ShowRunning(true, true);
 
-  ApertureStruct aperture = Config->GetAperture();
-  aperture.AutoAperture = true;
-  Config->SetAperture(aperture);
-  CaptureStruct capture = Capture;
-  capture.CaptureMethod = morvane::capture_method::kSingleShot;
-  capture.VideoTriggerLevel[0] = 0;
-  StoreCapture(capture);
+  StoreRunSettings();
 
   PumpWaitingMessages();
   Computations->ResetStatistics();
@@ -138,7 +122,7 @@ void TAutoMode::ShowRunning(bool running, bool grayInitMotors) {
   if (main == nullptr || main->GetHandle() == nullptr) return;
   if (const HMENU menu = main->GetMenu()) {
     // The motors may be initialised again once the run is over.
-    EnableMenuItem(menu, kInitMotorsCommand, MF_BYCOMMAND | (grayInitMotors ? MF_GRAYED : MF_ENABLED));
+    EnableMenuItem(menu, m2::kInitMotorsCommand, MF_BYCOMMAND | (grayInitMotors ? MF_GRAYED : MF_ENABLED));
     EnableMenuItem(menu, morvane::CM_RUNSTOP, MF_BYCOMMAND | MF_ENABLED);
   }
   main->DrawMenuBar();

@@ -7,37 +7,23 @@
 #include "morvane/compute/compute.h"
 #include "morvane/config/config.h"
 #include "morvane/frame_store/framebuf.h"
+#include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/auto/real_time_nd.h"
 #include "morvane/m2/axes/nd_list.h"
-#include "morvane/m2/motor/run_exceptions.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/messages.h"
-#include "platform/owl/window.h"
-#include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 
 namespace m2 = morvane::m2;
 
 namespace {
 
-constexpr UINT kInitMotorsCommand = 10500;
 constexpr int kNoCalibrationFrame = -999;
 // The live frame's number, shown while the questions run live video.
 constexpr int kLiveFrame = -3;
 
 constexpr char kControllerError[] = "There is a problem with the USB Motor Controller.\nReal Time will be Aborted.";
 constexpr char kCalibrateHelivex[] = "Block the Beam.\nCalibrate the Helivex.\nUnblock the Beam.";
-
-void EnableRunItems(TConfig* config, bool enable) {
-  TWindow* main = config->GetWindow();
-  if (main == nullptr || main->GetHandle() == nullptr) return;
-  if (const HMENU menu = main->GetMenu()) {
-    const UINT state = MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED);
-    EnableMenuItem(menu, morvane::CM_RUNSTOP, state);
-    EnableMenuItem(menu, kInitMotorsCommand, state);
-  }
-  main->DrawMenuBar();
-}
 
 }  // namespace
 
@@ -48,11 +34,7 @@ TAutoRealTime::TAutoRealTime(morvane::MDIClientServices* client, TConfig* config
 TAutoRealTime::~TAutoRealTime() = default;
 
 void TAutoRealTime::CmRunStop(UINT id) {
-  if (inSequence) {
-    TMode::CmRunStop(id);
-    return;
-  }
-  if (id != morvane::CM_RUNSTOP) return;
+  if (!OwnRunCommand(id)) return;
   if (isRunning) {
     isRunning = false;  // the loop ends after the measurement in progress
     return;
@@ -71,18 +53,7 @@ void TAutoRealTime::CmRunStop(UINT id) {
 }
 
 void TAutoRealTime::Start() {
-  isRunning = true;
-  Config->SetRunning(true);
-  M2Toolbar = Config->GetM2Toolbar();
-  EnableRunItems(Config, false);
-
-  ApertureStruct aperture = Config->GetAperture();
-  aperture.AutoAperture = true;
-  Config->SetAperture(aperture);
-  CaptureStruct capture = Capture;
-  capture.CaptureMethod = morvane::capture_method::kSingleShot;
-  capture.VideoTriggerLevel[0] = 0;
-  StoreCapture(capture);
+  BeginRealTime();
   Config->SetCurrentFrame(0);
 
   M2 = Config->GetM2();
@@ -109,13 +80,9 @@ void TAutoRealTime::Start() {
 }
 
 void TAutoRealTime::End() {
-  RunStop(morvane::CM_RUNSTOPPED);
-  isRunning = false;
-  doException = 0;
-  Config->SetRunning(false);
-  EnableRunItems(Config, true);
-  M2.RealTime = false;
-  Config->SetM2(M2);
+  EndRealTime();
+  // Start/Stop and the motors' initialisation are usable again at once.
+  EnableMenuCommands({morvane::CM_RUNSTOP, m2::kInitMotorsCommand}, true);
 }
 
 LRESULT TAutoRealTime::CcMotor(WPARAM wp, LPARAM) {
@@ -156,13 +123,10 @@ void TAutoRealTime::GetDataFrame(ResultsStruct::QuantStruct& quant) {
 }
 
 int TAutoRealTime::SetRealTimeNDFilter(int index) {
-  const ApertureStruct kept_aperture = Config->GetAperture();
+  const ApertureStruct kept_aperture = StoreWholeFrameAperture();
+  // The configuration's logging settings, quiet; the capture object's copy
+  // stays as it was.
   const LoggingStruct kept_logging = Config->GetLogging();
-  ApertureStruct aperture = kept_aperture;
-  aperture.DrawShape = 0;
-  aperture.DisplayShape = 0;
-  aperture.AutoAperture = false;
-  Config->SetAperture(aperture);
   LoggingStruct logging = kept_logging;
   logging.DataLogging = 0;
   logging.ResultsLogging = 0;

@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/axes/nd_list.h"
 #include "morvane/m2/dialogs/run_choice.h"
-#include "morvane/m2/motor/run_exceptions.h"
 #include "morvane/m2/runs/nd_search.h"
 #include "morvane/m2/runs/run_mode.h"
 

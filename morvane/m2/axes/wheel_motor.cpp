@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/axes/motor_tuning.h"
 #include "morvane/m2/motor/axis_waits.h"
-#include "morvane/m2/motor/run_exceptions.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/clock.h"
 

@@ -7,18 +7,16 @@
 #include "morvane/compute/compute.h"
 #include "morvane/config/config.h"
 #include "morvane/frame_store/framebuf.h"
+#include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/axes/nd_list.h"
 #include "morvane/m2/dialogs/run_choice.h"
 #include "morvane/m2/manual/manual_dialog.h"
 #include "morvane/m2/manual/manual_plan.h"
-#include "morvane/m2/motor/run_exceptions.h"
 #include "morvane/m2/toolbar/toolbar.h"
 #include "morvane/records/messages.h"
 #include "platform/owl/window.h"
-#include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/post.h"
-#include "platform/win/timer.h"
 
 namespace m2 = morvane::m2;
 
@@ -71,14 +69,7 @@ const char* TManualMode::Instructions() const {
   return TConfig::isHelivex(Config->GetCamera()) ? kConsoleInstructions : kInstructions;
 }
 
-void TManualMode::GreyRunCommand() {
-  TWindow* main = Config->GetWindow();
-  if (!main || !main->GetHandle()) return;
-  const HMENU menu = main->GetMenu();
-  if (!menu) return;
-  EnableMenuItem(menu, morvane::CM_RUNSTOP, MF_BYCOMMAND | MF_GRAYED);
-  main->DrawMenuBar();
-}
+void TManualMode::GreyRunCommand() { EnableMenuCommands({morvane::CM_RUNSTOP}, false); }
 
 void TManualMode::UpdateTableButtons() {
   if (auto* bar = dynamic_cast<TM2Toolbar*>(M2Toolbar)) bar->EnableTableButtons();
@@ -113,13 +104,7 @@ int TManualMode::RunManualDialog(int& zlocation) {
 }
 
 void TManualMode::CmRunStop(UINT wp) {
-  // The gain generation and the factory calibration take Start/Stop as the
-  // capture object does.
-  if (inSequence) {
-    TMode::CmRunStop(wp);
-    return;
-  }
-  if (wp != morvane::CM_RUNSTOP) return;
+  if (!OwnRunCommand(wp)) return;
   if (isRunning) {
     // Start/Stop again ends the run at its next frame wait.
     doException = m2::kRequestEnd;
@@ -141,14 +126,7 @@ void TManualMode::CmRunStop(UINT wp) {
     UpdateTableButtons();
   };
   try {
-    ApertureStruct aperture = Config->GetAperture();
-    aperture.AutoAperture = true;
-    Config->SetAperture(aperture);
-
-    CaptureStruct capture = Capture;
-    capture.CaptureMethod = morvane::capture_method::kSingleShot;
-    capture.VideoTriggerLevel[0] = 0;
-    StoreCapture(capture);
+    StoreRunSettings();
     PumpWaitingMessages();
 
     Computations->ResetStatistics();
@@ -348,29 +326,14 @@ int TManualMode::ZoneCheck(int& zone, int& zstep) {
 }
 
 void TManualMode::CollectFrame() {
-  const HWND client = Client ? Client->ClientHandle() : nullptr;
   for (;;) {
     const int trigger = Capture.TriggerType;
     if (trigger != kVideoTrigger && trigger != kTriggerIn) {
       if (trigger != 0 && trigger != 1) return;
-      isDisplay = false;
-      RunStop(morvane::CM_RUNSTARTED);
-      WaitCapture();
+      TakeResult();
       return;
     }
-    CapturesPerFrame = morvane::capture::FramesPerResult(Capture);
-    SetTimer(client, morvane::kFrameTimeOutTimer, kTriggerTimeOutMs * static_cast<UINT>(CapturesPerFrame), nullptr);
-    wasTimeOut = false;
-    isDisplay = false;
-    RunStop(morvane::CM_RUNSTARTED);
-    try {
-      WaitCapture();
-    } catch (...) {
-      KillTimer(client, morvane::kFrameTimeOutTimer);
-      throw;
-    }
-    KillTimer(client, morvane::kFrameTimeOutTimer);
-    if (!wasTimeOut) return;
+    if (TakeResultWithin(kTriggerTimeOutMs)) return;
     const char* text = trigger == kVideoTrigger ? kVideoTriggerTimedOut : kTriggerInTimedOut;
     if (MessageBox(nullptr, text, "Trigger Time Out", MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY) {
       throw xABORT();

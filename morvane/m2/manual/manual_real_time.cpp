@@ -5,11 +5,9 @@
 #include "morvane/compute/compute.h"
 #include "morvane/config/config.h"
 #include "morvane/frame_store/framebuf.h"
+#include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/axes/nd_list.h"
-#include "morvane/m2/motor/run_exceptions.h"
 #include "morvane/records/messages.h"
-#include "platform/owl/window.h"
-#include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 
 namespace m2 = morvane::m2;
@@ -18,8 +16,6 @@ namespace {
 
 constexpr char kCaption[] = "Manual Real Time";
 constexpr int kNoFrame = -999;
-// The menu's motor initialisation.
-constexpr UINT kInitMotors = 10500;
 
 // A prompt without owner; Cancel aborts the run.
 void Prompt(const char* text, const char* caption = kCaption) {
@@ -35,57 +31,29 @@ TManualRealTime::TManualRealTime(morvane::MDIClientServices* client, TConfig* co
 TManualRealTime::~TManualRealTime() = default;
 
 void TManualRealTime::CmRunStop(UINT id) {
-  // The gain generation and the factory calibration take Start/Stop as the
-  // capture object does.
-  if (inSequence) {
-    TMode::CmRunStop(id);
-    return;
-  }
-  if (id != morvane::CM_RUNSTOP) return;
+  if (!OwnRunCommand(id)) return;
   if (isRunning) {
     // The loop sees it at its next test and ends.
     isRunning = false;
     return;
   }
-  isRunning = true;
-  Config->SetRunning(true);
-  M2Toolbar = Config->GetM2Toolbar();
-  if (TWindow* main = Config->GetWindow(); main && main->GetHandle()) {
-    if (const HMENU menu = main->GetMenu()) {
-      EnableMenuItem(menu, morvane::CM_RUNSTOP, MF_BYCOMMAND | MF_GRAYED);
-      EnableMenuItem(menu, kInitMotors, MF_BYCOMMAND | MF_GRAYED);
-      main->DrawMenuBar();
-    }
-  }
-  ApertureStruct aperture = Config->GetAperture();
-  aperture.AutoAperture = true;
-  Config->SetAperture(aperture);
-  CaptureStruct capture = Capture;
-  capture.CaptureMethod = morvane::capture_method::kSingleShot;
-  capture.VideoTriggerLevel[0] = 0;
-  StoreCapture(capture);
+  BeginRealTime();
   CurrentFrame = 0;
   if (StatusBar) StatusBar->SetCurrentFrame(0);
   M2 = Config->GetM2();
   SetCaptureMethod(morvane::capture_method::kContinuous);
 
-  const auto finish = [this] {
-    RunStop(morvane::CM_RUNSTOPPED);
-    isRunning = false;
-    doException = 0;
-    Config->SetRunning(false);
-    M2.RealTime = false;
-    Config->SetM2(M2);
-  };
+  // Unlike the automatic real-time run's end, this one leaves the greyed menu
+  // items to the main window's command enablers.
   try {
     Run();
   } catch (const xmsg&) {
     // Cancel at a prompt, an abort of the calibration, a lost video sync.
   } catch (...) {
-    finish();
+    EndRealTime();
     throw;
   }
-  finish();
+  EndRealTime();
 }
 
 void TManualRealTime::Run() {
@@ -123,22 +91,9 @@ void TManualRealTime::Run() {
 }
 
 void TManualRealTime::DoCalibrate() {
-  const ApertureStruct kept_aperture = Config->GetAperture();
-  const LoggingStruct kept_logging = Logging;
   CaptureStruct kept_capture = Capture;
-
-  ApertureStruct aperture = kept_aperture;
-  aperture.DrawShape = 0;
-  aperture.DisplayShape = 0;
-  aperture.AutoAperture = false;
-  Config->SetAperture(aperture);
-  LoggingStruct logging = kept_logging;
-  logging.DataLogging = 0;
-  logging.ResultsLogging = 0;
-  logging.SyncLogging = 0;
-  logging.SyncRemote = 0;
-  Config->SetLogging(logging);
-  CcUpdateConfig(morvane::kLoggingChanged, 0);
+  const ApertureStruct kept_aperture = StoreWholeFrameAperture();
+  const LoggingStruct kept_logging = StoreQuietLogging();
   CaptureStruct capture = kept_capture;
   capture.CaptureMethod = morvane::capture_method::kSingleShot;
   capture.CaptureInterval = 1;

@@ -5,27 +5,15 @@
 #include "platform/win/clock.h"
 #include "platform/win/event.h"
 #include "platform/win/handle_table.h"
-#include "platform/win/message_queue.h"
 #include "platform/win/post.h"
+#include "platform/win/waiting_messages.h"
 
 namespace morvane::m2 {
-
-void PumpWaitingMessages() {
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
-    }
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-}
 
 WaitEnd PumpWhile(const std::function<bool()>& busy, DWORD limit_ms, const std::atomic<bool>* cancel) {
   const DWORD start = GetTickCount();
   for (;;) {
-    PumpWaitingMessages();
+    winlayer::PumpWaitingMessages();
     if (cancel && cancel->load(std::memory_order_acquire)) return WaitEnd::kCancelled;
     if (!busy()) return WaitEnd::kDone;
     const DWORD waited = GetTickCount() - start;

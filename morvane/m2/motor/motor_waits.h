@@ -41,10 +41,6 @@ inline constexpr DWORD kTableMoveLimitMs = 180000;
 inline constexpr DWORD kWheelMoveLimitMs = 60000;
 inline constexpr DWORD kStopLimitMs = 10000;
 
-// Handles every message now waiting for the calling thread and returns. A
-// WM_QUIT is posted again, so that the loop further out still sees it.
-void PumpWaitingMessages();
-
 enum class WaitEnd { kDone, kTimedOut, kCancelled };
 
 // Waits while `busy()` holds, pumping, for at most `limit_ms` of the platform

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "morvane/m2/motor/run_exceptions.h"
+#include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/motor/serial_controller.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/clock.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/motor/message_dialog.h"
 #include "morvane/m2/motor/reply_parse.h"
-#include "morvane/m2/motor/run_exceptions.h"
 #include "morvane/m2/motor/window_handle.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/clock.h"

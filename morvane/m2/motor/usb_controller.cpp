@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/motor/reply_parse.h"
-#include "morvane/m2/motor/run_exceptions.h"
 #include "morvane/m2/motor/window_handle.h"
 #include "platform/win/clock.h"
 #include "platform/win/wait.h"
+#include "platform/win/waiting_messages.h"
 
 MotorInfo TMotorController1::Motor;
 int TMotorController1::FirstRateX = 0;
@@ -65,7 +66,7 @@ bool TMotorController1::ReadWith(bool (*form)(char*), char* str, bool fThrow) {
   const DWORD start = GetTickCount();
   for (;;) {
     if (form(str)) return true;
-    morvane::m2::PumpWaitingMessages();
+    winlayer::PumpWaitingMessages();
     const DWORD waited = GetTickCount() - start;
     if (waited >= kReadLimitMs) break;
     Sleep(std::min<DWORD>(morvane::m2::kLookEveryMs, kReadLimitMs - waited));

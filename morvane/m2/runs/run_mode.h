@@ -8,7 +8,7 @@
 //     came, with the frame time-out of a triggered capture;
 //   - run control: handlers that run inside the wait (a Stop command, a motor
 //     error, a lost video sync) set doException, and the wait turns it into
-//     xRETRY, xSKIP, xABORT or xEND (morvane/m2/motor/run_exceptions.h);
+//     xRETRY, xSKIP, xABORT or xEND (morvane/lib/run_exceptions.h);
 //   - DoLiveVideo: live video under the run-choice dialog;
 //   - ZoneCheck, DrawAperture, GetDataFrame: the zone of a position against
 //     the run's fit, the run aperture, the checked data frame;
@@ -38,6 +38,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "morvane/capture/capture.h"
 #include "morvane/records/results_records.h"
@@ -57,6 +58,9 @@ inline constexpr int kButtonSkip = 5;
 inline constexpr int kButtonAbort = 3;
 inline constexpr int kButtonEnd = 8;
 inline constexpr int kButtonContinue = 2;
+
+// The menu's motor initialisation, greyed while a run holds the motors.
+inline constexpr UINT kInitMotorsCommand = 10500;
 
 }  // namespace morvane::m2
 
@@ -97,6 +101,11 @@ class TMode : public TCapture {
   // xRETRY never (a retry measures again), xABORT, xEND.
   virtual int SetNDFilter(int index, int zone);
 
+  // One result started and waited for (WaitCapture).
+  void TakeResult();
+  // The same within `perCaptureMs` for each capture of the result (timer
+  // kFrameTimeOutTimer on the MDI client's window); false when it timed out.
+  bool TakeResultWithin(UINT perCaptureMs);
   // Waits for the frame in work; a pending request stops acquisition and is
   // thrown (1 xRETRY, 2 xSKIP, 4 xABORT, 8 xEND; any other value is dropped).
   void WaitCapture();
@@ -130,6 +139,25 @@ class TMode : public TCapture {
   int AskRun(const char* message, int whichbuttons);
   // Capture settings stored and taken at once.
   void StoreCapture(const CaptureStruct& capture);
+  // Whether Start/Stop (`id`) is the run mode's own to handle: during the
+  // gain generation or the factory calibration it goes to the capture
+  // object's handling (TMode::CmRunStop), and the start and stop notices of
+  // the run's own captures change nothing; false then.
+  bool OwnRunCommand(UINT id);
+  // The settings every run measures with: the automatic aperture, and single
+  // shots without a video trigger level; stored.
+  void StoreRunSettings();
+  // Enables or greys the main window's menu commands `ids` and redraws its
+  // menu bar; nothing without a main window or menu.
+  void EnableMenuCommands(std::initializer_list<UINT> ids, bool enable);
+  // The real-time runs' start: running (also in the configuration), the
+  // control bar taken, Start/Stop and the motors' initialisation greyed, the
+  // run settings stored.
+  void BeginRealTime();
+  // The real-time runs' end: acquisition stopped, not running, no request
+  // pending, and real time switched off in the M2 settings (the MDI client
+  // then puts the plain run mode in this one's place).
+  void EndRealTime();
   // The completed results, as the results window showed them.
   void FetchResults();
   // Takes the pending run-control request (doException) and throws it as

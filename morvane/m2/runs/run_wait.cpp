@@ -5,8 +5,8 @@
 
 #include "morvane/capture/run_length.h"
 #include "morvane/config/config.h"
+#include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/dialogs/run_choice.h"
-#include "morvane/m2/motor/run_exceptions.h"
 #include "morvane/m2/runs/run_mode.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/messages.h"
@@ -71,32 +71,37 @@ void TMode::ThrowPendingRequest() {
   }
 }
 
-void TMode::CollectFrame() {
+void TMode::TakeResult() {
+  isDisplay = false;
+  RunStop(morvane::CM_RUNSTARTED);
+  WaitCapture();
+}
+
+bool TMode::TakeResultWithin(UINT perCaptureMs) {
   const HWND client = Client ? Client->ClientHandle() : nullptr;
+  CapturesPerFrame = morvane::capture::FramesPerResult(Capture);
+  SetTimer(client, morvane::kFrameTimeOutTimer, perCaptureMs * static_cast<UINT>(CapturesPerFrame), nullptr);
+  wasTimeOut = false;
+  try {
+    TakeResult();
+  } catch (...) {
+    KillTimer(client, morvane::kFrameTimeOutTimer);
+    throw;
+  }
+  KillTimer(client, morvane::kFrameTimeOutTimer);
+  return !wasTimeOut;
+}
+
+void TMode::CollectFrame() {
   for (;;) {
     const int trigger = Capture.TriggerType;
     if (trigger == kFreeRunning || trigger == kTriggerOut) {
-      isDisplay = false;
-      RunStop(morvane::CM_RUNSTARTED);
-      WaitCapture();
+      TakeResult();
       return;
     }
     if (trigger != kVideoTrigger && trigger != kTriggerIn) return;
 
-    CapturesPerFrame = morvane::capture::FramesPerResult(Capture);
-    const UINT per_capture = trigger == kVideoTrigger ? kVideoTriggerMs : kTriggerInMs;
-    SetTimer(client, morvane::kFrameTimeOutTimer, per_capture * static_cast<UINT>(CapturesPerFrame), nullptr);
-    wasTimeOut = false;
-    isDisplay = false;
-    RunStop(morvane::CM_RUNSTARTED);
-    try {
-      WaitCapture();
-    } catch (...) {
-      KillTimer(client, morvane::kFrameTimeOutTimer);
-      throw;
-    }
-    KillTimer(client, morvane::kFrameTimeOutTimer);
-    if (!wasTimeOut) return;
+    if (TakeResultWithin(trigger == kVideoTrigger ? kVideoTriggerMs : kTriggerInMs)) return;
 
     if (trigger == kVideoTrigger) {
       // One free-running result instead, without a word.
@@ -104,10 +109,8 @@ void TMode::CollectFrame() {
       CaptureStruct free_running = kept;
       free_running.TriggerType = kFreeRunning;
       StoreCapture(free_running);
-      isDisplay = false;
-      RunStop(morvane::CM_RUNSTARTED);
       try {
-        WaitCapture();
+        TakeResult();
       } catch (...) {
         StoreCapture(kept);
         throw;

@@ -7,15 +7,16 @@
 #include "morvane/config/config.h"
 #include "morvane/lib/controls/number_edits.h"
 #include "morvane/lib/controls/spins.h"
+#include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/axes/nd_list.h"
 #include "morvane/m2/axes/table_motor.h"
 #include "morvane/m2/axes/wheel_motor.h"
 #include "morvane/m2/motor/motor_waits.h"
-#include "morvane/m2/motor/run_exceptions.h"
 #include "morvane/m2/toolbar/scan_steps.h"
 #include "morvane/m2/toolbar/toolbar.h"
 #include "morvane/records/messages.h"
 #include "platform/ui/ui.h"
+#include "platform/win/waiting_messages.h"
 #include "platform/win/windows.h"
 
 using namespace morvane::m2_toolbar;
@@ -393,7 +394,7 @@ LRESULT TM2Toolbar::CcUpdateConfig(WPARAM msg, LPARAM) {
       const bool init_wheels = M2.M2Mode == 1 && (home || filters || mode);
       if (init_table || init_wheels) {
         EnterBusy();
-        morvane::m2::PumpWaitingMessages();
+        winlayer::PumpWaitingMessages();
         InitMotors(init_table, init_table, false, init_wheels);
         LeaveBusy();
       }

@@ -4,11 +4,11 @@
 #include "morvane/m2/axes/nd_list.h"
 #include "morvane/m2/axes/table_motor.h"
 #include "morvane/m2/axes/wheel_motor.h"
-#include "morvane/m2/motor/motor_waits.h"
 #include "morvane/m2/toolbar/scan_steps.h"
 #include "morvane/m2/toolbar/toolbar.h"
 #include "morvane/records/messages.h"
 #include "platform/ui/ui.h"
+#include "platform/win/waiting_messages.h"
 #include "platform/win/windows.h"
 
 using namespace morvane::m2_toolbar;
@@ -16,7 +16,7 @@ using namespace morvane::m2_toolbar;
 LRESULT TM2Toolbar::StartMotors(WPARAM, LPARAM) {
   if (MotorX != nullptr) return 0;
   EnterBusy();
-  morvane::m2::PumpWaitingMessages();
+  winlayer::PumpWaitingMessages();
   MotorX = new TMotorX(this);
   MotorX->FindController();
   MotorY = new TMotorY(this);
@@ -31,7 +31,7 @@ LRESULT TM2Toolbar::StartMotors(WPARAM, LPARAM) {
     m2.ZMin = m2.ZStart;
     Config->SetM2_Z(m2);
   }
-  morvane::m2::PumpWaitingMessages();
+  winlayer::PumpWaitingMessages();
   if (morvane::M2PlotWindowServices* plot = Config->GetM2PlotWindow()) plot->InitPlot();
   LeaveBusy();
   return 0;

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/axes/nd_list.h"
-#include "morvane/m2/motor/run_exceptions.h"
 #include "morvane/m2/runs/run_mode.h"
 
 namespace morvane::m2 {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/motor/controller_choice.h"
-#include "morvane/m2/motor/run_exceptions.h"
 #include "morvane/m2/motor/tests/motor_fixture.h"
 
 namespace motor_test {

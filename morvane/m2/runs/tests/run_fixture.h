@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "morvane/capture/tests/sim_fixture.h"
+#include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/axes/nd_list.h"
 #include "morvane/m2/m2_diag.h"
-#include "morvane/m2/motor/run_exceptions.h"
 #include "morvane/m2/runs/run_mode.h"
 #include "platform/win/registry.h"
 

@@ -1,5 +1,5 @@
 // Each exception carries its own name, and raise() throws a copy.
-#include "morvane/m2/motor/run_exceptions.h"
+#include "morvane/lib/run_exceptions.h"
 
 #include <gtest/gtest.h>
 
