@@ -99,6 +99,8 @@ inline constexpr UINT kBaselineCalibrated = 0x3418;
 inline constexpr UINT CM_RUNSTOP = 10400;
 inline constexpr UINT CM_RUNSTARTED = 10401;
 inline constexpr UINT CM_RUNSTOPPED = 10402;
+// The M² menu's and control bar's motor initialisation.
+inline constexpr UINT CM_INITMOTORS = 10500;
 // The Start/Stop item's texts (string resources) while stopped and while a
 // calibration runs.
 inline constexpr UINT kStartText = 10450;

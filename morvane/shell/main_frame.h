@@ -17,8 +17,6 @@ class TConfig;
 inline constexpr const char* kFrameClassName = "ZEVPCFrame";
 inline constexpr const char* kStartupClassName = "ZEVPCStartup";
 
-// The control bar's commands the frame passes on: initialise the motors.
-inline constexpr UINT CM_INITMOTORS = 10500;
 // The control bar's motor messages, passed on to the MDI client.
 inline constexpr UINT kMotorMessageA = 0x404;
 inline constexpr UINT kMotorMessageB = 0x405;

@@ -41,6 +41,7 @@
 #include <initializer_list>
 
 #include "morvane/capture/capture.h"
+#include "morvane/records/messages.h"
 #include "morvane/records/results_records.h"
 #include "morvane/records/settings_m2.h"
 
@@ -60,7 +61,7 @@ inline constexpr int kButtonEnd = 8;
 inline constexpr int kButtonContinue = 2;
 
 // The menu's motor initialisation, greyed while a run holds the motors.
-inline constexpr UINT kInitMotorsCommand = 10500;
+inline constexpr UINT kInitMotorsCommand = morvane::CM_INITMOTORS;
 
 }  // namespace morvane::m2
 

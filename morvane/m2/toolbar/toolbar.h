@@ -30,6 +30,7 @@
 
 #include "morvane/config/config_services.h"
 #include "morvane/lib/controls/edit_sizes.h"
+#include "morvane/records/messages.h"
 #include "morvane/records/settings_records.h"
 #include "platform/owl/button_gadget.h"
 #include "platform/owl/gdi_objects.h"
@@ -73,7 +74,7 @@ enum : int {
   kComment = 17003,
   kPrint = 10020,
   kSaveConfig = 13093,
-  kInitMotors = 10500,
+  kInitMotors = morvane::CM_INITMOTORS,
 };
 
 // Sent to the main window after a table move (lParam: whole mm) and after a
