@@ -1,8 +1,10 @@
 #include "morvane/measure/tophat.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "morvane/lib/vector_dispatch.h"
 #include "morvane/records/settings_analysis.h"
 
 namespace morvane {
@@ -64,16 +66,34 @@ ValueStatistics LevelTablePixels(const FrameView& frame, FrameSums& sums, int va
                                  int pixel_bits_fraction) {
   const int from = static_cast<int>(std::max<std::int64_t>(valley, std::max<std::int64_t>(min_raw, -32768)));
   sums.CountLevelsFrom(frame, from);
+  // Only the levels between the lowest and the highest that hold pixels are
+  // walked; there the sums are exact in 64 bits whatever their order, so the
+  // walk vectorises: a level is taken as low + w, 0 <= w < 2^16, and the
+  // products are of unsigned 32-bit numbers.
+  int low = std::max(from, sums.valley_level());
+  int high = std::min(peak, sums.peak_level());
+  while (low <= high && sums.LevelCount(low) == 0) ++low;
+  while (high >= low && sums.LevelCount(high) == 0) --high;
   std::int64_t n = 0, sum = 0, sum_squares = 0;
-  int low = 32767, high = -32768;
-  for (int v = from; v <= peak; ++v) {
-    const std::int64_t count = sums.LevelCount(v);
-    if (count == 0) continue;
-    n += count;
-    sum += count * v;
-    sum_squares += count * v * v;
-    low = std::min(low, v);
-    high = std::max(high, v);
+  if (low <= high) {
+    const auto [count, weighted, squares] = DispatchVector([&] {
+      std::uint64_t c = 0, cw = 0, cvv = 0;
+      for (int v = low; v <= high; ++v) {
+        const std::uint32_t k = sums.LevelCount(v);
+        const auto w = static_cast<std::uint32_t>(v - low);
+        const auto vv = static_cast<std::uint32_t>(v * v);
+        c += k;
+        cw += std::uint64_t{k} * w;
+        cvv += std::uint64_t{k} * vv;
+      }
+      return std::array<std::uint64_t, 3>{c, cw, cvv};
+    });
+    n = static_cast<std::int64_t>(count);
+    sum = static_cast<std::int64_t>(weighted) + std::int64_t{low} * n;
+    sum_squares = static_cast<std::int64_t>(squares);
+  } else {
+    low = 32767;
+    high = -32768;
   }
   const double scale = std::ldexp(1.0, -pixel_bits_fraction);
   return TophatStatistics(n, static_cast<double>(sum) * scale, static_cast<double>(sum_squares) * scale * scale,

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <random>
 
 #include "testing/morvane/beam_frames.h"
+#include "testing/morvane/vector_levels.h"
 
 namespace {
 
@@ -123,6 +127,54 @@ TEST(Tophat, StatisticsMatchANaiveReference) {
       EXPECT_NEAR(+t.StdDev, sd, 1e-9 * sd);
       EXPECT_EQ(+t.Min, low);
       EXPECT_EQ(+t.Max, high);
+    }
+  }
+}
+
+// The walk over the level table gives the statistics of exact integer sums
+// over the selected pixels, bit for bit, on random frames (negative levels
+// too) of odd sizes and every depth, at every vector level.
+TEST(Tophat, LevelTableStatisticsAreExactOnRandomFrames) {
+  std::mt19937 random(5);
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    SCOPED_TRACE(morvane::VectorLevelName(level));
+    const testing_kit::ScopedVectorLevel scoped(level);
+    for (const auto& [cols, rows, depth] : {std::array{131, 77, 0}, std::array{64, 181, 3}, std::array{29, 31, 15}}) {
+      TestFrame f(cols, rows, depth);
+      std::uniform_int_distribution<int> value(-300, 32767);
+      for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) f.SetRaw(x, y, value(random));
+      }
+      const ApertureStruct ellipse = Shape(3, cols * 0.5, rows * 0.5, cols * 0.9, rows * 0.7, 10);
+      for (int method : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << cols << " x " << rows << ", depth " << depth << ", method " << method);
+        Work w;
+        auto m = MeasureBasics(f, TophatOn(), w, &ellipse);
+        morvane::Tophat(f.view(), 0, w.frame_sums(), m.marks.Clip, method, ellipse, m.results);
+        const std::int64_t min_raw = method == 0 ? std::int64_t{m.marks.Clip >> depth} << depth : INT64_MIN;
+        const morvane::SpanView aperture(w.yxx.data());
+        std::int64_t n = 0, sum = 0, squares = 0;
+        int low = 32767, high = -32768;
+        for (int y = 0; y < rows; ++y) {
+          for (int x = 0; x < cols; ++x) {
+            const int v = f.raw(x, y);
+            if (!aperture.Contains(x, y) || v < min_raw) continue;
+            ++n, sum += v, squares += std::int64_t{v} * v;
+            low = std::min(low, v), high = std::max(high, v);
+          }
+        }
+        ASSERT_GT(n, 1);
+        const double scale = std::ldexp(1.0, -depth);
+        const morvane::ValueStatistics expected =
+            morvane::TophatStatistics(n, static_cast<double>(sum) * scale, static_cast<double>(squares) * scale * scale,
+                                      low * scale, high * scale);
+        const auto& t = m.results.Tophat.Whole;
+        EXPECT_EQ(+t.Mean, expected.Mean);
+        EXPECT_EQ(+t.StdDev, expected.StdDev);
+        EXPECT_EQ(+t.SDMean, expected.SDMean);
+        EXPECT_EQ(+t.Min, expected.Min);
+        EXPECT_EQ(+t.Max, expected.Max);
+      }
     }
   }
 }
