@@ -76,21 +76,31 @@ ValueStatistics LevelTablePixels(const FrameView& frame, FrameSums& sums, int va
   while (high >= low && sums.LevelCount(high) == 0) --high;
   std::int64_t n = 0, sum = 0, sum_squares = 0;
   if (low <= high) {
-    const auto [count, weighted, squares] = DispatchVector([&] {
-      std::uint64_t c = 0, cw = 0, cvv = 0;
-      for (int v = low; v <= high; ++v) {
-        const std::uint32_t k = sums.LevelCount(v);
-        const auto w = static_cast<std::uint32_t>(v - low);
-        const auto vv = static_cast<std::uint32_t>(v * v);
-        c += k;
-        cw += std::uint64_t{k} * w;
-        cvv += std::uint64_t{k} * vv;
-      }
-      return std::array<std::uint64_t, 3>{c, cw, cvv};
-    });
-    n = static_cast<std::int64_t>(count);
-    sum = static_cast<std::int64_t>(weighted) + std::int64_t{low} * n;
-    sum_squares = static_cast<std::int64_t>(squares);
+    // The counts a block at a time into a plain table, which the sums walk.
+    constexpr int kBlock = 256;
+    std::uint32_t counts[kBlock];
+    std::uint64_t c = 0, cw = 0, cvv = 0;
+    for (int block = low; block <= high; block += kBlock) {
+      const int n_levels = std::min(kBlock, high - block + 1);
+      for (int i = 0; i < n_levels; ++i) counts[i] = sums.LevelCount(block + i);
+      const auto [bc, bcw, bcvv] = DispatchVector([&] {
+        std::uint64_t sum_c = 0, sum_cw = 0, sum_cvv = 0;  // locals: kept in registers
+        for (int i = 0; i < n_levels; ++i) {
+          const int v = block + i;
+          const std::uint32_t k = counts[i];
+          sum_c += k;
+          sum_cw += std::uint64_t{k} * static_cast<std::uint32_t>(v - low);
+          sum_cvv += std::uint64_t{k} * static_cast<std::uint32_t>(v * v);
+        }
+        return std::array<std::uint64_t, 3>{sum_c, sum_cw, sum_cvv};
+      });
+      c += bc;
+      cw += bcw;
+      cvv += bcvv;
+    }
+    n = static_cast<std::int64_t>(c);
+    sum = static_cast<std::int64_t>(cw) + std::int64_t{low} * n;
+    sum_squares = static_cast<std::int64_t>(cvv);
   } else {
     low = 32767;
     high = -32768;

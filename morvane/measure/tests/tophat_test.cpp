@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "testing/morvane/beam_frames.h"
 #include "testing/morvane/vector_levels.h"
@@ -192,6 +193,53 @@ TEST(Tophat, FlatnessFactor) {
   TestFrame gauss(200, 200);
   gauss.AddGaussian(GaussianBeam{100, 100, 30, 30, 0, 3000});
   EXPECT_NEAR(+RunTophat(gauss, 0, w, Shape(1, 100, 100, 190, 0)).Tophat.Whole.Factor, 0.5, 0.01);
+}
+
+// The flatness factor is the sum, level by level in order, of the fraction of
+// the energy at or above each level: bit for bit, on frames with many levels
+// and with negative levels, at every vector level.
+TEST(Tophat, FlatnessFactorIsTheSumLevelByLevel) {
+  std::mt19937 random(11);
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    SCOPED_TRACE(morvane::VectorLevelName(level));
+    const testing_kit::ScopedVectorLevel scoped(level);
+    for (const auto& [cols, rows, depth, dark] : {std::array{301, 203, 3, 4}, std::array{640, 480, 0, 40},
+                                                  std::array{97, 61, 3, -2}, std::array{33, 17, 12, 0}}) {
+      SCOPED_TRACE(testing::Message() << cols << " x " << rows << ", depth " << depth << ", dark " << dark);
+      TestFrame f(cols, rows, depth);
+      f.Fill(0);
+      f.AddGaussian(
+          GaussianBeam{cols * 0.45, rows * 0.55, cols * 0.2, rows * 0.15, 20, static_cast<double>(32767 >> depth)});
+      std::normal_distribution<double> noise(dark, 3.0);
+      for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) {
+          f.SetRaw(x, y, std::clamp(f.raw(x, y) + static_cast<int>(noise(random) * (1 << depth)), -32768, 32767));
+        }
+      }
+      Work w;
+      const ApertureStruct whole = Shape(0, 0, 0, 0, 0);
+      const ResultsStruct r = RunTophat(f, 1, w, whole);
+      // The reference: the levels counted from the pixels, summed one by one.
+      const double scale = std::ldexp(1.0, depth);
+      const double E = r.Quant.ApertureTotal * scale;
+      const int P = static_cast<int>(r.Quant.Peak * scale);
+      ASSERT_GT(P, 0);
+      std::vector<std::int64_t> counts(P + 1);
+      for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) {
+          if (f.raw(x, y) >= 0 && f.raw(x, y) <= P) ++counts[f.raw(x, y)];
+        }
+      }
+      std::int64_t ef = static_cast<std::int64_t>(std::trunc(E));
+      double F = 0.0;
+      for (int i = 0; i < P; ++i) {
+        const std::int64_t next = ef - i * counts[i];
+        F += static_cast<double>(ef + next) / E * 0.5;
+        ef = next;
+      }
+      EXPECT_EQ(+r.Tophat.Whole.Factor, std::min(F / P, 1.0));
+    }
+  }
 }
 
 TEST(Tophat, FactorOfALargeBrightFrameKeepsItsEnergy) {
