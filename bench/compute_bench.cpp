@@ -130,6 +130,29 @@ BENCHMARK(BM_ComputeStage)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 
+// The knife edge in beam axes at a given angle (the frame's beam lies at 25
+// degrees): near the image axes and the diagonals its second sweep takes the
+// columns in long runs, between them pixel by pixel.
+void BM_KnifeBeamAxesAt(benchmark::State& state) {
+  const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Work w;
+  ComputationsStruct comp = morvane::DefaultComputationsStruct();
+  comp.Ellip = true;
+  const testing_kit::Measured m = testing_kit::MeasureBasics(f, comp, w);
+  AgainstReadPass(state, f, [&] {
+    ResultsStruct r = m.results;
+    r.Ellip.Rotation = static_cast<double>(state.range(2));
+    morvane::KnifeEdge(f.view(), 0, w.frame_sums(), comp, r);
+    benchmark::DoNotOptimize(r);
+  });
+}
+BENCHMARK(BM_KnifeBeamAxesAt)
+    ->ArgNames({"cols", "rows", "degrees"})
+    ->ArgsProduct({{640}, {480}, {0, 10, 45}})
+    ->ArgsProduct({{2048}, {2048}, {0, 10, 45}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
+
 // The whole measurement of one frame through the computations object, as the
 // program runs it: Compute, then the stage messages relayed back from the MDI
 // client's queue until the frame is complete. Frames are allocated at 2048 x

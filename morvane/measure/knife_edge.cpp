@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "morvane/lib/vector_dispatch.h"
 
@@ -32,6 +33,160 @@ void ImageAxes(const FrameView& frame, const FrameSums& sums, double low, double
   results.Quant.Diameter = (wx + wy) * 0.5;
 }
 
+// The second sweep's columns in runs: along a row its steps form a staircase
+// (neighbouring columns differ by 0 or 1). Near the image axes long runs of
+// columns share one step, and a run is summed before it is added; near the
+// diagonals the step moves by one each column along long runs, and a run is
+// added side by side like a row of the first sweep. Between them the runs are
+// short, and the aperture is taken in bands of rows instead (AddBandColumns).
+struct ColumnRuns {
+  enum Kind { kSameStep, kNextStep, kBands };
+  // Runs shorter than this on average cost more than they save.
+  static constexpr int kMinMeanRun = 16;
+
+  Kind kind = kBands;
+  int direction = 1;                         // how the step moves from column to column
+  std::array<int, kMaxFrameCols + 1> first;  // run r: columns first[r] .. first[r + 1] - 1
+  std::array<int, kMaxFrameCols> run_of;     // the run of each column
+
+  void Find(const int* step, int n_cols, int step_direction) {
+    direction = step_direction;
+    int same = 1, next = 1;
+    for (int x = 1; x < n_cols; ++x) {
+      same += step[x] != step[x - 1];
+      next += step[x] - step[x - 1] != direction;
+    }
+    if (n_cols >= kMinMeanRun * same) {
+      kind = kSameStep;
+    } else if (n_cols >= kMinMeanRun * next) {
+      kind = kNextStep;
+    } else {
+      kind = kBands;
+      return;
+    }
+    int r = 0;
+    first[0] = 0;
+    for (int x = 0; x < n_cols; ++x) {
+      if (x > 0 && (kind == kSameStep ? step[x] != step[x - 1] : step[x] - step[x - 1] != direction)) first[++r] = x;
+      run_of[x] = r;
+    }
+    first[r + 1] = n_cols;
+  }
+};
+
+// Between the axes and the diagonals the runs are short: the second sweep
+// takes the aperture in bands of kBand rows. A band's pixels are turned into
+// columns of kBand rows (a transposition in registers); column x adds to steps
+// y0 + column_step[x] + 0 .. kBand - 1. Taken in the order in which the step
+// grows (by 0 or 1 from column to column), the columns add into a window of
+// kBand steps that moves up one step whenever the step grows, handing on the
+// step it leaves, which no later column reaches: no sum waits on a store.
+// GCC vector types: the same code for every vector level.
+constexpr int kBand = 8;
+using Sums8 = std::int32_t __attribute__((vector_size(32)));
+
+inline void LoadSums8(Sums8& v, const std::int32_t* p) { __builtin_memcpy(&v, p, sizeof(v)); }
+
+// Eight rows of eight levels (`stride` apart) to eight columns of eight rows.
+// Written out so that every vector stays in a register; the first two steps
+// keep to halves of the vectors, as the wider units' shuffles do.
+inline void Transpose8(const std::int32_t* p, std::ptrdiff_t stride, Sums8* columns) {
+  Sums8 r0, r1, r2, r3, r4, r5, r6, r7;
+  LoadSums8(r0, p);
+  LoadSums8(r1, p + stride);
+  LoadSums8(r2, p + 2 * stride);
+  LoadSums8(r3, p + 3 * stride);
+  LoadSums8(r4, p + 4 * stride);
+  LoadSums8(r5, p + 5 * stride);
+  LoadSums8(r6, p + 6 * stride);
+  LoadSums8(r7, p + 7 * stride);
+  // Two rows in turn: t0 columns 0, 1 | 4, 5 of rows 0-1; t1 columns 2, 3 | 6, 7.
+  const Sums8 low{0, 8, 1, 9, 4, 12, 5, 13}, high{2, 10, 3, 11, 6, 14, 7, 15};
+  const Sums8 t0 = __builtin_shuffle(r0, r1, low), t1 = __builtin_shuffle(r0, r1, high);
+  const Sums8 t2 = __builtin_shuffle(r2, r3, low), t3 = __builtin_shuffle(r2, r3, high);
+  const Sums8 t4 = __builtin_shuffle(r4, r5, low), t5 = __builtin_shuffle(r4, r5, high);
+  const Sums8 t6 = __builtin_shuffle(r6, r7, low), t7 = __builtin_shuffle(r6, r7, high);
+  // Four rows: u0 column 0 | 4 of rows 0-3, u1 column 1 | 5, u2 2 | 6, u3 3 | 7.
+  const Sums8 pairs_low{0, 1, 8, 9, 4, 5, 12, 13}, pairs_high{2, 3, 10, 11, 6, 7, 14, 15};
+  const Sums8 u0 = __builtin_shuffle(t0, t2, pairs_low), u1 = __builtin_shuffle(t0, t2, pairs_high);
+  const Sums8 u2 = __builtin_shuffle(t1, t3, pairs_low), u3 = __builtin_shuffle(t1, t3, pairs_high);
+  const Sums8 u4 = __builtin_shuffle(t4, t6, pairs_low), u5 = __builtin_shuffle(t4, t6, pairs_high);
+  const Sums8 u6 = __builtin_shuffle(t5, t7, pairs_low), u7 = __builtin_shuffle(t5, t7, pairs_high);
+  // Rows 0-3 then rows 4-7 of one column.
+  const Sums8 halves_low{0, 1, 2, 3, 8, 9, 10, 11}, halves_high{4, 5, 6, 7, 12, 13, 14, 15};
+  columns[0] = __builtin_shuffle(u0, u4, halves_low);
+  columns[4] = __builtin_shuffle(u0, u4, halves_high);
+  columns[1] = __builtin_shuffle(u1, u5, halves_low);
+  columns[5] = __builtin_shuffle(u1, u5, halves_high);
+  columns[2] = __builtin_shuffle(u2, u6, halves_low);
+  columns[6] = __builtin_shuffle(u2, u6, halves_high);
+  columns[3] = __builtin_shuffle(u3, u7, halves_low);
+  columns[7] = __builtin_shuffle(u3, u7, halves_high);
+}
+
+// One column of a band into its window: when the step grew, the window first
+// hands on its lowest step and moves up one.
+// (References: a vector argument by value would change with the vector level.)
+inline void IntoWindow(Sums8& window, const Sums8& column, const Sums8& grew_mask, std::int32_t& handed_on) {
+  handed_on = window[0];
+  const Sums8 moved = __builtin_shuffle(window, Sums8{}, Sums8{1, 2, 3, 4, 5, 6, 7, 8});
+  window = ((moved & grew_mask) | (window & ~grew_mask)) + column;
+}
+
+// Four bands side by side share the column loop: their windows do not wait
+// on each other.
+constexpr int kBandsTogether = 4;
+constexpr int kGroupRows = kBand * kBandsTogether;
+
+// A group's levels, row by row (zero outside the aperture),
+// a block of its columns, and the steps each band hands on.
+struct BandScratch {
+  static constexpr int kStride = kMaxFrameCols + kBand;
+  alignas(32) std::int32_t rows[kGroupRows][kStride];
+  Sums8 columns[kBandsTogether][kBand];
+  std::int32_t steps[kBandsTogether][kMaxFrameCols + kBand];
+};
+static_assert(kBandsTogether == 4, "AddBandColumns keeps four windows");
+
+// Adds the group's columns first .. last (taken from `last` down when the
+// step grows leftwards) to steps y0 + 8 b + column_step[x] + i.
+inline void AddBandColumns(BandScratch& scratch, int first, int last, int y0, const int* column_step, int direction,
+                           std::int32_t* second) {
+  const int n = last - first + 1;
+  const int blocks = (n + kBand - 1) / kBand;
+  const int start = direction > 0 ? 0 : n - 1;
+  // window_b[i]: step base + moved + i of band b.
+  Sums8 window0{}, window1{}, window2{}, window3{};
+  int moved = 0;
+  int previous = column_step[first + start];
+  for (int k = 0; k < blocks; ++k) {
+    const int block = (direction > 0 ? k : blocks - 1 - k) * kBand;
+    for (int b = 0; b < kBandsTogether; ++b) {
+      Transpose8(&scratch.rows[kBand * b][block], BandScratch::kStride, scratch.columns[b]);
+    }
+    for (int c = 0; c < kBand; ++c) {
+      const int j = direction > 0 ? c : kBand - 1 - c;
+      if (block + j >= n) continue;  // past the group's columns (zeros)
+      const int step = column_step[first + block + j];
+      const int grew = step - previous;  // 0 or 1
+      previous = step;
+      const Sums8 grew_mask = Sums8{} - grew;
+      IntoWindow(window0, scratch.columns[0][j], grew_mask, scratch.steps[0][moved]);
+      IntoWindow(window1, scratch.columns[1][j], grew_mask, scratch.steps[1][moved]);
+      IntoWindow(window2, scratch.columns[2][j], grew_mask, scratch.steps[2][moved]);
+      IntoWindow(window3, scratch.columns[3][j], grew_mask, scratch.steps[3][moved]);
+      moved += grew;
+    }
+  }
+  const Sums8 windows[kBandsTogether] = {window0, window1, window2, window3};
+  for (int b = 0; b < kBandsTogether; ++b) {
+    __builtin_memcpy(&scratch.steps[b][moved], &windows[b], sizeof(Sums8));
+    std::int32_t* __restrict const steps = second + y0 + kBand * b + column_step[first + start];
+    const std::int32_t* __restrict const sums = scratch.steps[b];
+    for (int i = 0; i < moved + kBand; ++i) steps[i] += sums[i];
+  }
+}
+
 // Beam axes: the knife is a line of pixels at the beam's angle. Step k of the
 // first sweep takes pixel (row offset of y + k, y) of every aperture row, step
 // k of the second takes pixel (x, column offset of x + k) of every column, so
@@ -57,33 +212,95 @@ void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double l
   // The second sweep's step of column x in row y is y + column_step[x].
   std::array<int, kMaxFrameCols> column_step;
   for (int x = 0; x < n_cols; ++x) column_step[x] = -column_offset[x];
+  ColumnRuns runs;
+  runs.Find(column_step.data(), n_cols, t > 1.0 ? 1 : -1);
 
-  // The first sweep adds each row to its steps side by side. The second takes
-  // neighbouring columns into the same step (a run of 1 / tan columns): its
-  // columns are added into two tables in turn, so that neighbours do not wait
-  // on each other's sum, and the tables are added at the end.
-  std::array<std::int32_t, kMaxSteps> first{}, second{}, second_odd{};
+  // The first sweep adds each row to its steps side by side. The second adds
+  // it a run of columns at a time (ColumnRuns) or, where the runs are short,
+  // in bands of rows. Runs that move one step a column go into two tables in
+  // turn, so that neighbours do not wait on each other's sum; the tables are
+  // added at the end. A group's last steps may lie past the last step (rows
+  // below the frame, all zero).
+  std::array<std::int32_t, kMaxSteps + kGroupRows> first{}, second{}, second_odd{};
   const SpanView aperture(sums.yxx);
   if (!aperture.empty()) {
+    const int first_row = std::max(0, aperture.first_row());
     const int last_row = std::min(aperture.last_row(), n_rows - 1);
+    std::unique_ptr<BandScratch> band;
+    if (runs.kind == ColumnRuns::kBands) band = std::make_unique_for_overwrite<BandScratch>();
     DispatchVector([&] {
       const int level_shift = shift;  // a local: the tables' stores cannot change it
-      for (int y = std::max(0, aperture.first_row()); y <= last_row; ++y) {
+      // The aperture's columns in row y, or false when it has none.
+      auto columns_of = [&](int y, int& x0, int& x1) {
         const Span* span = aperture.RowSpan(y);
-        const int x0 = std::max<int>(0, span->first), x1 = std::min<int>(span->last, n_cols - 1);
+        x0 = std::max<int>(0, span->first);
+        x1 = std::min<int>(span->last, n_cols - 1);
+        return x0 <= x1;
+      };
+      auto first_sweep = [&](int y, int x0, int x1) {
         const std::int16_t* __restrict row = frame.Row(y);
         std::int32_t* __restrict first_steps = first.data() - row_offset[y];
         for (int x = x0; x <= x1; ++x) first_steps[x] += row[x] >> level_shift;
-        std::int32_t* const even_steps = second.data() + y;
-        std::int32_t* const odd_steps = second_odd.data() + y;
-        int x = x0;
-        for (; x + 1 <= x1; x += 2) {
-          even_steps[column_step[x]] += row[x] >> level_shift;
-          odd_steps[column_step[x + 1]] += row[x + 1] >> level_shift;
+      };
+      if (runs.kind == ColumnRuns::kBands) {
+        for (int y0 = first_row; y0 <= last_row; y0 += kGroupRows) {
+          // The columns any row of the group has.
+          int x0[kGroupRows], x1[kGroupRows], low = n_cols, high = -1;
+          for (int j = 0; j < kGroupRows; ++j) {
+            if (y0 + j > last_row || !columns_of(y0 + j, x0[j], x1[j])) {
+              x0[j] = n_cols;
+              x1[j] = -1;
+              continue;
+            }
+            first_sweep(y0 + j, x0[j], x1[j]);
+            low = std::min(low, x0[j]);
+            high = std::max(high, x1[j]);
+          }
+          if (low > high) continue;
+          const int padded = (high - low + kBand) / kBand * kBand;
+          for (int j = 0; j < kGroupRows; ++j) {
+            std::int32_t* __restrict out = band->rows[j];
+            std::fill(out, out + padded, 0);
+            if (x0[j] > x1[j]) continue;
+            const std::int16_t* __restrict row = frame.Row(y0 + j);
+            for (int x = x0[j]; x <= x1[j]; ++x) out[x - low] = row[x] >> level_shift;
+          }
+          AddBandColumns(*band, low, high, y0, column_step.data(), runs.direction, second.data());
         }
-        if (x <= x1) even_steps[column_step[x]] += row[x] >> level_shift;
+      } else {
+        for (int y = first_row; y <= last_row; ++y) {
+          int x0 = 0, x1 = -1;
+          if (!columns_of(y, x0, x1)) continue;
+          first_sweep(y, x0, x1);
+          const std::int16_t* __restrict row = frame.Row(y);
+          if (runs.kind == ColumnRuns::kSameStep) {
+            for (int r = runs.run_of[x0], a = x0; a <= x1; ++r) {
+              const int b = std::min(runs.first[r + 1] - 1, x1);
+              std::int32_t sum = 0;
+              for (int x = a; x <= b; ++x) sum += row[x] >> level_shift;
+              second[y + column_step[a]] += sum;
+              a = b + 1;
+            }
+            continue;
+          }
+          for (int r = runs.run_of[x0], a = x0; a <= x1; ++r) {
+            const int b = std::min(runs.first[r + 1] - 1, x1);
+            std::int32_t* __restrict table = (r & 1) != 0 ? second_odd.data() : second.data();
+            // Column x of the run takes step y + column_step[a] + direction * (x - a).
+            if (runs.direction > 0) {
+              const int base = y + column_step[a] - a;
+              for (int x = a; x <= b; ++x) table[base + x] += row[x] >> level_shift;
+            } else {
+              // Written forwards, read backwards: the compiler vectorises it.
+              std::int32_t* __restrict steps = table + y + column_step[b];
+              const std::int16_t* __restrict pixels = row + b;
+              for (int i = 0; i <= b - a; ++i) steps[i] += pixels[-i] >> level_shift;
+            }
+            a = b + 1;
+          }
+        }
+        for (int k = 0; k < kMaxSteps; ++k) second[k] += second_odd[k];
       }
-      for (int k = 0; k < kMaxSteps; ++k) second[k] += second_odd[k];
     });
   }
   const int limit = 2 * n_cols;

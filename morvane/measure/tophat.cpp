@@ -1,8 +1,10 @@
 #include "morvane/measure/tophat.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "morvane/lib/vector_dispatch.h"
 #include "morvane/records/settings_analysis.h"
 
 namespace morvane {
@@ -64,16 +66,44 @@ ValueStatistics LevelTablePixels(const FrameView& frame, FrameSums& sums, int va
                                  int pixel_bits_fraction) {
   const int from = static_cast<int>(std::max<std::int64_t>(valley, std::max<std::int64_t>(min_raw, -32768)));
   sums.CountLevelsFrom(frame, from);
+  // Only the levels between the lowest and the highest that hold pixels are
+  // walked; there the sums are exact in 64 bits whatever their order, so the
+  // walk vectorises: a level is taken as low + w, 0 <= w < 2^16, and the
+  // products are of unsigned 32-bit numbers.
+  int low = std::max(from, sums.valley_level());
+  int high = std::min(peak, sums.peak_level());
+  while (low <= high && sums.LevelCount(low) == 0) ++low;
+  while (high >= low && sums.LevelCount(high) == 0) --high;
   std::int64_t n = 0, sum = 0, sum_squares = 0;
-  int low = 32767, high = -32768;
-  for (int v = from; v <= peak; ++v) {
-    const std::int64_t count = sums.LevelCount(v);
-    if (count == 0) continue;
-    n += count;
-    sum += count * v;
-    sum_squares += count * v * v;
-    low = std::min(low, v);
-    high = std::max(high, v);
+  if (low <= high) {
+    // The counts a block at a time into a plain table, which the sums walk.
+    constexpr int kBlock = 256;
+    std::uint32_t counts[kBlock];
+    std::uint64_t c = 0, cw = 0, cvv = 0;
+    for (int block = low; block <= high; block += kBlock) {
+      const int n_levels = std::min(kBlock, high - block + 1);
+      for (int i = 0; i < n_levels; ++i) counts[i] = sums.LevelCount(block + i);
+      const auto [bc, bcw, bcvv] = DispatchVector([&] {
+        std::uint64_t sum_c = 0, sum_cw = 0, sum_cvv = 0;  // locals: kept in registers
+        for (int i = 0; i < n_levels; ++i) {
+          const int v = block + i;
+          const std::uint32_t k = counts[i];
+          sum_c += k;
+          sum_cw += std::uint64_t{k} * static_cast<std::uint32_t>(v - low);
+          sum_cvv += std::uint64_t{k} * static_cast<std::uint32_t>(v * v);
+        }
+        return std::array<std::uint64_t, 3>{sum_c, sum_cw, sum_cvv};
+      });
+      c += bc;
+      cw += bcw;
+      cvv += bcvv;
+    }
+    n = static_cast<std::int64_t>(c);
+    sum = static_cast<std::int64_t>(cw) + std::int64_t{low} * n;
+    sum_squares = static_cast<std::int64_t>(cvv);
+  } else {
+    low = 32767;
+    high = -32768;
   }
   const double scale = std::ldexp(1.0, -pixel_bits_fraction);
   return TophatStatistics(n, static_cast<double>(sum) * scale, static_cast<double>(sum_squares) * scale * scale,

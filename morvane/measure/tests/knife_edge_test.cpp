@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "testing/morvane/beam_frames.h"
+#include "testing/morvane/vector_levels.h"
 
 namespace {
 
@@ -181,6 +185,83 @@ TEST(KnifeEdge, BeamAxesMatchTheSweepOfALineOfPixels) {
       EXPECT_NEAR(+m.results.Quant.BeamWidth.y, swept.y, 1e-9);
     }
   }
+}
+
+// The steps of both sweeps summed pixel by pixel, as one pass would without
+// runs of columns: widths bit-identical to the kernel's at every angle (runs
+// that share a step, runs that move a step a column, single pixels), on
+// random frames of odd sizes, every depth and level shift, at every vector
+// level.
+TDblPoint PixelByPixelWidths(const TestFrame& f, const morvane::Span* spans, int shift, double low, double high,
+                             double multiplier, double rotation) {
+  const int n_rows = f.rows(), n_cols = f.cols();
+  const int theta = ((-static_cast<int>(rotation)) % 90 + 90) % 90;
+  const double t = std::tan(theta * 3.1415926 / 180.0);
+  const double tt = t <= 1.0 ? t : 1.0 / t;
+  std::vector<std::int32_t> first(4 * 2048), second(4 * 2048);
+  const morvane::SpanView aperture(spans);
+  for (int y = std::max(0, aperture.first_row()); y <= std::min(aperture.last_row(), n_rows - 1); ++y) {
+    const int row_step = static_cast<int>((t <= 1.0 ? y : n_rows - y - 1) * tt + 0.5);
+    for (int x = 0; x < n_cols; ++x) {
+      if (!aperture.Contains(x, y)) continue;
+      const int column_step = static_cast<int>((t <= 1.0 ? n_cols - x - 1 : x) * tt + 0.5);
+      first[x + row_step] += f.raw(x, y) >> shift;
+      second[y + column_step] += f.raw(x, y) >> shift;
+    }
+  }
+  const double length = std::sqrt(tt * tt + 1.0);
+  double p1 = 0, p2 = 0;
+  const double w1 =
+      morvane::KnifeCrossings(first.data(), 2 * n_cols, low, high, p1, p2) ? (p2 - p1) * multiplier / length : 0.0;
+  const double w2 =
+      morvane::KnifeCrossings(second.data(), 2 * n_cols, low, high, p1, p2) ? (p2 - p1) * multiplier / length : 0.0;
+  return TDblPoint(std::max(w1, w2), std::min(w1, w2));
+}
+
+TEST(KnifeEdge, BeamAxesOnRandomFramesAreThePixelByPixelSums) {
+  const double kRotations[] = {0, 1, -2, 3.7, 20, -25, 44, 45, -45.5, 46, 60, 87, 89, 90, -179};
+  std::mt19937 random(23);
+  int measured = 0, cases = 0;  // a tall frame's steps can end past the last one taken: a width of 0
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    SCOPED_TRACE(morvane::VectorLevelName(level));
+    const testing_kit::ScopedVectorLevel scoped(level);
+    for (const auto& [cols, rows, depth, shift] : {std::array{203, 151, 0, 0}, std::array{97, 333, 3, 0},
+                                                   std::array{640, 17, 4, 2}, std::array{33, 65, 15, 1}}) {
+      SCOPED_TRACE(testing::Message() << cols << " x " << rows << ", depth " << depth << ", shift " << shift);
+      TestFrame f(cols, rows, depth);
+      std::uniform_int_distribution<int> value(-40, 32767);
+      for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) f.SetRaw(x, y, value(random));
+      }
+      for (const bool ellipse : {false, true}) {
+        Work w;
+        const ApertureStruct shape = testing_kit::Shape(3, cols * 0.45, rows * 0.55, cols * 0.8, rows * 0.6, 20);
+        w.SetAperture(f.view(), ellipse ? &shape : nullptr);
+        // The aperture's total in counts, as the frame-sums pass would give it.
+        const morvane::SpanView aperture(w.yxx.data());
+        double total = 0.0;
+        for (int y = 0; y < rows; ++y) {
+          for (int x = 0; x < cols; ++x) total += aperture.Contains(x, y) ? (f.raw(x, y) >> shift) : 0;
+        }
+        total = std::ldexp(total, shift - depth);
+        for (const double rotation : kRotations) {
+          SCOPED_TRACE(testing::Message() << rotation << " degrees, ellipse " << ellipse);
+          ResultsStruct r{};
+          r.Quant.ApertureTotal = total;
+          r.Ellip.Rotation = rotation;
+          morvane::KnifeEdge(f.view(), shift, w.frame_sums(), Comp(10, 90, 1.561, true), r);
+          const double scale = std::ldexp(1.0, depth - shift);
+          const TDblPoint expected = PixelByPixelWidths(f, w.yxx.data(), shift, total * 10 * 0.01 * scale,
+                                                        total * 90 * 0.01 * scale, 1.561, rotation);
+          measured += expected.x > 0.0;
+          ++cases;
+          EXPECT_EQ(+r.Quant.BeamWidth.x, expected.x);
+          EXPECT_EQ(+r.Quant.BeamWidth.y, expected.y);
+        }
+      }
+    }
+  }
+  EXPECT_GT(measured, cases * 3 / 4);
 }
 
 // Property: for a Gaussian the 10/90 knife-edge width times 1.561 agrees with

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "testing/morvane/beam_frames.h"
+#include "testing/morvane/vector_levels.h"
 
 namespace {
 
@@ -127,6 +132,54 @@ TEST(Tophat, StatisticsMatchANaiveReference) {
   }
 }
 
+// The walk over the level table gives the statistics of exact integer sums
+// over the selected pixels, bit for bit, on random frames (negative levels
+// too) of odd sizes and every depth, at every vector level.
+TEST(Tophat, LevelTableStatisticsAreExactOnRandomFrames) {
+  std::mt19937 random(5);
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    SCOPED_TRACE(morvane::VectorLevelName(level));
+    const testing_kit::ScopedVectorLevel scoped(level);
+    for (const auto& [cols, rows, depth] : {std::array{131, 77, 0}, std::array{64, 181, 3}, std::array{29, 31, 15}}) {
+      TestFrame f(cols, rows, depth);
+      std::uniform_int_distribution<int> value(-300, 32767);
+      for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) f.SetRaw(x, y, value(random));
+      }
+      const ApertureStruct ellipse = Shape(3, cols * 0.5, rows * 0.5, cols * 0.9, rows * 0.7, 10);
+      for (int method : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << cols << " x " << rows << ", depth " << depth << ", method " << method);
+        Work w;
+        auto m = MeasureBasics(f, TophatOn(), w, &ellipse);
+        morvane::Tophat(f.view(), 0, w.frame_sums(), m.marks.Clip, method, ellipse, m.results);
+        const std::int64_t min_raw = method == 0 ? std::int64_t{m.marks.Clip >> depth} << depth : INT64_MIN;
+        const morvane::SpanView aperture(w.yxx.data());
+        std::int64_t n = 0, sum = 0, squares = 0;
+        int low = 32767, high = -32768;
+        for (int y = 0; y < rows; ++y) {
+          for (int x = 0; x < cols; ++x) {
+            const int v = f.raw(x, y);
+            if (!aperture.Contains(x, y) || v < min_raw) continue;
+            ++n, sum += v, squares += std::int64_t{v} * v;
+            low = std::min(low, v), high = std::max(high, v);
+          }
+        }
+        ASSERT_GT(n, 1);
+        const double scale = std::ldexp(1.0, -depth);
+        const morvane::ValueStatistics expected =
+            morvane::TophatStatistics(n, static_cast<double>(sum) * scale, static_cast<double>(squares) * scale * scale,
+                                      low * scale, high * scale);
+        const auto& t = m.results.Tophat.Whole;
+        EXPECT_EQ(+t.Mean, expected.Mean);
+        EXPECT_EQ(+t.StdDev, expected.StdDev);
+        EXPECT_EQ(+t.SDMean, expected.SDMean);
+        EXPECT_EQ(+t.Min, expected.Min);
+        EXPECT_EQ(+t.Max, expected.Max);
+      }
+    }
+  }
+}
+
 TEST(Tophat, FlatnessFactor) {
   Work w;
   // Every aperture pixel at one value: V = P.
@@ -140,6 +193,53 @@ TEST(Tophat, FlatnessFactor) {
   TestFrame gauss(200, 200);
   gauss.AddGaussian(GaussianBeam{100, 100, 30, 30, 0, 3000});
   EXPECT_NEAR(+RunTophat(gauss, 0, w, Shape(1, 100, 100, 190, 0)).Tophat.Whole.Factor, 0.5, 0.01);
+}
+
+// The flatness factor is the sum, level by level in order, of the fraction of
+// the energy at or above each level: bit for bit, on frames with many levels
+// and with negative levels, at every vector level.
+TEST(Tophat, FlatnessFactorIsTheSumLevelByLevel) {
+  std::mt19937 random(11);
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    SCOPED_TRACE(morvane::VectorLevelName(level));
+    const testing_kit::ScopedVectorLevel scoped(level);
+    for (const auto& [cols, rows, depth, dark] : {std::array{301, 203, 3, 4}, std::array{640, 480, 0, 40},
+                                                  std::array{97, 61, 3, -2}, std::array{33, 17, 12, 0}}) {
+      SCOPED_TRACE(testing::Message() << cols << " x " << rows << ", depth " << depth << ", dark " << dark);
+      TestFrame f(cols, rows, depth);
+      f.Fill(0);
+      f.AddGaussian(
+          GaussianBeam{cols * 0.45, rows * 0.55, cols * 0.2, rows * 0.15, 20, static_cast<double>(32767 >> depth)});
+      std::normal_distribution<double> noise(dark, 3.0);
+      for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) {
+          f.SetRaw(x, y, std::clamp(f.raw(x, y) + static_cast<int>(noise(random) * (1 << depth)), -32768, 32767));
+        }
+      }
+      Work w;
+      const ApertureStruct whole = Shape(0, 0, 0, 0, 0);
+      const ResultsStruct r = RunTophat(f, 1, w, whole);
+      // The reference: the levels counted from the pixels, summed one by one.
+      const double scale = std::ldexp(1.0, depth);
+      const double E = r.Quant.ApertureTotal * scale;
+      const int P = static_cast<int>(r.Quant.Peak * scale);
+      ASSERT_GT(P, 0);
+      std::vector<std::int64_t> counts(P + 1);
+      for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) {
+          if (f.raw(x, y) >= 0 && f.raw(x, y) <= P) ++counts[f.raw(x, y)];
+        }
+      }
+      std::int64_t ef = static_cast<std::int64_t>(std::trunc(E));
+      double F = 0.0;
+      for (int i = 0; i < P; ++i) {
+        const std::int64_t next = ef - i * counts[i];
+        F += static_cast<double>(ef + next) / E * 0.5;
+        ef = next;
+      }
+      EXPECT_EQ(+r.Tophat.Whole.Factor, std::min(F / P, 1.0));
+    }
+  }
 }
 
 TEST(Tophat, FactorOfALargeBrightFrameKeepsItsEnergy) {
