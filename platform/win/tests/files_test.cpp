@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +191,47 @@ TEST_F(Files, AnOverlappedRecordGivesThePosition) {
   ASSERT_TRUE(ReadFile(file, buffer, 1, &done, nullptr));  // the pointer moved past the bytes read
   EXPECT_EQ(buffer[0], '9');
   CloseHandle(file);
+}
+
+// More segments than one system call takes, of uneven lengths with empty
+// ones among them, so that batches and partial transfers are exercised.
+TEST_F(Files, ScatteredAndGatheredTransfersKeepTheSegmentsInOrder) {
+  std::string source;
+  std::vector<winlayer::ConstFileSegment> out;
+  for (int i = 0; i < 1500; ++i) source.append(static_cast<std::size_t>(i % 5), static_cast<char>('a' + i % 26));
+  std::size_t at = 0;
+  for (int i = 0; i < 1500; ++i) {
+    out.push_back({source.data() + at, static_cast<std::size_t>(i % 5)});
+    at += static_cast<std::size_t>(i % 5);
+  }
+  HANDLE file = Open("segments.dat", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD one = 0;
+  ASSERT_TRUE(WriteFile(file, "<", 1, &one, nullptr));
+  std::size_t done = 0;
+  ASSERT_TRUE(winlayer::WriteFileGathered(file, out.data(), out.size(), &done));
+  EXPECT_EQ(done, source.size());
+  ASSERT_TRUE(WriteFile(file, ">", 1, &one, nullptr));  // the pointer moved past the gathered bytes
+  EXPECT_EQ(ReadBytes(dir_ / "segments.dat"), "<" + source + ">");
+
+  // Read back past the end: the segments fill in order up to the file's end.
+  ASSERT_NE(SetFilePointer(file, 1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+  std::string back(source.size() + 10, '.');
+  std::vector<winlayer::FileSegment> in;
+  at = 0;
+  for (int i = 0; at < back.size(); ++i) {
+    const std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(i % 7), back.size() - at);
+    in.push_back({back.data() + at, size});
+    at += size;
+  }
+  ASSERT_TRUE(winlayer::ReadFileScattered(file, in.data(), in.size(), &done));
+  EXPECT_EQ(done, source.size() + 1);
+  EXPECT_EQ(back, source + ">" + std::string(9, '.'));
+  CloseHandle(file);
+
+  EXPECT_FALSE(winlayer::ReadFileScattered(INVALID_HANDLE_VALUE, in.data(), in.size(), &done));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(done, 0u);
 }
 
 TEST_F(Files, BadHandlesAreRefused) {
