@@ -167,7 +167,14 @@ BOOL MoveSegments(const Segment* segments, std::size_t count, std::size_t* done,
   std::vector<iovec> pending;
   pending.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    if (segments[i].size > 0) pending.push_back(iovec{const_cast<void*>(segments[i].data), segments[i].size});
+    if (segments[i].size == 0) continue;
+    // Segments that follow each other in memory move as one.
+    auto* data = static_cast<char*>(const_cast<void*>(segments[i].data));
+    if (!pending.empty() && static_cast<char*>(pending.back().iov_base) + pending.back().iov_len == data) {
+      pending.back().iov_len += segments[i].size;
+    } else {
+      pending.push_back(iovec{data, segments[i].size});
+    }
   }
   std::size_t first = 0;
   while (first < pending.size()) {

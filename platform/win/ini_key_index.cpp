@@ -134,7 +134,8 @@ std::optional<std::string_view> IniKeyIndex::Find(std::string_view section, std:
     }
   }
   const std::uint64_t hash = Combined(HashOfName(section), HashOfName(key));
-  auto at = std::lower_bound(slots_.begin(), slots_.end(), hash, [](const Slot& s, std::uint64_t h) { return s.hash < h; });
+  auto at =
+      std::lower_bound(slots_.begin(), slots_.end(), hash, [](const Slot& s, std::uint64_t h) { return s.hash < h; });
   for (; at != slots_.end() && at->hash == hash; ++at) {
     if (matches(keys_[at->key])) {
       next_ = at->key + 1;

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -194,16 +193,22 @@ TEST_F(Files, AnOverlappedRecordGivesThePosition) {
 }
 
 // More segments than one system call takes, of uneven lengths with empty
-// ones among them, so that batches and partial transfers are exercised.
+// ones among them, some next to each other in memory and some apart, so that
+// batches, merged segments and partial transfers are exercised.
 TEST_F(Files, ScatteredAndGatheredTransfersKeepTheSegmentsInOrder) {
-  std::string source;
-  std::vector<winlayer::ConstFileSegment> out;
-  for (int i = 0; i < 1500; ++i) source.append(static_cast<std::size_t>(i % 5), static_cast<char>('a' + i % 26));
-  std::size_t at = 0;
-  for (int i = 0; i < 1500; ++i) {
-    out.push_back({source.data() + at, static_cast<std::size_t>(i % 5)});
-    at += static_cast<std::size_t>(i % 5);
+  constexpr int kSegments = 3000;
+  const auto size_of = [](int i) { return static_cast<std::size_t>(i % 5); };
+  std::string source, spread;  // the bytes in order, and laid out with gaps
+  std::vector<std::size_t> at;
+  for (int i = 0; i < kSegments; ++i) {
+    const std::string piece(size_of(i), static_cast<char>('a' + i % 26));
+    source += piece;
+    at.push_back(spread.size());
+    spread += piece;
+    if (i % 2 == 0) spread += '|';
   }
+  std::vector<winlayer::ConstFileSegment> out;
+  for (int i = 0; i < kSegments; ++i) out.push_back({spread.data() + at[i], size_of(i)});
   HANDLE file = Open("segments.dat", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   DWORD one = 0;
@@ -214,19 +219,18 @@ TEST_F(Files, ScatteredAndGatheredTransfersKeepTheSegmentsInOrder) {
   ASSERT_TRUE(WriteFile(file, ">", 1, &one, nullptr));  // the pointer moved past the gathered bytes
   EXPECT_EQ(ReadBytes(dir_ / "segments.dat"), "<" + source + ">");
 
-  // Read back past the end: the segments fill in order up to the file's end.
+  // Read back into the same layout, with room for more than the file holds:
+  // the segments fill in order up to the file's end.
   ASSERT_NE(SetFilePointer(file, 1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
-  std::string back(source.size() + 10, '.');
+  std::string back(spread.size() + 10, '.');
   std::vector<winlayer::FileSegment> in;
-  at = 0;
-  for (int i = 0; at < back.size(); ++i) {
-    const std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(i % 7), back.size() - at);
-    in.push_back({back.data() + at, size});
-    at += size;
-  }
+  for (int i = 0; i < kSegments; ++i) in.push_back({back.data() + at[i], size_of(i)});
+  in.push_back({back.data() + spread.size(), 10});
   ASSERT_TRUE(winlayer::ReadFileScattered(file, in.data(), in.size(), &done));
   EXPECT_EQ(done, source.size() + 1);
-  EXPECT_EQ(back, source + ">" + std::string(9, '.'));
+  std::string gathered;
+  for (const winlayer::FileSegment& segment : in) gathered.append(static_cast<char*>(segment.data), segment.size);
+  EXPECT_EQ(gathered, source + ">" + std::string(9, '.'));
   CloseHandle(file);
 
   EXPECT_FALSE(winlayer::ReadFileScattered(INVALID_HANDLE_VALUE, in.data(), in.size(), &done));

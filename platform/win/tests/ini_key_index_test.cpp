@@ -53,8 +53,29 @@ void ExpectSameLookUpsInTextOrder(const std::string& text) {
 TEST(IniKeyIndex, FindsWhatTheDocumentFindsInRandomTexts) {
   // Pieces that make every kind of line and every way a line can end.
   static const std::string kPieces[] = {
-      "[A]", "[ a ]", "[b", "[]", "[x y] tail", "[\xC0]", "k=v", " K = V2 ", "=x", "k", "a=b=c", "\xE0=1", "x y = 2",
-      "Version=m4.00", "[Header]", "\r\n", "\n", "\r", " ", "\t", std::string(1, '\0'), std::string(40, ' '), ";k=c",
+      "[A]",
+      "[ a ]",
+      "[b",
+      "[]",
+      "[x y] tail",
+      "[\xC0]",
+      "k=v",
+      " K = V2 ",
+      "=x",
+      "k",
+      "a=b=c",
+      "\xE0=1",
+      "x y = 2",
+      "Version=m4.00",
+      "[Header]",
+      "\r\n",
+      "\n",
+      "\r",
+      " ",
+      "\t",
+      std::string(1, '\0'),
+      std::string(40, ' '),
+      ";k=c",
   };
   std::mt19937 random(5);
   for (int round = 0; round < 3000; ++round) {
@@ -75,7 +96,8 @@ TEST(IniKeyIndex, ReadsAPaddedHeaderBlock) {
   EXPECT_EQ(index.Find("Camera", "k"), std::optional<std::string_view>("12"));
   EXPECT_EQ(index.Find("Camera", "Flags"), std::nullopt);
   // A last line that is more than blanks keeps its CR, as the document keeps it.
-  for (const std::string& tail : {"k=v\r" + std::string(20, ' '), "k=v \t" + std::string(9, ' '), std::string("\t  ")}) {
+  for (const std::string& tail :
+       {"k=v\r" + std::string(20, ' '), "k=v \t" + std::string(9, ' '), std::string("\t  ")}) {
     ExpectSameLookUps("[A]\r\n" + tail);
   }
 }
