@@ -7,11 +7,12 @@
 // gives the table's every entry in the range the pixels can reach.
 //
 //   DisplayRamp ramp = ...;   // from the table builder's numbers
-//   if (ramp.Describes(table, 32768 >> shift)) ramp.RenderRow(in, out, n, shift);
+//   if (ramp.Describes(table, 32768 >> shift)) ramp.RenderRow(in, nullptr, out, n, shift);
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace morvane {
 
@@ -42,17 +43,60 @@ struct DisplayRamp {
     return true;
   }
 
-  // out[x] = Entry(in[x] >> shift) for a row; `shift` keeps the index within
-  // 16 bits. Blocks of a fixed length let the compiler vectorise without a
-  // cost model; the tail runs one by one.
-  void RenderRow(const short* __restrict in, unsigned char* __restrict out, int n, int shift) const {
+  // What a row shows: its pixels, or their difference or sum with the
+  // reference's, held to the 16-bit range.
+  enum class Source { kPixel, kDifference, kSum };
+
+  // out[x] = Entry(v >> shift) for a row, v being in[x] or in[x] -/+ other[x]
+  // held to 16 bits (`other` is unused for pixels). The pixels are taken 32 at
+  // a time in 16-bit lanes, which every vector level has (narrower builds split
+  // the vectors): one shift, a few compares and selects, and a narrowing to
+  // bytes per block, where the compiler's own vectorisation widened to 32 bits
+  // and emulated the byte arithmetic. The tail runs one by one.
+  template <Source kSource = Source::kPixel>
+  void RenderRow(const short* __restrict in, const short* __restrict other, unsigned char* __restrict out, int n,
+                 int shift) const {
     const DisplayRamp rule = *this;  // a copy the stores cannot alias
-    constexpr int kBlock = 64;
     int x = 0;
-    for (; x + kBlock <= n; x += kBlock) {
-      for (int k = 0; k < kBlock; ++k) out[x + k] = rule.Entry(static_cast<std::int16_t>(in[x + k] >> shift));
+    if (shift >= 0 && shift < 16) {
+      // Lane arithmetic that may wrap is done on unsigned lanes.
+      using Lanes = std::int16_t __attribute__((vector_size(64)));
+      using Unsigned = std::uint16_t __attribute__((vector_size(64)));
+      using Bytes = std::uint8_t __attribute__((vector_size(32)));
+      constexpr int kLanes = 32;
+      const Lanes zero{};
+      const Lanes below = zero + static_cast<std::int16_t>(rule.below);
+      const Lanes saturated = zero + static_cast<std::int16_t>(rule.saturated);
+      const Lanes above = zero + static_cast<std::int16_t>(rule.above);
+      for (; x + kLanes <= n; x += kLanes) {
+        Lanes v;
+        std::memcpy(&v, in + x, sizeof v);
+        if constexpr (kSource != Source::kPixel) {
+          Lanes w;
+          std::memcpy(&w, other + x, sizeof w);
+          const Lanes r =
+              kSource == Source::kDifference ? Lanes(Unsigned(v) - Unsigned(w)) : Lanes(Unsigned(v) + Unsigned(w));
+          // Overflow when the result's sign is not the one the operands allow;
+          // then the bound on the first operand's side.
+          const Lanes crossed = kSource == Source::kDifference ? ((v ^ w) & (v ^ r)) : (~(v ^ w) & (v ^ r));
+          v = crossed < 0 ? ((v >> 15) ^ 0x7FFF) : r;
+        }
+        const Lanes i = v >> shift;
+        const Unsigned step = Unsigned(zero + rule.step), offset = Unsigned(zero + rule.ramp_offset);
+        Lanes entry = Lanes(offset + Unsigned(i >> 1) * step);
+        entry = i >= rule.above_from ? above : entry;
+        entry = i >= rule.saturated_from ? saturated : entry;
+        entry = i < rule.ramp_from ? below : entry;
+        const Bytes bytes = __builtin_convertvector(Unsigned(entry), Bytes);
+        std::memcpy(out + x, &bytes, sizeof bytes);
+      }
     }
-    for (; x < n; ++x) out[x] = rule.Entry(static_cast<std::int16_t>(in[x] >> shift));
+    for (; x < n; ++x) {
+      int v = in[x];
+      if constexpr (kSource == Source::kDifference) v = std::clamp(v - other[x], INT16_MIN, INT16_MAX);
+      if constexpr (kSource == Source::kSum) v = std::clamp(v + other[x], INT16_MIN, INT16_MAX);
+      out[x] = rule.Entry(static_cast<std::int16_t>(v >> shift));
+    }
   }
 };
 
