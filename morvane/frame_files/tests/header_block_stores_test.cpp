@@ -36,7 +36,7 @@ TEST(HeaderBlockWriter, WritesWhatTheTextStoreWrites) {
     const int writes = static_cast<int>(random() % 40);
     for (int i = 0; i < writes; ++i) {
       const char* section = odd && random() % 8 == 0 ? kOddSections[random() % std::size(kOddSections)]
-                                                      : kSections[random() % std::size(kSections)];
+                                                     : kSections[random() % std::size(kSections)];
       const char* key =
           odd && random() % 8 == 0 ? kOddKeys[random() % std::size(kOddKeys)] : kKeys[random() % std::size(kKeys)];
       const char* value = kValues[random() % std::size(kValues)];
