@@ -115,17 +115,25 @@ void BM_FrameFileLoad(benchmark::State& state) {
 BENCHMARK(BM_FrameFileLoad)->Args({640, 480})->Args({2048, 2048})->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The header block alone: formatting and parsing its INI text.
-void BM_FrameHeaderBlock(benchmark::State& state) {
+void BM_FrameHeaderFormat(benchmark::State& state) {
   TFrame<short> frame(16, 16, nullptr);
   frame.header->Capture.CaptureSize = POINT{16, 16};
   frame.header->Camera.PixelBits = 12;
+  for (auto _ : state) benchmark::DoNotOptimize(morvane::FormatHeaderBlock(*frame.header));
+}
+BENCHMARK(BM_FrameHeaderFormat)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameHeaderParse(benchmark::State& state) {
+  TFrame<short> frame(16, 16, nullptr);
+  frame.header->Capture.CaptureSize = POINT{16, 16};
+  frame.header->Camera.PixelBits = 12;
+  const std::string block = morvane::FormatHeaderBlock(*frame.header);
   ZEVHeader parsed{};
   for (auto _ : state) {
-    const std::string block = morvane::FormatHeaderBlock(*frame.header);
     morvane::ParseHeaderBlock(block, parsed);
     benchmark::DoNotOptimize(parsed);
   }
 }
-BENCHMARK(BM_FrameHeaderBlock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameHeaderParse)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -10,12 +10,15 @@
 // and those bytes. Beyond the sanitizers it checks that a loaded frame's
 // capture size fits the frame, that a frame set holds no more frames than the
 // file has records, and that a loaded header reads back to itself once saved
-// (header_checks.h).
+// (header_checks.h), and that the header block's own reader and writer agree
+// with the INI text store.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "fuzz/kit/fuzz_input.h"
 #include "fuzz/kit/fuzz_kit.h"
@@ -24,6 +27,8 @@
 #include "morvane/frame_files/frame_header_text.h"
 #include "morvane/frame_store/frame.h"
 #include "morvane/frame_store/framebuf.h"
+#include "morvane/persist/config_ini_store.h"
+#include "platform/win/ini_document.h"
 
 namespace {
 
@@ -71,6 +76,23 @@ void CheckLoaded(const TFrame<short>& frame) {
   fuzz_kit::CheckHeaderReadsBack(header);
 }
 
+// The header block's own reader and writer against the INI text store over a
+// document of the same text.
+void CheckHeaderBlockStores(std::string_view block) {
+  ZEVHeader fast{}, slow{};
+  morvane::ParseHeaderBlock(block, fast);
+  winlayer::IniDocument document = winlayer::IniDocument::Parse(block);
+  morvane::IniTextStore store(document, nullptr);
+  morvane::RestoreConfig(store, slow);
+  if (std::memcmp(&fast, &slow, sizeof fast) != 0) fuzz_kit::Fail("a header block reads otherwise than its INI text");
+  winlayer::IniDocument written;
+  morvane::IniTextStore out(written, nullptr);
+  morvane::SaveConfig(out, fast);
+  std::string text = written.Format();
+  text.resize(morvane::kHeaderBlockSize, ' ');
+  if (morvane::FormatHeaderBlock(fast) != text) fuzz_kit::Fail("a header block writes otherwise than its INI text");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -86,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each input is a new file: a cache from the previous one must not count.
   TFrame<short>::ForgetRecordCache();
 
+  CheckHeaderBlockStores(std::string_view(bytes).substr(0, morvane::kHeaderBlockSize));
   FileHeaderVersion(path.c_str());
   TFrame<short>& frame = *objects.frame;
   for (int r = 1; r <= record; ++r) {

@@ -7,7 +7,8 @@
 // the rest is the file's content. Beyond the sanitizers it checks that the
 // text formats to a fixed point, that edits change only what they name, that
 // reads are cut and terminated inside their buffer, that a write reads back
-// and that a failed write or the data behind a block stay byte for byte.
+// and that a failed write or the data behind a block stay byte for byte; and
+// that the key index of the text finds what the document finds.
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "fuzz/kit/fuzz_input.h"
 #include "fuzz/kit/fuzz_kit.h"
 #include "platform/win/ini_document.h"
+#include "platform/win/ini_key_index.h"
 #include "platform/win/ini_profile.h"
 
 namespace {
@@ -82,6 +84,22 @@ bool SameKey(const std::string& a, const std::string& b) {
 void CheckFixedPoint(const IniDocument& document) {
   const std::string text = document.Format();
   if (IniDocument::Parse(text).Format() != text) fuzz_kit::Fail("formatted text does not parse back to itself");
+}
+
+// The index of a text finds what the document finds: for every key in the
+// text's order (as a header restore asks), and for the names the ops give.
+void CheckKeyIndex(const std::string& content, const std::vector<Op>& ops) {
+  const IniDocument document = IniDocument::Parse(content);
+  winlayer::IniKeyIndex index(content);
+  for (const Entry& entry : Values(document)) {
+    const std::optional<std::string_view> found = index.Find(entry.section, entry.key);
+    if (!found || *found != entry.value) fuzz_kit::Fail("the key index finds another value");
+  }
+  for (const Op& op : ops) {
+    if (index.Find(op.section, op.key) != document.Find(op.section, op.key)) {
+      fuzz_kit::Fail("the key index answers otherwise than the document");
+    }
+  }
 }
 
 // The parser and its edits in memory.
@@ -208,6 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<Op> ops = TakeOps(in);
   const std::string content = in.TakeRest();
   CheckDocument(content, ops);
+  CheckKeyIndex(content, ops);
   RunProfile(path, content, ops);
   return 0;
 }

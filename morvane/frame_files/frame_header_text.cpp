@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "morvane/persist/config_ini_store.h"
+#include "morvane/frame_files/header_block_stores.h"
 #include "morvane/persist/config_records.h"
 #include "morvane/persist/key_table.h"
-#include "platform/win/ini_document.h"
 
 namespace morvane {
 namespace {
@@ -101,17 +100,13 @@ void RestoreConfig(ConfigStore& store, ZEVHeader& header) {
 }
 
 std::string FormatHeaderBlock(const ZEVHeader& header) {
-  winlayer::IniDocument document;
-  IniTextStore store(document, nullptr);
+  HeaderBlockWriter store;
   SaveConfig(store, header);
-  std::string block = document.Format();
-  block.resize(kHeaderBlockSize, ' ');
-  return block;
+  return store.Format(kHeaderBlockSize);
 }
 
 void ParseHeaderBlock(std::string_view block, ZEVHeader& header) {
-  winlayer::IniDocument document = winlayer::IniDocument::Parse(block);
-  IniTextStore store(document, nullptr);
+  HeaderBlockReader store(block);
   RestoreConfig(store, header);
 }
 

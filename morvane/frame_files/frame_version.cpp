@@ -10,7 +10,7 @@
 #include "morvane/frame_files/frame_header_text.h"
 #include "morvane/persist/file_io.h"
 #include "platform/win/files.h"
-#include "platform/win/ini_document.h"
+#include "platform/win/ini_key_index.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ struct VersionPair {
   bool operator==(const VersionPair&) const = default;
 };
 
-std::string VersionKey(const winlayer::IniDocument& document, const char* section) {
-  const std::optional<std::string_view> value = document.Find(section, "Version");
+std::string VersionKey(winlayer::IniKeyIndex& keys, const char* section) {
+  const std::optional<std::string_view> value = keys.Find(section, "Version");
   return value ? std::string(value->substr(0, 15)) : std::string();
 }
 
@@ -41,9 +41,9 @@ HEADER_VERSION HeaderVersionOfBlock(std::string_view block) {
   block = block.substr(0, std::min(block.size(), morvane::kHeaderBlockSize));
   const std::size_t got = block.size();
   // The current format and the foreign one carry an INI header.
-  const winlayer::IniDocument document = winlayer::IniDocument::Parse(block);
-  std::string version = VersionKey(document, morvane::kHeaderSection);
-  if (version.empty()) version = VersionKey(document, "FST");
+  winlayer::IniKeyIndex keys(block);
+  std::string version = VersionKey(keys, morvane::kHeaderSection);
+  if (version.empty()) version = VersionKey(keys, "FST");
   VersionPair pair;
   std::sscanf(version.c_str(), "m%d.%d", &pair.major, &pair.minor);
   if (pair == VersionPair{4, 0}) return v400;

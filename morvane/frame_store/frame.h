@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "morvane/frame_files/frame_file.h"
 #include "morvane/records/frame_header.h"
@@ -119,7 +120,8 @@ class TFrame {
                         const FileFacts& facts) requires std::same_as<T, short>;
   // The pixels of one record, read into rows 0..h-1.
   bool ReadPixels(HANDLE file, int w, int h) requires std::same_as<T, short>;
-  bool WritePixels(HANDLE file, int w, int h) requires std::same_as<T, short>;
+  // One record: the header block, then the pixels of rows 0..h-1.
+  bool WriteRecord(HANDLE file, std::string_view block, int w, int h) requires std::same_as<T, short>;
 
   // Zeroed by calloc: the system hands out zero pages and commits each one
   // when it is first written, so an unused frame costs little memory.

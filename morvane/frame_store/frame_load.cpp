@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "morvane/records/app_settings.h"
 #include "morvane/config/config.h"
@@ -194,21 +195,20 @@ bool TFrame<T>::ReadHeader(HANDLE handle, HEADER_VERSION version, ZEVHeader* tar
 
 template <class T>
 bool TFrame<T>::ReadPixels(HANDLE file, int w, int h) requires std::same_as<T, short> {
-  // The record's rows are read as the file holds them, one after the other
-  // from row 0's start, then moved out to their rows, last row first, so that
-  // no row is overwritten before it has moved. Only the columns past the
-  // record's width change besides its pixels.
+  // The record's rows go straight to their rows of the frame in one scattered
+  // read: no staging copy, and the columns past the record's width keep what
+  // they held.
   const std::size_t row_bytes = static_cast<std::size_t>(w) * sizeof(T);
-  const std::size_t total = row_bytes * static_cast<std::size_t>(h);
-  char* const first = reinterpret_cast<char*>(p[0]);
+  std::vector<winlayer::FileSegment> rows(static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) rows[static_cast<std::size_t>(y)] = {p[y], row_bytes};
   std::size_t got = 0;
-  const bool read = ReadUpTo(file, first, total, &got);
+  const bool read = winlayer::ReadFileScattered(file, rows.data(), rows.size(), &got);
   // What the file does not hold reads as zero, never as the frame before.
-  std::memset(first + got, 0, total - got);
-  if (w != Cols) {
-    for (int y = h - 1; y > 0; --y) std::memmove(p[y], first + static_cast<std::size_t>(y) * row_bytes, row_bytes);
+  for (std::size_t y = got / row_bytes; y < rows.size(); ++y) {
+    const std::size_t from = y == got / row_bytes ? got % row_bytes : 0;
+    std::memset(static_cast<char*>(rows[y].data) + from, 0, row_bytes - from);
   }
-  return read && got == total;
+  return read && got == row_bytes * rows.size();
 }
 
 template FILE_ERROR TFrame<short>::Load(const char*, int);

@@ -1,8 +1,8 @@
 // Writing frames as records of a frame file.
-#include <algorithm>
 #include <cstring>
 #include <string>
-#include <memory>
+#include <string_view>
+#include <vector>
 
 #include "morvane/frame_store/frame.h"
 #include "morvane/frame_files/frame_header_text.h"
@@ -10,15 +10,7 @@
 #include "platform/win/files.h"
 #include "platform/win/last_error.h"
 
-namespace {
-
 using morvane::FileHandle;
-
-// Rows are gathered into blocks of about this size, so that a frame moves to
-// the disk in a few large writes rather than one per row.
-constexpr std::size_t kStagingBytes = std::size_t{1} << 20;
-
-}  // namespace
 
 template <class T>
 DWORD TFrame<T>::Save(const char* file, bool append) requires std::same_as<T, short> {
@@ -41,8 +33,10 @@ DWORD TFrame<T>::Save345(const char* file, bool append) requires std::same_as<T,
   if (append && !morvane::Seek(handle.get(), 0, FILE_END, &old_end)) return GetLastError();
 
   header->Flags &= ~kFrameGeneratedComment;
-  DWORD error = WriteHeader(handle.get(), header);
-  if (error == 0 && !WritePixels(handle.get(), w, h)) error = GetLastError();
+  // The header block and the rows in one gathered write, straight from the
+  // frame: no staging copy.
+  const std::string block = morvane::FormatHeaderBlock(*header);
+  DWORD error = WriteRecord(handle.get(), block, w, h) ? 0 : GetLastError();
   if (error != 0) {
     // An appended file goes back to the records it had, rather than keep half
     // a record that would read as a frame with missing pixels.
@@ -61,21 +55,16 @@ DWORD TFrame<T>::WriteHeader(HANDLE handle, ZEVHeader* record_header) requires s
 }
 
 template <class T>
-bool TFrame<T>::WritePixels(HANDLE file, int w, int h) requires std::same_as<T, short> {
+bool TFrame<T>::WriteRecord(HANDLE file, std::string_view block, int w, int h) requires std::same_as<T, short> {
   const std::size_t row_bytes = static_cast<std::size_t>(w) * sizeof(T);
-  if (w == Cols) return morvane::WriteExactly(file, p[0], row_bytes * static_cast<std::size_t>(h));
-  const int block_rows = static_cast<int>(std::clamp<std::size_t>(kStagingBytes / row_bytes, 1, h));
-  // Every byte written is copied in first: the block needs no zeroing.
-  const auto staging = std::make_unique_for_overwrite<char[]>(row_bytes * static_cast<std::size_t>(block_rows));
-  for (int y = 0; y < h; y += block_rows) {
-    const int rows = std::min(block_rows, h - y);
-    for (int i = 0; i < rows; ++i) std::memcpy(staging.get() + i * row_bytes, p[y + i], row_bytes);
-    if (!morvane::WriteExactly(file, staging.get(), row_bytes * rows)) return false;
-  }
-  return true;
+  std::vector<winlayer::ConstFileSegment> segments;
+  segments.reserve(static_cast<std::size_t>(h) + 1);
+  segments.push_back({block.data(), block.size()});
+  for (int y = 0; y < h; ++y) segments.push_back({p[y], row_bytes});
+  return winlayer::WriteFileGathered(file, segments.data(), segments.size(), nullptr);
 }
 
 template DWORD TFrame<short>::Save(const char*, bool);
 template DWORD TFrame<short>::Save345(const char*, bool);
 template DWORD TFrame<short>::WriteHeader(HANDLE, ZEVHeader*);
-template bool TFrame<short>::WritePixels(HANDLE, int, int);
+template bool TFrame<short>::WriteRecord(HANDLE, std::string_view, int, int);

@@ -42,18 +42,12 @@ void RenderPair(const TFrame<short>& frame, const TFrame<short>& reference, int 
 
 // The same with the table's rule computed per pixel (display_ramp.h), so that
 // the loop vectorises.
-template <class Op>
+template <morvane::DisplayRamp::Source kSource>
 void RenderPairByRule(const TFrame<short>& frame, const TFrame<short>& reference, int rows, int cols,
                       const morvane::DisplayRamp& ramp, int shift, unsigned char* bits, int stride) {
   morvane::DispatchVector([&] {
-    // Copies the byte stores cannot alias.
-    const morvane::DisplayRamp rule = ramp;
-    const int n = cols, level_shift = shift;
     for (int y = 0; y < rows; ++y) {
-      const short* __restrict a = frame.p[y];
-      const short* __restrict b = reference.p[y];
-      unsigned char* __restrict out = bits + static_cast<std::ptrdiff_t>(y) * stride;
-      for (int x = 0; x < n; ++x) out[x] = rule.Entry(static_cast<std::int16_t>(Op::Apply(a[x], b[x]) >> level_shift));
+      ramp.RenderRow<kSource>(frame.p[y], reference.p[y], bits + static_cast<std::ptrdiff_t>(y) * stride, cols, shift);
     }
   });
 }
@@ -84,7 +78,8 @@ void TFrameBuffer::RenderFrame(const TFrame<short>& frame, int shift) {
     const int stride = GenericWidth;
     morvane::DispatchVector([&] {
       for (int y = 0; y < size.y; ++y) {
-        ramp.RenderRow(frame.p[y], bits + static_cast<std::ptrdiff_t>(y) * stride, static_cast<int>(size.x), shift);
+        ramp.RenderRow(frame.p[y], nullptr, bits + static_cast<std::ptrdiff_t>(y) * stride, static_cast<int>(size.x),
+                       shift);
       }
     });
     return;
@@ -148,9 +143,11 @@ unsigned char* TFrameBuffer::LoadBitmapBuffer(int FrameNumber, const int BeamDis
   // A difference or sum held to 16 bits reaches the same entries as a pixel.
   if (lut_ramp_ && lut_ramp_->Describes(LUT, 32768 >> shift)) {
     if (BeamDisplay == 5) {
-      RenderPairByRule<Difference>(*frame, *reference, size.y, size.x, *lut_ramp_, shift, pSurfaceBits, GenericWidth);
+      RenderPairByRule<morvane::DisplayRamp::Source::kDifference>(*frame, *reference, size.y, size.x, *lut_ramp_, shift,
+                                                                  pSurfaceBits, GenericWidth);
     } else {
-      RenderPairByRule<Sum>(*frame, *reference, size.y, size.x, *lut_ramp_, shift, pSurfaceBits, GenericWidth);
+      RenderPairByRule<morvane::DisplayRamp::Source::kSum>(*frame, *reference, size.y, size.x, *lut_ramp_, shift,
+                                                           pSurfaceBits, GenericWidth);
     }
   } else if (BeamDisplay == 5) {
     RenderPair<Difference>(*frame, *reference, size.y, size.x, LUT, shift, pSurfaceBits, GenericWidth);

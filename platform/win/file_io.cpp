@@ -1,9 +1,13 @@
 // ReadFile, WriteFile and the position and size calls.
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "platform/win/event.h"
 #include "platform/win/files.h"
@@ -148,7 +152,83 @@ std::int64_t FileSize(int fd) {
   return info.st_size;
 }
 
+// Moves the segments in order with `move` (readv or writev on the file),
+// again after a partial transfer, until all are moved or a call moves nothing
+// (the end of a file being read).
+template <class Segment, class Move>
+BOOL MoveSegments(const Segment* segments, std::size_t count, std::size_t* done, Move move) {
+  std::size_t ignored = 0;
+  std::size_t& total = done ? *done : ignored;
+  total = 0;
+  if (!segments && count > 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<iovec> pending;
+  pending.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (segments[i].size == 0) continue;
+    // Segments that follow each other in memory move as one.
+    auto* data = static_cast<char*>(const_cast<void*>(segments[i].data));
+    if (!pending.empty() && static_cast<char*>(pending.back().iov_base) + pending.back().iov_len == data) {
+      pending.back().iov_len += segments[i].size;
+    } else {
+      pending.push_back(iovec{data, segments[i].size});
+    }
+  }
+  std::size_t first = 0;
+  while (first < pending.size()) {
+    const int batch = static_cast<int>(std::min<std::size_t>(pending.size() - first, IOV_MAX));
+    const ssize_t moved = move(&pending[first], batch);
+    if (moved < 0) {
+      if (errno == EINTR) continue;
+      winlayer::SetLastErrorFromErrno(errno);
+      return FALSE;
+    }
+    if (moved == 0) break;
+    total += static_cast<std::size_t>(moved);
+    auto left = static_cast<std::size_t>(moved);
+    while (first < pending.size() && left >= pending[first].iov_len) left -= pending[first++].iov_len;
+    if (left > 0) {
+      pending[first].iov_base = static_cast<char*>(pending[first].iov_base) + left;
+      pending[first].iov_len -= left;
+    }
+  }
+  return TRUE;
+}
+
 }  // namespace
+
+namespace winlayer {
+
+BOOL ReadFileScattered(HANDLE file, const FileSegment* segments, std::size_t count, std::size_t* done) {
+  if (done) *done = 0;
+  auto disk_file = LookupDiskFile(file);
+  if (!disk_file) return FALSE;
+  const int fd = disk_file->fd();
+  return MoveSegments(segments, count, done, [fd](const iovec* v, int n) { return ::readv(fd, v, n); });
+}
+
+BOOL WriteFileGathered(HANDLE file, const ConstFileSegment* segments, std::size_t count, std::size_t* done) {
+  if (done) *done = 0;
+  auto disk_file = LookupDiskFile(file);
+  if (!disk_file) return FALSE;
+  const int fd = disk_file->fd();
+  std::size_t moved = 0;
+  const BOOL ok = MoveSegments(segments, count, &moved, [fd](const iovec* v, int n) { return ::writev(fd, v, n); });
+  if (done) *done = moved;
+  if (!ok) return FALSE;
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < count; ++i) total += segments[i].size;
+  if (moved < total) {
+    // A write that moves nothing yet claims no error: the disk took no more.
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace winlayer
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read, LPDWORD bytes_read, LPOVERLAPPED overlapped) {
   DWORD ignored = 0;

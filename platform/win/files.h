@@ -15,6 +15,8 @@
 // closed with CloseHandle.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/win/handle_table.h"  // CloseHandle
 #include "platform/win/windef.h"
 
@@ -96,6 +98,29 @@ HANDLE CreateFile(LPCSTR file_name, DWORD desired_access, DWORD share_mode, LPSE
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read, LPDWORD bytes_read, LPOVERLAPPED overlapped);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write, LPDWORD bytes_written, LPOVERLAPPED overlapped);
 BOOL FlushFileBuffers(HANDLE file);
+
+namespace winlayer {
+
+// Scatter and gather transfers on a disk file, at and past the file pointer
+// as ReadFile and WriteFile without an OVERLAPPED: the segments are filled
+// (or written) in order, as one run of bytes of the file, in as few system
+// calls as the system allows. Windows' own forms take whole pages only; these
+// take any lengths, so that rows of a picture move straight to and from their
+// places in memory. A read that meets the end of the file succeeds with fewer
+// bytes. `*done` is the bytes moved, also on failure. Serial ports and
+// devices fail with ERROR_INVALID_FUNCTION.
+struct FileSegment {
+  void* data;
+  std::size_t size;
+};
+struct ConstFileSegment {
+  const void* data;
+  std::size_t size;
+};
+BOOL ReadFileScattered(HANDLE file, const FileSegment* segments, std::size_t count, std::size_t* done);
+BOOL WriteFileGathered(HANDLE file, const ConstFileSegment* segments, std::size_t count, std::size_t* done);
+
+}  // namespace winlayer
 
 // Returns the low 32 bits of the new position (the high ones in
 // *distance_to_move_high when given); INVALID_SET_FILE_POINTER with the last

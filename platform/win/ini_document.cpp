@@ -1,5 +1,6 @@
 #include "platform/win/ini_document.h"
 
+#include "platform/win/internal/ini_blanks.h"
 #include "platform/win/internal/text_case.h"
 
 namespace winlayer {
@@ -7,16 +8,7 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-// A plain loop: the library's find_first_not_of looks each byte up in the set
-// of blanks, which is slow on the long run of padding a header block ends with.
-std::string_view TrimBlanks(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  std::size_t first = 0;
-  while (first < text.size() && blank(text[first])) ++first;
-  std::size_t end = text.size();
-  while (end > first && blank(text[end - 1])) --end;
-  return text.substr(first, end - first);
-}
+using internal::TrimBlanks;
 
 }  // namespace
 

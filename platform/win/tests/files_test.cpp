@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,52 @@ TEST_F(Files, AnOverlappedRecordGivesThePosition) {
   ASSERT_TRUE(ReadFile(file, buffer, 1, &done, nullptr));  // the pointer moved past the bytes read
   EXPECT_EQ(buffer[0], '9');
   CloseHandle(file);
+}
+
+// More segments than one system call takes, of uneven lengths with empty
+// ones among them, some next to each other in memory and some apart, so that
+// batches, merged segments and partial transfers are exercised.
+TEST_F(Files, ScatteredAndGatheredTransfersKeepTheSegmentsInOrder) {
+  constexpr int kSegments = 3000;
+  const auto size_of = [](int i) { return static_cast<std::size_t>(i % 5); };
+  std::string source, spread;  // the bytes in order, and laid out with gaps
+  std::vector<std::size_t> at;
+  for (int i = 0; i < kSegments; ++i) {
+    const std::string piece(size_of(i), static_cast<char>('a' + i % 26));
+    source += piece;
+    at.push_back(spread.size());
+    spread += piece;
+    if (i % 2 == 0) spread += '|';
+  }
+  std::vector<winlayer::ConstFileSegment> out;
+  for (int i = 0; i < kSegments; ++i) out.push_back({spread.data() + at[i], size_of(i)});
+  HANDLE file = Open("segments.dat", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD one = 0;
+  ASSERT_TRUE(WriteFile(file, "<", 1, &one, nullptr));
+  std::size_t done = 0;
+  ASSERT_TRUE(winlayer::WriteFileGathered(file, out.data(), out.size(), &done));
+  EXPECT_EQ(done, source.size());
+  ASSERT_TRUE(WriteFile(file, ">", 1, &one, nullptr));  // the pointer moved past the gathered bytes
+  EXPECT_EQ(ReadBytes(dir_ / "segments.dat"), "<" + source + ">");
+
+  // Read back into the same layout, with room for more than the file holds:
+  // the segments fill in order up to the file's end.
+  ASSERT_NE(SetFilePointer(file, 1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+  std::string back(spread.size() + 10, '.');
+  std::vector<winlayer::FileSegment> in;
+  for (int i = 0; i < kSegments; ++i) in.push_back({back.data() + at[i], size_of(i)});
+  in.push_back({back.data() + spread.size(), 10});
+  ASSERT_TRUE(winlayer::ReadFileScattered(file, in.data(), in.size(), &done));
+  EXPECT_EQ(done, source.size() + 1);
+  std::string gathered;
+  for (const winlayer::FileSegment& segment : in) gathered.append(static_cast<char*>(segment.data), segment.size);
+  EXPECT_EQ(gathered, source + ">" + std::string(9, '.'));
+  CloseHandle(file);
+
+  EXPECT_FALSE(winlayer::ReadFileScattered(INVALID_HANDLE_VALUE, in.data(), in.size(), &done));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(done, 0u);
 }
 
 TEST_F(Files, BadHandlesAreRefused) {
