@@ -2,7 +2,6 @@
 // level down only as far as a stage asks.
 #include <algorithm>
 #include <cassert>
-#include <utility>
 
 #include "morvane/lib/vector_dispatch.h"
 #include "morvane/measure/frame_sums.h"
@@ -15,6 +14,9 @@ namespace {
 constexpr int kWalkBlock = 64;
 // Pixels are checked in groups of this many before any is counted.
 constexpr int kCountGroup = 32;
+// The parts of a threaded count are added up in bands of at least this many
+// levels.
+constexpr int kMergeLevels = 2048;
 
 // Counts the pixels of the span whose level lies in low..top into `ways`
 // (tables indexed by level, kCountWays of them, taken by the pixels in turn).
@@ -44,12 +46,9 @@ void CountSpan(const std::int16_t* __restrict row, int first, int last, Level le
       any |= (v >= low) & (v <= top);
     }
     if (any == 0) continue;
-    for (int i = x; i < x + kCountGroup; i += kCountWays) {
-#pragma GCC unroll 4
-      for (int w = 0; w < kCountWays; ++w) {
-        const int v = level(row[i + w]);
-        ways[w][v] += (v >= low) & (v <= top);
-      }
+    for (int i = x; i < x + kCountGroup; ++i) {
+      const int v = level(row[i]);
+      ways[0][v] += (v >= low) & (v <= top);
     }
   }
   for (; x <= last; ++x) {
@@ -98,8 +97,11 @@ void FrameSums::CountBand(const FrameView& frame, int low, int high) {
   if (aperture.empty()) return;
   const int n_rows = std::min(frame.n_rows, kMaxFrameRows);
   const internal::ColumnRange columns = internal::ColumnsReaching(*this, low, std::min(frame.n_cols, kMaxFrameCols));
-  const int begin = std::clamp(aperture.first_row(), 0, n_rows);
-  const int end = std::clamp(aperture.last_row() + 1, begin, n_rows);
+  const int first_row = std::clamp(aperture.first_row(), 0, n_rows);
+  const internal::RowRange rows =
+      internal::RowsReaching(*this, low, first_row, std::clamp(aperture.last_row() + 1, first_row, n_rows));
+  const int begin = rows.begin, end = rows.end;
+  if (begin >= end) return;
   const int parts = internal::PassParts(*this, frame, begin, end);
   const auto low16 = static_cast<std::int16_t>(low), top16 = static_cast<std::int16_t>(high - 1);
   // Every aperture pixel lies between the valley and the peak level.
@@ -121,7 +123,7 @@ void FrameSums::CountBand(const FrameView& frame, int low, int high) {
         }
       }
       std::uint32_t* __restrict const counts = ways[0];
-      for (int w = 1; w < kCountWays; ++w) {
+      for (int w = 1; all && w < kCountWays; ++w) {
         std::uint32_t* __restrict const way = ways[w];
         for (int v = band_low; v < band_high; ++v) {
           counts[v] += way[v];
@@ -130,11 +132,24 @@ void FrameSums::CountBand(const FrameView& frame, int low, int high) {
       }
     });
   });
-  for (int index = 1; index < parts; ++index) {
-    std::uint32_t* const part = scratch_->parts[index].counts.get() + kLevelOffset;
-    std::uint32_t* const counts = counts_.get() + kLevelOffset;
-    for (int v = low; v < high; ++v) counts[v] += std::exchange(part[v], 0u);
-  }
+  if (parts == 1) return;
+  // The other parts' tables are added in, shared among the workers by bands
+  // of levels (each level's sum is the same whichever thread makes it).
+  workers->Run(
+      high - low,
+      [&](int, int first, int last) {
+        DispatchVector([&] {
+          std::uint32_t* __restrict const counts = counts_.get() + kLevelOffset;
+          for (int index = 1; index < parts; ++index) {
+            std::uint32_t* __restrict const part = scratch_->parts[index].counts.get() + kLevelOffset;
+            for (int v = low + first; v < low + last; ++v) {
+              counts[v] += part[v];
+              part[v] = 0;
+            }
+          }
+        });
+      },
+      kMergeLevels);
 }
 
 int FrameSums::SampleLevelFor(double fraction) const {

@@ -122,6 +122,19 @@ inline int FirstAt(const std::int16_t* row, int first, int shift, int level) {
   return x;
 }
 
+// The rows of begin..end-1 from the first to the last whose highest level
+// reaches `level` (an empty range when none does): a pass that looks only
+// for such levels splits these among its parts, so that each part gets its
+// share of the rows it reads.
+struct RowRange {
+  int begin, end;
+};
+inline RowRange RowsReaching(const FrameSums& sums, int level, int begin, int end) {
+  while (begin < end && sums.RowHigh[begin] < level) ++begin;
+  while (end > begin && sums.RowHigh[end - 1] < level) --end;
+  return RowRange{begin, end};
+}
+
 // The columns of the aperture whose highest level reaches `level`: first..last
 // (first > last when there is none).
 struct ColumnRange {
