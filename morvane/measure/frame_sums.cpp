@@ -3,7 +3,6 @@
 #include "morvane/measure/frame_sums.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <new>
 #include <utility>
@@ -82,11 +81,17 @@ template <class Level>
 std::int64_t SampleSpan(const std::int16_t* row, int first, int last, Level level,
                         std::int64_t (*sample)[kSampleBins]) {
   std::int64_t total = 0;
-  int table = 0;
-  for (int x = (first + 3) & ~3; x <= last; x += 4) {
+  int x = (first + 3) & ~3;
+  for (; x + 4 * (kSampleTables - 1) <= last; x += 4 * kSampleTables) {
+    for (int t = 0; t < kSampleTables; ++t) {
+      const int v = level(row[x + 4 * t]);
+      sample[t][SampleBin(v)] += v;
+      total += v;
+    }
+  }
+  for (; x <= last; x += 4) {
     const int v = level(row[x]);
-    sample[table][SampleBin(v)] += v;
-    table = (table + 1) & (kSampleTables - 1);
+    sample[0][SampleBin(v)] += v;
     total += v;
   }
   return total;
@@ -122,12 +127,15 @@ std::unique_ptr<FrameSums> FrameSums::Allocate() {
 
 double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& valley, const FrameSumsRequest& request) {
   ForgetLevels();
-  std::memset(Columns, 0, sizeof Columns);
-  std::memset(Rows, 0, sizeof Rows);
-  std::memset(RowFirst, 0, sizeof RowFirst);
-  std::fill(std::begin(RowHigh), std::end(RowHigh), kNoLevel);
-  std::fill(std::begin(RowLow), std::end(RowLow), 32767);
-  std::fill(std::begin(ColumnHigh), std::end(ColumnHigh), std::int16_t{-32768});
+  // Only the entries the last pass could have written hold anything.
+  std::fill_n(Columns, written_cols_, 0);
+  std::fill_n(ColumnHigh, written_cols_, std::int16_t{-32768});
+  std::fill_n(Rows, written_rows_, 0);
+  std::fill_n(RowFirst, written_rows_, 0);
+  std::fill_n(RowHigh, written_rows_, kNoLevel);
+  std::fill_n(RowLow, written_rows_, 32767);
+  written_rows_ = std::clamp(frame.n_rows, 0, kMaxFrameRows);
+  written_cols_ = std::clamp(frame.n_cols, 0, kMaxFrameCols);
   peak = POINT{0, 0};
   valley = POINT{0, 0};
   shift_ = shift;

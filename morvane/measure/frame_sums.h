@@ -163,6 +163,10 @@ class FrameSums {
   std::optional<std::int64_t> frame_total_;
   std::int64_t aperture_total_ = 0;
   bool row_moments_ = false;
+  // The rows and columns of the tables above that the last pass could have
+  // written (the rest hold their starting values); all before the first.
+  int written_rows_ = kMaxFrameRows;
+  int written_cols_ = kMaxFrameCols;
 
   // The level table: counts at level + kLevelOffset. Only the levels from
   // counted_from_ up to the peak level hold counts, and only those are

@@ -24,13 +24,14 @@ namespace morvane {
 // each other.
 inline constexpr int kSampleBins = 32 * 11;
 inline constexpr int kSampleTables = 4;
-// The sample takes every fourth pixel of every eighth row: rows y with
+// The sample takes every fourth pixel of every sixteenth row: rows y with
 // (y & kSampleRows) == 0.
-inline constexpr int kSampleRows = 7;
+inline constexpr int kSampleRows = 15;
 inline int SampleBin(int level) {
-  if (level < 64) return std::max(level, 0);
-  const int octave = std::bit_width(static_cast<unsigned>(level)) - 6;  // 1..9
-  return 32 * octave + (level >> octave);
+  // Without a branch: the levels of a beam's edge fall on both sides of 64.
+  const auto v = static_cast<unsigned>(std::max(level, 0));
+  const int octave = std::max(static_cast<int>(std::bit_width(v)) - 6, 0);  // 0 below 64, else 1..9
+  return 32 * octave + static_cast<int>(v >> octave);
 }
 // The lowest level of a bin (0 for the bin of 0 and below).
 inline int SampleBinLow(int bin) {
