@@ -14,6 +14,9 @@ namespace {
 
 using internal::kMomentBlock;
 
+// Short rows are fetched this many rows ahead of the one summed.
+constexpr int kAhead = 2;
+
 // What the span of one row gives.
 struct SpanSums {
   std::int32_t sum;
@@ -156,6 +159,9 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
   const int begin = need_total ? 0 : std::clamp(aperture.first_row(), 0, n_rows);
   const int end = need_total ? n_rows : std::clamp(aperture.last_row() + 1, begin, n_rows);
   const bool sample = request.level_sample;
+  // Rows of less than half a page are fetched ahead (PrefetchRow); longer ones
+  // keep the hardware's fetching going by themselves.
+  const bool short_rows = n_cols <= 1024;
   const int parts = internal::PassParts(*this, frame, begin, end);
 
   internal::WithLevels(shift, [&](auto level) {
@@ -166,6 +172,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
       std::int64_t total = 0, aperture_sum = 0, sample_total = 0;
       for (int y = first_row; y < end_row; ++y) {
         const std::int16_t* row = frame.Row(y);
+        if (short_rows && y + kAhead < end_row) internal::PrefetchRow(frame.Row(y + kAhead), n_cols);
         const internal::RowSpan span = internal::SpanOf(aperture, y, n_cols);
         if (span.empty()) {
           if (need_total) total += internal::SumLevels(row, 0, n_cols, level);
@@ -183,6 +190,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
         SpanSums sums[2];
         if (pair) {
           const std::int16_t* row1 = frame.Row(y + 1);
+          if (short_rows && y + 1 + kAhead < end_row) internal::PrefetchRow(frame.Row(y + 1 + kAhead), n_cols);
           if (need_total) {
             total += internal::SumLevels(row1, 0, span.first, level) +
                      internal::SumLevels(row1, span.last + 1, n_cols, level);

@@ -18,14 +18,16 @@ constexpr int kCountGroup = 32;
 // levels.
 constexpr int kMergeLevels = 2048;
 
-// Counts the pixels of the span whose level lies in low..top into `ways`
-// (tables indexed by level, kCountWays of them, taken by the pixels in turn).
-// Most pixels of a frame usually lie outside: a group of them is checked at
-// once and passed over when none is inside; a group with some inside adds 0
-// or 1 for each of its pixels, without a branch that the noise of the pixels
-// would make unpredictable.
-// With kAll every pixel of the span lies in the band: each is counted
-// without a check.
+// Counts the pixels of the span whose level lies in low..top into ways[0], a
+// table indexed by level. Most pixels of a frame usually lie outside: a group
+// of them is checked at once and passed over when none is inside; a group
+// with some inside adds 0 or 1 for each of its pixels, without a branch that
+// the noise of the pixels would make unpredictable.
+// With kAll every pixel of the span lies in the band (the dark background
+// too, where neighbours mostly share a level): each is counted without a
+// check, into the kCountWays tables in turn, folded afterwards over the band.
+// A band without the background has few neighbours of one level, and folding
+// the extra tables over its many levels would cost more than they save.
 template <bool kAll, class Level>
 void CountSpan(const std::int16_t* __restrict row, int first, int last, Level level, std::int16_t low, std::int16_t top,
                std::uint32_t* const* ways) {

@@ -116,6 +116,13 @@ std::int32_t SumLevels(const std::int16_t* __restrict row, int from, int to, Lev
   return sum;
 }
 
+// Asks for the first n_cols pixels of a row ahead of their use. The frame
+// store's rows lie a page apart, and the hardware's own fetching starts
+// afresh on each page: over short rows it hardly starts at all.
+inline void PrefetchRow(const std::int16_t* row, int n_cols) {
+  for (int x = 0; x < n_cols; x += 32) __builtin_prefetch(row + x);
+}
+
 // The first column from `first` whose level is `level` (there is one).
 inline int FirstAt(const std::int16_t* row, int first, int shift, int level) {
   int x = first;
