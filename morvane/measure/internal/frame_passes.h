@@ -60,6 +60,7 @@ struct FrameSums::Scratch {
     // The other ways of a count (kCountWays), zero between counts.
     std::unique_ptr<std::uint32_t[]> ways[kCountWays - 1];
     std::int64_t total, aperture, sample_total;
+    std::int64_t above;  // levels above a counted band
     ClipSums clip;
   };
   Part parts[RowWorkers::kMaxThreads];
