@@ -60,25 +60,37 @@ void BM_ReadPass(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadPass)->Apply(Sizes);
 
+// Sizes, and at 2048 x 2048 the passes shared among 1 and 4 threads.
+void SizesAndThreads(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"cols", "rows", "threads"})
+      ->Args({640, 480, 1})
+      ->Args({2048, 2048, 1})
+      ->Args({2048, 2048, 4})
+      ->Unit(benchmark::kMicrosecond)
+      ->UseManualTime();
+}
+
 void BM_ComputeHistograms(benchmark::State& state) {
   const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   Work w;
+  w.SetThreads(static_cast<int>(state.range(2)));
   w.SetAperture(f.view());
   POINT peak, valley;
   AgainstReadPass(state, f,
                   [&] { benchmark::DoNotOptimize(morvane::Histograms(f.view(), w.frame_sums(), 0, peak, valley)); });
 }
-BENCHMARK(BM_ComputeHistograms)->Apply(Sizes);
+BENCHMARK(BM_ComputeHistograms)->Apply(SizesAndThreads);
 
 // What Compute does with the default settings: whole-frame spans, frame sums,
 // quantitative results, 4-sigma widths in image axes.
 void BM_ComputeDefaultStages(benchmark::State& state) {
   const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   Work w;
+  w.SetThreads(static_cast<int>(state.range(2)));
   const ComputationsStruct comp = morvane::DefaultComputationsStruct();
   AgainstReadPass(state, f, [&] { benchmark::DoNotOptimize(testing_kit::MeasureBasics(f, comp, w)); });
 }
-BENCHMARK(BM_ComputeDefaultStages)->Apply(Sizes);
+BENCHMARK(BM_ComputeDefaultStages)->Apply(SizesAndThreads);
 
 // The first stages in beam axes: the angle and the moments pass.
 void BM_ComputeBeamAxesStages(benchmark::State& state) {

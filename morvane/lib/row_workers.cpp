@@ -21,8 +21,7 @@ int RowWorkers::Parts(int rows, int min_rows) const {
 }
 
 void RowWorkers::StartThreads() {
-  // Worker i takes part i + 1 of every job; the caller takes part 0.
-  for (int i = static_cast<int>(pool_.size()); i < threads_ - 1; ++i) pool_.emplace_back([this, i] { Work(i + 1); });
+  for (int i = static_cast<int>(pool_.size()); i < threads_ - 1; ++i) pool_.emplace_back([this] { Work(); });
 }
 
 void RowWorkers::Run(int rows, const std::function<void(int, int, int)>& part, int min_rows) {
@@ -32,31 +31,27 @@ void RowWorkers::Run(int rows, const std::function<void(int, int, int)>& part, i
     return;
   }
   StartThreads();
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    job_ = &part;
-    parts_ = parts;
-    rows_ = rows;
-    pending_ = parts - 1;
-    ++generation_;
-  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  job_ = &part;
+  parts_ = parts;
+  rows_ = rows;
+  next_ = 1;  // the caller's
+  finished_ = 0;
+  lock.unlock();
   start_.notify_all();
   int begin = 0, end = 0;
   PartRows(rows, parts, 0, begin, end);
   part(0, begin, end);
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [this] { return pending_ == 0; });
+  lock.lock();
+  ++finished_;
+  TakeParts(lock);
+  done_.wait(lock, [&] { return finished_ == parts; });
   job_ = nullptr;
 }
 
-void RowWorkers::Work(int index) {
-  long seen = 0;
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-    if (stopping_) return;
-    seen = generation_;
-    if (index >= parts_) continue;  // a job of fewer parts than threads
+void RowWorkers::TakeParts(std::unique_lock<std::mutex>& lock) {
+  while (job_ != nullptr && next_ < parts_) {
+    const int index = next_++;
     const std::function<void(int, int, int)>* job = job_;
     const int parts = parts_, rows = rows_;
     lock.unlock();
@@ -64,7 +59,16 @@ void RowWorkers::Work(int index) {
     PartRows(rows, parts, index, begin, end);
     (*job)(index, begin, end);
     lock.lock();
-    if (--pending_ == 0) done_.notify_one();
+    if (++finished_ == parts) done_.notify_one();
+  }
+}
+
+void RowWorkers::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    start_.wait(lock, [&] { return stopping_ || (job_ != nullptr && next_ < parts_); });
+    if (stopping_) return;
+    TakeParts(lock);
   }
 }
 

@@ -1,8 +1,10 @@
 // Worker threads that share the rows of one pass over a frame, for the length
-// of one call: Run hands each part of the rows to a thread (the calling thread
-// takes the first part) and returns when every part is done, so to everything
-// outside the call the work ran on the caller's thread. The threads are made
-// on first use and wait between calls.
+// of one call: Run hands the parts of the rows out to the threads (the calling
+// thread takes the first part, then any part no worker has taken yet) and
+// returns when every part is done, so to everything outside the call the work
+// ran on the caller's thread. A worker that the system does not schedule in
+// time leaves its part to the others: the call is never much slower than on
+// the caller alone. The threads are made on first use and wait between calls.
 //
 // The parts are contiguous bands of rows in row order, and each knows its
 // index, so a caller keeps one partial result per part and combines them in
@@ -43,18 +45,21 @@ class RowWorkers {
   void Run(int rows, const std::function<void(int part, int begin, int end)>& part, int min_rows = 16);
 
  private:
-  void Work(int index);
+  void Work();
   void StartThreads();
+  // Runs the parts of the current job not yet taken; called and returns with
+  // `lock` held.
+  void TakeParts(std::unique_lock<std::mutex>& lock);
 
   const int threads_;
   std::vector<std::thread> pool_;
   std::mutex mutex_;
   std::condition_variable start_, done_;
-  const std::function<void(int, int, int)>* job_ = nullptr;
+  const std::function<void(int, int, int)>* job_ = nullptr;  // null between calls
   int parts_ = 0;
   int rows_ = 0;
-  long generation_ = 0;  // counts the jobs handed out
-  int pending_ = 0;      // parts of the current job not yet finished
+  int next_ = 0;      // the next part of the current job to take
+  int finished_ = 0;  // parts of the current job done
   bool stopping_ = false;
 };
 

@@ -72,9 +72,10 @@ ClipSums FrameSums::SumFrom(const FrameView& frame, int level, bool moments) {
 
   const auto level16 = static_cast<std::int16_t>(level);
   const internal::ColumnRange columns = internal::ColumnsReaching(*this, level, n_cols);
-  const int parts = internal::PassParts(*this, frame, begin, end);
+  const internal::RowRange reaching = internal::RowsReaching(*this, level, begin, end);
+  const int parts = internal::PassParts(*this, frame, reaching.begin, reaching.end);
   internal::WithLevels(shift_, [&](auto level_of) {
-    internal::RunParts(*this, parts, begin, end, [&](int index, int first_row, int end_row) {
+    internal::RunParts(*this, parts, reaching.begin, reaching.end, [&](int index, int first_row, int end_row) {
       ClipSums sums;
       for (int y = first_row; y < end_row; ++y) {
         if (RowHigh[y] < level) continue;

@@ -3,7 +3,6 @@
 #include "morvane/measure/frame_sums.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <new>
 #include <utility>
@@ -14,6 +13,9 @@ namespace morvane {
 namespace {
 
 using internal::kMomentBlock;
+
+// Short rows are fetched this many rows ahead of the one summed.
+constexpr int kAhead = 2;
 
 // What the span of one row gives.
 struct SpanSums {
@@ -82,11 +84,17 @@ template <class Level>
 std::int64_t SampleSpan(const std::int16_t* row, int first, int last, Level level,
                         std::int64_t (*sample)[kSampleBins]) {
   std::int64_t total = 0;
-  int table = 0;
-  for (int x = (first + 3) & ~3; x <= last; x += 4) {
+  int x = (first + 3) & ~3;
+  for (; x + 4 * (kSampleTables - 1) <= last; x += 4 * kSampleTables) {
+    for (int t = 0; t < kSampleTables; ++t) {
+      const int v = level(row[x + 4 * t]);
+      sample[t][SampleBin(v)] += v;
+      total += v;
+    }
+  }
+  for (; x <= last; x += 4) {
     const int v = level(row[x]);
-    sample[table][SampleBin(v)] += v;
-    table = (table + 1) & (kSampleTables - 1);
+    sample[0][SampleBin(v)] += v;
     total += v;
   }
   return total;
@@ -122,12 +130,15 @@ std::unique_ptr<FrameSums> FrameSums::Allocate() {
 
 double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& valley, const FrameSumsRequest& request) {
   ForgetLevels();
-  std::memset(Columns, 0, sizeof Columns);
-  std::memset(Rows, 0, sizeof Rows);
-  std::memset(RowFirst, 0, sizeof RowFirst);
-  std::fill(std::begin(RowHigh), std::end(RowHigh), kNoLevel);
-  std::fill(std::begin(RowLow), std::end(RowLow), 32767);
-  std::fill(std::begin(ColumnHigh), std::end(ColumnHigh), std::int16_t{-32768});
+  // Only the entries the last pass could have written hold anything.
+  std::fill_n(Columns, written_cols_, 0);
+  std::fill_n(ColumnHigh, written_cols_, std::int16_t{-32768});
+  std::fill_n(Rows, written_rows_, 0);
+  std::fill_n(RowFirst, written_rows_, 0);
+  std::fill_n(RowHigh, written_rows_, kNoLevel);
+  std::fill_n(RowLow, written_rows_, 32767);
+  written_rows_ = std::clamp(frame.n_rows, 0, kMaxFrameRows);
+  written_cols_ = std::clamp(frame.n_cols, 0, kMaxFrameCols);
   peak = POINT{0, 0};
   valley = POINT{0, 0};
   shift_ = shift;
@@ -148,6 +159,9 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
   const int begin = need_total ? 0 : std::clamp(aperture.first_row(), 0, n_rows);
   const int end = need_total ? n_rows : std::clamp(aperture.last_row() + 1, begin, n_rows);
   const bool sample = request.level_sample;
+  // Rows of less than half a page are fetched ahead (PrefetchRow); longer ones
+  // keep the hardware's fetching going by themselves.
+  const bool short_rows = n_cols <= 1024;
   const int parts = internal::PassParts(*this, frame, begin, end);
 
   internal::WithLevels(shift, [&](auto level) {
@@ -158,6 +172,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
       std::int64_t total = 0, aperture_sum = 0, sample_total = 0;
       for (int y = first_row; y < end_row; ++y) {
         const std::int16_t* row = frame.Row(y);
+        if (short_rows && y + kAhead < end_row) internal::PrefetchRow(frame.Row(y + kAhead), n_cols);
         const internal::RowSpan span = internal::SpanOf(aperture, y, n_cols);
         if (span.empty()) {
           if (need_total) total += internal::SumLevels(row, 0, n_cols, level);
@@ -175,6 +190,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
         SpanSums sums[2];
         if (pair) {
           const std::int16_t* row1 = frame.Row(y + 1);
+          if (short_rows && y + 1 + kAhead < end_row) internal::PrefetchRow(frame.Row(y + 1 + kAhead), n_cols);
           if (need_total) {
             total += internal::SumLevels(row1, 0, span.first, level) +
                      internal::SumLevels(row1, span.last + 1, n_cols, level);

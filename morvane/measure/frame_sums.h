@@ -115,9 +115,11 @@ class FrameSums {
   bool row_moments() const { return row_moments_; }
 
   // The level table: the number of aperture pixels at `level`, known for the
-  // levels from counted_from() up (0 above the peak level). CountLevelsFrom
-  // extends it down to `level`.
+  // levels from counted_from() up to below counted_to() (0 above the peak
+  // level). CountLevelsFrom extends it down to `level` and up to the peak
+  // level. ClipForEnergy may count only a band of levels around the clip.
   int counted_from() const { return counted_from_; }
+  int counted_to() const { return counted_to_; }
   std::uint32_t LevelCount(int level) const {
     if (level > peak_level_ || level < valley_level_) return 0;
     return counts_[level + kLevelOffset];
@@ -146,8 +148,10 @@ class FrameSums {
   // lie between `valley_level` and `peak_level`.
   void ForgetLevels();
   void StartLevels(int peak_level, int valley_level);
-  // Counts the pixels of levels low .. high - 1 into the level table.
-  void CountBand(const FrameView& frame, int low, int high);
+  // Counts the pixels of levels low .. high - 1 into the level table; returns
+  // the sum of the levels from high up (0 when the band reaches the valley
+  // and the peak).
+  std::int64_t CountBand(const FrameView& frame, int low, int high);
   // The level from which the sampled energy holds `fraction` of the
   // sample's; the valley level when the sample cannot tell.
   int SampleLevelFor(double fraction) const;
@@ -163,12 +167,17 @@ class FrameSums {
   std::optional<std::int64_t> frame_total_;
   std::int64_t aperture_total_ = 0;
   bool row_moments_ = false;
+  // The rows and columns of the tables above that the last pass could have
+  // written (the rest hold their starting values); all before the first.
+  int written_rows_ = kMaxFrameRows;
+  int written_cols_ = kMaxFrameCols;
 
   // The level table: counts at level + kLevelOffset. Only the levels from
-  // counted_from_ up to the peak level hold counts, and only those are
+  // counted_from_ up to below counted_to_ hold counts, and only those are
   // cleared by the next pass: its cost follows the levels a frame uses.
   std::unique_ptr<std::uint32_t[]> counts_;
   int counted_from_ = 0;
+  int counted_to_ = 0;
   int extensions_ = 0;  // extensions of the count by ClipForEnergy
 
   // The level sample: the sum of the sampled levels per bin of levels

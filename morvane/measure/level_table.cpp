@@ -2,7 +2,6 @@
 // level down only as far as a stage asks.
 #include <algorithm>
 #include <cassert>
-#include <utility>
 
 #include "morvane/lib/vector_dispatch.h"
 #include "morvane/measure/frame_sums.h"
@@ -15,18 +14,25 @@ namespace {
 constexpr int kWalkBlock = 64;
 // Pixels are checked in groups of this many before any is counted.
 constexpr int kCountGroup = 32;
+// The parts of a threaded count are added up in bands of at least this many
+// levels.
+constexpr int kMergeLevels = 2048;
 
-// Counts the pixels of the span whose level lies in low..top into `ways`
-// (tables indexed by level, kCountWays of them, taken by the pixels in turn).
-// Most pixels of a frame usually lie outside: a group of them is checked at
-// once and passed over when none is inside; a group with some inside adds 0
-// or 1 for each of its pixels, without a branch that the noise of the pixels
-// would make unpredictable.
-// With kAll every pixel of the span lies in the band: each is counted
-// without a check.
+// Counts the pixels of the span whose level lies in low..top into ways[0], a
+// table indexed by level. Most pixels of a frame usually lie outside: a group
+// of them is checked at once and passed over when none is inside; a group
+// with some inside adds 0 or 1 for each of its pixels, without a branch that
+// the noise of the pixels would make unpredictable.
+// With kAll every pixel of the span lies in the band (the dark background
+// too, where neighbours mostly share a level): each is counted without a
+// check, into the kCountWays tables in turn, folded afterwards over the band.
+// A band without the background has few neighbours of one level, and folding
+// the extra tables over its many levels would cost more than they save.
+// Without kAll, also returns the sum of the levels above the band (exact in
+// 32 bits over one row).
 template <bool kAll, class Level>
-void CountSpan(const std::int16_t* __restrict row, int first, int last, Level level, std::int16_t low, std::int16_t top,
-               std::uint32_t* const* ways) {
+std::int32_t CountSpan(const std::int16_t* __restrict row, int first, int last, Level level, std::int16_t low,
+                       std::int16_t top, std::uint32_t* const* ways) {
   static_assert(kCountGroup % kCountWays == 0);
   int x = first;
   if constexpr (kAll) {
@@ -35,34 +41,35 @@ void CountSpan(const std::int16_t* __restrict row, int first, int last, Level le
       for (int w = 0; w < kCountWays; ++w) ++ways[w][level(row[x + w])];
     }
     for (; x <= last; ++x) ++ways[0][level(row[x])];
-    return;
+    return 0;
   }
+  std::int32_t above = 0;
   for (; x + kCountGroup <= last + 1; x += kCountGroup) {
     int any = 0;
     for (int i = 0; i < kCountGroup; ++i) {
       const std::int16_t v = level(row[x + i]);
       any |= (v >= low) & (v <= top);
+      above += v > top ? v : 0;
     }
     if (any == 0) continue;
-    for (int i = x; i < x + kCountGroup; i += kCountWays) {
-#pragma GCC unroll 4
-      for (int w = 0; w < kCountWays; ++w) {
-        const int v = level(row[i + w]);
-        ways[w][v] += (v >= low) & (v <= top);
-      }
+    for (int i = x; i < x + kCountGroup; ++i) {
+      const int v = level(row[i]);
+      ways[0][v] += (v >= low) & (v <= top);
     }
   }
   for (; x <= last; ++x) {
     const int v = level(row[x]);
     ways[0][v] += (v >= low) & (v <= top);
+    above += v > top ? v : 0;
   }
+  return above;
 }
 
 }  // namespace
 
 void FrameSums::ForgetLevels() {
-  if (counted_from_ <= peak_level_) {
-    std::fill(counts_.get() + counted_from_ + kLevelOffset, counts_.get() + peak_level_ + kLevelOffset + 1, 0u);
+  if (counted_from_ < counted_to_) {
+    std::fill(counts_.get() + counted_from_ + kLevelOffset, counts_.get() + counted_to_ + kLevelOffset, 0u);
   }
   if (sampled_ && valley_level_ <= peak_level_) {
     std::fill(sample_.get() + SampleBin(valley_level_), sample_.get() + SampleBin(peak_level_) + 1, 0);
@@ -75,31 +82,40 @@ void FrameSums::StartLevels(int peak_level, int valley_level) {
   peak_level_ = peak_level;
   valley_level_ = valley_level;
   counted_from_ = peak_level + 1;
+  counted_to_ = peak_level + 1;
   extensions_ = 0;
   count_moments_level_.reset();
 }
 
 void FrameSums::CountLevelsFrom(const FrameView& frame, int level) {
   level = std::max(level, valley_level_);
-  if (level >= counted_from_) return;
-  if (level == valley_level_ && counted_from_ <= peak_level_) {
+  if (level == valley_level_ && counted_from_ > level && counted_from_ < counted_to_) {
     // Down to the valley: every aperture pixel counts, and counting them all
     // again needs no check of their level.
-    std::fill(counts_.get() + counted_from_ + kLevelOffset, counts_.get() + peak_level_ + kLevelOffset + 1, 0u);
-    counted_from_ = peak_level_ + 1;
+    std::fill(counts_.get() + counted_from_ + kLevelOffset, counts_.get() + counted_to_ + kLevelOffset, 0u);
+    counted_from_ = counted_to_ = peak_level_ + 1;
   }
+  if (counted_to_ <= peak_level_) {
+    // The levels above a band counted for the clip level.
+    CountBand(frame, counted_to_, peak_level_ + 1);
+    counted_to_ = peak_level_ + 1;
+  }
+  if (level >= counted_from_) return;
   CountBand(frame, level, counted_from_);
   counted_from_ = level;
 }
 
-void FrameSums::CountBand(const FrameView& frame, int low, int high) {
+std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   assert(low >= -32768 && high <= 32768 && low < high);
   const SpanView aperture(yxx);
-  if (aperture.empty()) return;
+  if (aperture.empty()) return 0;
   const int n_rows = std::min(frame.n_rows, kMaxFrameRows);
   const internal::ColumnRange columns = internal::ColumnsReaching(*this, low, std::min(frame.n_cols, kMaxFrameCols));
-  const int begin = std::clamp(aperture.first_row(), 0, n_rows);
-  const int end = std::clamp(aperture.last_row() + 1, begin, n_rows);
+  const int first_row = std::clamp(aperture.first_row(), 0, n_rows);
+  const internal::RowRange rows =
+      internal::RowsReaching(*this, low, first_row, std::clamp(aperture.last_row() + 1, first_row, n_rows));
+  const int begin = rows.begin, end = rows.end;
+  if (begin >= end) return 0;
   const int parts = internal::PassParts(*this, frame, begin, end);
   const auto low16 = static_cast<std::int16_t>(low), top16 = static_cast<std::int16_t>(high - 1);
   // Every aperture pixel lies between the valley and the peak level.
@@ -111,17 +127,19 @@ void FrameSums::CountBand(const FrameView& frame, int low, int high) {
       std::uint32_t* ways[kCountWays];
       ways[0] = (index == 0 ? counts_.get() : part.counts.get()) + kLevelOffset;
       for (int w = 1; w < kCountWays; ++w) ways[w] = part.ways[w - 1].get() + kLevelOffset;
+      std::int64_t above = 0;
       for (int y = first_row; y < end_row; ++y) {
         if (RowHigh[y] < low) continue;  // nothing of the band in this row
         const internal::RowSpan span = internal::SpanOf(aperture, y, columns);
         if (all) {
           CountSpan<true>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
         } else {
-          CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
+          above += CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
         }
       }
+      part.above = above;
       std::uint32_t* __restrict const counts = ways[0];
-      for (int w = 1; w < kCountWays; ++w) {
+      for (int w = 1; all && w < kCountWays; ++w) {
         std::uint32_t* __restrict const way = ways[w];
         for (int v = band_low; v < band_high; ++v) {
           counts[v] += way[v];
@@ -130,11 +148,27 @@ void FrameSums::CountBand(const FrameView& frame, int low, int high) {
       }
     });
   });
-  for (int index = 1; index < parts; ++index) {
-    std::uint32_t* const part = scratch_->parts[index].counts.get() + kLevelOffset;
-    std::uint32_t* const counts = counts_.get() + kLevelOffset;
-    for (int v = low; v < high; ++v) counts[v] += std::exchange(part[v], 0u);
-  }
+  std::int64_t above = 0;
+  for (int index = 0; index < parts; ++index) above += scratch_->parts[index].above;
+  if (parts == 1) return above;
+  // The other parts' tables are added in, shared among the workers by bands
+  // of levels (each level's sum is the same whichever thread makes it).
+  workers->Run(
+      high - low,
+      [&](int, int first, int last) {
+        DispatchVector([&] {
+          std::uint32_t* __restrict const counts = counts_.get() + kLevelOffset;
+          for (int index = 1; index < parts; ++index) {
+            std::uint32_t* __restrict const part = scratch_->parts[index].counts.get() + kLevelOffset;
+            for (int v = low + first; v < low + last; ++v) {
+              counts[v] += part[v];
+              part[v] = 0;
+            }
+          }
+        });
+      },
+      kMergeLevels);
+  return above;
 }
 
 int FrameSums::SampleLevelFor(double fraction) const {
@@ -182,7 +216,30 @@ int FrameSums::ClipForEnergy(const FrameView& frame, int peak_level, int valley_
       // target lies, then from half as high, then everything.
       const double fraction = aperture_total_ > 0 ? target / static_cast<double>(aperture_total_) : 1.0;
       const int start = NextCountStart(fraction);
+      const bool first = extensions_ == 0 && counted_from_ == counted_to_ && v == peak_level_;
       ++extensions_;
+      if (first && sampled_ && start > valley_level_) {
+        // Only a band around the sample's clip level, with the energy of the
+        // levels above it: when that falls short of the target, the walk
+        // goes on from the band's top as if it had come down from the peak
+        // (the energy taken is the same integer).
+        const int estimate = SampleLevelFor(fraction);
+        const int top = estimate + (peak_level_ - estimate) / 32 + 1;
+        if (start < top && bottom < top && top <= peak_level_) {
+          const std::int64_t above = CountBand(frame, start, top);
+          counted_from_ = start;
+          counted_to_ = top;
+          if (static_cast<double>(above) < target) {
+            taken = above;
+            v = top - 1;
+          } else {
+            // The clip level lies above the band: count up to the peak.
+            CountBand(frame, top, peak_level_ + 1);
+            counted_to_ = peak_level_ + 1;
+          }
+          continue;
+        }
+      }
       CountLevelsFrom(frame, std::min(start, v));
     }
     // The counted levels from v down, in blocks: a block that cannot reach

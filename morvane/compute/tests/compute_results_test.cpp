@@ -196,12 +196,11 @@ struct Build {
   int threads;
 };
 
-class ComputeResults : public morvane_test::ConfigTest, public ::testing::WithParamInterface<Build> {
+// A computations object on the fake frame store, measuring frame 1.
+class ChainTest : public morvane_test::ConfigTest {
  protected:
-  ComputeResults()
-      : config_(MakeConfig()), frames_(config_.get()), compute_(config_.get(), &frames_), level_(GetParam().level) {
+  ChainTest() : config_(MakeConfig()), frames_(config_.get()), compute_(config_.get(), &frames_) {
     config_->SetComputations(&compute_);
-    compute_.SetThreads(GetParam().threads);
     Drain();
   }
 
@@ -243,6 +242,12 @@ class ComputeResults : public morvane_test::ConfigTest, public ::testing::WithPa
   std::unique_ptr<morvane_test::TestConfig> config_;
   testing_kit::FakeFrameStore frames_;
   TestComputations compute_;
+};
+
+class ComputeResults : public ChainTest, public ::testing::WithParamInterface<Build> {
+ protected:
+  ComputeResults() : level_(GetParam().level) { compute_.SetThreads(GetParam().threads); }
+
   testing_kit::ScopedVectorLevel level_;
 };
 
@@ -301,5 +306,42 @@ std::string BuildName(const ::testing::TestParamInfo<Build>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ComputeResults, ::testing::ValuesIn(Builds()), BuildName);
+
+// Frames of a megapixel and more share every pass among the threads: each
+// result is the same whatever their number. Random frames of odd sizes at
+// every pixel depth (at the best vector level); beams that fill part of the
+// frame, so that the passes over the rows reaching a level split fewer rows
+// than the frame's, and noise across all the levels of the depth.
+using ComputeThreads = ChainTest;
+
+TEST_F(ComputeThreads, EveryResultTheSameOnAnyNumberOfThreads) {
+  Random random(23);
+  const int kThreads[] = {2, 3, 4, 8};
+  for (int fraction = 0; fraction <= 15; ++fraction) {
+    const int cols = 1001 + 2 * random.Between(0, 200), rows = 1001 + 2 * random.Between(0, 100);
+    const int top = 32767 >> fraction;
+    const Frame frame{
+        "depth " + std::to_string(fraction) + ", " + std::to_string(cols) + "x" + std::to_string(rows),
+        Beam(cols, rows, fraction, random.Between(cols / 4, 3 * cols / 4), random.Between(rows / 4, 3 * rows / 4),
+             random.Between(20, cols / 5), random.Between(15, rows / 6), random.Between(-80, 80), 0.8 * top,
+             std::max(1, top / 300), std::max(1, top / 100), 200 + static_cast<std::uint64_t>(fraction)),
+        2048};
+    frames_.Load(1, frame.pixels, frame.frame_size);
+    const std::vector<Aperture> apertures = Apertures(cols, rows);
+    // The default chain and, in turn, one of the others with an aperture.
+    const std::size_t settings[] = {0, 1 + static_cast<std::size_t>(fraction) % (std::size(kSettings) - 1)};
+    const std::size_t shapes[] = {0, static_cast<std::size_t>(fraction) % apertures.size()};
+    for (int k = 0; k < 2; ++k) {
+      const Aperture& aperture = apertures[shapes[k]];
+      SCOPED_TRACE(frame.name + " / " + aperture.name + " / " + kSettings[settings[k]].name);
+      compute_.SetThreads(1);
+      const std::uint64_t one = Measure(aperture.shape, kSettings[settings[k]]);
+      for (const int threads : kThreads) {
+        compute_.SetThreads(threads);
+        EXPECT_EQ(Measure(aperture.shape, kSettings[settings[k]]), one) << threads << " threads";
+      }
+    }
+  }
+}
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -48,10 +50,28 @@ TEST(RowWorkers, BandsCoverEveryRowOnceInPartOrder) {
   }
 }
 
+// The caller takes the first part; while it is held there, the workers take
+// the others, each on its own thread.
 TEST(RowWorkers, PartsRunOnOtherThreadsAndTheCallerTakesTheFirst) {
   morvane::RowWorkers workers(3);
   std::vector<std::thread::id> ids(3);
-  workers.Run(300, [&](int part, int, int) { ids[part] = std::this_thread::get_id(); });
+  std::mutex mutex;
+  std::condition_variable changed;
+  int others_started = 0;
+  bool release = false;
+  workers.Run(300, [&](int part, int, int) {
+    std::unique_lock<std::mutex> lock(mutex);
+    ids[part] = std::this_thread::get_id();
+    if (part == 0) {
+      changed.wait(lock, [&] { return others_started == 2; });
+      release = true;
+      changed.notify_all();
+    } else {
+      ++others_started;
+      changed.notify_all();
+      changed.wait(lock, [&] { return release; });
+    }
+  });
   EXPECT_EQ(ids[0], std::this_thread::get_id());
   EXPECT_EQ(std::set<std::thread::id>(ids.begin(), ids.end()).size(), 3u);
 }

@@ -24,13 +24,14 @@ namespace morvane {
 // each other.
 inline constexpr int kSampleBins = 32 * 11;
 inline constexpr int kSampleTables = 4;
-// The sample takes every fourth pixel of every eighth row: rows y with
+// The sample takes every fourth pixel of every sixteenth row: rows y with
 // (y & kSampleRows) == 0.
-inline constexpr int kSampleRows = 7;
+inline constexpr int kSampleRows = 15;
 inline int SampleBin(int level) {
-  if (level < 64) return std::max(level, 0);
-  const int octave = std::bit_width(static_cast<unsigned>(level)) - 6;  // 1..9
-  return 32 * octave + (level >> octave);
+  // Without a branch: the levels of a beam's edge fall on both sides of 64.
+  const auto v = static_cast<unsigned>(std::max(level, 0));
+  const int octave = std::max(static_cast<int>(std::bit_width(v)) - 6, 0);  // 0 below 64, else 1..9
+  return 32 * octave + static_cast<int>(v >> octave);
 }
 // The lowest level of a bin (0 for the bin of 0 and below).
 inline int SampleBinLow(int bin) {
@@ -59,6 +60,7 @@ struct FrameSums::Scratch {
     // The other ways of a count (kCountWays), zero between counts.
     std::unique_ptr<std::uint32_t[]> ways[kCountWays - 1];
     std::int64_t total, aperture, sample_total;
+    std::int64_t above;  // levels above a counted band
     ClipSums clip;
   };
   Part parts[RowWorkers::kMaxThreads];
@@ -115,11 +117,31 @@ std::int32_t SumLevels(const std::int16_t* __restrict row, int from, int to, Lev
   return sum;
 }
 
+// Asks for the first n_cols pixels of a row ahead of their use. The frame
+// store's rows lie a page apart, and the hardware's own fetching starts
+// afresh on each page: over short rows it hardly starts at all.
+inline void PrefetchRow(const std::int16_t* row, int n_cols) {
+  for (int x = 0; x < n_cols; x += 32) __builtin_prefetch(row + x);
+}
+
 // The first column from `first` whose level is `level` (there is one).
 inline int FirstAt(const std::int16_t* row, int first, int shift, int level) {
   int x = first;
   while ((row[x] >> shift) != level) ++x;
   return x;
+}
+
+// The rows of begin..end-1 from the first to the last whose highest level
+// reaches `level` (an empty range when none does): a pass that looks only
+// for such levels splits these among its parts, so that each part gets its
+// share of the rows it reads.
+struct RowRange {
+  int begin, end;
+};
+inline RowRange RowsReaching(const FrameSums& sums, int level, int begin, int end) {
+  while (begin < end && sums.RowHigh[begin] < level) ++begin;
+  while (end > begin && sums.RowHigh[end - 1] < level) --end;
+  return RowRange{begin, end};
 }
 
 // The columns of the aperture whose highest level reaches `level`: first..last

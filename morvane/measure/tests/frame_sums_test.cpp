@@ -183,6 +183,12 @@ TEST(Histograms, ClipForEnergyIsTheWalkOverTheWholeTable) {
   for (int y = 0; y < dark_ring.rows(); ++y)
     for (int x = 0; x < dark_ring.cols(); ++x) dark_ring.SetRaw(x, y, (x * 37 + y * 11) % 300 - 20);
   dark_ring.SetRaw(60, 45, 30000);
+  // Bright pixels on just the sampled pixels: the sample puts the clip level
+  // far above where it lies, and the count must go on below its band.
+  TestFrame misled(120, 90, 0);
+  for (int y = 0; y < misled.rows(); ++y)
+    for (int x = 0; x < misled.cols(); ++x)
+      misled.SetRaw(x, y, y % 16 == 0 && x % 4 == 0 ? 20000 + x : (x * 37 + y * 11) % 300 + 1);
   TestFrame negative(40, 30, 0);  // nothing above zero
   negative.Fill(-5);
   negative.SetRaw(3, 3, -1);
@@ -190,8 +196,11 @@ TEST(Histograms, ClipForEnergyIsTheWalkOverTheWholeTable) {
     const char* what;
     const TestFrame* frame;
     int shift;
-  } kFrames[] = {
-      {"beam", &beam, 0}, {"beam shifted", &beam, 2}, {"dark ring", &dark_ring, 0}, {"all below zero", &negative, 0}};
+  } kFrames[] = {{"beam", &beam, 0},
+                 {"beam shifted", &beam, 2},
+                 {"dark ring", &dark_ring, 0},
+                 {"sample misled", &misled, 0},
+                 {"all below zero", &negative, 0}};
   const double kNaN = std::numeric_limits<double>::quiet_NaN();
   for (const auto& c : kFrames) {
     SCOPED_TRACE(c.what);
@@ -208,8 +217,15 @@ TEST(Histograms, ClipForEnergyIsTheWalkOverTheWholeTable) {
         morvane::Histograms(c.frame->view(), *w.sums, c.shift, peak, valley, request);
         const double target = energy * fraction;
         EXPECT_EQ(w.sums->ClipForEnergy(c.frame->view(), r.peak, r.valley, target), NaiveClipForEnergy(r, target));
-        // What was counted on the way is right.
-        for (int v = w.sums->counted_from(); v <= r.peak; ++v) {
+        // What was counted on the way is right, and so is the rest up to the
+        // peak once asked for.
+        for (int v = w.sums->counted_from(); v < w.sums->counted_to(); ++v) {
+          ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "level " << v;
+        }
+        const int from = w.sums->counted_from();
+        w.sums->CountLevelsFrom(c.frame->view(), from);
+        EXPECT_EQ(w.sums->counted_to(), r.peak + 1);
+        for (int v = from; v <= r.peak; ++v) {
           ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "level " << v;
         }
       }
