@@ -154,22 +154,12 @@ struct WindowLanes {
     }
   }
   void Column(int x, Lanes16 v, Lanes16 active) { Step<false>(x, v, active); }
-  // Eight columns of pixels at or below the floor: their power sums at once
-  // (exact integers).
+  // Eight columns of pixels at or below the floor in every row: their power
+  // sums, kept once for all the rows (exact integers).
+  RowPoints every_row{};
   void DimBlock(int x) {
-    std::int64_t s1 = 0, s2 = 0, s3 = 0, s4 = 0;
 #pragma GCC unroll 8
-    for (std::int64_t X = x - x0; X < x - x0 + kFitBandRows; ++X) {
-      s1 += X;
-      s2 += X * X;
-      s3 += X * X * X;
-      s4 += X * X * X * X;
-    }
-    n += kFitBandRows;
-    x1 += s1;
-    x2 += s2;
-    x3 += s3;
-    x4 += s4;
+    for (std::int64_t X = x - x0; X < x - x0 + kFitBandRows; ++X) every_row.Add(X);
   }
   void Block(const Band& band, int x) {
     Lanes16 columns[kFitBandRows];
@@ -245,22 +235,26 @@ constexpr ColumnIndex MakeColumnIndex(int first) {
 }
 constexpr ColumnIndex kColumns0To3 = MakeColumnIndex(0), kColumns4To7 = MakeColumnIndex(4);
 
-// Columns x .. x + 3 and x + 4 .. x + 7 of the band's rows, one column per
-// 128-bit lane, in counts.
-FIT_AVX512 inline void LoadColumns(const Band& band, int x, __m512i (&columns)[2]) {
-  __m512i low = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(band.rows[0] + x)));
-  __m512i high = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(band.rows[4] + x)));
-  low = _mm512_inserti32x4(low, _mm_loadu_si128(reinterpret_cast<const __m128i*>(band.rows[1] + x)), 1);
-  high = _mm512_inserti32x4(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(band.rows[5] + x)), 1);
-  low = _mm512_inserti32x4(low, _mm_loadu_si128(reinterpret_cast<const __m128i*>(band.rows[2] + x)), 2);
-  high = _mm512_inserti32x4(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(band.rows[6] + x)), 2);
-  low = _mm512_inserti32x4(low, _mm_loadu_si128(reinterpret_cast<const __m128i*>(band.rows[3] + x)), 3);
-  high = _mm512_inserti32x4(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(band.rows[7] + x)), 3);
+// The band's rows at columns x .. x + 7, in counts: rows 0-3 in the 128-bit
+// lanes of quads[0], rows 4-7 in those of quads[1].
+FIT_AVX512 inline void LoadRowQuads(const Band& band, int x, __m512i (&quads)[2]) {
+  auto row = [&](int k) FIT_AVX512 { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(band.rows[k] + x)); };
   const __m128i shift = _mm_cvtsi32_si128(band.shift);
-  low = _mm512_sra_epi16(low, shift);
-  high = _mm512_sra_epi16(high, shift);
-  columns[0] = _mm512_permutex2var_epi16(low, _mm512_load_si512(kColumns0To3.at), high);
-  columns[1] = _mm512_permutex2var_epi16(low, _mm512_load_si512(kColumns4To7.at), high);
+#pragma GCC unroll 2
+  for (int q = 0; q < 2; ++q) {
+    __m512i rows = _mm512_castsi128_si512(row(4 * q));
+    rows = _mm512_inserti32x4(rows, row(4 * q + 1), 1);
+    rows = _mm512_inserti32x4(rows, row(4 * q + 2), 2);
+    rows = _mm512_inserti32x4(rows, row(4 * q + 3), 3);
+    quads[q] = _mm512_sra_epi16(rows, shift);
+  }
+}
+
+// The same pixels by column: columns 0-3 in the 128-bit lanes of
+// columns[0], 4-7 in those of columns[1], eight rows each.
+FIT_AVX512 inline void ToColumns(const __m512i (&quads)[2], __m512i (&columns)[2]) {
+  columns[0] = _mm512_permutex2var_epi16(quads[0], _mm512_load_si512(kColumns0To3.at), quads[1]);
+  columns[1] = _mm512_permutex2var_epi16(quads[0], _mm512_load_si512(kColumns4To7.at), quads[1]);
 }
 
 // Columns 2p and 2p + 1 (p = 0 .. 3) as sixteen 32-bit counts: the first
@@ -273,8 +267,9 @@ FIT_AVX512 inline __m256i Low(__m512i pair) { return _mm512_castsi512_si256(pair
 FIT_AVX512 inline __m256i High(__m512i pair) { return _mm512_extracti64x4_epi64(pair, 1); }
 
 FIT_AVX512 inline void Avx512ResidualBlock(const Band& band, int x, ResidualLanes& lanes) {
-  __m512i columns[2];
-  LoadColumns(band, x, columns);
+  __m512i quads[2], columns[2];
+  LoadRowQuads(band, x, quads);
+  ToColumns(quads, columns);
   const __m512d row_factor = lanes.row_factor, no_sign = _mm512_castsi512_pd(_mm512_set1_epi64(INT64_MAX));
   __m512d r2 = lanes.r2, abs_r = lanes.abs_r;
   __m256i sum_v = reinterpret_cast<__m256i>(lanes.sum_v);
@@ -297,12 +292,13 @@ FIT_AVX512 inline void Avx512ResidualBlock(const Band& band, int x, ResidualLane
 }
 
 FIT_AVX512 inline void Avx512WindowBlock(const Band& band, int x, WindowLanes& lanes) {
-  __m512i columns[2];
-  LoadColumns(band, x, columns);
+  __m512i quads[2], columns[2];
+  LoadRowQuads(band, x, quads);
   const __m512i floor = _mm512_set1_epi16(kFitFloor);
-  if ((_mm512_cmpgt_epi16_mask(columns[0], floor) | _mm512_cmpgt_epi16_mask(columns[1], floor)) == 0) {
+  if ((_mm512_cmpgt_epi16_mask(quads[0], floor) | _mm512_cmpgt_epi16_mask(quads[1], floor)) == 0) {
     return lanes.DimBlock(x);
   }
+  ToColumns(quads, columns);
   const double* log_of = LogTable().data();
   __m512d l0 = lanes.l0, l1 = lanes.l1, l2 = lanes.l2;
   __m512i n = reinterpret_cast<__m512i>(lanes.n), x1 = reinterpret_cast<__m512i>(lanes.x1),
@@ -311,11 +307,14 @@ FIT_AVX512 inline void Avx512WindowBlock(const Band& band, int x, WindowLanes& l
   auto step = [&](int column, __m256i counts, __mmask8 bright) FIT_AVX512 {
     const std::int64_t X = column - lanes.x0;
     const double Xd = static_cast<double>(X);
-    const __m512d l = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), bright, counts, log_of, 8);
-    l0 = _mm512_add_pd(l0, l);
-    l1 = _mm512_add_pd(l1, _mm512_mul_pd(_mm512_set1_pd(Xd), l));
-    l2 = _mm512_add_pd(l2, _mm512_mul_pd(_mm512_set1_pd(Xd * Xd), l));
+    if (bright != 0) {
+      const __m512d l = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), bright, counts, log_of, 8);
+      l0 = _mm512_add_pd(l0, l);
+      l1 = _mm512_add_pd(l1, _mm512_mul_pd(_mm512_set1_pd(Xd), l));
+      l2 = _mm512_add_pd(l2, _mm512_mul_pd(_mm512_set1_pd(Xd * Xd), l));
+    }
     const __mmask8 dim = static_cast<__mmask8>(~bright);
+    if (dim == 0) return;
     n = _mm512_mask_add_epi64(n, dim, n, _mm512_set1_epi64(1));
     x1 = _mm512_mask_add_epi64(x1, dim, x1, _mm512_set1_epi64(X));
     x2 = _mm512_mask_add_epi64(x2, dim, x2, _mm512_set1_epi64(X * X));
@@ -399,7 +398,9 @@ void SumWindowBand(const FrameView& frame, int y, int rows, int x0, int x1, Wind
       out[k].l0 = lanes.l0[k];
       out[k].l1 = lanes.l1[k];
       out[k].l2 = lanes.l2[k];
-      out[k].dim = RowPoints{lanes.n[k], lanes.x1[k], lanes.x2[k], lanes.x3[k], lanes.x4[k]};
+      const RowPoints& all = lanes.every_row;
+      out[k].dim = RowPoints{all.n + lanes.n[k], all.x1 + lanes.x1[k], all.x2 + lanes.x2[k], all.x3 + lanes.x3[k],
+                             all.x4 + lanes.x4[k]};
     }
   });
 }

@@ -96,8 +96,8 @@ TEST(GaussFitRows, WindowBandsMatchRowByRow) {
         y1 = std::uniform_int_distribution<int>(y0 + 1, c.rows)(rng);
       }
       for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
-        SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows << " fraction " << c.fraction << ", window "
-                                        << x0 << ".." << x1 << " x " << y0 << ".." << y1 << ", "
+        SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows << " fraction " << c.fraction << ", window " << x0
+                                        << ".." << x1 << " x " << y0 << ".." << y1 << ", "
                                         << morvane::VectorLevelName(level));
         const testing_kit::ScopedVectorLevel scoped(level);
         for (int y = y0; y < y1; y += kFitBandRows) {
@@ -140,8 +140,8 @@ std::vector<morvane::Span> RandomSpans(int cols, int rows, unsigned seed, int ki
       const double half = 0.5 * cols * std::sqrt(1.0 - t * t);
       first = static_cast<int>(std::lround(cols / 2.0 - half)), last = static_cast<int>(std::lround(cols / 2.0 + half));
     }
-    spans.push_back(morvane::Span{static_cast<std::int16_t>(y), static_cast<std::int16_t>(first),
-                                  static_cast<std::int16_t>(last)});
+    spans.push_back(
+        morvane::Span{static_cast<std::int16_t>(y), static_cast<std::int16_t>(first), static_cast<std::int16_t>(last)});
   }
   spans.push_back(morvane::kEndSpan);
   return spans;
@@ -161,8 +161,8 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRow) {
       const std::vector<morvane::Span> spans = RandomSpans(c.cols, c.rows, c.cols + kind, kind);
       const morvane::SpanView aperture(spans.data());
       for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
-        SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows << " fraction " << c.fraction << ", spans "
-                                        << kind << ", " << morvane::VectorLevelName(level));
+        SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows << " fraction " << c.fraction << ", spans " << kind
+                                        << ", " << morvane::VectorLevelName(level));
         const testing_kit::ScopedVectorLevel scoped(level);
         for (int y = aperture.first_row(); y <= aperture.last_row(); y += kFitBandRows) {
           const int rows = std::min(kFitBandRows, aperture.last_row() + 1 - y);
@@ -170,9 +170,9 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRow) {
           morvane::SumResidualBand(view, aperture, y, rows, c.cols, column_factor.data(), &row_factor[y], got);
           for (int k = 0; k < rows; ++k) {
             const morvane::Span& s = *aperture.RowSpan(y + k);
-            const morvane::ResidualRow want = NaiveResidualRow(view, y + k, std::max<int>(0, s.first),
-                                                               std::min<int>(s.last, c.cols - 1),
-                                                               column_factor.data(), row_factor[y + k]);
+            const morvane::ResidualRow want =
+                NaiveResidualRow(view, y + k, std::max<int>(0, s.first), std::min<int>(s.last, c.cols - 1),
+                                 column_factor.data(), row_factor[y + k]);
             ASSERT_EQ(Bits(got[k].r2), Bits(want.r2)) << "row " << y + k;
             ASSERT_EQ(Bits(got[k].abs_r), Bits(want.abs_r)) << "row " << y + k;
             ASSERT_EQ(got[k].sum_v, want.sum_v) << "row " << y + k;
