@@ -86,13 +86,14 @@ FitOutcome FitProfile(const FrameView& frame, const SpanView& aperture, const Pr
                       double scale, Record& out) {
   double a[6][6] = {}, b[6][2] = {};
   double n = 0, sd = 0, sd2 = 0, sd3 = 0, sd4 = 0, sl = 0, sdl = 0, sd2l = 0;
+  const double* log_of = FitLogTable();
   for (int i = 0; i < line.count; ++i) {
     const Point p = line.points[i];
     if (!aperture.Contains(p.x, p.y)) continue;
     const int v = Counts(frame, p.x, p.y);
     if (v <= kFitFloor) continue;
     const double d = ((line.along_x ? p.x : p.y) - centre) / scale;
-    const double l = FitLogOf(v);
+    const double l = log_of[v];
     n += 1;
     sd += d;
     sd2 += d * d;

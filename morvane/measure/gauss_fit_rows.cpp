@@ -386,7 +386,7 @@ Band MakeBand(const FrameView& frame, int y, int rows) {
 
 }  // namespace
 
-double FitLogOf(int v) { return LogTable()[v]; }
+const double* FitLogTable() { return LogTable().data(); }
 
 void SumWindowBand(const FrameView& frame, int y, int rows, int x0, int x1, WindowRow* out) {
   Band band = MakeBand(frame, y, rows);

@@ -18,8 +18,9 @@ inline constexpr int kFitBandRows = 8;
 // Only pixels above this many counts enter a fit.
 inline constexpr int kFitFloor = 10;
 
-// ln v of every count a fit takes (11 .. 32767; 0 at and below the floor).
-double FitLogOf(int v);
+// ln v of every count a fit takes, indexed by the count (11 .. 32767; 0 at
+// and below the floor).
+const double* FitLogTable();
 
 // One row of the fit window: the sums of ln v, X ln v and X^2 ln v over its
 // pixels above the floor, and the points at or below it (X = x - x0).
