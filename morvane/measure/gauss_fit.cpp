@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 
-#include "morvane/lib/vector_dispatch.h"
+#include "morvane/measure/gauss_fit_rows.h"
 #include "morvane/measure/normal_equations.h"
 #include "morvane/records/settings_analysis.h"
 
@@ -13,22 +12,10 @@ namespace morvane {
 
 namespace {
 
-// Only pixels above this many counts enter a fit.
-constexpr int kFitFloor = 10;
 // Heights above e^12 are rejected.
 constexpr double kMaxLogHeight = 12.0;
 
 int Counts(const FrameView& frame, int x, int y) { return frame.Row(y)[x] >> frame.pixel_bits_fraction; }
-
-// ln v of every count a fit takes (11 .. 32767), made once.
-double LogOf(int v) {
-  static const std::array<double, 32768> table = [] {
-    std::array<double, 32768> t{};
-    for (int i = 1; i < 32768; ++i) t[i] = std::log(static_cast<double>(i));
-    return t;
-  }();
-  return table[v];
-}
 
 // A Gaussian from the quadratic a0 + a1 d + a2 d^2 of its logarithm.
 struct Profile {
@@ -99,13 +86,14 @@ FitOutcome FitProfile(const FrameView& frame, const SpanView& aperture, const Pr
                       double scale, Record& out) {
   double a[6][6] = {}, b[6][2] = {};
   double n = 0, sd = 0, sd2 = 0, sd3 = 0, sd4 = 0, sl = 0, sdl = 0, sd2l = 0;
+  const double* log_of = FitLogTable();
   for (int i = 0; i < line.count; ++i) {
     const Point p = line.points[i];
     if (!aperture.Contains(p.x, p.y)) continue;
     const int v = Counts(frame, p.x, p.y);
     if (v <= kFitFloor) continue;
     const double d = ((line.along_x ? p.x : p.y) - centre) / scale;
-    const double l = LogOf(v);
+    const double l = log_of[v];
     n += 1;
     sd += d;
     sd2 += d * d;
@@ -169,92 +157,6 @@ void ProfileFits(const FrameView& frame, const SpanView& aperture, ResultsStruct
   FitProfile(frame, aperture, ProfileLine{list2.data(), n2, false}, cy, scale, gauss.Minor);
 }
 
-// The fit's row sums are sums of doubles in column order; rows are
-// independent, so a few rows are summed side by side (each in its own order,
-// the same as alone) and folded in row order: the same bits, without waiting
-// on one addition at a time.
-constexpr int kInterleave = 4;
-// The residuals take eight rows, in the widest vector build.
-constexpr int kResidualRows = 8;
-
-// One row of the fit window: the sums of ln v, X ln v and X^2 ln v over its
-// pixels above the floor, and the points at or below it.
-struct WindowRow {
-  double l0 = 0.0, l1 = 0.0, l2 = 0.0;
-  RowPoints dim;
-};
-
-template <int K>
-void SumWindowRows(const FrameView& frame, int y, int x0, int x1, WindowRow* out) {
-  const std::int16_t* rows[K];
-  for (int k = 0; k < K; ++k) rows[k] = frame.Row(y + k);
-  double l0[K] = {}, l1[K] = {}, l2[K] = {};
-  for (int x = x0; x < x1; ++x) {
-    const int X = x - x0;
-#pragma GCC unroll 4
-    for (int k = 0; k < K; ++k) {
-      const int v = rows[k][x] >> frame.pixel_bits_fraction;
-      if (v <= kFitFloor) {
-        out[k].dim.Add(X);
-        continue;
-      }
-      const double l = LogOf(v);
-      l0[k] += l;
-      l1[k] += X * l;
-      l2[k] += static_cast<double>(X) * X * l;
-    }
-  }
-  for (int k = 0; k < K; ++k) {
-    out[k].l0 = l0[k];
-    out[k].l1 = l1[k];
-    out[k].l2 = l2[k];
-  }
-}
-
-struct ColumnSpan {
-  int first, last;
-  bool operator==(const ColumnSpan&) const = default;
-};
-
-// The columns of row y's span inside the frame (first > last when none).
-ColumnSpan SpanColumns(const SpanView& aperture, int y, int n_cols) {
-  const Span* span = aperture.RowSpan(y);
-  if (span == nullptr) return {0, -1};
-  return {std::max<int>(0, span->first), std::min<int>(span->last, n_cols - 1)};
-}
-
-// One aperture row against the fitted surface: the sums of r^2 and |r| of
-// the residuals r = fitted - v, and of v.
-struct ResidualRow {
-  double r2 = 0.0, abs_r = 0.0;
-  std::int32_t sum_v = 0;  // at most 2^11 counts of 2^15 a row
-};
-
-template <int K>
-void SumResidualRows(const FrameView& frame, int y, ColumnSpan span, const double* column_factor, double centre_y,
-                     double wy, ResidualRow* out) {
-  const std::int16_t* rows[K];
-  double row_factor[K];
-  for (int k = 0; k < K; ++k) {
-    rows[k] = frame.Row(y + k);
-    const double dy = y + k - centre_y;
-    row_factor[k] = std::exp(-2.0 * dy * dy / (wy * wy));
-  }
-  double r2[K] = {}, abs_r[K] = {};
-  std::int32_t sum_v[K] = {};
-  for (int x = span.first; x <= span.last; ++x) {
-#pragma GCC unroll 8
-    for (int k = 0; k < K; ++k) {
-      const int v = rows[k][x] >> frame.pixel_bits_fraction;
-      const double r = column_factor[x] * row_factor[k] - v;
-      r2[k] += r * r;
-      abs_r[k] += std::fabs(r);
-      sum_v[k] += v;
-    }
-  }
-  for (int k = 0; k < K; ++k) out[k] = ResidualRow{r2[k], abs_r[k], sum_v[k]};
-}
-
 void WholeFit(const FrameView& frame, const SpanView& aperture, ResultsStruct& results) {
   const double cx = results.Quant.Centroid.x, cy = results.Quant.Centroid.y;
   const TDblPoint w = results.Quant.BeamWidth;
@@ -268,13 +170,9 @@ void WholeFit(const FrameView& frame, const SpanView& aperture, ResultsStruct& r
   double a[6][6] = {}, b[6][2] = {};
   init_a(a, x1 - x0, y1 - y0);
   for (int y = y0; y < y1;) {
-    const int rows = std::min(kInterleave, y1 - y);
-    WindowRow sums[kInterleave];
-    if (rows == kInterleave) {
-      SumWindowRows<kInterleave>(frame, y, x0, x1, sums);
-    } else {
-      for (int k = 0; k < rows; ++k) SumWindowRows<1>(frame, y + k, x0, x1, sums + k);
-    }
+    const int rows = std::min(kFitBandRows, y1 - y);
+    WindowRow sums[kFitBandRows];
+    SumWindowBand(frame, y, rows, x0, x1, sums);
     for (int k = 0; k < rows; ++k, ++y) {
       const WindowRow& row = sums[k];
       const double Y = y - y0;
@@ -313,23 +211,18 @@ void WholeFit(const FrameView& frame, const SpanView& aperture, ResultsStruct& r
   Goodness goodness;
   const int last_row = std::min(aperture.last_row(), frame.n_rows - 1);
   for (int y = std::max(0, aperture.first_row()); y <= last_row;) {
-    // Rows of the same span are summed side by side.
-    const ColumnSpan span = SpanColumns(aperture, y, n_cols);
-    int rows = 1;
-    while (rows < kResidualRows && y + rows <= last_row && SpanColumns(aperture, y + rows, n_cols) == span) ++rows;
-    ResidualRow sums[kResidualRows];
-    if (rows == kResidualRows) {
-      DispatchVector(
-          [&] { SumResidualRows<kResidualRows>(frame, y, span, column_factor.data(), whole.Centroid.y, wy, sums); });
-    } else {
-      for (int k = 0; k < rows; ++k) {
-        SumResidualRows<1>(frame, y + k, span, column_factor.data(), whole.Centroid.y, wy, sums + k);
-      }
+    const int rows = std::min(kFitBandRows, last_row + 1 - y);
+    double row_factor[kFitBandRows];
+    for (int k = 0; k < rows; ++k) {
+      const double dy = y + k - whole.Centroid.y;
+      row_factor[k] = std::exp(-2.0 * dy * dy / (wy * wy));
+    }
+    ResidualRow sums[kFitBandRows];
+    SumResidualBand(frame, aperture, y, rows, n_cols, column_factor.data(), row_factor, sums);
+    for (int k = 0; k < rows; ++k) {
+      if (sums[k].n > 0) goodness.AddRow(sums[k].r2, sums[k].abs_r, sums[k].sum_v, sums[k].n);
     }
     y += rows;
-    if (span.first > span.last) continue;
-    for (int k = 0; k < rows; ++k)
-      goodness.AddRow(sums[k].r2, sums[k].abs_r, sums[k].sum_v, span.last - span.first + 1);
   }
   goodness.Write(whole);
 }

@@ -1,0 +1,432 @@
+#include "morvane/measure/gauss_fit_rows.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "morvane/lib/vector_dispatch.h"
+
+namespace morvane {
+
+namespace {
+
+// One value per row of the band: lane k is row y + k. The compiler splits
+// these into the vectors of whichever build runs (vector_dispatch.h).
+using Lanes16 = std::int16_t __attribute__((vector_size(16)));
+using Lanes32 = std::int32_t __attribute__((vector_size(32)));
+using Lanes64 = std::int64_t __attribute__((vector_size(64)));
+using LanesF = double __attribute__((vector_size(64)));
+static_assert(sizeof(Lanes16) / sizeof(std::int16_t) == kFitBandRows);
+
+const std::array<double, 32768>& LogTable() {
+  static const std::array<double, 32768> table = [] {
+    std::array<double, 32768> t{};
+    for (int i = kFitFloor + 1; i < 32768; ++i) t[i] = std::log(static_cast<double>(i));
+    return t;
+  }();
+  return table;
+}
+
+bool Any(Lanes16 mask) {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &mask, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// Eight columns of eight rows (columns[k] from row k) become eight columns
+// across the rows (columns[j] = column j of rows 0..7).
+void Transpose(Lanes16 (&columns)[kFitBandRows]) {
+  const Lanes16 lo16 = {0, 8, 1, 9, 2, 10, 3, 11}, hi16 = {4, 12, 5, 13, 6, 14, 7, 15};
+  const Lanes16 lo32 = {0, 1, 8, 9, 2, 3, 10, 11}, hi32 = {4, 5, 12, 13, 6, 7, 14, 15};
+  const Lanes16 lo64 = {0, 1, 2, 3, 8, 9, 10, 11}, hi64 = {4, 5, 6, 7, 12, 13, 14, 15};
+  Lanes16 pairs[8], quads[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 4; ++i) {  // rows 2i, 2i + 1: columns 0-3, then 4-7
+    pairs[2 * i] = __builtin_shuffle(columns[2 * i], columns[2 * i + 1], lo16);
+    pairs[2 * i + 1] = __builtin_shuffle(columns[2 * i], columns[2 * i + 1], hi16);
+  }
+#pragma GCC unroll 8
+  for (int h = 0; h < 2; ++h) {  // rows 4h .. 4h + 3: columns 0-1, 2-3, 4-5, 6-7
+    const Lanes16* p = pairs + 4 * h;
+    quads[4 * h] = __builtin_shuffle(p[0], p[2], lo32);
+    quads[4 * h + 1] = __builtin_shuffle(p[0], p[2], hi32);
+    quads[4 * h + 2] = __builtin_shuffle(p[1], p[3], lo32);
+    quads[4 * h + 3] = __builtin_shuffle(p[1], p[3], hi32);
+  }
+#pragma GCC unroll 8
+  for (int i = 0; i < 4; ++i) {
+    columns[2 * i] = __builtin_shuffle(quads[i], quads[i + 4], lo64);
+    columns[2 * i + 1] = __builtin_shuffle(quads[i], quads[i + 4], hi64);
+  }
+}
+
+// The rows of a band and the columns each one covers (first > last: none).
+struct Band {
+  const std::int16_t* rows[kFitBandRows];
+  int first[kFitBandRows], last[kFitBandRows];
+  int shift;  // fraction bits
+};
+
+// The counts of the band's eight rows at columns x .. x + 7 (rows[k] from row
+// k).
+void LoadRows(const Band& band, int x, Lanes16 (&rows)[kFitBandRows]) {
+#pragma GCC unroll 8
+  for (int k = 0; k < kFitBandRows; ++k) {
+    std::memcpy(&rows[k], band.rows[k] + x, sizeof(Lanes16));
+    rows[k] >>= band.shift;
+  }
+}
+
+// Visits every column any row of the band covers, in column order. Where all
+// eight rows cover eight columns, visitor.Block(band, x) takes them at once;
+// elsewhere visitor.Column(x, counts, active) takes one column with the rows
+// that cover it (counts 0 and active 0 in the others).
+template <class Visitor>
+void WalkBand(const Band& band, Visitor& visitor) {
+  int lo = INT_MAX, hi = INT_MIN, common_first = INT_MIN, common_last = INT_MAX;
+  bool all = true;
+  for (int k = 0; k < kFitBandRows; ++k) {
+    if (band.first[k] > band.last[k]) {
+      all = false;
+      continue;
+    }
+    lo = std::min(lo, band.first[k]);
+    hi = std::max(hi, band.last[k]);
+    common_first = std::max(common_first, band.first[k]);
+    common_last = std::min(common_last, band.last[k]);
+  }
+  if (lo > hi) return;
+  if (!all || common_first > common_last) common_first = hi + 1, common_last = hi;
+
+  int x = lo;
+  auto by_column = [&](int end) {
+    for (; x < end; ++x) {
+      Lanes16 v, active;
+#pragma GCC unroll 8
+      for (int k = 0; k < kFitBandRows; ++k) {
+        const bool on = x >= band.first[k] && x <= band.last[k];
+        active[k] = on ? -1 : 0;
+        v[k] = on ? band.rows[k][x] : 0;
+      }
+      visitor.Column(x, v >> band.shift, active);
+    }
+  };
+  by_column(common_first);
+  for (; x + kFitBandRows <= common_last + 1; x += kFitBandRows) visitor.Block(band, x);
+  by_column(hi + 1);
+}
+
+// Idle lanes add +0.0, which leaves a sum that started at +0.0 unchanged.
+struct WindowLanes {
+  int x0;
+  LanesF l0{}, l1{}, l2{};
+  Lanes64 n{}, x1{}, x2{}, x3{}, x4{};
+
+  template <bool kAllActive>
+  void Step(int x, Lanes16 v, Lanes16 active) {
+    Lanes16 bright = v > kFitFloor;
+    if constexpr (!kAllActive) bright &= active;
+    const Lanes16 dim = active & ~bright;
+    const std::int64_t X = x - x0;
+    if (Any(bright)) {
+      const auto& log_of = LogTable();
+      const Lanes16 at = v & bright;  // 0 (log 0.0) where not bright
+      const LanesF l = {log_of[at[0]], log_of[at[1]], log_of[at[2]], log_of[at[3]],
+                        log_of[at[4]], log_of[at[5]], log_of[at[6]], log_of[at[7]]};
+      l0 += l;
+      l1 += static_cast<double>(X) * l;
+      l2 += static_cast<double>(X) * static_cast<double>(X) * l;
+    }
+    if (Any(dim)) {
+      const Lanes64 m = __builtin_convertvector(dim, Lanes64);
+      n -= m;
+      x1 += m & X;
+      x2 += m & (X * X);
+      x3 += m & (X * X * X);
+      x4 += m & (X * X * X * X);
+    }
+  }
+  void Column(int x, Lanes16 v, Lanes16 active) { Step<false>(x, v, active); }
+  // Eight columns of pixels at or below the floor in every row: their power
+  // sums, kept once for all the rows (exact integers).
+  RowPoints every_row{};
+  void DimBlock(int x) {
+#pragma GCC unroll 8
+    for (std::int64_t X = x - x0; X < x - x0 + kFitBandRows; ++X) every_row.Add(X);
+  }
+  void Block(const Band& band, int x) {
+    Lanes16 columns[kFitBandRows];
+    LoadRows(band, x, columns);
+    Lanes16 any_bright{};
+#pragma GCC unroll 8
+    for (const Lanes16& c : columns) any_bright |= c > kFitFloor;
+    if (!Any(any_bright)) return DimBlock(x);
+    Transpose(columns);
+    const Lanes16 all = ~Lanes16{};
+#pragma GCC unroll 8
+    for (int j = 0; j < kFitBandRows; ++j) Step<true>(x + j, columns[j], all);
+  }
+};
+
+struct ResidualLanes {
+  const double* column_factor;
+  LanesF row_factor;
+  LanesF r2{}, abs_r{};
+  Lanes32 sum_v{};
+
+  template <bool kAllActive>
+  void Step(int x, Lanes16 v, Lanes16 active) {
+    const Lanes32 counts = __builtin_convertvector(v, Lanes32);
+    sum_v += counts;  // 0 in idle lanes
+    const LanesF r = column_factor[x] * row_factor - __builtin_convertvector(counts, LanesF);
+    Lanes64 square = reinterpret_cast<Lanes64>(r * r);
+    Lanes64 magnitude = reinterpret_cast<Lanes64>(r) & INT64_MAX;
+    if constexpr (!kAllActive) {
+      const Lanes64 m = __builtin_convertvector(active, Lanes64);
+      square &= m;
+      magnitude &= m;
+    }
+    r2 += reinterpret_cast<LanesF>(square);
+    abs_r += reinterpret_cast<LanesF>(magnitude);
+  }
+  void Column(int x, Lanes16 v, Lanes16 active) { Step<false>(x, v, active); }
+  void Block(const Band& band, int x) {
+    Lanes16 columns[kFitBandRows];
+    LoadRows(band, x, columns);
+    Transpose(columns);
+    const Lanes16 all = ~Lanes16{};
+#pragma GCC unroll 8
+    for (int j = 0; j < kFitBandRows; ++j) Step<true>(x + j, columns[j], all);
+  }
+};
+
+#if defined(__x86_64__)
+// GCC 12 takes the intrinsics' undefined pass-through operands for
+// uninitialised values (in the functions below that inline them too).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The AVX-512 build of the eight-column blocks. The compiler's own lowering of
+// the lane conversions above takes three shuffles where one will do, and the
+// shuffle port is what limits these loops.
+#define FIT_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,prefer-vector-width=512")))
+
+// Word indices that gather, from rows 0-3 (one per 128-bit lane of the first
+// source) and rows 4-7 (the second), columns `first` .. first + 3 with the
+// eight rows of a column in one 128-bit lane.
+struct alignas(64) ColumnIndex {
+  std::int16_t at[32];
+};
+constexpr ColumnIndex MakeColumnIndex(int first) {
+  ColumnIndex index{};
+  for (int j = 0; j < 4; ++j) {
+    for (int k = 0; k < kFitBandRows; ++k) {
+      index.at[j * 8 + k] = static_cast<std::int16_t>((k < 4 ? k * 8 : 32 + (k - 4) * 8) + first + j);
+    }
+  }
+  return index;
+}
+constexpr ColumnIndex kColumns0To3 = MakeColumnIndex(0), kColumns4To7 = MakeColumnIndex(4);
+
+// The band's rows at columns x .. x + 7, in counts: rows 0-3 in the 128-bit
+// lanes of quads[0], rows 4-7 in those of quads[1].
+FIT_AVX512 inline void LoadRowQuads(const Band& band, int x, __m512i (&quads)[2]) {
+  auto row = [&](int k) FIT_AVX512 { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(band.rows[k] + x)); };
+  const __m128i shift = _mm_cvtsi32_si128(band.shift);
+#pragma GCC unroll 2
+  for (int q = 0; q < 2; ++q) {
+    __m512i rows = _mm512_castsi128_si512(row(4 * q));
+    rows = _mm512_inserti32x4(rows, row(4 * q + 1), 1);
+    rows = _mm512_inserti32x4(rows, row(4 * q + 2), 2);
+    rows = _mm512_inserti32x4(rows, row(4 * q + 3), 3);
+    quads[q] = _mm512_sra_epi16(rows, shift);
+  }
+}
+
+// The same pixels by column: columns 0-3 in the 128-bit lanes of
+// columns[0], 4-7 in those of columns[1], eight rows each.
+FIT_AVX512 inline void ToColumns(const __m512i (&quads)[2], __m512i (&columns)[2]) {
+  columns[0] = _mm512_permutex2var_epi16(quads[0], _mm512_load_si512(kColumns0To3.at), quads[1]);
+  columns[1] = _mm512_permutex2var_epi16(quads[0], _mm512_load_si512(kColumns4To7.at), quads[1]);
+}
+
+// Columns 2p and 2p + 1 (p = 0 .. 3) as sixteen 32-bit counts: the first
+// column in elements 0-7.
+FIT_AVX512 inline __m512i ColumnPair(const __m512i (&columns)[2], int p) {
+  const __m512i four = columns[p / 2];
+  return _mm512_cvtepi16_epi32(p % 2 == 0 ? _mm512_castsi512_si256(four) : _mm512_extracti64x4_epi64(four, 1));
+}
+FIT_AVX512 inline __m256i Low(__m512i pair) { return _mm512_castsi512_si256(pair); }
+FIT_AVX512 inline __m256i High(__m512i pair) { return _mm512_extracti64x4_epi64(pair, 1); }
+
+FIT_AVX512 inline void Avx512ResidualBlock(const Band& band, int x, ResidualLanes& lanes) {
+  __m512i quads[2], columns[2];
+  LoadRowQuads(band, x, quads);
+  ToColumns(quads, columns);
+  const __m512d row_factor = lanes.row_factor, no_sign = _mm512_castsi512_pd(_mm512_set1_epi64(INT64_MAX));
+  __m512d r2 = lanes.r2, abs_r = lanes.abs_r;
+  __m256i sum_v = reinterpret_cast<__m256i>(lanes.sum_v);
+  auto step = [&](int column, __m256i counts) FIT_AVX512 {
+    const __m512d r = _mm512_sub_pd(_mm512_mul_pd(_mm512_set1_pd(lanes.column_factor[column]), row_factor),
+                                    _mm512_cvtepi32_pd(counts));
+    r2 = _mm512_add_pd(r2, _mm512_mul_pd(r, r));
+    abs_r = _mm512_add_pd(abs_r, _mm512_and_pd(r, no_sign));
+  };
+#pragma GCC unroll 4
+  for (int p = 0; p < 4; ++p) {
+    const __m512i pair = ColumnPair(columns, p);
+    sum_v = _mm256_add_epi32(sum_v, _mm256_add_epi32(Low(pair), High(pair)));
+    step(x + 2 * p, Low(pair));
+    step(x + 2 * p + 1, High(pair));
+  }
+  lanes.r2 = r2;
+  lanes.abs_r = abs_r;
+  lanes.sum_v = reinterpret_cast<Lanes32>(sum_v);
+}
+
+FIT_AVX512 inline void Avx512WindowBlock(const Band& band, int x, WindowLanes& lanes) {
+  __m512i quads[2], columns[2];
+  LoadRowQuads(band, x, quads);
+  const __m512i floor = _mm512_set1_epi16(kFitFloor);
+  if ((_mm512_cmpgt_epi16_mask(quads[0], floor) | _mm512_cmpgt_epi16_mask(quads[1], floor)) == 0) {
+    return lanes.DimBlock(x);
+  }
+  ToColumns(quads, columns);
+  const double* log_of = LogTable().data();
+  __m512d l0 = lanes.l0, l1 = lanes.l1, l2 = lanes.l2;
+  __m512i n = reinterpret_cast<__m512i>(lanes.n), x1 = reinterpret_cast<__m512i>(lanes.x1),
+          x2 = reinterpret_cast<__m512i>(lanes.x2), x3 = reinterpret_cast<__m512i>(lanes.x3),
+          x4 = reinterpret_cast<__m512i>(lanes.x4);
+  auto step = [&](int column, __m256i counts, __mmask8 bright) FIT_AVX512 {
+    const std::int64_t X = column - lanes.x0;
+    const double Xd = static_cast<double>(X);
+    if (bright != 0) {
+      const __m512d l = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), bright, counts, log_of, 8);
+      l0 = _mm512_add_pd(l0, l);
+      l1 = _mm512_add_pd(l1, _mm512_mul_pd(_mm512_set1_pd(Xd), l));
+      l2 = _mm512_add_pd(l2, _mm512_mul_pd(_mm512_set1_pd(Xd * Xd), l));
+    }
+    const __mmask8 dim = static_cast<__mmask8>(~bright);
+    if (dim == 0) return;
+    n = _mm512_mask_add_epi64(n, dim, n, _mm512_set1_epi64(1));
+    x1 = _mm512_mask_add_epi64(x1, dim, x1, _mm512_set1_epi64(X));
+    x2 = _mm512_mask_add_epi64(x2, dim, x2, _mm512_set1_epi64(X * X));
+    x3 = _mm512_mask_add_epi64(x3, dim, x3, _mm512_set1_epi64(X * X * X));
+    x4 = _mm512_mask_add_epi64(x4, dim, x4, _mm512_set1_epi64(X * X * X * X));
+  };
+#pragma GCC unroll 4
+  for (int p = 0; p < 4; ++p) {
+    const __m512i pair = ColumnPair(columns, p);
+    const __mmask16 bright = _mm512_cmpgt_epi32_mask(pair, _mm512_set1_epi32(kFitFloor));
+    step(x + 2 * p, Low(pair), static_cast<__mmask8>(bright));
+    step(x + 2 * p + 1, High(pair), static_cast<__mmask8>(bright >> 8));
+  }
+  lanes.l0 = l0;
+  lanes.l1 = l1;
+  lanes.l2 = l2;
+  lanes.n = reinterpret_cast<Lanes64>(n);
+  lanes.x1 = reinterpret_cast<Lanes64>(x1);
+  lanes.x2 = reinterpret_cast<Lanes64>(x2);
+  lanes.x3 = reinterpret_cast<Lanes64>(x3);
+  lanes.x4 = reinterpret_cast<Lanes64>(x4);
+}
+#endif
+
+// The blocks of the AVX-512 build, when kAvx512.
+template <class Lanes, bool kAvx512>
+struct Visitor : Lanes {
+  void Block(const Band& band, int x) {
+#if defined(__x86_64__)
+    if constexpr (kAvx512) {
+      if constexpr (std::is_same_v<Lanes, WindowLanes>) {
+        return Avx512WindowBlock(band, x, *this);
+      } else {
+        return Avx512ResidualBlock(band, x, *this);
+      }
+    }
+#endif
+    Lanes::Block(band, x);
+  }
+};
+
+// Runs body.template operator()<kAvx512>() in the build of the current vector
+// level.
+#if defined(__x86_64__)
+template <class Body>
+FIT_AVX512 __attribute__((flatten)) void RunAvx512(Body& body) {
+  body.template operator()<true>();
+}
+#endif
+template <class Body>
+void RunAtLevel(Body&& body) {
+#if defined(__x86_64__)
+  if (CurrentVectorLevel() >= VectorLevel::kAvx512) return RunAvx512(body);
+#endif
+  DispatchVector<VectorLevel::kAvx2>([&] { body.template operator()<false>(); });
+}
+
+// Lanes past the band's rows repeat its first row and cover nothing.
+Band MakeBand(const FrameView& frame, int y, int rows) {
+  Band band;
+  band.shift = frame.pixel_bits_fraction;
+  for (int k = 0; k < kFitBandRows; ++k) {
+    band.rows[k] = frame.Row(k < rows ? y + k : y);
+    band.first[k] = 0;
+    band.last[k] = -1;
+  }
+  return band;
+}
+
+}  // namespace
+
+const double* FitLogTable() { return LogTable().data(); }
+
+void SumWindowBand(const FrameView& frame, int y, int rows, int x0, int x1, WindowRow* out) {
+  Band band = MakeBand(frame, y, rows);
+  for (int k = 0; k < rows; ++k) band.first[k] = x0, band.last[k] = x1 - 1;
+  RunAtLevel([&]<bool kAvx512>() {
+    Visitor<WindowLanes, kAvx512> lanes{{x0}};
+    WalkBand(band, lanes);
+    for (int k = 0; k < rows; ++k) {
+      out[k].l0 = lanes.l0[k];
+      out[k].l1 = lanes.l1[k];
+      out[k].l2 = lanes.l2[k];
+      const RowPoints& all = lanes.every_row;
+      out[k].dim = RowPoints{all.n + lanes.n[k], all.x1 + lanes.x1[k], all.x2 + lanes.x2[k], all.x3 + lanes.x3[k],
+                             all.x4 + lanes.x4[k]};
+    }
+  });
+}
+
+void SumResidualBand(const FrameView& frame, const SpanView& aperture, int y, int rows, int n_cols,
+                     const double* column_factor, const double* row_factor, ResidualRow* out) {
+  Band band = MakeBand(frame, y, rows);
+  LanesF factors{};
+  for (int k = 0; k < rows; ++k) {
+    factors[k] = row_factor[k];
+    if (const Span* span = aperture.RowSpan(y + k)) {
+      band.first[k] = std::max<int>(0, span->first);
+      band.last[k] = std::min<int>(span->last, n_cols - 1);
+    }
+  }
+  RunAtLevel([&]<bool kAvx512>() {
+    Visitor<ResidualLanes, kAvx512> lanes{{column_factor, factors}};
+    WalkBand(band, lanes);
+    for (int k = 0; k < rows; ++k) {
+      out[k] = ResidualRow{lanes.r2[k], lanes.abs_r[k], lanes.sum_v[k], std::max(0, band.last[k] - band.first[k] + 1)};
+    }
+  });
+}
+
+}  // namespace morvane
+
+#if defined(__x86_64__)
+#pragma GCC diagnostic pop
+#endif

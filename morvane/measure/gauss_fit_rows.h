@@ -1,0 +1,51 @@
+// The per-pixel passes of the whole-beam Gaussian fit, eight rows at a time.
+// Each row's floating-point sums run in column order, as they would alone:
+// the eight rows sit side by side in the lanes of one vector, so the work is
+// vectorised without changing a single rounding.
+#pragma once
+
+#include <cstdint>
+
+#include "morvane/measure/aperture_spans.h"
+#include "morvane/measure/frame_view.h"
+#include "morvane/measure/normal_equations.h"
+
+namespace morvane {
+
+// Rows taken side by side.
+inline constexpr int kFitBandRows = 8;
+
+// Only pixels above this many counts enter a fit.
+inline constexpr int kFitFloor = 10;
+
+// ln v of every count a fit takes, indexed by the count (11 .. 32767; 0 at
+// and below the floor).
+const double* FitLogTable();
+
+// One row of the fit window: the sums of ln v, X ln v and X^2 ln v over its
+// pixels above the floor, and the points at or below it (X = x - x0).
+struct WindowRow {
+  double l0 = 0.0, l1 = 0.0, l2 = 0.0;
+  RowPoints dim;
+};
+
+// Rows y .. y + rows - 1 (rows <= kFitBandRows) of the window's columns
+// x0 .. x1 - 1.
+void SumWindowBand(const FrameView& frame, int y, int rows, int x0, int x1, WindowRow* out);
+
+// One aperture row against the fitted surface column_factor[x] * row_factor:
+// the sums of r^2 and |r| of the residuals r = fitted - v, of v, and the
+// number of pixels compared.
+struct ResidualRow {
+  double r2 = 0.0, abs_r = 0.0;
+  std::int32_t sum_v = 0;  // at most 2^11 counts of 2^15 a row
+  std::int32_t n = 0;
+};
+
+// Rows y .. y + rows - 1 (rows <= kFitBandRows, inside the frame) over their
+// aperture spans, clipped to columns 0 .. n_cols - 1 (column_factor holds
+// n_cols entries); row_factor holds one entry per row.
+void SumResidualBand(const FrameView& frame, const SpanView& aperture, int y, int rows, int n_cols,
+                     const double* column_factor, const double* row_factor, ResidualRow* out);
+
+}  // namespace morvane

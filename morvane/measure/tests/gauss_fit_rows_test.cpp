@@ -1,0 +1,187 @@
+// The whole-beam fit's row passes against one-row-at-a-time references, bit
+// for bit, at every vector level.
+#include "morvane/measure/gauss_fit_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "testing/morvane/beam_frames.h"
+#include "testing/morvane/vector_levels.h"
+
+namespace {
+
+using morvane::kFitBandRows;
+using morvane::kFitFloor;
+using testing_kit::GaussianBeam;
+using testing_kit::TestFrame;
+
+std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+int Counts(const morvane::FrameView& f, int x, int y) { return f.Row(y)[x] >> f.pixel_bits_fraction; }
+
+morvane::WindowRow NaiveWindowRow(const morvane::FrameView& f, int y, int x0, int x1) {
+  morvane::WindowRow row;
+  for (int x = x0; x < x1; ++x) {
+    const int X = x - x0, v = Counts(f, x, y);
+    if (v <= kFitFloor) {
+      row.dim.Add(X);
+      continue;
+    }
+    const double l = std::log(static_cast<double>(v));
+    row.l0 += l;
+    row.l1 += X * l;
+    row.l2 += static_cast<double>(X) * X * l;
+  }
+  return row;
+}
+
+morvane::ResidualRow NaiveResidualRow(const morvane::FrameView& f, int y, int first, int last,
+                                      const double* column_factor, double row_factor) {
+  morvane::ResidualRow row;
+  for (int x = first; x <= last; ++x) {
+    const int v = Counts(f, x, y);
+    const double r = column_factor[x] * row_factor - v;
+    row.r2 += r * r;
+    row.abs_r += std::fabs(r);
+    row.sum_v += v;
+    ++row.n;
+  }
+  return row;
+}
+
+// A beam with photon noise on a background that runs across the floor on the
+// left and stays below it on the right, a wide band of pixels well above the
+// floor, and a sprinkle of arbitrary raw values (negative ones too).
+TestFrame MixedFrame(int cols, int rows, int fraction, unsigned seed) {
+  TestFrame f(cols, rows, fraction);
+  std::mt19937 rng(seed);
+  const int top = 32767 >> fraction;
+  std::uniform_int_distribution<int> dark_left(0, kFitFloor + 3), dark_right(0, kFitFloor - 2);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < cols; ++x) f.SetCounts(x, y, x < cols / 2 ? dark_left(rng) : dark_right(rng));
+  f.AddGaussian(GaussianBeam{cols * 0.45, rows * 0.55, cols * 0.25, rows * 0.2, 20, top * 0.8});
+  f.AddShotNoise(seed);
+  std::uniform_int_distribution<int> bright(kFitFloor + 1, top);
+  for (int y = rows / 3; y < rows / 3 + 9 && y < rows; ++y)
+    for (int x = 0; x < cols; ++x) f.SetCounts(x, y, bright(rng));
+  std::uniform_int_distribution<int> raw(-32768, 32767), pick(0, 19);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < cols; ++x)
+      if (pick(rng) == 0) f.SetRaw(x, y, raw(rng));
+  return f;
+}
+
+struct FrameCase {
+  int cols, rows, fraction;
+};
+constexpr FrameCase kFrames[] = {{1, 1, 0}, {7, 9, 3}, {37, 23, 3}, {131, 70, 4}, {256, 41, 0}, {641, 17, 2}};
+
+TEST(GaussFitRows, WindowBandsMatchRowByRow) {
+  for (const FrameCase& c : kFrames) {
+    const TestFrame f = MixedFrame(c.cols, c.rows, c.fraction, 5 + c.cols);
+    const morvane::FrameView view = f.view();
+    std::mt19937 rng(c.rows);
+    for (int trial = 0; trial < 6; ++trial) {
+      // The first trial takes the whole frame; the others a random window.
+      int x0 = 0, x1 = c.cols, y0 = 0, y1 = c.rows;
+      if (trial > 0) {
+        x0 = std::uniform_int_distribution<int>(0, c.cols - 1)(rng);
+        x1 = std::uniform_int_distribution<int>(x0 + 1, c.cols)(rng);
+        y0 = std::uniform_int_distribution<int>(0, c.rows - 1)(rng);
+        y1 = std::uniform_int_distribution<int>(y0 + 1, c.rows)(rng);
+      }
+      for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+        SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows << " fraction " << c.fraction << ", window " << x0
+                                        << ".." << x1 << " x " << y0 << ".." << y1 << ", "
+                                        << morvane::VectorLevelName(level));
+        const testing_kit::ScopedVectorLevel scoped(level);
+        for (int y = y0; y < y1; y += kFitBandRows) {
+          const int rows = std::min(kFitBandRows, y1 - y);
+          morvane::WindowRow got[kFitBandRows];
+          morvane::SumWindowBand(view, y, rows, x0, x1, got);
+          for (int k = 0; k < rows; ++k) {
+            const morvane::WindowRow want = NaiveWindowRow(view, y + k, x0, x1);
+            ASSERT_EQ(Bits(got[k].l0), Bits(want.l0)) << "row " << y + k;
+            ASSERT_EQ(Bits(got[k].l1), Bits(want.l1)) << "row " << y + k;
+            ASSERT_EQ(Bits(got[k].l2), Bits(want.l2)) << "row " << y + k;
+            const auto& gd = got[k].dim;
+            const auto& wd = want.dim;
+            ASSERT_EQ(std::vector<std::int64_t>({gd.n, gd.x1, gd.x2, gd.x3, gd.x4}),
+                      std::vector<std::int64_t>({wd.n, wd.x1, wd.x2, wd.x3, wd.x4}))
+                << "row " << y + k;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Spans of every kind: the whole row, ragged edges that differ from row to
+// row (wider than the frame too), empty rows, rows missing from the aperture.
+std::vector<morvane::Span> RandomSpans(int cols, int rows, unsigned seed, int kind) {
+  std::mt19937 rng(seed);
+  std::vector<morvane::Span> spans;
+  const int first_row = kind == 0 ? 0 : std::uniform_int_distribution<int>(0, rows - 1)(rng);
+  const int last_row = kind == 0 ? rows - 1 : std::uniform_int_distribution<int>(first_row, rows - 1)(rng);
+  std::uniform_int_distribution<int> column(-3, cols + 2), empty(0, 9);
+  for (int y = first_row; y <= last_row; ++y) {
+    int first = 0, last = cols - 1;
+    if (kind == 1) {
+      first = column(rng), last = column(rng);
+      if (first > last) std::swap(first, last);
+      if (empty(rng) == 0) std::swap(first, last), ++first;
+    } else if (kind == 2) {  // an ellipse-like outline: edges that move by a few columns a row
+      const double t = (y - first_row + 0.5) / (last_row - first_row + 1) * 2.0 - 1.0;
+      const double half = 0.5 * cols * std::sqrt(1.0 - t * t);
+      first = static_cast<int>(std::lround(cols / 2.0 - half)), last = static_cast<int>(std::lround(cols / 2.0 + half));
+    }
+    spans.push_back(
+        morvane::Span{static_cast<std::int16_t>(y), static_cast<std::int16_t>(first), static_cast<std::int16_t>(last)});
+  }
+  spans.push_back(morvane::kEndSpan);
+  return spans;
+}
+
+TEST(GaussFitRows, ResidualBandsMatchRowByRow) {
+  for (const FrameCase& c : kFrames) {
+    const TestFrame f = MixedFrame(c.cols, c.rows, c.fraction, 9 + c.rows);
+    const morvane::FrameView view = f.view();
+    std::mt19937 rng(c.cols);
+    // Factors of a fitted surface: tiny far out, up to the top count.
+    std::uniform_real_distribution<double> exponent(-40.0, 0.0);
+    std::vector<double> column_factor(c.cols), row_factor(c.rows);
+    for (double& v : column_factor) v = 4000.0 * std::exp(exponent(rng));
+    for (double& v : row_factor) v = std::exp(exponent(rng));
+    for (int kind = 0; kind < 3; ++kind) {
+      const std::vector<morvane::Span> spans = RandomSpans(c.cols, c.rows, c.cols + kind, kind);
+      const morvane::SpanView aperture(spans.data());
+      for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+        SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows << " fraction " << c.fraction << ", spans " << kind
+                                        << ", " << morvane::VectorLevelName(level));
+        const testing_kit::ScopedVectorLevel scoped(level);
+        for (int y = aperture.first_row(); y <= aperture.last_row(); y += kFitBandRows) {
+          const int rows = std::min(kFitBandRows, aperture.last_row() + 1 - y);
+          morvane::ResidualRow got[kFitBandRows];
+          morvane::SumResidualBand(view, aperture, y, rows, c.cols, column_factor.data(), &row_factor[y], got);
+          for (int k = 0; k < rows; ++k) {
+            const morvane::Span& s = *aperture.RowSpan(y + k);
+            const morvane::ResidualRow want =
+                NaiveResidualRow(view, y + k, std::max<int>(0, s.first), std::min<int>(s.last, c.cols - 1),
+                                 column_factor.data(), row_factor[y + k]);
+            ASSERT_EQ(Bits(got[k].r2), Bits(want.r2)) << "row " << y + k;
+            ASSERT_EQ(Bits(got[k].abs_r), Bits(want.abs_r)) << "row " << y + k;
+            ASSERT_EQ(got[k].sum_v, want.sum_v) << "row " << y + k;
+            ASSERT_EQ(got[k].n, want.n) << "row " << y + k;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
