@@ -1,6 +1,7 @@
 #include "platform/win/virtual_clock.h"
 
 #include <cassert>
+#include <cstdio>
 
 #include "platform/win/internal/parker.h"
 
@@ -31,19 +32,43 @@ void VirtualClock::SetFileTime(std::uint64_t file_time) {
 }
 
 void VirtualClock::Park(internal::Parker& parker, std::uint64_t deadline_ms) {
-  if (deadline_ms == kNoDeadline) {
-    parker.Park();
-    return;
-  }
+  const bool timed = deadline_ms != kNoDeadline;
   std::multimap<std::uint64_t, internal::Parker*>::iterator entry;
   {
     std::lock_guard lock(mutex_);
-    if (now_ >= deadline_ms) return;
-    entry = waiting_.emplace(deadline_ms, &parker);
+    if (timed && now_ >= deadline_ms) return;
+    // Waiting again: a move of time that woke this thread may go on.
+    if (woken_.erase(&parker) != 0) settled_.notify_all();
+    if (timed) entry = waiting_.emplace(deadline_ms, &parker);
   }
   parker.Park();
+  if (!timed) return;
   std::lock_guard lock(mutex_);
   waiting_.erase(entry);
+}
+
+void VirtualClock::ThreadEnding(internal::Parker& parker) {
+  std::lock_guard lock(mutex_);
+  if (woken_.erase(&parker) != 0) settled_.notify_all();
+}
+
+void VirtualClock::ThreadStarting() {
+  std::lock_guard lock(mutex_);
+  ++starting_;
+}
+
+void VirtualClock::ThreadBegan() {
+  internal::Parker& parker = internal::CurrentParker();
+  std::lock_guard lock(mutex_);
+  --starting_;
+  woken_.insert(&parker);
+  settled_.notify_all();
+}
+
+void VirtualClock::ThreadNotStarted() {
+  std::lock_guard lock(mutex_);
+  --starting_;
+  settled_.notify_all();
 }
 
 void VirtualClock::Sleep(std::uint64_t ms) {
@@ -66,10 +91,22 @@ void VirtualClock::Advance(std::uint64_t ms) {
 }
 
 void VirtualClock::AdvanceTo(std::uint64_t time_ms) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   if (time_ms <= now_) return;
   now_ = time_ms;
-  for (auto it = waiting_.begin(); it != waiting_.end() && it->first <= time_ms; ++it) it->second->Unpark();
+  for (auto it = waiting_.begin(); it != waiting_.end() && it->first <= time_ms; ++it) {
+    it->second->Unpark();
+    woken_.insert(it->second);
+  }
+  if (std::this_thread::get_id() != owner_) return;
+  // The threads woken, and those just started, run to their next wait before
+  // the owner goes on.
+  const bool settled = settled_.wait_until(lock, std::chrono::steady_clock::now() + kSettleLimit,
+                                           [this] { return woken_.empty() && starting_ == 0; });
+  if (!settled) {
+    std::fprintf(stderr, "virtual clock: a thread running at %llu ms did not wait again\n",
+                 static_cast<unsigned long long>(now_));
+  }
 }
 
 std::optional<std::uint64_t> VirtualClock::NextWaitDeadline() {

@@ -1,5 +1,7 @@
 #include "platform/win/internal/parker.h"
 
+#include "platform/win/clock.h"
+
 namespace winlayer::internal {
 
 void Parker::Unpark() {
@@ -43,8 +45,13 @@ void Parker::ParkUntil(std::chrono::steady_clock::time_point limit) {
 }
 
 std::shared_ptr<Parker> CurrentParkerShared() {
-  thread_local std::shared_ptr<Parker> parker = std::make_shared<Parker>();
-  return parker;
+  // A thread that ends tells the clock, which may be waiting for it to park.
+  struct ThreadParker {
+    std::shared_ptr<Parker> parker = std::make_shared<Parker>();
+    ~ThreadParker() { winlayer::CurrentClock().ThreadEnding(*parker); }
+  };
+  thread_local ThreadParker thread_parker;
+  return thread_parker.parker;
 }
 
 Parker& CurrentParker() {
