@@ -2,6 +2,8 @@
 
 #include <cassert>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "platform/win/internal/parker.h"
 
@@ -99,13 +101,32 @@ void VirtualClock::AdvanceTo(std::uint64_t time_ms) {
     woken_.insert(it->second);
   }
   if (std::this_thread::get_id() != owner_) return;
-  // The threads woken, and those just started, run to their next wait before
-  // the owner goes on.
-  const bool settled = settled_.wait_until(lock, std::chrono::steady_clock::now() + kSettleLimit,
-                                           [this] { return woken_.empty() && starting_ == 0; });
-  if (!settled) {
-    std::fprintf(stderr, "virtual clock: a thread running at %llu ms did not wait again\n",
-                 static_cast<unsigned long long>(now_));
+  // The threads woken, and those just started, run until they wait again
+  // before the owner goes on. One seen blocked outside the layer (a plain
+  // mutex or condition variable, a pipe) twice a look apart has run as far
+  // as it can and is no longer waited for; the system shows which.
+  const auto give_up = std::chrono::steady_clock::now() + kSettleLimit;
+  std::set<internal::Parker*> blocked_before;
+  while (starting_ != 0 || !woken_.empty()) {
+    if (std::chrono::steady_clock::now() >= give_up) {
+      std::fprintf(stderr, "virtual clock: a thread running at %llu ms did not wait again\n",
+                   static_cast<unsigned long long>(now_));
+      return;
+    }
+    settled_.wait_for(lock, std::chrono::milliseconds(1));
+    if (starting_ != 0 || woken_.empty()) continue;
+    std::vector<std::pair<internal::Parker*, int>> running;  // a parker is alive while in woken_
+    for (internal::Parker* p : woken_) running.emplace_back(p, p->thread_id());
+    lock.unlock();  // a thread waiting for the clock's lock must not look blocked
+    std::set<internal::Parker*> blocked;
+    for (const auto& [parker, thread_id] : running) {
+      if (!internal::ThreadRunnable(thread_id)) blocked.insert(parker);
+    }
+    lock.lock();
+    for (internal::Parker* p : blocked) {
+      if (blocked_before.count(p) != 0) woken_.erase(p);
+    }
+    blocked_before = std::move(blocked);
   }
 }
 

@@ -1,8 +1,25 @@
 #include "platform/win/internal/parker.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
 #include "platform/win/clock.h"
 
 namespace winlayer::internal {
+
+Parker::Parker() : thread_id_(static_cast<int>(::syscall(SYS_gettid))) {}
+
+bool ThreadRunnable(int thread_id) {
+  // "tid (name) S ...": the state follows the last parenthesis.
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread_id) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'R';
+}
 
 void Parker::Unpark() {
   if (state_.exchange(kNotified, std::memory_order_acq_rel) != kParked) return;

@@ -166,7 +166,10 @@ TEST(Clock, AThreadWokenByAMoveOfTimeRunsToItsNextWaitFirst) {
         auto* shared = static_cast<Shared*>(parameter);
         for (int i = 0; i < kRounds; ++i) {
           if (WaitForSingleObject(shared->never, 100) != WAIT_TIMEOUT) return 1;
-          std::this_thread::sleep_for(std::chrono::microseconds(200));  // some real work, descheduled or not
+          // Some real work, however long the system takes to run it.
+          const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+          while (std::chrono::steady_clock::now() < until) {
+          }
           ++shared->rounds;
         }
         return 0;
