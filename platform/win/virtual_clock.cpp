@@ -2,15 +2,13 @@
 
 #include <cassert>
 #include <cstdio>
-#include <utility>
-#include <vector>
 
 #include "platform/win/internal/parker.h"
 
 namespace winlayer {
 
 VirtualClock::VirtualClock(std::uint64_t start_ms)
-    : now_(start_ms), date_ms_(start_ms), owner_(std::this_thread::get_id()) {}
+    : now_(start_ms), date_ms_(start_ms), owner_(std::this_thread::get_id()), owner_id_(internal::ThisThreadId()) {}
 
 VirtualClock::~VirtualClock() {
   std::lock_guard lock(mutex_);
@@ -102,11 +100,11 @@ void VirtualClock::AdvanceTo(std::uint64_t time_ms) {
   }
   if (std::this_thread::get_id() != owner_) return;
   // The threads woken, and those just started, run until they wait again
-  // before the owner goes on. One seen blocked outside the layer (a plain
-  // mutex or condition variable, a pipe) twice a look apart has run as far
-  // as it can and is no longer waited for; the system shows which.
+  // before the owner goes on. One that blocks outside the layer instead (a
+  // plain mutex or condition variable, a pipe) has run as far as it can once
+  // no other thread of the process can run either, seen twice a look apart.
   const auto give_up = std::chrono::steady_clock::now() + kSettleLimit;
-  std::set<internal::Parker*> blocked_before;
+  bool quiet_before = false;
   while (starting_ != 0 || !woken_.empty()) {
     if (std::chrono::steady_clock::now() >= give_up) {
       std::fprintf(stderr, "virtual clock: a thread running at %llu ms did not wait again\n",
@@ -115,18 +113,11 @@ void VirtualClock::AdvanceTo(std::uint64_t time_ms) {
     }
     settled_.wait_for(lock, std::chrono::milliseconds(1));
     if (starting_ != 0 || woken_.empty()) continue;
-    std::vector<std::pair<internal::Parker*, int>> running;  // a parker is alive while in woken_
-    for (internal::Parker* p : woken_) running.emplace_back(p, p->thread_id());
     lock.unlock();  // a thread waiting for the clock's lock must not look blocked
-    std::set<internal::Parker*> blocked;
-    for (const auto& [parker, thread_id] : running) {
-      if (!internal::ThreadRunnable(thread_id)) blocked.insert(parker);
-    }
+    const bool quiet = internal::OthersBlocked(owner_id_);
     lock.lock();
-    for (internal::Parker* p : blocked) {
-      if (blocked_before.count(p) != 0) woken_.erase(p);
-    }
-    blocked_before = std::move(blocked);
+    if (quiet && quiet_before) woken_.clear();
+    quiet_before = quiet;
   }
 }
 

@@ -18,7 +18,8 @@
 // ends) before the move returns: what falls due by a time has happened once
 // the clock shows it, however late the system schedules those threads. A
 // thread that blocks outside the layer instead (a plain mutex, a pipe) is
-// given up on after kSettleLimit of real time, a bound against a hang only.
+// waited for until no thread of the process can run, and given up on after
+// kSettleLimit of real time, a bound against a hang only.
 // A thread announced by ThreadStarting counts as running from then on, so a
 // thread that the system starts late cannot miss the time it was started for.
 //
@@ -77,6 +78,7 @@ class VirtualClock final : public Clock {
   int starting_ = 0;                   // threads announced that have not begun yet
   std::condition_variable settled_;    // a thread of woken_ parked again or ended
   const std::thread::id owner_;
+  const int owner_id_;  // the owner's system id
 };
 
 }  // namespace winlayer

@@ -3,22 +3,32 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <string>
 
 #include "platform/win/clock.h"
 
 namespace winlayer::internal {
 
-Parker::Parker() : thread_id_(static_cast<int>(::syscall(SYS_gettid))) {}
+Parker::Parker() : thread_id_(ThisThreadId()) {}
 
-bool ThreadRunnable(int thread_id) {
-  // "tid (name) S ...": the state follows the last parenthesis.
-  std::ifstream stat("/proc/self/task/" + std::to_string(thread_id) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'R';
+int ThisThreadId() { return static_cast<int>(::syscall(SYS_gettid)); }
+
+bool OthersBlocked(int except) {
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    const std::string id = task.path().filename().string();
+    if (id == std::to_string(except)) continue;
+    // "tid (name) S ...": the state follows the last parenthesis.
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;  // ended meanwhile
+    const std::size_t close = line.rfind(')');
+    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'R') return false;
+  }
+  return !error;
 }
 
 void Parker::Unpark() {

@@ -39,9 +39,12 @@ class Parker {
   std::condition_variable wake_;
 };
 
-// Whether the thread of this system id is running or ready to run; false
-// once it blocks anywhere (or has ended).
-bool ThreadRunnable(int thread_id);
+// The calling thread's system id.
+int ThisThreadId();
+
+// Whether no thread of the process but `except` (a system id) is running or
+// ready to run: all are blocked somewhere.
+bool OthersBlocked(int except);
 
 // The calling thread's parker. Shared, so that a queue or a waiting sender can
 // still unpark it safely while the thread is ending.
