@@ -44,6 +44,17 @@ class Clock {
   // What Sleep does.
   virtual void Sleep(std::uint64_t ms) = 0;
 
+  // The calling thread, which has parked on the layer, ends: it will not
+  // park again.
+  virtual void ThreadEnding(internal::Parker& parker) { (void)parker; }
+
+  // A thread that will wait on this clock is being started (ThreadStarting,
+  // on the starting thread), has begun (ThreadBegan, first thing on the new
+  // thread), or could not be started after all (ThreadNotStarted).
+  virtual void ThreadStarting() {}
+  virtual void ThreadBegan() {}
+  virtual void ThreadNotStarted() {}
+
   // The time of day: 100-nanosecond intervals since 1601-01-01 00:00 UTC,
   // the count a FILETIME holds. May jump (the real one follows the system's
   // clock); use NowMs to measure intervals.

@@ -13,14 +13,27 @@
 // the same reason GetMessage on the test's thread waits for ever for a timer:
 // pump with testing/message_pump.h instead.
 //
+// When that thread moves time (Sleep, Advance, AdvanceTo), every thread whose
+// wait on the clock the move ended runs until it waits on the layer again (or
+// ends) before the move returns: what falls due by a time has happened once
+// the clock shows it, however late the system schedules those threads. A
+// thread that blocks outside the layer instead (a plain mutex, a pipe) is
+// waited for until no thread of the process can run, and given up on after
+// kSettleLimit of real time, a bound against a hang only.
+// A thread announced by ThreadStarting counts as running from then on, so a
+// thread that the system starts late cannot miss the time it was started for.
+//
 // Its time of day starts at kVirtualDate, or where SetFileTime puts it, and
 // moves with the clock's milliseconds; tests pin the date with SetFileTime.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "platform/win/clock.h"
@@ -32,6 +45,8 @@ inline constexpr std::uint64_t kVirtualDate = 125911584000000000;
 
 class VirtualClock final : public Clock {
  public:
+  static constexpr std::chrono::seconds kSettleLimit{10};
+
   explicit VirtualClock(std::uint64_t start_ms = 0);
   ~VirtualClock() override;  // no thread may still wait on it
 
@@ -39,6 +54,10 @@ class VirtualClock final : public Clock {
   void Park(internal::Parker& parker, std::uint64_t deadline_ms) override;
   void Sleep(std::uint64_t ms) override;
   std::uint64_t FileTimeNow() override;
+  void ThreadEnding(internal::Parker& parker) override;
+  void ThreadStarting() override;
+  void ThreadBegan() override;
+  void ThreadNotStarted() override;
 
   // Sets the time of day (a FILETIME count); it moves on with the clock.
   void SetFileTime(std::uint64_t file_time);
@@ -55,7 +74,11 @@ class VirtualClock final : public Clock {
   std::uint64_t date_ = kVirtualDate;  // the time of day at `date_ms_`
   std::uint64_t date_ms_;
   std::multimap<std::uint64_t, internal::Parker*> waiting_;  // threads parked with a deadline, by deadline
+  std::set<internal::Parker*> woken_;  // threads a move of time woke (or just begun) that have not parked since
+  int starting_ = 0;                   // threads announced that have not begun yet
+  std::condition_variable settled_;    // a thread of woken_ parked again or ended
   const std::thread::id owner_;
+  const int owner_id_;  // the owner's system id
 };
 
 }  // namespace winlayer

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -360,12 +361,24 @@ TEST_F(CompanionTest, TheConsoleProgramServesFramesOfTheBeamIntoTheClientsBuffer
   EXPECT_EQ(client_->GetWindowText(), "Camera serial # 2024");
 
   console::Start(client());
-  ASSERT_TRUE(PumpUntilFrameNotice(client(), 10000));
+  ASSERT_TRUE(PumpUntilFrameNotice(client(), 60000));  // a bound against a hang only
   EXPECT_EQ(console::Tab(), 5);
   EXPECT_FALSE(morvane::GetHeliVex3CanSendData());
   const unsigned char* buffer = config().GetCaptureBuffer(1);
   ASSERT_NE(buffer, nullptr);
-  EXPECT_EQ(+config().GetCaptureHeader(1)->CaptureFrames, 1u);  // the first frame written
+  // The console runs on its own and may have written more frames (skipping
+  // those it was late for) before the client's stop reached it; the stop
+  // came before the copy, so the copy is the last frame it wrote, whole, with
+  // its count read big-endian.
+  std::vector<unsigned char> memory(console::kFrameMemoryBytes);
+  ASSERT_TRUE(console::CopyFrameMemory(5, std::span<unsigned char, console::kFrameMemoryBytes>(memory)));
+  EXPECT_EQ(std::memcmp(buffer, memory.data(), console::kConsoleBlockOffset), 0);
+  const std::uint32_t count = std::uint32_t{memory[console::kCaptureCountOffset]} << 24 |
+                              std::uint32_t{memory[console::kCaptureCountOffset + 1]} << 16 |
+                              std::uint32_t{memory[console::kCaptureCountOffset + 2]} << 8 |
+                              memory[console::kCaptureCountOffset + 3];
+  EXPECT_GE(count, 1u);
+  EXPECT_EQ(+config().GetCaptureHeader(1)->CaptureFrames, count);
   // The spot is where the bench's beam meets the console's sensor.
   auto pixel = [&](int x, int y) {
     std::int16_t value;

@@ -1,6 +1,7 @@
 #include "morvane/m2/motor/motor_waits.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "platform/win/clock.h"
 #include "platform/win/event.h"
@@ -35,15 +36,31 @@ bool MoveWatcher::Start(WaitMoveThreadParamStruct& param, HWND post_to, Watch wa
   param_ = &param;
   param.Done.store(false, std::memory_order_release);
   finished_.store(false, std::memory_order_release);
-  thread_ = std::thread([this, &param, post_to, watch = std::move(watch), stop = stop_] {
-    const bool ended = watch(stop);
-    // Done before the post: whoever reads the end message finds the move
-    // done, and an abort between the two cannot slip in.
-    const bool told_to_stop = param.Done.exchange(true, std::memory_order_acq_rel);
-    if (ended && !told_to_stop && post_to) PostMessage(post_to, kReturnMessage, kMoveEnded, 0);
+  // Told to the clock, so that a test's virtual time cannot run past the
+  // move while the system has yet to start the watcher.
+  winlayer::Clock& clock = winlayer::CurrentClock();
+  clock.ThreadStarting();
+  try {
+    thread_ = std::thread([this, &param, post_to, watch = std::move(watch), stop = stop_, &clock] {
+      clock.ThreadBegan();
+      RunWatch(param, post_to, watch, stop);
+    });
+  } catch (const std::system_error&) {
+    clock.ThreadNotStarted();
+    param.Done.store(true, std::memory_order_release);
     finished_.store(true, std::memory_order_release);
-  });
+    return false;
+  }
   return true;
+}
+
+void MoveWatcher::RunWatch(WaitMoveThreadParamStruct& param, HWND post_to, const Watch& watch, HANDLE stop) {
+  const bool ended = watch(stop);
+  // Done before the post: whoever reads the end message finds the move
+  // done, and an abort between the two cannot slip in.
+  const bool told_to_stop = param.Done.exchange(true, std::memory_order_acq_rel);
+  if (ended && !told_to_stop && post_to) PostMessage(post_to, kReturnMessage, kMoveEnded, 0);
+  finished_.store(true, std::memory_order_release);
 }
 
 void MoveWatcher::Stop() {

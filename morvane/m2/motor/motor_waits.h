@@ -79,6 +79,8 @@ class MoveWatcher {
   bool finished() const { return finished_.load(std::memory_order_acquire); }
 
  private:
+  void RunWatch(WaitMoveThreadParamStruct& param, HWND post_to, const Watch& watch, HANDLE stop);
+
   WaitMoveThreadParamStruct* param_ = nullptr;
   HANDLE stop_ = nullptr;
   std::atomic<bool> finished_{true};

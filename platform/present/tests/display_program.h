@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +60,15 @@ inline SDL_Window* SdlWindowTitled(const char* title) {
     if (window && SDL_GetWindowTitle(window) == wanted) return window;
   }
   return nullptr;
+}
+
+// Writes `text` to `path` whole: a test that waits for the file to appear
+// (testing_kit::WaitForFile) reads it at once, so it appears with its text.
+inline void WriteWhole(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::path part = path;
+  part += ".part";
+  std::ofstream(part, std::ios::binary) << text;
+  std::filesystem::rename(part, path);
 }
 
 // Dispatches what is waiting now; false when it met WM_QUIT.

@@ -326,10 +326,7 @@ int main(int argc, char** argv) {
   }
   if (!present::Screenshot(hwnd, out / "layer.png")) return 3;
   if (shown && !present::ScreenshotShown(*presenter, hwnd, out / "shown.png")) return 4;
-  {
-    std::ofstream ready(out / "ready");
-    ready << (shown ? "sdl" : "headless") << '\n';
-  }
+  present_test::WriteWhole(out / "ready", shown ? "sdl\n" : "headless\n");
   for (int i = 0; i < 3000 && !std::filesystem::exists(out / "go"); ++i) {
     present_test::Drain();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,6 +1,35 @@
 #include "platform/win/internal/parker.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <string>
+
+#include "platform/win/clock.h"
+
 namespace winlayer::internal {
+
+Parker::Parker() : thread_id_(ThisThreadId()) {}
+
+int ThisThreadId() { return static_cast<int>(::syscall(SYS_gettid)); }
+
+bool OthersBlocked(int except) {
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    const std::string id = task.path().filename().string();
+    if (id == std::to_string(except)) continue;
+    // "tid (name) S ...": the state follows the last parenthesis.
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;  // ended meanwhile
+    const std::size_t close = line.rfind(')');
+    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'R') return false;
+  }
+  return !error;
+}
 
 void Parker::Unpark() {
   if (state_.exchange(kNotified, std::memory_order_acq_rel) != kParked) return;
@@ -43,8 +72,13 @@ void Parker::ParkUntil(std::chrono::steady_clock::time_point limit) {
 }
 
 std::shared_ptr<Parker> CurrentParkerShared() {
-  thread_local std::shared_ptr<Parker> parker = std::make_shared<Parker>();
-  return parker;
+  // A thread that ends tells the clock, which may be waiting for it to park.
+  struct ThreadParker {
+    std::shared_ptr<Parker> parker = std::make_shared<Parker>();
+    ~ThreadParker() { winlayer::CurrentClock().ThreadEnding(*parker); }
+  };
+  thread_local ThreadParker thread_parker;
+  return thread_parker.parker;
 }
 
 Parker& CurrentParker() {

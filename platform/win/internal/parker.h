@@ -15,6 +15,8 @@ namespace winlayer::internal {
 
 class Parker {
  public:
+  Parker();  // on the owning thread
+
   // Wakes the thread, or makes its next Park return at once. Any thread.
   void Unpark();
 
@@ -23,15 +25,26 @@ class Parker {
   void Park();
   void ParkUntil(std::chrono::steady_clock::time_point limit);
 
+  // The system's id of the owning thread.
+  int thread_id() const { return thread_id_; }
+
  private:
   enum State : int { kEmpty, kNotified, kParked };
 
   bool BeginPark(std::unique_lock<std::mutex>& lock);
 
+  const int thread_id_;  // the system's id of the owning thread
   std::atomic<int> state_{kEmpty};
   std::mutex mutex_;
   std::condition_variable wake_;
 };
+
+// The calling thread's system id.
+int ThisThreadId();
+
+// Whether no thread of the process but `except` (a system id) is running or
+// ready to run: all are blocked somewhere.
+bool OthersBlocked(int except);
 
 // The calling thread's parker. Shared, so that a queue or a waiting sender can
 // still unpark it safely while the thread is ending.

@@ -149,4 +149,43 @@ TEST(Clock, OtherThreadsSleepAndTimeOutOnlyWhenTheTestMovesTime) {
   CloseHandle(shared.never);
 }
 
+// The test's thread polls a worker's progress the way a GUI thread waits
+// for a move's end: it sleeps a little at a time and looks. The worker runs
+// everything due by a time before that time shows, however late the system
+// schedules it; the last move of time finds it ended and does not wait.
+TEST(Clock, AThreadWokenByAMoveOfTimeRunsToItsNextWaitFirst) {
+  testing_kit::VirtualTime time(0);
+  constexpr int kRounds = 50;
+  struct Shared {
+    HANDLE never;
+    std::atomic<int> rounds{0};
+  } shared{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+  HANDLE worker = CreateThread(
+      nullptr, 0,
+      [](LPVOID parameter) -> DWORD {
+        auto* shared = static_cast<Shared*>(parameter);
+        for (int i = 0; i < kRounds; ++i) {
+          if (WaitForSingleObject(shared->never, 100) != WAIT_TIMEOUT) return 1;
+          // Some real work, however long the system takes to run it.
+          const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+          while (std::chrono::steady_clock::now() < until) {
+          }
+          ++shared->rounds;
+        }
+        return 0;
+      },
+      &shared, 0, nullptr);
+  AwaitWaiter(time.clock(), 100);
+  for (int i = 1; i <= kRounds; ++i) {
+    Sleep(100);
+    ASSERT_EQ(shared.rounds.load(), i);
+  }
+  EXPECT_EQ(WaitForSingleObject(worker, INFINITE), WAIT_OBJECT_0);
+  DWORD code = 99;
+  EXPECT_TRUE(GetExitCodeThread(worker, &code));
+  EXPECT_EQ(code, 0u);
+  CloseHandle(worker);
+  CloseHandle(shared.never);
+}
+
 }  // namespace

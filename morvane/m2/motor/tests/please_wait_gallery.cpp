@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "morvane/m2/motor/message_dialog.h"
@@ -115,8 +116,9 @@ int main(int argc, char** argv) {
             "the please-wait dialog as shown");
       RECT rect{};
       GetWindowRect(dialog, &rect);
-      std::ofstream(out / "dialog-up") << rect.left << ' ' << rect.top << ' ' << rect.right << ' ' << rect.bottom
-                                       << '\n';
+      present_test::WriteWhole(out / "dialog-up", std::to_string(rect.left) + ' ' + std::to_string(rect.top) + ' ' +
+                                                      std::to_string(rect.right) + ' ' + std::to_string(rect.bottom) +
+                                                      '\n');
       for (int i = 0; i < 3000 && !std::filesystem::exists(out / "go"); ++i) {
         present_test::Drain();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

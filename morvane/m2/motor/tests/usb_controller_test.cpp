@@ -30,18 +30,14 @@ class UsbControllerTest : public MotorTest {
   }
   std::vector<std::string> Sent() { return motor().TakeReceivedText(MotorFront::kUsb); }
 
-  // Moves the clock until the bench's table stands, then until the move
-  // watcher (which looks every 100 ms) has reported it.
-  void AwaitMoveEnd() {
+  // Moves the clock until the bench's table stands, then by one look of the
+  // move watcher: each move of the clock runs the watcher to its next wait,
+  // so it has reported the end by then. `ends_before` is counted before the
+  // move began: the report may come while the test still steps the table.
+  void AwaitMoveEnd(int ends_before) {
     while (motor().Moving(MotorAxis::kX)) bench_.time().Advance(50);
-    const int before = MoveEnds();
-    // The watcher may still be asking when the clock moves, and then starts
-    // its next wait from the new time: move it a look at a time.
-    for (int looks = 0; looks < 20 && MoveEnds() == before; ++looks) {
-      bench_.time().Advance(TMotorController1::kWatchEveryMs);
-      Await([&] { return MoveEnds() > before; }, std::chrono::milliseconds(500));
-    }
-    ASSERT_GT(MoveEnds(), before);
+    bench_.time().Advance(TMotorController1::kWatchEveryMs);
+    ASSERT_GT(MoveEnds(), ends_before);
   }
 };
 
@@ -149,7 +145,7 @@ TEST_F(UsbControllerTest, AMoveToTheFarLimitIsReportedWhenItEnds) {
   bench_.time().Advance(1000);
   EXPECT_EQ(MoveEnds(), 0);
   EXPECT_TRUE(c->isMovingX());
-  AwaitMoveEnd();
+  AwaitMoveEnd(0);
   EXPECT_EQ(received_.back(), (Received{0x2C01, 17525, 0}));
   EXPECT_FALSE(c->isMovingX());
   EXPECT_TRUE(c->AtFarLimit());
