@@ -124,6 +124,9 @@ class FrameSums {
     if (level > peak_level_ || level < valley_level_) return 0;
     return counts_[level + kLevelOffset];
   }
+  // The whole table for walks over many levels, at [level] for every level
+  // -32768..32767: LevelCount(level) wherever that is counted, 0 elsewhere.
+  const std::uint32_t* LevelCounts() const { return counts_.get() + kLevelOffset; }
   void CountLevelsFrom(const FrameView& frame, int level);
   // The clip level of an energy fraction: the levels are taken one by one
   // from the peak level down, never below the valley level, while the energy

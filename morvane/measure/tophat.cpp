@@ -76,13 +76,13 @@ ValueStatistics LevelTablePixels(const FrameView& frame, FrameSums& sums, int va
   while (high >= low && sums.LevelCount(high) == 0) --high;
   std::int64_t n = 0, sum = 0, sum_squares = 0;
   if (low <= high) {
-    // The counts a block at a time into a plain table, which the sums walk.
+    // A block of levels at a time: the sums of a block fit in 64 bits.
     constexpr int kBlock = 256;
-    std::uint32_t counts[kBlock];
+    const std::uint32_t* const table = sums.LevelCounts();
     std::uint64_t c = 0, cw = 0, cvv = 0;
     for (int block = low; block <= high; block += kBlock) {
       const int n_levels = std::min(kBlock, high - block + 1);
-      for (int i = 0; i < n_levels; ++i) counts[i] = sums.LevelCount(block + i);
+      const std::uint32_t* const counts = table + block;
       const auto [bc, bcw, bcvv] = DispatchVector([&] {
         std::uint64_t sum_c = 0, sum_cw = 0, sum_cvv = 0;  // locals: kept in registers
         for (int i = 0; i < n_levels; ++i) {
@@ -145,12 +145,15 @@ double FlatnessFactor(const FrameView& frame, FrameSums& sums, const ResultsStru
   // Nothing above level 0 has no flatness either.
   if (E == 0.0 || V == P || P <= 0) return 1.0;
   sums.CountLevelsFrom(frame, 0);
+  const std::uint32_t* const counts = sums.LevelCounts();
+  // Levels beyond the table hold no pixels.
+  const int top = std::min(P, 32768);
   // Energy at or above level i, kept in 64 bits: a large frame's energy in
   // levels exceeds 32 bits.
   std::int64_t ef = static_cast<std::int64_t>(std::trunc(E));
   double F = 0.0;
   for (int i = 0; i < P; ++i) {
-    const std::int64_t next = ef - std::int64_t{i} * sums.LevelCount(i);
+    const std::int64_t next = ef - std::int64_t{i} * (i < top ? counts[i] : 0u);
     F += static_cast<double>(ef + next) / E * 0.5;
     ef = next;
   }

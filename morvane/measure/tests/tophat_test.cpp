@@ -203,8 +203,9 @@ TEST(Tophat, FlatnessFactorIsTheSumLevelByLevel) {
   for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
     const testing_kit::ScopedVectorLevel scoped(level);
-    for (const auto& [cols, rows, depth, dark] : {std::array{301, 203, 3, 4}, std::array{640, 480, 0, 40},
-                                                  std::array{97, 61, 3, -2}, std::array{33, 17, 12, 0}}) {
+    for (const auto& [cols, rows, depth, dark] :
+         {std::array{301, 203, 3, 4}, std::array{640, 480, 0, 40}, std::array{97, 61, 3, -2}, std::array{33, 17, 12, 0},
+          std::array{160, 120, 6, 2}}) {
       SCOPED_TRACE(testing::Message() << cols << " x " << rows << ", depth " << depth << ", dark " << dark);
       TestFrame f(cols, rows, depth);
       f.Fill(0);
