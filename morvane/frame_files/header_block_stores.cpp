@@ -49,24 +49,6 @@ bool HeaderBlockWriter::Read(const char* section, const char* key, char* buffer,
   return IniTextStore(*document_, nullptr).Read(section, key, buffer, size, remove);
 }
 
-namespace {
-
-char Folded(char c) {
-  CharLowerBuff(&c, 1);
-  return c;
-}
-
-// Names compare without regard to case; the same bytes need no folding.
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i] && Folded(a[i]) != Folded(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool HeaderBlockWriter::Write(const char* section, const char* key, const char* value) {
   if (!section || !key || !StorableValue(value)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -81,11 +63,11 @@ bool HeaderBlockWriter::Write(const char* section, const char* key, const char* 
   // and keeps the spelling it was first written with.
   const std::string_view section_name(section), key_name(key), value_text(value);
   auto in = std::find_if(sections_.begin(), sections_.end(),
-                         [&](const Section& s) { return SameName(s.name, section_name); });
+                         [&](const Section& s) { return winlayer::EqualsIgnoreCase(s.name, section_name); });
   if (in == sections_.end()) in = sections_.insert(sections_.end(), Section{section, {}, {}});
   std::string& lines = in->lines;
   for (Key& k : in->keys) {
-    if (!SameName(std::string_view(lines).substr(k.name_at, k.name_size), key_name)) continue;
+    if (!winlayer::EqualsIgnoreCase(std::string_view(lines).substr(k.name_at, k.name_size), key_name)) continue;
     lines.replace(k.value_at, k.value_size, value_text);
     for (Key& later : in->keys) {
       // Moved by the change in length (wrapping arithmetic: it may shrink).

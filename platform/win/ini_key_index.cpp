@@ -62,16 +62,6 @@ std::uint64_t Combined(std::uint64_t section_hash, std::uint64_t name_hash) {
   return h ^ (h >> 29);
 }
 
-// Names that are the same bytes need no folding.
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  if (a == b) return true;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Folded(a[i]) != Folded(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 IniKeyIndex::IniKeyIndex(std::string_view text) {
@@ -114,7 +104,8 @@ IniKeyIndex::IniKeyIndex(std::string_view text) {
       Key& later = keys_[slots_[j].key];
       for (std::size_t i = run; i < j && later.first; ++i) {
         const Key& earlier = keys_[slots_[i].key];
-        later.first = !(SameName(earlier.name, later.name) && SameName(earlier.section, later.section));
+        later.first = !(internal::EqualsIgnoreCase(earlier.name, later.name) &&
+                        internal::EqualsIgnoreCase(earlier.section, later.section));
       }
     }
     run = end;
@@ -124,7 +115,9 @@ IniKeyIndex::IniKeyIndex(std::string_view text) {
 std::optional<std::string_view> IniKeyIndex::Find(std::string_view section, std::string_view key) {
   section = TrimBlanks(section);
   key = TrimBlanks(key);
-  const auto matches = [&](const Key& k) { return SameName(k.name, key) && SameName(k.section, section); };
+  const auto matches = [&](const Key& k) {
+    return internal::EqualsIgnoreCase(k.name, key) && internal::EqualsIgnoreCase(k.section, section);
+  };
   // A restore asks for the keys in the order they were written, now and then
   // skipping one.
   for (std::size_t at = next_; at < std::min(next_ + 2, keys_.size()); ++at) {

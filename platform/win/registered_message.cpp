@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/win/internal/text.h"
+#include "platform/win/internal/text_case.h"
 #include "platform/win/last_error.h"
 #include "platform/win/layer_home.h"
 
@@ -59,7 +60,7 @@ UINT RegisterWindowMessage(LPCSTR name) {
   while (start < table.size()) {
     std::size_t end = table.find('\n', start);
     if (end == std::string::npos) end = table.size();  // a torn last line still counts as written
-    if (winlayer::internal::EqualNoCase1252(std::string_view(table).substr(start, end - start), name)) {
+    if (winlayer::internal::EqualsIgnoreCase(std::string_view(table).substr(start, end - start), name)) {
       return number;
     }
     ++number;

@@ -45,3 +45,5 @@ DWORD CharLowerBuff(LPSTR text, DWORD length) {
   for (DWORD i = 0; text && i < length; ++i) text[i] = winlayer::internal::FoldCase(text[i]);
   return length;
 }
+
+bool winlayer::EqualsIgnoreCase(std::string_view a, std::string_view b) { return internal::EqualsIgnoreCase(a, b); }

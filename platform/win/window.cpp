@@ -14,6 +14,7 @@
 #include "platform/win/internal/paint_state.h"
 #include "platform/win/internal/remote_windows.h"
 #include "platform/win/internal/text.h"
+#include "platform/win/internal/text_case.h"
 #include "platform/win/internal/window_table.h"
 #include "platform/win/last_error.h"
 #include "platform/win/paint.h"
@@ -251,10 +252,10 @@ HWND internal::FindLocal(LPCSTR class_name, LPCSTR window_name) {
     if (class_name) {
       const bool same_class = IsAtom(class_name)
                                   ? window->window_class->atom == reinterpret_cast<std::uintptr_t>(class_name)
-                                  : internal::EqualNoCase1252(window->window_class->name, class_name);
+                                  : internal::EqualsIgnoreCase(window->window_class->name, class_name);
       if (!same_class) continue;
     }
-    if (window_name && !internal::EqualNoCase1252(window->text, window_name)) continue;
+    if (window_name && !internal::EqualsIgnoreCase(window->text, window_name)) continue;
     return hwnd;
   }
   return nullptr;

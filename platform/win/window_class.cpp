@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/win/internal/text.h"
+#include "platform/win/internal/text_case.h"
 #include "platform/win/internal/window_table.h"
 #include "platform/win/last_error.h"
 
@@ -17,7 +18,7 @@ std::shared_ptr<WindowClass> FindClassLocked(LPCSTR name_or_atom) {
   if (!name_or_atom) return nullptr;
   for (const auto& window_class : User().classes) {
     if (IsAtom(name_or_atom) ? window_class->atom == reinterpret_cast<std::uintptr_t>(name_or_atom)
-                             : EqualNoCase1252(window_class->name, name_or_atom)) {
+                             : EqualsIgnoreCase(window_class->name, name_or_atom)) {
       return window_class;
     }
   }

@@ -174,6 +174,9 @@ TEST(Rectangles, ArithmeticAndMulDiv) {
   EXPECT_LT(lstrcmpi("apple", "Banana"), 0);
   EXPECT_LT(lstrcmpi("M\xB2", "m\xB3"), 0);
   EXPECT_EQ(lstrcmpi("\xC9t\xE9", "\xE9T\xC9"), 0);  // accented letters fold too
+  EXPECT_TRUE(winlayer::EqualsIgnoreCase("\xC9t\xE9", "\xE9T\xC9"));
+  EXPECT_FALSE(winlayer::EqualsIgnoreCase("M\xB2", "m\xB3"));
+  EXPECT_FALSE(winlayer::EqualsIgnoreCase("Beam", "Beams"));
   char text[] = "m\xE9tre";
   CharUpperBuff(text, 5);
   EXPECT_STREQ(text, "M\xC9TRE");

@@ -135,9 +135,30 @@ class AutoBenchTest : public AutoTest {
     if (config_) config_->SetM2Toolbar(nullptr);
     delete frame_;
     testing_kit::PumpWaiting();
+    CloseMotor1();
+  }
+
+  // The controller library keeps its port open between loads.
+  static void CloseMotor1() {
     if (HMODULE motor1 = GetModuleHandle("Motor1.dll")) {
       if (FARPROC close = GetProcAddress(motor1, "_Motor1Close")) winlayer::ProcAs<void (*)()>(close)();
     }
+  }
+
+  // Everything one case of a table built, so that the next case starts afresh.
+  void TakeDownBench() {
+    Unseat();
+    client_.Remove(bar_);
+    config_->SetM2Toolbar(nullptr);
+    delete frame_;
+    frame_ = nullptr;
+    bar_ = nullptr;
+    testing_kit::PumpWaiting();
+    TearDownRoad();
+    CloseMotor1();
+    bench_.reset();
+    tap_ = Tap{};
+    TMotorController1::Motor = MotorInfo{};
   }
 
   // The bench: a 400 mm table at 50 steps per mm, 12-bit camera with the
@@ -283,20 +304,7 @@ TEST_F(AutoBenchTest, ARunOverTheTableGivesBackTheBeamPerImageAxis) {
     // The table went back to the scan's start, the wheels to ND 2.00.
     AwaitMotors();
     EXPECT_EQ(+config_->GetM2().ZLocation, config_->GetM2().ZStart);
-    Unseat();
-    client_.Remove(bar_);
-    config_->SetM2Toolbar(nullptr);
-    delete frame_;
-    frame_ = nullptr;
-    bar_ = nullptr;
-    testing_kit::PumpWaiting();
-    TearDownRoad();
-    if (HMODULE motor1 = GetModuleHandle("Motor1.dll")) {
-      if (FARPROC close = GetProcAddress(motor1, "_Motor1Close")) winlayer::ProcAs<void (*)()>(close)();
-    }
-    bench_.reset();
-    tap_ = Tap{};
-    TMotorController1::Motor = MotorInfo{};
+    TakeDownBench();
   }
 }
 
@@ -324,20 +332,7 @@ TEST_F(AutoBenchTest, AStuckTableOrASilentControllerEndsTheRunAndNothingHangs) {
       return box.text == "The table did not reach its position.\nThis run will be Aborted.";
     }));
     bench_->motor().SetFault(sim::MotorFault::kNone);
-    Unseat();
-    client_.Remove(bar_);
-    config_->SetM2Toolbar(nullptr);
-    delete frame_;
-    frame_ = nullptr;
-    bar_ = nullptr;
-    testing_kit::PumpWaiting();
-    TearDownRoad();
-    if (HMODULE motor1 = GetModuleHandle("Motor1.dll")) {
-      if (FARPROC close = GetProcAddress(motor1, "_Motor1Close")) winlayer::ProcAs<void (*)()>(close)();
-    }
-    bench_.reset();
-    tap_ = Tap{};
-    TMotorController1::Motor = MotorInfo{};
+    TakeDownBench();
   }
 }
 
