@@ -1,8 +1,48 @@
 #include "morvane/lib/row_workers.h"
 
 #include <algorithm>
+#include <chrono>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace morvane {
+namespace {
+
+// How long a worker stays awake after its part: the passes of one computation
+// follow one another closely, and waking a sleeping thread takes longer than
+// a part of a short pass, so the caller would end up doing the parts alone.
+constexpr auto kSpin = std::chrono::microseconds(1000);
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#endif
+}
+
+// Waits up to kSpin without sleeping for `done` to hold; whether it does.
+template <class Done>
+bool SpinUntil(Done&& done) {
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (done()) return true;
+      Pause();
+    }
+    if (std::chrono::steady_clock::now() >= until) return false;
+  }
+}
+
+// The state word: job number, parts, next part.
+std::uint64_t State(std::uint32_t job, int parts, int next) {
+  return std::uint64_t{job} << 32 | static_cast<std::uint64_t>(parts) << 16 | static_cast<std::uint64_t>(next);
+}
+std::uint32_t JobOf(std::uint64_t state) { return static_cast<std::uint32_t>(state >> 32); }
+int PartsOf(std::uint64_t state) { return static_cast<int>((state >> 16) & 0xFFFF); }
+int NextOf(std::uint64_t state) { return static_cast<int>(state & 0xFFFF); }
+
+}  // namespace
 
 RowWorkers::RowWorkers(int threads) : threads_(std::clamp(threads, 1, kMaxThreads)) {}
 
@@ -31,44 +71,63 @@ void RowWorkers::Run(int rows, const std::function<void(int, int, int)>& part, i
     return;
   }
   StartThreads();
-  std::unique_lock<std::mutex> lock(mutex_);
+  // No part of the last job is out: the job's fields are the caller's.
   job_ = &part;
-  parts_ = parts;
   rows_ = rows;
-  next_ = 1;  // the caller's
-  finished_ = 0;
-  lock.unlock();
+  finished_.store(0, std::memory_order_relaxed);
+  const std::uint32_t job = JobOf(state_.load(std::memory_order_relaxed)) + 1;
+  state_.store(State(job, parts, 1), std::memory_order_release);  // part 0 is the caller's
+  {
+    // A worker checks the state under the mutex before it sleeps.
+    const std::lock_guard<std::mutex> lock(mutex_);
+  }
   start_.notify_all();
   int begin = 0, end = 0;
   PartRows(rows, parts, 0, begin, end);
   part(0, begin, end);
-  lock.lock();
-  ++finished_;
-  TakeParts(lock);
-  done_.wait(lock, [&] { return finished_ == parts; });
-  job_ = nullptr;
+  finished_.fetch_add(1, std::memory_order_acq_rel);
+  TakeParts(job);
+  const auto all_done = [&] { return finished_.load(std::memory_order_acquire) == parts; };
+  if (SpinUntil(all_done)) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, all_done);
 }
 
-void RowWorkers::TakeParts(std::unique_lock<std::mutex>& lock) {
-  while (job_ != nullptr && next_ < parts_) {
-    const int index = next_++;
-    const std::function<void(int, int, int)>* job = job_;
-    const int parts = parts_, rows = rows_;
-    lock.unlock();
+void RowWorkers::TakeParts(std::uint32_t job) {
+  std::uint64_t state = state_.load(std::memory_order_acquire);
+  for (;;) {
+    if (JobOf(state) != job || NextOf(state) >= PartsOf(state)) return;
+    if (!state_.compare_exchange_weak(state, state + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      continue;
+    }
+    // The job cannot end before this part does: its fields hold still.
+    const int parts = PartsOf(state), index = NextOf(state);
     int begin = 0, end = 0;
-    PartRows(rows, parts, index, begin, end);
-    (*job)(index, begin, end);
-    lock.lock();
-    if (++finished_ == parts) done_.notify_one();
+    PartRows(rows_, parts, index, begin, end);
+    (*job_)(index, begin, end);
+    if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) {
+      // The caller may be asleep. Nothing of the job is touched from here.
+      { const std::lock_guard<std::mutex> lock(mutex_); }
+      done_.notify_one();
+      return;
+    }
+    state = state_.load(std::memory_order_acquire);
   }
 }
 
 void RowWorkers::Work() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::uint32_t seen = 0;
+  const auto posted = [&] {
+    return stopping_.load(std::memory_order_acquire) || JobOf(state_.load(std::memory_order_acquire)) != seen;
+  };
   for (;;) {
-    start_.wait(lock, [&] { return stopping_ || (job_ != nullptr && next_ < parts_); });
-    if (stopping_) return;
-    TakeParts(lock);
+    if (!SpinUntil(posted)) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      start_.wait(lock, posted);
+    }
+    if (stopping_.load(std::memory_order_acquire)) return;
+    seen = JobOf(state_.load(std::memory_order_acquire));
+    TakeParts(seen);
   }
 }
 

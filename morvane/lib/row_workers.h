@@ -4,7 +4,10 @@
 // returns when every part is done, so to everything outside the call the work
 // ran on the caller's thread. A worker that the system does not schedule in
 // time leaves its part to the others: the call is never much slower than on
-// the caller alone. The threads are made on first use and wait between calls.
+// the caller alone. The threads are made on first use and wait between calls:
+// awake for a short while (the passes of one frame follow one another
+// closely, and waking a thread that sleeps can take longer than its part),
+// then asleep.
 //
 // The parts are contiguous bands of rows in row order, and each knows its
 // index, so a caller keeps one partial result per part and combines them in
@@ -15,7 +18,9 @@
 //   workers.Run(rows, [&](int part, int begin, int end) { ... rows begin..end-1 ... });
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -47,20 +52,22 @@ class RowWorkers {
  private:
   void Work();
   void StartThreads();
-  // Runs the parts of the current job not yet taken; called and returns with
-  // `lock` held.
-  void TakeParts(std::unique_lock<std::mutex>& lock);
+  // Runs parts of job `job` until none is left to take.
+  void TakeParts(std::uint32_t job);
 
   const int threads_;
   std::vector<std::thread> pool_;
+  // The current job: its number, its number of parts and the next part to
+  // take, in one word, so that a part is taken with one exchange and never
+  // from a job that has ended.
+  std::atomic<std::uint64_t> state_{0};
+  const std::function<void(int, int, int)>* job_ = nullptr;  // fixed while a part of the job is out
+  int rows_ = 0;
+  std::atomic<int> finished_{0};  // parts of the current job done
+  std::atomic<bool> stopping_{false};
+  // Only threads going to sleep take the mutex.
   std::mutex mutex_;
   std::condition_variable start_, done_;
-  const std::function<void(int, int, int)>* job_ = nullptr;  // null between calls
-  int parts_ = 0;
-  int rows_ = 0;
-  int next_ = 0;      // the next part of the current job to take
-  int finished_ = 0;  // parts of the current job done
-  bool stopping_ = false;
 };
 
 // The rows of part `index` of `parts` over `rows` rows: [begin, end).

@@ -242,23 +242,34 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
   std::int64_t total = 0;
   sample_total_ = 0;
   for (int index = 0; index < parts; ++index) {
-    Scratch::Part& part = scratch_->parts[index];
+    const Scratch::Part& part = scratch_->parts[index];
     total += part.total;
     aperture_total_ += part.aperture;
     sample_total_ += part.sample_total;
-    if (index > 0) {
-      for (int x = 0; x < n_cols; ++x) {
-        Columns[x] += std::exchange(part.columns[x], 0);
-        ColumnHigh[x] = std::max(ColumnHigh[x], std::exchange(part.column_high[x], std::int16_t{-32768}));
-      }
-    }
-    if (!sample || peak_level < valley_level) continue;
-    for (auto& table : part.sample) {
-      for (int bin = SampleBin(valley_level); bin <= SampleBin(peak_level); ++bin) {
-        sample_[bin] += std::exchange(table[bin], 0);
-      }
-    }
   }
+  DispatchVector([&] {
+    for (int index = 0; index < parts; ++index) {
+      Scratch::Part& part = scratch_->parts[index];
+      if (index > 0) {
+        std::int32_t* __restrict const columns = part.columns;
+        std::int16_t* __restrict const column_high = part.column_high;
+        std::int32_t* __restrict const into = Columns;
+        std::int16_t* __restrict const into_high = ColumnHigh;
+        for (int x = 0; x < n_cols; ++x) {
+          into[x] += columns[x];
+          into_high[x] = std::max(into_high[x], column_high[x]);
+        }
+        std::fill_n(columns, n_cols, 0);
+        std::fill_n(column_high, n_cols, std::int16_t{-32768});
+      }
+      if (!sample || peak_level < valley_level) continue;
+      for (auto& table : part.sample) {
+        std::int64_t* __restrict const bins = table;
+        for (int bin = SampleBin(valley_level); bin <= SampleBin(peak_level); ++bin) sample_[bin] += bins[bin];
+        std::fill(bins + SampleBin(valley_level), bins + SampleBin(peak_level) + 1, 0);
+      }
+    }
+  });
   sampled_ = sample;
   frame_total_ = need_total ? total : *request.frame_total;
   StartLevels(peak_level, valley_level);

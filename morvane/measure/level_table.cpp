@@ -17,6 +17,8 @@ constexpr int kCountGroup = 32;
 // The parts of a threaded count are added up in bands of at least this many
 // levels.
 constexpr int kMergeLevels = 2048;
+// A threaded count hands out its rows in blocks of this many.
+constexpr int kCountRows = 8;
 
 // Counts the pixels of the span whose level lies in low..top into ways[0], a
 // table indexed by level. Most pixels of a frame usually lie outside: a group
@@ -121,20 +123,25 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   // Every aperture pixel lies between the valley and the peak level.
   const bool all = low <= valley_level_ && high > peak_level_;
   internal::WithLevels(shift_, [&](auto level) {
-    internal::RunParts(*this, parts, begin, end, [&](int index, int first_row, int end_row) {
+    internal::RunParts(*this, parts, begin, end, [&](int index, int, int) {
       const int band_low = low, band_high = high;
       Scratch::Part& part = scratch_->parts[index];
       std::uint32_t* ways[kCountWays];
       ways[0] = (index == 0 ? counts_.get() : part.counts.get()) + kLevelOffset;
       for (int w = 1; w < kCountWays; ++w) ways[w] = part.ways[w - 1].get() + kLevelOffset;
       std::int64_t above = 0;
-      for (int y = first_row; y < end_row; ++y) {
-        if (RowHigh[y] < low) continue;  // nothing of the band in this row
-        const internal::RowSpan span = internal::SpanOf(aperture, y, columns);
-        if (all) {
-          CountSpan<true>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
-        } else {
-          above += CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
+      // The parts take blocks of rows in turn: the band's pixels crowd
+      // into the beam's rows, and bands of rows would leave most of the
+      // work to one or two parts. (Counts add up the same in any order.)
+      for (int block = begin + index * kCountRows; block < end; block += parts * kCountRows) {
+        for (int y = block; y < std::min(block + kCountRows, end); ++y) {
+          if (RowHigh[y] < low) continue;  // nothing of the band in this row
+          const internal::RowSpan span = internal::SpanOf(aperture, y, columns);
+          if (all) {
+            CountSpan<true>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
+          } else {
+            above += CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
+          }
         }
       }
       part.above = above;

@@ -76,4 +76,22 @@ TEST(RowWorkers, PartsRunOnOtherThreadsAndTheCallerTakesTheFirst) {
   EXPECT_EQ(std::set<std::thread::id>(ids.begin(), ids.end()).size(), 3u);
 }
 
+// Jobs posted back to back, of differing numbers of parts: no part of one job
+// runs as part of another, and each call returns with its job whole.
+TEST(RowWorkers, BackToBackJobsKeepTheirOwnParts) {
+  morvane::RowWorkers workers(4);
+  for (int job = 0; job < 2000; ++job) {
+    const int rows = 16 * (1 + job % 5);  // 1 to 4 parts
+    std::vector<std::atomic<int>> seen(rows);
+    std::atomic<int> foreign{0};
+    const int mine = job;
+    workers.Run(rows, [&, mine](int, int begin, int end) {
+      if (mine != job) foreign.fetch_add(1);
+      for (int y = begin; y < end; ++y) seen[y].fetch_add(1);
+    });
+    ASSERT_EQ(foreign.load(), 0) << "job " << job;
+    for (int y = 0; y < rows; ++y) ASSERT_EQ(seen[y].load(), 1) << "job " << job << " row " << y;
+  }
+}
+
 }  // namespace
