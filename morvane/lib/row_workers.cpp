@@ -35,6 +35,7 @@ bool SpinUntil(Done&& done) {
 }
 
 // The state word: job number, parts, next part.
+constexpr int kMaxParts = 0xFFFF;
 std::uint64_t State(std::uint32_t job, int parts, int next) {
   return std::uint64_t{job} << 32 | static_cast<std::uint64_t>(parts) << 16 | static_cast<std::uint64_t>(next);
 }
@@ -61,7 +62,27 @@ int RowWorkers::Parts(int rows, int min_rows) const {
 }
 
 void RowWorkers::StartThreads() {
-  for (int i = static_cast<int>(pool_.size()); i < threads_ - 1; ++i) pool_.emplace_back([this] { Work(); });
+  for (int slot = static_cast<int>(pool_.size()) + 1; slot < threads_; ++slot) {
+    pool_.emplace_back([this, slot] { Work(slot); });
+  }
+}
+
+std::uint32_t RowWorkers::Post(const std::function<void(int, int, int)>& part, int rows, int parts, int chunk,
+                               int taken) {
+  StartThreads();
+  // No part of the last job is out: the job's fields are the caller's.
+  job_ = &part;
+  rows_ = rows;
+  chunk_ = chunk;
+  finished_.store(0, std::memory_order_relaxed);
+  const std::uint32_t job = JobOf(state_.load(std::memory_order_relaxed)) + 1;
+  state_.store(State(job, parts, taken), std::memory_order_release);
+  {
+    // A worker checks the state under the mutex before it sleeps.
+    const std::lock_guard<std::mutex> lock(mutex_);
+  }
+  start_.notify_all();
+  return job;
 }
 
 void RowWorkers::Run(int rows, const std::function<void(int, int, int)>& part, int min_rows) {
@@ -70,30 +91,37 @@ void RowWorkers::Run(int rows, const std::function<void(int, int, int)>& part, i
     part(0, 0, std::max(rows, 0));
     return;
   }
-  StartThreads();
-  // No part of the last job is out: the job's fields are the caller's.
-  job_ = &part;
-  rows_ = rows;
-  finished_.store(0, std::memory_order_relaxed);
-  const std::uint32_t job = JobOf(state_.load(std::memory_order_relaxed)) + 1;
-  state_.store(State(job, parts, 1), std::memory_order_release);  // part 0 is the caller's
-  {
-    // A worker checks the state under the mutex before it sleeps.
-    const std::lock_guard<std::mutex> lock(mutex_);
-  }
-  start_.notify_all();
+  const std::uint32_t job = Post(part, rows, parts, 0, 1);  // part 0 is the caller's
   int begin = 0, end = 0;
   PartRows(rows, parts, 0, begin, end);
   part(0, begin, end);
   finished_.fetch_add(1, std::memory_order_acq_rel);
-  TakeParts(job);
+  TakeParts(job, 0);
+  WaitDone(parts);
+}
+
+void RowWorkers::RunChunks(int rows, int chunk, const std::function<void(int, int, int)>& part) {
+  if (rows <= 0) rows = 0;
+  // The state word holds at most kMaxParts parts.
+  chunk = std::max({chunk, 1, (rows + kMaxParts - 1) / kMaxParts});
+  const int parts = std::max((rows + chunk - 1) / chunk, 1);
+  if (threads_ == 1 || parts == 1) {
+    part(0, 0, rows);
+    return;
+  }
+  const std::uint32_t job = Post(part, rows, parts, chunk, 0);
+  TakeParts(job, 0);
+  WaitDone(parts);
+}
+
+void RowWorkers::WaitDone(int parts) {
   const auto all_done = [&] { return finished_.load(std::memory_order_acquire) == parts; };
   if (SpinUntil(all_done)) return;
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, all_done);
 }
 
-void RowWorkers::TakeParts(std::uint32_t job) {
+void RowWorkers::TakeParts(std::uint32_t job, int slot) {
   std::uint64_t state = state_.load(std::memory_order_acquire);
   for (;;) {
     if (JobOf(state) != job || NextOf(state) >= PartsOf(state)) return;
@@ -102,9 +130,14 @@ void RowWorkers::TakeParts(std::uint32_t job) {
     }
     // The job cannot end before this part does: its fields hold still.
     const int parts = PartsOf(state), index = NextOf(state);
-    int begin = 0, end = 0;
-    PartRows(rows_, parts, index, begin, end);
-    (*job_)(index, begin, end);
+    if (chunk_ > 0) {
+      const int begin = index * chunk_;
+      (*job_)(slot, begin, std::min(begin + chunk_, rows_));
+    } else {
+      int begin = 0, end = 0;
+      PartRows(rows_, parts, index, begin, end);
+      (*job_)(index, begin, end);
+    }
     if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) {
       // The caller may be asleep. Nothing of the job is touched from here.
       { const std::lock_guard<std::mutex> lock(mutex_); }
@@ -115,7 +148,7 @@ void RowWorkers::TakeParts(std::uint32_t job) {
   }
 }
 
-void RowWorkers::Work() {
+void RowWorkers::Work(int slot) {
   std::uint32_t seen = 0;
   const auto posted = [&] {
     return stopping_.load(std::memory_order_acquire) || JobOf(state_.load(std::memory_order_acquire)) != seen;
@@ -127,7 +160,7 @@ void RowWorkers::Work() {
     }
     if (stopping_.load(std::memory_order_acquire)) return;
     seen = JobOf(state_.load(std::memory_order_acquire));
-    TakeParts(seen);
+    TakeParts(seen, slot);
   }
 }
 

@@ -49,11 +49,24 @@ class RowWorkers {
   // covering 0..rows-1 in order, concurrently; returns when all are done.
   void Run(int rows, const std::function<void(int part, int begin, int end)>& part, int min_rows = 16);
 
+  // Calls part(slot, begin, end) for rows 0..rows-1 in chunks of `chunk`
+  // rows, each taken by whichever thread is free; returns when all are done.
+  // `slot` names the thread (0 the caller, 1..threads()-1 the workers), so a
+  // caller can add each chunk into one partial result per slot without a
+  // lock. Only for results that do not depend on which thread took which
+  // chunk (integer sums): threads that start late or are held up take fewer.
+  void RunChunks(int rows, int chunk, const std::function<void(int slot, int begin, int end)>& part);
+
  private:
-  void Work();
+  void Work(int slot);
   void StartThreads();
-  // Runs parts of job `job` until none is left to take.
-  void TakeParts(std::uint32_t job);
+  // Posts a job of `parts` parts, the first `taken` of them the caller's.
+  std::uint32_t Post(const std::function<void(int, int, int)>& part, int rows, int parts, int chunk, int taken);
+  // Runs parts of job `job` until none is left to take; `slot` is the
+  // thread's.
+  void TakeParts(std::uint32_t job, int slot);
+  // Returns when every part of the job is done.
+  void WaitDone(int parts);
 
   const int threads_;
   std::vector<std::thread> pool_;
@@ -63,6 +76,7 @@ class RowWorkers {
   std::atomic<std::uint64_t> state_{0};
   const std::function<void(int, int, int)>* job_ = nullptr;  // fixed while a part of the job is out
   int rows_ = 0;
+  int chunk_ = 0;                 // rows per part of RunChunks; 0 for Run's bands
   std::atomic<int> finished_{0};  // parts of the current job done
   std::atomic<bool> stopping_{false};
   // Only threads going to sleep take the mutex.

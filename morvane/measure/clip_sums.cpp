@@ -73,9 +73,10 @@ ClipSums FrameSums::SumFrom(const FrameView& frame, int level, bool moments) {
   const auto level16 = static_cast<std::int16_t>(level);
   const internal::ColumnRange columns = internal::ColumnsReaching(*this, level, n_cols);
   const internal::RowRange reaching = internal::RowsReaching(*this, level, begin, end);
-  const int parts = internal::PassParts(*this, frame, reaching.begin, reaching.end);
+  const int slots = internal::PassSlots(*this, frame, reaching.begin, reaching.end);
+  for (int slot = 0; slot < slots; ++slot) scratch_->parts[slot].clip = ClipSums{};
   internal::WithLevels(shift_, [&](auto level_of) {
-    internal::RunParts(*this, parts, reaching.begin, reaching.end, [&](int index, int first_row, int end_row) {
+    internal::RunChunks(*this, slots, reaching.begin, reaching.end, [&](int slot, int first_row, int end_row) {
       ClipSums sums;
       for (int y = first_row; y < end_row; ++y) {
         if (RowHigh[y] < level) continue;
@@ -93,12 +94,16 @@ ClipSums FrameSums::SumFrom(const FrameView& frame, int level, bool moments) {
           rows.xx[y] = s.xx;
         }
       }
-      scratch_->parts[index].clip = sums;
+      ClipSums& clip = scratch_->parts[slot].clip;
+      clip.n += sums.n;
+      clip.e += sums.e;
+      clip.sx += sums.sx;
+      clip.sy += sums.sy;
     });
   });
   ClipSums total;
-  for (int index = 0; index < parts; ++index) {
-    const ClipSums& part = scratch_->parts[index].clip;
+  for (int slot = 0; slot < slots; ++slot) {
+    const ClipSums& part = scratch_->parts[slot].clip;
     total.n += part.n;
     total.e += part.e;
     total.sx += part.sx;

@@ -162,17 +162,21 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
   // Rows of less than half a page are fetched ahead (PrefetchRow); longer ones
   // keep the hardware's fetching going by themselves.
   const bool short_rows = n_cols <= 1024;
-  const int parts = internal::PassParts(*this, frame, begin, end);
+  const int slots = internal::PassSlots(*this, frame, begin, end);
+  for (int slot = 0; slot < slots; ++slot) {
+    Scratch::Part& part = scratch_->parts[slot];
+    part.total = part.aperture = part.sample_total = 0;
+  }
 
   internal::WithLevels(shift, [&](auto level) {
-    internal::RunParts(*this, parts, begin, end, [&](int index, int first_row, int end_row) {
-      Scratch::Part& part = scratch_->parts[index];
-      std::int32_t* const columns = index == 0 ? Columns : part.columns;
-      std::int16_t* const column_high = index == 0 ? ColumnHigh : part.column_high;
+    internal::RunChunks(*this, slots, begin, end, [&](int slot, int first_row, int end_row) {
+      Scratch::Part& part = scratch_->parts[slot];
+      std::int32_t* const columns = slot == 0 ? Columns : part.columns;
+      std::int16_t* const column_high = slot == 0 ? ColumnHigh : part.column_high;
       std::int64_t total = 0, aperture_sum = 0, sample_total = 0;
       for (int y = first_row; y < end_row; ++y) {
         const std::int16_t* row = frame.Row(y);
-        if (short_rows && y + kAhead < end_row) internal::PrefetchRow(frame.Row(y + kAhead), n_cols);
+        if (short_rows && y + kAhead < end) internal::PrefetchRow(frame.Row(y + kAhead), n_cols);
         const internal::RowSpan span = internal::SpanOf(aperture, y, n_cols);
         if (span.empty()) {
           if (need_total) total += internal::SumLevels(row, 0, n_cols, level);
@@ -190,7 +194,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
         SpanSums sums[2];
         if (pair) {
           const std::int16_t* row1 = frame.Row(y + 1);
-          if (short_rows && y + 1 + kAhead < end_row) internal::PrefetchRow(frame.Row(y + 1 + kAhead), n_cols);
+          if (short_rows && y + 1 + kAhead < end) internal::PrefetchRow(frame.Row(y + 1 + kAhead), n_cols);
           if (need_total) {
             total += internal::SumLevels(row1, 0, span.first, level) +
                      internal::SumLevels(row1, span.last + 1, n_cols, level);
@@ -215,9 +219,9 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
         }
         --y;  // the loop's step moves past the last row summed
       }
-      part.total = total;
-      part.aperture = aperture_sum;
-      part.sample_total = sample_total;
+      part.total += total;
+      part.aperture += aperture_sum;
+      part.sample_total += sample_total;
     });
   });
 
@@ -241,16 +245,16 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
 
   std::int64_t total = 0;
   sample_total_ = 0;
-  for (int index = 0; index < parts; ++index) {
-    const Scratch::Part& part = scratch_->parts[index];
+  for (int slot = 0; slot < slots; ++slot) {
+    const Scratch::Part& part = scratch_->parts[slot];
     total += part.total;
     aperture_total_ += part.aperture;
     sample_total_ += part.sample_total;
   }
   DispatchVector([&] {
-    for (int index = 0; index < parts; ++index) {
-      Scratch::Part& part = scratch_->parts[index];
-      if (index > 0) {
+    for (int slot = 0; slot < slots; ++slot) {
+      Scratch::Part& part = scratch_->parts[slot];
+      if (slot > 0) {
         std::int32_t* __restrict const columns = part.columns;
         std::int16_t* __restrict const column_high = part.column_high;
         std::int32_t* __restrict const into = Columns;

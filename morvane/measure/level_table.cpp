@@ -17,8 +17,6 @@ constexpr int kCountGroup = 32;
 // The parts of a threaded count are added up in bands of at least this many
 // levels.
 constexpr int kMergeLevels = 2048;
-// A threaded count hands out its rows in blocks of this many.
-constexpr int kCountRows = 8;
 
 // Counts the pixels of the span whose level lies in low..top into ways[0], a
 // table indexed by level. Most pixels of a frame usually lie outside: a group
@@ -118,63 +116,57 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
       internal::RowsReaching(*this, low, first_row, std::clamp(aperture.last_row() + 1, first_row, n_rows));
   const int begin = rows.begin, end = rows.end;
   if (begin >= end) return 0;
-  const int parts = internal::PassParts(*this, frame, begin, end);
+  const int slots = internal::PassSlots(*this, frame, begin, end);
+  for (int slot = 0; slot < slots; ++slot) scratch_->parts[slot].above = 0;
   const auto low16 = static_cast<std::int16_t>(low), top16 = static_cast<std::int16_t>(high - 1);
   // Every aperture pixel lies between the valley and the peak level.
   const bool all = low <= valley_level_ && high > peak_level_;
   internal::WithLevels(shift_, [&](auto level) {
-    internal::RunParts(*this, parts, begin, end, [&](int index, int, int) {
-      const int band_low = low, band_high = high;
-      Scratch::Part& part = scratch_->parts[index];
+    internal::RunChunks(*this, slots, begin, end, [&](int slot, int from, int to) {
+      Scratch::Part& part = scratch_->parts[slot];
       std::uint32_t* ways[kCountWays];
-      ways[0] = (index == 0 ? counts_.get() : part.counts.get()) + kLevelOffset;
+      ways[0] = (slot == 0 ? counts_.get() : part.counts.get()) + kLevelOffset;
       for (int w = 1; w < kCountWays; ++w) ways[w] = part.ways[w - 1].get() + kLevelOffset;
       std::int64_t above = 0;
-      // The parts take blocks of rows in turn: the band's pixels crowd
-      // into the beam's rows, and bands of rows would leave most of the
-      // work to one or two parts. (Counts add up the same in any order.)
-      for (int block = begin + index * kCountRows; block < end; block += parts * kCountRows) {
-        for (int y = block; y < std::min(block + kCountRows, end); ++y) {
-          if (RowHigh[y] < low) continue;  // nothing of the band in this row
-          const internal::RowSpan span = internal::SpanOf(aperture, y, columns);
-          if (all) {
-            CountSpan<true>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
-          } else {
-            above += CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
-          }
+      for (int y = from; y < to; ++y) {
+        if (RowHigh[y] < low) continue;  // nothing of the band in this row
+        const internal::RowSpan span = internal::SpanOf(aperture, y, columns);
+        if (all) {
+          CountSpan<true>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
+        } else {
+          above += CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
         }
       }
-      part.above = above;
-      std::uint32_t* __restrict const counts = ways[0];
-      for (int w = 1; all && w < kCountWays; ++w) {
-        std::uint32_t* __restrict const way = ways[w];
-        for (int v = band_low; v < band_high; ++v) {
-          counts[v] += way[v];
-          way[v] = 0;
-        }
-      }
+      part.above += above;
     });
   });
   std::int64_t above = 0;
-  for (int index = 0; index < parts; ++index) above += scratch_->parts[index].above;
-  if (parts == 1) return above;
-  // The other parts' tables are added in, shared among the workers by bands
-  // of levels (each level's sum is the same whichever thread makes it).
-  workers->Run(
-      high - low,
-      [&](int, int first, int last) {
-        DispatchVector([&] {
-          std::uint32_t* __restrict const counts = counts_.get() + kLevelOffset;
-          for (int index = 1; index < parts; ++index) {
-            std::uint32_t* __restrict const part = scratch_->parts[index].counts.get() + kLevelOffset;
-            for (int v = low + first; v < low + last; ++v) {
-              counts[v] += part[v];
-              part[v] = 0;
-            }
+  for (int slot = 0; slot < slots; ++slot) above += scratch_->parts[slot].above;
+  // The other ways (with `all`) and the other threads' tables are added in
+  // over the band, shared among the workers by bands of levels (each level's
+  // sum is the same whichever thread makes it).
+  if (slots == 1 && !all) return above;
+  const auto fold = [&](int first, int last) {
+    DispatchVector([&] {
+      std::uint32_t* __restrict const counts = counts_.get() + kLevelOffset;
+      for (int slot = 0; slot < slots; ++slot) {
+        Scratch::Part& part = scratch_->parts[slot];
+        for (int w = slot == 0 ? 1 : 0; w < (all ? kCountWays : 1); ++w) {
+          std::uint32_t* __restrict const way = (w == 0 ? part.counts : part.ways[w - 1]).get() + kLevelOffset;
+          for (int v = low + first; v < low + last; ++v) {
+            counts[v] += way[v];
+            way[v] = 0;
           }
-        });
-      },
-      kMergeLevels);
+        }
+      }
+    });
+  };
+  if (slots == 1) {
+    fold(0, high - low);
+  } else {
+    workers->Run(
+        high - low, [&](int, int first, int last) { fold(first, last); }, kMergeLevels);
+  }
   return above;
 }
 

@@ -94,4 +94,44 @@ TEST(RowWorkers, BackToBackJobsKeepTheirOwnParts) {
   }
 }
 
+// Chunks: every row once, in chunks of the size asked (the last shorter;
+// larger when there would be too many); each slot is one thread, slot 0 the
+// caller's.
+TEST(RowWorkers, ChunksCoverEveryRowOnceAndSlotsNameTheirThreads) {
+  const struct {
+    int threads, rows, chunk;
+  } kCases[] = {{4, 2048, 32}, {4, 1000, 32}, {3, 33, 32}, {4, 32, 32}, {1, 500, 32}, {4, 0, 32}, {8, 70000, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.rows << " rows");
+    morvane::RowWorkers workers(c.threads);
+    std::vector<std::atomic<int>> seen(c.rows);
+    std::mutex mutex;
+    std::vector<std::set<std::thread::id>> slot_threads(morvane::RowWorkers::kMaxThreads);
+    std::atomic<int> short_chunks{0};
+    workers.RunChunks(c.rows, c.chunk, [&](int slot, int begin, int end) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_TRUE(slot >= 0 && slot < workers.threads()) << slot;
+        slot_threads[slot].insert(std::this_thread::get_id());
+      }
+      if (end - begin != c.chunk) short_chunks.fetch_add(1);
+      for (int y = begin; y < end; ++y) seen[y].fetch_add(1);
+    });
+    for (int y = 0; y < c.rows; ++y) ASSERT_EQ(seen[y].load(), 1) << "row " << y;
+    if (c.rows <= 65535 * c.chunk) {
+      EXPECT_LE(short_chunks.load(), 1);
+    }
+    std::set<std::thread::id> all;
+    for (int slot = 0; slot < workers.threads(); ++slot) {
+      EXPECT_LE(slot_threads[slot].size(), 1u) << "slot " << slot;
+      all.insert(slot_threads[slot].begin(), slot_threads[slot].end());
+    }
+    // The workers may have taken every chunk before the caller came to one.
+    EXPECT_TRUE(slot_threads[0].empty() || *slot_threads[0].begin() == std::this_thread::get_id());
+    size_t used = 0;
+    for (const auto& threads : slot_threads) used += threads.size();
+    EXPECT_EQ(all.size(), used) << "a thread in two slots";
+  }
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-// What the passes of frame_sums.h share: the per-part tables of a pass split
+// What the passes of frame_sums.h share: the per-thread tables of a pass split
 // among threads, the split itself, and the row loops.
 //
 // Every row loop is a plain loop over one row's span that the compiler
@@ -46,12 +46,14 @@ inline int SampleBinLow(int bin) {
 // count.
 inline constexpr int kCountWays = 4;
 
-// Frames of at least this many pixels share their passes among threads.
+// Frames of at least this many pixels share their passes among threads, in
+// chunks of this many rows.
 inline constexpr long kThreadedPixels = 1'000'000;
+inline constexpr int kChunkRows = 32;
 
 struct FrameSums::Scratch {
-  // What one part of a threaded pass gathers before the parts are combined.
-  // Tables are all zero between passes.
+  // What one thread of a threaded pass gathers before the threads' results
+  // are combined. Tables are all zero between passes.
   struct Part {
     std::int32_t columns[kMaxFrameCols];
     std::int16_t column_high[kMaxFrameCols];  // -32768 between passes
@@ -68,24 +70,28 @@ struct FrameSums::Scratch {
 
 namespace internal {
 
-// The number of parts a pass over rows begin..end-1 of `frame` takes.
-inline int PassParts(const FrameSums& sums, const FrameView& frame, int begin, int end) {
-  if (sums.workers == nullptr || end <= begin) return 1;
+// The number of slots of a pass over rows begin..end-1 of `frame`: one per
+// thread when the pass is shared among the workers, else 1.
+inline int PassSlots(const FrameSums& sums, const FrameView& frame, int begin, int end) {
+  if (sums.workers == nullptr || end - begin < 2 * kChunkRows) return 1;
   if (static_cast<long>(frame.n_rows) * frame.n_cols < kThreadedPixels) return 1;
-  return sums.workers->Parts(end - begin);
+  return sums.workers->threads();
 }
 
-// Calls part(index, begin, end) for `parts` bands of rows begin..end-1, on the
-// workers when there is more than one, each in the build of the current
-// vector level.
+// Calls part(slot, first, end) for chunks of rows begin..end-1, on the
+// workers when there is more than one slot (the chunks go to whichever thread
+// is free, and `slot` names the thread), each in the build of the current
+// vector level. A part adds what it finds into its slot's partial results;
+// they are combined after the pass, and being integer sums they come out the
+// same whichever thread took which chunk.
 template <class Part>
-void RunParts(const FrameSums& sums, int parts, int begin, int end, Part&& part) {
-  if (parts <= 1) {
+void RunChunks(const FrameSums& sums, int slots, int begin, int end, Part&& part) {
+  if (slots <= 1) {
     DispatchVector([&] { part(0, begin, end); });
     return;
   }
-  sums.workers->Run(end - begin,
-                    [&](int index, int b, int e) { DispatchVector([&] { part(index, begin + b, begin + e); }); });
+  sums.workers->RunChunks(end - begin, kChunkRows,
+                          [&](int slot, int b, int e) { DispatchVector([&] { part(slot, begin + b, begin + e); }); });
 }
 
 // A pixel's level. At level shift 0 (every frame the computations measure)
