@@ -82,7 +82,8 @@ struct ColumnRuns {
 // grows (by 0 or 1 from column to column), the columns add into a window of
 // kBand steps that moves up one step whenever the step grows, handing on the
 // step it leaves, which no later column reaches: no sum waits on a store.
-// GCC vector types: the same code for every vector level.
+// GCC vector types: the same code for every vector level below AVX-512, whose
+// build (knife_edge_bands.cpp) turns four bands at once in 16-bit lanes.
 constexpr int kBand = 8;
 using Sums8 = std::int32_t __attribute__((vector_size(32)));
 

@@ -76,8 +76,8 @@ KNIFE_AVX512 inline __m512i LoadChunk(const std::int16_t* row, int x0, int x1, i
 // A row's pixels at the slab's columns xs .. xs + 32 chunks - 1 into the
 // scratch, zero outside x0 .. x1, and, unless first_steps is null, into the
 // first sweep's steps (first_steps indexed by column).
-KNIFE_AVX512 void TakeRow(const std::int16_t* row, int x0, int x1, int xs, int chunks, int shift,
-                          std::int16_t* pixels, std::int32_t* first_steps) {
+KNIFE_AVX512 void TakeRow(const std::int16_t* row, int x0, int x1, int xs, int chunks, int shift, std::int16_t* pixels,
+                          std::int32_t* first_steps) {
   const __m128i count = _mm_cvtsi32_si128(shift);
   constexpr int kBlockStride = kBand * kBands * kBand;  // int16s from one block to the next
   for (int q = 0; q < chunks; ++q) {
