@@ -5,6 +5,7 @@
 // ("passes", read_pass.h).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "bench/read_pass.h"
@@ -164,6 +165,32 @@ BENCHMARK(BM_KnifeBeamAxesAt)
     ->ArgsProduct({{2048}, {2048}, {0, 10, 45}})
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
+
+// The knife edge in beam axes on the frame laid out as the frame store keeps
+// it (rows 2048 pixels apart, each 640-pixel row on a page of its own), against
+// the read pass over the compact frame as BM_ComputeFrame measures it.
+void BM_KnifeBeamAxesInStore(benchmark::State& state) {
+  const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  constexpr std::size_t kPitch = morvane::kMaxFrameCols;
+  const std::size_t bytes = kPitch * sizeof(std::int16_t) * f.rows();
+  const std::unique_ptr<std::int16_t, decltype(&std::free)> store(
+      static_cast<std::int16_t*>(std::aligned_alloc(4096, bytes)), &std::free);
+  for (int y = 0; y < f.rows(); ++y) {
+    for (int x = 0; x < f.cols(); ++x) store.get()[y * kPitch + x] = f.raw(x, y);
+  }
+  const morvane::FrameView view{store.get(), static_cast<std::ptrdiff_t>(kPitch), f.rows(), f.cols(),
+                                f.pixel_bits_fraction()};
+  Work w;
+  ComputationsStruct comp = morvane::DefaultComputationsStruct();
+  comp.Ellip = true;
+  const testing_kit::Measured m = testing_kit::MeasureBasics(f, comp, w);
+  AgainstReadPass(state, f, [&] {
+    ResultsStruct r = m.results;
+    morvane::KnifeEdge(view, 0, w.frame_sums(), comp, r);
+    benchmark::DoNotOptimize(r);
+  });
+}
+BENCHMARK(BM_KnifeBeamAxesInStore)->Apply(Sizes);
 
 // The whole measurement of one frame through the computations object, as the
 // program runs it: Compute, then the stage messages relayed back from the MDI

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "morvane/lib/vector_dispatch.h"
+#include "morvane/measure/knife_edge_bands.h"
 
 namespace morvane {
 
@@ -81,7 +82,8 @@ struct ColumnRuns {
 // grows (by 0 or 1 from column to column), the columns add into a window of
 // kBand steps that moves up one step whenever the step grows, handing on the
 // step it leaves, which no later column reaches: no sum waits on a store.
-// GCC vector types: the same code for every vector level.
+// GCC vector types: the same code for every vector level below AVX-512, whose
+// build (knife_edge_bands.cpp) turns four bands at once in 16-bit lanes.
 constexpr int kBand = 8;
 using Sums8 = std::int32_t __attribute__((vector_size(32)));
 
@@ -137,6 +139,7 @@ inline void IntoWindow(Sums8& window, const Sums8& column, const Sums8& grew_mas
 // on each other.
 constexpr int kBandsTogether = 4;
 constexpr int kGroupRows = kBand * kBandsTogether;
+static_assert(kGroupRows == internal::kKnifeGroupRows);
 
 // A group's levels, row by row (zero outside the aperture),
 // a block of its columns, and the steps each band hands on.
@@ -221,87 +224,100 @@ void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double l
   // turn, so that neighbours do not wait on each other's sum; the tables are
   // added at the end. A group's last steps may lie past the last step (rows
   // below the frame, all zero).
-  std::array<std::int32_t, kMaxSteps + kGroupRows> first{}, second{}, second_odd{};
+  // Only the steps this frame can reach are cleared: a pixel's step is below
+  // n_cols + n_rows (a group's last steps up to kGroupRows past it), and the
+  // crossings read 2 * n_cols of them.
+  const int used = std::max(2 * n_cols, n_cols + n_rows + kGroupRows);
+  std::array<std::int32_t, kMaxSteps + kGroupRows> first, second, second_odd;
+  std::fill_n(first.begin(), used, 0);
+  std::fill_n(second.begin(), used, 0);
   const SpanView aperture(sums.yxx);
   if (!aperture.empty()) {
     const int first_row = std::max(0, aperture.first_row());
     const int last_row = std::min(aperture.last_row(), n_rows - 1);
+    const bool wide_bands = runs.kind == ColumnRuns::kBands && internal::KnifeBandsAvx512Runs();
     std::unique_ptr<BandScratch> band;
-    if (runs.kind == ColumnRuns::kBands) band = std::make_unique_for_overwrite<BandScratch>();
-    DispatchVector([&] {
-      const int level_shift = shift;  // a local: the tables' stores cannot change it
-      // The aperture's columns in row y, or false when it has none.
-      auto columns_of = [&](int y, int& x0, int& x1) {
-        const Span* span = aperture.RowSpan(y);
-        x0 = std::max<int>(0, span->first);
-        x1 = std::min<int>(span->last, n_cols - 1);
-        return x0 <= x1;
-      };
-      auto first_sweep = [&](int y, int x0, int x1) {
-        const std::int16_t* __restrict row = frame.Row(y);
-        std::int32_t* __restrict first_steps = first.data() - row_offset[y];
-        for (int x = x0; x <= x1; ++x) first_steps[x] += row[x] >> level_shift;
-      };
-      if (runs.kind == ColumnRuns::kBands) {
-        for (int y0 = first_row; y0 <= last_row; y0 += kGroupRows) {
-          // The columns any row of the group has.
-          int x0[kGroupRows], x1[kGroupRows], low = n_cols, high = -1;
-          for (int j = 0; j < kGroupRows; ++j) {
-            if (y0 + j > last_row || !columns_of(y0 + j, x0[j], x1[j])) {
-              x0[j] = n_cols;
-              x1[j] = -1;
+    if (runs.kind == ColumnRuns::kBands && !wide_bands) band = std::make_unique_for_overwrite<BandScratch>();
+    if (wide_bands) {
+      internal::KnifeBandsAvx512(frame, shift, aperture, first_row, last_row, n_cols, row_offset.data(),
+                                 column_step.data(), runs.direction, used, first.data(), second.data());
+    } else {
+      DispatchVector([&] {
+        const int level_shift = shift;  // a local: the tables' stores cannot change it
+        // The aperture's columns in row y, or false when it has none.
+        auto columns_of = [&](int y, int& x0, int& x1) {
+          const Span* span = aperture.RowSpan(y);
+          x0 = std::max<int>(0, span->first);
+          x1 = std::min<int>(span->last, n_cols - 1);
+          return x0 <= x1;
+        };
+        auto first_sweep = [&](int y, int x0, int x1) {
+          const std::int16_t* __restrict row = frame.Row(y);
+          std::int32_t* __restrict first_steps = first.data() - row_offset[y];
+          for (int x = x0; x <= x1; ++x) first_steps[x] += row[x] >> level_shift;
+        };
+        if (runs.kind == ColumnRuns::kBands) {
+          for (int y0 = first_row; y0 <= last_row; y0 += kGroupRows) {
+            // The columns any row of the group has.
+            int x0[kGroupRows], x1[kGroupRows], low = n_cols, high = -1;
+            for (int j = 0; j < kGroupRows; ++j) {
+              if (y0 + j > last_row || !columns_of(y0 + j, x0[j], x1[j])) {
+                x0[j] = n_cols;
+                x1[j] = -1;
+                continue;
+              }
+              first_sweep(y0 + j, x0[j], x1[j]);
+              low = std::min(low, x0[j]);
+              high = std::max(high, x1[j]);
+            }
+            if (low > high) continue;
+            const int padded = (high - low + kBand) / kBand * kBand;
+            for (int j = 0; j < kGroupRows; ++j) {
+              std::int32_t* __restrict out = band->rows[j];
+              std::fill(out, out + padded, 0);
+              if (x0[j] > x1[j]) continue;
+              const std::int16_t* __restrict row = frame.Row(y0 + j);
+              for (int x = x0[j]; x <= x1[j]; ++x) out[x - low] = row[x] >> level_shift;
+            }
+            AddBandColumns(*band, low, high, y0, column_step.data(), runs.direction, second.data());
+          }
+        } else {
+          std::fill_n(second_odd.begin(), used, 0);
+          for (int y = first_row; y <= last_row; ++y) {
+            int x0 = 0, x1 = -1;
+            if (!columns_of(y, x0, x1)) continue;
+            first_sweep(y, x0, x1);
+            const std::int16_t* __restrict row = frame.Row(y);
+            if (runs.kind == ColumnRuns::kSameStep) {
+              for (int r = runs.run_of[x0], a = x0; a <= x1; ++r) {
+                const int b = std::min(runs.first[r + 1] - 1, x1);
+                std::int32_t sum = 0;
+                for (int x = a; x <= b; ++x) sum += row[x] >> level_shift;
+                second[y + column_step[a]] += sum;
+                a = b + 1;
+              }
               continue;
             }
-            first_sweep(y0 + j, x0[j], x1[j]);
-            low = std::min(low, x0[j]);
-            high = std::max(high, x1[j]);
-          }
-          if (low > high) continue;
-          const int padded = (high - low + kBand) / kBand * kBand;
-          for (int j = 0; j < kGroupRows; ++j) {
-            std::int32_t* __restrict out = band->rows[j];
-            std::fill(out, out + padded, 0);
-            if (x0[j] > x1[j]) continue;
-            const std::int16_t* __restrict row = frame.Row(y0 + j);
-            for (int x = x0[j]; x <= x1[j]; ++x) out[x - low] = row[x] >> level_shift;
-          }
-          AddBandColumns(*band, low, high, y0, column_step.data(), runs.direction, second.data());
-        }
-      } else {
-        for (int y = first_row; y <= last_row; ++y) {
-          int x0 = 0, x1 = -1;
-          if (!columns_of(y, x0, x1)) continue;
-          first_sweep(y, x0, x1);
-          const std::int16_t* __restrict row = frame.Row(y);
-          if (runs.kind == ColumnRuns::kSameStep) {
             for (int r = runs.run_of[x0], a = x0; a <= x1; ++r) {
               const int b = std::min(runs.first[r + 1] - 1, x1);
-              std::int32_t sum = 0;
-              for (int x = a; x <= b; ++x) sum += row[x] >> level_shift;
-              second[y + column_step[a]] += sum;
+              std::int32_t* __restrict table = (r & 1) != 0 ? second_odd.data() : second.data();
+              // Column x of the run takes step y + column_step[a] + direction * (x - a).
+              if (runs.direction > 0) {
+                const int base = y + column_step[a] - a;
+                for (int x = a; x <= b; ++x) table[base + x] += row[x] >> level_shift;
+              } else {
+                // Written forwards, read backwards: the compiler vectorises it.
+                std::int32_t* __restrict steps = table + y + column_step[b];
+                const std::int16_t* __restrict pixels = row + b;
+                for (int i = 0; i <= b - a; ++i) steps[i] += pixels[-i] >> level_shift;
+              }
               a = b + 1;
             }
-            continue;
           }
-          for (int r = runs.run_of[x0], a = x0; a <= x1; ++r) {
-            const int b = std::min(runs.first[r + 1] - 1, x1);
-            std::int32_t* __restrict table = (r & 1) != 0 ? second_odd.data() : second.data();
-            // Column x of the run takes step y + column_step[a] + direction * (x - a).
-            if (runs.direction > 0) {
-              const int base = y + column_step[a] - a;
-              for (int x = a; x <= b; ++x) table[base + x] += row[x] >> level_shift;
-            } else {
-              // Written forwards, read backwards: the compiler vectorises it.
-              std::int32_t* __restrict steps = table + y + column_step[b];
-              const std::int16_t* __restrict pixels = row + b;
-              for (int i = 0; i <= b - a; ++i) steps[i] += pixels[-i] >> level_shift;
-            }
-            a = b + 1;
-          }
+          for (int k = 0; k < used; ++k) second[k] += second_odd[k];
         }
-        for (int k = 0; k < kMaxSteps; ++k) second[k] += second_odd[k];
-      }
-    });
+      });
+    }
   }
   const int limit = 2 * n_cols;
   double p1 = 0.0, p2 = 0.0;

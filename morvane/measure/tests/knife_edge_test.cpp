@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -262,6 +263,62 @@ TEST(KnifeEdge, BeamAxesOnRandomFramesAreThePixelByPixelSums) {
     }
   }
   EXPECT_GT(measured, cases * 3 / 4);
+}
+
+// The kernel keeps its step tables and scratch between frames only as
+// memory: a frame measured after a larger one, and after a frame at the store's
+// row pitch, gives the widths it gives alone, at every vector level and angle
+// (runs of columns and bands both ways).
+TEST(KnifeEdge, BeamAxesDoNotDependOnTheFrameMeasuredBefore) {
+  std::mt19937 random(5);
+  auto random_frame = [&](int cols, int rows) {
+    auto f = std::make_unique<TestFrame>(cols, rows, 0);
+    std::uniform_int_distribution<int> value(0, 32767);
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < cols; ++x) f->SetRaw(x, y, value(random));
+    }
+    return f;
+  };
+  const auto tall = random_frame(150, 180), large = random_frame(700, 520);
+  // The large frame again, its rows 2048 pixels apart as the frame store
+  // keeps them.
+  std::vector<std::int16_t> store(static_cast<size_t>(morvane::kMaxFrameCols) * large->rows());
+  for (int y = 0; y < large->rows(); ++y) {
+    for (int x = 0; x < large->cols(); ++x)
+      store[static_cast<size_t>(y) * morvane::kMaxFrameCols + x] = large->raw(x, y);
+  }
+  const morvane::FrameView stored{store.data(), morvane::kMaxFrameCols, large->rows(), large->cols(), 0};
+  // Level shift 1; the aperture is the whole frame.
+  auto measure = [](const morvane::FrameView& view, Work& w, double rotation) {
+    double total = 0.0;
+    for (int y = 0; y < view.n_rows; ++y) {
+      for (int x = 0; x < view.n_cols; ++x) total += view.Row(y)[x] >> 1;
+    }
+    ResultsStruct r{};
+    r.Quant.ApertureTotal = total * 2;
+    r.Ellip.Rotation = rotation;
+    morvane::KnifeEdge(view, 1, w.frame_sums(), Comp(10, 90, 1.561, true), r);
+    return r.Quant.BeamWidth;
+  };
+  Work tall_work, large_work;
+  tall_work.SetAperture(tall->view());
+  large_work.SetAperture(large->view());
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    SCOPED_TRACE(morvane::VectorLevelName(level));
+    const testing_kit::ScopedVectorLevel scoped(level);
+    for (const double rotation : {0.0, 2.0, 25.0, 44.0, 65.0, 88.0}) {
+      SCOPED_TRACE(testing::Message() << rotation << " degrees");
+      const TDblPoint alone = measure(tall->view(), tall_work, rotation);
+      ASSERT_GT(alone.y, 0.0);
+      const TDblPoint compact = measure(large->view(), large_work, rotation);
+      EXPECT_EQ(+measure(tall->view(), tall_work, rotation).x, alone.x);
+      EXPECT_EQ(+measure(tall->view(), tall_work, rotation).y, alone.y);
+      const TDblPoint paged = measure(stored, large_work, rotation);
+      EXPECT_EQ(+paged.x, compact.x);
+      EXPECT_EQ(+paged.y, compact.y);
+      EXPECT_EQ(+measure(tall->view(), tall_work, rotation).x, alone.x);
+    }
+  }
 }
 
 // Property: for a Gaussian the 10/90 knife-edge width times 1.561 agrees with

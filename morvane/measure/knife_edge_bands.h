@@ -1,0 +1,33 @@
+// The knife edge in beam axes, second sweep between the image axes and the
+// diagonals, in the AVX-512 build: the aperture taken in groups of four bands
+// of eight rows, each group's pixels turned into columns of eight rows in
+// 16-bit lanes (four bands side by side in one register) and added into a
+// window of eight steps per band that moves up one step whenever the step grows
+// (knife_edge.cpp describes the sweep and the portable build).
+#pragma once
+
+#include <cstdint>
+
+#include "morvane/measure/aperture_spans.h"
+#include "morvane/measure/frame_view.h"
+
+namespace morvane::internal {
+
+// Rows in one group: a group's last steps lie up to this many past the
+// frame's last step.
+inline constexpr int kKnifeGroupRows = 32;
+
+// Whether the AVX-512 build runs at the current vector level.
+bool KnifeBandsAvx512Runs();
+
+// Both sweeps over the aperture rows first_row .. last_row (at most n_cols
+// columns): pixel (x, y) >> shift adds to first[x - row_offset[y]] and to
+// second[y + column_step[x]]. column_step grows by 0 or 1 from column to
+// column in `direction` (+1 rightwards, -1 leftwards). Steps 0 .. used - 1
+// (at most the frame's largest rows + columns + kKnifeGroupRows) hold every
+// step reached. Only when KnifeBandsAvx512Runs().
+void KnifeBandsAvx512(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
+                      int n_cols, const int* row_offset, const int* column_step, int direction, int used,
+                      std::int32_t* first, std::int32_t* second);
+
+}  // namespace morvane::internal
