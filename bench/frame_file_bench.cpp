@@ -4,13 +4,21 @@
 // 2048 x 2048 (a record the width of the frame, read in one piece). The
 // numbers are file bytes per second, and "passes": the time against a plain
 // write (save) or a plain read (load) of the same bytes in the same pattern,
-// made with the system calls alone (read_pass.h).
+// made with the system calls alone (read_pass.h). The floor benchmarks below
+// move the frame's rows with the same system calls alone: what the row pitch
+// costs, before any work of the frame store's own.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,6 +121,112 @@ void BM_FrameFileLoad(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * run.records * run.RecordBytes());
 }
 BENCHMARK(BM_FrameFileLoad)->Args({640, 480})->Args({2048, 2048})->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The floor the row layout sets: each record's header block and rows moved
+// between the file and rows `pitch` pixels apart with the system calls alone
+// (writev or preadv, rows that follow each other in memory as one vector, as
+// the frame store does), against the plain pass from one contiguous buffer. A
+// frame of the frame store has rows 2048 pixels apart; a pitch of the
+// record's width shows the same records with the rows packed.
+class Rows {
+ public:
+  Rows(const Run& run, int pitch)
+      : header_(16384, ' '),
+        pixels_(static_cast<short*>(std::aligned_alloc(4096, RoundedToPage(PixelBytes(run, pitch))))) {
+    std::memset(pixels_.get(), 7, RoundedToPage(PixelBytes(run, pitch)));
+    vectors_.push_back(iovec{header_.data(), header_.size()});
+    const std::size_t row_bytes = static_cast<std::size_t>(run.width) * 2;
+    for (int y = 0; y < run.height; ++y) {
+      // The rows start 64 bytes into a page, as in a frame.
+      char* row = reinterpret_cast<char*>(pixels_.get()) + 64 + static_cast<std::size_t>(y) * pitch * 2;
+      iovec& last = vectors_.back();
+      if (y > 0 && static_cast<char*>(last.iov_base) + last.iov_len == row) {
+        last.iov_len += row_bytes;
+      } else {
+        vectors_.push_back(iovec{row, row_bytes});
+      }
+    }
+  }
+
+  // Moves the vectors with `move(vectors, count, offset)`, at most IOV_MAX at
+  // a time.
+  template <class Move>
+  void Each(off_t offset, Move move) const {
+    for (std::size_t first = 0; first < vectors_.size(); first += IOV_MAX) {
+      const int count = static_cast<int>(std::min<std::size_t>(vectors_.size() - first, IOV_MAX));
+      const ssize_t moved = move(vectors_.data() + first, count, offset);
+      if (moved <= 0) return;
+      offset += moved;
+    }
+  }
+
+ private:
+  struct Free {
+    void operator()(short* memory) const { std::free(memory); }
+  };
+  static std::size_t PixelBytes(const Run& run, int pitch) {
+    return 64 + static_cast<std::size_t>(pitch) * static_cast<std::size_t>(run.height) * 2;
+  }
+  static std::size_t RoundedToPage(std::size_t bytes) { return (bytes + 4095) / 4096 * 4096; }
+
+  std::vector<char> header_;
+  std::unique_ptr<short, Free> pixels_;
+  std::vector<iovec> vectors_;
+};
+
+void BM_FrameRowsWriteFloor(benchmark::State& state) {
+  const Run run = RunOf(state);
+  Rows rows(run, static_cast<int>(state.range(2)));
+  const Folder folder;
+  std::vector<char> record(static_cast<std::size_t>(run.RecordBytes()), 'x');
+  const std::string plain = folder.File("plain.dat"), gathered = folder.File();
+  bench_kit::AgainstPlainPass(
+      state, [&] { PlainWrite(plain, record, run.records); },
+      [&] {
+        for (int i = 0; i < run.records; ++i) {
+          const int fd = open(gathered.c_str(), O_WRONLY | O_CREAT | (i == 0 ? O_TRUNC : O_APPEND), 0644);
+          if (fd < 0) return;
+          rows.Each(0, [fd](const iovec* v, int n, off_t) { return writev(fd, v, n); });
+          close(fd);
+        }
+      });
+  state.SetBytesProcessed(state.iterations() * run.records * run.RecordBytes());
+}
+BENCHMARK(BM_FrameRowsWriteFloor)
+    ->ArgNames({"", "", "pitch"})
+    ->Args({640, 480, 2048})
+    ->Args({640, 480, 640})
+    ->Args({2048, 2048, 2048})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+void BM_FrameRowsReadFloor(benchmark::State& state) {
+  const Run run = RunOf(state);
+  Rows rows(run, static_cast<int>(state.range(2)));
+  const Folder folder;
+  std::vector<char> record(static_cast<std::size_t>(run.RecordBytes()), 'x');
+  const std::string file = folder.File();
+  PlainWrite(file, record, run.records);
+  bench_kit::AgainstPlainPass(
+      state, [&] { PlainRead(file, record, run.records); },
+      [&] {
+        for (int i = 0; i < run.records; ++i) {
+          const int fd = open(file.c_str(), O_RDONLY);
+          if (fd < 0) return;
+          rows.Each(static_cast<off_t>(run.RecordBytes()) * i,
+                    [fd](const iovec* v, int n, off_t at) { return preadv(fd, v, n, at); });
+          close(fd);
+        }
+      });
+  state.SetBytesProcessed(state.iterations() * run.records * run.RecordBytes());
+}
+BENCHMARK(BM_FrameRowsReadFloor)
+    ->ArgNames({"", "", "pitch"})
+    ->Args({640, 480, 2048})
+    ->Args({640, 480, 640})
+    ->Args({2048, 2048, 2048})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // The header block alone: formatting and parsing its INI text.
 void BM_FrameHeaderFormat(benchmark::State& state) {

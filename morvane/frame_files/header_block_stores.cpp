@@ -62,12 +62,22 @@ bool HeaderBlockWriter::Write(const char* section, const char* key, const char* 
   // The first section of that name takes the key; a key it has changes value
   // and keeps the spelling it was first written with.
   const std::string_view section_name(section), key_name(key), value_text(value);
-  auto in = std::find_if(sections_.begin(), sections_.end(),
-                         [&](const Section& s) { return winlayer::EqualsIgnoreCase(s.name, section_name); });
-  if (in == sections_.end()) in = sections_.insert(sections_.end(), Section{section, {}, {}});
+  // A header writes its sections one after the other: the section written
+  // last is tried first.
+  if (last_ >= sections_.size() || !winlayer::EqualsIgnoreCase(sections_[last_].name, section_name)) {
+    const auto found = std::find_if(sections_.begin(), sections_.end(),
+                                    [&](const Section& s) { return winlayer::EqualsIgnoreCase(s.name, section_name); });
+    last_ = static_cast<std::size_t>(found - sections_.begin());
+    if (last_ == sections_.size()) sections_.push_back(Section{section, {}, {}});
+  }
+  Section* in = &sections_[last_];
   std::string& lines = in->lines;
   for (Key& k : in->keys) {
-    if (!winlayer::EqualsIgnoreCase(std::string_view(lines).substr(k.name_at, k.name_size), key_name)) continue;
+    // Names of another length never match; most keys are passed over here.
+    if (k.name_size != key_name.size() ||
+        !winlayer::EqualsIgnoreCase(std::string_view(lines).substr(k.name_at, k.name_size), key_name)) {
+      continue;
+    }
     lines.replace(k.value_at, k.value_size, value_text);
     for (Key& later : in->keys) {
       // Moved by the change in length (wrapping arithmetic: it may shrink).
@@ -103,6 +113,7 @@ void HeaderBlockWriter::ToDocument() {
   if (document_) return;
   document_ = winlayer::IniDocument::Parse(PlainText(0));
   sections_.clear();
+  last_ = 0;
 }
 
 }  // namespace morvane

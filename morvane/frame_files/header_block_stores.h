@@ -64,6 +64,7 @@ class HeaderBlockWriter final : public ConfigStore {
   void ToDocument();
 
   std::vector<Section> sections_;
+  std::size_t last_ = 0;  // the section written last
   std::optional<winlayer::IniDocument> document_;
 };
 

@@ -17,18 +17,19 @@ constexpr std::size_t npos = std::string_view::npos;
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
 // The text without a last line of nothing but blanks (such a line is neither
-// a section nor a key): the padding of a header block, skipped whole words
-// at a time.
+// a section nor a key): the padding of a header block, skipped a block at a
+// time by the library's vector compare, then whole words.
 std::string_view WithoutBlankTail(std::string_view text) {
+  static constexpr std::size_t kBlock = 256;
+  static const std::array<char, kBlock> kSpaceBlock = [] {
+    std::array<char, kBlock> spaces;
+    spaces.fill(' ');
+    return spaces;
+  }();
   std::size_t end = text.size();
+  while (end >= kBlock && std::memcmp(text.data() + end - kBlock, kSpaceBlock.data(), kBlock) == 0) end -= kBlock;
   std::uint64_t word;
   constexpr std::uint64_t kSpaces = 0x2020202020202020u;
-  while (end >= 32) {
-    std::uint64_t any = 0;
-    for (int i = 1; i <= 4; ++i) any |= (std::memcpy(&word, text.data() + end - 8 * i, 8), word ^ kSpaces);
-    if (any != 0) break;
-    end -= 32;
-  }
   while (end >= 8 && (std::memcpy(&word, text.data() + end - 8, 8), word == kSpaces)) end -= 8;
   while (end > 0 && Blank(text[end - 1])) --end;
   return end == 0 || text[end - 1] == '\n' ? text.substr(0, end) : text;
@@ -71,7 +72,6 @@ IniKeyIndex::IniKeyIndex(std::string_view text) {
   std::optional<std::string_view> section;  // none before the first section line
   std::uint64_t section_hash = 0;
   keys_.reserve(160);  // a header block's keys
-  slots_.reserve(160);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -90,49 +90,52 @@ IniKeyIndex::IniKeyIndex(std::string_view text) {
     if (equals == npos || !section) continue;
     const std::string_view name = TrimBlanks(content.substr(0, equals));
     if (name.empty()) continue;
-    slots_.push_back(Slot{Combined(section_hash, HashOfName(name)), static_cast<std::uint32_t>(keys_.size())});
-    keys_.push_back(Key{*section, name, TrimBlanks(content.substr(equals + 1)), true});
+    keys_.push_back(
+        Key{*section, name, TrimBlanks(content.substr(equals + 1)), Combined(section_hash, HashOfName(name)), true});
   }
-  std::sort(slots_.begin(), slots_.end(),
-            [](const Slot& a, const Slot& b) { return a.hash != b.hash ? a.hash < b.hash : a.key < b.key; });
-  // A key is not the first of its names when one before it in its run of
-  // equal hashes has the same names.
-  for (std::size_t run = 0; run < slots_.size();) {
-    std::size_t end = run + 1;
-    while (end < slots_.size() && slots_[end].hash == slots_[run].hash) ++end;
-    for (std::size_t j = run + 1; j < end; ++j) {
-      Key& later = keys_[slots_[j].key];
-      for (std::size_t i = run; i < j && later.first; ++i) {
-        const Key& earlier = keys_[slots_[i].key];
-        later.first = !(internal::EqualsIgnoreCase(earlier.name, later.name) &&
-                        internal::EqualsIgnoreCase(earlier.section, later.section));
+  // At most two thirds full: probe runs stay short.
+  std::size_t size = 16;
+  while (2 * size < 3 * keys_.size()) size *= 2;
+  slots_.assign(size, Slot{0, kNoKey});
+  const std::size_t mask = size - 1;
+  for (std::uint32_t k = 0; k < keys_.size(); ++k) {
+    Key& key = keys_[k];
+    for (std::size_t at = key.hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.key == kNoKey) {
+        slot = Slot{key.hash, k};
+        break;
+      }
+      if (slot.hash == key.hash && Matches(keys_[slot.key], key.section, key.name)) {
+        key.first = false;  // a key before it has these names
+        break;
       }
     }
-    run = end;
   }
+}
+
+bool IniKeyIndex::Matches(const Key& key, std::string_view section, std::string_view name) const {
+  return internal::EqualsIgnoreCase(key.name, name) && internal::EqualsIgnoreCase(key.section, section);
 }
 
 std::optional<std::string_view> IniKeyIndex::Find(std::string_view section, std::string_view key) {
   section = TrimBlanks(section);
   key = TrimBlanks(key);
-  const auto matches = [&](const Key& k) {
-    return internal::EqualsIgnoreCase(k.name, key) && internal::EqualsIgnoreCase(k.section, section);
-  };
   // A restore asks for the keys in the order they were written, now and then
   // skipping one.
   for (std::size_t at = next_; at < std::min(next_ + 2, keys_.size()); ++at) {
-    if (keys_[at].first && matches(keys_[at])) {
+    if (keys_[at].first && Matches(keys_[at], section, key)) {
       next_ = at + 1;
       return keys_[at].value;
     }
   }
   const std::uint64_t hash = Combined(HashOfName(section), HashOfName(key));
-  auto at =
-      std::lower_bound(slots_.begin(), slots_.end(), hash, [](const Slot& s, std::uint64_t h) { return s.hash < h; });
-  for (; at != slots_.end() && at->hash == hash; ++at) {
-    if (matches(keys_[at->key])) {
-      next_ = at->key + 1;
-      return keys_[at->key].value;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask; slots_[at].key != kNoKey; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.hash == hash && Matches(keys_[slot.key], section, key)) {
+      next_ = slot.key + 1;
+      return keys_[slot.key].value;
     }
   }
   return std::nullopt;

@@ -27,15 +27,21 @@ class IniKeyIndex {
  private:
   struct Key {
     std::string_view section, name, value;
-    bool first;  // no key before it has the same names
+    std::uint64_t hash;  // of the folded section and key names
+    bool first;          // no key before it has the same names
   };
   struct Slot {
     std::uint64_t hash;
-    std::uint32_t key;
+    std::uint32_t key;  // kNoKey in an empty slot
   };
-  std::vector<Key> keys_;    // in the text's order
-  std::vector<Slot> slots_;  // by hash, then the text's order
-  std::size_t next_ = 0;     // the key after the one found last
+  static constexpr std::uint32_t kNoKey = 0xFFFFFFFFu;
+  bool Matches(const Key& key, std::string_view section, std::string_view name) const;
+
+  std::vector<Key> keys_;  // in the text's order
+  // Open addressing by hash: the first key of each pair of names, so that a
+  // look-up's first match is the first in the text's order.
+  std::vector<Slot> slots_;
+  std::size_t next_ = 0;  // the key after the one found last
 };
 
 }  // namespace winlayer

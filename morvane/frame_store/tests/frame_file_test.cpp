@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -235,6 +236,53 @@ TEST_F(FrameFileTest, PixelsRoundTripWhateverTheRowLength) {
     ASSERT_EQ(loaded.Load345(file.c_str(), 1), OKAY);
     ExpectPixels(loaded, c.w, c.h, 5);
   }
+}
+
+// Records of odd, narrow and full widths appended from a frame of the frame
+// store's size: each record's pixels in the file are its rows packed one
+// after the other, as a plain copy would write them, and each loads back in
+// order with the columns and rows past it as the loading frame held them.
+TEST_F(FrameFileTest, AppendedRecordsOfAnyWidthAreTheirRowsPacked) {
+  const std::vector<POINT> kSizes = {{641, 479}, {2048, 3}, {1, 5}, {33, 17}, {640, 480}, {2047, 2}};
+  const std::string file = Path("widths.dat");
+  TFrame<short> frame(2048, 2048, nullptr);
+  for (std::size_t i = 0; i < kSizes.size(); ++i) {
+    Fill(frame, kSizes[i].x, kSizes[i].y, static_cast<int>(i + 1));
+    ASSERT_EQ(frame.Save(file.c_str(), i > 0), 0u);
+  }
+  const std::string bytes = ReadBytes(file);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < kSizes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const int w = kSizes[i].x, h = kSizes[i].y;
+    std::string packed;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const auto pixel = static_cast<unsigned short>(PixelAt(x, y, static_cast<int>(i + 1)));
+        packed += static_cast<char>(pixel & 0xFF);
+        packed += static_cast<char>(pixel >> 8);
+      }
+    }
+    at += morvane::kHeaderBlockSize;
+    ASSERT_LE(at + packed.size(), bytes.size());
+    ASSERT_TRUE(bytes.compare(at, packed.size(), packed) == 0);
+    at += packed.size();
+  }
+  EXPECT_EQ(at, bytes.size());
+
+  TFrame<short> loaded(2048, 2048, nullptr);
+  for (int y = 0; y < 2048; ++y) std::fill_n(loaded.p[y], 2048, short{-7});
+  for (std::size_t i = 0; i < kSizes.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(loaded.Load345(file.c_str(), static_cast<int>(i + 1)), OKAY);
+    ExpectPixels(loaded, kSizes[i].x, kSizes[i].y, static_cast<int>(i + 1));
+  }
+  // The last record is a column short: that column holds what the full-width
+  // record put there, and nothing reached past the widest and tallest records.
+  EXPECT_EQ(loaded.p[0][2047], PixelAt(2047, 0, 2));
+  EXPECT_EQ(loaded.p[479][641], -7);
+  EXPECT_EQ(loaded.p[480][0], -7);
+  EXPECT_EQ(loaded.p[2047][2047], -7);
 }
 
 TEST_F(FrameFileTest, LoadReportsMissingRecordsAndFilesThatAreNoFrameFiles) {

@@ -100,6 +100,14 @@ TEST(IniKeyIndex, ReadsAPaddedHeaderBlock) {
        {"k=v\r" + std::string(20, ' '), "k=v \t" + std::string(9, ' '), std::string("\t  ")}) {
     ExpectSameLookUps("[A]\r\n" + tail);
   }
+  // Padding longer than the blocks the blank tail is skipped in, ending just
+  // before, at and after a block's edge.
+  for (std::size_t blanks : {255u, 256u, 257u, 511u, 512u, 513u, 1000u}) {
+    SCOPED_TRACE(blanks);
+    for (const char* last : {"k=v\r", "k=v\r\n\t", "k=v\r\nx", "k=v\r\n"}) {
+      ExpectSameLookUps("[A]\r\n" + std::string(last) + std::string(blanks, ' '));
+    }
+  }
 }
 
 }  // namespace
