@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cassert>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "morvane/lib/vector_dispatch.h"
 #include "morvane/measure/frame_sums.h"
 #include "morvane/measure/internal/frame_passes.h"
@@ -67,6 +71,65 @@ std::int32_t CountSpan(const std::int16_t* __restrict row, int first, int last, 
   return above;
 }
 
+// A camera frame's dark background takes few levels: the lowest level and
+// the next ones a count apart. Where the processor has 512-bit vectors, a
+// whole count compares 32 pixels at once with each of these levels and
+// counts the matches by their bits; only the other pixels are counted one by
+// one. Scattered counts of a few levels wait on one another, comparisons do
+// not.
+constexpr int kDarkLevels = 12;
+
+struct DarkLevels {
+  std::int16_t first = 0, step = 1;
+  std::uint64_t count[kDarkLevels] = {};
+};
+
+#if defined(__x86_64__)
+// GCC 12 takes the intrinsics' undefined pass-through operands for
+// uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+// Counts the span (levels = pixels) as CountSpan<true> does, the pixels at
+// the dark levels into dark.count, the others one by one into ways[0];
+// returns how many went that way. A lane of a level's tally gains at most one
+// a block: 16 bits hold a row's.
+__attribute__((target("avx512f,avx512bw"))) int CountSpanDark(const std::int16_t* __restrict row, int first, int last,
+                                                              DarkLevels& dark, std::uint32_t* const* ways) {
+  static_assert(kMaxFrameCols / 32 < 32768);
+  __m512i levels[kDarkLevels], tally[kDarkLevels];
+  for (int k = 0; k < kDarkLevels; ++k) {
+    levels[k] = _mm512_set1_epi16(static_cast<short>(dark.first + k * dark.step));
+    tally[k] = _mm512_setzero_si512();
+  }
+  const __m512i one = _mm512_set1_epi16(1);
+  int x = first, others = 0;
+  std::uint32_t* const counts = ways[0];
+  for (; x + 32 <= last + 1; x += 32) {
+    const __m512i v = _mm512_loadu_si512(row + x);
+    __mmask32 dark_bits = 0;
+#pragma GCC unroll 12
+    for (int k = 0; k < kDarkLevels; ++k) {
+      const __mmask32 at = _mm512_cmpeq_epi16_mask(v, levels[k]);
+      tally[k] = _mm512_mask_add_epi16(tally[k], at, tally[k], one);
+      dark_bits |= at;
+    }
+    for (std::uint32_t rest = ~static_cast<std::uint32_t>(dark_bits); rest != 0; rest &= rest - 1) {
+      ++counts[row[x + __builtin_ctz(rest)]];
+      ++others;
+    }
+  }
+  for (; x <= last; ++x) ++counts[row[x]];
+  for (int k = 0; k < kDarkLevels; ++k) {
+    dark.count[k] += static_cast<std::uint32_t>(_mm512_reduce_add_epi32(_mm512_madd_epi16(tally[k], one)));
+  }
+  return others;
+}
+
+#pragma GCC diagnostic pop
+#endif
+
 }  // namespace
 
 void FrameSums::ForgetLevels() {
@@ -122,6 +185,14 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   const auto low16 = static_cast<std::int16_t>(low), top16 = static_cast<std::int16_t>(high - 1);
   // Every aperture pixel lies between the valley and the peak level.
   const bool all = low <= valley_level_ && high > peak_level_;
+  // The dark levels from the valley a count apart (levels are pixels at shift
+  // 0), when the frame reaches them all.
+  const int step = 1 << std::clamp(frame.pixel_bits_fraction, 0, 8);
+  bool dark = false;
+#if defined(__x86_64__)
+  dark = all && shift_ == 0 && CurrentVectorLevel() >= VectorLevel::kAvx512 &&
+         valley_level_ + (kDarkLevels - 1) * step <= peak_level_;
+#endif
   internal::WithLevels(shift_, [&](auto level) {
     internal::RunParts(*this, parts, begin, end, [&](int index, int, int) {
       const int band_low = low, band_high = high;
@@ -130,6 +201,11 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
       ways[0] = (index == 0 ? counts_.get() : part.counts.get()) + kLevelOffset;
       for (int w = 1; w < kCountWays; ++w) ways[w] = part.ways[w - 1].get() + kLevelOffset;
       std::int64_t above = 0;
+      DarkLevels dark_levels{static_cast<std::int16_t>(valley_level_), static_cast<std::int16_t>(step)};
+      // Compared while most pixels are at the dark levels.
+      bool compare = dark;
+      long pixels = 0, others = 0;
+      bool used_ways = false;  // the ways past the first hold counts
       // The parts take blocks of rows in turn: the band's pixels crowd
       // into the beam's rows, and bands of rows would leave most of the
       // work to one or two parts. (Counts add up the same in any order.)
@@ -137,8 +213,18 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
         for (int y = block; y < std::min(block + kCountRows, end); ++y) {
           if (RowHigh[y] < low) continue;  // nothing of the band in this row
           const internal::RowSpan span = internal::SpanOf(aperture, y, columns);
-          if (all) {
+          if (compare) {
+#if defined(__x86_64__)
+            // The frame's rows lie a page apart, where the hardware's own
+            // fetching starts afresh: the next row is asked for now.
+            if (y + 1 < end) internal::PrefetchRow(frame.Row(y + 1) + span.first, span.last - span.first + 1);
+            others += CountSpanDark(frame.Row(y), span.first, span.last, dark_levels, ways);
+            pixels += std::max(0, span.last - span.first + 1);
+            compare = 2 * others <= pixels;
+#endif
+          } else if (all) {
             CountSpan<true>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
+            used_ways = true;
           } else {
             above += CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
           }
@@ -146,7 +232,10 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
       }
       part.above = above;
       std::uint32_t* __restrict const counts = ways[0];
-      for (int w = 1; all && w < kCountWays; ++w) {
+      for (int k = 0; dark && k < kDarkLevels; ++k) {
+        counts[dark_levels.first + k * dark_levels.step] += static_cast<std::uint32_t>(dark_levels.count[k]);
+      }
+      for (int w = 1; used_ways && w < kCountWays; ++w) {
         std::uint32_t* __restrict const way = ways[w];
         for (int v = band_low; v < band_high; ++v) {
           counts[v] += way[v];
