@@ -78,6 +78,9 @@ std::int32_t CountSpan(const std::int16_t* __restrict row, int first, int last, 
 // one. Scattered counts of a few levels wait on one another, comparisons do
 // not.
 constexpr int kDarkLevels = 12;
+// A block with more pixels than this off the dark levels adds 0 or 1 for each
+// of its pixels, rather than a branch per pixel off them.
+constexpr int kFewOthers = 6;
 
 struct DarkLevels {
   std::int16_t first = 0, step = 1;
@@ -104,20 +107,31 @@ __attribute__((target("avx512f,avx512bw"))) int CountSpanDark(const std::int16_t
     tally[k] = _mm512_setzero_si512();
   }
   const __m512i one = _mm512_set1_epi16(1);
+  // A pixel is at a dark level when it lies 0 .. span above the first one
+  // (the valley: no pixel lies below it, so the 16-bit difference is exact),
+  // a whole number of steps (a power of two).
+  const __m512i first_level = _mm512_set1_epi16(dark.first);
+  const __m512i span = _mm512_set1_epi16(static_cast<short>((kDarkLevels - 1) * dark.step));
+  const __m512i off_step = _mm512_set1_epi16(static_cast<short>(dark.step - 1));
   int x = first, others = 0;
   std::uint32_t* const counts = ways[0];
   for (; x + 32 <= last + 1; x += 32) {
     const __m512i v = _mm512_loadu_si512(row + x);
-    __mmask32 dark_bits = 0;
 #pragma GCC unroll 12
     for (int k = 0; k < kDarkLevels; ++k) {
-      const __mmask32 at = _mm512_cmpeq_epi16_mask(v, levels[k]);
-      tally[k] = _mm512_mask_add_epi16(tally[k], at, tally[k], one);
-      dark_bits |= at;
+      tally[k] = _mm512_mask_add_epi16(tally[k], _mm512_cmpeq_epi16_mask(v, levels[k]), tally[k], one);
     }
-    for (std::uint32_t rest = ~static_cast<std::uint32_t>(dark_bits); rest != 0; rest &= rest - 1) {
-      ++counts[row[x + __builtin_ctz(rest)]];
-      ++others;
+    const __m512i above_first = _mm512_sub_epi16(v, first_level);
+    const __mmask32 dark_bits =
+        _mm512_mask_testn_epi16_mask(_mm512_cmple_epu16_mask(above_first, span), above_first, off_step);
+    const std::uint32_t rest = ~static_cast<std::uint32_t>(dark_bits);
+    if (rest == 0) continue;
+    const int n_rest = __builtin_popcount(rest);
+    others += n_rest;
+    if (n_rest > kFewOthers) {
+      for (int i = 0; i < 32; ++i) counts[row[x + i]] += (rest >> i) & 1u;
+    } else {
+      for (std::uint32_t bits = rest; bits != 0; bits &= bits - 1) ++counts[row[x + __builtin_ctz(bits)]];
     }
   }
   for (; x <= last; ++x) ++counts[row[x]];
