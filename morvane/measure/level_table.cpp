@@ -72,11 +72,10 @@ std::int32_t CountSpan(const std::int16_t* __restrict row, int first, int last, 
 }
 
 // A camera frame's dark background takes few levels: the lowest level and
-// the next ones a count apart. Where the processor has 512-bit vectors, a
-// whole count compares 32 pixels at once with each of these levels and
-// counts the matches by their bits; only the other pixels are counted one by
-// one. Scattered counts of a few levels wait on one another, comparisons do
-// not.
+// the next ones a count apart. With 256- or 512-bit vectors, a whole count
+// compares 16 or 32 pixels at once with each of these levels and tallies the
+// matches in vector lanes; only the other pixels are counted one by one. Scattered counts of a few levels wait on one
+// another, comparisons do not.
 constexpr int kDarkLevels = 12;
 // A block with more pixels than this off the dark levels adds 0 or 1 for each
 // of its pixels, rather than a branch per pixel off them.
@@ -98,8 +97,9 @@ struct DarkLevels {
 // the dark levels into dark.count, the others one by one into ways[0];
 // returns how many went that way. A lane of a level's tally gains at most one
 // a block: 16 bits hold a row's.
-__attribute__((target("avx512f,avx512bw"))) int CountSpanDark(const std::int16_t* __restrict row, int first, int last,
-                                                              DarkLevels& dark, std::uint32_t* const* ways) {
+__attribute__((target("avx512f,avx512bw"))) int CountSpanDark512(const std::int16_t* __restrict row, int first,
+                                                                 int last, DarkLevels& dark,
+                                                                 std::uint32_t* const* ways) {
   static_assert(kMaxFrameCols / 32 < 32768);
   __m512i levels[kDarkLevels], tally[kDarkLevels];
   for (int k = 0; k < kDarkLevels; ++k) {
@@ -137,6 +137,48 @@ __attribute__((target("avx512f,avx512bw"))) int CountSpanDark(const std::int16_t
   for (; x <= last; ++x) ++counts[row[x]];
   for (int k = 0; k < kDarkLevels; ++k) {
     dark.count[k] += static_cast<std::uint32_t>(_mm512_reduce_add_epi32(_mm512_madd_epi16(tally[k], one)));
+  }
+  return others;
+}
+
+// The same sixteen pixels at a time.
+__attribute__((target("avx2,popcnt"))) int CountSpanDark256(const std::int16_t* __restrict row, int first, int last,
+                                                            DarkLevels& dark, std::uint32_t* const* ways) {
+  __m256i levels[kDarkLevels], tally[kDarkLevels];
+  for (int k = 0; k < kDarkLevels; ++k) {
+    levels[k] = _mm256_set1_epi16(static_cast<short>(dark.first + k * dark.step));
+    tally[k] = _mm256_setzero_si256();
+  }
+  const __m256i first_level = _mm256_set1_epi16(dark.first);
+  const __m256i span = _mm256_set1_epi16(static_cast<short>((kDarkLevels - 1) * dark.step));
+  const __m256i off_step = _mm256_set1_epi16(static_cast<short>(dark.step - 1));
+  int x = first, others = 0;
+  std::uint32_t* const counts = ways[0];
+  for (; x + 16 <= last + 1; x += 16) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+#pragma GCC unroll 12
+    for (int k = 0; k < kDarkLevels; ++k) tally[k] = _mm256_sub_epi16(tally[k], _mm256_cmpeq_epi16(v, levels[k]));
+    const __m256i above_first = _mm256_sub_epi16(v, first_level);
+    const __m256i dark_lanes =
+        _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_min_epu16(above_first, span), above_first),
+                         _mm256_cmpeq_epi16(_mm256_and_si256(above_first, off_step), _mm256_setzero_si256()));
+    // Two bits a pixel.
+    const std::uint32_t rest = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(dark_lanes)) & 0x55555555u;
+    if (rest == 0) continue;
+    const int n_rest = __builtin_popcount(rest);
+    others += n_rest;
+    if (n_rest > kFewOthers / 2) {
+      for (int i = 0; i < 16; ++i) counts[row[x + i]] += (rest >> (2 * i)) & 1u;
+    } else {
+      for (std::uint32_t bits = rest; bits != 0; bits &= bits - 1) ++counts[row[x + __builtin_ctz(bits) / 2]];
+    }
+  }
+  for (; x <= last; ++x) ++counts[row[x]];
+  const __m256i one = _mm256_set1_epi16(1);
+  for (int k = 0; k < kDarkLevels; ++k) {
+    std::int32_t lanes[8];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), _mm256_madd_epi16(tally[k], one));
+    for (const std::int32_t lane : lanes) dark.count[k] += static_cast<std::uint32_t>(lane);
   }
   return others;
 }
@@ -203,9 +245,11 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   // 0), when the frame reaches them all.
   const int step = 1 << std::clamp(frame.pixel_bits_fraction, 0, 8);
   bool dark = false;
+  int (*count_dark)(const std::int16_t*, int, int, DarkLevels&, std::uint32_t* const*) = nullptr;
 #if defined(__x86_64__)
-  dark = all && shift_ == 0 && CurrentVectorLevel() >= VectorLevel::kAvx512 &&
+  dark = all && shift_ == 0 && CurrentVectorLevel() >= VectorLevel::kAvx2 &&
          valley_level_ + (kDarkLevels - 1) * step <= peak_level_;
+  count_dark = CurrentVectorLevel() >= VectorLevel::kAvx512 ? CountSpanDark512 : CountSpanDark256;
 #endif
   internal::WithLevels(shift_, [&](auto level) {
     internal::RunParts(*this, parts, begin, end, [&](int index, int, int) {
@@ -228,14 +272,12 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
           if (RowHigh[y] < low) continue;  // nothing of the band in this row
           const internal::RowSpan span = internal::SpanOf(aperture, y, columns);
           if (compare) {
-#if defined(__x86_64__)
             // The frame's rows lie a page apart, where the hardware's own
             // fetching starts afresh: the next row is asked for now.
             if (y + 1 < end) internal::PrefetchRow(frame.Row(y + 1) + span.first, span.last - span.first + 1);
-            others += CountSpanDark(frame.Row(y), span.first, span.last, dark_levels, ways);
+            others += count_dark(frame.Row(y), span.first, span.last, dark_levels, ways);
             pixels += std::max(0, span.last - span.first + 1);
             compare = 2 * others <= pixels;
-#endif
           } else if (all) {
             CountSpan<true>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
             used_ways = true;
