@@ -74,9 +74,11 @@ std::int32_t CountSpan(const std::int16_t* __restrict row, int first, int last, 
 // A camera frame's dark background takes few levels: the lowest level and
 // the next ones a count apart. With 256- or 512-bit vectors, a whole count
 // compares 16 or 32 pixels at once with each of these levels and tallies the
-// matches in vector lanes; only the other pixels are counted one by one. Scattered counts of a few levels wait on one
-// another, comparisons do not.
+// matches in vector lanes; only the other pixels are counted one by one.
+// Scattered counts of a few levels wait on one another, comparisons do not.
 constexpr int kDarkLevels = 12;
+// A lane of a level's tally gains at most one a block: 16 bits hold a row's.
+static_assert(kMaxFrameCols / 16 < 32768);
 // A block with more pixels than this off the dark levels adds 0 or 1 for each
 // of its pixels, rather than a branch per pixel off them.
 constexpr int kFewOthers = 6;
@@ -95,12 +97,10 @@ struct DarkLevels {
 
 // Counts the span (levels = pixels) as CountSpan<true> does, the pixels at
 // the dark levels into dark.count, the others one by one into ways[0];
-// returns how many went that way. A lane of a level's tally gains at most one
-// a block: 16 bits hold a row's.
+// returns how many went that way.
 __attribute__((target("avx512f,avx512bw"))) int CountSpanDark512(const std::int16_t* __restrict row, int first,
                                                                  int last, DarkLevels& dark,
                                                                  std::uint32_t* const* ways) {
-  static_assert(kMaxFrameCols / 32 < 32768);
   __m512i levels[kDarkLevels], tally[kDarkLevels];
   for (int k = 0; k < kDarkLevels; ++k) {
     levels[k] = _mm512_set1_epi16(static_cast<short>(dark.first + k * dark.step));
