@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "bench/read_pass.h"
 
@@ -140,6 +141,35 @@ BENCHMARK(BM_ComputeStage)
     ->ArgNames({"cols", "rows", "stage"})
     ->ArgsProduct({{640}, {480}, {kKnifeImage, kKnifeBeam, kGaussWhole, kGaussProfiles, kTophatAbove, kTophatWhole}})
     ->ArgsProduct({{2048}, {2048}, {kKnifeImage, kKnifeBeam, kGaussWhole, kGaussProfiles, kTophatAbove, kTophatWhole}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
+
+// The whole level table the top hat's factor needs, counted after a frame-sums
+// pass (which forgets the last count), against that pass alone: pitch 0 for
+// the compact test frame, 2048 for rows a page apart as in the frame store.
+void BM_CountLevelTable(benchmark::State& state) {
+  const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const int pitch = state.range(2) > 0 ? static_cast<int>(state.range(2)) : f.view().stride;
+  std::vector<std::int16_t> pixels(static_cast<size_t>(pitch) * f.rows());
+  for (int y = 0; y < f.rows(); ++y) {
+    for (int x = 0; x < f.cols(); ++x) pixels[static_cast<size_t>(y) * pitch + x] = f.raw(x, y);
+  }
+  const morvane::FrameView view{pixels.data(), pitch, f.rows(), f.cols(), f.pixel_bits_fraction()};
+  Work w;
+  w.SetAperture(view);
+  POINT peak, valley;
+  const bool count = state.range(3) != 0;
+  AgainstReadPass(state, f, [&] {
+    morvane::Histograms(view, w.frame_sums(), 0, peak, valley);
+    if (count) w.frame_sums().CountLevelsFrom(view, w.frame_sums().valley_level());
+    benchmark::DoNotOptimize(w.frame_sums().LevelCounts());
+  });
+}
+BENCHMARK(BM_CountLevelTable)
+    ->ArgNames({"cols", "rows", "pitch", "count"})
+    ->ArgsProduct({{640}, {480}, {0, 2048}, {0, 1}})
+    ->Args({2048, 2048, 0, 0})
+    ->Args({2048, 2048, 0, 1})
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cassert>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "morvane/lib/vector_dispatch.h"
 #include "morvane/measure/frame_sums.h"
 #include "morvane/measure/internal/frame_passes.h"
@@ -65,6 +69,121 @@ std::int32_t CountSpan(const std::int16_t* __restrict row, int first, int last, 
   return above;
 }
 
+// A camera frame's dark background takes few levels: the lowest level and
+// the next ones a count apart. With 256- or 512-bit vectors, a whole count
+// compares 16 or 32 pixels at once with each of these levels and tallies the
+// matches in vector lanes; only the other pixels are counted one by one.
+// Scattered counts of a few levels wait on one another, comparisons do not.
+constexpr int kDarkLevels = 12;
+// A lane of a level's tally gains at most one a block: 16 bits hold a row's.
+static_assert(kMaxFrameCols / 16 < 32768);
+// A block with more pixels than this off the dark levels adds 0 or 1 for each
+// of its pixels, rather than a branch per pixel off them.
+constexpr int kFewOthers = 6;
+
+struct DarkLevels {
+  std::int16_t first = 0, step = 1;
+  std::uint64_t count[kDarkLevels] = {};
+};
+
+#if defined(__x86_64__)
+// GCC 12 takes the intrinsics' undefined pass-through operands for
+// uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+// Counts the span (levels = pixels) as CountSpan<true> does, the pixels at
+// the dark levels into dark.count, the others one by one into ways[0];
+// returns how many went that way.
+__attribute__((target("avx512f,avx512bw"))) int CountSpanDark512(const std::int16_t* __restrict row, int first,
+                                                                 int last, DarkLevels& dark,
+                                                                 std::uint32_t* const* ways) {
+  __m512i levels[kDarkLevels], tally[kDarkLevels];
+  for (int k = 0; k < kDarkLevels; ++k) {
+    levels[k] = _mm512_set1_epi16(static_cast<short>(dark.first + k * dark.step));
+    tally[k] = _mm512_setzero_si512();
+  }
+  const __m512i one = _mm512_set1_epi16(1);
+  // A pixel is at a dark level when it lies 0 .. span above the first one
+  // (the valley: no pixel lies below it, so the 16-bit difference is exact),
+  // a whole number of steps (a power of two).
+  const __m512i first_level = _mm512_set1_epi16(dark.first);
+  const __m512i span = _mm512_set1_epi16(static_cast<short>((kDarkLevels - 1) * dark.step));
+  const __m512i off_step = _mm512_set1_epi16(static_cast<short>(dark.step - 1));
+  int x = first, others = 0;
+  std::uint32_t* const counts = ways[0];
+  for (; x + 32 <= last + 1; x += 32) {
+    const __m512i v = _mm512_loadu_si512(row + x);
+#pragma GCC unroll 12
+    for (int k = 0; k < kDarkLevels; ++k) {
+      tally[k] = _mm512_mask_add_epi16(tally[k], _mm512_cmpeq_epi16_mask(v, levels[k]), tally[k], one);
+    }
+    const __m512i above_first = _mm512_sub_epi16(v, first_level);
+    const __mmask32 dark_bits =
+        _mm512_mask_testn_epi16_mask(_mm512_cmple_epu16_mask(above_first, span), above_first, off_step);
+    const std::uint32_t rest = ~static_cast<std::uint32_t>(dark_bits);
+    if (rest == 0) continue;
+    const int n_rest = __builtin_popcount(rest);
+    others += n_rest;
+    if (n_rest > kFewOthers) {
+      for (int i = 0; i < 32; ++i) counts[row[x + i]] += (rest >> i) & 1u;
+    } else {
+      for (std::uint32_t bits = rest; bits != 0; bits &= bits - 1) ++counts[row[x + __builtin_ctz(bits)]];
+    }
+  }
+  for (; x <= last; ++x) ++counts[row[x]];
+  for (int k = 0; k < kDarkLevels; ++k) {
+    dark.count[k] += static_cast<std::uint32_t>(_mm512_reduce_add_epi32(_mm512_madd_epi16(tally[k], one)));
+  }
+  return others;
+}
+
+// The same sixteen pixels at a time.
+__attribute__((target("avx2,popcnt"))) int CountSpanDark256(const std::int16_t* __restrict row, int first, int last,
+                                                            DarkLevels& dark, std::uint32_t* const* ways) {
+  __m256i levels[kDarkLevels], tally[kDarkLevels];
+  for (int k = 0; k < kDarkLevels; ++k) {
+    levels[k] = _mm256_set1_epi16(static_cast<short>(dark.first + k * dark.step));
+    tally[k] = _mm256_setzero_si256();
+  }
+  const __m256i first_level = _mm256_set1_epi16(dark.first);
+  const __m256i span = _mm256_set1_epi16(static_cast<short>((kDarkLevels - 1) * dark.step));
+  const __m256i off_step = _mm256_set1_epi16(static_cast<short>(dark.step - 1));
+  int x = first, others = 0;
+  std::uint32_t* const counts = ways[0];
+  for (; x + 16 <= last + 1; x += 16) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+#pragma GCC unroll 12
+    for (int k = 0; k < kDarkLevels; ++k) tally[k] = _mm256_sub_epi16(tally[k], _mm256_cmpeq_epi16(v, levels[k]));
+    const __m256i above_first = _mm256_sub_epi16(v, first_level);
+    const __m256i dark_lanes =
+        _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_min_epu16(above_first, span), above_first),
+                         _mm256_cmpeq_epi16(_mm256_and_si256(above_first, off_step), _mm256_setzero_si256()));
+    // Two bits a pixel.
+    const std::uint32_t rest = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(dark_lanes)) & 0x55555555u;
+    if (rest == 0) continue;
+    const int n_rest = __builtin_popcount(rest);
+    others += n_rest;
+    if (n_rest > kFewOthers / 2) {
+      for (int i = 0; i < 16; ++i) counts[row[x + i]] += (rest >> (2 * i)) & 1u;
+    } else {
+      for (std::uint32_t bits = rest; bits != 0; bits &= bits - 1) ++counts[row[x + __builtin_ctz(bits) / 2]];
+    }
+  }
+  for (; x <= last; ++x) ++counts[row[x]];
+  const __m256i one = _mm256_set1_epi16(1);
+  for (int k = 0; k < kDarkLevels; ++k) {
+    std::int32_t lanes[8];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), _mm256_madd_epi16(tally[k], one));
+    for (const std::int32_t lane : lanes) dark.count[k] += static_cast<std::uint32_t>(lane);
+  }
+  return others;
+}
+
+#pragma GCC diagnostic pop
+#endif
+
 }  // namespace
 
 void FrameSums::ForgetLevels() {
@@ -117,10 +236,23 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   const int begin = rows.begin, end = rows.end;
   if (begin >= end) return 0;
   const int slots = internal::PassSlots(*this, frame, begin, end);
-  for (int slot = 0; slot < slots; ++slot) scratch_->parts[slot].above = 0;
+  for (int slot = 0; slot < slots; ++slot) {
+    scratch_->parts[slot].above = 0;
+    scratch_->parts[slot].used_ways = false;
+  }
   const auto low16 = static_cast<std::int16_t>(low), top16 = static_cast<std::int16_t>(high - 1);
   // Every aperture pixel lies between the valley and the peak level.
   const bool all = low <= valley_level_ && high > peak_level_;
+  // The dark levels from the valley a count apart (levels are pixels at shift
+  // 0), when the frame reaches them all.
+  const int step = 1 << std::clamp(frame.pixel_bits_fraction, 0, 8);
+  bool dark = false;
+  int (*count_dark)(const std::int16_t*, int, int, DarkLevels&, std::uint32_t* const*) = nullptr;
+#if defined(__x86_64__)
+  dark = all && shift_ == 0 && CurrentVectorLevel() >= VectorLevel::kAvx2 &&
+         valley_level_ + (kDarkLevels - 1) * step <= peak_level_;
+  count_dark = CurrentVectorLevel() >= VectorLevel::kAvx512 ? CountSpanDark512 : CountSpanDark256;
+#endif
   internal::WithLevels(shift_, [&](auto level) {
     internal::RunChunks(*this, slots, begin, end, [&](int slot, int from, int to) {
       Scratch::Part& part = scratch_->parts[slot];
@@ -128,30 +260,46 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
       ways[0] = (slot == 0 ? counts_.get() : part.counts.get()) + kLevelOffset;
       for (int w = 1; w < kCountWays; ++w) ways[w] = part.ways[w - 1].get() + kLevelOffset;
       std::int64_t above = 0;
+      DarkLevels dark_levels{static_cast<std::int16_t>(valley_level_), static_cast<std::int16_t>(step)};
+      // Compared while most pixels are at the dark levels.
+      bool compare = dark;
+      long pixels = 0, others = 0;
       for (int y = from; y < to; ++y) {
         if (RowHigh[y] < low) continue;  // nothing of the band in this row
         const internal::RowSpan span = internal::SpanOf(aperture, y, columns);
-        if (all) {
+        if (compare) {
+          // The frame's rows lie a page apart, where the hardware's own
+          // fetching starts afresh: the next row is asked for now.
+          if (y + 1 < end) internal::PrefetchRow(frame.Row(y + 1) + span.first, span.last - span.first + 1);
+          others += count_dark(frame.Row(y), span.first, span.last, dark_levels, ways);
+          pixels += std::max(0, span.last - span.first + 1);
+          compare = 2 * others <= pixels;
+        } else if (all) {
           CountSpan<true>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
+          part.used_ways = true;
         } else {
           above += CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
         }
       }
       part.above += above;
+      std::uint32_t* __restrict const counts = ways[0];
+      for (int k = 0; dark && k < kDarkLevels; ++k) {
+        counts[dark_levels.first + k * dark_levels.step] += static_cast<std::uint32_t>(dark_levels.count[k]);
+      }
     });
   });
   std::int64_t above = 0;
   for (int slot = 0; slot < slots; ++slot) above += scratch_->parts[slot].above;
-  // The other ways (with `all`) and the other threads' tables are added in
-  // over the band, shared among the workers by bands of levels (each level's
-  // sum is the same whichever thread makes it).
-  if (slots == 1 && !all) return above;
+  // The other ways (where a count used them) and the other threads' tables
+  // are added in over the band, shared among the workers by bands of levels
+  // (each level's sum is the same whichever thread makes it).
+  if (slots == 1 && !scratch_->parts[0].used_ways) return above;
   const auto fold = [&](int first, int last) {
     DispatchVector([&] {
       std::uint32_t* __restrict const counts = counts_.get() + kLevelOffset;
       for (int slot = 0; slot < slots; ++slot) {
         Scratch::Part& part = scratch_->parts[slot];
-        for (int w = slot == 0 ? 1 : 0; w < (all ? kCountWays : 1); ++w) {
+        for (int w = slot == 0 ? 1 : 0; w < (part.used_ways ? kCountWays : 1); ++w) {
           std::uint32_t* __restrict const way = (w == 0 ? part.counts : part.ways[w - 1]).get() + kLevelOffset;
           for (int v = low + first; v < low + last; ++v) {
             counts[v] += way[v];

@@ -63,6 +63,7 @@ struct FrameSums::Scratch {
     std::unique_ptr<std::uint32_t[]> ways[kCountWays - 1];
     std::int64_t total, aperture, sample_total;
     std::int64_t above;  // levels above a counted band
+    bool used_ways;      // a count went into the other ways
     ClipSums clip;
   };
   Part parts[RowWorkers::kMaxThreads];

@@ -233,6 +233,62 @@ TEST(Histograms, ClipForEnergyIsTheWalkOverTheWholeTable) {
   }
 }
 
+// The whole count takes the pixels of a camera's dark background (the lowest
+// level and the next ones a count apart) by comparing many at once: every
+// level must come out as counted one by one, whether the background sits on
+// those levels, partly, or not at all.
+TEST(Histograms, WholeLevelCountMatchesNaiveOverDarkBackgrounds) {
+  TestFrame camera(203, 57, 3);  // rows end off the 32-pixel blocks
+  camera.Fill(4);
+  camera.AddGaussian(testing_kit::GaussianBeam{90.3, 30.1, 40, 20, 15, 3000}, 2.0);
+  // Every dark level and the first one past them, in runs that straddle the
+  // blocks, beside bright pixels.
+  TestFrame edges(150, 9, 3);
+  for (int y = 0; y < edges.rows(); ++y)
+    for (int x = 0; x < edges.cols(); ++x) edges.SetCounts(x, y, (x / 3 + y) % 14);
+  edges.SetCounts(149, 8, 4000);
+  TestFrame raw_noise(131, 40, 3);  // dark levels not a count apart
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> noise(20, 90);
+  for (int y = 0; y < raw_noise.rows(); ++y)
+    for (int x = 0; x < raw_noise.cols(); ++x) raw_noise.SetRaw(x, y, noise(rng));
+  raw_noise.SetRaw(7, 7, 30000);
+  TestFrame low_pixel = camera;  // one pixel far below the background
+  low_pixel.SetRaw(100, 20, -20000);
+  TestFrame negative(99, 33, 0);  // levels a step of 1 apart, below zero
+  for (int y = 0; y < negative.rows(); ++y)
+    for (int x = 0; x < negative.cols(); ++x) negative.SetRaw(x, y, (x * 7 + y * 3) % 13 - 30);
+  negative.SetRaw(50, 10, 500);
+  TestFrame narrow(64, 64, 3);  // fewer levels than the dark ones
+  for (int y = 0; y < narrow.rows(); ++y)
+    for (int x = 0; x < narrow.cols(); ++x) narrow.SetCounts(x, y, (x + y) % 5);
+  const ApertureStruct ellipse = Shape(3, 90, 28, 150, 40, 10);
+  const struct {
+    const char* what;
+    const TestFrame* frame;
+    const ApertureStruct* shape;
+  } kCases[] = {{"camera", &camera, nullptr},          {"camera in an ellipse", &camera, &ellipse},
+                {"every dark level", &edges, nullptr}, {"raw noise", &raw_noise, nullptr},
+                {"a low pixel", &low_pixel, nullptr},  {"below zero", &negative, nullptr},
+                {"narrow range", &narrow, nullptr}};
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    SCOPED_TRACE(morvane::VectorLevelName(level));
+    testing_kit::ScopedVectorLevel scoped(level);
+    Work w;  // shared: what one count leaves must not leak into the next
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.what);
+      w.SetAperture(c.frame->view(), c.shape);
+      const Reference r = Naive(*c.frame, w.yxx.data(), 0);
+      POINT peak, valley;
+      morvane::Histograms(c.frame->view(), *w.sums, 0, peak, valley);
+      w.sums->CountLevelsFrom(c.frame->view(), r.valley);
+      for (int v = r.valley - 1; v <= r.peak + 1; ++v) {
+        ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "level " << v;
+      }
+    }
+  }
+}
+
 TEST(Histograms, EmptyApertureSumsNothing) {
   TestFrame f(20, 10);
   f.Fill(7);
