@@ -16,13 +16,19 @@ bool HeaderBlockReader::Read(const char* section, const char* key, char* buffer,
   buffer[size - 1] = '\0';
   if (!section || !key) return false;
   // The buffer's text is the default: a missing or empty value keeps it.
-  const std::string_view value = keys_.Find(section, key).value_or(std::string_view());
+  std::string_view value;
+  Lend(section, key, &value);
   if (!value.empty()) {
     const std::size_t length = std::min(value.size(), size - 1);
     std::memcpy(buffer, value.data(), length);
     buffer[length] = '\0';
   }
   return buffer[0] != '\0';
+}
+
+bool HeaderBlockReader::Lend(const char* section, const char* key, std::string_view* value) {
+  *value = section && key ? keys_.Find(section, key).value_or(std::string_view()) : std::string_view();
+  return true;
 }
 
 bool HeaderBlockReader::Write(const char*, const char*, const char*) {

@@ -29,6 +29,7 @@ class HeaderBlockReader final : public ConfigStore {
   explicit HeaderBlockReader(std::string_view block) : keys_(block) {}
   const char* FileName() const override { return nullptr; }
   bool Read(const char* section, const char* key, char* buffer, std::size_t size, bool remove) override;
+  bool Lend(const char* section, const char* key, std::string_view* value) override;
   bool Write(const char* section, const char* key, const char* value) override;
 
  private:

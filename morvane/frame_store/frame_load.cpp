@@ -135,11 +135,13 @@ FILE_ERROR TFrame<T>::LoadRecord(HANDLE handle, const char* file, int record,
   const std::int64_t cached_position =
       static_cast<std::int64_t>((std::uint64_t{static_cast<std::uint32_t>(LastPositionH)} << 32) | LastPositionL);
   ZEVHeader loaded;
+  std::int64_t record_start = 0;  // where the record's header begins
   if (cached) {
     // The record after the last one read; past the end there is none.
     if (cached_position >= size) return RECORD_ERROR;
     if (!Seek(handle, cached_position, FILE_BEGIN, nullptr)) return READ_ERROR;
     if (!ReadHeader(handle, version, &loaded)) return READ_ERROR;
+    record_start = cached_position;
   } else {
     std::memset(LastFileName, 0, sizeof LastFileName);
     std::strncpy(LastFileName, file, sizeof LastFileName - 1);
@@ -155,6 +157,7 @@ FILE_ERROR TFrame<T>::LoadRecord(HANDLE handle, const char* file, int record,
       if (w <= 0 || h <= 0 || !Seek(handle, 2 * w * h, FILE_CURRENT, &position)) return READ_ERROR;
       // Nothing was read: there is no position after record `record` to keep.
       if (position >= size) return RECORD_ERROR;
+      record_start = position;
     }
     if (record == 1 && version != vFalcory) {
       // The first record's header is already parsed.
@@ -174,10 +177,11 @@ FILE_ERROR TFrame<T>::LoadRecord(HANDLE handle, const char* file, int record,
   *header = loaded;
   std::memset(header->HeaderVersion, 0, sizeof header->HeaderVersion);
   std::memcpy(header->HeaderVersion, kFrameVersionText, sizeof kFrameVersionText);
-  ReadPixels(handle, w, h);
-
-  std::int64_t position = 0;
-  if (!Seek(handle, 0, FILE_CURRENT, &position)) return OKAY;
+  // A whole read ends where the record does; after a short one the file
+  // says where it stopped.
+  std::int64_t position = record_start + static_cast<std::int64_t>(morvane::RecordHeaderBytes(version)) +
+                          static_cast<std::int64_t>(sizeof(T)) * w * h;
+  if (!ReadPixels(handle, w, h) && !Seek(handle, 0, FILE_CURRENT, &position)) return OKAY;
   cache.keep = true;
   LastRecord = record;
   LastPositionH = static_cast<LONG>(static_cast<std::uint64_t>(position) >> 32);

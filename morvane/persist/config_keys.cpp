@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "morvane/persist/config_text.h"
@@ -9,17 +10,23 @@
 namespace morvane {
 namespace {
 
-// A typed read: from an empty text, consuming the registry value. The text is
-// usable only when it is not empty.
+// A typed read's text: lent by the store when it can, else read from an
+// empty text, consuming the registry value; never more than N - 1 characters.
+// The text is usable only when it is not empty.
 template <std::size_t N>
-bool ReadText(ConfigStore& store, const char* section, const char* key, char (&text)[N]) {
+std::string_view ReadText(ConfigStore& store, const char* section, const char* key, char (&text)[N]) {
+  std::string_view lent;
+  if (store.Lend(section, key, &lent)) return lent.substr(0, N - 1);
   text[0] = '\0';
-  return store.Read(section, key, text, N, true) && text[0] != '\0';
+  if (!store.Read(section, key, text, N, true)) return {};
+  return text;
 }
 
 }  // namespace
 
 bool StorableValue(const char* value) { return value && std::strpbrk(value, "\r\n") == nullptr; }
+
+bool ConfigStore::Lend(const char*, const char*, std::string_view*) { return false; }
 
 bool GetKey(ConfigStore& store, const char* section, const char* key, char* buffer, std::size_t size, bool remove) {
   if (!buffer || size == 0) return false;
@@ -28,8 +35,9 @@ bool GetKey(ConfigStore& store, const char* section, const char* key, char* buff
 
 bool GetKey(ConfigStore& store, const char* section, const char* key, double& value) {
   char text[32];
-  if (!ReadText(store, section, key, text)) return false;
-  value = ParseDouble(text);
+  const std::string_view read = ReadText(store, section, key, text);
+  if (read.empty()) return false;
+  value = ParseDouble(read);
   return true;
 }
 
@@ -56,8 +64,9 @@ bool GetKey(ConfigStore& store, const char* section, const char* key, bool& valu
 
 bool GetKey(ConfigStore& store, const char* section, const char* key, std::int32_t& first, std::int32_t& second) {
   char text[32];
-  if (!ReadText(store, section, key, text)) return false;
-  ScanIntPair(text, first, second);
+  const std::string_view read = ReadText(store, section, key, text);
+  if (read.empty()) return false;
+  ScanIntPair(read, first, second);
   return true;
 }
 
@@ -81,10 +90,11 @@ bool GetKey(ConfigStore& store, const char* section, const char* key, POINT& val
 
 bool GetKey(ConfigStore& store, const char* section, const char* key, tagDBLPOINT& value) {
   char text[32];
-  if (!ReadText(store, section, key, text)) return false;
+  const std::string_view read = ReadText(store, section, key, text);
+  if (read.empty()) return false;
   double x = value.x;
   double y = value.y;
-  ScanDoublePair(text, x, y);
+  ScanDoublePair(read, x, y);
   value.x = x;
   value.y = y;
   return true;

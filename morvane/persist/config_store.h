@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace morvane {
 
@@ -29,6 +30,12 @@ class ConfigStore {
   // Reads the value into `buffer` (`size` bytes, always NUL-terminated; a
   // longer value is cut). Returns whether it was found (see above).
   virtual bool Read(const char* section, const char* key, char* buffer, std::size_t size, bool remove) = 0;
+
+  // A store that holds its values as text without NULs may lend the value a
+  // Read would copy, uncut and without the copy: returns true with `value` set
+  // (empty when there is none). The default lends nothing and returns false;
+  // the typed reads (config_keys.h) then Read.
+  virtual bool Lend(const char* section, const char* key, std::string_view* value);
 
   // Writes the value; false when it could not be written.
   virtual bool Write(const char* section, const char* key, const char* value) = 0;

@@ -1,6 +1,7 @@
 #include "morvane/persist/config_text.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -46,6 +47,31 @@ std::optional<std::int32_t> ScanInt(std::string_view& text) {
   return Saturate(negative ? -value : value);
 }
 
+// The value of plain decimal digits with at most one point, when both the
+// digits as a whole number and the power of ten they are divided by are exact
+// doubles: then the one division rounds correctly, to the bits from_chars
+// gives. The numbers a header or settings file holds are of this kind.
+std::optional<double> ExactDecimal(std::string_view number) {
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
+  if (number.size() > 19) return std::nullopt;  // 18 digits and a point cannot overflow
+  std::uint64_t digits = 0;
+  std::size_t decimals = 0;
+  bool point = false;
+  for (const char c : number) {
+    if (c == '.') {
+      point = true;
+      continue;
+    }
+    digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    decimals += point ? 1 : 0;
+  }
+  if (digits > kExactLimit) return std::nullopt;
+  if (decimals == 0 || digits == 0) return static_cast<double>(digits);  // the same, without a division
+  return static_cast<double>(digits) / kPowersOfTen[decimals];
+}
+
 // Reads a decimal floating-point number from the front of `text` as scanf's
 // "%lf" does for decimal text; advances `text` past it.
 std::optional<double> ScanDouble(std::string_view& text) {
@@ -71,6 +97,12 @@ std::optional<double> ScanDouble(std::string_view& text) {
     }
   }
   const std::string_view number = rest.substr(mantissa_start, end - mantissa_start);
+  if (end == i) {
+    if (const std::optional<double> exact = ExactDecimal(number)) {
+      text = rest.substr(end);
+      return negative ? -*exact : *exact;
+    }
+  }
   double value = 0.0;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {

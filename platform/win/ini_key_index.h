@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,13 @@ class IniKeyIndex {
   // look-up's first match is the first in the text's order.
   std::vector<Slot> slots_;
   std::size_t next_ = 0;  // the key after the one found last
+  // The section asked for last, as given, and what is known of it: a restore
+  // asks for every key of a section in a row.
+  std::string asked_section_;
+  std::size_t section_at_ = 0, section_size_ = 0;  // its name without blanks, in asked_section_
+  std::uint64_t section_hash_ = 0;
+  bool section_hashed_ = false;
+  std::string_view matched_;  // the text's section name of the last key found in it
 };
 
 }  // namespace winlayer

@@ -10,6 +10,7 @@
 
 #include "morvane/frame_files/frame_header_text.h"
 #include "morvane/persist/config_ini_store.h"
+#include "morvane/persist/config_keys.h"
 #include "platform/win/ini_document.h"
 
 namespace {
@@ -69,6 +70,41 @@ TEST(HeaderBlockReader, ReadsAsTheTextStoreReads) {
     }
   }
   EXPECT_FALSE(reader.Write("Header", "Flags", "1"));
+}
+
+// Typed reads take the reader's values without a copy: they must still read
+// what they read through the text store's copy, cut to the same length, with
+// an empty or missing value leaving the variable as it was.
+TEST(HeaderBlockReader, TypedReadsReadAsThroughTheTextStore) {
+  std::string block =
+      "[Header]\r\nInt= 42 \r\nCut=1234567890123456789012345678901234567890\r\nEmpty=\r\nText=12abc\r\n"
+      "Pair=320,240\r\nHalf=320\r\nPoint=1.5,-2.25\r\nFraction=-7.9\r\n";
+  block.resize(morvane::kHeaderBlockSize, ' ');
+  morvane::HeaderBlockReader reader(block);
+  winlayer::IniDocument document = winlayer::IniDocument::Parse(block);
+  IniTextStore store(document, nullptr);
+  for (const char* key : {"Int", "Cut", "Empty", "Text", "Pair", "Half", "Point", "Fraction", "Missing"}) {
+    SCOPED_TRACE(key);
+    double got_double = -1, expected_double = -1;
+    EXPECT_EQ(morvane::GetKey(reader, "header", key, got_double),
+              morvane::GetKey(store, "header", key, expected_double));
+    EXPECT_EQ(got_double, expected_double);
+    std::int32_t got_int = -1, expected_int = -1;
+    EXPECT_EQ(morvane::GetKey(reader, "header", key, got_int), morvane::GetKey(store, "header", key, expected_int));
+    EXPECT_EQ(got_int, expected_int);
+    std::int32_t got_pair[2] = {-1, -1}, expected_pair[2] = {-1, -1};
+    EXPECT_EQ(morvane::GetKey(reader, "header", key, got_pair[0], got_pair[1]),
+              morvane::GetKey(store, "header", key, expected_pair[0], expected_pair[1]));
+    EXPECT_EQ(got_pair[0], expected_pair[0]);
+    EXPECT_EQ(got_pair[1], expected_pair[1]);
+    tagDBLPOINT got_point{-1, -1}, expected_point{-1, -1};
+    EXPECT_EQ(morvane::GetKey(reader, "header", key, got_point), morvane::GetKey(store, "header", key, expected_point));
+    EXPECT_EQ(got_point.x, expected_point.x);
+    EXPECT_EQ(got_point.y, expected_point.y);
+  }
+  double untouched = 5;
+  EXPECT_FALSE(morvane::GetKey(reader, nullptr, "Int", untouched));
+  EXPECT_EQ(untouched, 5);
 }
 
 }  // namespace

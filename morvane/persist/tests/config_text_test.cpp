@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -55,6 +59,39 @@ TEST(ConfigTextTest, ReadsNumbersLikeTheCLibrary) {
   EXPECT_EQ(ParseDouble("1e-999"), 0.0);
   EXPECT_EQ(ParseDouble("0.000e999"), 0.0);
   EXPECT_EQ(ParseInt("1e999"), std::numeric_limits<std::int32_t>::max());
+}
+
+// Plain decimals are read without the library's conversion when the digits
+// and the power of ten are exact doubles: the bits must still be the library's,
+// at the edges of that range and on random texts of every length.
+TEST(ConfigTextTest, ReadsPlainDecimalsToTheLibrarysBits) {
+  const auto library = [](const std::string& text) {
+    const std::size_t start = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    double value = 0.0;
+    std::from_chars(text.data() + start, text.data() + text.size(), value);
+    return text[0] == '-' ? -value : value;
+  };
+  const auto same_bits = [&](const std::string& text) {
+    const double read = ParseDouble(text), expected = library(text);
+    return std::memcmp(&read, &expected, sizeof read) == 0;
+  };
+  for (const char* text :
+       {"9007199254740992", "9007199254740993", "9007199254740995", "900719925474099.3", "9999999999999999999",
+        "99999999999999999999", "0.1", "0.3", "2.000001", "-0.000000", "0.000000000000000000001",
+        "1234567.0000000000009", "00000000000000000000007.5", "7.", ".25", "-13.000001", "4503599627370497.5"}) {
+    EXPECT_TRUE(same_bits(text)) << text;
+  }
+  std::mt19937_64 random(11);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = round % 3 == 0 ? "-" : "";
+    const int digits = 1 + static_cast<int>(random() % 22);
+    const int point = static_cast<int>(random() % (digits + 2));  // past the end: no point
+    for (int i = 0; i < digits; ++i) {
+      if (i == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    ASSERT_TRUE(same_bits(text)) << text;
+  }
 }
 
 TEST(ConfigTextTest, DoublesSurviveTheirTextWhenSixDecimalsHoldThem) {

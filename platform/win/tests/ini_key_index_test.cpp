@@ -1,5 +1,6 @@
 #include "platform/win/ini_key_index.h"
 
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -84,6 +85,46 @@ TEST(IniKeyIndex, FindsWhatTheDocumentFindsInRandomTexts) {
     for (int i = 0; i < pieces; ++i) text += kPieces[random() % std::size(kPieces)];
     ASSERT_NO_FATAL_FAILURE(ExpectSameLookUps(text));
     ASSERT_NO_FATAL_FAILURE(ExpectSameLookUpsInTextOrder(text));
+  }
+}
+
+// Names of eight bytes and more are folded a word at a time when they are
+// plain ASCII: every case of them, and the bytes just outside the letters
+// (which do not fold), must find what the document finds.
+TEST(IniKeyIndex, FindsLongNamesInAnyCase) {
+  const std::string text =
+      "[CameraSettings]\r\nPixelHScale=1\r\nPIXEL@SCALE=2\r\nPixel[Scale=3\r\npixel`scale=4\r\n"
+      "Gain{Effect}2=5\r\n\xC0\xC9longname\xDE=6\r\nABCDEFGH=7\r\nAZazAZazAZ=9\r\n[abcdefghijklmnopq]"
+      "\r\nAbCdEfGhIjKlMnOpQ=8\r\n";
+  const IniDocument document = IniDocument::Parse(text);
+  IniKeyIndex index(text);
+  for (const char* section : {"CameraSettings", "CAMERASETTINGS", "camerasettings", "Camera`ettings",
+                              "ABCDEFGHIJKLMNOPQ", "abcdefghijklmnopq"}) {
+    for (const char* key :
+         {"PixelHScale", "PIXELHSCALE", "pixelhscale", "PIXEL@SCALE", "pixel@scale", "Pixel[Scale", "pixel{scale",
+          "Pixel`Scale", "GAIN{EFFECT}2", "gain[effect]2", "\xE0\xE9LONGNAME\xFE", "\xC0\xC9LONGNAME\xDE", "abcdefgh",
+          "ABCDEFGH", "abcdefghijklmnopq", "azazazazaz", "AZAZAZAZAZ"}) {
+      EXPECT_EQ(index.Find(section, key), document.Find(section, key)) << "[" << section << "] " << key;
+    }
+  }
+}
+
+// The section is remembered between look-ups by its text, not by where the
+// caller keeps it: a buffer that changes between two look-ups asks anew.
+TEST(IniKeyIndex, AsksAnewWhenTheSectionsTextChanges) {
+  const std::string text = "[A]\r\nk=1\r\nm=2\r\n[B]\r\nk=3\r\nm=4\r\n[ a ]\r\nn=5\r\nk=6\r\n";
+  const IniDocument document = IniDocument::Parse(text);
+  IniKeyIndex index(text);
+  char section[8] = "";
+  const struct {
+    const char* section;
+    const char* key;
+  } kAsks[] = {{"A", "k"}, {"B", "k"}, {"B", "m"}, {"A", "m"},  {" a", "n"}, {"A", "n"},
+               {"b", "k"}, {"A", "k"}, {"C", "k"}, {"a ", "k"}, {"B", "n"}};
+  EXPECT_EQ(index.Find(section, "k"), document.Find("", "k"));
+  for (const auto& ask : kAsks) {
+    std::strcpy(section, ask.section);
+    EXPECT_EQ(index.Find(section, ask.key), document.Find(ask.section, ask.key)) << ask.section << " " << ask.key;
   }
 }
 
