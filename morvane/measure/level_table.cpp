@@ -37,7 +37,7 @@ constexpr int kMergeLevels = 2048;
 template <bool kAll, class Level>
 std::int32_t CountSpan(const std::int16_t* __restrict row, int first, int last, Level level, std::int16_t low,
                        std::int16_t top, std::uint32_t* const* ways) {
-  static_assert(kCountGroup % kCountWays == 0);
+  static_assert(kCountGroup % kCountWays == 0 && kCountWays == 4);
   int x = first;
   if constexpr (kAll) {
     for (; x + kCountWays <= last + 1; x += kCountWays) {
@@ -274,6 +274,12 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
           others += count_dark(frame.Row(y), span.first, span.last, dark_levels, ways);
           pixels += std::max(0, span.last - span.first + 1);
           compare = 2 * others <= pixels;
+        } else if (dark) {
+          // Past the dark levels mostly the beam's pixels, whose neighbours
+          // seldom share a level: one table, and nothing to fold over the
+          // levels afterwards.
+          std::uint32_t* const one_way[kCountWays] = {ways[0], ways[0], ways[0], ways[0]};
+          CountSpan<true>(frame.Row(y), span.first, span.last, level, low16, top16, one_way);
         } else if (all) {
           CountSpan<true>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
           part.used_ways = true;
