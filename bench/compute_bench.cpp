@@ -5,7 +5,8 @@
 // ("passes", read_pass.h).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -144,17 +145,30 @@ BENCHMARK(BM_ComputeStage)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 
+// A copy of the frame with `pitch` pixels from one row to the next (2048, as
+// the frame store keeps its rows, or the frame's own).
+class PitchedFrame {
+ public:
+  PitchedFrame(const TestFrame& f, int pitch) : pixels_(static_cast<std::size_t>(pitch) * f.rows()) {
+    for (int y = 0; y < f.rows(); ++y) {
+      for (int x = 0; x < f.cols(); ++x) pixels_[static_cast<std::size_t>(y) * pitch + x] = f.raw(x, y);
+    }
+    view_ = morvane::FrameView{pixels_.data(), pitch, f.rows(), f.cols(), f.pixel_bits_fraction()};
+  }
+  const morvane::FrameView& view() const { return view_; }
+
+ private:
+  std::vector<std::int16_t> pixels_;
+  morvane::FrameView view_;
+};
+
 // The whole level table the top hat's factor needs, counted after a frame-sums
 // pass (which forgets the last count), against that pass alone: pitch 0 for
 // the compact test frame, 2048 for rows a page apart as in the frame store.
 void BM_CountLevelTable(benchmark::State& state) {
   const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  const int pitch = state.range(2) > 0 ? static_cast<int>(state.range(2)) : f.view().stride;
-  std::vector<std::int16_t> pixels(static_cast<size_t>(pitch) * f.rows());
-  for (int y = 0; y < f.rows(); ++y) {
-    for (int x = 0; x < f.cols(); ++x) pixels[static_cast<size_t>(y) * pitch + x] = f.raw(x, y);
-  }
-  const morvane::FrameView view{pixels.data(), pitch, f.rows(), f.cols(), f.pixel_bits_fraction()};
+  const PitchedFrame pitched(f, state.range(2) > 0 ? static_cast<int>(state.range(2)) : f.view().stride);
+  const morvane::FrameView& view = pitched.view();
   Work w;
   w.SetAperture(view);
   POINT peak, valley;
@@ -176,16 +190,27 @@ BENCHMARK(BM_CountLevelTable)
 // The knife edge in beam axes at a given angle (the frame's beam lies at 25
 // degrees): near the image axes and the diagonals its second sweep takes the
 // columns in long runs, between them pixel by pixel.
+// The default stages measured in beam axes, for the knife edge to follow.
+struct InBeamAxes {
+  explicit InBeamAxes(const TestFrame& f)
+      : comp(BeamAxesComputations()), measured(testing_kit::MeasureBasics(f, comp, w)) {}
+  static ComputationsStruct BeamAxesComputations() {
+    ComputationsStruct comp = morvane::DefaultComputationsStruct();
+    comp.Ellip = true;
+    return comp;
+  }
+  Work w;
+  const ComputationsStruct comp;
+  const testing_kit::Measured measured;
+};
+
 void BM_KnifeBeamAxesAt(benchmark::State& state) {
   const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  Work w;
-  ComputationsStruct comp = morvane::DefaultComputationsStruct();
-  comp.Ellip = true;
-  const testing_kit::Measured m = testing_kit::MeasureBasics(f, comp, w);
+  InBeamAxes axes(f);
   AgainstReadPass(state, f, [&] {
-    ResultsStruct r = m.results;
+    ResultsStruct r = axes.measured.results;
     r.Ellip.Rotation = static_cast<double>(state.range(2));
-    morvane::KnifeEdge(f.view(), 0, w.frame_sums(), comp, r);
+    morvane::KnifeEdge(f.view(), 0, axes.w.frame_sums(), axes.comp, r);
     benchmark::DoNotOptimize(r);
   });
 }
@@ -201,22 +226,11 @@ BENCHMARK(BM_KnifeBeamAxesAt)
 // the read pass over the compact frame as BM_ComputeFrame measures it.
 void BM_KnifeBeamAxesInStore(benchmark::State& state) {
   const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  constexpr std::size_t kPitch = morvane::kMaxFrameCols;
-  const std::size_t bytes = kPitch * sizeof(std::int16_t) * f.rows();
-  const std::unique_ptr<std::int16_t, decltype(&std::free)> store(
-      static_cast<std::int16_t*>(std::aligned_alloc(4096, bytes)), &std::free);
-  for (int y = 0; y < f.rows(); ++y) {
-    for (int x = 0; x < f.cols(); ++x) store.get()[y * kPitch + x] = f.raw(x, y);
-  }
-  const morvane::FrameView view{store.get(), static_cast<std::ptrdiff_t>(kPitch), f.rows(), f.cols(),
-                                f.pixel_bits_fraction()};
-  Work w;
-  ComputationsStruct comp = morvane::DefaultComputationsStruct();
-  comp.Ellip = true;
-  const testing_kit::Measured m = testing_kit::MeasureBasics(f, comp, w);
+  const PitchedFrame store(f, morvane::kMaxFrameCols);
+  InBeamAxes axes(f);
   AgainstReadPass(state, f, [&] {
-    ResultsStruct r = m.results;
-    morvane::KnifeEdge(view, 0, w.frame_sums(), comp, r);
+    ResultsStruct r = axes.measured.results;
+    morvane::KnifeEdge(store.view(), 0, axes.w.frame_sums(), axes.comp, r);
     benchmark::DoNotOptimize(r);
   });
 }

@@ -94,21 +94,11 @@ ClipSums FrameSums::SumFrom(const FrameView& frame, int level, bool moments) {
           rows.xx[y] = s.xx;
         }
       }
-      ClipSums& clip = scratch_->parts[slot].clip;
-      clip.n += sums.n;
-      clip.e += sums.e;
-      clip.sx += sums.sx;
-      clip.sy += sums.sy;
+      scratch_->parts[slot].clip += sums;
     });
   });
   ClipSums total;
-  for (int slot = 0; slot < slots; ++slot) {
-    const ClipSums& part = scratch_->parts[slot].clip;
-    total.n += part.n;
-    total.e += part.e;
-    total.sx += part.sx;
-    total.sy += part.sy;
-  }
+  for (int slot = 0; slot < slots; ++slot) total += scratch_->parts[slot].clip;
   return total;
 }
 

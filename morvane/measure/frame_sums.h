@@ -70,6 +70,14 @@ struct ClipSums {
   std::int64_t e = 0;   // sum of their levels
   std::int64_t sx = 0;  // sum of level times x
   std::int64_t sy = 0;  // sum of level times y
+
+  ClipSums& operator+=(const ClipSums& other) {
+    n += other.n;
+    e += other.e;
+    sx += other.sx;
+    sy += other.sy;
+    return *this;
+  }
 };
 
 class FrameSums {
