@@ -85,7 +85,8 @@ void LoadRows(const Band& band, int x, Lanes16 (&rows)[kFitBandRows]) {
 }
 
 // Visits every column any row of the band covers, in column order. Where all
-// eight rows cover eight columns, visitor.Block(band, x) takes them at once;
+// eight rows cover eight columns, visitor.Block(band, x) takes them at once
+// (visitor.WideBlock(band, x) kWideColumns of them, where it has one);
 // elsewhere visitor.Column(x, counts, active) takes one column with the rows
 // that cover it (counts 0 and active 0 in the others).
 template <class Visitor>
@@ -119,6 +120,9 @@ void WalkBand(const Band& band, Visitor& visitor) {
     }
   };
   by_column(common_first);
+  if constexpr (Visitor::kWideColumns > 0) {
+    for (; x + Visitor::kWideColumns <= common_last + 1; x += Visitor::kWideColumns) visitor.WideBlock(band, x);
+  }
   for (; x + kFitBandRows <= common_last + 1; x += kFitBandRows) visitor.Block(band, x);
   by_column(hi + 1);
 }
@@ -291,6 +295,68 @@ FIT_AVX512 inline void Avx512ResidualBlock(const Band& band, int x, ResidualLane
   lanes.sum_v = reinterpret_cast<Lanes32>(sum_v);
 }
 
+// Thirty-two columns at once: each row in one register, the 8 x 8 blocks of
+// its 128-bit lanes turned into columns with in-lane unpacks (cheaper than
+// gathering 128-bit pieces of eight rows), the counts summed by row while
+// they are still 16-bit. The column loops are left rolled: unrolled, these
+// long instructions come faster than the processor decodes them.
+inline constexpr int kWideColumns = 32;
+using RowSums = std::int32_t __attribute__((vector_size(64)));
+
+struct WideResidualSums {
+  RowSums rows[kFitBandRows]{};
+};
+struct NoWideSums {};
+
+FIT_AVX512 inline void Avx512ResidualWide(const Band& band, int x, ResidualLanes& lanes, WideResidualSums& sums) {
+  const __m128i shift = _mm_cvtsi32_si128(band.shift);
+  const __m512i ones = _mm512_set1_epi16(1);
+  __m512i rows[kFitBandRows], pairs[kFitBandRows], quads[kFitBandRows];
+#pragma GCC unroll 8
+  for (int k = 0; k < kFitBandRows; ++k) {
+    rows[k] = _mm512_sra_epi16(_mm512_loadu_si512(band.rows[k] + x), shift);
+    sums.rows[k] = reinterpret_cast<RowSums>(
+        _mm512_add_epi32(reinterpret_cast<__m512i>(sums.rows[k]), _mm512_madd_epi16(rows[k], ones)));
+  }
+  // In each 128-bit lane: pairs of rows by column, then quads, then columns.
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    pairs[2 * i] = _mm512_unpacklo_epi16(rows[2 * i], rows[2 * i + 1]);      // columns 0-3
+    pairs[2 * i + 1] = _mm512_unpackhi_epi16(rows[2 * i], rows[2 * i + 1]);  // columns 4-7
+  }
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    const __m512i* p = pairs + 4 * h;
+    quads[4 * h] = _mm512_unpacklo_epi32(p[0], p[2]);      // columns 0, 1
+    quads[4 * h + 1] = _mm512_unpackhi_epi32(p[0], p[2]);  // columns 2, 3
+    quads[4 * h + 2] = _mm512_unpacklo_epi32(p[1], p[3]);  // columns 4, 5
+    quads[4 * h + 3] = _mm512_unpackhi_epi32(p[1], p[3]);  // columns 6, 7
+  }
+  // columns[j], 128-bit lane L: column x + 8L + j, rows 0-7.
+  alignas(64) std::int16_t columns[kFitBandRows][kWideColumns];
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    _mm512_store_si512(columns[2 * i], _mm512_unpacklo_epi64(quads[i], quads[i + 4]));
+    _mm512_store_si512(columns[2 * i + 1], _mm512_unpackhi_epi64(quads[i], quads[i + 4]));
+  }
+  const __m512d row_factor = lanes.row_factor, no_sign = _mm512_castsi512_pd(_mm512_set1_epi64(INT64_MAX));
+  __m512d r2 = lanes.r2, abs_r = lanes.abs_r;
+#pragma GCC unroll 1
+  for (int lane = 0; lane < 4; ++lane) {
+#pragma GCC unroll 1
+    for (int j = 0; j < kFitBandRows; ++j) {
+      const __m128i counts = _mm_load_si128(reinterpret_cast<const __m128i*>(columns[j] + 8 * lane));
+      const __m512d v = _mm512_cvtepi64_pd(_mm512_cvtepi16_epi64(counts));
+      const __m512d r =
+          _mm512_sub_pd(_mm512_mul_pd(_mm512_set1_pd(lanes.column_factor[x + 8 * lane + j]), row_factor), v);
+      r2 = _mm512_add_pd(r2, _mm512_mul_pd(r, r));
+      abs_r = _mm512_add_pd(abs_r, _mm512_and_pd(r, no_sign));
+    }
+  }
+  lanes.r2 = r2;
+  lanes.abs_r = abs_r;
+}
+
 FIT_AVX512 inline void Avx512WindowBlock(const Band& band, int x, WindowLanes& lanes) {
   __m512i quads[2], columns[2];
   LoadRowQuads(band, x, quads);
@@ -342,6 +408,25 @@ FIT_AVX512 inline void Avx512WindowBlock(const Band& band, int x, WindowLanes& l
 // The blocks of the AVX-512 build, when kAvx512.
 template <class Lanes, bool kAvx512>
 struct Visitor : Lanes {
+#if defined(__x86_64__)
+  static constexpr int kWideColumns = kAvx512 && std::is_same_v<Lanes, ResidualLanes> ? morvane::kWideColumns : 0;
+  [[no_unique_address]] std::conditional_t<(kWideColumns > 0), WideResidualSums, NoWideSums> wide;
+  void WideBlock(const Band& band, int x) {
+    if constexpr (kWideColumns > 0) Avx512ResidualWide(band, x, *this, wide);
+  }
+  // The counts of row k the wide blocks took.
+  std::int32_t WideSum(int k) const {
+    std::int32_t sum = 0;
+    if constexpr (kWideColumns > 0) {
+      for (int i = 0; i < 16; ++i) sum += wide.rows[k][i];
+    }
+    return sum;
+  }
+#else
+  static constexpr int kWideColumns = 0;
+  void WideBlock(const Band&, int) {}
+  std::int32_t WideSum(int) const { return 0; }
+#endif
   void Block(const Band& band, int x) {
 #if defined(__x86_64__)
     if constexpr (kAvx512) {
@@ -392,7 +477,7 @@ void SumWindowBand(const FrameView& frame, int y, int rows, int x0, int x1, Wind
   Band band = MakeBand(frame, y, rows);
   for (int k = 0; k < rows; ++k) band.first[k] = x0, band.last[k] = x1 - 1;
   RunAtLevel([&]<bool kAvx512>() {
-    Visitor<WindowLanes, kAvx512> lanes{{x0}};
+    Visitor<WindowLanes, kAvx512> lanes{{x0}, {}};
     WalkBand(band, lanes);
     for (int k = 0; k < rows; ++k) {
       out[k].l0 = lanes.l0[k];
@@ -417,10 +502,11 @@ void SumResidualBand(const FrameView& frame, const SpanView& aperture, int y, in
     }
   }
   RunAtLevel([&]<bool kAvx512>() {
-    Visitor<ResidualLanes, kAvx512> lanes{{column_factor, factors}};
+    Visitor<ResidualLanes, kAvx512> lanes{{column_factor, factors}, {}};
     WalkBand(band, lanes);
     for (int k = 0; k < rows; ++k) {
-      out[k] = ResidualRow{lanes.r2[k], lanes.abs_r[k], lanes.sum_v[k], std::max(0, band.last[k] - band.first[k] + 1)};
+      out[k] = ResidualRow{lanes.r2[k], lanes.abs_r[k], lanes.sum_v[k] + lanes.WideSum(k),
+                           std::max(0, band.last[k] - band.first[k] + 1)};
     }
   });
 }

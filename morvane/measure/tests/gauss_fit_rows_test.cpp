@@ -79,7 +79,9 @@ TestFrame MixedFrame(int cols, int rows, int fraction, unsigned seed) {
 struct FrameCase {
   int cols, rows, fraction;
 };
-constexpr FrameCase kFrames[] = {{1, 1, 0}, {7, 9, 3}, {37, 23, 3}, {131, 70, 4}, {256, 41, 0}, {641, 17, 2}};
+// 300 columns: blocks of 32 columns, then one of 8, then single columns.
+constexpr FrameCase kFrames[] = {{1, 1, 0},    {7, 9, 3},    {37, 23, 3}, {131, 70, 4},
+                                 {256, 41, 0}, {300, 26, 1}, {641, 17, 2}};
 
 TEST(GaussFitRows, WindowBandsMatchRowByRow) {
   for (const FrameCase& c : kFrames) {
