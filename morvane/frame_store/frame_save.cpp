@@ -1,8 +1,10 @@
 // Writing frames as records of a frame file.
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <iterator>
 
 #include "morvane/frame_store/frame.h"
 #include "morvane/frame_files/frame_header_text.h"
@@ -11,6 +13,53 @@
 #include "platform/win/last_error.h"
 
 using morvane::FileHandle;
+
+namespace {
+
+// Records narrower than the frame are copied into one buffer and written with
+// one write per piece. The frame's rows are 4 KB apart, so they share cache
+// sets and fall out of the cache between saves; one write of a contiguous copy
+// costs less than a gathered write of hundreds of row segments. A piece holds
+// at most 1 MB: a 640 x 480 record goes in one write and the piece stays in
+// the second-level cache, while a write per further MB costs little beside
+// the MB itself. The buffer is kept by the thread, so a save does not fault in
+// fresh pages.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+
+class StagingBuffer {
+ public:
+  // At least `bytes` bytes, kept for the next save.
+  char* Reserve(std::size_t bytes) {
+    if (bytes > size_) {
+      data_ = std::make_unique_for_overwrite<char[]>(bytes);
+      size_ = bytes;
+    }
+    return data_.get();
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+};
+
+bool WriteStaged(HANDLE file, std::string_view block, const short* const* rows, std::size_t row_bytes, int h) {
+  thread_local StagingBuffer staging;
+  const std::size_t capacity = std::min(block.size() + row_bytes * static_cast<std::size_t>(h), kPieceBytes);
+  char* const piece = staging.Reserve(capacity);
+  std::memcpy(piece, block.data(), block.size());
+  std::size_t used = block.size();
+  for (int y = 0; y < h; ++y) {
+    if (used + row_bytes > capacity) {
+      if (!morvane::WriteExactly(file, piece, used)) return false;
+      used = 0;
+    }
+    std::memcpy(piece + used, rows[y], row_bytes);
+    used += row_bytes;
+  }
+  return morvane::WriteExactly(file, piece, used);
+}
+
+}  // namespace
 
 template <class T>
 DWORD TFrame<T>::Save(const char* file, bool append) requires std::same_as<T, short> {
@@ -33,8 +82,6 @@ DWORD TFrame<T>::Save345(const char* file, bool append) requires std::same_as<T,
   if (append && !morvane::Seek(handle.get(), 0, FILE_END, &old_end)) return GetLastError();
 
   header->Flags &= ~kFrameGeneratedComment;
-  // The header block and the rows in one gathered write, straight from the
-  // frame: no staging copy.
   const std::string block = morvane::FormatHeaderBlock(*header);
   DWORD error = WriteRecord(handle.get(), block, w, h) ? 0 : GetLastError();
   if (error != 0) {
@@ -57,11 +104,12 @@ DWORD TFrame<T>::WriteHeader(HANDLE handle, ZEVHeader* record_header) requires s
 template <class T>
 bool TFrame<T>::WriteRecord(HANDLE file, std::string_view block, int w, int h) requires std::same_as<T, short> {
   const std::size_t row_bytes = static_cast<std::size_t>(w) * sizeof(T);
-  std::vector<winlayer::ConstFileSegment> segments;
-  segments.reserve(static_cast<std::size_t>(h) + 1);
-  segments.push_back({block.data(), block.size()});
-  for (int y = 0; y < h; ++y) segments.push_back({p[y], row_bytes});
-  return winlayer::WriteFileGathered(file, segments.data(), segments.size(), nullptr);
+  if (w < Cols) return WriteStaged(file, block, p, row_bytes, h);
+  // Rows the frame's width follow each other: the header block and the pixels
+  // in one gathered write, straight from the frame.
+  const winlayer::ConstFileSegment segments[] = {{block.data(), block.size()},
+                                                 {p[0], row_bytes * static_cast<std::size_t>(h)}};
+  return winlayer::WriteFileGathered(file, segments, std::size(segments), nullptr);
 }
 
 template DWORD TFrame<short>::Save(const char*, bool);

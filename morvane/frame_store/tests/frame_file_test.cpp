@@ -223,8 +223,9 @@ TEST_F(FrameFileTest, PixelsRoundTripWhateverTheRowLength) {
     int rows, cols, w, h;
   } kCases[] = {
       {240, 320, 320, 240},     // rows as long as the frame's: one block
-      {480, 640, 320, 240},     // shorter rows, gathered into blocks
-      {2048, 2048, 2048, 300},  // more than one staging block
+      {480, 640, 320, 240},     // shorter rows, copied into one piece
+      {2048, 2048, 2048, 300},  // rows the frame's width, more than a MB
+      {2048, 2048, 1000, 700},  // shorter rows over more than one piece
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.cols);
@@ -417,33 +418,45 @@ TEST_F(FrameFileTest, DemoFramesAndRealFramesAreToldApart) {
   EXPECT_EQ(demo_frame.Load(file.c_str(), 1), OKAY);
 }
 
+// An append that fails part way, in the record's first write or in a later
+// one, takes the file back to the records it had.
 TEST_F(FrameFileTest, AFailedAppendLeavesTheRecordsBefore) {
-  const std::string file = Path("full.dat");
-  SaveRecords(file, {{320, 240}});
-  const std::uintmax_t before = fs::file_size(file);
+  const struct {
+    int w, h;
+    std::uintmax_t room;  // how far the file may grow
+  } kCases[] = {
+      {320, 240, 16384 + 1000},   // narrow rows copied into one write
+      {2048, 300, 16384 + 1000},  // rows the frame's width, gathered
+      {2047, 1000, 2500 * 1024},  // a record written in MB pieces: in the third
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.w);
+    const std::string file = Path("full.dat");
+    SaveRecords(file, {{320, 240}});
+    const std::uintmax_t before = fs::file_size(file);
 
-  // Let the file grow by the header block and a little more only.
-  struct sigaction ignore {
-  }, old_action{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &old_action);
-  rlimit old_limit{};
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  rlimit limit = old_limit;
-  limit.rlim_cur = before + 16384 + 1000;
-  setrlimit(RLIMIT_FSIZE, &limit);
-  TFrame<short> frame(480, 640, nullptr);
-  Fill(frame, 320, 240, 2);
-  const DWORD error = frame.Save(file.c_str(), true);
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  sigaction(SIGXFSZ, &old_action, nullptr);
+    struct sigaction ignore {
+    }, old_action{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old_action);
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit limit = old_limit;
+    limit.rlim_cur = before + c.room;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    TFrame<short> frame(2048, 2048, nullptr);
+    Fill(frame, c.w, c.h, 2);
+    const DWORD error = frame.Save(file.c_str(), true);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    sigaction(SIGXFSZ, &old_action, nullptr);
 
-  EXPECT_NE(error, 0u);
-  EXPECT_EQ(fs::file_size(file), before);
-  TFrame<short> loaded(480, 640, nullptr);
-  ASSERT_EQ(loaded.Load345(file.c_str(), 1), OKAY);
-  ExpectPixels(loaded, 320, 240, 1);
-  EXPECT_EQ(loaded.Load345(file.c_str(), 2), RECORD_ERROR);
+    EXPECT_NE(error, 0u);
+    EXPECT_EQ(fs::file_size(file), before);
+    TFrame<short> loaded(480, 640, nullptr);
+    ASSERT_EQ(loaded.Load345(file.c_str(), 1), OKAY);
+    ExpectPixels(loaded, 320, 240, 1);
+    EXPECT_EQ(loaded.Load345(file.c_str(), 2), RECORD_ERROR);
+  }
 }
 
 // Records of the older binary headers: a 2,048-byte area, then the pixels.
