@@ -85,9 +85,9 @@ DWORD TFrame<T>::Save345(const char* file, bool append) requires std::same_as<T,
   const std::string block = morvane::FormatHeaderBlock(*header);
   DWORD error = WriteRecord(handle.get(), block, w, h) ? 0 : GetLastError();
   if (error != 0) {
-    // An appended file goes back to the records it had, rather than keep half
-    // a record that would read as a frame with missing pixels.
-    if (append && morvane::Seek(handle.get(), old_end, FILE_BEGIN, nullptr)) SetEndOfFile(handle.get());
+    // The file goes back to the records it had (none for a new file), rather
+    // than keep half a record that would read as a frame with missing pixels.
+    if (morvane::Seek(handle.get(), old_end, FILE_BEGIN, nullptr)) SetEndOfFile(handle.get());
     return error;
   }
   if (!handle.Close()) return GetLastError();

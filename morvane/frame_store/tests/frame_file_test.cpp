@@ -420,17 +420,19 @@ TEST_F(FrameFileTest, DemoFramesAndRealFramesAreToldApart) {
 
 // An append that fails part way, in the record's first write or in a later
 // one, takes the file back to the records it had.
-TEST_F(FrameFileTest, AFailedAppendLeavesTheRecordsBefore) {
+TEST_F(FrameFileTest, AFailedSaveLeavesTheRecordsBefore) {
   const struct {
     int w, h;
     std::uintmax_t room;  // how far the file may grow
+    bool append;
   } kCases[] = {
-      {320, 240, 16384 + 1000},   // narrow rows copied into one write
-      {2048, 300, 16384 + 1000},  // rows the frame's width, gathered
-      {2047, 1000, 2500 * 1024},  // a record written in MB pieces: in the third
+      {320, 240, 16384 + 1000, true},   // narrow rows copied into one write
+      {2048, 300, 16384 + 1000, true},  // rows the frame's width, gathered
+      {2047, 1000, 2500 * 1024, true},  // a record written in MB pieces: in the third
+      {320, 240, 16384 + 1000, false},  // a new file keeps no half record either
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.w);
+    SCOPED_TRACE(testing::Message() << c.w << (c.append ? " appended" : " new"));
     const std::string file = Path("full.dat");
     SaveRecords(file, {{320, 240}});
     const std::uintmax_t before = fs::file_size(file);
@@ -442,20 +444,25 @@ TEST_F(FrameFileTest, AFailedAppendLeavesTheRecordsBefore) {
     rlimit old_limit{};
     getrlimit(RLIMIT_FSIZE, &old_limit);
     rlimit limit = old_limit;
-    limit.rlim_cur = before + c.room;
+    limit.rlim_cur = (c.append ? before : 0) + c.room;
     setrlimit(RLIMIT_FSIZE, &limit);
     TFrame<short> frame(2048, 2048, nullptr);
     Fill(frame, c.w, c.h, 2);
-    const DWORD error = frame.Save(file.c_str(), true);
+    const DWORD error = frame.Save(file.c_str(), c.append);
     setrlimit(RLIMIT_FSIZE, &old_limit);
     sigaction(SIGXFSZ, &old_action, nullptr);
 
     EXPECT_NE(error, 0u);
-    EXPECT_EQ(fs::file_size(file), before);
     TFrame<short> loaded(480, 640, nullptr);
-    ASSERT_EQ(loaded.Load345(file.c_str(), 1), OKAY);
-    ExpectPixels(loaded, 320, 240, 1);
-    EXPECT_EQ(loaded.Load345(file.c_str(), 2), RECORD_ERROR);
+    if (c.append) {
+      EXPECT_EQ(fs::file_size(file), before);
+      ASSERT_EQ(loaded.Load345(file.c_str(), 1), OKAY);
+      ExpectPixels(loaded, 320, 240, 1);
+      EXPECT_EQ(loaded.Load345(file.c_str(), 2), RECORD_ERROR);
+    } else {
+      EXPECT_EQ(fs::file_size(file), 0u);
+      EXPECT_NE(loaded.Load345(file.c_str(), 1), OKAY);
+    }
   }
 }
 
