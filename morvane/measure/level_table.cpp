@@ -71,20 +71,69 @@ std::int32_t CountSpan(const std::int16_t* __restrict row, int first, int last, 
 
 // A camera frame's dark background takes few levels: the lowest level and
 // the next ones a count apart. With 256- or 512-bit vectors, a whole count
-// compares 16 or 32 pixels at once with each of these levels and tallies the
-// matches in vector lanes; only the other pixels are counted one by one.
-// Scattered counts of a few levels wait on one another, comparisons do not.
+// turns 32 or 64 pixels at once into the indices of their dark levels
+// (bytes) and tallies them in byte lanes; only the other pixels are counted
+// one by one. Scattered counts of a few levels wait on one another, vector
+// adds do not.
 constexpr int kDarkLevels = 12;
-// A lane of a level's tally gains at most one a block: 16 bits hold a row's.
-static_assert(kMaxFrameCols / 16 < 32768);
-// A block with more pixels than this off the dark levels adds 0 or 1 for each
-// of its pixels, rather than a branch per pixel off them.
+// The tallies hold two levels each: a dark pixel adds 1 (even index) or 16
+// (odd) to the byte lane of its pair, found with a table look-up of its
+// index. A byte's nibbles hold the pixels of this many blocks.
+constexpr int kDarkPairs = kDarkLevels / 2;
+constexpr int kNibbleBlocks = 15;
+// A block with more pixels than this off the dark levels is counted one by
+// one whole, rather than with a branch per pixel off them.
 constexpr int kFewOthers = 6;
 
 struct DarkLevels {
   std::int16_t first = 0, step = 1;
-  std::uint64_t count[kDarkLevels] = {};
+  // Per pair of levels and 64-bit vector lane, the sums of the tallies' low
+  // nibbles (the even level's count) and of their bytes (plus 16 times the
+  // odd level's).
+  alignas(64) std::uint64_t even[kDarkPairs][8] = {};
+  alignas(64) std::uint64_t both[kDarkPairs][8] = {};
+
+  // Adds the dark levels' counts into `counts`.
+  void AddTo(std::uint32_t* counts) const {
+    for (int j = 0; j < kDarkPairs; ++j) {
+      std::uint64_t n_even = 0, n_both = 0;
+      for (int i = 0; i < 8; ++i) {
+        n_even += even[j][i];
+        n_both += both[j][i];
+      }
+      counts[first + 2 * j * step] += static_cast<std::uint32_t>(n_even);
+      counts[first + (2 * j + 1) * step] += static_cast<std::uint32_t>((n_both - n_even) / 16);
+    }
+  }
 };
+
+// The look-up table of a pair of levels, for each 128-bit lane: 1 at the even
+// index, 16 at the odd one, 0 elsewhere (indices 12 to 15 included).
+struct PairTable {
+  alignas(16) std::int8_t bytes[16] = {};
+  explicit PairTable(int pair) {
+    bytes[2 * pair] = 1;
+    bytes[2 * pair + 1] = 16;
+  }
+};
+
+// Counts the pixels of a block off the dark levels (bits of `off`, in pixel
+// order, n_off of them) one by one. A whole block (kBlock pixels) with many
+// of them is counted whole, its dark pixels too, without a branch per pixel:
+// returns whether it was.
+template <int kBlock>
+inline bool CountOthers(const std::int16_t* __restrict block, std::uint64_t off, int n_off,
+                        std::uint32_t* __restrict counts) {
+  if constexpr (kBlock > 0) {
+    if (n_off > kFewOthers) {
+#pragma GCC unroll 8
+      for (int i = 0; i < kBlock; ++i) ++counts[block[i]];
+      return true;
+    }
+  }
+  for (std::uint64_t bits = off; bits != 0; bits &= bits - 1) ++counts[block[__builtin_ctzll(bits)]];
+  return false;
+}
 
 #if defined(__x86_64__)
 // GCC 12 takes the intrinsics' undefined pass-through operands for
@@ -93,91 +142,163 @@ struct DarkLevels {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
+// A pixel's distance above the first dark level rotated right by the step's
+// bits (`right`, and `left` = 16 - right): the index of its dark level for a
+// dark pixel (a whole number of steps: the bits that come round are 0), 12 or
+// more for any other (the valley: no pixel lies below it, so the 16-bit
+// distance is exact). Packed to bytes with signed saturation, the indices
+// below 12 stay.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i DarkIndex512(__m512i v, __m512i first_level,
+                                                                                       __m512i right, __m512i left) {
+  const __m512i d = _mm512_sub_epi16(v, first_level);
+  return _mm512_or_si512(_mm512_srlv_epi16(d, right), _mm512_sllv_epi16(d, left));
+}
+
+// Adds the byte tallies into the pairs' sums and clears them.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void FlushPairs512(__m512i (&tally)[kDarkPairs],
+                                                                                     DarkLevels& dark) {
+  const __m512i low_nibbles = _mm512_set1_epi8(15), zero = _mm512_setzero_si512();
+#pragma GCC unroll 6
+  for (int j = 0; j < kDarkPairs; ++j) {
+    __m512i* const even = reinterpret_cast<__m512i*>(dark.even[j]);
+    __m512i* const both = reinterpret_cast<__m512i*>(dark.both[j]);
+    _mm512_store_si512(even, _mm512_add_epi64(_mm512_load_si512(even),
+                                              _mm512_sad_epu8(_mm512_and_si512(tally[j], low_nibbles), zero)));
+    _mm512_store_si512(both, _mm512_add_epi64(_mm512_load_si512(both), _mm512_sad_epu8(tally[j], zero)));
+    tally[j] = zero;
+  }
+}
+
 // Counts the span (levels = pixels) as CountSpan<true> does, the pixels at
-// the dark levels into dark.count, the others one by one into ways[0];
-// returns how many went that way.
-__attribute__((target("avx512f,avx512bw"))) int CountSpanDark512(const std::int16_t* __restrict row, int first,
-                                                                 int last, DarkLevels& dark,
-                                                                 std::uint32_t* const* ways) {
-  __m512i levels[kDarkLevels], tally[kDarkLevels];
-  for (int k = 0; k < kDarkLevels; ++k) {
-    levels[k] = _mm512_set1_epi16(static_cast<short>(dark.first + k * dark.step));
-    tally[k] = _mm512_setzero_si512();
+// the dark levels into dark, the others one by one into counts; returns how
+// many went that way.
+__attribute__((target("avx512f,avx512bw,popcnt"))) int CountSpanDark512(const std::int16_t* __restrict row, int first,
+                                                                        int last, DarkLevels& dark,
+                                                                        std::uint32_t* __restrict counts) {
+  __m512i tally[kDarkPairs] = {}, table[kDarkPairs];
+#pragma GCC unroll 6
+  for (int j = 0; j < kDarkPairs; ++j) {
+    table[j] = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(PairTable(j).bytes)));
   }
-  const __m512i one = _mm512_set1_epi16(1);
-  // A pixel is at a dark level when it lies 0 .. span above the first one
-  // (the valley: no pixel lies below it, so the 16-bit difference is exact),
-  // a whole number of steps (a power of two).
   const __m512i first_level = _mm512_set1_epi16(dark.first);
-  const __m512i span = _mm512_set1_epi16(static_cast<short>((kDarkLevels - 1) * dark.step));
-  const __m512i off_step = _mm512_set1_epi16(static_cast<short>(dark.step - 1));
-  int x = first, others = 0;
-  std::uint32_t* const counts = ways[0];
-  for (; x + 32 <= last + 1; x += 32) {
-    const __m512i v = _mm512_loadu_si512(row + x);
-#pragma GCC unroll 12
-    for (int k = 0; k < kDarkLevels; ++k) {
-      tally[k] = _mm512_mask_add_epi16(tally[k], _mm512_cmpeq_epi16_mask(v, levels[k]), tally[k], one);
-    }
-    const __m512i above_first = _mm512_sub_epi16(v, first_level);
-    const __mmask32 dark_bits =
-        _mm512_mask_testn_epi16_mask(_mm512_cmple_epu16_mask(above_first, span), above_first, off_step);
-    const std::uint32_t rest = ~static_cast<std::uint32_t>(dark_bits);
-    if (rest == 0) continue;
-    const int n_rest = __builtin_popcount(rest);
-    others += n_rest;
-    if (n_rest > kFewOthers) {
-      for (int i = 0; i < 32; ++i) counts[row[x + i]] += (rest >> i) & 1u;
+  const int bits = __builtin_ctz(static_cast<unsigned>(dark.step));
+  const __m512i right = _mm512_set1_epi16(static_cast<short>(bits));
+  const __m512i left = _mm512_set1_epi16(static_cast<short>(16 - bits));
+  const __m512i last_index = _mm512_set1_epi8(kDarkLevels - 1), past_last = _mm512_set1_epi8(kDarkLevels);
+  const __m512i last_index16 = _mm512_set1_epi16(kDarkLevels - 1);
+  // Past the span: a distance of 0xffff, off the dark levels.
+  const __m512i outside = _mm512_set1_epi16(static_cast<short>(dark.first - 1));
+  int others = 0, blocks = 0;
+  for (int x = first; x <= last; x += 64) {
+    const int n = std::min(64, last + 1 - x);
+    __m512i low, high;
+    if (n == 64) {
+      low = _mm512_loadu_si512(row + x);
+      high = _mm512_loadu_si512(row + x + 32);
     } else {
-      for (std::uint32_t bits = rest; bits != 0; bits &= bits - 1) ++counts[row[x + __builtin_ctz(bits)]];
+      const std::uint64_t in = (std::uint64_t{1} << n) - 1;
+      low = _mm512_mask_loadu_epi16(outside, static_cast<__mmask32>(in), row + x);
+      high = _mm512_mask_loadu_epi16(outside, static_cast<__mmask32>(in >> 32), row + x + 32);
+    }
+    low = DarkIndex512(low, first_level, right, left);
+    high = DarkIndex512(high, first_level, right, left);
+    // Bytes in the order of 128-bit lanes of low, then high: only counts.
+    const __m512i indices = _mm512_packs_epi16(low, high);
+    if (_mm512_cmpgt_epu8_mask(indices, last_index) != 0) {
+      std::uint64_t off =
+          _mm512_cmpgt_epu16_mask(low, last_index16) | std::uint64_t{_mm512_cmpgt_epu16_mask(high, last_index16)} << 32;
+      if (n < 64) off &= (std::uint64_t{1} << n) - 1;
+      const int n_off = __builtin_popcountll(off);
+      others += n_off;
+      if (n == 64 ? CountOthers<64>(row + x, off, n_off, counts) : CountOthers<0>(row + x, off, n_off, counts)) {
+        continue;
+      }
+    }
+    // The indices past the dark levels as 12, which every table leaves out.
+    const __m512i clamped = _mm512_min_epu8(indices, past_last);
+#pragma GCC unroll 6
+    for (int j = 0; j < kDarkPairs; ++j) tally[j] = _mm512_add_epi8(tally[j], _mm512_shuffle_epi8(table[j], clamped));
+    if (++blocks == kNibbleBlocks) {
+      FlushPairs512(tally, dark);
+      blocks = 0;
     }
   }
-  for (; x <= last; ++x) ++counts[row[x]];
-  for (int k = 0; k < kDarkLevels; ++k) {
-    dark.count[k] += static_cast<std::uint32_t>(_mm512_reduce_add_epi32(_mm512_madd_epi16(tally[k], one)));
-  }
+  FlushPairs512(tally, dark);
   return others;
 }
 
-// The same sixteen pixels at a time.
+// The same rotation as a multiplication by `scale` = 2^(16 - bits) (1 for no
+// bits): the high half is the distance shifted right, the low half the bits
+// that come round.
+__attribute__((target("avx2"), always_inline)) inline __m256i DarkIndex256(__m256i v, __m256i first_level,
+                                                                           __m256i scale) {
+  const __m256i d = _mm256_sub_epi16(v, first_level);
+  return _mm256_or_si256(_mm256_mulhi_epu16(d, scale), _mm256_mullo_epi16(d, scale));
+}
+
+__attribute__((target("avx2"), always_inline)) inline void FlushPairs256(__m256i (&tally)[kDarkPairs],
+                                                                         DarkLevels& dark) {
+  const __m256i low_nibbles = _mm256_set1_epi8(15), zero = _mm256_setzero_si256();
+#pragma GCC unroll 6
+  for (int j = 0; j < kDarkPairs; ++j) {
+    __m256i* const even = reinterpret_cast<__m256i*>(dark.even[j]);
+    __m256i* const both = reinterpret_cast<__m256i*>(dark.both[j]);
+    _mm256_store_si256(even, _mm256_add_epi64(_mm256_load_si256(even),
+                                              _mm256_sad_epu8(_mm256_and_si256(tally[j], low_nibbles), zero)));
+    _mm256_store_si256(both, _mm256_add_epi64(_mm256_load_si256(both), _mm256_sad_epu8(tally[j], zero)));
+    tally[j] = zero;
+  }
+}
+
+// The same 32 pixels at a time.
 __attribute__((target("avx2,popcnt"))) int CountSpanDark256(const std::int16_t* __restrict row, int first, int last,
-                                                            DarkLevels& dark, std::uint32_t* const* ways) {
-  __m256i levels[kDarkLevels], tally[kDarkLevels];
-  for (int k = 0; k < kDarkLevels; ++k) {
-    levels[k] = _mm256_set1_epi16(static_cast<short>(dark.first + k * dark.step));
-    tally[k] = _mm256_setzero_si256();
+                                                            DarkLevels& dark, std::uint32_t* __restrict counts) {
+  __m256i tally[kDarkPairs] = {}, table[kDarkPairs];
+#pragma GCC unroll 6
+  for (int j = 0; j < kDarkPairs; ++j) {
+    table[j] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(PairTable(j).bytes)));
   }
   const __m256i first_level = _mm256_set1_epi16(dark.first);
-  const __m256i span = _mm256_set1_epi16(static_cast<short>((kDarkLevels - 1) * dark.step));
-  const __m256i off_step = _mm256_set1_epi16(static_cast<short>(dark.step - 1));
-  int x = first, others = 0;
-  std::uint32_t* const counts = ways[0];
-  for (; x + 16 <= last + 1; x += 16) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
-#pragma GCC unroll 12
-    for (int k = 0; k < kDarkLevels; ++k) tally[k] = _mm256_sub_epi16(tally[k], _mm256_cmpeq_epi16(v, levels[k]));
-    const __m256i above_first = _mm256_sub_epi16(v, first_level);
-    const __m256i dark_lanes =
-        _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_min_epu16(above_first, span), above_first),
-                         _mm256_cmpeq_epi16(_mm256_and_si256(above_first, off_step), _mm256_setzero_si256()));
-    // Two bits a pixel.
-    const std::uint32_t rest = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(dark_lanes)) & 0x55555555u;
-    if (rest == 0) continue;
-    const int n_rest = __builtin_popcount(rest);
-    others += n_rest;
-    if (n_rest > kFewOthers / 2) {
-      for (int i = 0; i < 16; ++i) counts[row[x + i]] += (rest >> (2 * i)) & 1u;
-    } else {
-      for (std::uint32_t bits = rest; bits != 0; bits &= bits - 1) ++counts[row[x + __builtin_ctz(bits) / 2]];
+  const int bits = __builtin_ctz(static_cast<unsigned>(dark.step));
+  const __m256i scale = _mm256_set1_epi16(static_cast<short>(bits == 0 ? 1 : 1 << (16 - bits)));
+  const __m256i past_last = _mm256_set1_epi8(kDarkLevels);
+  int others = 0, blocks = 0;
+  for (int x = first; x <= last; x += 32) {
+    const int n = std::min(32, last + 1 - x);
+    const std::int16_t* block = row + x;
+    alignas(32) std::int16_t rest[32];
+    if (n < 32) {
+      // Past the span: a distance of 0xffff, off the dark levels.
+      std::fill(rest + n, rest + 32, static_cast<std::int16_t>(dark.first - 1));
+      std::copy(block, block + n, rest);
+      block = rest;
+    }
+    const __m256i low = DarkIndex256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)), first_level, scale);
+    const __m256i high =
+        DarkIndex256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 16)), first_level, scale);
+    // Bytes in the order of 128-bit lanes of low, then high.
+    const __m256i indices = _mm256_packs_epi16(low, high);
+    // The indices past the dark levels as 12, which every table leaves out.
+    const __m256i clamped = _mm256_min_epu8(indices, past_last);
+    const __m256i off_lanes = _mm256_cmpeq_epi8(clamped, past_last);
+    if (_mm256_movemask_epi8(off_lanes) != 0) {
+      // In pixel order.
+      std::uint64_t off = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(off_lanes, 0xd8)));
+      if (n < 32) off &= (std::uint64_t{1} << n) - 1;
+      const int n_off = __builtin_popcountll(off);
+      others += n_off;
+      if (n == 32 ? CountOthers<32>(row + x, off, n_off, counts) : CountOthers<0>(row + x, off, n_off, counts)) {
+        continue;
+      }
+    }
+#pragma GCC unroll 6
+    for (int j = 0; j < kDarkPairs; ++j) tally[j] = _mm256_add_epi8(tally[j], _mm256_shuffle_epi8(table[j], clamped));
+    if (++blocks == kNibbleBlocks) {
+      FlushPairs256(tally, dark);
+      blocks = 0;
     }
   }
-  for (; x <= last; ++x) ++counts[row[x]];
-  const __m256i one = _mm256_set1_epi16(1);
-  for (int k = 0; k < kDarkLevels; ++k) {
-    std::int32_t lanes[8];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), _mm256_madd_epi16(tally[k], one));
-    for (const std::int32_t lane : lanes) dark.count[k] += static_cast<std::uint32_t>(lane);
-  }
+  FlushPairs256(tally, dark);
   return others;
 }
 
@@ -247,7 +368,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   // 0), when the frame reaches them all.
   const int step = 1 << std::clamp(frame.pixel_bits_fraction, 0, 8);
   bool dark = false;
-  int (*count_dark)(const std::int16_t*, int, int, DarkLevels&, std::uint32_t* const*) = nullptr;
+  int (*count_dark)(const std::int16_t*, int, int, DarkLevels&, std::uint32_t*) = nullptr;
 #if defined(__x86_64__)
   dark = all && shift_ == 0 && CurrentVectorLevel() >= VectorLevel::kAvx2 &&
          valley_level_ + (kDarkLevels - 1) * step <= peak_level_;
@@ -271,7 +392,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
           // The frame's rows lie a page apart, where the hardware's own
           // fetching starts afresh: the next row is asked for now.
           if (y + 1 < end) internal::PrefetchRow(frame.Row(y + 1) + span.first, span.last - span.first + 1);
-          others += count_dark(frame.Row(y), span.first, span.last, dark_levels, ways);
+          others += count_dark(frame.Row(y), span.first, span.last, dark_levels, ways[0]);
           pixels += std::max(0, span.last - span.first + 1);
           compare = 2 * others <= pixels;
         } else if (dark) {
@@ -288,10 +409,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
         }
       }
       part.above += above;
-      std::uint32_t* __restrict const counts = ways[0];
-      for (int k = 0; dark && k < kDarkLevels; ++k) {
-        counts[dark_levels.first + k * dark_levels.step] += static_cast<std::uint32_t>(dark_levels.count[k]);
-      }
+      if (dark) dark_levels.AddTo(ways[0]);
     });
   });
   std::int64_t above = 0;

@@ -238,7 +238,7 @@ TEST(Histograms, ClipForEnergyIsTheWalkOverTheWholeTable) {
 // level must come out as counted one by one, whether the background sits on
 // those levels, partly, or not at all.
 TEST(Histograms, WholeLevelCountMatchesNaiveOverDarkBackgrounds) {
-  TestFrame camera(203, 57, 3);  // rows end off the 32-pixel blocks
+  TestFrame camera(203, 57, 3);  // rows end off the vector blocks
   camera.Fill(4);
   camera.AddGaussian(testing_kit::GaussianBeam{90.3, 30.1, 40, 20, 15, 3000}, 2.0);
   // Every dark level and the first one past them, in runs that straddle the
@@ -262,6 +262,12 @@ TEST(Histograms, WholeLevelCountMatchesNaiveOverDarkBackgrounds) {
   TestFrame narrow(64, 64, 3);  // fewer levels than the dark ones
   for (int y = 0; y < narrow.rows(); ++y)
     for (int x = 0; x < narrow.cols(); ++x) narrow.SetCounts(x, y, (x + y) % 5);
+  // Rows as wide as a frame, where each vector lane meets the same dark level
+  // in every block: the tallies fill up along a row.
+  TestFrame wide(morvane::kMaxFrameCols, 5, 3);
+  for (int y = 0; y < wide.rows(); ++y)
+    for (int x = 0; x < wide.cols(); ++x) wide.SetCounts(x, y, x % 32 % 12);
+  wide.SetCounts(1000, 2, 4000);
   const ApertureStruct ellipse = Shape(3, 90, 28, 150, 40, 10);
   const struct {
     const char* what;
@@ -270,7 +276,7 @@ TEST(Histograms, WholeLevelCountMatchesNaiveOverDarkBackgrounds) {
   } kCases[] = {{"camera", &camera, nullptr},          {"camera in an ellipse", &camera, &ellipse},
                 {"every dark level", &edges, nullptr}, {"raw noise", &raw_noise, nullptr},
                 {"a low pixel", &low_pixel, nullptr},  {"below zero", &negative, nullptr},
-                {"narrow range", &narrow, nullptr}};
+                {"narrow range", &narrow, nullptr},    {"wide rows", &wide, nullptr}};
   for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
     testing_kit::ScopedVectorLevel scoped(level);
