@@ -211,6 +211,11 @@ struct ResidualLanes {
   }
 };
 
+// Blocks that sum every count in the lanes' sum_v.
+struct NoBlockSums {
+  std::int32_t Row(int) const { return 0; }
+};
+
 #if defined(__x86_64__)
 // GCC 12 takes the intrinsics' undefined pass-through operands for
 // uninitialised values (in the functions below that inline them too).
@@ -305,8 +310,12 @@ using RowSums = std::int32_t __attribute__((vector_size(64)));
 
 struct WideResidualSums {
   RowSums rows[kFitBandRows]{};
+  std::int32_t Row(int k) const {
+    std::int32_t sum = 0;
+    for (int i = 0; i < 16; ++i) sum += rows[k][i];
+    return sum;
+  }
 };
-struct NoWideSums {};
 
 FIT_AVX512 inline void Avx512ResidualWide(const Band& band, int x, ResidualLanes& lanes, WideResidualSums& sums) {
   const __m128i shift = _mm_cvtsi32_si128(band.shift);
@@ -403,58 +412,221 @@ FIT_AVX512 inline void Avx512WindowBlock(const Band& band, int x, WindowLanes& l
   lanes.x3 = reinterpret_cast<Lanes64>(x3);
   lanes.x4 = reinterpret_cast<Lanes64>(x4);
 }
+// The AVX2 build of the eight-column blocks: the eight rows in two vectors of
+// four doubles (rows 0-3, rows 4-7). Each row's eight counts at x .. x + 7
+// come as two 64-bit lanes of four counts, so a column of four rows needs only
+// an in-lane byte shuffle to stand one count in each 64-bit lane, and the
+// conversion to double is an integer or and one subtraction (no conversion
+// instruction, which takes the shuffle port twice per four rows).
+#define FIT_AVX2 __attribute__((target("avx2")))
+
+// Byte shuffles that take word c of each 64-bit lane: zero-extended into the
+// lane (kWordPick), or spread over the lane's four words (kWordSpread).
+struct alignas(32) WordShuffle {
+  std::int8_t at[32];
+};
+constexpr WordShuffle MakeWordShuffle(int c, bool spread) {
+  WordShuffle shuffle{};
+  for (int byte = 0; byte < 32; ++byte) {
+    const int lane_start = byte % 16 / 8 * 8, in_lane = byte % 8;
+    const bool take = spread || in_lane < 2;
+    shuffle.at[byte] = static_cast<std::int8_t>(take ? lane_start + 2 * c + in_lane % 2 : -128);
+  }
+  return shuffle;
+}
+constexpr WordShuffle kWordPick[4] = {MakeWordShuffle(0, false), MakeWordShuffle(1, false), MakeWordShuffle(2, false),
+                                      MakeWordShuffle(3, false)};
+constexpr WordShuffle kWordSpread[4] = {MakeWordShuffle(0, true), MakeWordShuffle(1, true), MakeWordShuffle(2, true),
+                                        MakeWordShuffle(3, true)};
+
+FIT_AVX2 inline __m256i Word(__m256i lanes, const WordShuffle& shuffle) {
+  return _mm256_shuffle_epi8(lanes, _mm256_load_si256(reinterpret_cast<const __m256i*>(shuffle.at)));
+}
+
+// The band's rows at columns x .. x + 7, in counts: quads[h][g] holds columns
+// 4g .. 4g + 3 of rows 4h .. 4h + 3, row 4h + i in 64-bit lane i.
+FIT_AVX2 inline void LoadRowLanes(const Band& band, int x, __m256i (&quads)[2][2]) {
+  auto row = [&](int k) FIT_AVX2 { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(band.rows[k] + x)); };
+  auto rows = [&](int k) FIT_AVX2 { return _mm256_inserti128_si256(_mm256_castsi128_si256(row(k)), row(k + 2), 1); };
+  const __m128i shift = _mm_cvtsi32_si128(band.shift);
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    const __m256i even = _mm256_sra_epi16(rows(4 * h), shift), odd = _mm256_sra_epi16(rows(4 * h + 1), shift);
+    quads[h][0] = _mm256_unpacklo_epi64(even, odd);
+    quads[h][1] = _mm256_unpackhi_epi64(even, odd);
+  }
+}
+
+// The counts of each row the AVX2 blocks took: two 32-bit parts per row, rows
+// 4h .. 4h + 3 in quads[h].
+struct Avx2ResidualSums {
+  Lanes32 quads[2]{};
+  std::int32_t Row(int k) const { return quads[k / 4][k % 4 * 2] + quads[k / 4][k % 4 * 2 + 1]; }
+};
+
+// Four rows' sums as one vector: lanes holds rows 4h .. 4h + 3 of all eight.
+FIT_AVX2 inline __m256d Half(const LanesF& lanes, int h) {
+  return _mm256_loadu_pd(reinterpret_cast<const double*>(&lanes) + 4 * h);
+}
+FIT_AVX2 inline void SetHalf(LanesF& lanes, int h, __m256d v) {
+  _mm256_storeu_pd(reinterpret_cast<double*>(&lanes) + 4 * h, v);
+}
+FIT_AVX2 inline __m256i Half(const Lanes64& lanes, int h) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&lanes) + h);
+}
+FIT_AVX2 inline void SetHalf(Lanes64& lanes, int h, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(&lanes) + h, v);
+}
+
+FIT_AVX2 inline void Avx2ResidualBlock(const Band& band, int x, ResidualLanes& lanes, Avx2ResidualSums& sums) {
+  __m256i quads[2][2];
+  LoadRowLanes(band, x, quads);
+  const __m256i ones = _mm256_set1_epi16(1);
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    const __m256i pairs = _mm256_add_epi32(_mm256_madd_epi16(quads[h][0], ones), _mm256_madd_epi16(quads[h][1], ones));
+    sums.quads[h] = reinterpret_cast<Lanes32>(_mm256_add_epi32(reinterpret_cast<__m256i>(sums.quads[h]), pairs));
+  }
+  // A count v as the double 2^52 + (v + 2^15), less that offset: exact.
+  const __m256i sign = _mm256_set1_epi16(INT16_MIN), exponent = _mm256_set1_epi64x(0x4330000000000000);
+  const __m256d offset = _mm256_set1_pd(0x1p52 + 0x1p15), no_sign = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+  const __m256d row_factor[2] = {Half(lanes.row_factor, 0), Half(lanes.row_factor, 1)};
+  __m256d r2[2] = {Half(lanes.r2, 0), Half(lanes.r2, 1)}, abs_r[2] = {Half(lanes.abs_r, 0), Half(lanes.abs_r, 1)};
+#pragma GCC unroll 2
+  for (int g = 0; g < 2; ++g) {
+    const __m256i offset_counts[2] = {_mm256_xor_si256(quads[0][g], sign), _mm256_xor_si256(quads[1][g], sign)};
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+      const __m256d column_factor = _mm256_set1_pd(lanes.column_factor[x + 4 * g + c]);
+#pragma GCC unroll 2
+      for (int h = 0; h < 2; ++h) {
+        const __m256d v =
+            _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(Word(offset_counts[h], kWordPick[c]), exponent)), offset);
+        const __m256d r = _mm256_sub_pd(_mm256_mul_pd(column_factor, row_factor[h]), v);
+        r2[h] = _mm256_add_pd(r2[h], _mm256_mul_pd(r, r));
+        abs_r[h] = _mm256_add_pd(abs_r[h], _mm256_and_pd(r, no_sign));
+      }
+    }
+  }
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    SetHalf(lanes.r2, h, r2[h]);
+    SetHalf(lanes.abs_r, h, abs_r[h]);
+  }
+}
+
+FIT_AVX2 inline void Avx2WindowBlock(const Band& band, int x, WindowLanes& lanes) {
+  __m256i quads[2][2], bright[2][2];
+  LoadRowLanes(band, x, quads);
+  const __m256i floor = _mm256_set1_epi16(kFitFloor);
+  __m256i any_bright = _mm256_setzero_si256();
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    bright[i / 2][i % 2] = _mm256_cmpgt_epi16(quads[i / 2][i % 2], floor);
+    any_bright = _mm256_or_si256(any_bright, bright[i / 2][i % 2]);
+  }
+  if (_mm256_testz_si256(any_bright, any_bright)) return lanes.DimBlock(x);
+  const double* log_of = LogTable().data();
+  __m256d l0[2], l1[2], l2[2];
+  __m256i n[2], x1[2], x2[2], x3[2], x4[2];
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    l0[h] = Half(lanes.l0, h), l1[h] = Half(lanes.l1, h), l2[h] = Half(lanes.l2, h);
+    n[h] = Half(lanes.n, h), x1[h] = Half(lanes.x1, h), x2[h] = Half(lanes.x2, h);
+    x3[h] = Half(lanes.x3, h), x4[h] = Half(lanes.x4, h);
+  }
+#pragma GCC unroll 2
+  for (int g = 0; g < 2; ++g) {
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+      const std::int64_t X = x + 4 * g + c - lanes.x0;
+      const double Xd = static_cast<double>(X);
+      const __m256i on[2] = {Word(bright[0][g], kWordSpread[c]), Word(bright[1][g], kWordSpread[c])};
+      const int bright_rows =
+          _mm256_movemask_pd(_mm256_castsi256_pd(on[0])) | _mm256_movemask_pd(_mm256_castsi256_pd(on[1])) << 4;
+      if (bright_rows != 0) {
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h) {
+          const __m256d l = _mm256_mask_i64gather_pd(_mm256_setzero_pd(), log_of, Word(quads[h][g], kWordPick[c]),
+                                                     _mm256_castsi256_pd(on[h]), 8);
+          l0[h] = _mm256_add_pd(l0[h], l);
+          l1[h] = _mm256_add_pd(l1[h], _mm256_mul_pd(_mm256_set1_pd(Xd), l));
+          l2[h] = _mm256_add_pd(l2[h], _mm256_mul_pd(_mm256_set1_pd(Xd * Xd), l));
+        }
+      }
+      if (bright_rows == 0xff) continue;
+#pragma GCC unroll 2
+      for (int h = 0; h < 2; ++h) {
+        const __m256i dim = _mm256_xor_si256(on[h], _mm256_set1_epi64x(-1));  // -1 or 0 in each row
+        n[h] = _mm256_sub_epi64(n[h], dim);
+        x1[h] = _mm256_add_epi64(x1[h], _mm256_and_si256(dim, _mm256_set1_epi64x(X)));
+        x2[h] = _mm256_add_epi64(x2[h], _mm256_and_si256(dim, _mm256_set1_epi64x(X * X)));
+        x3[h] = _mm256_add_epi64(x3[h], _mm256_and_si256(dim, _mm256_set1_epi64x(X * X * X)));
+        x4[h] = _mm256_add_epi64(x4[h], _mm256_and_si256(dim, _mm256_set1_epi64x(X * X * X * X)));
+      }
+    }
+  }
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    SetHalf(lanes.l0, h, l0[h]), SetHalf(lanes.l1, h, l1[h]), SetHalf(lanes.l2, h, l2[h]);
+    SetHalf(lanes.n, h, n[h]), SetHalf(lanes.x1, h, x1[h]), SetHalf(lanes.x2, h, x2[h]);
+    SetHalf(lanes.x3, h, x3[h]), SetHalf(lanes.x4, h, x4[h]);
+  }
+}
 #endif
 
-// The blocks of the AVX-512 build, when kAvx512.
-template <class Lanes, bool kAvx512>
+// The blocks of the build of vector level kLevel; the portable ones in the
+// baseline build.
+template <class Lanes, VectorLevel kLevel>
 struct Visitor : Lanes {
+  static constexpr bool kResidual = std::is_same_v<Lanes, ResidualLanes>;
 #if defined(__x86_64__)
-  static constexpr int kWideColumns = kAvx512 && std::is_same_v<Lanes, ResidualLanes> ? morvane::kWideColumns : 0;
-  [[no_unique_address]] std::conditional_t<(kWideColumns > 0), WideResidualSums, NoWideSums> wide;
+  static constexpr int kWideColumns = kLevel == VectorLevel::kAvx512 && kResidual ? morvane::kWideColumns : 0;
+  // The counts the residual blocks took by row, outside the lanes' sum_v.
+  using BlockSums =
+      std::conditional_t<kResidual && kLevel == VectorLevel::kAvx512, WideResidualSums,
+                         std::conditional_t<kResidual && kLevel == VectorLevel::kAvx2, Avx2ResidualSums, NoBlockSums>>;
+  [[no_unique_address]] BlockSums block_sums;
   void WideBlock(const Band& band, int x) {
-    if constexpr (kWideColumns > 0) Avx512ResidualWide(band, x, *this, wide);
+    if constexpr (kWideColumns > 0) Avx512ResidualWide(band, x, *this, block_sums);
   }
-  // The counts of row k the wide blocks took.
-  std::int32_t WideSum(int k) const {
-    std::int32_t sum = 0;
-    if constexpr (kWideColumns > 0) {
-      for (int i = 0; i < 16; ++i) sum += wide.rows[k][i];
+  void Block(const Band& band, int x) {
+    if constexpr (kLevel == VectorLevel::kAvx512 && kResidual) {
+      Avx512ResidualBlock(band, x, *this);
+    } else if constexpr (kLevel == VectorLevel::kAvx512) {
+      Avx512WindowBlock(band, x, *this);
+    } else if constexpr (kLevel == VectorLevel::kAvx2 && kResidual) {
+      Avx2ResidualBlock(band, x, *this, block_sums);
+    } else if constexpr (kLevel == VectorLevel::kAvx2) {
+      Avx2WindowBlock(band, x, *this);
+    } else {
+      Lanes::Block(band, x);
     }
-    return sum;
   }
 #else
   static constexpr int kWideColumns = 0;
+  [[no_unique_address]] NoBlockSums block_sums;
   void WideBlock(const Band&, int) {}
-  std::int32_t WideSum(int) const { return 0; }
 #endif
-  void Block(const Band& band, int x) {
-#if defined(__x86_64__)
-    if constexpr (kAvx512) {
-      if constexpr (std::is_same_v<Lanes, WindowLanes>) {
-        return Avx512WindowBlock(band, x, *this);
-      } else {
-        return Avx512ResidualBlock(band, x, *this);
-      }
-    }
-#endif
-    Lanes::Block(band, x);
-  }
 };
 
-// Runs body.template operator()<kAvx512>() in the build of the current vector
-// level.
-#if defined(__x86_64__)
-template <class Body>
-FIT_AVX512 __attribute__((flatten)) void RunAvx512(Body& body) {
-  body.template operator()<true>();
-}
-#endif
+// Runs body.template operator()<level>() in the build of the current vector
+// level (vector_dispatch.h).
 template <class Body>
 void RunAtLevel(Body&& body) {
 #if defined(__x86_64__)
-  if (CurrentVectorLevel() >= VectorLevel::kAvx512) return RunAvx512(body);
+  const VectorLevel level = CurrentVectorLevel();
+  if (level >= VectorLevel::kAvx512) {
+    auto run = [&] { body.template operator()<VectorLevel::kAvx512>(); };
+    return internal::RunAvx512(run);
+  }
+  if (level >= VectorLevel::kAvx2) {
+    auto run = [&] { body.template operator()<VectorLevel::kAvx2>(); };
+    return internal::RunAvx2(run);
+  }
 #endif
-  DispatchVector<VectorLevel::kAvx2>([&] { body.template operator()<false>(); });
+  auto run = [&] { body.template operator()<VectorLevel::kBaseline>(); };
+  internal::RunBaseline(run);
 }
 
 // Lanes past the band's rows repeat its first row and cover nothing.
@@ -476,8 +648,8 @@ const double* FitLogTable() { return LogTable().data(); }
 void SumWindowBand(const FrameView& frame, int y, int rows, int x0, int x1, WindowRow* out) {
   Band band = MakeBand(frame, y, rows);
   for (int k = 0; k < rows; ++k) band.first[k] = x0, band.last[k] = x1 - 1;
-  RunAtLevel([&]<bool kAvx512>() {
-    Visitor<WindowLanes, kAvx512> lanes{{x0}, {}};
+  RunAtLevel([&]<VectorLevel kLevel>() {
+    Visitor<WindowLanes, kLevel> lanes{{x0}, {}};
     WalkBand(band, lanes);
     for (int k = 0; k < rows; ++k) {
       out[k].l0 = lanes.l0[k];
@@ -501,11 +673,11 @@ void SumResidualBand(const FrameView& frame, const SpanView& aperture, int y, in
       band.last[k] = std::min<int>(span->last, n_cols - 1);
     }
   }
-  RunAtLevel([&]<bool kAvx512>() {
-    Visitor<ResidualLanes, kAvx512> lanes{{column_factor, factors}, {}};
+  RunAtLevel([&]<VectorLevel kLevel>() {
+    Visitor<ResidualLanes, kLevel> lanes{{column_factor, factors}, {}};
     WalkBand(band, lanes);
     for (int k = 0; k < rows; ++k) {
-      out[k] = ResidualRow{lanes.r2[k], lanes.abs_r[k], lanes.sum_v[k] + lanes.WideSum(k),
+      out[k] = ResidualRow{lanes.r2[k], lanes.abs_r[k], lanes.sum_v[k] + lanes.block_sums.Row(k),
                            std::max(0, band.last[k] - band.first[k] + 1)};
     }
   });
