@@ -629,7 +629,9 @@ void RunAtLevel(Body&& body) {
   internal::RunBaseline(run);
 }
 
-// Lanes past the band's rows repeat its first row and cover nothing.
+// Lanes past the band's rows repeat its first row (CoverLikeFirstRow gives
+// them its columns too, so that a short band still goes by whole blocks; their
+// sums are dropped).
 Band MakeBand(const FrameView& frame, int y, int rows) {
   Band band;
   band.shift = frame.pixel_bits_fraction;
@@ -641,6 +643,10 @@ Band MakeBand(const FrameView& frame, int y, int rows) {
   return band;
 }
 
+void CoverLikeFirstRow(Band& band, int rows) {
+  for (int k = rows; k < kFitBandRows; ++k) band.first[k] = band.first[0], band.last[k] = band.last[0];
+}
+
 }  // namespace
 
 const double* FitLogTable() { return LogTable().data(); }
@@ -648,6 +654,7 @@ const double* FitLogTable() { return LogTable().data(); }
 void SumWindowBand(const FrameView& frame, int y, int rows, int x0, int x1, WindowRow* out) {
   Band band = MakeBand(frame, y, rows);
   for (int k = 0; k < rows; ++k) band.first[k] = x0, band.last[k] = x1 - 1;
+  CoverLikeFirstRow(band, rows);
   RunAtLevel([&]<VectorLevel kLevel>() {
     Visitor<WindowLanes, kLevel> lanes{{x0}, {}};
     WalkBand(band, lanes);
@@ -673,6 +680,7 @@ void SumResidualBand(const FrameView& frame, const SpanView& aperture, int y, in
       band.last[k] = std::min<int>(span->last, n_cols - 1);
     }
   }
+  CoverLikeFirstRow(band, rows);
   RunAtLevel([&]<VectorLevel kLevel>() {
     Visitor<ResidualLanes, kLevel> lanes{{column_factor, factors}, {}};
     WalkBand(band, lanes);
