@@ -149,7 +149,8 @@ struct WindowLanes {
       l2 += static_cast<double>(X) * static_cast<double>(X) * l;
     }
     if (Any(dim)) {
-      const Lanes64 m = __builtin_convertvector(dim, Lanes64);
+      // Through 32 bits: straight to 64, GCC 12 takes the upper lanes out one by one.
+      const Lanes64 m = __builtin_convertvector(__builtin_convertvector(dim, Lanes32), Lanes64);
       n -= m;
       x1 += m & X;
       x2 += m & (X * X);
@@ -193,7 +194,7 @@ struct ResidualLanes {
     Lanes64 square = reinterpret_cast<Lanes64>(r * r);
     Lanes64 magnitude = reinterpret_cast<Lanes64>(r) & INT64_MAX;
     if constexpr (!kAllActive) {
-      const Lanes64 m = __builtin_convertvector(active, Lanes64);
+      const Lanes64 m = __builtin_convertvector(__builtin_convertvector(active, Lanes32), Lanes64);
       square &= m;
       magnitude &= m;
     }
