@@ -491,28 +491,27 @@ FIT_AVX2 inline void Avx2ResidualBlock(const Band& band, int x, ResidualLanes& l
   // A count v as the double 2^52 + (v + 2^15), less that offset: exact.
   const __m256i sign = _mm256_set1_epi16(INT16_MIN), exponent = _mm256_set1_epi64x(0x4330000000000000);
   const __m256d offset = _mm256_set1_pd(0x1p52 + 0x1p15), no_sign = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
-  const __m256d row_factor[2] = {Half(lanes.row_factor, 0), Half(lanes.row_factor, 1)};
-  __m256d r2[2] = {Half(lanes.r2, 0), Half(lanes.r2, 1)}, abs_r[2] = {Half(lanes.abs_r, 0), Half(lanes.abs_r, 1)};
-#pragma GCC unroll 2
-  for (int g = 0; g < 2; ++g) {
-    const __m256i offset_counts[2] = {_mm256_xor_si256(quads[0][g], sign), _mm256_xor_si256(quads[1][g], sign)};
-#pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c) {
-      const __m256d column_factor = _mm256_set1_pd(lanes.column_factor[x + 4 * g + c]);
-#pragma GCC unroll 2
-      for (int h = 0; h < 2; ++h) {
-        const __m256d v =
-            _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(Word(offset_counts[h], kWordPick[c]), exponent)), offset);
-        const __m256d r = _mm256_sub_pd(_mm256_mul_pd(column_factor, row_factor[h]), v);
-        r2[h] = _mm256_add_pd(r2[h], _mm256_mul_pd(r, r));
-        abs_r[h] = _mm256_add_pd(abs_r[h], _mm256_and_pd(r, no_sign));
-      }
-    }
-  }
+  // Rows 0-3 through all eight columns, then rows 4-7: half the sums live at
+  // once, so none leave the sixteen registers.
 #pragma GCC unroll 2
   for (int h = 0; h < 2; ++h) {
-    SetHalf(lanes.r2, h, r2[h]);
-    SetHalf(lanes.abs_r, h, abs_r[h]);
+    const __m256d row_factor = Half(lanes.row_factor, h);
+    __m256d r2 = Half(lanes.r2, h), abs_r = Half(lanes.abs_r, h);
+#pragma GCC unroll 2
+    for (int g = 0; g < 2; ++g) {
+      const __m256i offset_counts = _mm256_xor_si256(quads[h][g], sign);
+#pragma GCC unroll 4
+      for (int c = 0; c < 4; ++c) {
+        const __m256d v =
+            _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(Word(offset_counts, kWordPick[c]), exponent)), offset);
+        const __m256d r =
+            _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(lanes.column_factor[x + 4 * g + c]), row_factor), v);
+        r2 = _mm256_add_pd(r2, _mm256_mul_pd(r, r));
+        abs_r = _mm256_add_pd(abs_r, _mm256_and_pd(r, no_sign));
+      }
+    }
+    SetHalf(lanes.r2, h, r2);
+    SetHalf(lanes.abs_r, h, abs_r);
   }
 }
 
@@ -528,50 +527,39 @@ FIT_AVX2 inline void Avx2WindowBlock(const Band& band, int x, WindowLanes& lanes
   }
   if (_mm256_testz_si256(any_bright, any_bright)) return lanes.DimBlock(x);
   const double* log_of = LogTable().data();
-  __m256d l0[2], l1[2], l2[2];
-  __m256i n[2], x1[2], x2[2], x3[2], x4[2];
+  // Rows 0-3, then rows 4-7, as in the residual block.
 #pragma GCC unroll 2
   for (int h = 0; h < 2; ++h) {
-    l0[h] = Half(lanes.l0, h), l1[h] = Half(lanes.l1, h), l2[h] = Half(lanes.l2, h);
-    n[h] = Half(lanes.n, h), x1[h] = Half(lanes.x1, h), x2[h] = Half(lanes.x2, h);
-    x3[h] = Half(lanes.x3, h), x4[h] = Half(lanes.x4, h);
-  }
+    __m256d l0 = Half(lanes.l0, h), l1 = Half(lanes.l1, h), l2 = Half(lanes.l2, h);
+    __m256i n = Half(lanes.n, h), x1 = Half(lanes.x1, h), x2 = Half(lanes.x2, h), x3 = Half(lanes.x3, h),
+            x4 = Half(lanes.x4, h);
 #pragma GCC unroll 2
-  for (int g = 0; g < 2; ++g) {
+    for (int g = 0; g < 2; ++g) {
 #pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c) {
-      const std::int64_t X = x + 4 * g + c - lanes.x0;
-      const double Xd = static_cast<double>(X);
-      const __m256i on[2] = {Word(bright[0][g], kWordSpread[c]), Word(bright[1][g], kWordSpread[c])};
-      const int bright_rows =
-          _mm256_movemask_pd(_mm256_castsi256_pd(on[0])) | _mm256_movemask_pd(_mm256_castsi256_pd(on[1])) << 4;
-      if (bright_rows != 0) {
-#pragma GCC unroll 2
-        for (int h = 0; h < 2; ++h) {
+      for (int c = 0; c < 4; ++c) {
+        const std::int64_t X = x + 4 * g + c - lanes.x0;
+        const double Xd = static_cast<double>(X);
+        const __m256i on = Word(bright[h][g], kWordSpread[c]);
+        const int bright_rows = _mm256_movemask_pd(_mm256_castsi256_pd(on));
+        if (bright_rows != 0) {
           const __m256d l = _mm256_mask_i64gather_pd(_mm256_setzero_pd(), log_of, Word(quads[h][g], kWordPick[c]),
-                                                     _mm256_castsi256_pd(on[h]), 8);
-          l0[h] = _mm256_add_pd(l0[h], l);
-          l1[h] = _mm256_add_pd(l1[h], _mm256_mul_pd(_mm256_set1_pd(Xd), l));
-          l2[h] = _mm256_add_pd(l2[h], _mm256_mul_pd(_mm256_set1_pd(Xd * Xd), l));
+                                                     _mm256_castsi256_pd(on), 8);
+          l0 = _mm256_add_pd(l0, l);
+          l1 = _mm256_add_pd(l1, _mm256_mul_pd(_mm256_set1_pd(Xd), l));
+          l2 = _mm256_add_pd(l2, _mm256_mul_pd(_mm256_set1_pd(Xd * Xd), l));
         }
-      }
-      if (bright_rows == 0xff) continue;
-#pragma GCC unroll 2
-      for (int h = 0; h < 2; ++h) {
-        const __m256i dim = _mm256_xor_si256(on[h], _mm256_set1_epi64x(-1));  // -1 or 0 in each row
-        n[h] = _mm256_sub_epi64(n[h], dim);
-        x1[h] = _mm256_add_epi64(x1[h], _mm256_and_si256(dim, _mm256_set1_epi64x(X)));
-        x2[h] = _mm256_add_epi64(x2[h], _mm256_and_si256(dim, _mm256_set1_epi64x(X * X)));
-        x3[h] = _mm256_add_epi64(x3[h], _mm256_and_si256(dim, _mm256_set1_epi64x(X * X * X)));
-        x4[h] = _mm256_add_epi64(x4[h], _mm256_and_si256(dim, _mm256_set1_epi64x(X * X * X * X)));
+        if (bright_rows == 0xf) continue;
+        const __m256i dim = _mm256_xor_si256(on, _mm256_set1_epi64x(-1));  // -1 or 0 in each row
+        n = _mm256_sub_epi64(n, dim);
+        x1 = _mm256_add_epi64(x1, _mm256_and_si256(dim, _mm256_set1_epi64x(X)));
+        x2 = _mm256_add_epi64(x2, _mm256_and_si256(dim, _mm256_set1_epi64x(X * X)));
+        x3 = _mm256_add_epi64(x3, _mm256_and_si256(dim, _mm256_set1_epi64x(X * X * X)));
+        x4 = _mm256_add_epi64(x4, _mm256_and_si256(dim, _mm256_set1_epi64x(X * X * X * X)));
       }
     }
-  }
-#pragma GCC unroll 2
-  for (int h = 0; h < 2; ++h) {
-    SetHalf(lanes.l0, h, l0[h]), SetHalf(lanes.l1, h, l1[h]), SetHalf(lanes.l2, h, l2[h]);
-    SetHalf(lanes.n, h, n[h]), SetHalf(lanes.x1, h, x1[h]), SetHalf(lanes.x2, h, x2[h]);
-    SetHalf(lanes.x3, h, x3[h]), SetHalf(lanes.x4, h, x4[h]);
+    SetHalf(lanes.l0, h, l0), SetHalf(lanes.l1, h, l1), SetHalf(lanes.l2, h, l2);
+    SetHalf(lanes.n, h, n), SetHalf(lanes.x1, h, x1), SetHalf(lanes.x2, h, x2);
+    SetHalf(lanes.x3, h, x3), SetHalf(lanes.x4, h, x4);
   }
 }
 #endif
