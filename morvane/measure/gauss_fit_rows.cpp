@@ -149,7 +149,8 @@ struct WindowLanes {
       l2 += static_cast<double>(X) * static_cast<double>(X) * l;
     }
     if (Any(dim)) {
-      const Lanes64 m = __builtin_convertvector(dim, Lanes64);
+      // Through 32 bits: straight to 64, GCC 12 takes the upper lanes out one by one.
+      const Lanes64 m = __builtin_convertvector(__builtin_convertvector(dim, Lanes32), Lanes64);
       n -= m;
       x1 += m & X;
       x2 += m & (X * X);
@@ -193,7 +194,7 @@ struct ResidualLanes {
     Lanes64 square = reinterpret_cast<Lanes64>(r * r);
     Lanes64 magnitude = reinterpret_cast<Lanes64>(r) & INT64_MAX;
     if constexpr (!kAllActive) {
-      const Lanes64 m = __builtin_convertvector(active, Lanes64);
+      const Lanes64 m = __builtin_convertvector(__builtin_convertvector(active, Lanes32), Lanes64);
       square &= m;
       magnitude &= m;
     }
@@ -209,6 +210,11 @@ struct ResidualLanes {
 #pragma GCC unroll 8
     for (int j = 0; j < kFitBandRows; ++j) Step<true>(x + j, columns[j], all);
   }
+};
+
+// Blocks that sum every count in the lanes' sum_v.
+struct NoBlockSums {
+  std::int32_t Row(int) const { return 0; }
 };
 
 #if defined(__x86_64__)
@@ -305,8 +311,12 @@ using RowSums = std::int32_t __attribute__((vector_size(64)));
 
 struct WideResidualSums {
   RowSums rows[kFitBandRows]{};
+  std::int32_t Row(int k) const {
+    std::int32_t sum = 0;
+    for (int i = 0; i < 16; ++i) sum += rows[k][i];
+    return sum;
+  }
 };
-struct NoWideSums {};
 
 FIT_AVX512 inline void Avx512ResidualWide(const Band& band, int x, ResidualLanes& lanes, WideResidualSums& sums) {
   const __m128i shift = _mm_cvtsi32_si128(band.shift);
@@ -403,61 +413,214 @@ FIT_AVX512 inline void Avx512WindowBlock(const Band& band, int x, WindowLanes& l
   lanes.x3 = reinterpret_cast<Lanes64>(x3);
   lanes.x4 = reinterpret_cast<Lanes64>(x4);
 }
+// The AVX2 build of the eight-column blocks: the eight rows in two vectors of
+// four doubles (rows 0-3, rows 4-7). Each row's eight counts at x .. x + 7
+// come as two 64-bit lanes of four counts, so a column of four rows needs only
+// an in-lane byte shuffle to stand one count in each 64-bit lane, and the
+// conversion to double is an integer or and one subtraction (no conversion
+// instruction, which takes the shuffle port twice per four rows).
+#define FIT_AVX2 __attribute__((target("avx2")))
+
+// Byte shuffles that take word c of each 64-bit lane: zero-extended into the
+// lane (kWordPick), or spread over the lane's four words (kWordSpread).
+struct alignas(32) WordShuffle {
+  std::int8_t at[32];
+};
+constexpr WordShuffle MakeWordShuffle(int c, bool spread) {
+  WordShuffle shuffle{};
+  for (int byte = 0; byte < 32; ++byte) {
+    const int lane_start = byte % 16 / 8 * 8, in_lane = byte % 8;
+    const bool take = spread || in_lane < 2;
+    shuffle.at[byte] = static_cast<std::int8_t>(take ? lane_start + 2 * c + in_lane % 2 : -128);
+  }
+  return shuffle;
+}
+constexpr WordShuffle kWordPick[4] = {MakeWordShuffle(0, false), MakeWordShuffle(1, false), MakeWordShuffle(2, false),
+                                      MakeWordShuffle(3, false)};
+constexpr WordShuffle kWordSpread[4] = {MakeWordShuffle(0, true), MakeWordShuffle(1, true), MakeWordShuffle(2, true),
+                                        MakeWordShuffle(3, true)};
+
+FIT_AVX2 inline __m256i Word(__m256i lanes, const WordShuffle& shuffle) {
+  return _mm256_shuffle_epi8(lanes, _mm256_load_si256(reinterpret_cast<const __m256i*>(shuffle.at)));
+}
+
+// The band's rows at columns x .. x + 7, in counts: quads[h][g] holds columns
+// 4g .. 4g + 3 of rows 4h .. 4h + 3, row 4h + i in 64-bit lane i.
+FIT_AVX2 inline void LoadRowLanes(const Band& band, int x, __m256i (&quads)[2][2]) {
+  auto row = [&](int k) FIT_AVX2 { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(band.rows[k] + x)); };
+  auto rows = [&](int k) FIT_AVX2 { return _mm256_inserti128_si256(_mm256_castsi128_si256(row(k)), row(k + 2), 1); };
+  const __m128i shift = _mm_cvtsi32_si128(band.shift);
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    const __m256i even = _mm256_sra_epi16(rows(4 * h), shift), odd = _mm256_sra_epi16(rows(4 * h + 1), shift);
+    quads[h][0] = _mm256_unpacklo_epi64(even, odd);
+    quads[h][1] = _mm256_unpackhi_epi64(even, odd);
+  }
+}
+
+// The counts of each row the AVX2 blocks took: two 32-bit parts per row, rows
+// 4h .. 4h + 3 in quads[h].
+struct Avx2ResidualSums {
+  Lanes32 quads[2]{};
+  std::int32_t Row(int k) const { return quads[k / 4][k % 4 * 2] + quads[k / 4][k % 4 * 2 + 1]; }
+};
+
+// Four rows' sums as one vector: lanes holds rows 4h .. 4h + 3 of all eight.
+FIT_AVX2 inline __m256d Half(const LanesF& lanes, int h) {
+  return _mm256_loadu_pd(reinterpret_cast<const double*>(&lanes) + 4 * h);
+}
+FIT_AVX2 inline void SetHalf(LanesF& lanes, int h, __m256d v) {
+  _mm256_storeu_pd(reinterpret_cast<double*>(&lanes) + 4 * h, v);
+}
+FIT_AVX2 inline __m256i Half(const Lanes64& lanes, int h) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&lanes) + h);
+}
+FIT_AVX2 inline void SetHalf(Lanes64& lanes, int h, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(&lanes) + h, v);
+}
+
+FIT_AVX2 inline void Avx2ResidualBlock(const Band& band, int x, ResidualLanes& lanes, Avx2ResidualSums& sums) {
+  __m256i quads[2][2];
+  LoadRowLanes(band, x, quads);
+  const __m256i ones = _mm256_set1_epi16(1);
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    const __m256i pairs = _mm256_add_epi32(_mm256_madd_epi16(quads[h][0], ones), _mm256_madd_epi16(quads[h][1], ones));
+    sums.quads[h] = reinterpret_cast<Lanes32>(_mm256_add_epi32(reinterpret_cast<__m256i>(sums.quads[h]), pairs));
+  }
+  // A count v as the double 2^52 + (v + 2^15), less that offset: exact.
+  const __m256i sign = _mm256_set1_epi16(INT16_MIN), exponent = _mm256_set1_epi64x(0x4330000000000000);
+  const __m256d offset = _mm256_set1_pd(0x1p52 + 0x1p15), no_sign = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+  // Rows 0-3 through all eight columns, then rows 4-7: half the sums live at
+  // once, so none leave the sixteen registers.
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    const __m256d row_factor = Half(lanes.row_factor, h);
+    __m256d r2 = Half(lanes.r2, h), abs_r = Half(lanes.abs_r, h);
+#pragma GCC unroll 2
+    for (int g = 0; g < 2; ++g) {
+      const __m256i offset_counts = _mm256_xor_si256(quads[h][g], sign);
+#pragma GCC unroll 4
+      for (int c = 0; c < 4; ++c) {
+        const __m256d v =
+            _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(Word(offset_counts, kWordPick[c]), exponent)), offset);
+        const __m256d r =
+            _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(lanes.column_factor[x + 4 * g + c]), row_factor), v);
+        r2 = _mm256_add_pd(r2, _mm256_mul_pd(r, r));
+        abs_r = _mm256_add_pd(abs_r, _mm256_and_pd(r, no_sign));
+      }
+    }
+    SetHalf(lanes.r2, h, r2);
+    SetHalf(lanes.abs_r, h, abs_r);
+  }
+}
+
+FIT_AVX2 inline void Avx2WindowBlock(const Band& band, int x, WindowLanes& lanes) {
+  __m256i quads[2][2], bright[2][2];
+  LoadRowLanes(band, x, quads);
+  const __m256i floor = _mm256_set1_epi16(kFitFloor);
+  __m256i any_bright = _mm256_setzero_si256();
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    bright[i / 2][i % 2] = _mm256_cmpgt_epi16(quads[i / 2][i % 2], floor);
+    any_bright = _mm256_or_si256(any_bright, bright[i / 2][i % 2]);
+  }
+  if (_mm256_testz_si256(any_bright, any_bright)) return lanes.DimBlock(x);
+  const double* log_of = LogTable().data();
+  // Rows 0-3, then rows 4-7, as in the residual block.
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    __m256d l0 = Half(lanes.l0, h), l1 = Half(lanes.l1, h), l2 = Half(lanes.l2, h);
+    __m256i n = Half(lanes.n, h), x1 = Half(lanes.x1, h), x2 = Half(lanes.x2, h), x3 = Half(lanes.x3, h),
+            x4 = Half(lanes.x4, h);
+#pragma GCC unroll 2
+    for (int g = 0; g < 2; ++g) {
+#pragma GCC unroll 4
+      for (int c = 0; c < 4; ++c) {
+        const std::int64_t X = x + 4 * g + c - lanes.x0;
+        const double Xd = static_cast<double>(X);
+        const __m256i on = Word(bright[h][g], kWordSpread[c]);
+        const int bright_rows = _mm256_movemask_pd(_mm256_castsi256_pd(on));
+        if (bright_rows != 0) {
+          const __m256d l = _mm256_mask_i64gather_pd(_mm256_setzero_pd(), log_of, Word(quads[h][g], kWordPick[c]),
+                                                     _mm256_castsi256_pd(on), 8);
+          l0 = _mm256_add_pd(l0, l);
+          l1 = _mm256_add_pd(l1, _mm256_mul_pd(_mm256_set1_pd(Xd), l));
+          l2 = _mm256_add_pd(l2, _mm256_mul_pd(_mm256_set1_pd(Xd * Xd), l));
+        }
+        if (bright_rows == 0xf) continue;
+        const __m256i dim = _mm256_xor_si256(on, _mm256_set1_epi64x(-1));  // -1 or 0 in each row
+        n = _mm256_sub_epi64(n, dim);
+        x1 = _mm256_add_epi64(x1, _mm256_and_si256(dim, _mm256_set1_epi64x(X)));
+        x2 = _mm256_add_epi64(x2, _mm256_and_si256(dim, _mm256_set1_epi64x(X * X)));
+        x3 = _mm256_add_epi64(x3, _mm256_and_si256(dim, _mm256_set1_epi64x(X * X * X)));
+        x4 = _mm256_add_epi64(x4, _mm256_and_si256(dim, _mm256_set1_epi64x(X * X * X * X)));
+      }
+    }
+    SetHalf(lanes.l0, h, l0), SetHalf(lanes.l1, h, l1), SetHalf(lanes.l2, h, l2);
+    SetHalf(lanes.n, h, n), SetHalf(lanes.x1, h, x1), SetHalf(lanes.x2, h, x2);
+    SetHalf(lanes.x3, h, x3), SetHalf(lanes.x4, h, x4);
+  }
+}
 #endif
 
-// The blocks of the AVX-512 build, when kAvx512.
-template <class Lanes, bool kAvx512>
+// The blocks of the build of vector level kLevel; the portable ones in the
+// baseline build.
+template <class Lanes, VectorLevel kLevel>
 struct Visitor : Lanes {
+  static constexpr bool kResidual = std::is_same_v<Lanes, ResidualLanes>;
 #if defined(__x86_64__)
-  static constexpr int kWideColumns = kAvx512 && std::is_same_v<Lanes, ResidualLanes> ? morvane::kWideColumns : 0;
-  [[no_unique_address]] std::conditional_t<(kWideColumns > 0), WideResidualSums, NoWideSums> wide;
+  static constexpr int kWideColumns = kLevel == VectorLevel::kAvx512 && kResidual ? morvane::kWideColumns : 0;
+  // The counts the residual blocks took by row, outside the lanes' sum_v.
+  using BlockSums =
+      std::conditional_t<kResidual && kLevel == VectorLevel::kAvx512, WideResidualSums,
+                         std::conditional_t<kResidual && kLevel == VectorLevel::kAvx2, Avx2ResidualSums, NoBlockSums>>;
+  [[no_unique_address]] BlockSums block_sums;
   void WideBlock(const Band& band, int x) {
-    if constexpr (kWideColumns > 0) Avx512ResidualWide(band, x, *this, wide);
+    if constexpr (kWideColumns > 0) Avx512ResidualWide(band, x, *this, block_sums);
   }
-  // The counts of row k the wide blocks took.
-  std::int32_t WideSum(int k) const {
-    std::int32_t sum = 0;
-    if constexpr (kWideColumns > 0) {
-      for (int i = 0; i < 16; ++i) sum += wide.rows[k][i];
+  void Block(const Band& band, int x) {
+    if constexpr (kLevel == VectorLevel::kAvx512 && kResidual) {
+      Avx512ResidualBlock(band, x, *this);
+    } else if constexpr (kLevel == VectorLevel::kAvx512) {
+      Avx512WindowBlock(band, x, *this);
+    } else if constexpr (kLevel == VectorLevel::kAvx2 && kResidual) {
+      Avx2ResidualBlock(band, x, *this, block_sums);
+    } else if constexpr (kLevel == VectorLevel::kAvx2) {
+      Avx2WindowBlock(band, x, *this);
+    } else {
+      Lanes::Block(band, x);
     }
-    return sum;
   }
 #else
   static constexpr int kWideColumns = 0;
+  [[no_unique_address]] NoBlockSums block_sums;
   void WideBlock(const Band&, int) {}
-  std::int32_t WideSum(int) const { return 0; }
 #endif
-  void Block(const Band& band, int x) {
-#if defined(__x86_64__)
-    if constexpr (kAvx512) {
-      if constexpr (std::is_same_v<Lanes, WindowLanes>) {
-        return Avx512WindowBlock(band, x, *this);
-      } else {
-        return Avx512ResidualBlock(band, x, *this);
-      }
-    }
-#endif
-    Lanes::Block(band, x);
-  }
 };
 
-// Runs body.template operator()<kAvx512>() in the build of the current vector
-// level.
-#if defined(__x86_64__)
-template <class Body>
-FIT_AVX512 __attribute__((flatten)) void RunAvx512(Body& body) {
-  body.template operator()<true>();
-}
-#endif
+// Runs body.template operator()<level>() in the build of the current vector
+// level (vector_dispatch.h).
 template <class Body>
 void RunAtLevel(Body&& body) {
 #if defined(__x86_64__)
-  if (CurrentVectorLevel() >= VectorLevel::kAvx512) return RunAvx512(body);
+  const VectorLevel level = CurrentVectorLevel();
+  if (level >= VectorLevel::kAvx512) {
+    auto run = [&] { body.template operator()<VectorLevel::kAvx512>(); };
+    return internal::RunAvx512(run);
+  }
+  if (level >= VectorLevel::kAvx2) {
+    auto run = [&] { body.template operator()<VectorLevel::kAvx2>(); };
+    return internal::RunAvx2(run);
+  }
 #endif
-  DispatchVector<VectorLevel::kAvx2>([&] { body.template operator()<false>(); });
+  auto run = [&] { body.template operator()<VectorLevel::kBaseline>(); };
+  internal::RunBaseline(run);
 }
 
-// Lanes past the band's rows repeat its first row and cover nothing.
+// Lanes past the band's rows repeat its first row (CoverLikeFirstRow gives
+// them its columns too, so that a short band still goes by whole blocks; their
+// sums are dropped).
 Band MakeBand(const FrameView& frame, int y, int rows) {
   Band band;
   band.shift = frame.pixel_bits_fraction;
@@ -469,6 +632,10 @@ Band MakeBand(const FrameView& frame, int y, int rows) {
   return band;
 }
 
+void CoverLikeFirstRow(Band& band, int rows) {
+  for (int k = rows; k < kFitBandRows; ++k) band.first[k] = band.first[0], band.last[k] = band.last[0];
+}
+
 }  // namespace
 
 const double* FitLogTable() { return LogTable().data(); }
@@ -476,8 +643,9 @@ const double* FitLogTable() { return LogTable().data(); }
 void SumWindowBand(const FrameView& frame, int y, int rows, int x0, int x1, WindowRow* out) {
   Band band = MakeBand(frame, y, rows);
   for (int k = 0; k < rows; ++k) band.first[k] = x0, band.last[k] = x1 - 1;
-  RunAtLevel([&]<bool kAvx512>() {
-    Visitor<WindowLanes, kAvx512> lanes{{x0}, {}};
+  CoverLikeFirstRow(band, rows);
+  RunAtLevel([&]<VectorLevel kLevel>() {
+    Visitor<WindowLanes, kLevel> lanes{{x0}, {}};
     WalkBand(band, lanes);
     for (int k = 0; k < rows; ++k) {
       out[k].l0 = lanes.l0[k];
@@ -501,11 +669,12 @@ void SumResidualBand(const FrameView& frame, const SpanView& aperture, int y, in
       band.last[k] = std::min<int>(span->last, n_cols - 1);
     }
   }
-  RunAtLevel([&]<bool kAvx512>() {
-    Visitor<ResidualLanes, kAvx512> lanes{{column_factor, factors}, {}};
+  CoverLikeFirstRow(band, rows);
+  RunAtLevel([&]<VectorLevel kLevel>() {
+    Visitor<ResidualLanes, kLevel> lanes{{column_factor, factors}, {}};
     WalkBand(band, lanes);
     for (int k = 0; k < rows; ++k) {
-      out[k] = ResidualRow{lanes.r2[k], lanes.abs_r[k], lanes.sum_v[k] + lanes.WideSum(k),
+      out[k] = ResidualRow{lanes.r2[k], lanes.abs_r[k], lanes.sum_v[k] + lanes.block_sums.Row(k),
                            std::max(0, band.last[k] - band.first[k] + 1)};
     }
   });
