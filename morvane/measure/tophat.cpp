@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "morvane/lib/vector_dispatch.h"
+#include "morvane/measure/flatness_sum.h"
 #include "morvane/records/settings_analysis.h"
 
 namespace morvane {
@@ -145,18 +146,8 @@ double FlatnessFactor(const FrameView& frame, FrameSums& sums, const ResultsStru
   // Nothing above level 0 has no flatness either.
   if (E == 0.0 || V == P || P <= 0) return 1.0;
   sums.CountLevelsFrom(frame, 0);
-  const std::uint32_t* const counts = sums.LevelCounts();
-  // Levels beyond the table hold no pixels.
-  const int top = std::min(P, 32768);
-  // Energy at or above level i, kept in 64 bits: a large frame's energy in
-  // levels exceeds 32 bits.
-  std::int64_t ef = static_cast<std::int64_t>(std::trunc(E));
-  double F = 0.0;
-  for (int i = 0; i < P; ++i) {
-    const std::int64_t next = ef - std::int64_t{i} * (i < top ? counts[i] : 0u);
-    F += static_cast<double>(ef + next) / E * 0.5;
-    ef = next;
-  }
+  // The table's levels 0 .. 32767; levels beyond it hold no pixels.
+  const double F = LevelFractionSum(sums.LevelCounts(), kLevels - kLevelOffset, P, E);
   return std::min(F / P, 1.0);
 }
 
