@@ -14,7 +14,8 @@ const bool kLevelChosen = [] {
   if (!wanted) return false;
   for (morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
     const char* name = morvane::VectorLevelName(level);
-    if (strcasecmp(wanted, name) == 0 || (std::strcmp(wanted, "avx512") == 0 && level == morvane::VectorLevel::kAvx512)) {
+    if (strcasecmp(wanted, name) == 0 ||
+        (std::strcmp(wanted, "avx512") == 0 && level == morvane::VectorLevel::kAvx512)) {
       morvane::SetVectorLevel(level);
       std::fprintf(stderr, "benchmarks at vector level %s\n", name);
       return true;

@@ -1,9 +1,10 @@
 // The knife edge in beam axes, second sweep between the image axes and the
-// diagonals, in the AVX-512 build: the aperture taken in groups of four bands
-// of eight rows, each group's pixels turned into columns of eight rows in
-// 16-bit lanes (four bands side by side in one register) and added into a
-// window of eight steps per band that moves up one step whenever the step grows
-// (knife_edge.cpp describes the sweep and the portable build).
+// diagonals, in the AVX-512 and AVX2 builds: the aperture taken in groups of
+// four bands of eight rows, each group's pixels turned into columns of eight
+// rows and added into a window of eight steps per band that moves up whenever
+// the step grows (knife_edge.cpp describes the sweep and the portable build).
+// AVX-512 turns four bands at once in 16-bit lanes (knife_edge_bands.cpp),
+// AVX2 one band at a time in 32-bit lanes (knife_edge_bands_avx2.cpp).
 #pragma once
 
 #include <cstdint>
@@ -29,5 +30,13 @@ bool KnifeBandsAvx512Runs();
 void KnifeBandsAvx512(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
                       int n_cols, const int* row_offset, const int* column_step, int direction, int used,
                       std::int32_t* first, std::int32_t* second);
+
+// Whether the AVX2 build runs at the current vector level.
+bool KnifeBandsAvx2Runs();
+
+// The same sweeps in the AVX2 build. Only when KnifeBandsAvx2Runs().
+void KnifeBandsAvx2(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
+                    int n_cols, const int* row_offset, const int* column_step, int direction, int used,
+                    std::int32_t* first, std::int32_t* second);
 
 }  // namespace morvane::internal
