@@ -5,6 +5,7 @@
 // each band takes its even and its odd columns into a window of its own, which
 // moves up 0, 1 or 2 steps from one such column to the next.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -53,7 +54,9 @@ struct Scratch {
 // A window moved up 0, 1 or 2 steps: the lanes it takes. The steps it leaves
 // come round to the top rather than being cleared (one instruction fewer a
 // column): each step then starts from the last value of the step eight below,
-// which the fold takes off again.
+// which the fold takes off again. Those sums stay within 32 bits: each is at
+// most the band's pixels up to the column it was left at.
+static_assert(std::int64_t{kBand} * kMaxFrameCols * 32768 <= INT32_MAX);
 alignas(32) constexpr std::int32_t kUp[3][kBand] = {
     {0, 1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7, 0}, {2, 3, 4, 5, 6, 7, 0, 1}};
 
@@ -105,8 +108,9 @@ KNIFE_AVX2 void TakeRow(const std::int16_t* row, int x0, int x1, int xs, int chu
 // register are loaded apart (rows r and r + 4), so that the transposition
 // keeps within halves.
 KNIFE_AVX2 inline __m256i RowHalves(const std::int32_t (*rows)[kSlabHalf], int r, int column) {
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(&rows[r][column]))),
-                                 _mm_load_si128(reinterpret_cast<const __m128i*>(&rows[r + 4][column])), 1);
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(&rows[r][column]))),
+      _mm_load_si128(reinterpret_cast<const __m128i*>(&rows[r + 4][column])), 1);
 }
 
 // Four columns from rows r and r + 4 (r = 0 .. 3, in z0 .. z3), transposed
@@ -233,8 +237,8 @@ KNIFE_AVX2 void SweepGroups(const FrameView& frame, int shift, const SpanView& a
           first_even = tables[step & 1] + (step >> 1);
           first_odd = tables[(step + 1) & 1] + ((step + 1) >> 1);
         }
-        TakeRow(row, x0[j], x1[j], xs, chunks, n_cols, count, scratch.columns[0][j], scratch.columns[1][j],
-                first_even, first_odd);
+        TakeRow(row, x0[j], x1[j], xs, chunks, n_cols, count, scratch.columns[0][j], scratch.columns[1][j], first_even,
+                first_odd);
       }
       for (int p = 0; p < 2 && p < n; ++p) {
         AddSlabColumns<kDirection>(scratch, p, xs, high, chunks, column_step, windows[p]);
@@ -246,13 +250,9 @@ KNIFE_AVX2 void SweepGroups(const FrameView& frame, int shift, const SpanView& a
         std::int32_t* const handed = scratch.handed[p][b];
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(handed + w.moved), w.band[b]);
         std::int32_t* const steps = second + y0 + kBand * b + w.base;
-        // Each step less the one eight below it (see kUp), in unsigned
-        // arithmetic: the windows' sums wrap, the differences are exact.
-        const auto* const sums = reinterpret_cast<const std::uint32_t*>(handed);
-        for (int m = 0; m < kBand; ++m) steps[m] = static_cast<std::int32_t>(static_cast<std::uint32_t>(steps[m]) + sums[m]);
-        for (int m = kBand; m < w.moved + kBand; ++m) {
-          steps[m] = static_cast<std::int32_t>(static_cast<std::uint32_t>(steps[m]) + (sums[m] - sums[m - kBand]));
-        }
+        // Each step less the one eight below it (see kUp).
+        for (int m = 0; m < kBand; ++m) steps[m] += handed[m];
+        for (int m = kBand; m < w.moved + kBand; ++m) steps[m] += handed[m] - handed[m - kBand];
       }
     }
   }
@@ -262,9 +262,9 @@ KNIFE_AVX2 void SweepGroups(const FrameView& frame, int shift, const SpanView& a
 
 bool KnifeBandsAvx2Runs() { return CurrentVectorLevel() >= VectorLevel::kAvx2; }
 
-KNIFE_AVX2 void KnifeBandsAvx2(const FrameView& frame, int shift, const SpanView& aperture, int first_row,
-                               int last_row, int n_cols, const int* row_offset, const int* column_step, int direction,
-                               int used, std::int32_t* first, std::int32_t* second) {
+KNIFE_AVX2 void KnifeBandsAvx2(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
+                               int n_cols, const int* row_offset, const int* column_step, int direction, int used,
+                               std::int32_t* first, std::int32_t* second) {
   const auto scratch = std::make_unique_for_overwrite<Scratch>();
   const int half = std::min(kHalfSteps, (used + 1) / 2 + kChunk);
   for (auto& table : scratch->first) {
