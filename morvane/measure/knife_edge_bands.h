@@ -7,6 +7,7 @@
 // AVX2 one band at a time in 32-bit lanes (knife_edge_bands_avx2.cpp).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "morvane/measure/aperture_spans.h"
@@ -17,6 +18,28 @@ namespace morvane::internal {
 // Rows in one group: a group's last steps lie up to this many past the
 // frame's last step.
 inline constexpr int kKnifeGroupRows = 32;
+
+// The aperture's columns x0[j] .. x1[j] in row y0 + j of a group (x0 > x1
+// when it has none, as rows past last_row), and the group's columns low ..
+// high. False when the group has no columns.
+inline bool KnifeGroupColumns(const SpanView& aperture, int y0, int last_row, int n_cols, int (&x0)[kKnifeGroupRows],
+                              int (&x1)[kKnifeGroupRows], int& low, int& high) {
+  low = n_cols;
+  high = -1;
+  for (int j = 0; j < kKnifeGroupRows; ++j) {
+    x0[j] = n_cols;
+    x1[j] = -1;
+    if (y0 + j <= last_row) {
+      const Span* span = aperture.RowSpan(y0 + j);
+      x0[j] = std::max<int>(0, span->first);
+      x1[j] = std::min<int>(span->last, n_cols - 1);
+    }
+    if (x0[j] > x1[j]) continue;
+    low = std::min(low, x0[j]);
+    high = std::max(high, x1[j]);
+  }
+  return low <= high;
+}
 
 // Whether the AVX-512 build runs at the current vector level.
 bool KnifeBandsAvx512Runs();

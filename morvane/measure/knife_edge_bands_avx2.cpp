@@ -103,10 +103,7 @@ KNIFE_AVX2 void TakeRow(const std::int16_t* row, int x0, int x1, int xs, int chu
   }
 }
 
-// Columns 8 c .. 8 c + 7 of one parity of a band (rows[r] its row r), by
-// column: columns[i] holds column i's eight rows. The two halves of each
-// register are loaded apart (rows r and r + 4), so that the transposition
-// keeps within halves.
+// Four columns of row r in the low half, of row r + 4 in the high half.
 KNIFE_AVX2 inline __m256i RowHalves(const std::int32_t (*rows)[kSlabHalf], int r, int column) {
   return _mm256_inserti128_si256(
       _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(&rows[r][column]))),
@@ -124,6 +121,10 @@ KNIFE_AVX2 inline void Transpose4(__m256i z0, __m256i z1, __m256i z2, __m256i z3
   columns[3] = _mm256_unpackhi_epi64(t1, t3);
 }
 
+// Columns 8 c .. 8 c + 7 of one parity of a band (rows[r] its row r), by
+// column: columns[i] holds column i's eight rows. The two halves of each
+// register are loaded apart (rows r and r + 4), so that the transposition
+// keeps within halves.
 KNIFE_AVX2 inline void BlockColumns(const std::int32_t (*rows)[kSlabHalf], int c, __m256i* columns) {
   const int x = kBand * c;
   Transpose4(RowHalves(rows, 0, x), RowHalves(rows, 1, x), RowHalves(rows, 2, x), RowHalves(rows, 3, x), columns);
@@ -195,20 +196,8 @@ KNIFE_AVX2 void SweepGroups(const FrameView& frame, int shift, const SpanView& a
                             Scratch& scratch) {
   const __m128i count = _mm_cvtsi32_si128(16 + shift);
   for (int y0 = first_row; y0 <= last_row; y0 += kKnifeGroupRows) {
-    int x0[kKnifeGroupRows], x1[kKnifeGroupRows], low = n_cols, high = -1;
-    for (int j = 0; j < kKnifeGroupRows; ++j) {
-      x0[j] = n_cols;
-      x1[j] = -1;
-      if (y0 + j <= last_row) {
-        const Span* span = aperture.RowSpan(y0 + j);
-        x0[j] = std::max<int>(0, span->first);
-        x1[j] = std::min<int>(span->last, n_cols - 1);
-      }
-      if (x0[j] > x1[j]) continue;
-      low = std::min(low, x0[j]);
-      high = std::max(high, x1[j]);
-    }
-    if (low > high) continue;
+    int x0[kKnifeGroupRows], x1[kKnifeGroupRows], low, high;
+    if (!KnifeGroupColumns(aperture, y0, last_row, n_cols, x0, x1, low, high)) continue;
     const int n = high - low + 1;
     const int slabs = (n + kSlabColumns - 1) / kSlabColumns;
     // Each parity's windows start at its column with the smallest step.
