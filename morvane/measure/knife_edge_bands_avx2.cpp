@@ -3,7 +3,9 @@
 // lanes: a row's pixels become 32-bit values with two shifts (the even columns
 // from the low halves of 32-bit lanes, the odd ones from the high halves), and
 // each band takes its even and its odd columns into a window of its own, which
-// moves up 0, 1 or 2 steps from one such column to the next.
+// moves up 0, 1 or 2 steps from one such column to the next. As in the
+// AVX-512 build, a group is taken in slabs of 128 columns that stay in the
+// first-level cache, and the first sweep comes from the same read.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -47,15 +49,13 @@ struct Scratch {
   // What band b's window of parity p left behind: its window was stored at
   // handed[p][b] + moved before each column, and after the last.
   alignas(32) std::int32_t handed[2][kBands][kMaxFrameCols + kBand + 1];
-  // One block of each band by column.
-  __m256i block[kBands][kBand];
 };
 
 // A window moved up 0, 1 or 2 steps: the lanes it takes. The steps it leaves
 // come round to the top rather than being cleared (one instruction fewer a
 // column): each step then starts from the last value of the step eight below,
-// which the fold takes off again. Those sums stay within 32 bits: each is at
-// most the band's pixels up to the column it was left at.
+// which the fold takes off again. Those running sums stay within 32 bits:
+// each adds up some of the band's pixels (eight rows of at most 2048).
 static_assert(std::int64_t{kBand} * kMaxFrameCols * 32768 <= INT32_MAX);
 alignas(32) constexpr std::int32_t kUp[3][kBand] = {
     {0, 1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7, 0}, {2, 3, 4, 5, 6, 7, 0, 1}};
@@ -171,22 +171,19 @@ KNIFE_AVX2 void AddSlabColumns(Scratch& scratch, int p, int xs, int high, int bl
       moved_at[n] = w.moved;
       w.moved += grew_by[n];
     }
-    // Every band's columns first, so that the four windows move side by side.
-    for (int b = 0; b < kBands; ++b) BlockColumns(&scratch.columns[p][kBand * b], c, scratch.block[b]);
-    __m256i window0 = w.band[0], window1 = w.band[1], window2 = w.band[2], window3 = w.band[3];
+    // A band at a time, its columns kept in registers: the bands' windows do
+    // not wait on each other, and the processor runs them side by side.
+    for (int b = 0; b < kBands; ++b) {
+      __m256i columns[kBand];
+      BlockColumns(&scratch.columns[p][kBand * b], c, columns);
+      __m256i window = w.band[b];
 #pragma GCC unroll 8
-    for (int n = 0; n < kBand; ++n) {
-      const int i = kDirection > 0 ? n : kBand - 1 - n;
-      const __m256i up = _mm256_load_si256(reinterpret_cast<const __m256i*>(kUp[grew_by[n]]));
-      IntoWindow(window0, up, scratch.block[0][i], scratch.handed[p][0] + moved_at[n]);
-      IntoWindow(window1, up, scratch.block[1][i], scratch.handed[p][1] + moved_at[n]);
-      IntoWindow(window2, up, scratch.block[2][i], scratch.handed[p][2] + moved_at[n]);
-      IntoWindow(window3, up, scratch.block[3][i], scratch.handed[p][3] + moved_at[n]);
+      for (int n = 0; n < kBand; ++n) {
+        const __m256i up = _mm256_load_si256(reinterpret_cast<const __m256i*>(kUp[grew_by[n]]));
+        IntoWindow(window, up, columns[kDirection > 0 ? n : kBand - 1 - n], scratch.handed[p][b] + moved_at[n]);
+      }
+      w.band[b] = window;
     }
-    w.band[0] = window0;
-    w.band[1] = window1;
-    w.band[2] = window2;
-    w.band[3] = window3;
   }
 }
 
