@@ -82,8 +82,8 @@ struct ColumnRuns {
 // grows (by 0 or 1 from column to column), the columns add into a window of
 // kBand steps that moves up one step whenever the step grows, handing on the
 // step it leaves, which no later column reaches: no sum waits on a store.
-// GCC vector types: the same code for every vector level below AVX-512, whose
-// build (knife_edge_bands.cpp) turns four bands at once in 16-bit lanes.
+// GCC vector types: the same code for the baseline; the AVX2 and AVX-512
+// builds are in knife_edge_bands*.cpp.
 constexpr int kBand = 8;
 using Sums8 = std::int32_t __attribute__((vector_size(32)));
 
@@ -235,12 +235,18 @@ void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double l
   if (!aperture.empty()) {
     const int first_row = std::max(0, aperture.first_row());
     const int last_row = std::min(aperture.last_row(), n_rows - 1);
-    const bool wide_bands = runs.kind == ColumnRuns::kBands && internal::KnifeBandsAvx512Runs();
+    const bool avx512_bands = runs.kind == ColumnRuns::kBands && internal::KnifeBandsAvx512Runs();
+    const bool avx2_bands = runs.kind == ColumnRuns::kBands && !avx512_bands && internal::KnifeBandsAvx2Runs();
     std::unique_ptr<BandScratch> band;
-    if (runs.kind == ColumnRuns::kBands && !wide_bands) band = std::make_unique_for_overwrite<BandScratch>();
-    if (wide_bands) {
+    if (runs.kind == ColumnRuns::kBands && !avx512_bands && !avx2_bands) {
+      band = std::make_unique_for_overwrite<BandScratch>();
+    }
+    if (avx512_bands) {
       internal::KnifeBandsAvx512(frame, shift, aperture, first_row, last_row, n_cols, row_offset.data(),
                                  column_step.data(), runs.direction, used, first.data(), second.data());
+    } else if (avx2_bands) {
+      internal::KnifeBandsAvx2(frame, shift, aperture, first_row, last_row, n_cols, row_offset.data(),
+                               column_step.data(), runs.direction, used, first.data(), second.data());
     } else {
       DispatchVector([&] {
         const int level_shift = shift;  // a local: the tables' stores cannot change it

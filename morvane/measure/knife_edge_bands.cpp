@@ -194,23 +194,10 @@ KNIFE_AVX512 void KnifeBandsAvx512(const FrameView& frame, int shift, const Span
                                    int direction, int used, std::int32_t* first, std::int32_t* second) {
   const auto scratch = std::make_unique_for_overwrite<Scratch>();
   for (auto& table : scratch->first) std::fill_n(table, used, 0);
-  // The aperture's columns in row y (x0 > x1 when it has none).
-  auto columns_of = [&](int y, int& x0, int& x1) {
-    const Span* span = aperture.RowSpan(y);
-    x0 = std::max<int>(0, span->first);
-    x1 = std::min<int>(span->last, n_cols - 1);
-  };
+
   for (int y0 = first_row; y0 <= last_row; y0 += kKnifeGroupRows) {
-    int x0[kKnifeGroupRows], x1[kKnifeGroupRows], low = n_cols, high = -1;
-    for (int j = 0; j < kKnifeGroupRows; ++j) {
-      x0[j] = n_cols;
-      x1[j] = -1;
-      if (y0 + j <= last_row) columns_of(y0 + j, x0[j], x1[j]);
-      if (x0[j] > x1[j]) continue;
-      low = std::min(low, x0[j]);
-      high = std::max(high, x1[j]);
-    }
-    if (low > high) continue;
+    int x0[kKnifeGroupRows], x1[kKnifeGroupRows], low, high;
+    if (!KnifeGroupColumns(aperture, y0, last_row, n_cols, x0, x1, low, high)) continue;
     const int n = high - low + 1;
     const int blocks = (n + kBand - 1) / kBand;
     const int slabs = (n + kSlabColumns - 1) / kSlabColumns;

@@ -1,11 +1,13 @@
 // The knife edge in beam axes, second sweep between the image axes and the
-// diagonals, in the AVX-512 build: the aperture taken in groups of four bands
-// of eight rows, each group's pixels turned into columns of eight rows in
-// 16-bit lanes (four bands side by side in one register) and added into a
-// window of eight steps per band that moves up one step whenever the step grows
-// (knife_edge.cpp describes the sweep and the portable build).
+// diagonals, in the AVX-512 and AVX2 builds: the aperture taken in groups of
+// four bands of eight rows, each group's pixels turned into columns of eight
+// rows and added into a window of eight steps per band that moves up whenever
+// the step grows (knife_edge.cpp describes the sweep and the portable build).
+// AVX-512 turns four bands at once in 16-bit lanes (knife_edge_bands.cpp),
+// AVX2 one band at a time in 32-bit lanes (knife_edge_bands_avx2.cpp).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "morvane/measure/aperture_spans.h"
@@ -16,6 +18,28 @@ namespace morvane::internal {
 // Rows in one group: a group's last steps lie up to this many past the
 // frame's last step.
 inline constexpr int kKnifeGroupRows = 32;
+
+// The aperture's columns x0[j] .. x1[j] in row y0 + j of a group (x0 > x1
+// when it has none, as rows past last_row), and the group's columns low ..
+// high. False when the group has no columns.
+inline bool KnifeGroupColumns(const SpanView& aperture, int y0, int last_row, int n_cols, int (&x0)[kKnifeGroupRows],
+                              int (&x1)[kKnifeGroupRows], int& low, int& high) {
+  low = n_cols;
+  high = -1;
+  for (int j = 0; j < kKnifeGroupRows; ++j) {
+    x0[j] = n_cols;
+    x1[j] = -1;
+    if (y0 + j <= last_row) {
+      const Span* span = aperture.RowSpan(y0 + j);
+      x0[j] = std::max<int>(0, span->first);
+      x1[j] = std::min<int>(span->last, n_cols - 1);
+    }
+    if (x0[j] > x1[j]) continue;
+    low = std::min(low, x0[j]);
+    high = std::max(high, x1[j]);
+  }
+  return low <= high;
+}
 
 // Whether the AVX-512 build runs at the current vector level.
 bool KnifeBandsAvx512Runs();
@@ -29,5 +53,13 @@ bool KnifeBandsAvx512Runs();
 void KnifeBandsAvx512(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
                       int n_cols, const int* row_offset, const int* column_step, int direction, int used,
                       std::int32_t* first, std::int32_t* second);
+
+// Whether the AVX2 build runs at the current vector level.
+bool KnifeBandsAvx2Runs();
+
+// The same sweeps in the AVX2 build. Only when KnifeBandsAvx2Runs().
+void KnifeBandsAvx2(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
+                    int n_cols, const int* row_offset, const int* column_step, int direction, int used,
+                    std::int32_t* first, std::int32_t* second);
 
 }  // namespace morvane::internal
