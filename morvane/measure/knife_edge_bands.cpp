@@ -27,11 +27,9 @@ constexpr int kBands = 4;
 static_assert(kBand * kBands == kKnifeGroupRows);
 // A row of a group is taken 32 columns at a time: four blocks of eight.
 constexpr int kChunk = 32;
-// A group is taken in slabs of 128 columns, so that a slab's pixels stay in
-// the first-level cache between their copy and their transposition.
-constexpr int kSlabChunks = 4;
-constexpr int kSlabBlocks = kSlabChunks * kChunk / kBand;
-constexpr int kSlabColumns = kSlabChunks * kChunk;
+constexpr int kSlabColumns = kKnifeSlabColumns;
+constexpr int kSlabChunks = kSlabColumns / kChunk;
+constexpr int kSlabBlocks = kSlabColumns / kBand;
 // The first sweep's steps of neighbouring rows overlap, shifted by a step at
 // most: rows go into tables in turn, so that a row's sums never wait on the
 // stores of the row before (added together at the end).
@@ -59,10 +57,6 @@ inline std::uint32_t ChunkLanes(int first, int last) {
   if (first >= last) return 0;
   const std::uint32_t below_last = last >= kChunk ? ~0u : (1u << last) - 1;
   return below_last & ~((1u << first) - 1);
-}
-
-inline void FetchSlab(const std::int16_t* pixels) {
-  for (int x = 0; x < kSlabColumns; x += kChunk) __builtin_prefetch(pixels + x);
 }
 
 // Columns xs .. xs + 31 of a row >> shift, those outside x0 .. x1 (none when
@@ -211,15 +205,7 @@ KNIFE_AVX512 void KnifeBandsAvx512(const FrameView& frame, int shift, const Span
         const int y = y0 + j;
         // Rows past the last one hold zeros, and so do their pixels.
         const std::int16_t* row = y <= last_row ? frame.Row(y) : frame.Row(first_row);
-        // A slab reads a few lines of each row, a page apart: too few for the
-        // hardware's fetching, which starts afresh on each page. The row's
-        // next slab (after the last, about the first of the row a group
-        // below) is asked for while this one is copied.
-        if (k + 1 < slabs) {
-          FetchSlab(row + xs + (direction > 0 ? kSlabColumns : -kSlabColumns));
-        } else if (y + kKnifeGroupRows <= last_row) {
-          FetchSlab(frame.Row(y + kKnifeGroupRows) + (direction > 0 ? low : std::max(low, high - kSlabColumns)));
-        }
+        FetchNextKnifeSlab(frame, row, y, last_row, k, slabs, xs, low, high, direction);
         TakeRow(row, x0[j], x1[j], xs, chunks, shift, &scratch->pixels[0][j % kBand][j / kBand][0],
                 x0[j] <= x1[j] ? scratch->first[j % kRowTables] - row_offset[y] : nullptr);
       }

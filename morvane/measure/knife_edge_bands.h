@@ -19,6 +19,27 @@ namespace morvane::internal {
 // frame's last step.
 inline constexpr int kKnifeGroupRows = 32;
 
+// A group is taken in slabs of this many columns, so that a slab's pixels
+// stay in the first-level cache between their copy and their use.
+inline constexpr int kKnifeSlabColumns = 128;
+
+// While slab k (of `slabs`, from column xs) of row y (pixels `row`) is
+// copied, the row's next slab is asked for (after the last, about the first
+// of the row a group below): a slab reads a few lines of each row, a page
+// apart, too few for the hardware's fetching, which starts afresh on each
+// page.
+inline void FetchNextKnifeSlab(const FrameView& frame, const std::int16_t* row, int y, int last_row, int k, int slabs,
+                               int xs, int low, int high, int direction) {
+  const std::int16_t* next = nullptr;
+  if (k + 1 < slabs) {
+    next = row + xs + direction * kKnifeSlabColumns;
+  } else if (y + kKnifeGroupRows <= last_row) {
+    next = frame.Row(y + kKnifeGroupRows) + (direction > 0 ? low : std::max(low, high - kKnifeSlabColumns));
+  }
+  if (!next) return;
+  for (int x = 0; x < kKnifeSlabColumns; x += 32) __builtin_prefetch(next + x);  // a line at a time
+}
+
 // The aperture's columns x0[j] .. x1[j] in row y0 + j of a group (x0 > x1
 // when it has none, as rows past last_row), and the group's columns low ..
 // high. False when the group has no columns.

@@ -31,8 +31,8 @@ constexpr int kBands = 4;
 static_assert(kBand * kBands == kKnifeGroupRows);
 // A row is read 16 columns at a time: eight even and eight odd columns.
 constexpr int kChunk = 16;
-constexpr int kSlabChunks = 8;
-constexpr int kSlabColumns = kSlabChunks * kChunk;
+constexpr int kSlabColumns = kKnifeSlabColumns;
+constexpr int kSlabChunks = kSlabColumns / kChunk;
 constexpr int kSlabHalf = kSlabColumns / 2;  // columns of one parity in a slab
 constexpr int kRowTables = 4;
 // The first sweep's tables hold even and odd steps apart; a chunk's last
@@ -59,10 +59,6 @@ struct Scratch {
 static_assert(std::int64_t{kBand} * kMaxFrameCols * 32768 <= INT32_MAX);
 alignas(32) constexpr std::int32_t kUp[3][kBand] = {
     {0, 1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7, 0}, {2, 3, 4, 5, 6, 7, 0, 1}};
-
-inline void FetchSlab(const std::int16_t* pixels) {
-  for (int x = 0; x < kSlabColumns; x += 32) __builtin_prefetch(pixels + x);
-}
 
 // Columns xc .. xc + 15 of a row, those outside x0 .. x1 zero and not read
 // past the frame's last column.
@@ -211,11 +207,7 @@ KNIFE_AVX2 void SweepGroups(const FrameView& frame, int shift, const SpanView& a
       for (int j = 0; j < kKnifeGroupRows; ++j) {
         const int y = y0 + j;
         const std::int16_t* row = y <= last_row ? frame.Row(y) : frame.Row(first_row);
-        if (k + 1 < slabs) {
-          FetchSlab(row + xs + kDirection * kSlabColumns);
-        } else if (y + kKnifeGroupRows <= last_row) {
-          FetchSlab(frame.Row(y + kKnifeGroupRows) + (kDirection > 0 ? low : std::max(low, high - kSlabColumns)));
-        }
+        FetchNextKnifeSlab(frame, row, y, last_row, k, slabs, xs, low, high, kDirection);
         std::int32_t *first_even = nullptr, *first_odd = nullptr;
         if (x0[j] <= x1[j]) {
           const int step = xs - row_offset[y];  // the first sweep's step of column xs
