@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "morvane/config/config.h"
-#include "morvane/lib/controls/edit_sizes.h"
+#include "morvane/controls/edit_sizes.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/messages.h"
 #include "morvane/shell/main_frame.h"

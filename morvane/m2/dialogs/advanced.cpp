@@ -5,9 +5,9 @@
 #include <new>
 
 #include "morvane/config/config.h"
-#include "morvane/lib/controls/number_edits.h"
-#include "morvane/lib/controls/spins.h"
-#include "morvane/lib/controls/validators.h"
+#include "morvane/controls/number_edits.h"
+#include "morvane/controls/spins.h"
+#include "morvane/controls/validators.h"
 #include "morvane/m2/dialogs/fields.h"
 #include "morvane/m2/motor/motor_controller.h"
 #include "morvane/records/ranges.h"

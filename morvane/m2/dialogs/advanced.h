@@ -9,7 +9,7 @@
 //   if (advanced.Execute() == IDOK) m2.ZCal = m2.ZFix + m2.ZLens + m2.ZCam;
 #pragma once
 
-#include "morvane/lib/controls/dialogs.h"
+#include "morvane/controls/dialogs.h"
 #include "morvane/records/settings_m2.h"
 
 class TDblEdit;

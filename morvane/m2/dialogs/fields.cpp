@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "morvane/lib/controls/number_edits.h"
-#include "morvane/lib/controls/spins.h"
-#include "morvane/lib/controls/validators.h"
+#include "morvane/controls/number_edits.h"
+#include "morvane/controls/spins.h"
+#include "morvane/controls/validators.h"
 #include "morvane/m2/fit_settings.h"
 
 namespace m2_dialogs {

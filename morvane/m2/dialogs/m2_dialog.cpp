@@ -6,7 +6,7 @@
 #include <new>
 
 #include "morvane/config/config.h"
-#include "morvane/lib/controls/number_edits.h"
+#include "morvane/controls/number_edits.h"
 #include "morvane/lib/number_text.h"
 #include "morvane/m2/dialogs/advanced.h"
 #include "morvane/m2/dialogs/fields.h"

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "morvane/lib/controls/dialogs.h"
+#include "morvane/controls/dialogs.h"
 #include "morvane/records/settings_acquisition.h"
 #include "morvane/records/settings_analysis.h"
 #include "morvane/records/settings_m2.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "morvane/config/config.h"
-#include "morvane/lib/controls/number_edits.h"
-#include "morvane/lib/controls/spins.h"
-#include "morvane/lib/controls/validators.h"
+#include "morvane/controls/number_edits.h"
+#include "morvane/controls/spins.h"
+#include "morvane/controls/validators.h"
 #include "morvane/m2/manual/manual_plan.h"
 #include "morvane/records/app_settings.h"
 #include "platform/ui/bitmap_resource.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "morvane/config/config.h"
-#include "morvane/lib/controls/number_edits.h"
-#include "morvane/lib/controls/spins.h"
-#include "morvane/lib/controls/validators.h"
+#include "morvane/controls/number_edits.h"
+#include "morvane/controls/spins.h"
+#include "morvane/controls/validators.h"
 #include "morvane/m2/axes/nd_list.h"
 #include "morvane/m2/axes/table_motor.h"
 #include "morvane/m2/axes/wheel_motor.h"

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "morvane/config/config_services.h"
-#include "morvane/lib/controls/edit_sizes.h"
+#include "morvane/controls/edit_sizes.h"
 #include "morvane/records/messages.h"
 #include "morvane/records/settings_records.h"
 #include "platform/owl/button_gadget.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "morvane/config/config.h"
-#include "morvane/lib/controls/number_edits.h"
-#include "morvane/lib/controls/spins.h"
+#include "morvane/controls/number_edits.h"
+#include "morvane/controls/spins.h"
 #include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/axes/nd_list.h"
 #include "morvane/m2/axes/table_motor.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "morvane/lib/controls/install.h"
+#include "morvane/controls/install.h"
 #include "morvane/m2/dialogs/advanced.h"
 #include "morvane/m2/dialogs/install.h"
 #include "platform/ui/ui.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <memory>
 
-#include "morvane/lib/controls/validators.h"
+#include "morvane/controls/validators.h"
 #include "morvane/m2/dialogs/advanced.h"
 #include "morvane/m2/dialogs/m2_dialog.h"
 #include "morvane/m2/dialogs/run_choice.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "morvane/config/config.h"
-#include "morvane/lib/controls/validators.h"
+#include "morvane/controls/validators.h"
 #include "morvane/m2/manual/manual_plan.h"
 #include "morvane/records/app_settings.h"
 #include "platform/win/registry.h"

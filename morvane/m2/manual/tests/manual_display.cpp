@@ -9,7 +9,7 @@
 #include <fstream>
 #include <memory>
 
-#include "morvane/lib/controls/validators.h"
+#include "morvane/controls/validators.h"
 #include "morvane/m2/manual/manual_dialog.h"
 #include "morvane/m2/manual/manual_plan.h"
 #include "platform/owl/application.h"

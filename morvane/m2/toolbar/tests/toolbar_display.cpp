@@ -11,7 +11,7 @@
 #include <fstream>
 #include <memory>
 
-#include "morvane/lib/controls/validators.h"
+#include "morvane/controls/validators.h"
 #include "morvane/m2/axes/nd_list.h"
 #include "morvane/m2/toolbar/glyphs.h"
 #include "morvane/m2/toolbar/toolbar.h"

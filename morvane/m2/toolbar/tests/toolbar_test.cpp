@@ -4,7 +4,7 @@
 // the main window, and the controller's power loss.
 #include <gtest/gtest.h>
 
-#include "morvane/lib/controls/number_edits.h"
+#include "morvane/controls/number_edits.h"
 #include "morvane/m2/axes/table_motor.h"
 #include "morvane/m2/motor/motor_waits.h"
 #include "morvane/m2/toolbar/tests/toolbar_fixture.h"

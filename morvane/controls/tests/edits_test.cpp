@@ -1,11 +1,11 @@
-#include "morvane/lib/controls/number_edits.h"
+#include "morvane/controls/number_edits.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
 
-#include "morvane/lib/controls/tests/controls_fixture.h"
+#include "morvane/controls/tests/controls_fixture.h"
 #include "platform/owl/dialog.h"
 #include "platform/ui/dialog_template.h"
 #include "testing/scripted_dialogs.h"

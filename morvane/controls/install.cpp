@@ -1,9 +1,9 @@
-#include "morvane/lib/controls/install.h"
+#include "morvane/controls/install.h"
 
 #include <memory>
 #include <utility>
 
-#include "morvane/lib/controls/dialogs.h"
+#include "morvane/controls/dialogs.h"
 
 namespace morvane::controls {
 namespace {

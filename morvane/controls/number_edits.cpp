@@ -1,4 +1,4 @@
-#include "morvane/lib/controls/number_edits.h"
+#include "morvane/controls/number_edits.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "morvane/lib/controls/spins.h"
-#include "morvane/lib/controls/validators.h"
+#include "morvane/controls/spins.h"
+#include "morvane/controls/validators.h"
 #include "morvane/lib/number_text.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "morvane/lib/controls/tedit.h"
+#include "morvane/controls/tedit.h"
 
 #include <algorithm>
 #include <cstring>

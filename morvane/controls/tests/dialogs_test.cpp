@@ -1,10 +1,10 @@
-#include "morvane/lib/controls/dialogs.h"
+#include "morvane/controls/dialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "morvane/lib/controls/install.h"
+#include "morvane/controls/install.h"
 #include "platform/win/windows.h"
 #include "testing/scripted_dialogs.h"
 

@@ -14,7 +14,7 @@
 
 #include <cstddef>
 
-#include "morvane/lib/controls/tedit.h"
+#include "morvane/controls/tedit.h"
 
 class TDblEdit : public TTEdit {
  public:

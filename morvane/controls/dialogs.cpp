@@ -1,4 +1,4 @@
-#include "morvane/lib/controls/dialogs.h"
+#include "morvane/controls/dialogs.h"
 
 #include "morvane/config/config.h"
 #include "platform/owl/button.h"

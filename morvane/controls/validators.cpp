@@ -1,11 +1,11 @@
-#include "morvane/lib/controls/validators.h"
+#include "morvane/controls/validators.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "morvane/lib/controls/number_edits.h"
+#include "morvane/controls/number_edits.h"
 #include "morvane/lib/number_text.h"
 #include "platform/owl/application.h"
 #include "platform/owl/module.h"

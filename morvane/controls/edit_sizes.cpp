@@ -1,4 +1,4 @@
-#include "morvane/lib/controls/edit_sizes.h"
+#include "morvane/controls/edit_sizes.h"
 
 #include "platform/gdi/wingdi.h"
 #include "platform/win/windows.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "morvane/config/config.h"
-#include "morvane/lib/controls/dialogs.h"
+#include "morvane/controls/dialogs.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/dialog_template.h"

@@ -1,10 +1,10 @@
-#include "morvane/lib/controls/spins.h"
+#include "morvane/controls/spins.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "morvane/lib/controls/number_edits.h"
+#include "morvane/controls/number_edits.h"
 #include "morvane/records/messages.h"
 #include "platform/ui/ui.h"
 #include "platform/win/windows.h"

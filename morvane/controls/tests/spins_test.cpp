@@ -1,8 +1,8 @@
-#include "morvane/lib/controls/spins.h"
+#include "morvane/controls/spins.h"
 
 #include <gtest/gtest.h>
 
-#include "morvane/lib/controls/tests/controls_fixture.h"
+#include "morvane/controls/tests/controls_fixture.h"
 #include "testing/ui_input.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "morvane/lib/controls/validators.h"
+#include "morvane/controls/validators.h"
 
 #include <gtest/gtest.h>
 
-#include "morvane/lib/controls/tests/controls_fixture.h"
+#include "morvane/controls/tests/controls_fixture.h"
 
 namespace {
 

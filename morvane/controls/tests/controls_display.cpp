@@ -9,10 +9,10 @@
 #include <fstream>
 #include <memory>
 
-#include "morvane/lib/controls/dialogs.h"
-#include "morvane/lib/controls/number_edits.h"
-#include "morvane/lib/controls/spins.h"
-#include "morvane/lib/controls/validators.h"
+#include "morvane/controls/dialogs.h"
+#include "morvane/controls/number_edits.h"
+#include "morvane/controls/spins.h"
+#include "morvane/controls/validators.h"
 #include "platform/owl/application.h"
 #include "platform/present/presenter.h"
 #include "platform/present/tests/display_program.h"

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "morvane/lib/controls/number_edits.h"
-#include "morvane/lib/controls/spins.h"
-#include "morvane/lib/controls/validators.h"
+#include "morvane/controls/number_edits.h"
+#include "morvane/controls/spins.h"
+#include "morvane/controls/validators.h"
 #include "morvane/records/messages.h"
 #include "platform/owl/window.h"
 #include "platform/ui/ui.h"
