@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "platform/win/handle_table.h"
+#include "platform/win/kernel/handle_table.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "sim/bench.h"
 
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "sim/motor_device.h"
 
 namespace sim {

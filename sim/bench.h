@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/win/device_endpoint.h"
+#include "platform/win/kernel/device_endpoint.h"
 #include "sim/bench_settings.h"
 #include "sim/frame_clock.h"
 #include "sim/frame_grabber.h"

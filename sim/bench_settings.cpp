@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "platform/win/ini_document.h"
-#include "platform/win/layer_home.h"
+#include "platform/win/kernel/layer_home.h"
 
 namespace sim {
 namespace {

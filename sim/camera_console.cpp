@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/post.h"
 #include "platform/win/shared_memory.h"
 #include "platform/win/window.h"

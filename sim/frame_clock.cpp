@@ -6,11 +6,11 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/win/clock.h"
-#include "platform/win/event.h"
-#include "platform/win/handle_table.h"
+#include "platform/win/kernel/clock.h"
+#include "platform/win/kernel/event.h"
+#include "platform/win/kernel/handle_table.h"
 #include "platform/win/timer.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/wait.h"
 
 namespace sim {
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/win/clock.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/clock.h"
+#include "platform/win/kernel/last_error.h"
 #include "sim/beam_model.h"
 #include "sim/frame_render.h"
 

@@ -28,8 +28,8 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/win/device_endpoint.h"
-#include "platform/win/guid.h"
+#include "platform/win/kernel/device_endpoint.h"
+#include "platform/win/kernel/guid.h"
 #include "sim/bench_settings.h"
 #include "sim/frame_grabber_packets.h"
 #include "sim/optical_bench.h"

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/win/clock.h"
-#include "platform/win/event.h"
-#include "platform/win/handle_table.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/clock.h"
+#include "platform/win/kernel/event.h"
+#include "platform/win/kernel/handle_table.h"
+#include "platform/win/kernel/wait.h"
 #include "sim/internal/motor_state.h"
 
 namespace sim {

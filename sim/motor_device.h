@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "platform/win/device_endpoint.h"
+#include "platform/win/kernel/device_endpoint.h"
 #include "sim/motor_controller.h"
 #include "sim/motor_wire.h"
 

@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/pty_modem_lines.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/registry.h"
 #include "platform/win/serial_port.h"
 
 namespace sim {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/win/clock.h"
+#include "platform/win/kernel/clock.h"
 #include "sim/internal/motor_state.h"
 #include "sim/motor_controller.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/win/clock.h"
+#include "platform/win/kernel/clock.h"
 #include "sim/internal/motor_state.h"
 #include "sim/motor_controller.h"
 

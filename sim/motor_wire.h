@@ -20,7 +20,7 @@
 #include <cstddef>
 
 #include "platform/win/device_io.h"
-#include "platform/win/guid.h"
+#include "platform/win/kernel/guid.h"
 
 namespace sim {
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "platform/win/post.h"
-#include "platform/win/thread.h"
+#include "platform/win/kernel/thread.h"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 
 #include "platform/win/message_queue.h"
 #include "platform/win/timer.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/wait.h"
 #include "platform/win/waiting_messages.h"
 
 namespace testing_kit {

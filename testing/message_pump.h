@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/win/virtual_clock.h"
+#include "platform/win/kernel/virtual_clock.h"
 
 namespace testing_kit {
 

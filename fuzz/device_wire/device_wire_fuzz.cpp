@@ -5,8 +5,8 @@
 #include <span>
 
 #include "fuzz/kit/fuzz_kit.h"
-#include "platform/win/device_endpoint.h"
-#include "platform/win/internal/device_wire.h"
+#include "platform/win/kernel/device_endpoint.h"
+#include "platform/win/kernel/internal/device_wire.h"
 
 namespace wire = winlayer::internal::device_wire;
 

@@ -15,9 +15,9 @@
 
 #include "fuzz/kit/fuzz_input.h"
 #include "fuzz/kit/fuzz_kit.h"
-#include "platform/win/internal/registry_tree.h"
-#include "platform/win/last_error.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/internal/registry_tree.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/registry.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "morvane/records/app_settings.h"
 #include "morvane/records/messages.h"
 #include "platform/ui/message_box.h"
-#include "platform/win/clock.h"
+#include "platform/win/kernel/clock.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/post.h"
 #include "platform/win/system_time.h"

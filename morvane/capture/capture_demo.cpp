@@ -7,8 +7,8 @@
 #include "morvane/capture/demo_frames.h"
 #include "morvane/config/config.h"
 #include "morvane/persist/config_registry.h"
-#include "platform/win/last_error.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/registry.h"
 
 namespace capture = morvane::capture;
 

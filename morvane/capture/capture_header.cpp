@@ -9,7 +9,7 @@
 #include "morvane/driver/driver_records.h"
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/records/app_settings.h"
-#include "platform/win/clock.h"
+#include "platform/win/kernel/clock.h"
 #include "platform/win/system_time.h"
 
 namespace {

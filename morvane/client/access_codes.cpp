@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/win/last_error.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/registry.h"
 
 namespace morvane::client {
 namespace {

@@ -10,7 +10,7 @@
 #include "morvane/remote/remote.h"
 #include "platform/owl/application.h"
 #include "platform/owl/frame_window.h"
-#include "platform/win/clock.h"
+#include "platform/win/kernel/clock.h"
 #include "platform/win/post.h"
 
 namespace console = morvane::console;

@@ -4,7 +4,7 @@
 
 #include "platform/win/mutex.h"
 #include "platform/win/shared_memory.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/wait.h"
 
 namespace morvane::client {
 namespace {

@@ -16,7 +16,7 @@
 #include "morvane/lib/int_math.h"
 #include "morvane/records/app_settings.h"
 #include "platform/ui/message_box.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "morvane/persist/file_io.h"
 #include "morvane/frame_files/letter_format.h"
 #include "platform/win/files.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "morvane/driver/srecord.h"
 #include "morvane/driver/vxd_packets.h"
 #include "platform/ui/message_box.h"
-#include "platform/win/clock.h"
+#include "platform/win/kernel/clock.h"
 #include "platform/win/device_io.h"
 
 namespace {

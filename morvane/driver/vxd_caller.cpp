@@ -5,14 +5,14 @@
 
 #include "morvane/driver/vxd_packets.h"
 #include "platform/win/device_io.h"
-#include "platform/win/event.h"
+#include "platform/win/kernel/event.h"
 #include "platform/win/files.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/module.h"
 #include "platform/win/post.h"
-#include "platform/win/thread.h"
+#include "platform/win/kernel/thread.h"
 #include "platform/win/version_info.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/wait.h"
 #include "platform/win/window.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "platform/owl/thread.h"
-#include "platform/win/guid.h"
+#include "platform/win/kernel/guid.h"
 #include "platform/win/setupapi.h"
 #include "platform/win/windef.h"
 

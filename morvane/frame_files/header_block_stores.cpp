@@ -6,7 +6,7 @@
 
 #include "morvane/persist/config_ini_store.h"
 #include "platform/win/ini_document.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/string_compare.h"
 
 namespace morvane {

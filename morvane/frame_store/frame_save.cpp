@@ -10,7 +10,7 @@
 #include "morvane/frame_files/frame_header_text.h"
 #include "morvane/persist/file_io.h"
 #include "platform/win/files.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 using morvane::FileHandle;
 

@@ -4,8 +4,8 @@
 
 #include "morvane/persist/file_io.h"
 #include "platform/win/files.h"
-#include "platform/win/handle_table.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/handle_table.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/temp_files.h"
 
 namespace morvane {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/win/ini_profile.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace morvane {
 namespace {

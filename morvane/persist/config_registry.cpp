@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/win/last_error.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/registry.h"
 
 namespace morvane {
 namespace {

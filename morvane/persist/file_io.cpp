@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/win/files.h"
-#include "platform/win/handle_table.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/handle_table.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace morvane {
 namespace {

@@ -8,7 +8,7 @@
 #include "morvane/shell/shell_values.h"
 #include "morvane/shell/start_rules.h"
 #include "platform/ui/message_box.h"
-#include "platform/win/handle_table.h"
+#include "platform/win/kernel/handle_table.h"
 #include "platform/win/registered_message.h"
 
 int OwlMain(int argc, char* argv[]) {

@@ -9,7 +9,7 @@
 #include "platform/gdi/internal/dc.h"
 #include "platform/gdi/surface32.h"
 #include "platform/gdi/surface8.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/gdi/pen_brush.h"
 #include "platform/gdi/surface32.h"
 #include "platform/gdi/surface8.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 using gdi::internal::DeviceContext;
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 using gdi::internal::DcKind;
 using gdi::internal::DeviceContext;

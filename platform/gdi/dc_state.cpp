@@ -4,7 +4,7 @@
 
 #include "platform/gdi/internal/dc.h"
 #include "platform/gdi/internal/printer_job.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/gdi/internal/painter.h"
 #include "platform/gdi/pen_brush.h"
 #include "platform/gdi/shapes.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 using gdi::internal::DeviceContext;
 using gdi::internal::Painter;

@@ -5,7 +5,7 @@
 #include "platform/gdi/internal/dc.h"
 #include "platform/gdi/internal/font_engine.h"
 #include "platform/gdi/text.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 HFONT CreateFontIndirectA(const LOGFONTA* font) {
   if (font == nullptr) {

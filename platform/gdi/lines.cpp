@@ -2,7 +2,7 @@
 #include "platform/gdi/lines.h"
 
 #include "platform/gdi/internal/stroke.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

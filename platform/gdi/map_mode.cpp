@@ -6,7 +6,7 @@
 
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/internal/dc.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

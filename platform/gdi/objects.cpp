@@ -4,7 +4,7 @@
 #include "platform/gdi/internal/dc.h"
 #include "platform/gdi/internal/objects.h"
 #include "platform/gdi/region.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 using gdi::internal::BitmapObject;
 using gdi::internal::FindDc;

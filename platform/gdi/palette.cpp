@@ -6,7 +6,7 @@
 #include "platform/gdi/colour.h"
 #include "platform/gdi/internal/dc.h"
 #include "platform/gdi/internal/system_palette.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 using gdi::internal::PaletteObject;
 

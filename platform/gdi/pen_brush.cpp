@@ -1,7 +1,7 @@
 #include "platform/gdi/pen_brush.h"
 
 #include "platform/gdi/internal/objects.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 HPEN CreatePen(int style, int width, COLORREF colour) {
   if (style < PS_SOLID || style > PS_INSIDEFRAME) {

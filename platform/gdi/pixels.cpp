@@ -1,7 +1,7 @@
 // Single pixels.
 #include "platform/gdi/internal/dc.h"
 #include "platform/gdi/shapes.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

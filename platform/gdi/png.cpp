@@ -8,7 +8,7 @@
 
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/surface8.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace gdi {
 

@@ -18,8 +18,8 @@
 #include "platform/gdi/internal/printer_job.h"
 #include "platform/gdi/shapes.h"
 #include "platform/gdi/surface32.h"
-#include "platform/win/last_error.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/registry.h"
 
 namespace gdi::internal {
 namespace {

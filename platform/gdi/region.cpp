@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/gdi/internal/objects.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 using gdi::internal::RectList;
 using gdi::internal::RegionObject;

@@ -9,7 +9,7 @@
 #include "platform/gdi/internal/line_walk.h"
 #include "platform/gdi/internal/stroke.h"
 #include "platform/gdi/pen_brush.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 using gdi::internal::DeviceContext;
 using gdi::internal::Painter;

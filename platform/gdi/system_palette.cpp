@@ -5,7 +5,7 @@
 
 #include "platform/gdi/internal/dc.h"
 #include "platform/gdi/internal/system_palette.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace gdi::internal {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/gdi/internal/text_render.h"
 #include "platform/gdi/surface32.h"
 #include "platform/gdi/text.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace gdi::internal {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/internal/nonclient_paint.h"
 #include "platform/gdi/internal/window_surfaces.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/nonclient.h"
 #include "platform/win/paint.h"
 #include "platform/win/send.h"

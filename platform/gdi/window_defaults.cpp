@@ -12,7 +12,7 @@
 #include "platform/win/drawing_defaults.h"
 #include "platform/win/post.h"
 #include "platform/win/send.h"
-#include "platform/win/thread.h"
+#include "platform/win/kernel/thread.h"
 #include "platform/win/window.h"
 #include "platform/win/window_class.h"
 

@@ -22,7 +22,7 @@
 #include "platform/lvhost/arrays.h"
 #include "platform/lvhost/handle.h"
 #include "platform/lvhost/node_library.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/module.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/module.h"
 
 namespace lvhost {

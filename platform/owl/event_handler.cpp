@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/win/layer_home.h"
+#include "platform/win/kernel/layer_home.h"
 #include "platform/win/registered_message.h"
 
 namespace {

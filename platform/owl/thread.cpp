@@ -1,8 +1,8 @@
 #include "platform/owl/thread.h"
 
-#include "platform/win/handle_table.h"
-#include "platform/win/thread.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/handle_table.h"
+#include "platform/win/kernel/thread.h"
+#include "platform/win/kernel/wait.h"
 
 TThread::~TThread() {
   if (!thread_) return;

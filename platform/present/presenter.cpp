@@ -6,7 +6,7 @@
 #include "platform/gdi/png.h"
 #include "platform/present/internal/headless_presenter.h"
 #include "platform/present/internal/sdl_presenter.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace present {
 namespace {

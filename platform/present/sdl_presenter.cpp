@@ -32,7 +32,7 @@
 #include "platform/win/post.h"
 #include "platform/win/pump_hook.h"
 #include "platform/win/rect.h"
-#include "platform/win/thread.h"
+#include "platform/win/kernel/thread.h"
 #include "platform/win/window.h"
 #include "platform/win/window_observer.h"
 #include "platform/win/window_position.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/ui/menu.h"
-#include "platform/win/handle_registry.h"
+#include "platform/win/kernel/handle_registry.h"
 #include "platform/win/keyboard_state.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/module.h"
 #include "platform/win/send.h"
 #include "platform/win/user_defaults.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/ui/internal/dialog_state.h"
 #include "platform/win/activation.h"
 #include "platform/win/handler_slot.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/post.h"
 #include "platform/win/window.h"

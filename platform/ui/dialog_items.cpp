@@ -6,7 +6,7 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/send.h"
 #include "platform/win/window.h"
 

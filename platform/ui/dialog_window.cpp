@@ -19,7 +19,7 @@
 #include "platform/ui/internal/registration.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/activation.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/post.h"
 #include "platform/win/rect.h"
 #include "platform/win/send.h"

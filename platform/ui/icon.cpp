@@ -13,7 +13,7 @@
 #include "platform/gdi/shapes.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/internal/control_paint.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/ui/internal/message_box_buttons.h"
 #include "platform/ui/internal/registration.h"
 #include "platform/win/handler_slot.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/ui/internal/registration.h"
 #include "platform/ui/internal/scroll_bar_core.h"
 #include "platform/ui/internal/window_scroll_bars.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/paint.h"
 #include "platform/win/rect.h"
 #include "platform/win/send.h"

@@ -7,10 +7,10 @@
 
 #include "platform/wdm/internal/kernel.h"
 #include "platform/wdm/ke.h"
-#include "platform/win/clock.h"
-#include "platform/win/event.h"
-#include "platform/win/handle_table.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/clock.h"
+#include "platform/win/kernel/event.h"
+#include "platform/win/kernel/handle_table.h"
+#include "platform/win/kernel/wait.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Publishes the device interfaces a machine's drivers enable through the win
-// layer's device I/O (platform/win/device_endpoint.h), so that a program's
+// layer's device I/O (platform/win/kernel/device_endpoint.h), so that a program's
 // CreateFile on the published path, and ReadFile, WriteFile, DeviceIoControl,
 // CancelIo and CloseHandle on the handle, reach the driver as the IRPs the
 // user-mode I/O manager builds (user_io.h). This process and others of the
@@ -29,7 +29,7 @@
 #include <string>
 
 #include "platform/wdm/machine.h"
-#include "platform/win/device_endpoint.h"
+#include "platform/win/kernel/device_endpoint.h"
 
 namespace wdm {
 

@@ -7,7 +7,7 @@
 // a time-out, or for ever, above APC_LEVEL is a driver fault: the verifier
 // (verifier.h) reports it and the wait goes on, so a test sees the fault.
 //
-// Time-outs are read from the platform's clock (platform/win/clock.h), so a
+// Time-outs are read from the platform's clock (platform/win/kernel/clock.h), so a
 // test with a virtual clock decides when a 5-second wait ends.
 #pragma once
 

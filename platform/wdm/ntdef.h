@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/win/guid.h"  // GUID, shared with user mode
+#include "platform/win/kernel/guid.h"  // GUID, shared with user mode
 #include "platform/win/windef.h"
 
 using WCHAR = char16_t;

@@ -5,8 +5,8 @@
 #include "platform/wdm/ex.h"
 #include "platform/wdm/internal/text.h"
 #include "platform/wdm/rtl.h"
-#include "platform/win/last_error.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/registry.h"
 
 namespace {
 

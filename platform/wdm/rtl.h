@@ -7,7 +7,7 @@
 // follows the kernel's: "l" means 32 bits (LONG/ULONG), "%ws" and "%S" print a
 // WCHAR string, "%wZ" a UNICODE_STRING*.
 //
-// The registry is the layer's own (platform/win/registry.h): the absolute path
+// The registry is the layer's own (platform/win/kernel/registry.h): the absolute path
 // "\Registry\Machine\<key>" is HKEY_LOCAL_MACHINE\<key> and
 // "\Registry\User\<key>" is HKEY_USERS\<key>.
 #pragma once
@@ -16,7 +16,7 @@
 
 #include "platform/wdm/ntdef.h"
 #include "platform/wdm/ntstatus.h"
-#include "platform/win/registry.h"  // the value types REG_SZ, REG_DWORD
+#include "platform/win/kernel/registry.h"  // the value types REG_SZ, REG_DWORD
 
 void RtlInitUnicodeString(PUNICODE_STRING destination, PCWSTR source);
 // Frees a string whose buffer the system allocated from pool (for example the

@@ -14,7 +14,7 @@
 
 #include <functional>
 
-#include "platform/win/virtual_clock.h"
+#include "platform/win/kernel/virtual_clock.h"
 
 namespace wdm {
 

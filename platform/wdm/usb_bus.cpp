@@ -10,10 +10,10 @@
 #include "platform/wdm/machine.h"
 #include "platform/wdm/pnp_manager.h"
 #include "platform/wdm/user_io.h"
-#include "platform/win/clock.h"
-#include "platform/win/event.h"
-#include "platform/win/handle_table.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/clock.h"
+#include "platform/win/kernel/event.h"
+#include "platform/win/kernel/handle_table.h"
+#include "platform/win/kernel/wait.h"
 
 namespace wdm {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/wdm/internal/usb_config_walk.h"
 #include "platform/wdm/internal/usb_transfer.h"
 #include "platform/wdm/usb_bus.h"
-#include "platform/win/clock.h"
+#include "platform/win/kernel/clock.h"
 
 namespace wdm {
 namespace {

@@ -3,8 +3,8 @@
 #include <map>
 #include <mutex>
 
-#include "platform/win/last_error.h"
-#include "platform/win/thread.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/thread.h"
 
 namespace {
 

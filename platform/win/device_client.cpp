@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "platform/win/device_io.h"
-#include "platform/win/event.h"
+#include "platform/win/kernel/event.h"
 #include "platform/win/internal/device_client.h"
-#include "platform/win/internal/device_server.h"
-#include "platform/win/internal/device_wire.h"
+#include "platform/win/kernel/internal/device_server.h"
+#include "platform/win/kernel/internal/device_wire.h"
 #include "platform/win/internal/io_lane.h"
-#include "platform/win/last_error.h"
-#include "platform/win/thread.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/thread.h"
 
 namespace winlayer::internal {
 

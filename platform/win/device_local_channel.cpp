@@ -7,7 +7,7 @@
 #include <map>
 
 #include "platform/win/internal/device_client.h"
-#include "platform/win/internal/device_dispatch.h"
+#include "platform/win/kernel/internal/device_dispatch.h"
 
 namespace winlayer::internal {
 namespace {

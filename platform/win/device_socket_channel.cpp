@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "platform/win/internal/device_client.h"
-#include "platform/win/internal/device_socket.h"
-#include "platform/win/internal/device_wire.h"
+#include "platform/win/kernel/internal/device_socket.h"
+#include "platform/win/kernel/internal/device_wire.h"
 
 namespace winlayer::internal {
 namespace {

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/win/event.h"
+#include "platform/win/kernel/event.h"
 #include "platform/win/files.h"
 #include "platform/win/internal/file_info.h"
 #include "platform/win/internal/io_object.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace winlayer::internal {
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "platform/win/files.h"
-#include "platform/win/internal/atomic_file.h"
+#include "platform/win/kernel/internal/atomic_file.h"
 #include "platform/win/internal/native_path.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cerrno>
 
 #include "platform/win/files.h"
-#include "platform/win/internal/atomic_file.h"
+#include "platform/win/kernel/internal/atomic_file.h"
 #include "platform/win/internal/file_info.h"
 #include "platform/win/internal/native_path.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 using winlayer::internal::ErrorForPath;
 using winlayer::internal::ResolveName;

@@ -15,8 +15,8 @@
 #include "platform/win/internal/io_object.h"
 #include "platform/win/internal/native_path.h"
 #include "platform/win/internal/serial_open.h"
-#include "platform/win/internal/text_case.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/internal/text_case.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

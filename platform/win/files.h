@@ -17,7 +17,7 @@
 
 #include <cstddef>
 
-#include "platform/win/handle_table.h"  // CloseHandle
+#include "platform/win/kernel/handle_table.h"  // CloseHandle
 #include "platform/win/windef.h"
 
 inline constexpr DWORD GENERIC_READ = 0x80000000;

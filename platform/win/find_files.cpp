@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win/handle_table.h"
+#include "platform/win/kernel/handle_table.h"
 #include "platform/win/internal/file_info.h"
 #include "platform/win/internal/native_path.h"
-#include "platform/win/internal/text_case.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/internal/text_case.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "platform/win/internal/thread_queue.h"
 #include "platform/win/internal/window_table.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/send.h"
-#include "platform/win/thread.h"
+#include "platform/win/kernel/thread.h"
 #include "platform/win/window.h"
 #include "platform/win/window_state.h"
 

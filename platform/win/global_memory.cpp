@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "platform/win/handle_registry.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/handle_registry.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

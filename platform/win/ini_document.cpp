@@ -1,7 +1,7 @@
 #include "platform/win/ini_document.h"
 
 #include "platform/win/internal/ini_blanks.h"
-#include "platform/win/internal/text_case.h"
+#include "platform/win/kernel/internal/text_case.h"
 
 namespace winlayer {
 namespace {

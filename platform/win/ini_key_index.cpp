@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/win/internal/ini_blanks.h"
-#include "platform/win/internal/text_case.h"
+#include "platform/win/kernel/internal/text_case.h"
 
 namespace winlayer {
 namespace {

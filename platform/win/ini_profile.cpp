@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "platform/win/ini_document.h"
-#include "platform/win/internal/atomic_file.h"
+#include "platform/win/kernel/internal/atomic_file.h"
 #include "platform/win/internal/native_path.h"
-#include "platform/win/last_error.h"
-#include "platform/win/layer_home.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/layer_home.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstdlib>
 
 #include "platform/win/activation.h"
-#include "platform/win/clock.h"
+#include "platform/win/kernel/clock.h"
 #include "platform/win/cursor_position.h"
 #include "platform/win/input_router.h"
 #include "platform/win/keyboard_state.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/message.h"
 #include "platform/win/system_info.h"
 #include "platform/win/window.h"

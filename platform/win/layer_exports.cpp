@@ -1,12 +1,12 @@
 #include "platform/win/layer_exports.h"
 
 #include "platform/win/device_io.h"
-#include "platform/win/event.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/event.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/module.h"
 #include "platform/win/post.h"
 #include "platform/win/send.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/wait.h"
 
 namespace winlayer::internal {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

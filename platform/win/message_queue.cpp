@@ -1,13 +1,18 @@
 #include "platform/win/message_queue.h"
 
-#include "platform/win/clock.h"
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/win/kernel/clock.h"
+#include "platform/win/kernel/internal/wait_core.h"
 #include "platform/win/internal/dispatch.h"
 #include "platform/win/internal/paint_state.h"
 #include "platform/win/internal/window_table.h"
 #include "platform/win/keyboard_state.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/post.h"
-#include "platform/win/thread.h"
+#include "platform/win/kernel/thread.h"
 #include "platform/win/timer.h"
 
 namespace internal = winlayer::internal;
@@ -80,13 +85,6 @@ bool HasInput(internal::ThreadQueue& queue) {
 }
 
 }  // namespace
-
-namespace winlayer::internal {
-
-// Used by MsgWaitForMultipleObjects.
-bool QueueHasInput(ThreadQueue& queue) { return HasInput(queue); }
-
-}  // namespace winlayer::internal
 
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT remove) {
   return Peek(internal::CurrentQueue(), *msg, internal::MessageFilter{hwnd, filter_min, filter_max},
@@ -168,3 +166,17 @@ LRESULT DispatchMessage(const MSG* msg) {
 }
 
 void PostQuitMessage(int exit_code) { internal::CurrentQueue().PostQuit(exit_code); }
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD timeout_ms, DWORD wake_mask) {
+  if (wait_all) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  std::vector<std::shared_ptr<winlayer::Waitable>> objects;
+  if (!internal::ResolveWaitObjects(count, handles, wait_all, true, objects)) return WAIT_FAILED;
+  // The queue unparks this thread's parker on every post and send.
+  internal::ThreadQueue* queue = wake_mask ? &internal::CurrentQueue() : nullptr;
+  std::function<bool()> queue_input;
+  if (queue) queue_input = [queue] { return HasInput(*queue); };
+  return internal::WaitCore::Wait(objects, false, winlayer::DeadlineAfter(timeout_ms), queue_input);
+}

@@ -10,6 +10,7 @@
 // Every call may be made again from inside a window procedure (nested pumping).
 #pragma once
 
+#include "platform/win/kernel/wait.h"
 #include "platform/win/message.h"
 
 // Waits for a message that matches the filter and removes it. Returns FALSE
@@ -38,3 +39,24 @@ LRESULT DispatchMessage(const MSG* msg);
 // Makes the queue return WM_QUIT with `exit_code` once the posted messages
 // ahead of it are taken.
 void PostQuitMessage(int exit_code);
+
+// Queue-status masks of MsgWaitForMultipleObjects. Any input wakes the wait
+// whatever the mask, as long as the mask is not 0.
+inline constexpr DWORD QS_KEY = 0x0001;
+inline constexpr DWORD QS_MOUSEMOVE = 0x0002;
+inline constexpr DWORD QS_MOUSEBUTTON = 0x0004;
+inline constexpr DWORD QS_POSTMESSAGE = 0x0008;
+inline constexpr DWORD QS_TIMER = 0x0010;
+inline constexpr DWORD QS_PAINT = 0x0020;
+inline constexpr DWORD QS_SENDMESSAGE = 0x0040;
+inline constexpr DWORD QS_HOTKEY = 0x0080;
+inline constexpr DWORD QS_MOUSE = QS_MOUSEMOVE | QS_MOUSEBUTTON;
+inline constexpr DWORD QS_INPUT = QS_MOUSE | QS_KEY;
+inline constexpr DWORD QS_ALLEVENTS = QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY;
+inline constexpr DWORD QS_ALLINPUT = QS_ALLEVENTS | QS_SENDMESSAGE;
+
+// Like WaitForMultipleObjects for any one object, and also returns
+// WAIT_OBJECT_0 + count when the calling thread's queue has something to take
+// (a sent, posted, quit, paint or due timer message). `count` may be 0. Waiting
+// for all objects is not offered (WAIT_FAILED, ERROR_INVALID_PARAMETER).
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD timeout_ms, DWORD wake_mask);

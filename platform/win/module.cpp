@@ -9,9 +9,9 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/layer_exports.h"
-#include "platform/win/layer_home.h"
+#include "platform/win/kernel/layer_home.h"
 
 namespace {
 

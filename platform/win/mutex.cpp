@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "platform/win/internal/named_object.h"
-#include "platform/win/last_error.h"
-#include "platform/win/thread.h"
-#include "platform/win/waitable.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/thread.h"
+#include "platform/win/kernel/waitable.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 // this process until its next wait on the mutex.
 #pragma once
 
-#include "platform/win/handle_table.h"  // CloseHandle
+#include "platform/win/kernel/handle_table.h"  // CloseHandle
 #include "platform/win/windef.h"
 
 inline constexpr DWORD SYNCHRONIZE = 0x00100000;

@@ -3,9 +3,9 @@
 #include "platform/win/files.h"
 #include "platform/win/internal/io_lane.h"
 #include "platform/win/internal/io_object.h"
-#include "platform/win/last_error.h"
-#include "platform/win/thread.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/thread.h"
+#include "platform/win/kernel/wait.h"
 
 bool HasOverlappedIoCompleted(const OVERLAPPED* overlapped) {
   return winlayer::internal::LoadStatus(*overlapped) != STATUS_PENDING;

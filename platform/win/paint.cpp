@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/win/clock.h"
+#include "platform/win/kernel/clock.h"
 #include "platform/win/internal/dispatch.h"
 #include "platform/win/internal/paint_state.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/window.h"
 #include "platform/win/window_styles.h"
 

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "platform/win/internal/native_path.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "platform/win/post.h"
 
-#include "platform/win/clock.h"
+#include "platform/win/kernel/clock.h"
 #include "platform/win/cursor_position.h"
 #include "platform/win/internal/dispatch.h"
 #include "platform/win/internal/remote_windows.h"
 #include "platform/win/internal/window_table.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace internal = winlayer::internal;
 

@@ -15,7 +15,7 @@
 
 #include "platform/win/internal/named_object.h"
 #include "platform/win/internal/pty_lines.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/serial_port.h"
 
 namespace winlayer {

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "platform/win/internal/text.h"
-#include "platform/win/internal/text_case.h"
-#include "platform/win/last_error.h"
-#include "platform/win/layer_home.h"
+#include "platform/win/kernel/internal/text_case.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/layer_home.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <cerrno>
 
 #include "platform/win/internal/serial_device.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace winlayer::internal {
 namespace {

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win/internal/text_case.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/internal/text_case.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/serial_port.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "platform/win/internal/serial_device.h"
 #include "platform/win/internal/serial_open.h"
 #include "platform/win/internal/serial_termios.h"
-#include "platform/win/last_error.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/registry.h"
 
 namespace winlayer::internal {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/win/internal/serial_device.h"
 #include "platform/win/internal/serial_termios.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/serial_port.h"
 
 namespace winlayer::internal {

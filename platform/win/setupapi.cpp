@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/handle_table.h"
-#include "platform/win/internal/device_registry.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/handle_table.h"
+#include "platform/win/kernel/internal/device_registry.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 // DIGCF_DEVICEINTERFACE) do not exist here: such a set is empty.
 #pragma once
 
-#include "platform/win/guid.h"
+#include "platform/win/kernel/guid.h"
 #include "platform/win/windef.h"
 
 using HDEVINFO = void*;

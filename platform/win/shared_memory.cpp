@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/win/internal/named_object.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 //   auto* block = static_cast<BYTE*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
 #pragma once
 
-#include "platform/win/handle_table.h"  // CloseHandle
+#include "platform/win/kernel/handle_table.h"  // CloseHandle
 #include "platform/win/windef.h"
 
 inline constexpr DWORD PAGE_NOACCESS = 0x01;

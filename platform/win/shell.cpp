@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/win/handler_slot.h"
-#include "platform/win/internal/text_case.h"
+#include "platform/win/kernel/internal/text_case.h"
 #include "platform/win/paths.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/win/internal/text_case.h"
+#include "platform/win/kernel/internal/text_case.h"
 
 namespace {
 

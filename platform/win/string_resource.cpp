@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/module.h"
 
 namespace {

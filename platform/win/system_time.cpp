@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/win/clock.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/clock.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

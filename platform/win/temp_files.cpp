@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/win/internal/native_path.h"
-#include "platform/win/last_error.h"
-#include "platform/win/layer_home.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/layer_home.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/win/clock.h"
+#include "platform/win/kernel/clock.h"
 #include "platform/win/internal/window_table.h"
-#include "platform/win/last_error.h"
-#include "platform/win/thread.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/thread.h"
 
 namespace internal = winlayer::internal;
 

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "platform/win/internal/window_table.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/window_position.h"
 #include "platform/win/window_styles.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/win/internal/text.h"
-#include "platform/win/internal/text_case.h"
+#include "platform/win/kernel/internal/text_case.h"
 #include "platform/win/internal/window_table.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace winlayer::internal {
 namespace {

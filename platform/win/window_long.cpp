@@ -3,7 +3,7 @@
 
 #include "platform/win/internal/observers.h"
 #include "platform/win/internal/window_table.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/window.h"
 
 namespace internal = winlayer::internal;

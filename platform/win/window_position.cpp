@@ -7,7 +7,7 @@
 #include "platform/win/internal/observers.h"
 #include "platform/win/internal/paint_state.h"
 #include "platform/win/internal/remote_windows.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/rect.h"
 #include "platform/win/send.h"
 #include "platform/win/window.h"

@@ -2,7 +2,7 @@
 #include "platform/win/internal/remote_windows.h"
 #include "platform/win/internal/text.h"
 #include "platform/win/internal/window_table.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/send.h"
 #include "platform/win/window.h"
 

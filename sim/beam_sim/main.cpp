@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "sim/bench.h"
 
 int main(int argc, char** argv) {

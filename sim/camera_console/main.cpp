@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "platform/win/post.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/win/wait.h"
+#include "platform/win/kernel/wait.h"
 #include "sim/motor_wire.h"
 
 namespace motor1 {

@@ -11,7 +11,7 @@
 
 #include "platform/win/device_io.h"
 #include "platform/win/files.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/module.h"
 #include "platform/win/serial_port.h"
 #include "platform/win/setupapi.h"

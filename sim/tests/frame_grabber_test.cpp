@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/device_io.h"
-#include "platform/win/event.h"
+#include "platform/win/kernel/event.h"
 #include "platform/win/files.h"
-#include "platform/win/last_error.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/wait.h"
 #include "sim/bench.h"
 #include "testing/message_pump.h"
 

@@ -26,7 +26,7 @@
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/messages.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/registry.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
 #include "testing/morvane/config_fixture.h"

@@ -7,7 +7,7 @@
 
 #include "morvane/capture/tests/capture_fixture.h"
 #include "platform/win/system_time.h"
-#include "platform/win/virtual_clock.h"
+#include "platform/win/kernel/virtual_clock.h"
 
 namespace capture_test {
 namespace {

@@ -12,8 +12,8 @@
 #include "morvane/records/messages.h"
 #include "platform/owl/command_enabler.h"
 #include "platform/owl/input_dialog.h"
-#include "platform/win/last_error.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/registry.h"
 #include "testing/scripted_dialogs.h"
 
 namespace client_test {

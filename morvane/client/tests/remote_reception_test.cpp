@@ -8,8 +8,8 @@
 #include "morvane/client/remote_mappings.h"
 #include "morvane/client/tests/commands_fixture.h"
 #include "platform/owl/event_handler.h"
-#include "platform/win/event.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/event.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/shared_memory.h"
 
 namespace client_test {

@@ -8,8 +8,8 @@
 
 #include "testing/morvane/config_fixture.h"
 #include "morvane/records/ranges_output.h"
-#include "platform/win/last_error.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/registry.h"
 #include "sim/bench_settings.h"
 #include "testing/child_process.h"
 #include "testing/file_bytes.h"

@@ -21,7 +21,7 @@
 #include "morvane/driver/vxd_call.h"
 #include "platform/win/message.h"
 #include "platform/win/string_resource.h"
-#include "platform/win/thread.h"
+#include "platform/win/kernel/thread.h"
 #include "platform/win/window.h"
 #include "platform/win/window_class.h"
 #include "sim/bench.h"

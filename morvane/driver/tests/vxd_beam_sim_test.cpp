@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "morvane/driver/tests/driver_fixture.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/wait.h"
 #include "testing/running_program.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "testing/file_bytes.h"
 #include "testing/morvane/config_fixture.h"
 #include "platform/win/ini_document.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "testing/temp_dir.h"
 
 namespace {

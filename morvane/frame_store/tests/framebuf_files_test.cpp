@@ -18,7 +18,7 @@
 #include "platform/owl/bags.h"
 #include "platform/owl/file_droplet.h"
 #include "platform/ui/message_box.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "testing/message_recorder.h"
 
 namespace morvane_test {

@@ -5,7 +5,7 @@
 #include "morvane/m2/motor/axis_waits.h"
 #include "morvane/m2/motor/window_handle.h"
 #include "platform/ui/message_box.h"
-#include "platform/win/clock.h"
+#include "platform/win/kernel/clock.h"
 #include "platform/win/post.h"
 #include "platform/win/timer.h"
 

@@ -6,7 +6,7 @@
 #include "morvane/m2/axes/motor_tuning.h"
 #include "morvane/m2/motor/axis_waits.h"
 #include "platform/ui/message_box.h"
-#include "platform/win/clock.h"
+#include "platform/win/kernel/clock.h"
 
 using morvane::m2::Axis;
 using morvane::m2::WaitEnd;

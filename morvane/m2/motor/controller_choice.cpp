@@ -7,8 +7,8 @@
 #include "morvane/m2/motor/usb_controller.h"
 #include "morvane/m2/motor/window_handle.h"
 #include "morvane/persist/config_registry.h"
-#include "platform/win/last_error.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/registry.h"
 
 namespace morvane::m2 {
 

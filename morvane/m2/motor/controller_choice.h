@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "morvane/m2/motor/motor_controller.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/registry.h"
 
 namespace morvane::m2 {
 

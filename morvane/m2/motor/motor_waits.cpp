@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <system_error>
 
-#include "platform/win/clock.h"
-#include "platform/win/event.h"
-#include "platform/win/handle_table.h"
+#include "platform/win/kernel/clock.h"
+#include "platform/win/kernel/event.h"
+#include "platform/win/kernel/handle_table.h"
 #include "platform/win/post.h"
 #include "platform/win/waiting_messages.h"
 

@@ -3,12 +3,12 @@
 #include "morvane/m2/motor/message_dialog.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
-#include "platform/win/event.h"
-#include "platform/win/handle_table.h"
+#include "platform/win/kernel/event.h"
+#include "platform/win/kernel/handle_table.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/post.h"
 #include "platform/win/send.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/wait.h"
 #include "platform/win/window.h"
 
 std::unique_ptr<PleaseWaitThread> PleaseWaitThread::Start(MessageDialogThreadParamStruct& param) {

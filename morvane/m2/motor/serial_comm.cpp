@@ -6,13 +6,13 @@
 #include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/motor/serial_controller.h"
 #include "platform/ui/message_box.h"
-#include "platform/win/clock.h"
+#include "platform/win/kernel/clock.h"
 #include "platform/win/error_text.h"
-#include "platform/win/event.h"
+#include "platform/win/kernel/event.h"
 #include "platform/win/files.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/serial_port.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/wait.h"
 
 namespace {
 

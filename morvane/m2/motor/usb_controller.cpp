@@ -7,8 +7,8 @@
 #include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/motor/reply_parse.h"
 #include "morvane/m2/motor/window_handle.h"
-#include "platform/win/clock.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/clock.h"
+#include "platform/win/kernel/wait.h"
 #include "platform/win/waiting_messages.h"
 
 MotorInfo TMotorController1::Motor;

@@ -9,8 +9,8 @@
 
 #include "morvane/m2/caustic_fit.h"
 #include "morvane/m2/tests/caustic_fixture.h"
-#include "platform/win/last_error.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/registry.h"
 
 namespace {
 

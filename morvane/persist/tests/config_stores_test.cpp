@@ -17,7 +17,7 @@
 #include "morvane/persist/config_records.h"
 #include "morvane/persist/config_registry.h"
 #include "morvane/persist/config_set.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/registry.h"
 #include "testing/file_bytes.h"
 #include "testing/temp_dir.h"
 

@@ -1,7 +1,7 @@
 #include <cstdint>
 
 #include "platform/gdi/internal/objects.h"
-#include "platform/win/handle_registry.h"
+#include "platform/win/kernel/handle_registry.h"
 
 namespace gdi::internal {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/gdi/tests/canvas.h"
 #include "platform/gdi/wingdi.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/event.h"
-#include "platform/win/handle_table.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/event.h"
+#include "platform/win/kernel/handle_table.h"
+#include "platform/win/kernel/wait.h"
 
 namespace {
 

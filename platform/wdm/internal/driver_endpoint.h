@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win/device_endpoint.h"
+#include "platform/win/kernel/device_endpoint.h"
 
 namespace wdm {
 class Machine;

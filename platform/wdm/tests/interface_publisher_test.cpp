@@ -13,7 +13,7 @@
 #include "platform/wdm/verifier.h"
 #include "platform/win/device_io.h"
 #include "platform/win/files.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

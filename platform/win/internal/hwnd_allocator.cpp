@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win/last_error.h"
-#include "platform/win/layer_home.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/layer_home.h"
 
 namespace winlayer::internal {
 namespace {

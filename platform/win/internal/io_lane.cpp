@@ -9,9 +9,9 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/win/event.h"
-#include "platform/win/last_error.h"
-#include "platform/win/thread.h"
+#include "platform/win/kernel/event.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/thread.h"
 
 namespace winlayer::internal {
 namespace {

@@ -26,8 +26,8 @@
 #include <thread>
 
 #include "platform/win/files.h"
-#include "platform/win/internal/unix_socket.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/internal/unix_socket.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace winlayer::internal {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/win/files.h"
-#include "platform/win/handle_table.h"
+#include "platform/win/kernel/handle_table.h"
 
 namespace winlayer::internal {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/win/layer_home.h"
+#include "platform/win/kernel/layer_home.h"
 
 namespace winlayer::internal {
 namespace {

@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win/internal/atomic_file.h"
+#include "platform/win/kernel/internal/atomic_file.h"
 
 namespace winlayer::internal {
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace winlayer::internal {
 namespace {

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "platform/win/internal/dispatch.h"
-#include "platform/win/internal/parker.h"
+#include "platform/win/kernel/internal/parker.h"
 #include "platform/win/internal/transport_links.h"
-#include "platform/win/internal/unix_socket.h"
+#include "platform/win/kernel/internal/unix_socket.h"
 #include "platform/win/internal/wire.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace winlayer::internal {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/win/internal/window_table.h"
 #include "platform/win/post.h"
-#include "platform/win/thread.h"
+#include "platform/win/kernel/thread.h"
 
 namespace winlayer::internal {
 

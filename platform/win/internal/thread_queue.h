@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win/internal/parker.h"
+#include "platform/win/kernel/internal/parker.h"
 #include "platform/win/message.h"
 #include "platform/win/timer.h"
 
@@ -154,9 +154,6 @@ class ThreadQueue {
 // Runs the tasks handed to the thread, then its pump hook when a pump was
 // requested (pump_hook.h).
 void RunPumpHook(ThreadQueue& queue);
-
-// Whether the queue has something for GetMessage (paint included).
-bool QueueHasInput(ThreadQueue& queue);
 
 // The calling thread's queue, made on first use.
 ThreadQueue& CurrentQueue();

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/win/internal/parker.h"
+#include "platform/win/kernel/internal/parker.h"
 
 namespace winlayer::internal {
 namespace {

@@ -23,7 +23,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/win/internal/unix_socket.h"
+#include "platform/win/kernel/internal/unix_socket.h"
 #include "platform/win/internal/wire.h"
 
 namespace winlayer::internal {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/win/internal/observers.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/window_styles.h"
 
 namespace winlayer::internal {

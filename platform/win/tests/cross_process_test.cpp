@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/internal/unix_socket.h"
-#include "platform/win/layer_home.h"
+#include "platform/win/kernel/internal/unix_socket.h"
+#include "platform/win/kernel/layer_home.h"
 #include "platform/win/tests/probe_protocol.h"
 #include "testing/test_window.h"
 #include "platform/win/windows.h"

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/device_endpoint.h"
-#include "platform/win/handle_table.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/device_endpoint.h"
+#include "platform/win/kernel/handle_table.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/module.h"
 #include "platform/win/setupapi.h"
 #include "platform/win/tests/helper_process.h"

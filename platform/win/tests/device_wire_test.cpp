@@ -1,5 +1,5 @@
 // The checks on device-I/O frames that a peer sends.
-#include "platform/win/internal/device_wire.h"
+#include "platform/win/kernel/internal/device_wire.h"
 
 #include <cstring>
 

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/event.h"
-#include "platform/win/last_error.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/event.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/wait.h"
 #include "platform/win/tests/helper_process.h"
 #include "testing/file_bytes.h"
 #include "testing/temp_dir.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/files.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/win/handle_table.h"
+#include "platform/win/kernel/handle_table.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace {
 

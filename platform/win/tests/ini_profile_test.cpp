@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/tests/helper_process.h"
 #include "testing/file_bytes.h"
 #include "testing/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "platform/win/layer_home.h"
+#include "platform/win/kernel/layer_home.h"
 
 #include <sys/stat.h>
 

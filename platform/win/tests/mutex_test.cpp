@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/internal/named_object.h"
-#include "platform/win/event.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/event.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/tests/helper_process.h"
-#include "platform/win/thread.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/thread.h"
+#include "platform/win/kernel/wait.h"
 
 namespace {
 

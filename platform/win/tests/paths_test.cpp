@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "testing/temp_dir.h"
 
 namespace {

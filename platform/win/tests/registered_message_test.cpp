@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/layer_home.h"
+#include "platform/win/kernel/layer_home.h"
 #include "testing/test_window.h"
 #include "platform/win/windows.h"
 

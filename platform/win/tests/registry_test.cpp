@@ -1,4 +1,4 @@
-#include "platform/win/registry.h"
+#include "platform/win/kernel/registry.h"
 
 #include <sys/stat.h>
 
@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/internal/registry_tree.h"
-#include "platform/win/last_error.h"
-#include "platform/win/layer_home.h"
+#include "platform/win/kernel/internal/registry_tree.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/layer_home.h"
 #include "platform/win/tests/helper_process.h"
 #include "testing/file_bytes.h"
 

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/files.h"
-#include "platform/win/last_error.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/registry.h"
 #include "platform/win/serial_port.h"
 
 namespace win_testing {

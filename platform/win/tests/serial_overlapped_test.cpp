@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win/event.h"
+#include "platform/win/kernel/event.h"
 #include "platform/win/files.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/serial_port.h"
 #include "platform/win/tests/serial_fixture.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/wait.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/internal/serial_termios.h"
-#include "platform/win/last_error.h"
-#include "platform/win/layer_home.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/layer_home.h"
+#include "platform/win/kernel/registry.h"
 #include "platform/win/tests/serial_fixture.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/event.h"
-#include "platform/win/handle_table.h"
+#include "platform/win/kernel/event.h"
+#include "platform/win/kernel/handle_table.h"
 #include "platform/win/pty_modem_lines.h"
 #include "platform/win/tests/serial_fixture.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/wait.h"
 
 namespace win_testing {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/memory.h"
 #include "platform/win/system_info.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "testing/message_pump.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/last_error.h"
-#include "platform/win/layer_home.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/layer_home.h"
 
 namespace {
 

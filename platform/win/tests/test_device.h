@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/device_endpoint.h"
+#include "platform/win/kernel/device_endpoint.h"
 #include "platform/win/device_io.h"
 
 namespace win_testing {

@@ -1,5 +1,5 @@
 // Events, threads and the wait calls.
-#include "platform/win/wait.h"
+#include "platform/win/kernel/wait.h"
 
 #include <gtest/gtest.h>
 

@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "platform/win/files.h"
-#include "platform/win/handle_table.h"
+#include "platform/win/kernel/handle_table.h"
 #include "platform/win/ini_profile.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/mutex.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/registry.h"
 #include "platform/win/shared_memory.h"
 #include "platform/win/tests/test_device.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/wait.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/win/internal/unix_socket.h"
-#include "platform/win/layer_home.h"
+#include "platform/win/kernel/internal/unix_socket.h"
+#include "platform/win/kernel/layer_home.h"
 #include "testing/test_window.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"

@@ -10,7 +10,7 @@
 #include "platform/wdm/usb_bus.h"
 #include "platform/wdm/user_io.h"
 #include "platform/wdm/verifier.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/registry.h"
 #include "platform/win/setupapi.h"
 #include "usb_drv/sys/usb_drv.h"
 

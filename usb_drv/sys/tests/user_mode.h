@@ -11,9 +11,9 @@
 
 #include "platform/wdm/win32_status.h"
 #include "platform/win/device_io.h"
-#include "platform/win/event.h"
+#include "platform/win/kernel/event.h"
 #include "platform/win/files.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace kernova_testing {
 

@@ -8,7 +8,7 @@
 #include "morvane/controls/validators.h"
 #include "morvane/m2/manual/manual_plan.h"
 #include "morvane/records/app_settings.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/registry.h"
 #include "platform/win/string_resource.h"
 #include "platform/win/windows.h"
 #include "testing/morvane/config_fixture.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/last_error.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/registry.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/win/send.h"
 #include "platform/win/system_info.h"
-#include "platform/win/thread.h"
+#include "platform/win/kernel/thread.h"
 #include "platform/win/window.h"
 #include "platform/win/window_position.h"
 #include "platform/win/window_state.h"

@@ -18,7 +18,7 @@
 #include "morvane/m2/motor/motor_controller.h"
 #include "morvane/m2/motor/serial_controller.h"
 #include "morvane/m2/motor/usb_controller.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/registry.h"
 #include "testing/message_pump.h"
 #include "testing/motor_bench.h"
 #include "testing/scripted_message_boxes.h"

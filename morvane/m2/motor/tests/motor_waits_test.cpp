@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/event.h"
-#include "platform/win/handle_table.h"
+#include "platform/win/kernel/event.h"
+#include "platform/win/kernel/handle_table.h"
 #include "platform/win/post.h"
 #include "platform/win/timer.h"
-#include "platform/win/wait.h"
+#include "platform/win/kernel/wait.h"
 #include "testing/message_pump.h"
 #include "testing/test_window.h"
 

@@ -26,7 +26,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/win/pump_hook.h"
 #include "platform/win/send.h"
-#include "platform/win/thread.h"
+#include "platform/win/kernel/thread.h"
 #include "platform/win/window.h"
 #include "platform/win/window_position.h"
 

@@ -17,7 +17,7 @@
 #include "morvane/m2/axes/nd_list.h"
 #include "morvane/m2/m2_diag.h"
 #include "morvane/m2/runs/run_mode.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/registry.h"
 
 namespace runs_test {
 

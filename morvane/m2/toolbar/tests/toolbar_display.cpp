@@ -20,7 +20,7 @@
 #include "platform/present/presenter.h"
 #include "platform/present/tests/display_program.h"
 #include "platform/ui/ui.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/registry.h"
 #include "platform/win/string_resource.h"
 #include "platform/win/windows.h"
 #include "testing/morvane/config_fixture.h"

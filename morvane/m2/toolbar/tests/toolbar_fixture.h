@@ -24,7 +24,7 @@
 #include "morvane/m2/toolbar/glyphs.h"
 #include "morvane/m2/toolbar/toolbar.h"
 #include "platform/owl/decorated_frame.h"
-#include "platform/win/registry.h"
+#include "platform/win/kernel/registry.h"
 #include "platform/win/string_resource.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"

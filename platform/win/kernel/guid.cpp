@@ -1,4 +1,4 @@
-#include "platform/win/guid.h"
+#include "platform/win/kernel/guid.h"
 
 #include <cstdio>
 

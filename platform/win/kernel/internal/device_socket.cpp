@@ -1,4 +1,4 @@
-#include "platform/win/internal/device_socket.h"
+#include "platform/win/kernel/internal/device_socket.h"
 
 #include <sys/socket.h>
 

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win/device_endpoint.h"
-#include "platform/win/internal/device_registry.h"
-#include "platform/win/internal/unix_socket.h"
+#include "platform/win/kernel/device_endpoint.h"
+#include "platform/win/kernel/internal/device_registry.h"
+#include "platform/win/kernel/internal/unix_socket.h"
 
 namespace winlayer::internal {
 

@@ -1,4 +1,4 @@
-#include "platform/win/clock.h"
+#include "platform/win/kernel/clock.h"
 
 #include <time.h>
 
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/win/internal/parker.h"
+#include "platform/win/kernel/internal/parker.h"
 
 namespace winlayer {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win/thread.h"
+#include "platform/win/kernel/thread.h"
 
 #include <unistd.h>
 
@@ -9,8 +9,8 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/win/last_error.h"
-#include "platform/win/waitable.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/waitable.h"
 
 namespace {
 

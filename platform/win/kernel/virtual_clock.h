@@ -36,7 +36,7 @@
 #include <set>
 #include <thread>
 
-#include "platform/win/clock.h"
+#include "platform/win/kernel/clock.h"
 
 namespace winlayer {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/win/device_endpoint.h"
+#include "platform/win/kernel/device_endpoint.h"
 
 namespace winlayer::internal {
 

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/win/handle_table.h"
+#include "platform/win/kernel/handle_table.h"
 
 namespace winlayer {
 

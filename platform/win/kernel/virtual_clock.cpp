@@ -1,9 +1,9 @@
-#include "platform/win/virtual_clock.h"
+#include "platform/win/kernel/virtual_clock.h"
 
 #include <cassert>
 #include <cstdio>
 
-#include "platform/win/internal/parker.h"
+#include "platform/win/kernel/internal/parker.h"
 
 namespace winlayer {
 

@@ -1,9 +1,9 @@
-#include "platform/win/internal/registry_tree.h"
+#include "platform/win/kernel/internal/registry_tree.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "platform/win/internal/text_case.h"
+#include "platform/win/kernel/internal/text_case.h"
 
 namespace winlayer::internal {
 namespace {

@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <map>
 
-#include "platform/win/device_endpoint.h"
-#include "platform/win/internal/device_dispatch.h"
-#include "platform/win/internal/device_server.h"
-#include "platform/win/internal/device_socket.h"
-#include "platform/win/internal/device_wire.h"
+#include "platform/win/kernel/device_endpoint.h"
+#include "platform/win/kernel/internal/device_dispatch.h"
+#include "platform/win/kernel/internal/device_server.h"
+#include "platform/win/kernel/internal/device_socket.h"
+#include "platform/win/kernel/internal/device_wire.h"
 
 namespace winlayer::internal {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win/registry.h"
+#include "platform/win/kernel/registry.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/handle_table.h"
-#include "platform/win/internal/atomic_file.h"
-#include "platform/win/internal/registry_tree.h"
-#include "platform/win/last_error.h"
-#include "platform/win/layer_home.h"
+#include "platform/win/kernel/handle_table.h"
+#include "platform/win/kernel/internal/atomic_file.h"
+#include "platform/win/kernel/internal/registry_tree.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/layer_home.h"
 
 namespace {
 

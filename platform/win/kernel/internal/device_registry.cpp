@@ -1,4 +1,4 @@
-#include "platform/win/internal/device_registry.h"
+#include "platform/win/kernel/internal/device_registry.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <random>
 
-#include "platform/win/internal/text_case.h"
-#include "platform/win/last_error.h"
-#include "platform/win/layer_home.h"
+#include "platform/win/kernel/internal/text_case.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/layer_home.h"
 
 namespace winlayer::internal {
 namespace {

@@ -44,8 +44,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win/guid.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/guid.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/windef.h"
 
 namespace winlayer {

@@ -1,6 +1,6 @@
-#include "platform/win/waitable.h"
+#include "platform/win/kernel/waitable.h"
 
-#include "platform/win/internal/parker.h"
+#include "platform/win/kernel/internal/parker.h"
 
 namespace winlayer {
 

@@ -1,4 +1,4 @@
-#include "platform/win/internal/atomic_file.h"
+#include "platform/win/kernel/internal/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win/guid.h"
+#include "platform/win/kernel/guid.h"
 
 namespace winlayer::internal {
 

@@ -1,4 +1,4 @@
-#include "platform/win/internal/unix_socket.h"
+#include "platform/win/kernel/internal/unix_socket.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/layer_home.h"
+#include "platform/win/kernel/layer_home.h"
 
 namespace winlayer::internal {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/win/event.h"
+#include "platform/win/kernel/event.h"
 
 #include <memory>
 
-#include "platform/win/last_error.h"
-#include "platform/win/waitable.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/waitable.h"
 
 namespace {
 

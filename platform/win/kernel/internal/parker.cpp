@@ -1,4 +1,4 @@
-#include "platform/win/internal/parker.h"
+#include "platform/win/kernel/internal/parker.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <string>
 
-#include "platform/win/clock.h"
+#include "platform/win/kernel/clock.h"
 
 namespace winlayer::internal {
 

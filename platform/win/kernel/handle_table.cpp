@@ -1,9 +1,9 @@
-#include "platform/win/handle_table.h"
+#include "platform/win/kernel/handle_table.h"
 
 #include <cstdint>
 
-#include "platform/win/handle_registry.h"
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/handle_registry.h"
+#include "platform/win/kernel/last_error.h"
 
 namespace winlayer {
 namespace {

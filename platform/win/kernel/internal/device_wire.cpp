@@ -1,8 +1,8 @@
-#include "platform/win/internal/device_wire.h"
+#include "platform/win/kernel/internal/device_wire.h"
 
 #include <cstring>
 
-#include "platform/win/device_endpoint.h"
+#include "platform/win/kernel/device_endpoint.h"
 
 namespace winlayer::internal::device_wire {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win/last_error.h"
+#include "platform/win/kernel/last_error.h"
 
 #include <cerrno>
 

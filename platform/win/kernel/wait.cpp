@@ -1,29 +1,17 @@
-#include "platform/win/wait.h"
+#include "platform/win/kernel/wait.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "platform/win/clock.h"
-#include "platform/win/internal/parker.h"
-#include "platform/win/internal/thread_queue.h"
-#include "platform/win/last_error.h"
-#include "platform/win/thread.h"
-#include "platform/win/waitable.h"
+#include "platform/win/kernel/clock.h"
+#include "platform/win/kernel/internal/parker.h"
+#include "platform/win/kernel/internal/wait_core.h"
+#include "platform/win/kernel/last_error.h"
+#include "platform/win/kernel/thread.h"
+#include "platform/win/kernel/waitable.h"
 
 namespace winlayer::internal {
-
-class WaitCore {
- public:
-  // The wait of wait.h; `queue` set makes queue input end it as well.
-  static DWORD Wait(const std::vector<std::shared_ptr<Waitable>>& objects, bool wait_all, std::uint64_t deadline,
-                    ThreadQueue* queue);
-
- private:
-  // With the wait lock held: takes what the wait is satisfied by, if anything.
-  static bool TryTake(const std::vector<std::shared_ptr<Waitable>>& objects, bool wait_all, DWORD thread_id,
-                      DWORD& result);
-};
 
 bool WaitCore::TryTake(const std::vector<std::shared_ptr<Waitable>>& objects, bool wait_all, DWORD thread_id,
                        DWORD& result) {
@@ -47,7 +35,7 @@ bool WaitCore::TryTake(const std::vector<std::shared_ptr<Waitable>>& objects, bo
 }
 
 DWORD WaitCore::Wait(const std::vector<std::shared_ptr<Waitable>>& objects, bool wait_all, std::uint64_t deadline,
-                     ThreadQueue* queue) {
+                     const std::function<bool()>& other_input) {
   const DWORD thread_id = GetCurrentThreadId();
   Parker& parker = CurrentParker();
   Clock& clock = CurrentClock();
@@ -62,8 +50,8 @@ DWORD WaitCore::Wait(const std::vector<std::shared_ptr<Waitable>>& objects, bool
         registered = true;
       }
     }
-    // The queue unparks this thread's parker on every post and send.
-    if (queue && QueueHasInput(*queue)) {
+    // What feeds the other input unparks this thread's parker.
+    if (other_input && other_input()) {
       result = WAIT_OBJECT_0 + static_cast<DWORD>(objects.size());
       break;
     }
@@ -83,14 +71,8 @@ DWORD WaitCore::Wait(const std::vector<std::shared_ptr<Waitable>>& objects, bool
   return result;
 }
 
-}  // namespace winlayer::internal
-
-namespace {
-
-// The objects behind the handles; false with the last error set when one is
-// missing or the arguments are bad.
-bool Resolve(DWORD count, const HANDLE* handles, BOOL wait_all, bool allow_none,
-             std::vector<std::shared_ptr<winlayer::Waitable>>& objects) {
+bool ResolveWaitObjects(DWORD count, const HANDLE* handles, BOOL wait_all, bool allow_none,
+                        std::vector<std::shared_ptr<winlayer::Waitable>>& objects) {
   if ((count == 0 && !allow_none) || count > MAXIMUM_WAIT_OBJECTS || (count > 0 && !handles)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
@@ -111,7 +93,7 @@ bool Resolve(DWORD count, const HANDLE* handles, BOOL wait_all, bool allow_none,
   return true;
 }
 
-}  // namespace
+}  // namespace winlayer::internal
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD timeout_ms) {
   return WaitForMultipleObjects(1, &handle, FALSE, timeout_ms);
@@ -119,17 +101,6 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD timeout_ms) {
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD timeout_ms) {
   std::vector<std::shared_ptr<winlayer::Waitable>> objects;
-  if (!Resolve(count, handles, wait_all, false, objects)) return WAIT_FAILED;
-  return winlayer::internal::WaitCore::Wait(objects, wait_all, winlayer::DeadlineAfter(timeout_ms), nullptr);
-}
-
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD timeout_ms, DWORD wake_mask) {
-  if (wait_all) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return WAIT_FAILED;
-  }
-  std::vector<std::shared_ptr<winlayer::Waitable>> objects;
-  if (!Resolve(count, handles, wait_all, true, objects)) return WAIT_FAILED;
-  winlayer::internal::ThreadQueue* queue = wake_mask ? &winlayer::internal::CurrentQueue() : nullptr;
-  return winlayer::internal::WaitCore::Wait(objects, wait_all, winlayer::DeadlineAfter(timeout_ms), queue);
+  if (!winlayer::internal::ResolveWaitObjects(count, handles, wait_all, false, objects)) return WAIT_FAILED;
+  return winlayer::internal::WaitCore::Wait(objects, wait_all, winlayer::DeadlineAfter(timeout_ms), {});
 }

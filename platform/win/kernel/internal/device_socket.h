@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/win/internal/device_wire.h"
-#include "platform/win/internal/unix_socket.h"
+#include "platform/win/kernel/internal/device_wire.h"
+#include "platform/win/kernel/internal/unix_socket.h"
 
 namespace winlayer::internal {
 

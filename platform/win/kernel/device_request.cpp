@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cerrno>
 
-#include "platform/win/device_endpoint.h"
-#include "platform/win/internal/device_dispatch.h"
+#include "platform/win/kernel/device_endpoint.h"
+#include "platform/win/kernel/internal/device_dispatch.h"
 
 namespace winlayer {
 
