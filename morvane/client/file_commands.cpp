@@ -14,6 +14,7 @@
 #include "morvane/frame_store/frame.h"
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/m2/plot/plot_window.h"
+#include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
 #include "morvane/remote/remote.h"
 #include "morvane/results/results_window.h"
@@ -34,8 +35,6 @@ constexpr const char* kConfigFilter = "Configuration|*.cfg|All Files (*.*)|*.*|"
 constexpr const char* kGainFilter = "Gain|*.gai|All Files (*.*)|*.*|";
 constexpr DWORD kSaveFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
 constexpr DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST;
-// The application's text for an operation that threw.
-constexpr UINT kCommandFailedString = 32761;
 
 // One common file dialog of the File commands.
 struct FileChoice {
@@ -134,7 +133,7 @@ void ZEVPCMDIClient::ExportRun(bool mode) {
 void ZEVPCMDIClient::ReportCommandFailure() {
   char text[32] = "";
   TApplication* app = GetApplicationObject();
-  if (!app || app->LoadString(kCommandFailedString, text, sizeof text) <= 0) {
+  if (!app || app->LoadString(morvane::kFileFailedText, text, sizeof text) <= 0) {
     std::snprintf(text, sizeof text, "The command failed.");
   }
   const std::string caption = GetHandle() ? GetWindowText() : std::string();
@@ -246,7 +245,7 @@ void ZEVPCMDIClient::CmFileSaveGainAs() {
 
 void ZEVPCMDIClient::CmFileSaveConfigOnExit() {
   MiscStruct misc = Config->GetMisc();
-  misc.SaveConfigOnExit = ToggleMenuCheck(10007, misc.SaveConfigOnExit);
+  misc.SaveConfigOnExit = ToggleMenuCheck(morvane::CM_FILESAVECONFIGONEXIT, misc.SaveConfigOnExit);
   Config->SetMisc(misc);
 }
 

@@ -190,8 +190,8 @@ class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, p
 
   CameraStruct Camera{};
   CameraSpecialStruct CameraSpecial{};
-  // The camera window the beam window was last laid out for: 0x1452 comes
-  // before its 0x1451 and has refreshed CameraSpecial by then.
+  // The camera window the beam window was last laid out for: kCameraSpecialChanged comes
+  // before its kCameraChanged and has refreshed CameraSpecial by then.
   CameraSpecialStruct LaidCameraSpecial{};
   CaptureStruct CaptureS{};
   DisplayStruct Display{};

@@ -11,20 +11,15 @@
 #include "morvane/client/mdi_client.h"
 #include "morvane/client/password_dialog.h"
 #include "morvane/frame_store/framebuf.h"
+#include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
 #include "morvane/remote/remote.h"
 #include "morvane/shell/application.h"
 #include "platform/owl/command_enabler.h"
 
-namespace {
-
-constexpr UINT kPasswordCommand = 10109;
-
-}  // namespace
-
 void ZEVPCMDIClient::CmOptions(UINT id) {
   if (!Config) return;
-  if (id != kPasswordCommand) {
+  if (id != morvane::CM_OPTIONSPASSWORD) {
     TEventHandler::TEventInfo info(0, id);
     if (Config->Find(info)) Config->Dispatch(info, 0, 0);
     return;
@@ -46,19 +41,19 @@ void ZEVPCMDIClient::CmFactory(UINT id) {
   if (!Config) return;
   MiscStruct misc = Config->GetMisc();
   switch (id) {
-    case 10701:
+    case morvane::CM_FACTORYINTGAIN:
       misc.IntGain = ToggleMenuCheck(id, misc.IntGain);
       break;
-    case 10702:
+    case morvane::CM_FACTORYVXDERROR:
       misc.VxDError = ToggleMenuCheck(id, misc.VxDError);
       break;
-    case 10704:
+    case morvane::CM_FACTORYSAVECONFIG:
       misc.SaveConfig = ToggleMenuCheck(id, misc.SaveConfig);
       break;
-    case 10706:
+    case morvane::CM_FACTORYCHOPNEGATIVE:
       misc.ChopNegativePixels = ToggleMenuCheck(id, misc.ChopNegativePixels);
       break;
-    case 10705:  // baseline off: no mark, no flag
+    case morvane::CM_FACTORYBASELINEOFF:  // baseline off: no mark, no flag
       if (FrameBuffer) FrameBuffer->SetCalibrationFrame(0);
       break;
     default:
@@ -98,22 +93,22 @@ void ZEVPCMDIClient::CeFile(TCommandEnabler& ce) {
   const bool locked = misc.ConfigLockOut != 0;
   const int current = Config->GetCurrentFrame();
   switch (ce.GetId()) {
-    case 10001:
-    case 10006:
+    case morvane::CM_FILEOPEN:
+    case morvane::CM_FILERESTORECONFIG:
       ce.Enable(!moving && !busy && !locked);
       break;
-    case 10002:
-    case 10003:
+    case morvane::CM_FILESAVEAS:
+    case morvane::CM_FILESAVEFROG:
       ce.Enable(!busy && FrameBuffer->ValidFrame(current));
       break;
-    case 10004:
+    case morvane::CM_FILEEXPORTIMAGE:
       ce.Enable(!busy && FrameBuffer->ValidFrame(1));
       break;
-    case 10007:
+    case morvane::CM_FILESAVECONFIGONEXIT:
       ce.Enable(!moving);
       ce.SetCheck(misc.SaveConfigOnExit ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
       break;
-    case 10008: {
+    case morvane::CM_FILESETREFERENCE: {
       bool sameSize = false;
       if (FrameBuffer->ValidFrame(current)) {
         const ZEVHeader* header = FrameBuffer->GetInfo(current);
@@ -123,22 +118,22 @@ void ZEVPCMDIClient::CeFile(TCommandEnabler& ce) {
       ce.Enable(!busy && capture.ReferenceSource != 2 && sameSize);
       break;
     }
-    case 10009:
-    case 10012:
+    case morvane::CM_FILELOGGING:
+    case morvane::CM_FILELOADGAIN:
       ce.Enable(!busy);
       break;
-    case 10010:
-    case 10013:
+    case morvane::CM_FILEGENERATEGAIN:
+    case morvane::CM_FILESAVEGAINAS:
       ce.Enable(!busy && capture.CaptureMethod != morvane::capture_method::kOffline);
       break;
-    case 10020:
-    case 10022: {
+    case morvane::CM_FILEPRINT:
+    case morvane::CM_FILEPRINTDLG: {
       const M2ResultsStruct results = Config->GetM2Results();
       const bool fitted = results.Laser.M2.x != 0.0 || results.Laser.M2.y != 0.0;
       ce.Enable(!busy && fitted && FrameBuffer->ValidFrame(1));
       break;
     }
-    case 10021:
+    case morvane::CM_FILEPRINTERSETUP:
       ce.Enable(!moving);
       break;
     default:  // the 2-D and 3-D view toggles
@@ -148,7 +143,7 @@ void ZEVPCMDIClient::CeFile(TCommandEnabler& ce) {
 }
 
 void ZEVPCMDIClient::CeOptions(TCommandEnabler& ce) {
-  ce.Enable(ce.GetId() == kPasswordCommand || !Config || Config->GetMisc().ConfigLockOut == 0);
+  ce.Enable(ce.GetId() == morvane::CM_OPTIONSPASSWORD || !Config || Config->GetMisc().ConfigLockOut == 0);
 }
 
 void ZEVPCMDIClient::CeFactory(TCommandEnabler& ce) { ce.Enable(true); }

@@ -7,9 +7,9 @@
 // handle it can take back from this list; any other value it leaves alone.
 //
 //   morvane::client::HandOverRemoteMapping(mapping);         // the channel
-//   PostMessage(client, 0x2501, reinterpret_cast<WPARAM>(mapping), value);
+//   PostMessage(client, morvane::kRemoteLDC, reinterpret_cast<WPARAM>(mapping), value);
 //   ...
-//   morvane::client::ReceiveRemoteCommand(config, 0x2501, mapping, value);   // the client
+//   morvane::client::ReceiveRemoteCommand(config, morvane::kRemoteLDC, mapping, value);   // the client
 #pragma once
 
 #include "platform/win/windef.h"

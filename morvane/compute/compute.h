@@ -3,18 +3,18 @@
 //
 // Compute does the aperture, the frame sums, the quantitative results, the
 // ellipse angle, the beam widths and the roundness at once, posting stage
-// 0x1441, 0x1443 and 0x1442 to the MDI client (message 0x1440, wParam 0x1440,
-// lParam the stage). The optional stages (Gaussian fit 0x1444, top hat 0x1445,
-// divergence 0x1446, histogram 0x1447) follow one at a time, each started when
+// kStageQuant, kStageWidths and kStageRoundness to the MDI client (message kResultsReady, wParam kResultsReady,
+// lParam the stage). The optional stages (Gaussian fit kStageGauss, top hat kStageTophat,
+// divergence kStageDivergence, histogram kStageHistogram) follow one at a time, each started when
 // the previous stage's message comes back to CcResults through the client's
-// relay; 0x1449 says that the frame is complete and its results are in the
+// relay; kStageComplete says that the frame is complete and its results are in the
 // completed block (or that the measurement was abandoned). After every stage
 // the pass/fail tester checks the new results before the stage is posted.
 //
 //   TComputations compute(config, frame_store);
 //   config->SetComputations(&compute);
 //   compute.Compute(frame, /*running=*/true);   // then the client's pump
-//                                               // relays 0x1440 back here
+//                                               // relays kResultsReady back here
 //
 // The measurements themselves are the kernels of aperture_region.h,
 // frame_sums.h, quant.h, ellipse.h, second_moments.h, knife_edge.h,
@@ -46,10 +46,10 @@ class TComputations : public TEventHandler, public morvane::ComputationsServices
   TComputations(const TComputations&) = delete;
   TComputations& operator=(const TComputations&) = delete;
 
-  // Settings notifications 0x1450, 0x1451, 0x1455, 0x145B: recompute the last
+  // Settings notifications kApertureChanged, kCameraChanged, kComputationsChanged, kPassFailChanged: recompute the last
   // measured frame unless an acquisition runs.
   virtual LRESULT CcUpdateConfig(WPARAM msg, LPARAM);
-  // Result stage 0x1440 coming back: the next stage of the chain.
+  // Result stage kResultsReady coming back: the next stage of the chain.
   virtual LRESULT CcResults(WPARAM, LPARAM stage);
 
   // Measures frame `frame`; `running` marks a frame of a running acquisition,

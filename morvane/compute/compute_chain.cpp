@@ -1,5 +1,5 @@
 // The chain of result stages: Compute starts it, the stage messages carry it,
-// completion (or abandonment) ends it with 0x1449.
+// completion (or abandonment) ends it with kStageComplete.
 #include <algorithm>
 
 #include "morvane/compute/compute.h"

@@ -16,7 +16,7 @@
 //   TConfig* config = ...;
 //   CaptureStruct capture = config->GetCapture();
 //   capture.CaptureMethod = morvane::capture_method::kLiveVideo;
-//   config->SetCapture(capture);   // posts 0x1453
+//   config->SetCapture(capture);   // posts kCaptureChanged
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,7 @@
 #include "morvane/records/frame_header.h"
 #include "morvane/records/messages.h"
 #include "morvane/lib/dblgeom.h"
+#include "morvane/records/commands.h"
 #include "morvane/records/passfail_flags.h"
 #include "morvane/records/results_records.h"
 #include "morvane/records/settings_records.h"
@@ -37,11 +38,6 @@
 class TWindow;  // the main frame window: only passed on, as the dialogs' parent
 template <class T>
 class TFrame;  // a frame of the frame store: handed out, never used here
-
-// The menu commands that open the settings dialogs.
-inline constexpr UINT CM_OPTIONSCAMERA = 10102;
-inline constexpr UINT CM_OPTIONSCAPTURE = 10103;
-inline constexpr UINT CM_OPTIONSM2 = 10108;
 
 // Answers the menu commands of its settings dialogs through its response
 // table (CM_OPTIONSCAMERA, CM_OPTIONSCAPTURE, CM_OPTIONSM2).

@@ -9,8 +9,8 @@
 #include "platform/ui/message_box.h"
 
 DEFINE_RESPONSE_TABLE1(TConfig, TEventHandler)
-EV_COMMAND(CM_OPTIONSCAMERA, CmOptionsCamera), EV_COMMAND(CM_OPTIONSCAPTURE, CmOptionsCapture),
-    EV_COMMAND(CM_OPTIONSM2, CmOptionsM2), END_RESPONSE_TABLE;
+EV_COMMAND(morvane::CM_OPTIONSCAMERA, CmOptionsCamera), EV_COMMAND(morvane::CM_OPTIONSCAPTURE, CmOptionsCapture),
+    EV_COMMAND(morvane::CM_OPTIONSM2, CmOptionsM2), END_RESPONSE_TABLE;
 
 void TConfig::RunDialog(int resource, morvane::UnitsServices* units) {
   try {

@@ -80,8 +80,8 @@ class TProcess : public TEventHandler {
   virtual bool DoProcessSubtract(int buffer, int frame, bool makeBitmap, int start, int end, int step);
   virtual bool DoProcessSummingAverage(int buffer, int frame, int count, bool first, bool makeBitmap, int start,
                                        int end, int step);
-  // 0x1451, 0x1453, 0x1455 take a new copy of the camera, capture or
-  // computations record; 0x1400 and 0x1456 rebuild the display table. 0.
+  // kCameraChanged, kCaptureChanged, kComputationsChanged take a new copy of the camera, capture or
+  // computations record; kColorScaleChanged and kDisplayChanged rebuild the display table. 0.
   virtual LRESULT CcUpdateConfig(WPARAM wp, LPARAM lp);
 
   // The variant from the configuration's records, and the display table.

@@ -1,7 +1,7 @@
 // The numbers of Morvane's own messages, the stages they carry and the
 // notifications of the settings groups, in one place: every window and object
 // that relays or answers them includes this header, so two of them can never
-// define the same number twice.
+// define the same number twice. The menu and command ids are in commands.h.
 //
 // The computations post kResultsReady to the MDI client with wParam
 // kResultsReady and the stage in lParam; the configuration object posts each
@@ -10,9 +10,17 @@
 //   PostMessage(client, morvane::kResultsReady, morvane::kResultsReady, morvane::kStageWidths);
 #pragma once
 
+#include "morvane/records/commands.h"
 #include "platform/win/windef.h"
 
 namespace morvane {
+
+// The motor controller library's messages: searching for its device (lParam:
+// the device's text), controller error, controller back. The main frame
+// passes the last two on with the message number as the first parameter.
+inline constexpr UINT kMotorSearching = 0x0401;
+inline constexpr UINT kMotorControllerError = 0x0404;
+inline constexpr UINT kMotorControllerBack = 0x0405;
 
 // The frame store's display colours changed (the colour-scale bar).
 inline constexpr UINT kColorScaleChanged = 0x1400;
@@ -57,6 +65,10 @@ inline constexpr UINT kLoggingChanged = 0x1458;
 inline constexpr UINT kM2Changed = 0x1459;
 inline constexpr UINT kMiscChanged = 0x145A;
 inline constexpr UINT kPassFailChanged = 0x145B;
+// Two numbers of the range that no settings group posts and no receiver
+// lists; the MDI client relays them all the same.
+inline constexpr UINT kSpareSettingsA = 0x1454;
+inline constexpr UINT kSpareSettingsB = 0x1457;
 
 // The beam windows' zoom, handled by them however they arrive: the size of
 // the next zoom rectangle (wParam width, lParam height), its top-left corner
@@ -86,31 +98,15 @@ inline constexpr UINT kLoggingRunEnded = 0x3412;
 // Hand-back signals the capture object raises itself.
 inline constexpr UINT kFrameDataLogged = 0x3413;
 inline constexpr UINT kResultsLogged = 0x3414;
+// A capture state report for the remote-control library; the relay only
+// carries it.
+inline constexpr UINT kCaptureStateReport = 0x3415;
 // The File menu's print command finished.
 inline constexpr UINT kPrintingDone = 0x3416;
 // A run ended by the statistics settings.
 inline constexpr UINT kStatisticsRunEnded = 0x3417;
 // A baseline calibration succeeded.
 inline constexpr UINT kBaselineCalibrated = 0x3418;
-
-// The run commands: the menu's Start/Stop toggles; the capture object posts
-// the other two to the MDI client as WM_COMMAND when a run starts or stops,
-// and the client routes them back to it.
-inline constexpr UINT CM_RUNSTOP = 10400;
-inline constexpr UINT CM_RUNSTARTED = 10401;
-inline constexpr UINT CM_RUNSTOPPED = 10402;
-// The M² menu's and control bar's motor initialisation.
-inline constexpr UINT CM_INITMOTORS = 10500;
-// The Start/Stop item's texts (string resources) while stopped and while a
-// calibration runs.
-inline constexpr UINT kStartText = 10450;
-inline constexpr UINT kStopText = 10451;
-
-// The gain frame with its progress window, the same without one (outside
-// programs), and the baseline calibration of the factory menu.
-inline constexpr UINT CM_FILEGENERATEGAIN = 10010;
-inline constexpr UINT CM_FILEGENERATEGAINREMOTE = 10011;
-inline constexpr UINT CM_AUTOCALIBRATE = 10403;
 
 // The MDI client's timer that it hands to the capture object (timed runs).
 inline constexpr UINT_PTR kCaptureTimer = 2;
@@ -127,6 +123,13 @@ inline constexpr UINT kFieldEnter = 0x2C01;
 inline constexpr UINT kFieldTab = 0x2C02;
 // An arrow or number-pad key (lParam: the key and the Ctrl and Shift flags).
 inline constexpr UINT kVirtualKey = 0x1470;
+// A run started, a run stopped (the capture object and the M2 modes, to the
+// logging).
+inline constexpr UINT kLogRunStarted = 0x28A1;
+inline constexpr UINT kLogRunStopped = 0x28A2;
+// The remote-control library's acknowledgement (lParam: bit 2 frame data
+// logged, bit 8 results logged).
+inline constexpr UINT kRemoteAcknowledge = 0x2700;
 // What's-This help switched on.
 inline constexpr UINT kContextHelpOn = 0x330B;
 
@@ -143,5 +146,53 @@ inline constexpr UINT kFileDrop = 0x14A0;
 // back to the MDI client.
 inline constexpr UINT kDeferredBufferFilled = 0x3030;
 inline constexpr UINT kDeferredConsoleFrame = 0x3031;
+
+// The remote-control library's commands, one message per three-letter
+// command, each carrying the mapping of its data in wParam. PFF has six
+// numbers, kRemotePFF to kRemotePFFLast.
+inline constexpr UINT kRemoteLDC = 0x2501;
+inline constexpr UINT kRemoteSDC = 0x2502;
+inline constexpr UINT kRemoteLDD = 0x2503;
+inline constexpr UINT kRemoteSDD = 0x2504;
+inline constexpr UINT kRemoteEXP = 0x2505;
+inline constexpr UINT kRemoteLOG = 0x2506;
+inline constexpr UINT kRemoteREF = 0x2507;
+inline constexpr UINT kRemoteGAI = 0x2508;
+inline constexpr UINT kRemotePRN = 0x2509;
+inline constexpr UINT kRemoteAPT = 0x2511;
+inline constexpr UINT kRemoteCAM = 0x2512;
+inline constexpr UINT kRemoteCAS = 0x2513;
+inline constexpr UINT kRemoteCAP = 0x2514;
+inline constexpr UINT kRemoteCOM = 0x2515;
+inline constexpr UINT kRemoteDIS = 0x2516;
+inline constexpr UINT kRemotePSW = 0x2517;
+inline constexpr UINT kRemotePFF = 0x2521;
+inline constexpr UINT kRemotePFFLast = 0x2526;
+inline constexpr UINT kRemoteCAL = 0x2601;
+inline constexpr UINT kRemoteCHR = 0x2602;
+inline constexpr UINT kRemoteCUR = 0x2603;
+inline constexpr UINT kRemoteDSF = 0x2604;
+inline constexpr UINT kRemoteERQ = 0x2605;
+inline constexpr UINT kRemoteERR = 0x2606;
+inline constexpr UINT kRemoteFRM = 0x2607;
+inline constexpr UINT kRemoteFST = 0x2608;
+inline constexpr UINT kRemoteIDN = 0x2609;
+inline constexpr UINT kRemoteORG = 0x260B;
+inline constexpr UINT kRemotePAL = 0x260C;
+inline constexpr UINT kRemotePAN = 0x260D;
+inline constexpr UINT kRemotePNW = 0x260E;
+inline constexpr UINT kRemotePFS = 0x260F;
+inline constexpr UINT kRemoteRCC = 0x2610;
+inline constexpr UINT kRemoteRCR = 0x2611;
+inline constexpr UINT kRemoteRDD = 0x2612;
+inline constexpr UINT kRemoteRDR = 0x2613;
+inline constexpr UINT kRemoteREM = 0x2614;
+inline constexpr UINT kRemoteRUN = 0x2615;
+inline constexpr UINT kRemoteSTP = 0x2616;
+inline constexpr UINT kRemoteSTT = 0x2617;
+inline constexpr UINT kRemoteSYC = 0x2618;
+inline constexpr UINT kRemoteWLD = 0x2619;
+inline constexpr UINT kRemoteZOM = 0x261A;
+inline constexpr UINT kRemoteZMM = 0x261B;
 
 }  // namespace morvane

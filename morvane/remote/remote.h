@@ -48,7 +48,7 @@ class TRemote : public virtual TConfig {
 
   // The aperture ranges from the frame's world rectangle.
   void UpdateWorldCoordinates();
-  // 0x1410, posted once the MDI client has built its objects: the aperture
+  // kInitDone, posted once the MDI client has built its objects: the aperture
   // ranges are set again now that the frame store exists.
   LRESULT CcInitDone(WPARAM, LPARAM);
   // Reports to the remote-control library; nothing without one.

@@ -174,7 +174,7 @@ void TPassFail::Finish() {
   if (PassFail.Beep)
     for (int i = 0; i < 5; ++i) MessageBeep(0xFFFFFFFF);
   if (PassFail.Stop && Config->GetClient() != nullptr)
-    SendMessage(Config->GetClient()->ClientHandle(), WM_COMMAND, CM_STOPRUNNING, 0);
+    SendMessage(Config->GetClient()->ClientHandle(), WM_COMMAND, morvane::CM_RUNSTOPPED, 0);
 }
 
 int TPassFail::CheckOrientation() const {

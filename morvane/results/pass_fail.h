@@ -17,15 +17,13 @@
 
 #include "morvane/config/config_services.h"
 #include "morvane/lib/dblgeom.h"
+#include "morvane/records/commands.h"
 #include "morvane/records/passfail_flags.h"
 #include "morvane/records/results_records.h"
 #include "morvane/records/settings_records.h"
 #include "platform/owl/event_handler.h"
 
 class TConfig;
-
-// The command that stops a run, sent to the MDI client by the stop action.
-inline constexpr UINT CM_STOPRUNNING = 10402;
 
 class TPassFail : public TEventHandler, public morvane::PassFailServices {
  public:

@@ -2,9 +2,9 @@
 // the M2 run as text rows (ResultRows): label, current value coloured by its
 // pass/fail flag, optionally the four run statistics, and unit. Made once by
 // the MDI client, shown maximised into its pane beside the beam and plot
-// windows, refreshed by every results notification (0x1440) and settings
+// windows, refreshed by every results notification (kResultsReady) and settings
 // change, and drawn through an off-screen bitmap. Every paint (and every
-// minimise) posts 0x144a with the frame shown to the MDI client: the capture
+// minimise) posts kResultsShown with the frame shown to the MDI client: the capture
 // object hands a frame's driver buffer back only after it.
 //
 //   auto* results = new TResults(client, config, frameBuffer);
@@ -16,6 +16,7 @@
 
 #include <memory>
 
+#include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
 #include "morvane/results/result_rows.h"
 #include "platform/owl/mdi_child.h"
@@ -30,8 +31,7 @@ inline constexpr UINT CM_RESULTSQUANT = 15001, CM_RESULTSELLIP = 15009, CM_RESUL
                       CM_RESULTSTOPHAT = 15012, CM_RESULTSDIVERGENCE = 15014, CM_RESULTSHISTOGRAM = 15017,
                       CM_RESULTSSTATISTICS = 15018, CM_RESULTSRESETSTATISTICS = 15023, CM_RESULTSCOPY = 15005;
 inline constexpr int kResultsMenu = 10900;
-// The computations settings dialog (a double click) and the window's help topic.
-inline constexpr UINT CM_OPTIONSCOMPUTATIONS = 10105;
+// The window's help topic.
 inline constexpr UINT kResultsHelpTopic = 26001;
 // The most the clipboard text holds.
 inline constexpr std::size_t kClipboardText = 10240;

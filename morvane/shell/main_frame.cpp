@@ -20,9 +20,9 @@ EV_MESSAGE(morvane::kNewFrame, CcUpdateConfig), EV_MESSAGE(morvane::kDisplayDone
     EV_MESSAGE(morvane::kDisplayChanged, CcUpdateConfig), EV_MESSAGE(morvane::kM2Changed, CcUpdateConfig),
     EV_MESSAGE(morvane::kCreateM2Toolbar, CcUpdateConfig), EV_MESSAGE(morvane::kVirtualKey, CcUpdateConfig),
     EV_MESSAGE(morvane::kFrameExclusion, CcUpdateConfig), EV_MESSAGE(morvane::kContextHelpOn, CcUpdateConfig),
-    EV_COMMAND(morvane::CM_INITMOTORS, CmUpdateConfig), EV_MESSAGE(kMotorMessageA, CcMotor),
-    EV_MESSAGE(kMotorMessageB, CcMotor), EV_MESSAGE(WM_DROPFILES, EvDropFiles), EV_WM_NCLBUTTONDOWN, EV_WM_MOVE,
-    EV_WM_SIZE, EV_WM_SETFOCUS, EV_WM_PALETTECHANGED, END_RESPONSE_TABLE;
+    EV_COMMAND(morvane::CM_INITMOTORS, CmUpdateConfig), EV_MESSAGE(morvane::kMotorControllerError, CcMotor),
+    EV_MESSAGE(morvane::kMotorControllerBack, CcMotor), EV_MESSAGE(WM_DROPFILES, EvDropFiles), EV_WM_NCLBUTTONDOWN,
+    EV_WM_MOVE, EV_WM_SIZE, EV_WM_SETFOCUS, EV_WM_PALETTECHANGED, END_RESPONSE_TABLE;
 
 ZEVPCFrame::ZEVPCFrame(const char* title, TResId menu, morvane::ShellClientServices& client, bool trackMenuSelection,
                        TModule* module)

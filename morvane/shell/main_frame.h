@@ -17,10 +17,6 @@ class TConfig;
 inline constexpr const char* kFrameClassName = "ZEVPCFrame";
 inline constexpr const char* kStartupClassName = "ZEVPCStartup";
 
-// The control bar's motor messages, passed on to the MDI client.
-inline constexpr UINT kMotorMessageA = 0x404;
-inline constexpr UINT kMotorMessageB = 0x405;
-
 class ZEVPCFrame : public TDecoratedMDIFrame {
  public:
   ZEVPCFrame(const char* title, TResId menu, morvane::ShellClientServices& client, bool trackMenuSelection,
@@ -31,7 +27,7 @@ class ZEVPCFrame : public TDecoratedMDIFrame {
   void SetupWindow() override;
   void EvCommandEnable(TCommandEnabler& commandEnabler) override;
 
-  // The notifications the frame is offered (and 0x145c, which first makes the
+  // The notifications the frame is offered (and kCreateM2Toolbar, which first makes the
   // control bar); returns 0.
   LRESULT CcUpdateConfig(WPARAM msg, LPARAM lParam);
   void CmUpdateConfig();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "morvane/client/console_link.h"
 #include "morvane/client/instance_table.h"
 #include "morvane/client/mdi_client.h"
 #include "morvane/records/messages.h"
@@ -42,7 +43,8 @@ TEST(Relay, OffersReachOnlyReceiversThatListTheMessageAndSkipNullOnes) {
   EXPECT_EQ(log, (std::vector<std::string>{"first:5201/7", "second:5201/7"}));
   log.clear();
   // A notification nobody lists passes without effect.
-  for (TEventHandler* receiver : receivers) EXPECT_FALSE(morvane::client::OfferMessage(receiver, 0x1454, 0x1454, 0));
+  for (TEventHandler* receiver : receivers)
+    EXPECT_FALSE(morvane::client::OfferMessage(receiver, morvane::kSpareSettingsA, morvane::kSpareSettingsA, 0));
   EXPECT_TRUE(log.empty());
   // An offer as a command does not match a message entry.
   EXPECT_FALSE(morvane::client::OfferCommand(&first, morvane::kCameraChanged, 0, 0));
@@ -67,31 +69,31 @@ TEST(ResponseTable, ListsTheCaptureHubAndWindowMessagesOnceEach) {
       {morvane::kDeferredBufferFilled, 0, true},
       {morvane::kDeferredConsoleFrame, 0, true},
       {morvane::kM2Changed, 0, true},
-      {0x0404, 0, true},
-      {0x052E, 0, true},
-      {0x0532, 0, true},
+      {morvane::kMotorControllerError, 0, true},
+      {morvane::console::kNewFrame, 0, true},
+      {morvane::console::kClosed, 0, true},
       {0, morvane::CM_RUNSTOP, true},
       {0, morvane::CM_RUNSTARTED, true},
       {0, morvane::CM_AUTOCALIBRATE, true},
       {morvane::kBeamFocus, 0, true},
       {morvane::kInitDone, 0, true},
       {morvane::kConfigLock, 0, true},
-      {0x3412, 0, true},
-      {0x3417, 0, true},
-      {WM_COMMAND_ENABLE, 10400, true},
+      {morvane::kLoggingRunEnded, 0, true},
+      {morvane::kStatisticsRunEnded, 0, true},
+      {WM_COMMAND_ENABLE, morvane::CM_RUNSTOP, true},
       {WM_TIMER, 0, true},
       {WM_SIZE, 0, true},
       {WM_DROPFILES, 0, true},
-      {0x2615, 0, true},
+      {morvane::kRemoteRUN, 0, true},
       {morvane::kZoomRect, 0, false},
-      {0x1411, 0, false},
-      {0x145C, 0, false},
+      {morvane::kMainWindowShown, 0, false},
+      {morvane::kCreateM2Toolbar, 0, false},
   };
   for (const Case& c : cases) {
     TEventHandler::TEventInfo info(c.msg, c.id);
     EXPECT_EQ(client.Find(info), c.listed) << std::hex << c.msg << " " << std::dec << c.id;
   }
-  // 0x1459 goes to the capture routing, not straight to the relay.
+  // kM2Changed goes to the capture routing, not straight to the relay.
   TEventHandler::TEventInfo m2(morvane::kM2Changed);
   ASSERT_TRUE(client.Find(m2));
   TEventHandler::TEventInfo capture(morvane::kBufferFilled);

@@ -83,11 +83,11 @@ TEST_F(WindowsTest, TheRelayOffersTheBuiltObjectsInItsOrder) {
   EXPECT_EQ(client_->RelayReceivers(), expected);
   for (std::size_t i : {0, 1, 2, 4, 5, 6, 8, 10}) EXPECT_NE(expected[i], nullptr) << i;
   // A notification nobody lists passes the whole graph without effect.
-  EXPECT_EQ(client_->CcUpdateConfig(0x1454, 0), 0);
-  EXPECT_EQ(client_->CcUpdateConfig(0x1457, 0), 0);
+  EXPECT_EQ(client_->CcUpdateConfig(morvane::kSpareSettingsA, 0), 0);
+  EXPECT_EQ(client_->CcUpdateConfig(morvane::kSpareSettingsB, 0), 0);
 }
 
-// 0x1451: only another camera file or camera window re-lays the beam window;
+// kCameraChanged: only another camera file or camera window re-lays the beam window;
 // the client's camera copy follows every time.
 TEST_F(WindowsTest, ACameraNotificationReLaysTheBeamWindowOnlyForAnotherCamera) {
   ASSERT_NE(beam_, nullptr);
@@ -121,7 +121,7 @@ TEST_F(WindowsTest, ACameraNotificationReLaysTheBeamWindowOnlyForAnotherCamera) 
   }
 }
 
-// 0x1453: live video needs the 2-D view; a posted 0x1456 switches to it.
+// kCaptureChanged: live video needs the 2-D view; a posted kDisplayChanged switches to it.
 TEST_F(WindowsTest, LiveVideoAsksForThe2DViewOnlyWhileItIsNotShown) {
   struct Case {
     bool shown_2d;
@@ -147,7 +147,7 @@ TEST_F(WindowsTest, LiveVideoAsksForThe2DViewOnlyWhileItIsNotShown) {
   }
 }
 
-// 0x1456: the colour table is rebuilt for new colours and once more for new
+// kDisplayChanged: the colour table is rebuilt for new colours and once more for new
 // thresholds (the M2 plot takes it each time).
 TEST_F(WindowsTest, NewColoursAndThresholdsEachRebuildTheColourTable) {
   testing_kit::FakeM2PlotWindow plot;
@@ -184,12 +184,12 @@ TEST_F(WindowsTest, NewColoursAndThresholdsEachRebuildTheColourTable) {
   }
 }
 
-// 0x1490: the lock state goes into the settings and onto "&Password...".
+// kConfigLock: the lock state goes into the settings and onto "&Password...".
 TEST_F(WindowsTest, TheLockNotificationMarksThePasswordItemAndStoresTheState) {
   ASSERT_NE(Menu(), nullptr);
   for (LPARAM state : {LPARAM{1}, LPARAM{0}, LPARAM{7}, LPARAM{0}}) {
     SendMessage(client_->GetHandle(), morvane::kConfigLock, morvane::kConfigLock, state);
-    EXPECT_EQ((GetMenuState(Menu(), 10109, MF_BYCOMMAND) & MF_CHECKED) != 0, state != 0) << state;
+    EXPECT_EQ((GetMenuState(Menu(), morvane::CM_OPTIONSPASSWORD, MF_BYCOMMAND) & MF_CHECKED) != 0, state != 0) << state;
     EXPECT_EQ(+config_->GetMisc().ConfigLockOut, state) << state;
     EXPECT_EQ(Take(morvane::kMiscChanged).size(), 1u) << state;
   }

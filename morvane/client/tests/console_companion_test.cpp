@@ -65,7 +65,8 @@ class FakeConsole {
  private:
   static LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<FakeConsole*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
-    if (!self || message < 0x052E || message > 0x0534) return DefWindowProc(hwnd, message, wParam, lParam);
+    if (!self || message < console::kSubscribe || message > console::kDrop)
+      return DefWindowProc(hwnd, message, wParam, lParam);
     self->requests.push_back({message, wParam, lParam});
     return message == console::kSubscribe ? self->serial : 0;
   }

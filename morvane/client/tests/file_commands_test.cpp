@@ -11,6 +11,7 @@
 #include <string>
 
 #include "morvane/client/tests/commands_fixture.h"
+#include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
 #include "platform/win/ini_profile.h"
 #include "testing/scripted_dialogs.h"
@@ -32,7 +33,7 @@ TEST_F(ClientTest, SaveConfigAddsTheExtensionOnlyToANameWithoutOne) {
     std::filesystem::create_directories(folder_.path() / "dotted.d");
     testing_kit::ScriptedDialogs dialogs;
     dialogs.AnswerFileName(Path(c.typed));
-    Command(10005);
+    Command(morvane::CM_FILESAVECONFIG);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].caption, "Save Config As");
     EXPECT_TRUE(std::filesystem::exists(Path(c.written)));
@@ -49,13 +50,13 @@ TEST_F(ClientTest, RestoreConfigReadsTheChosenFile) {
   {
     testing_kit::ScriptedDialogs dialogs;
     dialogs.AnswerFileName(Path("kept"));
-    Command(10005);
+    Command(morvane::CM_FILESAVECONFIG);
   }
   misc.ConfigLockOut = 0;
   config_->SetMisc(misc);
   testing_kit::ScriptedDialogs dialogs;
   dialogs.AnswerFileName(Path("kept.cfg"));
-  Command(10006);
+  Command(morvane::CM_FILERESTORECONFIG);
   ASSERT_EQ(dialogs.shown().size(), 1u);
   EXPECT_EQ(dialogs.shown()[0].caption, "Restore Config");
   EXPECT_EQ(+config_->GetMisc().ConfigLockOut, 1);
@@ -64,7 +65,8 @@ TEST_F(ClientTest, RestoreConfigReadsTheChosenFile) {
 
 TEST_F(ClientTest, AFailureInsideAConfigurationOrGainCommandIsReported) {
   SetWindowText(client_->GetHandle(), "Camera serial # 12");
-  for (UINT command : {10005u, 10006u, 10012u, 10013u}) {
+  for (UINT command : {morvane::CM_FILESAVECONFIG, morvane::CM_FILERESTORECONFIG, morvane::CM_FILELOADGAIN,
+                       morvane::CM_FILESAVEGAINAS}) {
     SCOPED_TRACE(command);
     testing_kit::ScriptedDialogs dialogs;
     dialogs.Answer(IDOK, [](HWND) { throw std::runtime_error("the disk went away"); });
@@ -81,7 +83,8 @@ TEST_F(ClientTest, AFailureInsideAConfigurationOrGainCommandIsReported) {
 
 TEST_F(ClientTest, ACancelledFileDialogChangesNothing) {
   const MiscStruct before = config_->GetMisc();
-  for (UINT command : {10005u, 10006u, 10012u, 10013u}) {
+  for (UINT command : {morvane::CM_FILESAVECONFIG, morvane::CM_FILERESTORECONFIG, morvane::CM_FILELOADGAIN,
+                       morvane::CM_FILESAVEGAINAS}) {
     testing_kit::ScriptedDialogs dialogs;
     dialogs.Cancel();
     Command(command);
@@ -98,7 +101,7 @@ TEST_F(ClientTest, SaveGainWritesTheGainFrameAloneAndLoadGainReadsItBack) {
   {
     testing_kit::ScriptedDialogs dialogs;
     dialogs.AnswerFileName(Path("flat.gai"));
-    Command(10013);
+    Command(morvane::CM_FILESAVEGAINAS);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].caption, "Save Gain As");
   }
@@ -111,7 +114,7 @@ TEST_F(ClientTest, SaveGainWritesTheGainFrameAloneAndLoadGainReadsItBack) {
   config_->SetMisc(misc);
   testing_kit::ScriptedDialogs dialogs;
   dialogs.AnswerFileName(Path("flat.gai"));
-  Command(10012);
+  Command(morvane::CM_FILELOADGAIN);
   ASSERT_EQ(dialogs.shown().size(), 1u);
   EXPECT_EQ(dialogs.shown()[0].caption, "Load Gain File");
   EXPECT_EQ(config_->GetMisc().GainFileName, Path("flat.gai"));
@@ -133,7 +136,7 @@ TEST_F(ClientTest, TheFROGExportLeavesTheExportSettingsAsTheyWere) {
   config_->SetFROG(frog);
 
   dialog_answers_ = {IDOK};
-  Command(10003);
+  Command(morvane::CM_FILESAVEFROG);
   ASSERT_EQ(dialogs_.size(), 1u);
   EXPECT_EQ(dialogs_[0].resource, morvane::kFROGDialogResource);
   ASSERT_THAT(logging.modes, ElementsAre(true));
@@ -148,16 +151,16 @@ TEST_F(ClientTest, TheFROGExportLeavesTheExportSettingsAsTheyWere) {
   EXPECT_EQ(std::memcmp(&after, &mine, sizeof mine), 0);
 
   // Cancelled: no export at all.
-  Command(10003);
+  Command(morvane::CM_FILESAVEFROG);
   EXPECT_EQ(logging.modes.size(), 1u);
 }
 
 TEST_F(ClientTest, TheImageExportRunsOnlyAfterOK) {
   RecordingLogging logging(config_);
   config_->SetLoggingObj(&logging);
-  Command(10004);  // cancelled
+  Command(morvane::CM_FILEEXPORTIMAGE);  // cancelled
   dialog_answers_ = {IDOK};
-  Command(10004);
+  Command(morvane::CM_FILEEXPORTIMAGE);
   EXPECT_THAT(logging.modes, ElementsAre(false));
   ASSERT_EQ(dialogs_.size(), 2u);
   EXPECT_EQ(dialogs_[1].resource, morvane::kExportDialogResource);
@@ -166,13 +169,13 @@ TEST_F(ClientTest, TheImageExportRunsOnlyAfterOK) {
 
 TEST_F(ClientTest, SaveConfigOnExitTwiceReturnsToTheFirstState) {
   const bool first = config_->GetMisc().SaveConfigOnExit;
-  const UINT mark = GetMenuState(Menu(), 10007, MF_BYCOMMAND) & MF_CHECKED;
-  Command(10007);
+  const UINT mark = GetMenuState(Menu(), morvane::CM_FILESAVECONFIGONEXIT, MF_BYCOMMAND) & MF_CHECKED;
+  Command(morvane::CM_FILESAVECONFIGONEXIT);
   EXPECT_NE(config_->GetMisc().SaveConfigOnExit, first);
-  EXPECT_NE(GetMenuState(Menu(), 10007, MF_BYCOMMAND) & MF_CHECKED, mark);
-  Command(10007);
+  EXPECT_NE(GetMenuState(Menu(), morvane::CM_FILESAVECONFIGONEXIT, MF_BYCOMMAND) & MF_CHECKED, mark);
+  Command(morvane::CM_FILESAVECONFIGONEXIT);
   EXPECT_EQ(config_->GetMisc().SaveConfigOnExit, first);
-  EXPECT_EQ(GetMenuState(Menu(), 10007, MF_BYCOMMAND) & MF_CHECKED, mark);
+  EXPECT_EQ(GetMenuState(Menu(), morvane::CM_FILESAVECONFIGONEXIT, MF_BYCOMMAND) & MF_CHECKED, mark);
 }
 
 TEST_F(ClientTest, TheReferenceIsSetOnlyFromSourceZeroOrOne) {
@@ -187,13 +190,13 @@ TEST_F(ClientTest, TheReferenceIsSetOnlyFromSourceZeroOrOne) {
     CaptureStruct capture = config_->GetCapture();
     capture.ReferenceSource = source;
     config_->SetCapture(capture);
-    Command(10008);
+    Command(morvane::CM_FILESETREFERENCE);
     EXPECT_FALSE(store->ValidFrame(0)) << source;
   }
   CaptureStruct capture = config_->GetCapture();
   capture.ReferenceSource = 0;
   config_->SetCapture(capture);
-  Command(10008);
+  Command(morvane::CM_FILESETREFERENCE);
   EXPECT_TRUE(store->ValidFrame(0));
   Pump();
 }
@@ -209,7 +212,7 @@ class PrintTest : public ClientTest {
 
   void Print(PrintStruct print) {
     config_->SetPrintData(print);
-    Command(10020);
+    Command(morvane::CM_FILEPRINT);
   }
 };
 
@@ -279,10 +282,10 @@ TEST_F(PrintTest, ThePrintDialogPrintsOnOKOnly) {
   PrintStruct print{};
   print.PrintM2Results = true;
   config_->SetPrintData(print);
-  Command(10022);
+  Command(morvane::CM_FILEPRINTDLG);
   EXPECT_TRUE(printed_.empty());
   dialog_answers_ = {IDOK};
-  Command(10022);
+  Command(morvane::CM_FILEPRINTDLG);
   ASSERT_EQ(dialogs_.size(), 2u);
   EXPECT_EQ(dialogs_[1].resource, morvane::kPrintDialogResource);
   EXPECT_NE(dialogs_[1].printer, nullptr);

@@ -9,6 +9,7 @@
 #include "morvane/capture/capture.h"
 #include "morvane/client/access_codes.h"
 #include "morvane/client/tests/commands_fixture.h"
+#include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
 #include "platform/owl/command_enabler.h"
 #include "platform/owl/input_dialog.h"
@@ -40,7 +41,7 @@ class OptionsTest : public ClientTest {
   testing_kit::ScriptedDialogs::Shown EnterPassword(const std::string& text) {
     testing_kit::ScriptedDialogs dialogs;
     TypePassword(dialogs, text);
-    Command(10109);
+    Command(morvane::CM_OPTIONSPASSWORD);
     EXPECT_EQ(dialogs.shown().size(), 1u);
     return dialogs.shown().empty() ? testing_kit::ScriptedDialogs::Shown{} : dialogs.shown()[0];
   }
@@ -92,7 +93,7 @@ TEST_F(OptionsTest, WrongOrCancelledEntriesDoNothing) {
   }
   testing_kit::ScriptedDialogs dialogs;
   dialogs.Answer(IDCANCEL, [](HWND dialog) { SetDlgItemText(dialog, TInputDialog::ID_INPUT, kLockCode); });
-  Command(10109);
+  Command(morvane::CM_OPTIONSPASSWORD);
   EXPECT_TRUE(Take(morvane::kConfigLock).empty());
   EXPECT_FALSE(FactoryMenuShown());
 }
@@ -106,7 +107,7 @@ TEST_F(OptionsTest, TheFactoryPasswordInMixedCaseTogglesTheFactoryMenu) {
   ASSERT_TRUE(FactoryMenuShown());
   EXPECT_TRUE(config_->GetMisc().IntGain);  // adding it changes no setting
   HMENU factory = GetSubMenu(Menu(), kFactoryPosition);
-  EXPECT_EQ(GetMenuItemID(factory, 0), 10701u);
+  EXPECT_EQ(GetMenuItemID(factory, 0), morvane::CM_FACTORYINTGAIN);
 
   EnterPassword(kFactoryPassword);
   EXPECT_FALSE(FactoryMenuShown());
@@ -145,7 +146,11 @@ TEST_F(OptionsTest, AnInstallationsOwnValuesReplaceTheDefaults) {
 }
 
 TEST_F(OptionsTest, OptionsCommandsReachOnlyTheConfigurationsDialogs) {
-  for (UINT id : {10101u, 10102u, 10103u, 10105u, 10106u, 10108u, 10150u, 10151u, 10152u, 10153u, 10154u, 10155u}) {
+  for (UINT id :
+       {morvane::CM_OPTIONSAPERTURE, morvane::CM_OPTIONSCAMERA, morvane::CM_OPTIONSCAPTURE,
+        morvane::CM_OPTIONSCOMPUTATIONS, morvane::CM_OPTIONSDISPLAY, morvane::CM_OPTIONSM2,
+        morvane::CM_OPTIONSSPARE_FIRST, morvane::CM_OPTIONSSPARE_FIRST + 1, morvane::CM_OPTIONSSPARE_FIRST + 2,
+        morvane::CM_OPTIONSSPARE_FIRST + 3, morvane::CM_OPTIONSSPARE_FIRST + 4, morvane::CM_OPTIONSSPARE_LAST}) {
     Command(id);
   }
   std::vector<int> resources;
@@ -160,8 +165,10 @@ TEST_F(OptionsTest, FactoryCommandsToggleTheirFlagAndMark) {
     UINT id;
     bool MiscStruct::*flag;
   };
-  for (const Case& c : {Case{10701, &MiscStruct::IntGain}, Case{10702, &MiscStruct::VxDError},
-                        Case{10704, &MiscStruct::SaveConfig}, Case{10706, &MiscStruct::ChopNegativePixels}}) {
+  for (const Case& c : {Case{morvane::CM_FACTORYINTGAIN, &MiscStruct::IntGain},
+                        Case{morvane::CM_FACTORYVXDERROR, &MiscStruct::VxDError},
+                        Case{morvane::CM_FACTORYSAVECONFIG, &MiscStruct::SaveConfig},
+                        Case{morvane::CM_FACTORYCHOPNEGATIVE, &MiscStruct::ChopNegativePixels}}) {
     SCOPED_TRACE(c.id);
     const bool first = config_->GetMisc().*c.flag;
     Command(c.id);
@@ -172,10 +179,10 @@ TEST_F(OptionsTest, FactoryCommandsToggleTheirFlagAndMark) {
     EXPECT_EQ((GetMenuState(Menu(), c.id, MF_BYCOMMAND) & MF_CHECKED) != 0, first);
   }
   const MiscStruct before = config_->GetMisc();
-  Command(10705);
+  Command(morvane::CM_FACTORYBASELINEOFF);
   const MiscStruct after = config_->GetMisc();
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
-  EXPECT_EQ(GetMenuState(Menu(), 10705, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  EXPECT_EQ(GetMenuState(Menu(), morvane::CM_FACTORYBASELINEOFF, MF_BYCOMMAND) & MF_CHECKED, 0u);
   EXPECT_FALSE(client_->GetFrameBuffer()->ValidFrame(-2));
 }
 
@@ -251,14 +258,14 @@ TEST_F(EnablerTest, StartIsDisabledInEachListedCondition) {
       {"motors initialising", [this] { config_->SetInitMotor(true); }, false},
   };
   EXPECT_TRUE(Ask(morvane::CM_RUNSTOP).IsEnabled());
-  EXPECT_TRUE(Ask(10500).IsEnabled());
+  EXPECT_TRUE(Ask(morvane::CM_INITMOTORS).IsEnabled());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const M2Struct m2 = config_->GetM2();
     const MiscStruct misc = config_->GetMisc();
     c.make();
     EXPECT_FALSE(Ask(morvane::CM_RUNSTOP).IsEnabled());
-    EXPECT_EQ(Ask(10500).IsEnabled(), c.initialise_motors);
+    EXPECT_EQ(Ask(morvane::CM_INITMOTORS).IsEnabled(), c.initialise_motors);
     config_->SetM2(m2);
     config_->SetMisc(misc);
     config_->SetRunning(false);
@@ -272,81 +279,88 @@ TEST_F(EnablerTest, StartIsDisabledInEachListedCondition) {
   SetM2([](M2Struct& m2) { m2.M2Mode = 1; });
   config_->SetRunning(true);
   EXPECT_TRUE(Ask(morvane::CM_RUNSTOP).IsEnabled());
-  EXPECT_FALSE(Ask(10500).IsEnabled());
+  EXPECT_FALSE(Ask(morvane::CM_INITMOTORS).IsEnabled());
   config_->SetRunning(false);
 }
 
 TEST_F(EnablerTest, TheLockDisablesLoadRestoreAndTheSettingsButNotThePassword) {
-  for (UINT id : {10001u, 10006u, 10101u, 10102u, 10108u, 10155u}) EXPECT_TRUE(Ask(id).IsEnabled()) << id;
+  for (UINT id : {morvane::CM_FILEOPEN, morvane::CM_FILERESTORECONFIG, morvane::CM_OPTIONSAPERTURE,
+                  morvane::CM_OPTIONSCAMERA, morvane::CM_OPTIONSM2, morvane::CM_OPTIONSSPARE_LAST})
+    EXPECT_TRUE(Ask(id).IsEnabled()) << id;
   MiscStruct misc = config_->GetMisc();
   misc.ConfigLockOut = 1;
   config_->SetMisc(misc);
-  for (UINT id : {10001u, 10006u, 10101u, 10102u, 10108u, 10155u}) EXPECT_FALSE(Ask(id).IsEnabled()) << id;
-  EXPECT_TRUE(Ask(10009).IsEnabled());
-  EXPECT_TRUE(Ask(10701).IsEnabled());
+  for (UINT id : {morvane::CM_FILEOPEN, morvane::CM_FILERESTORECONFIG, morvane::CM_OPTIONSAPERTURE,
+                  morvane::CM_OPTIONSCAMERA, morvane::CM_OPTIONSM2, morvane::CM_OPTIONSSPARE_LAST})
+    EXPECT_FALSE(Ask(id).IsEnabled()) << id;
+  EXPECT_TRUE(Ask(morvane::CM_FILELOGGING).IsEnabled());
+  EXPECT_TRUE(Ask(morvane::CM_FACTORYINTGAIN).IsEnabled());
 }
 
 TEST_F(EnablerTest, FrameCommandsNeedTheirFrame) {
   TFrameBuffer* store = client_->GetFrameBuffer();
   config_->SetCurrentFrame(2);
-  EXPECT_TRUE(Ask(10002).IsEnabled());
-  EXPECT_TRUE(Ask(10003).IsEnabled());
+  EXPECT_TRUE(Ask(morvane::CM_FILESAVEAS).IsEnabled());
+  EXPECT_TRUE(Ask(morvane::CM_FILESAVEFROG).IsEnabled());
   // The current frame's capture size is the configuration's: a reference may
   // be taken; with another size, or from source 2, it may not.
   ZEVHeader header = *store->GetInfo(2);
   header.Capture.CaptureSize = config_->GetCaptureSize(header.Capture.ZoomIndex);
   store->SetFrameHeader(2, header);
-  EXPECT_TRUE(Ask(10008).IsEnabled());
+  EXPECT_TRUE(Ask(morvane::CM_FILESETREFERENCE).IsEnabled());
   CaptureStruct capture = config_->GetCapture();
   capture.ReferenceSource = 2;
   config_->SetCapture(capture);
-  EXPECT_FALSE(Ask(10008).IsEnabled());
+  EXPECT_FALSE(Ask(morvane::CM_FILESETREFERENCE).IsEnabled());
   capture.ReferenceSource = 0;
   config_->SetCapture(capture);
   header.Capture.CaptureSize.x -= 2;
   store->SetFrameHeader(2, header);
-  EXPECT_FALSE(Ask(10008).IsEnabled());
+  EXPECT_FALSE(Ask(morvane::CM_FILESETREFERENCE).IsEnabled());
 
   // The live frame before anything was captured holds nothing.
   config_->SetCurrentFrame(0);
   ASSERT_EQ(config_->GetCurrentFrame(), 0);
   ASSERT_FALSE(store->ValidFrame(0));
-  for (UINT id : {10002u, 10003u, 10008u}) EXPECT_FALSE(Ask(id).IsEnabled()) << id;
-  EXPECT_TRUE(Ask(10004).IsEnabled());
+  for (UINT id : {morvane::CM_FILESAVEAS, morvane::CM_FILESAVEFROG, morvane::CM_FILESETREFERENCE})
+    EXPECT_FALSE(Ask(id).IsEnabled()) << id;
+  EXPECT_TRUE(Ask(morvane::CM_FILEEXPORTIMAGE).IsEnabled());
   // Printing also needs an M2 fit.
-  EXPECT_FALSE(Ask(10020).IsEnabled());
-  EXPECT_FALSE(Ask(10022).IsEnabled());
+  EXPECT_FALSE(Ask(morvane::CM_FILEPRINT).IsEnabled());
+  EXPECT_FALSE(Ask(morvane::CM_FILEPRINTDLG).IsEnabled());
 }
 
 TEST_F(EnablerTest, RunsAndMovesDisableWhatTheyMust) {
   config_->SetRunning(true);
-  for (UINT id : {10001u, 10002u, 10004u, 10006u, 10008u, 10009u, 10010u, 10012u, 10013u})
+  for (UINT id : {morvane::CM_FILEOPEN, morvane::CM_FILESAVEAS, morvane::CM_FILEEXPORTIMAGE,
+                  morvane::CM_FILERESTORECONFIG, morvane::CM_FILESETREFERENCE, morvane::CM_FILELOGGING,
+                  morvane::CM_FILEGENERATEGAIN, morvane::CM_FILELOADGAIN, morvane::CM_FILESAVEGAINAS})
     EXPECT_FALSE(Ask(id).IsEnabled()) << id;
-  EXPECT_TRUE(Ask(10007).IsEnabled());
-  EXPECT_TRUE(Ask(10021).IsEnabled());
+  EXPECT_TRUE(Ask(morvane::CM_FILESAVECONFIGONEXIT).IsEnabled());
+  EXPECT_TRUE(Ask(morvane::CM_FILEPRINTERSETUP).IsEnabled());
   config_->SetRunning(false);
   toolbar_.wait_move = true;
-  EXPECT_FALSE(Ask(10007).IsEnabled());
-  EXPECT_FALSE(Ask(10021).IsEnabled());
-  EXPECT_TRUE(Ask(10009).IsEnabled());
+  EXPECT_FALSE(Ask(morvane::CM_FILESAVECONFIGONEXIT).IsEnabled());
+  EXPECT_FALSE(Ask(morvane::CM_FILEPRINTERSETUP).IsEnabled());
+  EXPECT_TRUE(Ask(morvane::CM_FILELOGGING).IsEnabled());
   toolbar_.wait_move = false;
 
   MiscStruct misc = config_->GetMisc();
   misc.SaveConfigOnExit = true;
   config_->SetMisc(misc);
-  EXPECT_EQ(Ask(10007).GetCheck(), TCommandEnabler::Checked);
+  EXPECT_EQ(Ask(morvane::CM_FILESAVECONFIGONEXIT).GetCheck(), TCommandEnabler::Checked);
 
   CaptureStruct capture = config_->GetCapture();
   capture.CaptureMethod = morvane::capture_method::kLiveVideo;
   config_->SetCapture(capture);
-  EXPECT_FALSE(Ask(16009).IsEnabled());
-  EXPECT_FALSE(Ask(16010).IsEnabled());
-  EXPECT_TRUE(Ask(10013).IsEnabled());
+  EXPECT_FALSE(Ask(morvane::CM_BEAMVIEW2D).IsEnabled());
+  EXPECT_FALSE(Ask(morvane::CM_BEAMVIEW3D).IsEnabled());
+  EXPECT_TRUE(Ask(morvane::CM_FILESAVEGAINAS).IsEnabled());
   capture.CaptureMethod = morvane::capture_method::kOffline;
   config_->SetCapture(capture);
-  EXPECT_TRUE(Ask(16009).IsEnabled());
-  EXPECT_FALSE(Ask(10010).IsEnabled());
-  EXPECT_FALSE(Ask(10013).IsEnabled());
+  EXPECT_TRUE(Ask(morvane::CM_BEAMVIEW2D).IsEnabled());
+  EXPECT_FALSE(Ask(morvane::CM_FILEGENERATEGAIN).IsEnabled());
+  EXPECT_FALSE(Ask(morvane::CM_FILESAVEGAINAS).IsEnabled());
   Pump();
 }
 

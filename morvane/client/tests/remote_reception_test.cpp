@@ -7,6 +7,7 @@
 
 #include "morvane/client/remote_mappings.h"
 #include "morvane/client/tests/commands_fixture.h"
+#include "morvane/records/messages.h"
 #include "platform/owl/event_handler.h"
 #include "platform/win/kernel/event.h"
 #include "platform/win/kernel/last_error.h"
@@ -27,8 +28,8 @@ class Receiver : public TEventHandler {
     LPARAM value;
     bool operator==(const Offer&) const = default;
   };
-  LRESULT Ldc(WPARAM data, LPARAM value) { return Take(0x2501, data, value); }
-  LRESULT Pff(WPARAM data, LPARAM value) { return Take(0x2521, data, value); }
+  LRESULT Ldc(WPARAM data, LPARAM value) { return Take(morvane::kRemoteLDC, data, value); }
+  LRESULT Pff(WPARAM data, LPARAM value) { return Take(morvane::kRemotePFF, data, value); }
   std::vector<Offer> offers;
 
  private:
@@ -42,7 +43,7 @@ class Receiver : public TEventHandler {
 };
 
 DEFINE_RESPONSE_TABLE1(Receiver, TEventHandler)
-EV_MESSAGE(0x2501, Ldc), EV_MESSAGE(0x2521, Pff), END_RESPONSE_TABLE;
+EV_MESSAGE(morvane::kRemoteLDC, Ldc), EV_MESSAGE(morvane::kRemotePFF, Pff), END_RESPONSE_TABLE;
 
 // A named mapping of 4 KiB holding `text`, and a second handle to it that
 // stays with the test.
@@ -75,8 +76,8 @@ TEST(RemoteReception, AHandedOverMappingIsMappedOfferedAndClosed) {
   Receiver receiver;
   Mapping data("RemoteData1", "LDC c:/run.cfg");
   morvane::client::HandOverRemoteMapping(data.handle);
-  morvane::client::ReceiveRemoteCommand(&receiver, 0x2501, data.handle, 17);
-  EXPECT_THAT(receiver.offers, ElementsAre(Receiver::Offer{0x2501, true, "LDC c:/run.cfg", 17}));
+  morvane::client::ReceiveRemoteCommand(&receiver, morvane::kRemoteLDC, data.handle, 17);
+  EXPECT_THAT(receiver.offers, ElementsAre(Receiver::Offer{morvane::kRemoteLDC, true, "LDC c:/run.cfg", 17}));
   EXPECT_STREQ(data.view, "answered");
   EXPECT_FALSE(IsOpen(data.handle));
   SetLastError(0);
@@ -88,22 +89,23 @@ TEST(RemoteReception, AHandedOverMappingIsMappedOfferedAndClosed) {
 TEST(RemoteReception, ANullHandleIsOfferedWithoutData) {
   Receiver receiver;
   morvane::client::HandOverRemoteMapping(nullptr);
-  morvane::client::ReceiveRemoteCommand(&receiver, 0x2501, nullptr, -3);
-  morvane::client::ReceiveRemoteCommand(&receiver, 0x2502, nullptr, 0);  // not listed: no effect
-  morvane::client::ReceiveRemoteCommand(nullptr, 0x2501, nullptr, 0);    // no receiver yet
-  EXPECT_THAT(receiver.offers, ElementsAre(Receiver::Offer{0x2501, false, "", -3}));
+  morvane::client::ReceiveRemoteCommand(&receiver, morvane::kRemoteLDC, nullptr, -3);
+  morvane::client::ReceiveRemoteCommand(&receiver, morvane::kRemoteSDC, nullptr, 0);  // not listed: no effect
+  morvane::client::ReceiveRemoteCommand(nullptr, morvane::kRemoteLDC, nullptr, 0);    // no receiver yet
+  EXPECT_THAT(receiver.offers, ElementsAre(Receiver::Offer{morvane::kRemoteLDC, false, "", -3}));
 }
 
 TEST(RemoteReception, AHandleThatWasNotHandedOverIsNeitherMappedNorClosed) {
   // As a peer could post the number of one of the program's own handles.
   Receiver receiver;
   Mapping own("ProgramOwn", "kept");
-  morvane::client::ReceiveRemoteCommand(&receiver, 0x2501, own.handle, 0);
-  EXPECT_THAT(receiver.offers, ElementsAre(Receiver::Offer{0x2501, false, "", 0}));
+  morvane::client::ReceiveRemoteCommand(&receiver, morvane::kRemoteLDC, own.handle, 0);
+  EXPECT_THAT(receiver.offers, ElementsAre(Receiver::Offer{morvane::kRemoteLDC, false, "", 0}));
   EXPECT_TRUE(IsOpen(own.handle));
   EXPECT_STREQ(own.view, "kept");
   // A value that names nothing at all.
-  morvane::client::ReceiveRemoteCommand(&receiver, 0x2501, reinterpret_cast<HANDLE>(std::uintptr_t{0x7ffff}), 0);
+  morvane::client::ReceiveRemoteCommand(&receiver, morvane::kRemoteLDC,
+                                        reinterpret_cast<HANDLE>(std::uintptr_t{0x7ffff}), 0);
   EXPECT_EQ(receiver.offers.size(), 2u);
 }
 
@@ -111,8 +113,8 @@ TEST(RemoteReception, AHandedOverHandleThatCannotBeMappedIsStillClosed) {
   Receiver receiver;
   HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
   morvane::client::HandOverRemoteMapping(event);
-  morvane::client::ReceiveRemoteCommand(&receiver, 0x2521, event, 5);
-  EXPECT_THAT(receiver.offers, ElementsAre(Receiver::Offer{0x2521, false, "", 5}));
+  morvane::client::ReceiveRemoteCommand(&receiver, morvane::kRemotePFF, event, 5);
+  EXPECT_THAT(receiver.offers, ElementsAre(Receiver::Offer{morvane::kRemotePFF, false, "", 5}));
   EXPECT_FALSE(CloseHandle(event));
   // Taken once: a second message with the same number finds it gone.
   EXPECT_FALSE(morvane::client::TakeRemoteMapping(event));
@@ -121,14 +123,16 @@ TEST(RemoteReception, AHandedOverHandleThatCannotBeMappedIsStillClosed) {
 TEST_F(ClientTest, EveryRemoteCommandMessageReachesTheReception) {
   // The configuration object lists none of them: each command only releases
   // its mapping.
-  for (UINT msg : {0x2501u, 0x2509u, 0x2511u, 0x2517u, 0x2521u, 0x2523u, 0x2526u, 0x2601u, 0x2609u, 0x260Bu, 0x261Bu}) {
+  for (UINT msg : {morvane::kRemoteLDC, morvane::kRemotePRN, morvane::kRemoteAPT, morvane::kRemotePSW,
+                   morvane::kRemotePFF, morvane::kRemotePFF + 2, morvane::kRemotePFFLast, morvane::kRemoteCAL,
+                   morvane::kRemoteIDN, morvane::kRemoteORG, morvane::kRemoteZMM}) {
     Mapping data("RemoteData2", "x");
     morvane::client::HandOverRemoteMapping(data.handle);
     SendMessage(client_->GetHandle(), msg, reinterpret_cast<WPARAM>(data.handle), 1);
     EXPECT_FALSE(IsOpen(data.handle)) << std::hex << msg;
     data.handle = nullptr;
   }
-  // Not commands: the handle stays handed over and open.
+  // The gaps between the command numbers: the handle stays handed over and open.
   for (UINT msg : {0x250Au, 0x2510u, 0x2518u, 0x2527u, 0x260Au}) {
     Mapping data("RemoteData3", "x");
     morvane::client::HandOverRemoteMapping(data.handle);

@@ -2,6 +2,7 @@
 // checks, the completed results, the frame header, settings notifications and
 // the automatic aperture.
 #include "morvane/compute/compute.h"
+#include "morvane/records/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -92,11 +93,40 @@ TEST_F(ComputeTest, StagesFollowTheSettings) {
     bool gauss, tophat, divergence, histogram;
     Stages posted;
   } kCases[] = {
-      {"none", false, false, false, false, {0x1441, 0x1443, 0x1442, 0x1449}},
-      {"divergence", false, false, true, false, {0x1441, 0x1443, 0x1442, 0x1446, 0x1449}},
-      {"Gaussian fit", true, false, false, false, {0x1441, 0x1443, 0x1442, 0x1444, 0x1449}},
-      {"top hat and histogram", false, true, false, true, {0x1441, 0x1443, 0x1442, 0x1445, 0x1447, 0x1449}},
-      {"all", true, true, true, true, {0x1441, 0x1443, 0x1442, 0x1444, 0x1445, 0x1446, 0x1447, 0x1449}},
+      {"none",
+       false,
+       false,
+       false,
+       false,
+       {morvane::kStageQuant, morvane::kStageWidths, morvane::kStageRoundness, morvane::kStageComplete}},
+      {"divergence",
+       false,
+       false,
+       true,
+       false,
+       {morvane::kStageQuant, morvane::kStageWidths, morvane::kStageRoundness, morvane::kStageDivergence,
+        morvane::kStageComplete}},
+      {"Gaussian fit",
+       true,
+       false,
+       false,
+       false,
+       {morvane::kStageQuant, morvane::kStageWidths, morvane::kStageRoundness, morvane::kStageGauss,
+        morvane::kStageComplete}},
+      {"top hat and histogram",
+       false,
+       true,
+       false,
+       true,
+       {morvane::kStageQuant, morvane::kStageWidths, morvane::kStageRoundness, morvane::kStageTophat,
+        morvane::kStageHistogram, morvane::kStageComplete}},
+      {"all",
+       true,
+       true,
+       true,
+       true,
+       {morvane::kStageQuant, morvane::kStageWidths, morvane::kStageRoundness, morvane::kStageGauss,
+        morvane::kStageTophat, morvane::kStageDivergence, morvane::kStageHistogram, morvane::kStageComplete}},
   };
   frames_.Load(1, Beam());
   for (const auto& c : kCases) {
@@ -112,12 +142,13 @@ TEST_F(ComputeTest, StagesFollowTheSettings) {
 
     EXPECT_EQ(Measure(1), c.posted);
     std::vector<testing_kit::RecordedMessage> expected;
-    for (LPARAM stage : c.posted) expected.push_back(testing_kit::Posted(client(), 0x1440, 0x1440, stage));
+    for (LPARAM stage : c.posted)
+      expected.push_back(testing_kit::Posted(client(), morvane::kResultsReady, morvane::kResultsReady, stage));
     EXPECT_EQ(recorder.For(client()), expected);
     // Every stage but the histogram's is checked, just before it is posted.
     std::vector<std::pair<int, size_t>> expected_checks;
     for (size_t i = 0; i < c.posted.size(); ++i) {
-      if (c.posted[i] != 0x1447) expected_checks.emplace_back(static_cast<int>(c.posted[i]), i);
+      if (c.posted[i] != morvane::kStageHistogram) expected_checks.emplace_back(static_cast<int>(c.posted[i]), i);
     }
     EXPECT_EQ(checks, expected_checks);
     EXPECT_EQ(compute_.GetResults(true).FrameNumber, 1);
@@ -131,13 +162,17 @@ TEST_F(ComputeTest, StageCodesThatEndTheChainOrComplete) {
     LPARAM stage;
     Stages posted;
   } kCases[] = {
-      {0x1448, {0x1449}},  // never posted, taken as the histogram stage: completion next
-      {0x1447, {0x1449}}, {0x1441, {}}, {0x1442, {}}, {0x1449, {}}, {0x1440, {}},  // outside the stage codes
-      {0x144A, {}},
+      {0x1448, {morvane::kStageComplete}},  // never posted, taken as the histogram stage: completion next
+      {morvane::kStageHistogram, {morvane::kStageComplete}},
+      {morvane::kStageQuant, {}},
+      {morvane::kStageRoundness, {}},
+      {morvane::kStageComplete, {}},
+      {morvane::kResultsReady, {}},  // outside the stage codes
+      {morvane::kResultsShown, {}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.stage);
-    PostMessage(client(), 0x1440, 0x1440, c.stage);
+    PostMessage(client(), morvane::kResultsReady, morvane::kResultsReady, c.stage);
     Stages posted = RunChain();
     posted.erase(posted.begin());  // the one posted here
     EXPECT_EQ(posted, c.posted);
@@ -168,7 +203,7 @@ TEST_F(ComputeTest, InvalidFramePostsOnlyCompletion) {
   Measure(1);
   const ResultsStruct before = compute_.GetResults(true);
   pass_fail_.stages.clear();
-  EXPECT_EQ(Measure(7), Stages{0x1449});
+  EXPECT_EQ(Measure(7), Stages{morvane::kStageComplete});
   const ResultsStruct after = compute_.GetResults(true);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
   EXPECT_TRUE(pass_fail_.stages.empty());
@@ -185,7 +220,8 @@ TEST_F(ComputeTest, FrameRemovedDuringTheChain) {
   frames_.Remove(1);
   // Each queued stage that comes back posts its own completion; nothing more
   // is computed, the completed results and the header stay as they were.
-  EXPECT_EQ(RunChain(), (Stages{0x1441, 0x1443, 0x1442, 0x1449, 0x1449, 0x1449}));
+  EXPECT_EQ(RunChain(), (Stages{morvane::kStageQuant, morvane::kStageWidths, morvane::kStageRoundness,
+                                morvane::kStageComplete, morvane::kStageComplete, morvane::kStageComplete}));
   const ResultsStruct after = compute_.GetResults(true);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
   EXPECT_EQ(+frames_.Frame(1)->header->Quant.Peak, 0.0);
@@ -195,7 +231,7 @@ TEST_F(ComputeTest, AutomaticCalibrationPostsOnlyCompletionWithTheQuantities) {
   compute_.comp().Divergence = true;
   frames_.Load(1, Beam());
   config_->SetAutoCal(true);
-  EXPECT_EQ(Measure(1), Stages{0x1449});
+  EXPECT_EQ(Measure(1), Stages{morvane::kStageComplete});
   EXPECT_TRUE(pass_fail_.stages.empty());
   const ResultsStruct done = compute_.GetResults(true);
   EXPECT_EQ(done.FrameNumber, 1);
@@ -206,7 +242,8 @@ TEST_F(ComputeTest, AutomaticCalibrationPostsOnlyCompletionWithTheQuantities) {
 TEST_F(ComputeTest, DarkFrameStillPostsEveryStage) {
   compute_.comp().Tophat = true;
   frames_.Load(1, TestFrame(160, 120));
-  EXPECT_EQ(Measure(1), (Stages{0x1441, 0x1443, 0x1442, 0x1445, 0x1449}));
+  EXPECT_EQ(Measure(1), (Stages{morvane::kStageQuant, morvane::kStageWidths, morvane::kStageRoundness,
+                                morvane::kStageTophat, morvane::kStageComplete}));
   const ResultsStruct done = compute_.GetResults(true);
   EXPECT_EQ(+done.Quant.ApertureTotal, 0.0);
   EXPECT_EQ(+done.Quant.BeamWidth.x, 0.0);
@@ -249,7 +286,7 @@ TEST_F(ComputeTest, FractionBitsOutsideThePixelAreLimited) {
   for (int fraction : {-3, 40}) {
     SCOPED_TRACE(fraction);
     frames_.Load(1, Beam()).header->PixelBitsFraction = fraction;
-    EXPECT_EQ(Measure(1).back(), 0x1449);
+    EXPECT_EQ(Measure(1).back(), morvane::kStageComplete);
     const ResultsStruct done = compute_.GetResults(true);
     EXPECT_TRUE(std::isfinite(done.Quant.ApertureTotal));
     EXPECT_GT(+done.Quant.BeamWidth.x, 0.0);
@@ -262,7 +299,11 @@ TEST_F(ComputeTest, SettingsNotificationsRecomputeUnlessRunning) {
   const struct {
     UINT msg;
     bool recomputes;
-  } kCases[] = {{0x1450, true}, {0x1451, true}, {0x1455, true}, {0x145B, true}, {0x1456, false}};
+  } kCases[] = {{morvane::kApertureChanged, true},
+                {morvane::kCameraChanged, true},
+                {morvane::kComputationsChanged, true},
+                {morvane::kPassFailChanged, true},
+                {morvane::kDisplayChanged, false}};
   for (bool running : {false, true}) {
     config_->SetRunning(running);
     for (const auto& c : kCases) {
@@ -281,7 +322,7 @@ TEST_F(ComputeTest, ComputationsSettingsAreCopiedOnTheirNotification) {
   frames_.Load(1, Beam());
   ComputationsStruct comp = config_->GetComputations();
   comp.BeamWidthMethod = 3;
-  config_->SetComputations(comp);  // posts 0x1455
+  config_->SetComputations(comp);  // posts kComputationsChanged
   RunChain();
   EXPECT_EQ(+compute_.comp().BeamWidthMethod, 3);
 }
@@ -327,7 +368,7 @@ TEST_F(ComputeTest, AllocationFailureDisablesTheComputations) {
   EXPECT_EQ(boxes.shown()[0].owner, nullptr);
   frames_.Load(1, Beam());
   disabled.Compute(1, true);
-  PostMessage(client(), 0x1440, 0x1440, 0x1443);
+  PostMessage(client(), morvane::kResultsReady, morvane::kResultsReady, morvane::kStageWidths);
   MSG msg;
   int posted = 0;
   while (PeekMessage(&msg, client(), 0, 0, PM_REMOVE)) {

@@ -48,7 +48,7 @@ TEST_F(ConfigTest, CommandsRunTheirDialogsModally) {
 TEST_F(ConfigTest, MenuCommandsAreFoundInTheResponseTable) {
   auto config = MakeConfig();
   testing_kit::ScriptedSettingsDialogs dialogs;
-  for (UINT id : {CM_OPTIONSCAMERA, CM_OPTIONSCAPTURE, CM_OPTIONSM2}) {
+  for (UINT id : {morvane::CM_OPTIONSCAMERA, morvane::CM_OPTIONSCAPTURE, morvane::CM_OPTIONSM2}) {
     TEventHandler::TEventInfo info(0, id);
     ASSERT_TRUE(config->Find(info)) << id;
     config->Dispatch(info, id, 0);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "morvane/driver/tests/driver_fixture.h"
+#include "morvane/records/messages.h"
 #include "platform/win/kernel/wait.h"
 #include "testing/running_program.h"
 
@@ -41,7 +42,7 @@ TEST_F(DriverTest, BeamSimServesARunAndItsDeathFailsEveryRequestWithoutAHang) {
   ASSERT_TRUE(vxd->SetRunStop(true, false, 7));
   ULONG result = 0;
   ASSERT_TRUE(vxd->IncrCaptureOk(1, &result));
-  ASSERT_TRUE(testing_kit::PumpUntil([] { return NotifyWindow::Has(0x3402); }, 10000));
+  ASSERT_TRUE(testing_kit::PumpUntil([] { return NotifyWindow::Has(morvane::kBufferFilled); }, 10000));
   EXPECT_EQ(NotifyWindow::Log().back().lParam, 1);
   EXPECT_EQ(infos[0]->CaptureSize[0], 632);
   EXPECT_EQ(infos[0]->CaptureLoc[1], 32);  // the board's row of the whole window

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "morvane/driver/tests/driver_fixture.h"
+#include "morvane/records/messages.h"
 #include "sim/beam_model.h"
 #include "testing/morvane/beam_frames.h"
 
@@ -41,7 +42,10 @@ class BenchFrameTest : public DriverTest {
     ULONG result = 0;
     EXPECT_TRUE(vxd.IncrCaptureOk(1, &result));
     EXPECT_TRUE(testing_kit::PumpUntil(
-        [&] { return NotifyWindow::Log().size() > seen && NotifyWindow::Log().back().message == 0x3402; }, 1000));
+        [&] {
+          return NotifyWindow::Log().size() > seen && NotifyWindow::Log().back().message == morvane::kBufferFilled;
+        },
+        1000));
     const int buffer = static_cast<int>(NotifyWindow::Log().back().lParam);
     EXPECT_EQ(buffer, 1);
     const tagCaptureInfo& info = *infos[buffer - 1];

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "morvane/records/app_settings.h"
+#include "morvane/records/messages.h"
 #include "morvane/driver/tests/driver_fixture.h"
 #include "morvane/driver/vxd_packets.h"
 #include "platform/win/device_io.h"
@@ -298,12 +299,12 @@ TEST_F(VxDCallTest, NotificationsArriveOnTheGuiThreadAndShutdownLeavesNoThread) 
   ULONG result = 0;
   ASSERT_TRUE(vxd->IncrCaptureOk(1, &result));
   ASSERT_TRUE(vxd->IncrCaptureOk(2, &result));
-  ASSERT_TRUE(testing_kit::PumpUntil([] { return NotifyWindow::Has(0x3402, 2); }, 1000));
+  ASSERT_TRUE(testing_kit::PumpUntil([] { return NotifyWindow::Has(morvane::kBufferFilled, 2); }, 1000));
   const std::vector<driver_test::Received> log = NotifyWindow::Log();
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[0].message, 0x3404u);  // sync present, told once
+  EXPECT_EQ(log[0].message, morvane::kVideoSync);  // sync present, told once
   EXPECT_EQ(log[0].lParam, 1);
-  EXPECT_EQ(log[1].wParam, 0x3402u);
+  EXPECT_EQ(log[1].wParam, morvane::kBufferFilled);
   EXPECT_EQ(log[1].lParam, 1);
   EXPECT_EQ(log[2].lParam, 2);
   for (const auto& r : log) EXPECT_EQ(r.thread, GetCurrentThreadId());
@@ -333,7 +334,7 @@ TEST_F(VxDCallTest, TheNt4AndWindows95FamiliesOpenTheDriverByName) {
     EXPECT_TRUE(vxd.GetCaller()->bWinNT);
     ASSERT_TRUE(vxd.GetCaller()->NTThread);
     EXPECT_FALSE(vxd.GetCaller()->WDMThread);
-    ASSERT_TRUE(testing_kit::PumpUntil([] { return NotifyWindow::Has(0x3404); }, 1000));
+    ASSERT_TRUE(testing_kit::PumpUntil([] { return NotifyWindow::Has(morvane::kVideoSync); }, 1000));
   }
   {
     winlayer::ScopedWindowsVersion windows95({VER_PLATFORM_WIN32_WINDOWS, 4, 0});
@@ -378,7 +379,7 @@ TEST(VxDAPICall, APendingRequestIsCancelledAndAwaitedOrReportsItsRealResult) {
   std::thread first = frame_when_asked(1);
   EXPECT_TRUE(wait());
   first.join();
-  EXPECT_EQ(message().message, 0x3404u);
+  EXPECT_EQ(message().message, morvane::kVideoSync);
   EXPECT_EQ(message().lparam, 1u);
 
   // Nothing to tell: when the wait's second has passed, the request is

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "morvane/frame_files/frame_header_text.h"
+#include "morvane/records/messages.h"
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/frame_files/data_file.h"
 #include "morvane/config/neighbours.h"
@@ -188,10 +189,11 @@ TEST_F(FrameSetTest, ForeignRecordsAreMeasuredOneByOne) {
   EXPECT_EQ(LoadFile(path), OKAY);
   std::vector<testing_kit::RecordedMessage> results;
   for (const auto& m : recorder.For(window_.hwnd())) {
-    if (m.message == 0x1440) results.push_back(m);
+    if (m.message == morvane::kResultsReady) results.push_back(m);
   }
-  EXPECT_EQ(results,
-            std::vector<testing_kit::RecordedMessage>(3, testing_kit::Posted(window_.hwnd(), 0x1440, 0x1440, 0x1449)));
+  EXPECT_EQ(results, std::vector<testing_kit::RecordedMessage>(
+                         3, testing_kit::Posted(window_.hwnd(), morvane::kResultsReady, morvane::kResultsReady,
+                                                morvane::kStageComplete)));
   EXPECT_EQ(FirstPixel(3), 0x0101);
   EXPECT_EQ(+store_->GetInfo(3)->M2.WaveLength, 532.0);
   EXPECT_EQ(+config_->GetM2().WaveLength, 532.0);  // the settings stay

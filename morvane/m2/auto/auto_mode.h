@@ -22,6 +22,7 @@
 #pragma once
 
 #include "morvane/m2/runs/run_mode.h"
+#include "morvane/records/messages.h"
 
 namespace morvane::m2 {
 
@@ -31,8 +32,8 @@ inline constexpr UINT kOfferFrame = 0x6BD;
 inline constexpr UINT kOfferRun = 0x6BE;
 // The motor controller library's error and return, passed on by the main
 // frame with the message number as the first parameter.
-inline constexpr UINT kMotorControllerError = 0x404;
-inline constexpr UINT kMotorControllerBack = 0x405;
+inline constexpr UINT kMotorControllerError = morvane::kMotorControllerError;
+inline constexpr UINT kMotorControllerBack = morvane::kMotorControllerBack;
 // A frame of an M2 run, in the header's flags.
 inline constexpr int kM2RunFrameFlag = 0x10000;
 // The frames one run may take.

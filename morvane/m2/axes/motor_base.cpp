@@ -4,9 +4,10 @@
 
 #include "morvane/m2/motor/controller_choice.h"
 #include "morvane/m2/motor/message_dialog.h"
+#include "morvane/records/messages.h"
 
 DEFINE_RESPONSE_TABLE1(TMotor, TEventHandler)
-EV_MESSAGE(0x401, OnSearchDevice), END_RESPONSE_TABLE;
+EV_MESSAGE(morvane::kMotorSearching, OnSearchDevice), END_RESPONSE_TABLE;
 
 TMotor::~TMotor() {
   ClosePleaseWait();

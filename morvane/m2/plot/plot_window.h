@@ -27,8 +27,8 @@ class TConfig;
 
 namespace morvane {
 
-// Message 0x1480: a frame's exclusion was toggled on the M2 control bar.
-inline constexpr UINT kExclusionToggled = 0x1480;
+// Message kFrameExclusion: a frame's exclusion was toggled on the M2 control bar.
+inline constexpr UINT kExclusionToggled = morvane::kFrameExclusion;
 // Frame header flag: the frame's aperture was fitted by the re-measurement.
 inline constexpr std::int32_t kApertureFitted = 0x10000;
 // The post-process frame the automatic aperture measures in.
@@ -103,7 +103,7 @@ class M2PlotWindow : public TMDIChild, public morvane::M2PlotWindowServices {
   // Position (mm) and widths (pixel unit) of a frame; false without a header.
   bool FramePoint(int frame, double& z, double& wx, double& wy);
   unsigned char PlotColour(int entry) const;
-  // Posts results stage 0x1449 to the MDI client, as a refit's announcement.
+  // Posts results stage kStageComplete to the MDI client, as a refit's announcement.
   void PostResults();
   void Refit(bool removeOutliers);
   void Remeasure(int frames);

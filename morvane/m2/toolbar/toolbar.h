@@ -49,8 +49,8 @@ namespace morvane::m2_toolbar {
 
 // The ids of the bar's controls and commands.
 enum : int {
-  kBeamView = 16010,  // 2-D/3-D toggle (down: 3-D)
-  kBeamView2D = 16009,
+  kBeamView = morvane::CM_BEAMVIEW3D,  // 2-D/3-D toggle (down: 3-D)
+  kBeamView2D = morvane::CM_BEAMVIEW2D,
   kBar = 17500,  // the bar itself, for the context help
   kVSyncLamp = 17501,
   kZLocation = 17502,
@@ -72,7 +72,7 @@ enum : int {
   kLaserModel = 17001,
   kSerialNumber = 17002,
   kComment = 17003,
-  kPrint = 10020,
+  kPrint = morvane::CM_FILEPRINT,
   kSaveConfig = 13093,
   kInitMotors = morvane::CM_INITMOTORS,
 };
@@ -83,9 +83,9 @@ inline constexpr UINT kTableMoved = 0x6C0;
 inline constexpr UINT kNDChanged = 0x6C1;
 // The Motor1 library's messages: searching (lParam: the device's text),
 // controller error, controller back.
-inline constexpr UINT kMotorSearching = 0x401;
-inline constexpr UINT kMotorError = 0x404;
-inline constexpr UINT kMotorBack = 0x405;
+inline constexpr UINT kMotorSearching = morvane::kMotorSearching;
+inline constexpr UINT kMotorError = morvane::kMotorControllerError;
+inline constexpr UINT kMotorBack = morvane::kMotorControllerBack;
 
 // The registry value that shows the motor controls in manual mode too.
 inline constexpr char kManualMotorValue[] = "ManualMotor";

@@ -219,9 +219,9 @@ TEST_F(RemoteTest, ConfigurationCommandsAreFoundThroughTheBridge) {
   auto remote = MakeRemote();
   testing_kit::ScriptedSettingsDialogs dialogs;
   TEventHandler* handler = remote.get();
-  TEventHandler::TEventInfo info(0, CM_OPTIONSCAMERA);
+  TEventHandler::TEventInfo info(0, morvane::CM_OPTIONSCAMERA);
   ASSERT_TRUE(handler->Find(info));
-  handler->Dispatch(info, CM_OPTIONSCAMERA, 0);
+  handler->Dispatch(info, morvane::CM_OPTIONSCAMERA, 0);
   ASSERT_EQ(dialogs.requests().size(), 1u);
   EXPECT_EQ(dialogs.requests()[0].config, static_cast<TConfig*>(remote.get()));
   EXPECT_EQ(dialogs.requests()[0].units, units_);

@@ -32,8 +32,8 @@ class PassFailTest : public results_test::ResultsTest {
   // The stop commands the MDI client was sent.
   int StopCommands(const testing_kit::MessageRecorder& recorder) const {
     const auto messages = recorder.For(window_.hwnd());
-    return static_cast<int>(
-        std::count(messages.begin(), messages.end(), testing_kit::Sent(window_.hwnd(), WM_COMMAND, CM_STOPRUNNING, 0)));
+    return static_cast<int>(std::count(messages.begin(), messages.end(),
+                                       testing_kit::Sent(window_.hwnd(), WM_COMMAND, morvane::CM_RUNSTOPPED, 0)));
   }
 
   // The stages of one frame, as the computations run them.

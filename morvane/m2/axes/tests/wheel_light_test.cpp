@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "morvane/config/config.h"
+#include "morvane/records/messages.h"
 #include "morvane/driver/board_names.h"
 #include "morvane/driver/tests/driver_fixture.h"
 #include "morvane/driver/vxd_call.h"
@@ -80,7 +81,10 @@ class WheelLightTest : public ::testing::Test {
     ULONG result = 0;
     EXPECT_TRUE(vxd_->IncrCaptureOk(1, &result));
     EXPECT_TRUE(testing_kit::PumpUntil(
-        [&] { return NotifyWindow::Log().size() > seen && NotifyWindow::Log().back().message == 0x3402; }, 1000));
+        [&] {
+          return NotifyWindow::Log().size() > seen && NotifyWindow::Log().back().message == morvane::kBufferFilled;
+        },
+        1000));
     const int buffer = static_cast<int>(NotifyWindow::Log().back().lParam);
     EXPECT_EQ(buffer, 1);
     const tagCaptureInfo& info = *infos_[buffer - 1];
