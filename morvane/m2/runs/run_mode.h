@@ -38,9 +38,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 
 #include "morvane/capture/capture.h"
+#include "morvane/m2/runs/nd_search.h"
 #include "morvane/records/messages.h"
 #include "morvane/records/results_records.h"
 #include "morvane/records/settings_m2.h"
@@ -188,6 +190,24 @@ class TMode : public TCapture {
   double Cal_k = 1.0;
   double Cal_k_ = 1.0;
   morvane::M2ToolbarServices* M2Toolbar = nullptr;
+
+ private:
+  // The steps of SetNDFilter (nd_setting.cpp): the wheels' entry and its
+  // attenuation; the search's settings around it; one pass, its steps towards
+  // the band, the search two values either side and the best seen.
+  struct NDPosition {
+    int index;
+    int value;
+  };
+  void WithNDSearchSettings(const std::function<void()>& search);
+  void WheelsToND(int entry);
+  void NDPass(int zone, NDPosition& nd);
+  void AskAtWheelsEnd(bool too_low, int zone);
+  void StepTowardsBand(const morvane::m2::PeakBand& band, bool too_low, int zone, NDPosition& nd);
+  bool SearchAroundND(const morvane::m2::PeakBand& band, int nd_index, bool high, const morvane::m2::NDBounds& bounds,
+                      morvane::m2::PeakList& peaks);
+  void SettleOnBestND(const morvane::m2::PeakBand& band, int nd_index, const morvane::m2::NDBounds& bounds,
+                      const morvane::m2::PeakList& peaks);
 
   DECLARE_RESPONSE_TABLE(TMode);
 };
