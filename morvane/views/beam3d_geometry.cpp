@@ -68,7 +68,8 @@ POINT PanShift3D(int rotate, int dx, int dy, int w, int h, int frame_w, int fram
   const int sy = Projection::Trunc((frame_h - (zoom.bottom - zoom.top)) * fy);
   const double c = Point3D::cosd(rotate);
   const double s = Point3D::sind(rotate);
-  return POINT{Projection::Trunc(c * sx) - Projection::Trunc(s * sy), Projection::Trunc(s * sx) + Projection::Trunc(c * sy)};
+  return POINT{Projection::Trunc(c * sx) - Projection::Trunc(s * sy),
+               Projection::Trunc(s * sx) + Projection::Trunc(c * sy)};
 }
 
 POINT CursorIn3D(POINT cursor, const RECT& zoom, const RECT& r3, int averaging, bool cross_hatch) {

@@ -13,8 +13,7 @@
 void TBeam3D::Draw_Cursor() {
   const TRect zoom = GetSPZRect();
   const TRect r3 = GetSPZRect3D();
-  const POINT c =
-      morvane::views::CursorIn3D(BeamData.CursorPosition, zoom, r3, Averaging, Display.CrossHatch);
+  const POINT c = morvane::views::CursorIn3D(BeamData.CursorPosition, zoom, r3, Averaging, Display.CrossHatch);
   int angle = 0;
   if (Display.CursorAxis == 1) {
     const double rotation = Config->GetResults(true).Ellip.Rotation;

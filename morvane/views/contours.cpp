@@ -99,8 +99,8 @@ void WireFrame::PlotContour(const SurfaceSampler& sample) {
         Follow(x, y, -1, 0, level, threshold, true);
       }
     }
-    contours_.marks_left[static_cast<std::size_t>(k)] = static_cast<int>(
-        std::count(marks_.begin(), marks_.end(), static_cast<unsigned char>(1)));
+    contours_.marks_left[static_cast<std::size_t>(k)] =
+        static_cast<int>(std::count(marks_.begin(), marks_.end(), static_cast<unsigned char>(1)));
   }
 }
 

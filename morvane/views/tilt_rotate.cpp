@@ -96,8 +96,8 @@ void TTiltRotate::EvClose() {}
 TWindowAttr TTiltRotate::GetSizeAndPosition() {
   TWindowAttr attr = Attr;
   RECT r{0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRect(&r, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VSCROLL | WS_HSCROLL,
-                   FALSE);
+  AdjustWindowRect(
+      &r, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VSCROLL | WS_HSCROLL, FALSE);
   attr.W = r.right - r.left;
   attr.H = r.bottom - r.top;
   TMDIClient* client = GetMDIClient();
@@ -175,11 +175,7 @@ void TTiltRotate::Paint(TDC& dc, bool erase, TRect& rect) {
   const double shift_z = first_row ? -0.5 : 0.5;
   const int s = std::max(std::min(w, h) / 2 - 20, 0);
   const auto place = [&](Point3D p) {
-    return p.Translate(-0.5, 0.0, shift_z)
-        .RotateY(Rotation)
-        .RotateX(Tilt)
-        .Scale(s, s, s)
-        .Translate(w / 2, h / 2, 0.0);
+    return p.Translate(-0.5, 0.0, shift_z).RotateY(Rotation).RotateX(Tilt).Scale(s, s, s).Translate(w / 2, h / 2, 0.0);
   };
   const Point3D origin = place(Point3D(0.0, 0.0, 0.0));
   const struct {

@@ -105,8 +105,8 @@ TEST(TiltRotateSteps, RotationWrapsAndTiltIsHeld) {
     unsigned code;
     int position;
     int rotation;
-  } turns[] = {{0, 0, 0, 359}, {359, 1, 0, 0}, {3, 2, 0, 358}, {357, 3, 0, 2}, {40, 4, 0, 40}, {40, 5, 200, 200},
-               {40, 8, 0, 40}};
+  } turns[] = {{0, 0, 0, 359}, {359, 1, 0, 0},    {3, 2, 0, 358}, {357, 3, 0, 2},
+               {40, 4, 0, 40}, {40, 5, 200, 200}, {40, 8, 0, 40}};
   for (const auto& t : turns) EXPECT_EQ(ScrollRotation(t.value, t.code, t.position, 1, 5), t.rotation) << t.value;
   const struct {
     int value;

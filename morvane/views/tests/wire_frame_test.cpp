@@ -52,7 +52,9 @@ class WireFrameTest : public testing::Test {
     return s;
   }
 
-  bool Written(unsigned char colour) const { return std::find(surface.begin(), surface.end(), colour) != surface.end(); }
+  bool Written(unsigned char colour) const {
+    return std::find(surface.begin(), surface.end(), colour) != surface.end();
+  }
 
   static constexpr int kW = 320;
   static constexpr int kH = 240;
@@ -69,7 +71,8 @@ TEST_F(WireFrameTest, ARoundPeakGivesOneClosedContourPerLevelBelowItsTopAndLeave
     // 200 display units above zero at magnification 1, twice at 2, ...
     const Frame f = Peak(200.0, 7);
     Frame scaled(64);
-    for (std::size_t i = 0; i < f.pixels.size(); ++i) scaled.pixels[i] = static_cast<short>(f.pixels[i] >> (7 - shift) << (7 - shift));
+    for (std::size_t i = 0; i < f.pixels.size(); ++i)
+      scaled.pixels[i] = static_cast<short>(f.pixels[i] >> (7 - shift) << (7 - shift));
     wire.scale = scale;
     wire.PlotContour(Sampler(scaled, shift));
     for (int k = 0; k < 16; ++k) {
