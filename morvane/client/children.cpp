@@ -104,7 +104,9 @@ void ZEVPCMDIClient::BeamNew() {
 
 void ZEVPCMDIClient::ShowTiltRotate() {
   // The tilt/rotate window goes with the 3-D view.
-  if (TiltRotate && TiltRotate->GetHandle()) TiltRotate->ShowWindow(Beam && Beam == Beam3d ? SW_SHOW : SW_HIDE);
+  // Shown without taking the activation, which would maximise it beside a
+  // maximised child.
+  if (TiltRotate && TiltRotate->GetHandle()) TiltRotate->ShowWindow(Beam && Beam == Beam3d ? SW_SHOWNA : SW_HIDE);
 }
 
 void ZEVPCMDIClient::SwitchBeam(TBeam* next, TBeam* previous) {
@@ -196,7 +198,12 @@ void ZEVPCMDIClient::TiltRotateNew() {
       Beam->Invalidate(true);
     }
   }
-  MakeChildWindow(window, window->GetSizeAndPosition(), Display.BeamView2D ? SW_HIDE : SW_SHOW);
+  // Made hidden and shown without the activation: a child made or activated
+  // while another one is maximised is maximised too.
+  TWindowAttr place = window->GetSizeAndPosition();
+  place.Style &= ~static_cast<DWORD>(WS_VISIBLE);
+  MakeChildWindow(window, place, SW_HIDE);
+  if (!Display.BeamView2D) window->ShowWindow(SW_SHOWNA);
   if (auto* view = dynamic_cast<TBeam3D*>(Beam3d)) view->SetTiltRotateWindow(window);
 }
 

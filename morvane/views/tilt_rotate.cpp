@@ -104,7 +104,9 @@ TWindowAttr TTiltRotate::GetSizeAndPosition() {
   const TRect area = client && client->GetHandle() ? client->GetClientRect() : TRect(0, 0, 0, 0);
   int beam_x = area.right;
   if (auto* beam = dynamic_cast<TBeam*>(Config->GetBeam())) beam_x = beam->GetMaxSizeAndPosition().X;
-  attr.X = beam_x - attr.W;
+  // Held inside the client: a small main window leaves no room left of the
+  // beam window's largest placement.
+  attr.X = std::max(beam_x - attr.W, 0);
   attr.Y = area.bottom - attr.H;
   return attr;
 }
