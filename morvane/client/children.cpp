@@ -9,6 +9,8 @@
 #include "morvane/remote/remote.h"
 #include "morvane/results/results_window.h"
 #include "morvane/views/beam2d.h"
+#include "morvane/views/beam3d.h"
+#include "morvane/views/tilt_rotate.h"
 #include "platform/owl/mdi_child.h"
 #include "platform/win/drop_files.h"
 #include "platform/win/post.h"
@@ -66,22 +68,45 @@ void ZEVPCMDIClient::BeamNew() {
   char placement[kBeamWindowValue] = {};
   if (!Config->GetKey("BeamWindow", placement, sizeof placement - 1)) placement[0] = '\0';
   placement[kBeamWindowValue - 1] = '\0';
-  if (!Beam2d) {
+  // The view the settings name is made last: a window made takes the focus
+  // and announces itself (0x1404) as the active beam window.
+  const auto make2d = [&] {
+    if (Beam2d) return;
     Beam2d = new TBeam2D(*this, Config.get(), FrameBuffer.get(), nullptr);
     MakeChildWindow(Beam2d, Beam2d->GetSizeAndPosition(), SW_SHOWNORMAL);
+  };
+  const auto make3d = [&] {
+    if (Beam3d) return;
+    auto* view = new TBeam3D(*this, Config.get(), FrameBuffer.get(), nullptr);
+    Beam3d = view;
+    MakeChildWindow(view, view->GetSizeAndPosition(), SW_SHOWNORMAL);
+    view->SetTiltRotateWindow(dynamic_cast<TTiltRotate*>(TiltRotate));
+  };
+  if (Display.BeamView2D) {
+    make3d();
+    make2d();
+  } else {
+    make2d();
+    make3d();
   }
-  // The 3-D view is not built yet: without it the 2-D window is the active
-  // one whatever the display settings name.
-  TBeam* const wanted = Display.BeamView2D || !Beam3d ? static_cast<TBeam*>(Beam2d) : Beam3d;
+  TBeam* const wanted = Display.BeamView2D ? static_cast<TBeam*>(Beam2d) : Beam3d;
   TBeam* const other = wanted == Beam2d ? Beam3d : static_cast<TBeam*>(Beam2d);
   if (!Beam) {
-    if (other) other->ShowWindow(SW_HIDE);
+    other->ShowWindow(SW_HIDE);
     Beam = wanted;
     Config->SetActiveBeam(Beam);
   } else if (wanted != Beam) {
     SwitchBeam(wanted, Beam);
   }
+  ShowTiltRotate();
   if (placement[0] != '\0') ApplyBeamWindowPlacement(placement);
+}
+
+void ZEVPCMDIClient::ShowTiltRotate() {
+  // The tilt/rotate window goes with the 3-D view.
+  // Shown without taking the activation, which would maximise it beside a
+  // maximised child.
+  if (TiltRotate && TiltRotate->GetHandle()) TiltRotate->ShowWindow(Beam && Beam == Beam3d ? SW_SHOWNA : SW_HIDE);
 }
 
 void ZEVPCMDIClient::SwitchBeam(TBeam* next, TBeam* previous) {
@@ -95,14 +120,16 @@ void ZEVPCMDIClient::SwitchBeam(TBeam* next, TBeam* previous) {
     ScreenToClient(corner);
     PlaceChild(*next, corner.x, corner.y, place.Width(), place.Height(), false);
   }
-  // The new view takes over the old one's display, zoom and capture geometry.
-  next->SetDisplay(previous->GetDisplay());
-  next->SetZoom(previous->GetSPZ_Zoom());
+  // The new view takes over the old one's display, positions, zoom and
+  // capture geometry.
+  next->TakeOver(*previous);
   const int frame = previous->GetFrameNumber();
   ZEVHeader* header = FrameBuffer ? FrameBuffer->GetInfo(frame) : nullptr;
   if (header) {
-    next->SetBeamData(header->Capture.CaptureLoc, header->Capture.CaptureSize, header->Capture.CaptureResolution,
-                      header->Camera.Lens, header);
+    // Member by member: the header is packed.
+    const TPoint loc(header->Capture.CaptureLoc.x, header->Capture.CaptureLoc.y);
+    const TPoint size(header->Capture.CaptureSize.x, header->Capture.CaptureSize.y);
+    next->SetBeamData(loc, size, header->Capture.CaptureResolution, header->Camera.Lens, header);
   }
   Beam = next;
   Config->SetActiveBeam(Beam);
@@ -158,8 +185,27 @@ void ZEVPCMDIClient::ResultsNew() {
   Config->SetResultsWin(Results);
 }
 
-// The tilt/rotate window is not built yet: there is nothing to create.
-void ZEVPCMDIClient::TiltRotateNew() {}
+void ZEVPCMDIClient::TiltRotateNew() {
+  if (!Config) return;
+  auto* window = dynamic_cast<TTiltRotate*>(TiltRotate);
+  if (!window) {
+    window = new TTiltRotate(*this, Config.get());
+    TiltRotate = window;
+  } else {
+    window->Destroy();
+    if (Beam && !Beam->IsWindowVisible()) {
+      Beam->ShowWindow(SW_SHOW);
+      Beam->Invalidate(true);
+    }
+  }
+  // Made hidden and shown without the activation: a child made or activated
+  // while another one is maximised is maximised too.
+  TWindowAttr place = window->GetSizeAndPosition();
+  place.Style &= ~static_cast<DWORD>(WS_VISIBLE);
+  MakeChildWindow(window, place, SW_HIDE);
+  if (!Display.BeamView2D) window->ShowWindow(SW_SHOWNA);
+  if (auto* view = dynamic_cast<TBeam3D*>(Beam3d)) view->SetTiltRotateWindow(window);
+}
 
 void ZEVPCMDIClient::SetupWindow() {
   TMDIClient::SetupWindow();
@@ -169,6 +215,8 @@ void ZEVPCMDIClient::SetupWindow() {
 void ZEVPCMDIClient::TileChildren(int) {
   if (PlotWindow) PlotWindow->ShowWindow(SW_SHOWMAXIMIZED);
   if (Beam) Beam->ShowWindow(SW_SHOWNORMAL);
+  if (auto* window = dynamic_cast<TTiltRotate*>(TiltRotate); window && window->GetHandle())
+    PlaceChild(*window, window->GetSizeAndPosition(), window->IsWindowVisible());
   if (Results) {
     Results->ShowWindow(SW_SHOWNORMAL);
     Results->ShowWindow(SW_SHOWMAXIMIZED);

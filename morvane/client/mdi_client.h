@@ -174,11 +174,11 @@ class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, p
  private:
   // Fields in the order of the class's data model; child windows belong to
   // the window tree, the rest is owned here.
-  TMDIChild* TiltRotate = nullptr;  // the tilt/rotate window (not built yet: stays null)
+  TMDIChild* TiltRotate = nullptr;  // the tilt/rotate window (a TTiltRotate)
   TResults* Results = nullptr;
   TBeam* Beam = nullptr;  // the active beam window: Beam2d or Beam3d
   TBeam2D* Beam2d = nullptr;
-  TBeam* Beam3d = nullptr;  // the 3-D beam window (not built yet: stays null)
+  TBeam* Beam3d = nullptr;  // the 3-D beam window (a TBeam3D)
   M2PlotWindow* PlotWindow = nullptr;
   std::unique_ptr<TFrameBuffer> FrameBuffer;
   std::unique_ptr<TRemote> Config;  // the one configuration object
@@ -234,6 +234,8 @@ class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, p
   // The view BeamView2D names becomes the active beam window, taking over the
   // other one's state.
   void SwitchBeam(TBeam* next, TBeam* previous);
+  // Shows the tilt/rotate window while the 3-D view is the active one.
+  void ShowTiltRotate();
   // Applies the registry's "BeamWindow" placement to the active beam window.
   void ApplyBeamWindowPlacement(const char* value);
   // Offers WM_TIMER `id` to a handler object.

@@ -123,6 +123,15 @@ void TBeam::SetDisplay(const DisplayStruct& display) {
   if (GetHandle()) Invalidate(true);
 }
 
+void TBeam::TakeOver(const TBeam& other) {
+  Display = other.Display;
+  BeamData = other.BeamData;
+  SPZ_Zoom = other.SPZ_Zoom;
+  FNumZooms = other.FNumZooms;
+  SPZRect = other.SPZRect;
+  if (GetHandle()) Invalidate(true);
+}
+
 void TBeam::UpdateConfig(int frame, bool bitmapLoaded) {
   if (bitmapLoaded) BitmapFlag = true;
   UpdateConfig(frame);

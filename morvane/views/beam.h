@@ -59,6 +59,9 @@ class TBeam : public TMDIChild, public morvane::BeamServices {
   void SetBeamData(TPoint captureLoc, TPoint captureSize, int resolution, bool lens, ZEVHeader* header);
   // The positions and scroll state a re-created window takes over.
   BeamDataStruct GetBeamData() const { return BeamData; }
+  // A view switch: this window takes over the other view's display settings,
+  // positions and scroll state, and zoom.
+  void TakeOver(const TBeam& other);
   int GetFrameNumber() const { return framenumber; }
 
   // --- Zoom: level 0 shows the whole frame, level n 1/2^n of each side.

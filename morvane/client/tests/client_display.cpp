@@ -8,8 +8,12 @@
 //
 //   client_display --out DIR   writes DIR/capturing.png, DIR/results.png (the
 //                              results window beside the beam window after the
-//                              run), DIR/bench.txt, then DIR/ready; ends with 1
-//                              when a check failed
+//                              run), DIR/view3d_a.png and DIR/view3d_b.png (the
+//                              program switched to the 3-D view with its
+//                              tilt/rotate window, at two tilts and rotations),
+//                              DIR/bench.txt, then DIR/ready; ends with 1 when
+//                              a check failed
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +32,8 @@
 #include "morvane/records/settings_acquisition.h"
 #include "morvane/records/settings_m2.h"
 #include "morvane/results/results_window.h"
+#include "morvane/views/beam3d.h"
+#include "morvane/views/tilt_rotate.h"
 #include "morvane/views/beam2d.h"
 #include "morvane/shell/main_frame.h"
 #include "morvane/shell/owl_main.h"
@@ -207,6 +213,47 @@ void PhotographResults(TWindow& frame) {
   Check(present::Screenshot(frame.GetHandle(), out / "results.png"), "the results screenshot");
 }
 
+// The user switches to the 3-D view through the display settings: a wire
+// frame with contours and the cursor lines, seen from one of two directions.
+void Show3D(bool second) {
+  TConfig* config = client->GetConfig();
+  DisplayStruct display = config->GetDisplay();
+  display.BeamView2D = false;
+  display.WireFrame = true;
+  display.CrossHatch = second;
+  display.Contour = true;
+  display.Rotate = second ? 210 : 30;
+  display.Tilt = second ? 55 : 30;
+  config->SetDisplay(display);
+  // Zoomed in twice around the beam, as by two double clicks: the spot
+  // fills the view.
+  if (auto* view = Child<TBeam3D>(); view && second) {
+    view->SetZoom(1);
+    view->SetZoom(2);
+  }
+}
+
+void Photograph3D(TWindow& frame, const char* name) {
+  auto* view = Child<TBeam3D>();
+  auto* tilt = Child<TTiltRotate>();
+  Check(view && tilt, "the 3-D view and the tilt/rotate window");
+  if (!view || !tilt) return;
+  Check(view->IsWindowVisible() && tilt->IsWindowVisible(), "the 3-D view and its tilt/rotate window shown");
+  const TRect area = client->GetClientRect();
+  const int beam_w = area.Width() * 3 / 5, beam_h = beam_w * 3 / 4 + 24;
+  view->ShowWindow(SW_SHOWNORMAL);
+  view->MoveWindow(area.Width() - beam_w, 0, beam_w, beam_h, true);
+  view->BringWindowToTop();
+  // The tilt/rotate window where the client put it, in front.
+  Check(!tilt->IsZoomed(), "the tilt/rotate window at its fixed size");
+  tilt->SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  client->Invalidate(true);
+  view->Invalidate(false);
+  tilt->Invalidate(false);
+  present_test::Settle(presenter->kind() == present::PresenterKind::kSdl);
+  Check(present::Screenshot(frame.GetHandle(), out / name), std::string("the screenshot ") + name);
+}
+
 void Step(HWND, UINT, UINT_PTR, DWORD) {
   // The picture's settling pumps messages, this timer's among them.
   static bool busy = false;
@@ -245,11 +292,21 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
     case 2:  // stopped: the results window beside the beam window, as a user places them
       if (client->GetCapture() && client->GetCapture()->IsRunning()) return;
       PhotographResults(*frame);
+      Show3D(false);
       phase = 3;
-      [[fallthrough]];
-    case 3:
-      if (frame) frame->PostMessage(WM_CLOSE, 0, 0);
+      return;
+    case 3:  // the 3-D view, then from another direction, cross-hatched
+      Photograph3D(*frame, "view3d_a.png");
+      Show3D(true);
       phase = 4;
+      return;
+    case 4:
+      Photograph3D(*frame, "view3d_b.png");
+      phase = 5;
+      [[fallthrough]];
+    case 5:
+      if (frame) frame->PostMessage(WM_CLOSE, 0, 0);
+      phase = 6;
       return;
     default:
       return;
@@ -307,7 +364,7 @@ int main(int argc, char** argv) {
   const int result = OwlMain(1, args);
   KillTimer(nullptr, timer);
   Check(result == 0, "the program's exit status");
-  Check(phase == 4, "the whole run");
+  Check(phase == 6, "the whole run");
   morvane::InstallNeighbours({});
   bench.reset();
   std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';

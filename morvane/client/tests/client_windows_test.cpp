@@ -16,6 +16,8 @@
 #include "morvane/results/results_window.h"
 #include "morvane/status/status_bar.h"
 #include "morvane/views/beam2d.h"
+#include "morvane/views/beam3d.h"
+#include "morvane/views/tilt_rotate.h"
 #include "platform/win/drop_files.h"
 #include "platform/win/windows.h"
 #include "testing/morvane/morvane_fakes.h"
@@ -30,6 +32,9 @@ struct ClientTestPeer {
   static TComputations* Computations(ZEVPCMDIClient& c) { return c.Computations.get(); }
   static const CameraStruct& Camera(ZEVPCMDIClient& c) { return c.Camera; }
   static DisplayStruct& Display(ZEVPCMDIClient& c) { return c.Display; }
+  static TBeam* Beam2d(ZEVPCMDIClient& c) { return c.Beam2d; }
+  static TBeam* Beam3d(ZEVPCMDIClient& c) { return c.Beam3d; }
+  static TMDIChild* TiltRotate(ZEVPCMDIClient& c) { return c.TiltRotate; }
 };
 
 namespace {
@@ -278,6 +283,73 @@ TEST_F(WindowsTest, TheBeamWindowStandsBesideThePlotAndTheResultsKeepAPane) {
     EXPECT_GT(pane.W, 100) << frame.cx;
     EXPECT_GT(pane.H, 100) << frame.cx;
   }
+}
+
+TEST_F(WindowsTest, TheDisplaySettingsSwitchTo3DCarryingTheStateAndTheTiltRotateWindowGoesWithIt) {
+  // Shown by its own style: the test's main window is never shown.
+  const auto shown = [](TWindow* w) { return (w->GetStyle() & WS_VISIBLE) != 0; };
+  client_->TiltRotateNew();
+  Pump();
+  TMDIChild* tilt = Peer::TiltRotate(*client_);
+  ASSERT_NE(tilt, nullptr);
+  ASSERT_NE(Peer::Beam3d(*client_), nullptr);
+  ASSERT_TRUE(Peer::Display(*client_).BeamView2D);
+  EXPECT_EQ(Peer::Beam(*client_), Peer::Beam2d(*client_));
+  EXPECT_FALSE(shown(tilt));
+  EXPECT_FALSE(shown(Peer::Beam3d(*client_)));
+
+  beam_->SetZoom(1);
+  const TRect zoom = beam_->GetSPZRect();
+  const POINT cursor = beam_->GetBeamData().CursorPosition;
+  DisplayStruct display = config_->GetDisplay();
+  display.BeamView2D = false;
+  display.Rotate = 135;
+  config_->SetDisplay(display);
+  Pump();
+  TBeam* view3d = Peer::Beam3d(*client_);
+  EXPECT_EQ(Peer::Beam(*client_), view3d);
+  EXPECT_EQ(config_->GetBeam(), view3d);
+  EXPECT_TRUE(shown(view3d));
+  EXPECT_FALSE(shown(beam_));
+  EXPECT_TRUE(shown(tilt));
+  EXPECT_EQ(view3d->GetSPZ_Zoom(), 1);
+  EXPECT_EQ(view3d->GetSPZRect(), zoom);
+  EXPECT_EQ(view3d->GetBeamData().CursorPosition.x, cursor.x);
+  EXPECT_EQ(view3d->GetBeamData().CursorPosition.y, cursor.y);
+  EXPECT_EQ(view3d->GetDisplay().Rotate, 135);
+  EXPECT_EQ(dynamic_cast<TTiltRotate*>(tilt)->GetRotation(), 135) << "the relay offers 0x1456 to it";
+
+  display = config_->GetDisplay();
+  display.BeamView2D = true;
+  config_->SetDisplay(display);
+  Pump();
+  EXPECT_EQ(Peer::Beam(*client_), beam_);
+  EXPECT_FALSE(shown(tilt));
+}
+
+TEST_F(WindowsTest, AMinimisedBeamWindowIsPlacedUnderItsCreationColumnOnceAllWindowsExist) {
+  const auto handle = [](TWindow* w) { return static_cast<UINT>(reinterpret_cast<std::uintptr_t>(w->GetHandle())); };
+  beam_->ShowWindow(SW_SHOWMINIMIZED);
+  Pump();
+  ASSERT_TRUE(beam_->IsIconic());
+  const TRect icon = Place(*beam_);
+  // Without the tilt/rotate window the rule does not run.
+  client_->EvParentNotify(5, handle(beam_), 0);
+  EXPECT_EQ(Place(*beam_), icon);
+  client_->TiltRotateNew();
+  Pump();
+  beam_->Attr.X = icon.left + 37;
+  client_->EvParentNotify(4, handle(beam_), 0);
+  EXPECT_EQ(Place(*beam_), icon) << "only event code 5";
+  client_->EvParentNotify(5, handle(beam_), 0);
+  EXPECT_EQ(Place(*beam_).left, icon.left + 37);
+  EXPECT_EQ(Place(*beam_).top, icon.top);
+  // The results window, minimised, goes to the corner.
+  TResults* results = Peer::Results(*client_);
+  results->ShowWindow(SW_SHOWMINIMIZED);
+  Pump();
+  client_->EvParentNotify(5, handle(results), 0);
+  EXPECT_EQ(Place(*results).TopLeft(), TPoint(10, 10));
 }
 
 // A capture object and an M2 control bar that record the timers offered to

@@ -77,6 +77,17 @@ void BeamHost::FillFromBench(int frame) {
 
 TBeam2D* BeamHost::NewView(BeamDataStruct* data) {
   auto* view = new TBeam2D(Client(), config_.get(), store_.get(), data);
+  Register(view);
+  return view;
+}
+
+TBeam3D* BeamHost::NewView3D(BeamDataStruct* data) {
+  auto* view = new TBeam3D(Client(), config_.get(), store_.get(), data);
+  Register(view);
+  return view;
+}
+
+void BeamHost::Register(TBeam* view) {
   view->Attr.X = 0;
   view->Attr.Y = 0;
   view->Attr.W = 800;
@@ -85,7 +96,6 @@ TBeam2D* BeamHost::NewView(BeamDataStruct* data) {
   config_->SetActiveBeam(view);
   store_->MakeLUT();
   view->NewColors();
-  return view;
 }
 
 std::vector<MSG> BeamHost::Relay(TBeam* view) {

@@ -5,7 +5,7 @@
 //
 //   beam_test::BeamHost host(640, 480, 12);
 //   host.FillFromBench(1);
-//   TBeam2D* view = host.NewView();
+//   TBeam2D* view = host.NewView();      // or NewView3D()
 #pragma once
 
 #include <memory>
@@ -13,6 +13,7 @@
 #include "morvane/config/config.h"
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/views/beam2d.h"
+#include "morvane/views/beam3d.h"
 #include "platform/owl/application.h"
 #include "platform/owl/mdi_frame.h"
 #include "testing/morvane/morvane_fakes.h"
@@ -34,6 +35,8 @@ class BeamHost {
 
   // A 2-D view made, created and registered as the active beam window.
   TBeam2D* NewView(BeamDataStruct* data = nullptr);
+  // The same with a 3-D view.
+  TBeam3D* NewView3D(BeamDataStruct* data = nullptr);
   // Delivers what was posted to the client window to `view` as the MDI
   // client's relay does; returns the messages, in order.
   std::vector<MSG> Relay(TBeam* view);
@@ -56,6 +59,8 @@ class BeamHost {
   int width_;
   int height_;
   int pixel_bits_;
+
+  void Register(TBeam* view);
 };
 
 template <class F>
