@@ -97,9 +97,9 @@ bool ReadAnyCameraValue(bool& value) {
   HKEY key = nullptr;
   if (RegOpenKeyEx(HKEY_CURRENT_USER, morvane::kProgramKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   DWORD number = 0, size = sizeof number, type = 0;
-  const bool read = RegQueryValueEx(key, "AnyCamera", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size) ==
-                        ERROR_SUCCESS &&
-                    type == REG_DWORD;
+  const bool read =
+      RegQueryValueEx(key, "AnyCamera", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size) == ERROR_SUCCESS &&
+      type == REG_DWORD;
   RegCloseKey(key);
   if (read) value = number != 0;
   return read;
@@ -238,7 +238,8 @@ void CameraDialog::BuildCameraList() {
     if (SameName(entry.Camera.CAMFile, Camera.CAMFile)) continue;
     if (!AnyCamera && entry.Camera.SyncSource != kDigital && Config->GetMisc().FrameGrabberModel == kDigitalCameraBoard)
       continue;
-    for (char* c = entry.Camera.CAMFile; *c != '\0'; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    for (char* c = entry.Camera.CAMFile; *c != '\0'; ++c)
+      *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
     CameraList.push_back(entry);
   } while (FindNextFile(search, &found));
   FindClose(search);
@@ -333,7 +334,8 @@ void CameraDialog::UpdateText() {
   BufferSize->SetMin(oneFrame);
   if (auto* spin = dynamic_cast<TIntSpin*>(ChildWithId(kBufferSizeSpin))) spin->SetDelta(oneFrame);
   // No more frames than memory holds, nor than the largest buffer holds.
-  const std::int32_t framesMax = morvane::Saturate(static_cast<std::int64_t>(TotalMemory / static_cast<std::uint64_t>(FrameBytes)));
+  const std::int32_t framesMax =
+      morvane::Saturate(static_cast<std::int64_t>(TotalMemory / static_cast<std::uint64_t>(FrameBytes)));
   Frames->SetMax(std::min(framesMax, camera_dialogs::FramesIn(BufferSize->GetMax(), FrameBytes)));
   if (Camera.FramesNotSize)
     UpdateNumberFrames();
@@ -509,8 +511,9 @@ bool CameraDialog::CanClose() {
     text = "You have changed the Resolution.  All frame data will be lost.  \nPress OK to continue.";
     caption = "Resolution Changed";
   } else if (Camera.NumberFrames < current.NumberFrames) {
-    text = "You have reduced the number of Frames.  Frames at the end of the buffer will be lost.  \nPress OK to "
-           "continue.";
+    text =
+        "You have reduced the number of Frames.  Frames at the end of the buffer will be lost.  \nPress OK to "
+        "continue.";
     caption = "Number Frames Changed";
   }
   return text == nullptr || ::MessageBox(nullptr, text, caption, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;

@@ -102,7 +102,8 @@ void CameraSpecialDialog::SetupWindow() {
   List(Xfer.ScanMode, {"Interlaced", "Non-Interlaced"}, s.ScanMode);
   Xfer.Shutter = s.Shutter ? BF_CHECKED : BF_UNCHECKED;
   Xfer.ShutterLabels.Clear();
-  for (const auto& label : s.ShutterLabels) Xfer.ShutterLabels.AddString(std::string(label, strnlen(label, 15)).c_str());
+  for (const auto& label : s.ShutterLabels)
+    Xfer.ShutterLabels.AddString(std::string(label, strnlen(label, 15)).c_str());
   Xfer.ShutterLabels.Select(0);
   LabelIndex = 0;
   Edited = false;

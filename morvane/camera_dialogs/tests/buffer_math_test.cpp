@@ -38,10 +38,9 @@ TEST(CaptureGain, TheBoardValueOfAGainFactor) {
     double factor;
     int gain1, gain4, expected;
   } kCases[] = {
-      {1.0, 50, 350, 50},  {2.2, 50, 350, 170}, {4.0, 50, 350, 350},
-      {4.5, 10, 310, 359},  // 349.99... truncated
-      {5.0, 0, 511, 511},   // 681 before the clamp
-      {1.0, -20, 300, 0},   // below 0
+      {1.0, 50, 350, 50}, {2.2, 50, 350, 170}, {4.0, 50, 350, 350}, {4.5, 10, 310, 359},  // 349.99... truncated
+      {5.0, 0, 511, 511},                                                                 // 681 before the clamp
+      {1.0, -20, 300, 0},                                                                 // below 0
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.factor);
