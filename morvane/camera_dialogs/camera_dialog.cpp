@@ -221,16 +221,16 @@ void CameraDialog::SetupWindow() {
 
 void CameraDialog::BuildCameraList() {
   CameraList.clear();
-  CameraList.push_back(CameraListEntry{Camera, CameraSpecial});
-  const std::string folder = Camera.CAMPath[0] != '\0' ? Camera.CAMPath : Config->GetEXEPath();
+  CameraList.push_back(CameraListEntry{Camera, CameraSpecial, {}});
+  const std::string folder = CameraFolder();
   const std::string pattern = Merge(folder.c_str(), "*.CAM");
   WIN32_FIND_DATA found{};
   HANDLE search = FindFirstFile(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    CameraListEntry entry{morvane::DefaultCameraStruct(), morvane::DefaultCameraSpecialStruct()};
     const std::string file = Merge(folder.c_str(), found.cFileName);
+    CameraListEntry entry{morvane::DefaultCameraStruct(), morvane::DefaultCameraSpecialStruct(), file};
     // Both readers run, as a file is read whole for either record.
     const bool camera = Config->RestoreConfig(file.c_str(), entry.Camera);
     const bool special = Config->RestoreConfig(file.c_str(), entry.CameraSpecial);
@@ -380,7 +380,7 @@ bool CameraDialog::EvSpin(TNmUpDown& notify) {
 void CameraDialog::SelectCamera(bool reload) {
   CameraListEntry& entry = SelectedEntry();
   if (reload) {
-    const std::string file = Merge(Camera.CAMPath, entry.Camera.CAMFile);
+    const std::string file = !entry.File.empty() ? entry.File : Merge(CameraFolder().c_str(), entry.Camera.CAMFile);
     Config->RestoreConfig(file.c_str(), entry.Camera);
   }
   if (ResolutionList->GetSelIndex() >= 0) entry.Camera.Resolution = ResolutionList->GetSelIndex();
@@ -416,6 +416,12 @@ void CameraDialog::EvSpecialSettings() {
   CameraSpecialDialog special(this, Config, &entry.CameraSpecial);
   special.Execute();
   LoadDialog(&entry.Camera, &entry.CameraSpecial);
+}
+
+// Without a camera path the cameras are those of the program folder, for the
+// list and for reading a chosen camera again alike.
+std::string CameraDialog::CameraFolder() const {
+  return Camera.CAMPath[0] != '\0' ? Camera.CAMPath : Config->GetEXEPath();
 }
 
 std::string CameraDialog::InitialFolder() const {

@@ -34,6 +34,9 @@ inline constexpr int kCameraResource = 12000;
 struct CameraListEntry {
   CameraStruct Camera;
   CameraSpecialStruct CameraSpecial;
+  // The file it was read from, as the folder spells it (the list shows the
+  // name upper-cased); empty for the current camera.
+  std::string File;
 };
 
 class CameraDialog : public TTDialog {
@@ -65,6 +68,7 @@ class CameraDialog : public TTDialog {
   // Reads the controls into `Camera` as OK does.
   void ReadControls();
   std::string SelectedCameraName();
+  std::string CameraFolder() const;
   std::string InitialFolder() const;
 
   void EvSelectCamera() { SelectCamera(true); }

@@ -139,6 +139,28 @@ TEST_F(CameraSetup, TheListHoldsTheCurrentCameraFirstAndTheCompleteFilesInUpperC
   SetRegistryNumber("AnyCamera", 0);
 }
 
+TEST_F(CameraSetup, WithoutACameraPathTheProgramFolderIsSearched) {
+  WriteCamera("alpha.cam", 1);
+  std::filesystem::rename(cameras_ / "alpha.cam", folder_ / "Alpha.cam");
+  CameraStruct camera = config_->GetCamera();
+  camera.CAMPath[0] = '\0';
+  config_->SetCamera(camera, false);
+  std::vector<std::string> entries;
+  std::string vertical;
+  dialogs_.Answer(IDCANCEL, [&](HWND d) {
+    entries = Entries(d, 12001);
+    // Chosen, the camera is read again from its file in the program folder.
+    CameraStruct changed = config_->GetCamera();
+    changed.PixelVScale = 3.0;
+    config_->SaveConfig((folder_ / "Alpha.cam").c_str(), changed);
+    Choose(d, 12001, 1);
+    vertical = Text(d, 12005);
+  });
+  Run();
+  EXPECT_EQ(entries, (std::vector<std::string>{"CURRENT.CAM", "ALPHA.CAM"}));
+  EXPECT_EQ(vertical, "3.000e+00");
+}
+
 TEST_F(CameraSetup, TheBufferAndTheFramesFollowTheFrameSize) {
   std::string size, frames_min, frames_20000, buffer_after;
   dialogs_.Answer(IDOK, [&](HWND d) {
