@@ -45,6 +45,7 @@
 #include "sim/beam_model.h"
 #include "sim/bench_settings.h"
 #include "testing/file_bytes.h"
+#include "testing/morvane/bench_process.h"
 #include "testing/x_server.h"
 
 namespace {
@@ -321,13 +322,7 @@ int main(int argc, char** argv) {
   ::setenv("WIN_LAYER_PROGRAM_DIR", MORVANE_PROGRAM_DIR, 1);
   // The control bar starts the motors on the bench's table without the run
   // to the far limit switch (FastStart), so the start takes seconds.
-  HKEY key = nullptr;
-  if (RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Quorveld\\ZevM2", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                     nullptr) == ERROR_SUCCESS) {
-    const DWORD fast_start = 1;
-    RegSetValueEx(key, "FastStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fast_start), sizeof fast_start);
-    RegCloseKey(key);
-  }
+  testing_kit::SetMorvaneFastStart();
   // The bench in a process of its own, as the run command starts it, with a
   // beam whose peak stays inside the camera's range at the filters the bar
   // chooses, the dark level that the baseline calibration would take off a
@@ -335,14 +330,9 @@ int main(int argc, char** argv) {
   // widths are second moments over the whole frame.
   std::ofstream(out / "beam-sim.ini") << "[Beam]\nPower=" << PlannedPower()
                                       << "\n[Camera]\nReadNoise=0\nBlackZero=256\n";
-  std::optional<testing_kit::Process> bench = testing_kit::Process::Spawn(
-      {std::string(MORVANE_PROGRAM_DIR) + "/beam-sim", "--settings", (out / "beam-sim.ini").string()},
-      testing_kit::Environment(), (out / "bench.log").string());
-  for (int i = 0; i < 300 && bench && bench->Running(); ++i) {
-    if (testing_kit::ReadBytes(out / "bench.log").find("frame grabber at") != std::string::npos) break;
-    Sleep(100);
-  }
-  if (!bench || !bench->Running()) {
+  std::optional<testing_kit::Process> bench =
+      testing_kit::StartBenchProcess(MORVANE_PROGRAM_DIR, out / "beam-sim.ini", out / "bench.log");
+  if (!bench) {
     std::fprintf(stderr, "client_display: the bench did not start\n");
     return 1;
   }

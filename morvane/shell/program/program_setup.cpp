@@ -1,5 +1,6 @@
 #include "morvane/shell/program/program_setup.h"
 
+#include "morvane/camera_dialogs/install.h"
 #include "morvane/capture/capture.h"
 #include "morvane/client/mdi_client.h"
 #include "morvane/driver/install.h"
@@ -36,7 +37,8 @@ Neighbours ProgramNeighbours() {
   neighbours.make_vxd_call = driver::TVxDCallMaker();
   neighbours.main_window_handle = [](TWindow* window) { return window ? window->GetHandle() : nullptr; };
   neighbours.window_handle = [](TWindow* window) { return window ? window->GetHandle() : nullptr; };
-  neighbours.make_dialog = m2_dialogs::TM2DialogMaker(controls::TAppendOverDialogMaker());
+  neighbours.make_dialog =
+      camera_dialogs::TCameraDialogsMaker(m2_dialogs::TM2DialogMaker(controls::TAppendOverDialogMaker()));
   neighbours.make_mdi_client = [](TModule* module) { return new ZEVPCMDIClient(module); };
   neighbours.make_m2_toolbar = m2_toolbar::TM2ToolbarMaker();
   // The M2 run modes: the manual ones, else the automatic ones.
