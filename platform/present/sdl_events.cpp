@@ -81,6 +81,22 @@ UINT VirtualKeyOfSdl(SDL_Keycode symbol, SDL_Scancode scan_code) {
       return VK_OEM_MINUS;
     case SDLK_PERIOD:
       return VK_OEM_PERIOD;
+    case SDLK_SEMICOLON:
+      return VK_OEM_1;
+    case SDLK_EQUALS:
+      return VK_OEM_PLUS;
+    case SDLK_SLASH:
+      return VK_OEM_2;
+    case SDLK_BACKQUOTE:
+      return VK_OEM_3;
+    case SDLK_LEFTBRACKET:
+      return VK_OEM_4;
+    case SDLK_BACKSLASH:
+      return VK_OEM_5;
+    case SDLK_RIGHTBRACKET:
+      return VK_OEM_6;
+    case SDLK_QUOTE:
+      return VK_OEM_7;
     default:
       return 0;
   }
@@ -106,6 +122,8 @@ Uint32 InputWindowOf(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       return event.key.windowID;
+    case SDL_TEXTINPUT:
+      return event.text.windowID;
     default:
       return 0;
   }
@@ -155,8 +173,16 @@ bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint3
       if (!shown.hwnd) return false;
       const UINT key = VirtualKeyOfSdl(event.key.keysym.sym, event.key.keysym.scancode);
       if (key == 0) return false;
+      // The display's text input brings the key's printable character, as
+      // the keyboard layout makes it.
       router.Key(shown.hwnd, key, event.type == SDL_KEYDOWN, event.key.repeat != 0,
-                 static_cast<UINT>(event.key.keysym.scancode));
+                 static_cast<UINT>(event.key.keysym.scancode), winlayer::KeyText::kByTextInput);
+      return true;
+    }
+    case SDL_TEXTINPUT: {
+      const ShownWindow shown = lookup(event.text.windowID);
+      if (!shown.hwnd) return false;
+      router.Text(shown.hwnd, event.text.text);
       return true;
     }
     default:

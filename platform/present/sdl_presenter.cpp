@@ -96,6 +96,8 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
       return false;
     }
     gdi::InstallWindowDrawing();
+    // Typed characters come as the keyboard layout makes them.
+    SDL_StartTextInput();
     winlayer::SetPumpHook(this);
     winlayer::AddWindowObserver(this);
     // Both may be called on any thread, and after the presenter is gone by
