@@ -1,6 +1,12 @@
 #include "platform/present/internal/sdl_events.h"
 
+#include "platform/win/drop_files.h"
 #include "platform/win/message.h"
+#include "platform/win/post.h"
+#include "platform/win/rect.h"
+#include "platform/win/window.h"
+#include "platform/win/window_position.h"
+#include "platform/win/window_styles.h"
 
 namespace present::internal {
 
@@ -188,6 +194,23 @@ bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint3
     default:
       return false;
   }
+}
+
+bool RouteDrop(HWND top, POINT screen, const std::vector<std::string>& names) {
+  if (names.empty()) return false;
+  HWND target = winlayer::WindowAtPoint(top, screen);
+  if (!target) target = top;
+  while (target && !(GetWindowLong(target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) {
+    target = target == top ? nullptr : GetParent(target);
+  }
+  if (!target) return false;
+  POINT client = screen;
+  ScreenToClient(target, &client);
+  RECT area{};
+  GetClientRect(target, &area);
+  const bool in_client = PtInRect(&area, client) != FALSE;
+  PostMessage(target, WM_DROPFILES, reinterpret_cast<WPARAM>(winlayer::MakeDrop(names, client, in_client)), 0);
+  return true;
 }
 
 }  // namespace present::internal

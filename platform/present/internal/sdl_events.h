@@ -7,6 +7,8 @@
 #include <SDL2/SDL.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/win/input_router.h"
 #include "platform/win/windef.h"
@@ -32,5 +34,10 @@ Uint32 InputWindowOf(const SDL_Event& event);
 // returns false for any other event (window events are the presenter's own).
 bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint32 window_id)>& lookup,
                    winlayer::InputRouter& router);
+
+// Files dropped on the top-level window `top` at the screen point: a drop
+// (WM_DROPFILES) for the window there that takes files, or its nearest
+// ancestor that does; false when none does.
+bool RouteDrop(HWND top, POINT screen, const std::vector<std::string>& names);
 
 }  // namespace present::internal

@@ -179,4 +179,30 @@ TEST(SdlEvents, TypedCharactersReachTheFocusOnceEachAsTheLayoutMakesThem) {
   EXPECT_EQ(received, typed);
 }
 
+TEST(SdlEvents, DroppedFilesGoToTheWindowThereThatTakesFiles) {
+  TestWindow window({}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {40, 30, 460, 330}});
+  TestWindow child({}, WindowOptions{WS_CHILD | WS_VISIBLE, 0, window, {10, 10, 110, 110}});
+  testing_kit::PumpWaiting();
+  const POINT over_child{40 + 4 + 20, 30 + 23 + 20};
+  EXPECT_FALSE(present::internal::RouteDrop(window, over_child, {"/tmp/a.zev"})) << "nobody takes files";
+  DragAcceptFiles(window, TRUE);
+  MessageRecorder recorder;
+  ASSERT_TRUE(present::internal::RouteDrop(window, over_child, {"/tmp/a b.zev", "/tmp/c.cfg"}));
+  const std::vector<RecordedMessage> posts = PostsOf(recorder.All());
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].hwnd, static_cast<HWND>(window));
+  EXPECT_EQ(posts[0].message, static_cast<UINT>(WM_DROPFILES));
+  const auto drop = reinterpret_cast<HDROP>(posts[0].wParam);
+  char name[64] = "";
+  EXPECT_EQ(DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0), 2u);
+  DragQueryFile(drop, 0, name, sizeof name);
+  EXPECT_STREQ(name, "/tmp/a b.zev");
+  POINT point{};
+  EXPECT_TRUE(DragQueryPoint(drop, &point));
+  EXPECT_EQ(point.x, 20);
+  EXPECT_EQ(point.y, 20);
+  DragFinish(drop);
+  testing_kit::PumpWaiting();
+}
+
 }  // namespace
