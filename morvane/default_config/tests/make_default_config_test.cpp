@@ -109,4 +109,12 @@ TEST_F(DefaultConfigTest, AnInstalledCopyLooksForCamerasBesideItself) {
   EXPECT_STREQ(config.Camera.CAMPath, (program_folder + "cameras/").c_str());
 }
 
+// Help > Contents asks for help/m2_help.hlp in the program folder; its HTML
+// form is there, and says how to run an M2 measurement.
+TEST(DefaultHelp, TheProgramFolderHoldsTheHelpDocument) {
+  const std::string help = testing_kit::ReadBytes(fs::path(MORVANE_PROGRAM_DIR) / "help" / "m2_help.html");
+  EXPECT_NE(help.find("<title>Morvane help</title>"), std::string::npos);
+  EXPECT_NE(help.find("Measuring M&sup2; on the simulated bench"), std::string::npos);
+}
+
 }  // namespace
