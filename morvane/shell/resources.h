@@ -12,9 +12,6 @@
 
 #include "platform/win/string_resource.h"
 
-// The File menu's last item.
-inline constexpr unsigned CM_EXIT = 24310;
-
 namespace morvane::shell {
 
 // The program's version texts, which the caption shows.
