@@ -1,8 +1,10 @@
 #include "morvane/shell/owl_main.h"
 
+#include <csignal>
 #include <exception>
 #include <memory>
 
+#include "morvane/lib/number_text.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/shell/application.h"
 #include "morvane/shell/shell_values.h"
@@ -29,6 +31,7 @@ int OwlMain(int argc, char* argv[]) {
     auto application = std::make_unique<DORUVAro>();
     // The layer's queues have no fixed size: the request for 32 entries needs
     // no retry.
+    std::signal(SIGFPE, CatchMatherr);
     result = application->Run();
     if (mutex) CloseHandle(mutex);
     mutex = nullptr;

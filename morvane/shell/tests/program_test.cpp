@@ -158,6 +158,21 @@ TEST(Program, CompanionCopiesRunBesideARunningOneWithTheirSerialAndNoMutex) {
   EXPECT_EQ(ServeUntilEnded(*child), 0) << testing_kit::ReadBytes(logs / "log");
 }
 
+TEST(Program, AFloatingPointErrorSignalReachesTheProgramsHandler) {
+  testing_kit::TempDir logs("fpe");
+  std::optional<testing_kit::Process> child = StartHeadless({}, (logs / "log").string());
+  ASSERT_TRUE(child);
+  const bool shown = ServeUntil([&] {
+    const HWND frame = FindWindow(kFrameClassName, nullptr);
+    return !child->Running() || (frame && IsWindowVisible(frame));
+  });
+  ASSERT_TRUE(shown && child->Running()) << testing_kit::ReadBytes(logs / "log");
+  ASSERT_EQ(::kill(child->Pid(), SIGFPE), 0);
+  ASSERT_TRUE(ServeUntil([&] { return !child->Running(); }));
+  EXPECT_NE(testing_kit::ReadBytes(logs / "log").find("Morvane: arithmetic fault"), std::string::npos)
+      << testing_kit::ReadBytes(logs / "log");
+}
+
 TEST(Program, WithoutADisplayTheProgramAndTheRunCommandSaySoAndFail) {
   ScopedEnv display("DISPLAY", nullptr);
   ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
