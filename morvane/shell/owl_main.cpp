@@ -26,6 +26,14 @@ int OwlMain(int argc, char* argv[]) {
   HANDLE mutex = nullptr;
   if (!companion.companion && !morvane::shell::ClaimSingleInstance(mutex)) return 0;
 
+  // Files named on the command line are loaded (or refused with the file
+  // check's message) once the start sequence ends, as dropped ones are.
+  if (!companion.companion) {
+    for (int i = 1; i < argc; ++i) {
+      if (argv[i] && argv[i][0] != '\0') morvane::shell::Files().Add(new TFileDroplet(argv[i], POINT{0, 0}, false));
+    }
+  }
+
   int result = -1;
   try {
     auto application = std::make_unique<DORUVAro>();

@@ -173,6 +173,20 @@ TEST(Program, AFloatingPointErrorSignalReachesTheProgramsHandler) {
       << testing_kit::ReadBytes(logs / "log");
 }
 
+TEST(Program, AFileOnTheCommandLineThatCannotBeReadGetsTheFileChecksMessage) {
+  testing_kit::TempDir logs("unreadable");
+  const std::string file = (logs / "notes.dat").string();
+  testing_kit::WriteBytes(logs / "notes.dat", "just some text, no frames\n");
+  std::optional<testing_kit::Process> child = StartHeadless({file}, (logs / "log").string());
+  ASSERT_TRUE(child);
+  // Without a display the program writes its message boxes to its log: the
+  // check's box, captioned with the file's name.
+  const std::string expected = file + ": This is not a valid Zentra data file.";
+  const bool told = ServeUntil(
+      [&] { return !child->Running() || testing_kit::ReadBytes(logs / "log").find(expected) != std::string::npos; });
+  EXPECT_TRUE(told && child->Running()) << testing_kit::ReadBytes(logs / "log");
+}
+
 TEST(Program, WithoutADisplayTheProgramAndTheRunCommandSaySoAndFail) {
   ScopedEnv display("DISPLAY", nullptr);
   ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
