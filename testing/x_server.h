@@ -32,6 +32,7 @@ class Process {
   // The exit status once it ended within `limit`; none (still running) else.
   std::optional<int> WaitFor(std::chrono::milliseconds limit);
   bool Running();
+  pid_t Pid() const { return pid_; }
 
  private:
   explicit Process(pid_t pid) : pid_(pid) {}

@@ -49,8 +49,11 @@ void FillGauss(Value* buffer, int width, int rows, const SpotDraws& d, double to
   }
 }
 
+// Turns the spot of the frame's own `height` rows; a row the buffer holds
+// beyond them stays as cleared.
 template <class Value>
-void FillGaussRotate(Value* buffer, int width, int rows, const SpotDraws& d, int angle_deg, double top) {
+void FillGaussRotate(Value* buffer, int width, int height, const SpotDraws& d, int angle_deg, double top) {
+  const int rows = height;
   const std::vector<double> xs = Profile(width, d.xcenter, d.xwidth, d.peak);
   const std::vector<double> ys = Profile(rows, d.ycenter, d.ywidth, d.peak);
   const double theta = angle_deg * std::numbers::pi / 180.0;
@@ -98,7 +101,7 @@ void Fill(DemoShape shape, Value* buffer, int width, int height, int buffer_numb
         FillGauss(buffer, width, rows, draws, top);
       } else {
         std::fill(buffer, buffer + values, Value{0});
-        FillGaussRotate(buffer, width, rows, draws, angle_deg, top);
+        FillGaussRotate(buffer, width, height, draws, angle_deg, top);
       }
       return;
     case DemoShape::kFrame:

@@ -22,12 +22,16 @@ namespace {
 // The calibration point (the far switch) lies 500 mm from the laser, the
 // least the advanced M2 settings accept, so the table reads 100..500 mm; the
 // scan runs 150..450 mm in 20 mm steps, across both waists, and a start
-// leaves the camera at 150 mm.
+// leaves the camera at 150 mm. The built-in focal length (10 mm) and number
+// of runs (1) lie below what the M2 dialog accepts, so it would refuse OK
+// until both were typed anew: a 200 mm lens, within the scan, and 2 runs.
 void InstallationTable(M2Struct& m2) {
   m2.ZFix = 500 * m2.StepsMM;
   m2.ZStart = 150 * m2.StepsMM;
   m2.ZStop = 450 * m2.StepsMM;
   m2.ZStep = 20 * m2.StepsMM;
+  m2.FocalLength = 200 * m2.StepsMM;
+  m2.NumberOfRuns = 2;
 }
 
 }  // namespace

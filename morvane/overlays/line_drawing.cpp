@@ -1,7 +1,12 @@
 #include "morvane/overlays/line_drawing.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 #include "morvane/overlays/internal/line_walk.h"
 
@@ -128,4 +133,19 @@ void ProfileLineTo(int x, int y) {
   });
   pen.P1X = x;
   pen.P1Y = y;
+}
+
+void GetTime(std::uint64_t* time) {
+#if defined(__x86_64__) || defined(__i386__)
+  *time = __rdtsc();
+#else
+  *time = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
+}
+
+double DiffTime(const std::uint64_t* first, const std::uint64_t* second) {
+  const auto reading = [](std::uint64_t t) {
+    return static_cast<double>(t & 0xFFFFFFFFu) + static_cast<double>(t >> 32) * 4294967296.0;
+  };
+  return reading(*second) - reading(*first);
 }

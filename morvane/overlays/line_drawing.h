@@ -18,6 +18,8 @@
 //   for (...) ProfileLineTo(x, y);
 #pragma once
 
+#include <cstdint>
+
 // Draws (x1, y1)-(x2, y2) with its colour running from c1 at the first end to
 // c2 at the second, showing only the pixels outside the floating horizon:
 // a pixel is written when its row lies above MinY[x] or below MaxY[x]; with
@@ -46,3 +48,9 @@ void ProfileMoveTo(int x, int y, unsigned char c1, unsigned char c2, int thick, 
 // it the current point: c1 at each pixel, then c2 at its thickening pixel, so
 // an unthickened line has colour c2.
 void ProfileLineTo(int x, int y);
+
+// A timing pair kept with the line routines for measuring them: GetTime stores
+// the processor's time-stamp counter, DiffTime gives second - first in counts
+// (each reading taken as low part + high part x 2^32).
+void GetTime(std::uint64_t* time);
+double DiffTime(const std::uint64_t* first, const std::uint64_t* second);

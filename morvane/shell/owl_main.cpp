@@ -1,8 +1,10 @@
 #include "morvane/shell/owl_main.h"
 
+#include <csignal>
 #include <exception>
 #include <memory>
 
+#include "morvane/lib/number_text.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/shell/application.h"
 #include "morvane/shell/shell_values.h"
@@ -24,11 +26,20 @@ int OwlMain(int argc, char* argv[]) {
   HANDLE mutex = nullptr;
   if (!companion.companion && !morvane::shell::ClaimSingleInstance(mutex)) return 0;
 
+  // Files named on the command line are loaded (or refused with the file
+  // check's message) once the start sequence ends, as dropped ones are.
+  if (!companion.companion) {
+    for (int i = 1; i < argc; ++i) {
+      if (argv[i] && argv[i][0] != '\0') morvane::shell::Files().Add(new TFileDroplet(argv[i], POINT{0, 0}, false));
+    }
+  }
+
   int result = -1;
   try {
     auto application = std::make_unique<DORUVAro>();
     // The layer's queues have no fixed size: the request for 32 entries needs
     // no retry.
+    std::signal(SIGFPE, CatchMatherr);
     result = application->Run();
     if (mutex) CloseHandle(mutex);
     mutex = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/text.h"
+#include "platform/owl/frame_window.h"
 #include "platform/owl/mdi_client.h"
 #include "platform/ui/bitmap_resource.h"
 #include "platform/ui/menu.h"

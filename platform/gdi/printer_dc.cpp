@@ -109,7 +109,11 @@ int PrinterDc::StartDocument(const DOCINFO& doc) {
     target_ = FreeName(folder, FileNameFor(doc.lpszDocName));
   }
   const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
-  std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
+  // Appended piece by piece: "." + string draws a false -Wrestrict from GCC at -O3.
+  std::string hidden = ".";
+  hidden += target_.filename().string();
+  hidden += ".XXXXXX";
+  std::string pattern = (folder / hidden).string();
   fd_ = ::mkstemp(pattern.data());
   if (fd_ < 0) {
     SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : winlayer::ErrorFromErrno(errno));

@@ -27,6 +27,7 @@ DEFINE_RESPONSE_TABLE1(TFrameWindow, TWindow)
   EV_WM_SIZE,
   EV_WM_SETFOCUS,
   EV_WM_INITMENUPOPUP,
+  EV_COMMAND(CM_EXIT, CmExit),
 END_RESPONSE_TABLE;
 // clang-format on
 
@@ -152,6 +153,12 @@ void TFrameWindow::RouteCommandEnable(HWND hWndReceiver, TCommandEnabler& comman
   }
   if (app && app->Find(command)) return;
   commandEnabler.Enable(false);
+}
+
+void TFrameWindow::CmExit() {
+  TApplication* app = GetApplication();
+  const TFrameWindow* main = app && app->GetMainWindow() ? app->GetMainWindow() : this;
+  main->PostMessage(WM_CLOSE);
 }
 
 void TFrameWindow::EvCommandEnable(TCommandEnabler& commandEnabler) { RouteCommandEnable(nullptr, commandEnabler); }

@@ -14,6 +14,10 @@
 #include "platform/owl/menu.h"
 #include "platform/owl/window.h"
 
+// The File menu's Exit: every frame carries it out by closing the main window
+// (which asks CanClose first), so the command is on wherever a frame is.
+inline constexpr UINT CM_EXIT = 24310;
+
 class TFrameWindow : virtual public TWindow {
  public:
   TFrameWindow(TWindow* parent, const char* title = nullptr, TWindow* clientWnd = nullptr, bool shrinkToClient = false,
@@ -59,6 +63,7 @@ class TFrameWindow : virtual public TWindow {
   void EvSize(UINT sizeType, TSize& size);
   void EvSetFocus(HWND hWndLostFocus);
   void EvInitMenuPopup(HMENU popupMenu, UINT index, bool sysMenu);
+  void CmExit();
   // The windows a command passes, from the target up to the frame.
   std::vector<TWindow*> CommandRoad(HWND target);
 

@@ -1,6 +1,12 @@
 #include "platform/present/internal/sdl_events.h"
 
+#include "platform/win/drop_files.h"
 #include "platform/win/message.h"
+#include "platform/win/post.h"
+#include "platform/win/rect.h"
+#include "platform/win/window.h"
+#include "platform/win/window_position.h"
+#include "platform/win/window_styles.h"
 
 namespace present::internal {
 
@@ -81,6 +87,22 @@ UINT VirtualKeyOfSdl(SDL_Keycode symbol, SDL_Scancode scan_code) {
       return VK_OEM_MINUS;
     case SDLK_PERIOD:
       return VK_OEM_PERIOD;
+    case SDLK_SEMICOLON:
+      return VK_OEM_1;
+    case SDLK_EQUALS:
+      return VK_OEM_PLUS;
+    case SDLK_SLASH:
+      return VK_OEM_2;
+    case SDLK_BACKQUOTE:
+      return VK_OEM_3;
+    case SDLK_LEFTBRACKET:
+      return VK_OEM_4;
+    case SDLK_BACKSLASH:
+      return VK_OEM_5;
+    case SDLK_RIGHTBRACKET:
+      return VK_OEM_6;
+    case SDLK_QUOTE:
+      return VK_OEM_7;
     default:
       return 0;
   }
@@ -106,6 +128,8 @@ Uint32 InputWindowOf(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       return event.key.windowID;
+    case SDL_TEXTINPUT:
+      return event.text.windowID;
     default:
       return 0;
   }
@@ -155,13 +179,38 @@ bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint3
       if (!shown.hwnd) return false;
       const UINT key = VirtualKeyOfSdl(event.key.keysym.sym, event.key.keysym.scancode);
       if (key == 0) return false;
+      // The display's text input brings the key's printable character, as
+      // the keyboard layout makes it.
       router.Key(shown.hwnd, key, event.type == SDL_KEYDOWN, event.key.repeat != 0,
-                 static_cast<UINT>(event.key.keysym.scancode));
+                 static_cast<UINT>(event.key.keysym.scancode), winlayer::KeyText::kByTextInput);
+      return true;
+    }
+    case SDL_TEXTINPUT: {
+      const ShownWindow shown = lookup(event.text.windowID);
+      if (!shown.hwnd) return false;
+      router.Text(shown.hwnd, event.text.text);
       return true;
     }
     default:
       return false;
   }
+}
+
+bool RouteDrop(HWND top, POINT screen, const std::vector<std::string>& names) {
+  if (names.empty()) return false;
+  HWND target = winlayer::WindowAtPoint(top, screen);
+  if (!target) target = top;
+  while (target && !(GetWindowLong(target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) {
+    target = target == top ? nullptr : GetParent(target);
+  }
+  if (!target) return false;
+  POINT client = screen;
+  ScreenToClient(target, &client);
+  RECT area{};
+  GetClientRect(target, &area);
+  const bool in_client = PtInRect(&area, client) != FALSE;
+  PostMessage(target, WM_DROPFILES, reinterpret_cast<WPARAM>(winlayer::MakeDrop(names, client, in_client)), 0);
+  return true;
 }
 
 }  // namespace present::internal

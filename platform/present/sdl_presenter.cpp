@@ -96,6 +96,8 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
       return false;
     }
     gdi::InstallWindowDrawing();
+    // Typed characters come as the keyboard layout makes them.
+    SDL_StartTextInput();
     winlayer::SetPumpHook(this);
     winlayer::AddWindowObserver(this);
     // Both may be called on any thread, and after the presenter is gone by
@@ -344,6 +346,10 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
         WindowEvent(event.window);
         continue;
       }
+      if (event.type == SDL_DROPBEGIN || event.type == SDL_DROPFILE || event.type == SDL_DROPCOMPLETE) {
+        DropEvent(event.drop);
+        continue;
+      }
       const ShownWindow target = Lookup(InputWindowOf(event));
       if (!target.hwnd) continue;
       // Modifiers pressed while another program had the keyboard.
@@ -361,6 +367,23 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
             event, [target](Uint32) { return target; }, router);
       });
     }
+  }
+
+  // The names of one drop come one by one between its begin and its end.
+  void DropEvent(const SDL_DropEvent& event) {
+    if (event.type == SDL_DROPBEGIN) dropped_.clear();
+    if (event.type == SDL_DROPFILE && event.file) {
+      dropped_.emplace_back(event.file);
+      SDL_free(event.file);
+    }
+    if (event.type != SDL_DROPCOMPLETE) return;
+    const ShownWindow target = Lookup(event.windowID);
+    std::vector<std::string> names;
+    names.swap(dropped_);
+    if (!target.hwnd || names.empty()) return;
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    OnWindowThread(target.hwnd, [hwnd = target.hwnd, names, point = POINT{x, y}] { RouteDrop(hwnd, point, names); });
   }
 
   void WindowEvent(const SDL_WindowEvent& event) {
@@ -425,6 +448,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
   bool missed_ = false;
   std::unordered_map<HWND, Shown> shown_;
   std::unordered_map<Uint32, HWND> by_id_;
+  std::vector<std::string> dropped_;  // the names of the drop under way
   std::vector<HWND> full_damage_;
 };
 

@@ -141,7 +141,7 @@ void InputRouter::MouseWheel(HWND top, POINT screen, int notches) {
               PointParam(screen));
 }
 
-void InputRouter::Key(HWND top, UINT virtual_key, bool down, bool repeat, UINT scan_code) {
+void InputRouter::Key(HWND top, UINT virtual_key, bool down, bool repeat, UINT scan_code, KeyText text) {
   winlayer::NoteKeyEvent(virtual_key, down);
   HWND target = GetFocus();
   if (!IsSelfOrChild(top, target)) target = top;
@@ -155,7 +155,39 @@ void InputRouter::Key(HWND top, UINT virtual_key, bool down, bool repeat, UINT s
   if (alt) flags |= 1u << 29;
   if (!down || repeat) flags |= 1u << 30;
   if (!down) flags |= 1u << 31;
-  PostMessage(target, message, virtual_key, static_cast<LPARAM>(flags));
+  LPARAM lParam = static_cast<LPARAM>(flags);
+  if (text == KeyText::kByTextInput) lParam |= kTextApartBit;
+  PostMessage(target, message, virtual_key, lParam);
+}
+
+void InputRouter::Text(HWND top, const char* utf8) {
+  HWND target = GetFocus();
+  if (!IsSelfOrChild(top, target)) target = top;
+  if (!IsWindowEnabled(target)) return;
+  if (winlayer::IsKeyDown(VK_MENU) && !winlayer::IsKeyDown(VK_CONTROL)) return;
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+  while (*p) {
+    // One code point; longer sequences and stray bytes are skipped whole.
+    unsigned code = *p;
+    int more = 0;
+    if (code >= 0xC0 && code < 0xE0) {
+      code &= 0x1F;
+      more = 1;
+    } else if (code >= 0xE0 && code < 0xF0) {
+      code &= 0x0F;
+      more = 2;
+    } else if (code >= 0xF0) {
+      code &= 0x07;
+      more = 3;
+    } else if (code >= 0x80) {
+      ++p;
+      continue;
+    }
+    ++p;
+    for (; more > 0 && (*p & 0xC0) == 0x80; --more, ++p) code = (code << 6) | (*p & 0x3Fu);
+    if (more > 0 || code < 0x20 || code > 0xFF || code == 0x7F) continue;
+    PostMessage(target, WM_CHAR, static_cast<WPARAM>(code), 1);
+  }
 }
 
 void InputRouter::FocusGained(HWND top) {

@@ -16,6 +16,13 @@ namespace winlayer {
 
 enum class MouseButton { kLeft, kRight, kMiddle };
 
+// Where a key's printable character comes from: TranslateMessage makes it
+// from the key, or the display's text input sends it (Text) by the keyboard
+// layout; then TranslateMessage makes only control characters and Alt's
+// system characters. Key messages of the second kind carry kTextApartBit.
+enum class KeyText { kByTranslate, kByTextInput };
+inline constexpr LPARAM kTextApartBit = LPARAM{1} << 25;  // a bit Windows reserves
+
 class InputRouter {
  public:
   // `top` is the top-level window the display reported the event for,
@@ -26,7 +33,11 @@ class InputRouter {
   // `notches` > 0 away from the user.
   void MouseWheel(HWND top, POINT screen, int notches);
   // `scan_code` goes to bits 16-23 of lParam.
-  void Key(HWND top, UINT virtual_key, bool down, bool repeat, UINT scan_code);
+  void Key(HWND top, UINT virtual_key, bool down, bool repeat, UINT scan_code, KeyText text = KeyText::kByTranslate);
+  // Typed text (UTF-8) as WM_CHAR to the focus window, one per character the
+  // layer's 8-bit text holds; none while Alt alone is held (WM_SYSCHAR comes
+  // from the key then).
+  void Text(HWND top, const char* utf8);
   void FocusGained(HWND top);
   void FocusLost(HWND top);
 };

@@ -206,6 +206,14 @@ inline constexpr UINT VK_F12 = 0x7B;
 inline constexpr UINT VK_OEM_COMMA = 0xBC;
 inline constexpr UINT VK_OEM_MINUS = 0xBD;
 inline constexpr UINT VK_OEM_PERIOD = 0xBE;
+inline constexpr UINT VK_OEM_1 = 0xBA;     // ;: on a US keyboard
+inline constexpr UINT VK_OEM_PLUS = 0xBB;  // =+
+inline constexpr UINT VK_OEM_2 = 0xBF;     // /?
+inline constexpr UINT VK_OEM_3 = 0xC0;     // `~
+inline constexpr UINT VK_OEM_4 = 0xDB;     // [{
+inline constexpr UINT VK_OEM_5 = 0xDC;     // \|
+inline constexpr UINT VK_OEM_6 = 0xDD;     // ]}
+inline constexpr UINT VK_OEM_7 = 0xDE;     // '"
 
 // Key flags in the wParam of mouse messages.
 inline constexpr WPARAM MK_LBUTTON = 0x0001;

@@ -9,6 +9,7 @@
 #include "platform/win/internal/dispatch.h"
 #include "platform/win/internal/paint_state.h"
 #include "platform/win/internal/window_table.h"
+#include "platform/win/input_router.h"
 #include "platform/win/keyboard_state.h"
 #include "platform/win/kernel/last_error.h"
 #include "platform/win/post.h"
@@ -127,6 +128,8 @@ BOOL TranslateMessage(const MSG* msg) {
   if (!down) return msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP ? TRUE : FALSE;
   const int character = CharacterOfKey(msg->wParam);
   if (character < 0) return TRUE;
+  // The display's text input brings printable characters itself.
+  if ((msg->lParam & winlayer::kTextApartBit) && msg->message == WM_KEYDOWN && character >= 0x20) return TRUE;
   const UINT message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
   const auto wParam = static_cast<WPARAM>(character);
   // As on Windows, the character is the next message the thread takes, before

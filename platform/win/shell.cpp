@@ -104,6 +104,8 @@ bool OpenWithDesktop(const ShellRequest& request) {
     case ShellRequest::Kind::kWinHelp:
       if (request.command == HELP_QUIT) return true;
       document = DocumentPath(request.file, "");
+      // No viewer here reads a WinHelp file: its HTML form beside it serves.
+      if (!Exists(document)) document.replace_extension(".html");
       break;
     case ShellRequest::Kind::kHtmlHelp:
       if (request.command == HH_CLOSE_ALL) return true;

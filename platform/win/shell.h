@@ -4,7 +4,8 @@
 // The default handler opens a document or help file that exists with the
 // desktop's viewer (`xdg-open`, started on its own, never through a shell)
 // when a display is there and WIN_LAYER_PRESENTER does not say "headless";
-// otherwise it opens nothing. Only documents are opened: no verb but "open"
+// otherwise it opens nothing. A help file that is missing is looked for as
+// an HTML document of the same name (m2_help.hlp: m2_help.html). Only documents are opened: no verb but "open"
 // is carried out and parameters are never passed on, so a caller's text can
 // never become a command.
 #pragma once

@@ -3,6 +3,7 @@
 // and frames of odd height.
 #include "morvane/capture/demo_frames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -127,6 +128,30 @@ TEST(DemoFrames, ARotatedSpotTurnsAboutItsCentre) {
   EXPECT_EQ(turned[32 * 64 + 32 + 3], upright[(32 + 3) * 64 + 32]);
   // The corner that nothing reaches is cleared.
   EXPECT_EQ(turned[0], 0);
+}
+
+TEST(DemoFrames, ARotatedSpotOfOddHeightTurnsTheFramesOwnRowsOnly) {
+  const int width = 56, height = 39;
+  const capture::SpotDraws d{28, 20, 8, 6, 240};
+  const int angle = 35;
+  const std::vector<std::uint8_t> turned = Fill<std::uint8_t>(DemoShape::kGaussRotate, width, height, 1, d, angle);
+  // The turn as written out: source rows 0..H-1, places inside W x H.
+  std::vector<std::uint8_t> expected(static_cast<std::size_t>(width) * height, 0);
+  const double c = std::cos(angle * M_PI / 180.0), s = std::sin(angle * M_PI / 180.0);
+  const auto profile = [](int i, int centre, int w) {
+    return std::sqrt(240.0) * std::exp(-double(i - centre) * (i - centre) / (double(w) * w));
+  };
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double dx = x - d.xcenter, dy = y - d.ycenter;
+      const int xpos = static_cast<int>(dx * c - dy * s + d.xcenter + 0.5);
+      const int ypos = static_cast<int>(dy * c + dx * s + d.ycenter + 0.5);
+      if (xpos < 0 || xpos >= width || ypos < 0 || ypos >= height) continue;
+      expected[static_cast<std::size_t>(ypos) * width + xpos] = static_cast<std::uint8_t>(
+          std::min(profile(x, d.xcenter, d.xwidth) * profile(y, d.ycenter, d.ywidth) + 0.5, 255.0));
+    }
+  }
+  EXPECT_EQ(std::vector<std::uint8_t>(turned.begin(), turned.begin() + width * height), expected);
 }
 
 TEST(DemoFrames, FramesTooSmallForASpotAreDark) {

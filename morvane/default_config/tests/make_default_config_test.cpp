@@ -76,6 +76,23 @@ TEST_F(DefaultConfigTest, TheShippedTableValuesFitTheBenchsTable) {
   }
   // The advanced settings accept the calibration point as it is.
   EXPECT_GE(zfix / steps_mm, M2Range.ZFix.MIN);
+  // The M2 dialog accepts every shipped value as it is (millimetres shown).
+  const struct {
+    const char* name;
+    double value, min, max;
+  } kShown[] = {
+      {"FocalLength", m2.FocalLength / static_cast<double>(steps_mm), M2Range.FocalLength.MIN, M2Range.FocalLength.MAX},
+      {"ZStart", zstart / static_cast<double>(steps_mm), M2Range.ZStart.MIN, M2Range.ZStart.MAX},
+      {"ZStop", zstop / static_cast<double>(steps_mm), M2Range.ZStop.MIN, M2Range.ZStop.MAX},
+      {"ZStep", zstep / static_cast<double>(steps_mm), M2Range.ZStep.MIN, M2Range.ZStep.MAX},
+      {"NumberOfRuns", static_cast<double>(m2.NumberOfRuns), static_cast<double>(M2Range.NumberOfRuns.MIN),
+       static_cast<double>(M2Range.NumberOfRuns.MAX)},
+      {"WaveLength", m2.WaveLength, M2Range.WaveLength.MIN, M2Range.WaveLength.MAX},
+  };
+  for (const auto& shown : kShown) {
+    EXPECT_GE(shown.value, shown.min) << shown.name;
+    EXPECT_LE(shown.value, shown.max) << shown.name;
+  }
 }
 
 TEST_F(DefaultConfigTest, AnInstalledCopyLooksForCamerasBesideItself) {
@@ -90,6 +107,14 @@ TEST_F(DefaultConfigTest, AnInstalledCopyLooksForCamerasBesideItself) {
   morvane_test::TestConfig config(&client_, nullptr, &status_bar_, program_folder.c_str(), false);
   EXPECT_STREQ(config.Misc.ConfigFileName, (installed / "zevm2.cfg").c_str());
   EXPECT_STREQ(config.Camera.CAMPath, (program_folder + "cameras/").c_str());
+}
+
+// Help > Contents asks for help/m2_help.hlp in the program folder; its HTML
+// form is there, and says how to run an M2 measurement.
+TEST(DefaultHelp, TheProgramFolderHoldsTheHelpDocument) {
+  const std::string help = testing_kit::ReadBytes(fs::path(MORVANE_PROGRAM_DIR) / "help" / "m2_help.html");
+  EXPECT_NE(help.find("<title>Morvane help</title>"), std::string::npos);
+  EXPECT_NE(help.find("Measuring M&sup2; on the simulated bench"), std::string::npos);
 }
 
 }  // namespace

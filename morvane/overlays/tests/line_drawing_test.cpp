@@ -163,4 +163,14 @@ TEST(LineDrawing, ProfilePolylinesThickenAndClip) {
   EXPECT_EQ(clipped.At(11, 7), 3);
 }
 
+TEST(LineDrawing, TheTimingPairCountsForwardAndJoinsBothHalves) {
+  const std::uint64_t first = 0x1'00000000u, second = 0x2'00000005u;
+  EXPECT_EQ(DiffTime(&first, &second), 4294967301.0);
+  EXPECT_EQ(DiffTime(&second, &first), -4294967301.0);
+  std::uint64_t before = 0, after = 0;
+  GetTime(&before);
+  GetTime(&after);
+  EXPECT_GE(DiffTime(&before, &after), 0.0);
+}
+
 }  // namespace

@@ -158,6 +158,35 @@ TEST(Program, CompanionCopiesRunBesideARunningOneWithTheirSerialAndNoMutex) {
   EXPECT_EQ(ServeUntilEnded(*child), 0) << testing_kit::ReadBytes(logs / "log");
 }
 
+TEST(Program, AFloatingPointErrorSignalReachesTheProgramsHandler) {
+  testing_kit::TempDir logs("fpe");
+  std::optional<testing_kit::Process> child = StartHeadless({}, (logs / "log").string());
+  ASSERT_TRUE(child);
+  const bool shown = ServeUntil([&] {
+    const HWND frame = FindWindow(kFrameClassName, nullptr);
+    return !child->Running() || (frame && IsWindowVisible(frame));
+  });
+  ASSERT_TRUE(shown && child->Running()) << testing_kit::ReadBytes(logs / "log");
+  ASSERT_EQ(::kill(child->Pid(), SIGFPE), 0);
+  ASSERT_TRUE(ServeUntil([&] { return !child->Running(); }));
+  EXPECT_NE(testing_kit::ReadBytes(logs / "log").find("Morvane: arithmetic fault"), std::string::npos)
+      << testing_kit::ReadBytes(logs / "log");
+}
+
+TEST(Program, AFileOnTheCommandLineThatCannotBeReadGetsTheFileChecksMessage) {
+  testing_kit::TempDir logs("unreadable");
+  const std::string file = (logs / "notes.dat").string();
+  testing_kit::WriteBytes(logs / "notes.dat", "just some text, no frames\n");
+  std::optional<testing_kit::Process> child = StartHeadless({file}, (logs / "log").string());
+  ASSERT_TRUE(child);
+  // Without a display the program writes its message boxes to its log: the
+  // check's box, captioned with the file's name.
+  const std::string expected = file + ": This is not a valid Zentra data file.";
+  const bool told = ServeUntil(
+      [&] { return !child->Running() || testing_kit::ReadBytes(logs / "log").find(expected) != std::string::npos; });
+  EXPECT_TRUE(told && child->Running()) << testing_kit::ReadBytes(logs / "log");
+}
+
 TEST(Program, WithoutADisplayTheProgramAndTheRunCommandSaySoAndFail) {
   ScopedEnv display("DISPLAY", nullptr);
   ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);

@@ -11,6 +11,7 @@
 #include "platform/owl/tests/demo_app.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
+#include "testing/message_recorder.h"
 #include "testing/test_window.h"
 
 namespace {
@@ -70,6 +71,19 @@ TEST_F(MdiDemo, CommandsReachTheActiveChildThenTheFrameThenTheApplication) {
   Command(owl_demo::CM_HELPABOUT);  // the application's
   EXPECT_EQ(handled, (std::vector<std::string>{"frame: new", "frame: new", "child 2: copy", "child 1: copy",
                                                "application: about"}));
+}
+
+TEST_F(MdiDemo, ExitIsOnAndClosesTheMainWindowThroughItsCanClose) {
+  AppendMenu(GetSubMenu(frame->GetMenu(), 0), MF_STRING, ::CM_EXIT, "E&xit");
+  app.IdleAction(0);
+  EXPECT_FALSE(MenuState(::CM_EXIT) & MF_GRAYED);
+  testing_kit::MessageRecorder recorder;
+  frame->HandleMessage(WM_COMMAND, ::CM_EXIT, 0);
+  EXPECT_EQ(testing_kit::PostsOf(recorder.All()),
+            (std::vector<testing_kit::RecordedMessage>{testing_kit::Posted(frame->GetHandle(), WM_CLOSE, 0, 0)}));
+  MSG msg;
+  while (PeekMessage(&msg, frame->GetHandle(), WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
+  }
 }
 
 TEST_F(MdiDemo, EnablersGreyMenuItemsAndGadgetsWhenIdle) {

@@ -7,6 +7,8 @@
 #include <SDL2/SDL.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/win/input_router.h"
 #include "platform/win/windef.h"
@@ -25,12 +27,17 @@ struct ShownWindow {
   POINT corner{0, 0};
 };
 
-// The SDL window a mouse, wheel or key event is for; 0 for any other event.
+// The SDL window a mouse, wheel, key or text event is for; 0 for any other event.
 Uint32 InputWindowOf(const SDL_Event& event);
 
-// Routes a mouse, wheel or key event of an SDL window that `lookup` knows;
+// Routes a mouse, wheel, key or text event of an SDL window that `lookup` knows;
 // returns false for any other event (window events are the presenter's own).
 bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint32 window_id)>& lookup,
                    winlayer::InputRouter& router);
+
+// Files dropped on the top-level window `top` at the screen point: a drop
+// (WM_DROPFILES) for the window there that takes files, or its nearest
+// ancestor that does; false when none does.
+bool RouteDrop(HWND top, POINT screen, const std::vector<std::string>& names);
 
 }  // namespace present::internal

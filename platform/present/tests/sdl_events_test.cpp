@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "testing/test_window.h"
@@ -104,9 +105,103 @@ TEST(SdlEvents, EventsOfAShownWindowBecomeMessagesAtScreenPositions) {
                                          Posted(window, WM_LBUTTONUP, 0, client),
                                          Posted(window, WM_NCMOUSEMOVE, HTTOPLEFT, MAKELPARAM(42, 32)),
                                          Posted(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), screen),
-                                         Posted(window, WM_KEYDOWN, VK_NEXT, static_cast<LPARAM>(0x004E0001)),
-                                         Posted(window, WM_KEYUP, VK_NEXT, static_cast<LPARAM>(0xC04E0001)),
+                                         Posted(window, WM_KEYDOWN, VK_NEXT, static_cast<LPARAM>(0x024E0001)),
+                                         Posted(window, WM_KEYUP, VK_NEXT, static_cast<LPARAM>(0xC24E0001)),
                                      }));
+  testing_kit::PumpWaiting();
+}
+
+// What a US keyboard's keys send for one typed character: the key, Shift,
+// and the display's text input.
+struct TypedKey {
+  char character;
+  SDL_Keycode symbol;
+  SDL_Scancode scan;
+  bool shift;
+};
+
+constexpr TypedKey kTypedKeys[] = {
+    {'C', SDLK_c, SDL_SCANCODE_C, true},
+    {'/', SDLK_SLASH, SDL_SCANCODE_SLASH, false},
+    {'_', SDLK_MINUS, SDL_SCANCODE_MINUS, true},
+    {':', SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON, true},
+    {'\\', SDLK_BACKSLASH, SDL_SCANCODE_BACKSLASH, false},
+    {';', SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON, false},
+    {'=', SDLK_EQUALS, SDL_SCANCODE_EQUALS, false},
+    {'+', SDLK_EQUALS, SDL_SCANCODE_EQUALS, true},
+    {'(', SDLK_9, SDL_SCANCODE_9, true},
+    {')', SDLK_0, SDL_SCANCODE_0, true},
+    {' ', SDLK_SPACE, SDL_SCANCODE_SPACE, false},
+    {'x', SDLK_x, SDL_SCANCODE_X, false},
+    {'7', SDLK_7, SDL_SCANCODE_7, false},
+    {'/', SDLK_KP_DIVIDE, SDL_SCANCODE_KP_DIVIDE, false},
+    {'.', SDLK_PERIOD, SDL_SCANCODE_PERIOD, false},
+};
+
+TEST(SdlEvents, TypedCharactersReachTheFocusOnceEachAsTheLayoutMakesThem) {
+  TestWindow window({}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {40, 30, 460, 330}});
+  SetFocus(window);
+  testing_kit::PumpWaiting();
+  const auto lookup = [&](Uint32 id) { return id == 7 ? ShownWindow{window, POINT{40, 30}} : ShownWindow{}; };
+  winlayer::InputRouter router;
+  MessageRecorder recorder;
+  const auto key = [&](SDL_Keycode symbol, SDL_Scancode scan, bool down) {
+    SDL_Event e{};
+    e.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = 7;
+    e.key.keysym.sym = symbol;
+    e.key.keysym.scancode = scan;
+    RouteSdlInput(e, lookup, router);
+  };
+  std::string typed;
+  for (const TypedKey& k : kTypedKeys) {
+    typed += k.character;
+    if (k.shift) key(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, true);
+    key(k.symbol, k.scan, true);
+    SDL_Event text{};
+    text.text.type = SDL_TEXTINPUT;
+    text.text.windowID = 7;
+    text.text.text[0] = k.character;
+    EXPECT_TRUE(RouteSdlInput(text, lookup, router));
+    key(k.symbol, k.scan, false);
+    if (k.shift) key(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, false);
+    testing_kit::PumpWaiting();  // translates the keys, as every loop does
+  }
+  // Backspace and Escape still come from their keys.
+  key(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, true);
+  key(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, false);
+  testing_kit::PumpWaiting();
+  typed += '\b';
+  std::string received;
+  for (const RecordedMessage& m : PostsOf(recorder.All())) {
+    if (m.message == WM_CHAR) received += static_cast<char>(m.wParam);
+  }
+  EXPECT_EQ(received, typed);
+}
+
+TEST(SdlEvents, DroppedFilesGoToTheWindowThereThatTakesFiles) {
+  TestWindow window({}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {40, 30, 460, 330}});
+  TestWindow child({}, WindowOptions{WS_CHILD | WS_VISIBLE, 0, window, {10, 10, 110, 110}});
+  testing_kit::PumpWaiting();
+  const POINT over_child{40 + 4 + 20, 30 + 23 + 20};
+  EXPECT_FALSE(present::internal::RouteDrop(window, over_child, {"/tmp/a.zev"})) << "nobody takes files";
+  DragAcceptFiles(window, TRUE);
+  MessageRecorder recorder;
+  ASSERT_TRUE(present::internal::RouteDrop(window, over_child, {"/tmp/a b.zev", "/tmp/c.cfg"}));
+  const std::vector<RecordedMessage> posts = PostsOf(recorder.All());
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].hwnd, static_cast<HWND>(window));
+  EXPECT_EQ(posts[0].message, static_cast<UINT>(WM_DROPFILES));
+  const auto drop = reinterpret_cast<HDROP>(posts[0].wParam);
+  char name[64] = "";
+  EXPECT_EQ(DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0), 2u);
+  DragQueryFile(drop, 0, name, sizeof name);
+  EXPECT_STREQ(name, "/tmp/a b.zev");
+  POINT point{};
+  EXPECT_TRUE(DragQueryPoint(drop, &point));
+  EXPECT_EQ(point.x, 20);
+  EXPECT_EQ(point.y, 20);
+  DragFinish(drop);
   testing_kit::PumpWaiting();
 }
 

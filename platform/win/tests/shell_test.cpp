@@ -93,6 +93,18 @@ TEST(Shell, TheDefaultOpensOnlyExistingDocumentsWithTheViewerOnADesktop) {
   }
   EXPECT_TRUE(WinHelp(nullptr, "nothing.hlp", HELP_QUIT, 0));  // quitting always succeeds
   EXPECT_FALSE(WinHelp(nullptr, "nothing.hlp", HELP_CONTENTS, 0));
+  // A help file's HTML form beside it opens in its place.
+  std::filesystem::remove(dir / "opened");
+  const std::filesystem::path html = dir / "m2_help.html";
+  std::ofstream(html) << "<html></html>";
+  EXPECT_TRUE(WinHelp(nullptr, (dir / "m2_help.hlp").c_str(), HELP_CONTENTS, 0));
+  opened.clear();
+  for (int i = 0; i < 500 && opened.empty(); ++i) {
+    std::ifstream in(dir / "opened");
+    std::getline(in, opened);
+    if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(opened, html.string());
 }
 
 }  // namespace
