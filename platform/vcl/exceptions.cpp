@@ -9,8 +9,8 @@ namespace {
 
 std::string SystemText(std::uint32_t code) {
   char text[512] = {};
-  const DWORD length = FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                     text, sizeof text, nullptr);
+  const DWORD length = FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                                     sizeof text, nullptr);
   return std::string(text, length);
 }
 

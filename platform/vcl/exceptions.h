@@ -18,11 +18,11 @@ class Exception : public std::exception {
   std::string Message;
 };
 
-#define VCL_EXCEPTION(Name, Base)                                       \
-  class Name : public Base {                                            \
-   public:                                                              \
-    using Base::Base;                                                   \
-    std::string ClassName() const override { return #Name; }            \
+#define VCL_EXCEPTION(Name, Base)                            \
+  class Name : public Base {                                 \
+   public:                                                   \
+    using Base::Base;                                        \
+    std::string ClassName() const override { return #Name; } \
   }
 
 VCL_EXCEPTION(EConvertError, Exception);

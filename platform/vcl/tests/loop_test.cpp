@@ -26,7 +26,7 @@ TEST(Loop, HandleMessageRunsTheIdleHandlerOncePerEmptyQueueAndAgainWhileNotDone)
   app.OnIdle = [&](TObject* sender, bool& done) {
     EXPECT_EQ(sender, &app);
     ++idle_calls;
-    done = idle_calls >= 3;  // asks twice to be called again
+    done = idle_calls >= 3;                                    // asks twice to be called again
     if (done) PostMessage(window.Handle(), WM_APP + 2, 0, 0);  // ends the wait that follows
   };
   PostMessage(window.Handle(), WM_APP + 1, 0, 0);

@@ -135,7 +135,9 @@ TEST(OnThreads, FreeOnTerminateFreesItselfAfterOnTerminateRanOnTheGuiThread) {
 TEST(OnThreads, AThreadNeverResumedNeverExecutes) {
   TApplication app;
   std::atomic<bool> ran{false};
-  { TWorker worker([&](TWorker&) { ran = true; }); }
+  {
+    TWorker worker([&](TWorker&) { ran = true; });
+  }
   EXPECT_FALSE(ran.load());
 }
 
