@@ -221,8 +221,7 @@ bool TryStrToDateTime(const std::string& S, TDateTime& Value) {
   }
   int hour = 0, minute = 0, second = 0, msec = 0;
   if (!time_part.empty()) {
-    if (!SplitNumbers(time_part, FormatSettings.TimeSeparator, '.', time) ||
-        time.size() < 2) {
+    if (!SplitNumbers(time_part, FormatSettings.TimeSeparator, '.', time) || time.size() < 2) {
       return false;
     }
     hour = time[0];

@@ -74,10 +74,10 @@ char DigitAt(const Decimal& d, int place) {
 
 struct Pattern {
   std::string prefix, suffix;
-  int int_zeros = 0;     // integer digits always shown
-  int int_places = 0;    // integer placeholders
-  int frac_zeros = 0;    // decimals always shown
-  int frac_places = 0;   // decimals at most
+  int int_zeros = 0;    // integer digits always shown
+  int int_places = 0;   // integer placeholders
+  int frac_zeros = 0;   // decimals always shown
+  int frac_places = 0;  // decimals at most
   bool grouping = false;
   bool has_point = false;
   bool exponent = false;

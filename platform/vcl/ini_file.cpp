@@ -10,8 +10,8 @@ namespace vcl {
 std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
                                  const std::string& Default) const {
   char buffer[2048];
-  const DWORD length = GetPrivateProfileString(Section.c_str(), Ident.c_str(), Default.c_str(), buffer,
-                                               sizeof buffer, file_name_.c_str());
+  const DWORD length = GetPrivateProfileString(Section.c_str(), Ident.c_str(), Default.c_str(), buffer, sizeof buffer,
+                                               file_name_.c_str());
   return std::string(buffer, length);
 }
 
@@ -50,8 +50,8 @@ void TIniFile::ReadList(const char* section, TStrings& Strings) const {
   Strings.Clear();
   std::vector<char> buffer(16384);
   for (;;) {
-    const DWORD length = GetPrivateProfileString(section, nullptr, "", buffer.data(),
-                                                 static_cast<DWORD>(buffer.size()), file_name_.c_str());
+    const DWORD length = GetPrivateProfileString(section, nullptr, "", buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                 file_name_.c_str());
     if (length + 2 < buffer.size()) {
       for (std::size_t i = 0; i < length && buffer[i] != '\0';) {
         const std::string name(buffer.data() + i);
@@ -66,9 +66,7 @@ void TIniFile::ReadList(const char* section, TStrings& Strings) const {
 
 void TIniFile::ReadSections(TStrings& Strings) const { ReadList(nullptr, Strings); }
 
-void TIniFile::ReadSection(const std::string& Section, TStrings& Strings) const {
-  ReadList(Section.c_str(), Strings);
-}
+void TIniFile::ReadSection(const std::string& Section, TStrings& Strings) const { ReadList(Section.c_str(), Strings); }
 
 bool TIniFile::SectionExists(const std::string& Section) const {
   TStringList keys;
