@@ -1,6 +1,7 @@
 #include "platform/vcl/application.h"
 
 #include "platform/ui/message_box.h"
+#include "platform/vcl/forms.h"
 #include "platform/vcl/synchronize.h"
 #include "platform/win/kernel/thread.h"
 #include "platform/win/message_queue.h"
@@ -64,6 +65,7 @@ void TApplication::HandleMessage() {
 }
 
 void TApplication::Run() {
+  if (main_form_) main_form_->Show();
   while (!terminated_) HandleMessage();
 }
 

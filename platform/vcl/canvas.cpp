@@ -64,9 +64,10 @@ void TCanvas::RequireBrush() {
 void TCanvas::RequireFont() {
   if (!dc_) return;
   if (!font_ || !(made_font_ == Font)) {
-    HFONT font = CreateFontA(Font.Height(), 0, 0, 0, (Font.Style & fsBold) ? FW_BOLD : 400, (Font.Style & fsItalic) != 0,
-                             (Font.Style & fsUnderline) != 0, (Font.Style & fsStrikeOut) != 0,
-                             static_cast<DWORD>(Font.Charset), 0, 0, 0, 0, Font.Name.c_str());
+    HFONT font =
+        CreateFontA(Font.Height(), 0, 0, 0, (Font.Style & fsBold) ? FW_BOLD : 400, (Font.Style & fsItalic) != 0,
+                    (Font.Style & fsUnderline) != 0, (Font.Style & fsStrikeOut) != 0, static_cast<DWORD>(Font.Charset),
+                    0, 0, 0, 0, Font.Name.c_str());
     HGDIOBJ old = SelectObject(dc_, font);
     if (!old_font_) old_font_ = old;
     if (font_) DeleteObject(font_);
