@@ -177,7 +177,8 @@ void TSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
 void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbLeft && pressed_) {
     pressed_ = false;
-    if (GroupIndex != 0 && X >= 0 && Y >= 0 && X < Width() && Y < Height()) SetDown(!down_ || !AllowAllUp ? true : false);
+    if (GroupIndex != 0 && X >= 0 && Y >= 0 && X < Width() && Y < Height())
+      SetDown(!down_ || !AllowAllUp ? true : false);
     Invalidate();
   }
   TGraphicControl::MouseUp(Button, Shift, X, Y);

@@ -222,7 +222,7 @@ void TWinControl::RemoveControl(TControl* control) {
 }
 
 void TWinControl::CreateParams(TCreateParams& Params) {
-  Params.Style = WS_CHILD | WS_CLIPSIBLINGS;
+  Params.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   if (Visible()) Params.Style |= WS_VISIBLE;
   if (!Enabled()) Params.Style |= WS_DISABLED;
   if (TabStop) Params.Style |= WS_TABSTOP;

@@ -21,7 +21,10 @@ void TComboBox::CreateParams(TCreateParams& Params) {
   Params.Height = 200;  // with the dropped list
 }
 
-void TComboBox::HandleCreated() { Fill(); }
+void TComboBox::HandleCreated() {
+  Fill();
+  if (item_index_ >= 0) SendMessage(Handle(), CB_SETCURSEL, static_cast<WPARAM>(item_index_), 0);
+}
 
 void TComboBox::Fill() {
   if (!HandleAllocated()) return;
@@ -66,7 +69,10 @@ void TListBox::CreateParams(TCreateParams& Params) {
   Params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
-void TListBox::HandleCreated() { Fill(); }
+void TListBox::HandleCreated() {
+  Fill();
+  if (item_index_ >= 0) SendMessage(Handle(), LB_SETCURSEL, static_cast<WPARAM>(item_index_), 0);
+}
 
 void TListBox::Fill() {
   if (!HandleAllocated()) return;
