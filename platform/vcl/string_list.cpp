@@ -83,11 +83,11 @@ void TStringList::SetText(const std::string& text) {
 }
 
 std::string TStringList::CommaText() const {
-  if (items_.size() == 1 && items_[0].empty()) return "\"\"";
   std::string out;
   for (std::size_t k = 0; k < items_.size(); ++k) {
     const std::string& s = items_[k];
-    bool quote = false;
+    // A last empty item would be lost on reading back: quoted, it stays.
+    bool quote = s.empty() && k + 1 == items_.size();
     for (char c : s) {
       if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == ',') quote = true;
     }

@@ -3,7 +3,8 @@
 //
 // CommaText: setting splits at commas and blanks, a double-quoted item keeps
 // its blanks and commas ("" inside stands for one quote); getting quotes
-// every item with a blank, a comma, a quote or a control character.
+// every item with a blank, a comma, a quote or a control character, and an
+// empty last item (which would otherwise be lost on reading back).
 //
 //   list.SetCommaText("a b");                 // two items
 //   list.CommaText();                         // "a,b"

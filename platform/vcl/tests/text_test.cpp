@@ -195,11 +195,15 @@ TEST(Lists, CommaTextSplitsAndQuotes) {
   list.Clear();
   list.Add("");
   EXPECT_EQ(list.CommaText(), "\"\"");
+  list.Insert(0, "a");
+  EXPECT_EQ(list.CommaText(), "a,\"\"");  // the empty last item survives reading back
+  again.SetCommaText(list.CommaText());
+  EXPECT_EQ(again.Count(), 2);
   try {
-    list.Strings(1);
+    list.Strings(2);
     ADD_FAILURE();
   } catch (const EStringListError& e) {
-    EXPECT_EQ(e.Message, "List index out of bounds (1)");
+    EXPECT_EQ(e.Message, "List index out of bounds (2)");
   }
 }
 
