@@ -14,6 +14,7 @@
 #include "platform/vcl/forms.h"
 #include "platform/vcl/lists.h"
 #include "platform/vcl/panels.h"
+#include "platform/vcl/spin_group.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
 #include "testing/ui_input.h"
@@ -250,6 +251,44 @@ TEST_F(Forms, StayOnTopPlacementAndClosing) {
   EXPECT_FALSE(form->Visible());
   app.ProcessMessages();
   EXPECT_TRUE(app.Terminated());  // it was the main form
+}
+
+TEST_F(Forms, ASpinButtonStepsItsBuddyAndARadioGroupKeepsOneChoice) {
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 60, 22);
+  auto* spin = new TUpDown(form);
+  spin->SetParent(form);
+  spin->SetMin(0);
+  spin->SetMax(10);
+  spin->Increment = 2;
+  spin->SetPosition(4);
+  spin->SetAssociate(edit);
+  std::vector<TUDBtnType> clicks;
+  spin->OnClick = [&](TObject*, TUDBtnType b) { clicks.push_back(b); };
+  auto* group = new TRadioGroup(form);
+  group->SetParent(form);
+  group->SetBounds(10, 50, 150, 90);
+  group->SetCaption("Axis");
+  group->Items().SetCommaText("X,Y,Z");
+  group->SetItemIndex(1);
+  form->Show();
+  EXPECT_EQ(edit->Text(), "4");
+  EXPECT_EQ(spin->Left(), 70);
+  edit->SetFocus();
+  SendMessage(edit->Handle(), WM_KEYDOWN, VK_UP, 0);  // the spin takes its buddy's arrows
+  EXPECT_EQ(spin->Position(), 6);
+  EXPECT_EQ(edit->Text(), "6");
+  EXPECT_EQ(clicks, std::vector<TUDBtnType>{btNext});
+
+  EXPECT_EQ(group->ItemIndex(), 1);
+  int changes = 0;
+  group->OnChange = [&](TObject*) { ++changes; };
+  HWND z = GetWindow(GetWindow(GetWindow(group->Handle(), GW_CHILD), GW_HWNDNEXT), GW_HWNDNEXT);
+  ASSERT_NE(z, nullptr);
+  SendMessage(z, BM_CLICK, 0, 0);
+  EXPECT_EQ(group->ItemIndex(), 2);
+  EXPECT_EQ(changes, 1);
 }
 
 }  // namespace

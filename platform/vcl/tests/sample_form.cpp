@@ -95,6 +95,17 @@ TSampleForm::TSampleForm(TComponent* owner) : TForm(owner) {
     }
   }
   Settings->OnClick = [this](TObject*) { ShowSettings(); };
+  auto* steps = Place<TLabel>(this, this, 150, 203, 40, 16);
+  steps->SetCaption("Steps:");
+  StepEdit = Place<TEdit>(this, this, 196, 199, 50, 22);
+  Step = Place<TUpDown>(this, this, 0, 0, 16, 22);
+  Step->SetMax(50);
+  Step->SetPosition(5);
+  Step->SetAssociate(StepEdit);
+  Axis = Place<TRadioGroup>(this, this, 332, 188, 160, 92);
+  Axis->SetCaption("Axis");
+  Axis->Items().SetCommaText("\"Table (X)\",\"Filter wheels (Y)\"");
+  Axis->SetItemIndex(0);
   Beam = Place<TPaintBox>(this, this, 332, 16, 160, 160);
   Beam->OnPaint = [this](TObject*) { PaintBeam(); };
   Status = Place<TPanel>(this, this, 0, 296, 504, 24);

@@ -11,6 +11,7 @@
 #include "platform/vcl/forms.h"
 #include "platform/vcl/lists.h"
 #include "platform/vcl/panels.h"
+#include "platform/vcl/spin_group.h"
 
 namespace vcl_sample {
 
@@ -42,6 +43,9 @@ class TSampleForm : public TForm {
   TProgressBar* Progress;
   TBitBtn* Settings;
   TPanel* Status;
+  TEdit* StepEdit;
+  TUpDown* Step;
+  TRadioGroup* Axis;
 
   TBitmap Picture;  // 8 bits with a false-colour palette
   TSettingsDialog* Dialog;
