@@ -1,0 +1,48 @@
+// The message dialogs: MessageDlg and ShowMessage. Both are message boxes of
+// the user-interface layer, so a test scripts and records them like any box
+// (testing/scripted_message_boxes.h) and an unexpected one fails the test.
+//
+//   if (MessageDlg(text, mtError, {mbOK, mbAbort, mbRetry}, 0) == mrAbort) ...
+//
+// The box has the buttons of the message-box set that holds the asked ones;
+// a set the boxes do not have (OK, Abort, Retry) shows Abort, Retry and
+// Ignore, and Ignore answers as OK.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+namespace vcl {
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
+
+// Modal results: the message boxes' answers.
+using TModalResult = int;
+inline constexpr TModalResult mrNone = 0;
+inline constexpr TModalResult mrOk = 1;
+inline constexpr TModalResult mrCancel = 2;
+inline constexpr TModalResult mrAbort = 3;
+inline constexpr TModalResult mrRetry = 4;
+inline constexpr TModalResult mrIgnore = 5;
+inline constexpr TModalResult mrYes = 6;
+inline constexpr TModalResult mrNo = 7;
+
+class TMsgDlgButtons {
+ public:
+  TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons) {
+    for (TMsgDlgBtn b : buttons) bits_ |= 1u << b;
+  }
+  bool Contains(TMsgDlgBtn b) const { return (bits_ & (1u << b)) != 0; }
+
+ private:
+  unsigned bits_ = 0;
+};
+
+// The box captioned by its type ("Warning", "Error", "Information",
+// "Confirm"; the application title for mtCustom), with the type's icon.
+int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
+// The text in a box captioned with the application title, an OK button.
+void ShowMessage(const std::string& Msg);
+
+}  // namespace vcl

@@ -1,0 +1,157 @@
+// The application loop: idle handling, nested pumping, timers on the virtual
+// clock, the message dialogs and the standard exception box.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/vcl/application.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/timer.h"
+#include "platform/win/post.h"
+#include "testing/message_pump.h"
+#include "testing/scripted_message_boxes.h"
+
+namespace vcl {
+namespace {
+
+TEST(Loop, HandleMessageRunsTheIdleHandlerOncePerEmptyQueueAndAgainWhileNotDone) {
+  testing_kit::VirtualTime time;
+  TApplication app;
+  int idle_calls = 0;
+  std::vector<UINT> seen;
+  TUtilityWindow window([&](UINT m, WPARAM, LPARAM) {
+    seen.push_back(m);
+    return LRESULT{0};
+  });
+  app.OnIdle = [&](TObject* sender, bool& done) {
+    EXPECT_EQ(sender, &app);
+    ++idle_calls;
+    done = idle_calls >= 3;                                    // asks twice to be called again
+    if (done) PostMessage(window.Handle(), WM_APP + 2, 0, 0);  // ends the wait that follows
+  };
+  PostMessage(window.Handle(), WM_APP + 1, 0, 0);
+  app.HandleMessage();  // the message, no idle
+  EXPECT_EQ(seen, std::vector<UINT>{WM_APP + 1});
+  EXPECT_EQ(idle_calls, 0);
+  app.HandleMessage();  // empty: idle, not done, returns
+  app.HandleMessage();
+  EXPECT_EQ(idle_calls, 2);
+  app.HandleMessage();  // done: waits, and the message is there
+  EXPECT_EQ(idle_calls, 3);
+  app.HandleMessage();
+  EXPECT_EQ(seen, (std::vector<UINT>{WM_APP + 1, WM_APP + 2}));
+  EXPECT_EQ(idle_calls, 3);
+}
+
+TEST(Loop, ProcessMessagesInsideAHandlerDispatchesWhatWaitsAndTerminateEndsRun) {
+  testing_kit::VirtualTime time;
+  TApplication app;
+  std::vector<int> order;
+  TUtilityWindow* self = nullptr;
+  TUtilityWindow window([&](UINT m, WPARAM w, LPARAM) {
+    if (m != WM_APP) return LRESULT{0};
+    order.push_back(static_cast<int>(w));
+    if (w == 1) {
+      PostMessage(self->Handle(), WM_APP, 2, 0);
+      PostMessage(self->Handle(), WM_APP, 3, 0);
+      app.ProcessMessages();  // nested
+      order.push_back(-1);
+      app.Terminate();
+    }
+    return LRESULT{0};
+  });
+  self = &window;
+  PostMessage(window.Handle(), WM_APP, 1, 0);
+  app.Run();
+  EXPECT_TRUE(app.Terminated());
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, -1}));
+}
+
+TEST(Loop, AOneMillisecondOneShotTimerFiresOnceAfterTheClockMoves) {
+  testing_kit::VirtualTime time;
+  TApplication app;
+  TTimer timer(nullptr);
+  int fired = 0;
+  timer.SetEnabled(false);
+  timer.SetInterval(1);
+  timer.SetOnTimer([&](TObject* sender) {
+    EXPECT_EQ(sender, &timer);
+    ++fired;
+    timer.SetEnabled(false);
+  });
+  timer.SetEnabled(true);
+  app.ProcessMessages();
+  EXPECT_EQ(fired, 0);
+  time.Advance(10);  // the layer's shortest period
+  app.ProcessMessages();
+  EXPECT_EQ(fired, 1);
+  testing_kit::PumpFor(1000);
+  EXPECT_EQ(fired, 1);
+}
+
+TEST(Loop, ATimerRepeatsAtItsIntervalWhileEnabled) {
+  testing_kit::VirtualTime time;
+  TApplication app;
+  TTimer timer(&app);
+  int fired = 0;
+  timer.SetInterval(500);
+  timer.SetOnTimer([&](TObject*) { ++fired; });
+  testing_kit::PumpFor(2200);
+  EXPECT_EQ(fired, 4);
+  timer.SetEnabled(false);
+  testing_kit::PumpFor(2000);
+  EXPECT_EQ(fired, 4);
+}
+
+TEST(Dialogs, TheScriptedAnswerIsWhatMessageDlgReturns) {
+  TApplication app;
+  app.Title = "Utility";
+  testing_kit::ScriptedMessageBoxes boxes;
+  boxes.Answer(IDABORT);
+  boxes.Answer(IDIGNORE);
+  boxes.Answer(IDYES);
+  boxes.Answer(IDOK);
+  EXPECT_EQ(MessageDlg("Timed out.", mtError, {mbOK, mbAbort, mbRetry}, 0), mrAbort);
+  EXPECT_EQ(MessageDlg("Timed out.", mtError, {mbOK, mbAbort, mbRetry}, 0), mrOk);
+  EXPECT_EQ(MessageDlg("Keep it?", mtConfirmation, {mbYes, mbNo}, 0), mrYes);
+  ShowMessage("Cannot find palette file 'x.pal'");
+  const auto shown = boxes.shown();
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[0].caption, "Error");
+  EXPECT_EQ(shown[0].flags & MB_ICONMASK, MB_ICONERROR);
+  EXPECT_EQ(shown[2].caption, "Confirm");
+  EXPECT_EQ(shown[2].flags & MB_TYPEMASK, MB_YESNO);
+  EXPECT_EQ(shown[3].caption, "Utility");
+  EXPECT_EQ(shown[3].text, "Cannot find palette file 'x.pal'");
+  EXPECT_EQ(shown[3].flags, MB_OK);
+}
+
+TEST(Dialogs, AnExceptionInAHandlerShowsTheStandardBox) {
+  testing_kit::VirtualTime time;
+  TApplication app;
+  app.Title = "Utility";
+  testing_kit::ScriptedMessageBoxes boxes;
+  boxes.Answer(IDOK);
+  TTimer timer(&app);
+  timer.SetInterval(100);
+  timer.SetOnTimer([&](TObject*) {
+    timer.SetEnabled(false);
+    throw EConvertError("'abc' is not a valid integer value");
+  });
+  testing_kit::PumpFor(200);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "'abc' is not a valid integer value.");
+  EXPECT_EQ(boxes.shown()[0].caption, "Utility");
+  EXPECT_EQ(boxes.shown()[0].flags, MB_OK | MB_ICONSTOP);
+
+  // An abort is silent; OnException takes over when assigned.
+  std::string heard;
+  app.OnException = [&](TObject*, const Exception& e) { heard = e.ClassName() + ": " + e.Message; };
+  GuardedCall(&app, [] { Abort(); });
+  GuardedCall(&app, [] { throw EInvalidGraphic("Bitmap image is not valid"); });
+  EXPECT_EQ(heard, "EInvalidGraphic: Bitmap image is not valid");
+  EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+}  // namespace
+}  // namespace vcl
