@@ -130,8 +130,7 @@ int TLogging::ExportBMP(int frame, const std::string& file) {
   const WinGInfo& info = window->GetBigInfo();
   const auto width = static_cast<std::uint32_t>(info.Header.biWidth);
   const auto rows = static_cast<std::uint32_t>(std::abs(info.Header.biHeight));
-  return WriteBitmap(file, static_cast<std::int32_t>(width), width, rows, info.ColorTable,
-                     window->GetSurfaceBits());
+  return WriteBitmap(file, static_cast<std::int32_t>(width), width, rows, info.ColorTable, window->GetSurfaceBits());
 }
 
 int TLogging::ExportPlot(const std::string& file) {

@@ -82,7 +82,8 @@ void TLogging::PostStop() const {
 }
 
 void TLogging::Send(UINT msg, WPARAM wParam, LPARAM lParam) const {
-  if (morvane::MDIClientServices* client = Config->GetClient()) SendMessage(client->ClientHandle(), msg, wParam, lParam);
+  if (morvane::MDIClientServices* client = Config->GetClient())
+    SendMessage(client->ClientHandle(), msg, wParam, lParam);
 }
 
 LRESULT TLogging::LogDataMsg(WPARAM, LPARAM frame) {

@@ -48,11 +48,11 @@ class TLogging : public TEventHandler, public morvane::LoggingServices {
   TLogging& operator=(const TLogging&) = delete;
 
   // --- Notifications (each returns 0).
-  LRESULT CcDisplayDone(WPARAM msg, LPARAM frame);   // 0x1402: export-logs the pending frame
-  LRESULT LogDataMsg(WPARAM msg, LPARAM frame);      // 0x1420: the frame to log
-  LRESULT LogResultsMsg(WPARAM msg, LPARAM frame);   // 0x1421: its data and results
-  LRESULT CcUpdateConfig(WPARAM msg, LPARAM lParam); // settings changed
-  LRESULT RunStop(WPARAM msg, LPARAM lParam);        // 0x28A1 run started, 0x28A2 stopped
+  LRESULT CcDisplayDone(WPARAM msg, LPARAM frame);    // 0x1402: export-logs the pending frame
+  LRESULT LogDataMsg(WPARAM msg, LPARAM frame);       // 0x1420: the frame to log
+  LRESULT LogResultsMsg(WPARAM msg, LPARAM frame);    // 0x1421: its data and results
+  LRESULT CcUpdateConfig(WPARAM msg, LPARAM lParam);  // settings changed
+  LRESULT RunStop(WPARAM msg, LPARAM lParam);         // 0x28A1 run started, 0x28A2 stopped
 
   // --- What the M2 run modes and the capture object call.
   void SetDataLogAppend(bool append) override { DataLogAppend = append; }

@@ -61,8 +61,8 @@ std::string DateTimeText(const ZEVHeader& header, int layout) {
   const int year = static_cast<int>(header.Date.Year);
   char text[96];
   std::snprintf(text, sizeof text,
-                layout == kSpreadsheetLayout ? "%2d/%2d/%2d,%.2d:%.2d:%.2d.%.2d" : "%.2d%.2d%.2d,%.2d%.2d%.2d%.2d", month,
-                day, year, header.Time.ti_hour, header.Time.ti_min, header.Time.ti_sec, header.Time.ti_hund);
+                layout == kSpreadsheetLayout ? "%2d/%2d/%2d,%.2d:%.2d:%.2d.%.2d" : "%.2d%.2d%.2d,%.2d%.2d%.2d%.2d",
+                month, day, year, header.Time.ti_hour, header.Time.ti_min, header.Time.ti_sec, header.Time.ti_hund);
   return text;
 }
 

@@ -38,7 +38,8 @@ class FakeResults : public morvane::ResultsServices, public morvane::ResultRows 
     std::snprintf(LabelsList[rows_], sizeof LabelsList[0], "%s", label);
     std::snprintf(ValuesList[rows_], sizeof ValuesList[0], "%s", value);
     std::snprintf(UnitsList[rows_], sizeof UnitsList[0], "%s", unit);
-    for (int i = 0; i < 4; ++i) std::snprintf(ValuesStatList[rows_ * 4 + i], sizeof ValuesStatList[0], "%s%d", value, i);
+    for (int i = 0; i < 4; ++i)
+      std::snprintf(ValuesStatList[rows_ * 4 + i], sizeof ValuesStatList[0], "%s%d", value, i);
     ++rows_;
   }
 
@@ -167,8 +168,9 @@ TEST_F(LoggingTest, MathLayoutHasDigitsAndNoHeaders) {
   LogFrame(1);
   EXPECT_EQ(logging_->WriteM2Results(), 0);
   logging_->LogStatisticsResults();
-  EXPECT_EQ(Read("run.rlg"), "03072024,14050907,1,234,12.5\r\n03072024,14050907,1.05,120.0\r\n"
-                             "1.050,1.051,1.052,1.053,120.00,120.01,120.02,120.03\r\n");
+  EXPECT_EQ(Read("run.rlg"),
+            "03072024,14050907,1,234,12.5\r\n03072024,14050907,1.05,120.0\r\n"
+            "1.050,1.051,1.052,1.053,120.00,120.01,120.02,120.03\r\n");
 }
 
 TEST_F(LoggingTest, FrameCountLimitStopsAfterTheThirdFrame) {
