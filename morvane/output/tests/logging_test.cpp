@@ -258,6 +258,13 @@ TEST_F(LoggingTest, FailedResultsWriteIsReportedAndNotCounted) {
   EXPECT_EQ(logging_->GetLogFrameNumber(), 1);
   for (const auto& message : Traffic()) EXPECT_NE(message.message, morvane::kResultsLogged);
   EXPECT_EQ(+config_->GetLogging().ResultsLogging, 0);
+
+  // Switched on again, the file starts anew with the header that never
+  // reached it.
+  Drain();
+  ChangeLogging([](LoggingStruct& l) { l.ResultsLogging = 1; });
+  LogFrame(2);
+  EXPECT_EQ(Read("run.rlg"), "Date,Time,Total cts,%Peak\r\n 3/ 7/2024,14:05:10.07,1,234,12.5\r\n");
 }
 
 TEST(LoggingPathTest, NamesAreNeverPatterns) {
