@@ -126,7 +126,8 @@ bool ZEVPCMDIClient::RunSettingsDialog(int resource, TPrinter* printer) {
 void ZEVPCMDIClient::ExportRun(bool mode) {
   std::unique_ptr<morvane::ExportProgressServices> progress =
       morvane::MakeExportProgress({this, morvane::kExportProgressResource, "Export Image Status"});
-  morvane::LoggingServices* logging = Logging ? Logging : Config->GetLoggingObj();
+  // The object registered with the configuration: the client's own.
+  morvane::LoggingServices* logging = Config->GetLoggingObj();
   if (logging) logging->Export(progress ? progress->GetClientDialog() : nullptr, mode);
 }
 

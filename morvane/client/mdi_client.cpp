@@ -5,6 +5,7 @@
 #include "morvane/compute/compute.h"
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/m2/plot/plot_window.h"
+#include "morvane/output/logging.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/messages.h"
 #include "morvane/remote/remote.h"
@@ -57,9 +58,11 @@ ZEVPCMDIClient::~ZEVPCMDIClient() {
   Capture.reset();
   if (Config) {
     Config->SetPassFail(static_cast<morvane::PassFailServices*>(nullptr));
+    Config->SetLoggingObj(nullptr);
     Config->SetComputations(static_cast<morvane::ComputationsServices*>(nullptr));
     Config->SetFrameBuffer(nullptr);
   }
+  Logging.reset();
   FrameBuffer.reset();
   Computations.reset();
   PassFailObj.reset();
@@ -82,7 +85,8 @@ void ZEVPCMDIClient::Init(TBottomStatusBar* statusBar, const char* exePath) {
   Config->SetFrameBuffer(FrameBuffer.get());
   Computations = std::make_unique<TComputations>(Config.get(), FrameBuffer.get());
   Config->SetComputations(Computations.get());
-  // The logging object is not built yet: Logging stays null.
+  Logging = std::make_unique<TLogging>(Config.get(), FrameBuffer.get());
+  Config->SetLoggingObj(Logging.get());
   PassFailObj = std::make_unique<TPassFail>(Config.get(), FrameBuffer.get());
   Config->SetPassFail(PassFailObj.get());
   if (StatusBar) StatusBar->SetConfig(Config.get(), FrameBuffer.get());

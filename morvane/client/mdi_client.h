@@ -37,6 +37,7 @@ class TCapture;
 class TComputations;
 class TConfig;
 class TFrameBuffer;
+class TLogging;
 class TPassFail;
 class TRemote;
 class TResults;
@@ -184,7 +185,7 @@ class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, p
   std::unique_ptr<TRemote> Config;  // the one configuration object
   std::unique_ptr<TCapture> Capture;
   std::unique_ptr<TComputations> Computations;
-  morvane::LoggingServices* Logging = nullptr;  // the logging object (not built yet: stays null)
+  std::unique_ptr<TLogging> Logging;  // the logging object
   std::unique_ptr<TPassFail> PassFailObj;
   TBottomStatusBar* StatusBar = nullptr;  // the main frame's, not owned
 

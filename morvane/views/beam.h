@@ -94,6 +94,8 @@ class TBeam : public TMDIChild, public morvane::BeamServices {
   HDC GetSurfaceDC() const { return hBigWinGDC; }
   unsigned char* GetSurfaceBits() const { return static_cast<unsigned char*>(pBigSurfaceBits); }
   long GetBitmapWidth() const { return BitmapWidth; }
+  // The surface's header (width rounded up to 4, rows top-down) and colours.
+  const WinGInfo& GetBigInfo() const { return BigInfo; }
 
   // --- Notifications (return 0).
   LRESULT CcResults(WPARAM, LPARAM stage);

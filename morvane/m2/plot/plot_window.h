@@ -91,6 +91,8 @@ class M2PlotWindow : public TMDIChild, public morvane::M2PlotWindowServices {
   double GetYScale() const { return yScale; }
   int GetProximity() const { return inProximity; }
   const WinGInfo& GetBigInfo() const { return BigInfo; }
+  // The client width the surface was made for, not rounded.
+  int GetBitmapWidth() const { return BitmapWidth; }
   const unsigned char* GetSurfaceBits() const { return pBigSurfaceBits; }
   const M2Struct& GetM2Copy() const { return M2; }
   const ComputationsStruct& GetComputationsCopy() const { return Comp; }
