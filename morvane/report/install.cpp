@@ -25,12 +25,9 @@ class Modal : public ModalDialogServices {
 };
 
 constexpr winlayer::VersionString kVersionStrings[] = {
-    {"CompanyName", "Zentra"},
-    {"FileDescription", "Zentra laser beam measurement"},
-    {"ProductName", "Zentra"},
-    {"ProductVersion", MORVANE_VERSION},
-    {"FileVersion", MORVANE_VERSION},
-    {"LegalCopyright", "Copyright \xA9 2026 Zentra"},
+    {"CompanyName", "Zentra"},        {"FileDescription", "Zentra laser beam measurement"},
+    {"ProductName", "Zentra"},        {"ProductVersion", MORVANE_VERSION},
+    {"FileVersion", MORVANE_VERSION}, {"LegalCopyright", "Copyright \xA9 2026 Zentra"},
 };
 
 }  // namespace

@@ -41,8 +41,8 @@ class PrinterPage : public PageDC {
     return TSize(size.cx, size.cy);
   }
   void SelectFont(const PageFont& font) override {
-    HFONT made = CreateFont(font.height, 0, 0, 0, font.weight, font.italic, font.underline, 0, DEFAULT_CHARSET, 0, 0,
-                            0, 0, "MS Sans Serif");
+    HFONT made = CreateFont(font.height, 0, 0, 0, font.weight, font.italic, font.underline, 0, DEFAULT_CHARSET, 0, 0, 0,
+                            0, "MS Sans Serif");
     if (!made) return;
     HGDIOBJ old = SelectObject(dc_, made);
     if (!old_font_) old_font_ = old;
@@ -62,8 +62,8 @@ class PrinterPage : public PageDC {
       StretchBlt(dc_, target.left, target.top, target.Width(), target.Height(), picture.dc, 0, 0, picture.width,
                  picture.height, SRCCOPY);
     } else if (picture.info && picture.bits) {
-      StretchDIBits(dc_, target.left, target.top, target.Width(), target.Height(), 0, 0, picture.width,
-                    picture.height, picture.bits, picture.info, DIB_RGB_COLORS, SRCCOPY);
+      StretchDIBits(dc_, target.left, target.top, target.Width(), target.Height(), 0, 0, picture.width, picture.height,
+                    picture.bits, picture.info, DIB_RGB_COLORS, SRCCOPY);
     }
   }
 

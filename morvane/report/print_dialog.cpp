@@ -41,8 +41,7 @@ PrintDialog::PrintDialog(TWindow* parent, TPrinter* printer, TConfig* config, TR
   for (const int id : {kPrintM2Plot, kPrintM2Results, kPrintResults, kPrintBeamImage, kPrintCurrentOnly})
     new TCheckBox(this, id);
   MakeFrameField(this, kPrintStartFrame, kPrintStartSpin, PrintRange.StartFrame.MIN, PrintRange.StartFrame.MAX);
-  MakeFrameField(this, kPrintNumberFrames, kPrintNumberSpin, PrintRange.NumberFrames.MIN,
-                 PrintRange.NumberFrames.MAX);
+  MakeFrameField(this, kPrintNumberFrames, kPrintNumberSpin, PrintRange.NumberFrames.MIN, PrintRange.NumberFrames.MAX);
   new TStatic(this, kPrintStartLabel);
   new TStatic(this, kPrintNumberLabel);
   new TCheckBox(this, kPrintDarkBackground);
@@ -68,8 +67,8 @@ void PrintDialog::SetupWindow() {
 
 void PrintDialog::EvCurrent() {
   const bool enable = IsDlgButtonChecked(HWindow, kPrintCurrentOnly) == BST_UNCHECKED;
-  for (const int id : {kPrintStartLabel, kPrintNumberLabel, kPrintStartFrame, kPrintNumberFrames, kPrintStartSpin,
-                       kPrintNumberSpin})
+  for (const int id :
+       {kPrintStartLabel, kPrintNumberLabel, kPrintStartFrame, kPrintNumberFrames, kPrintStartSpin, kPrintNumberSpin})
     ::EnableWindow(GetDlgItem(id), enable ? TRUE : FALSE);
 }
 

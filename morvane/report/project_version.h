@@ -28,6 +28,6 @@ class ProjectRCVersion {
  protected:
   bool GetString(const char* name, char*& text);
 
-  std::vector<char> TransBlock;    // the whole version resource, or empty
-  std::uint32_t FixedInfo = 0;     // language in the high half, code page in the low
+  std::vector<char> TransBlock;  // the whole version resource, or empty
+  std::uint32_t FixedInfo = 0;   // language in the high half, code page in the low
 };

@@ -28,15 +28,15 @@ constexpr ui::DialogItem kCommentItems[] = {
 constexpr ui::DialogTemplate kCommentDialog{"", kDialogStyle, 0, 0, 180, 88, kCommentItems};
 
 constexpr ui::DialogItem kAboutItems[] = {
-    {-1, WC_STATIC, "", SS_ETCHEDFRAME, 6, 4, 187, 66},
-    {kAboutPicture, WC_BUTTON, "Button", BS_PUSHBUTTON | BS_ICON, 12, 12, 28, 28},
-    {kAboutSystem, WC_STATIC, "", SS_LEFT | SS_NOPREFIX, 48, 10, 140, 9},
-    {kAboutVersion, WC_STATIC, "Version", SS_LEFT | SS_NOPREFIX, 48, 22, 140, 9},
-    {kAboutCopyright, WC_STATIC, "", SS_LEFT | SS_NOPREFIX, 48, 34, 140, 9},
-    {kAboutSerial, WC_STATIC, "", SS_LEFT | SS_NOPREFIX, 48, 46, 140, 9},
-    {kAboutSpecialBuild, WC_STATIC, "", SS_RIGHT | SS_NOPREFIX, 48, 58, 140, 9},
-    {-1, WC_STATIC, "For Help using Zentra please refer to your Operator's Manual.", SS_CENTER, 6, 73, 187, 9},
-    {IDOK, WC_BUTTON, "OK", kDefault, 75, 85, 50, 14},
+    {-1, WC_STATIC, "", SS_ETCHEDFRAME, 6, 4, 187, 58},
+    {kAboutPicture, WC_BUTTON, "Button", BS_PUSHBUTTON | BS_ICON, 12, 10, 28, 28},
+    {kAboutSystem, WC_STATIC, "", SS_LEFT | SS_NOPREFIX, 48, 8, 140, 9},
+    {kAboutVersion, WC_STATIC, "Version", SS_LEFT | SS_NOPREFIX, 48, 18, 140, 9},
+    {kAboutCopyright, WC_STATIC, "", SS_LEFT | SS_NOPREFIX, 48, 28, 140, 9},
+    {kAboutSerial, WC_STATIC, "", SS_LEFT | SS_NOPREFIX, 48, 38, 140, 9},
+    {kAboutSpecialBuild, WC_STATIC, "", SS_RIGHT | SS_NOPREFIX, 48, 48, 140, 9},
+    {-1, WC_STATIC, "For Help using Zentra please refer to your Operator's Manual.", SS_CENTER, 16, 65, 167, 17},
+    {IDOK, WC_BUTTON, "OK", kDefault, 75, 84, 50, 14},
 };
 constexpr ui::DialogTemplate kAboutDialog{"About Zentra", kDialogStyle, 0, 0, 199, 102, kAboutItems};
 

@@ -18,7 +18,6 @@
 namespace morvane_test {
 
 std::optional<testing_kit::Process> StartBenchProcess(const std::filesystem::path& programDir,
-                                                      const std::filesystem::path& folder,
-                                                      const std::string& settings);
+                                                      const std::filesystem::path& folder, const std::string& settings);
 
 }  // namespace morvane_test

@@ -9,6 +9,7 @@
 //   report_bench_display --out DIR   writes DIR/print_dialog.png, DIR/print_dialog_ticked.png,
 //                                    DIR/about.png, the page DIR/pdf/Frame N.pdf, then DIR/ready;
 //                                    ends with 1 when a check failed
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,7 +21,11 @@
 #include "morvane/capture/capture.h"
 #include "morvane/client/mdi_client.h"
 #include "morvane/config/config.h"
+#include "morvane/m2/axes/nd_list.h"
+#include "morvane/m2/toolbar/toolbar.h"
 #include "morvane/records/messages.h"
+#include "morvane/records/settings_acquisition.h"
+#include "morvane/records/settings_m2.h"
 #include "morvane/report/print_dialog.h"
 #include "morvane/shell/application.h"
 #include "morvane/shell/main_frame.h"
@@ -32,6 +37,8 @@
 #include "platform/present/tests/display_program.h"
 #include "platform/ui/button.h"
 #include "platform/win/windows.h"
+#include "sim/beam_model.h"
+#include "sim/bench_settings.h"
 #include "testing/morvane/bench_process.h"
 
 namespace {
@@ -67,6 +74,35 @@ int phase = 0;
 DWORD started = 0;
 int seen_at_start = 0;
 
+// The beam's power that puts the peak of the smallest spot along the table at
+// three quarters of the camera's 8-bit range, through the program's default
+// capture and the filters the bar starts the wheels at.
+double PlannedPower() {
+  sim::BenchSettings bench;
+  bench.beam.power = 1.0;
+  M2Struct m2 = morvane::DefaultM2Struct();
+  morvane::m2::BuildNDList(m2);
+  double brightest = 0;
+  for (double z = bench.table.near_limit_mm; z <= bench.table.far_limit_mm; z += 1.0)
+    brightest = std::max(brightest, sim::SpotAt(bench.beam, bench.camera.pixel_pitch_um, z).peak);
+  const CaptureStruct capture = morvane::DefaultCaptureStruct();
+  const double exposure = bench.camera.shutter[capture.CameraShutter[0] & 7] * std::max(1, capture.Integration);
+  const double gain = 1.0 + 3.0 * (capture.CameraGain[0] - bench.board.gain1) / (bench.board.gain4 - bench.board.gain1);
+  return 0.75 * 255 / (brightest * exposure * gain * morvane::m2::SelectedND(m2).Transmission);
+}
+
+// The bar's motors are made and started (the wheels stand at their filters)
+// and "S&tart!" is enabled.
+bool MotorsReady(TConfig& config, TWindow& frame) {
+  auto* bar = dynamic_cast<TM2Toolbar*>(config.GetM2Toolbar());
+  if (!bar || !bar->isMotorXCalibrated() || !bar->isMotorYCalibrated() || bar->WaitY || bar->GetWaitMove() ||
+      config.GetInitMotor()) {
+    return false;
+  }
+  const HMENU menu = GetMenu(frame.GetHandle());
+  return menu && !(GetMenuState(menu, morvane::CM_RUNSTOP, MF_BYCOMMAND) & MF_GRAYED);
+}
+
 void Settle() { present_test::Settle(presenter->kind() == present::PresenterKind::kSdl); }
 
 void Click(HWND dialog, int id) { ::SendMessage(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
@@ -79,6 +115,19 @@ bool Printed() {
 }
 
 void Step(HWND, UINT, UINT_PTR, DWORD) {
+  // Settling the display pumps messages, this timer's among them.
+  static bool busy = false;
+  if (busy) return;
+  busy = true;
+  struct Done {
+    int from = phase;
+    ~Done() {
+      busy = false;
+      if (phase != from)
+        std::fprintf(stderr, "report_bench_display: phase %d after %u ms\n", phase,
+                     static_cast<unsigned>(GetTickCount() - started));
+    }
+  } done;
   TApplication* app = GetApplicationObject();
   TWindow* frame = app ? app->GetMainWindow() : nullptr;
   if (phase < 6 && GetTickCount() - started > kBoundMs) {
@@ -88,11 +137,9 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
   switch (phase) {
     case 0: {  // the program is up: "S&tart!"
       if (!frame || !frame->IsWindowVisible() || !client || !client->GetConfig() ||
-          FindWindow(kStartupClassName, nullptr)) {
+          FindWindow(kStartupClassName, nullptr) || !MotorsReady(*client->GetConfig(), *frame)) {
         return;
       }
-      const HMENU menu = GetMenu(frame->GetHandle());
-      if (!menu || (GetMenuState(menu, morvane::CM_RUNSTOP, MF_BYCOMMAND) & MF_GRAYED)) return;
       TConfig& config = *client->GetConfig();
       M2Struct m2 = config.GetM2();
       std::snprintf(m2.LaserModel, sizeof m2.LaserModel, "HeNe 632");
@@ -164,7 +211,11 @@ int main(int argc, char** argv) {
     RegSetValueEx(key, "FastStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fast_start), sizeof fast_start);
     RegCloseKey(key);
   }
-  std::optional<testing_kit::Process> bench = morvane_test::StartBenchProcess(MORVANE_PROGRAM_DIR, out, "");
+  // A beam whose peak stays inside the camera's range, the dark level the
+  // baseline calibration would take off and no read noise.
+  const std::string settings =
+      "[Beam]\nPower=" + std::to_string(PlannedPower()) + "\n[Camera]\nReadNoise=0\nBlackZero=256\n";
+  std::optional<testing_kit::Process> bench = morvane_test::StartBenchProcess(MORVANE_PROGRAM_DIR, out, settings);
   if (!bench) {
     std::fprintf(stderr, "report_bench_display: the bench did not start\n");
     return 1;

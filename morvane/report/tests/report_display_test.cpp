@@ -47,7 +47,7 @@ TEST(Display, AReportPrintedFromMorvaneOnTheBenchShowsTheBeamAndItsResults) {
       testing_kit::RunPictureProgram(REPORT_BENCH_DISPLAY, out, REPORT_LSAN_SUPPRESSIONS);
   SkipWithout(run);
   if (!run.skip.empty()) return;
-  ASSERT_TRUE(run.status.has_value()) << "the program did not end";
+  ASSERT_TRUE(run.status.has_value()) << "the program did not end\n" << run.log;
   EXPECT_EQ(*run.status, 0) << run.log << testing_kit::ReadBytes(out / "bench.log");
   std::filesystem::path pdf;
   std::error_code error;
@@ -56,9 +56,8 @@ TEST(Display, AReportPrintedFromMorvaneOnTheBenchShowsTheBeamAndItsResults) {
   ASSERT_FALSE(pdf.empty()) << run.log;
   EXPECT_EQ(pdf.filename().string().rfind("Frame ", 0), 0u) << pdf;
   // The page as a reader of the PDF sees it.
-  const testing_kit::ChildResult render =
-      testing_kit::RunChild({"/usr/bin/pdftoppm", "-png", "-r", "60", "-singlefile", pdf.string(),
-                             (out / "report").string()});
+  const testing_kit::ChildResult render = testing_kit::RunChild(
+      {"/usr/bin/pdftoppm", "-png", "-r", "60", "-singlefile", pdf.string(), (out / "report").string()});
   ASSERT_EQ(render.exit_code, 0) << render.err;
   std::uint32_t w = 0, h = 0;
   ASSERT_TRUE(testing_kit::PngSize(out / "report.png", w, h));
