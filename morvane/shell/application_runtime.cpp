@@ -12,7 +12,7 @@
 #include "morvane/shell/application.h"
 #include "morvane/shell/main_frame.h"
 #include "morvane/shell/shell_values.h"
-#include "platform/owl/input_dialog.h"
+#include "morvane/report/frame_comment.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/ini_profile.h"
@@ -234,8 +234,9 @@ bool DORUVAro::RemoteCommand() {
   const auto listen =
       reinterpret_cast<ListenCallback>(reinterpret_cast<void (*)()>(GetProcAddress(library, "ListenCallback")));
   char command[128] = "";
-  TInputDialog prompt(mdiClient ? &mdiClient->ClientWindow() : nullptr, "Remote Command", "prompt", command,
-                      sizeof command, this);
+  RegisterReportDialogs();
+  TFrameComment prompt(mdiClient ? &mdiClient->ClientWindow() : nullptr, "Remote Command", "prompt", command,
+                       sizeof command, nullptr, this);
   const bool ok = prompt.Execute() == IDOK;
   if (ok) {
     command[sizeof command - 1] = '\0';

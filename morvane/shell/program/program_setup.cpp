@@ -12,6 +12,7 @@
 #include "morvane/m2/manual/make_manual.h"
 #include "morvane/m2/toolbar/glyphs.h"
 #include "morvane/m2/toolbar/install.h"
+#include "morvane/report/install.h"
 #include "morvane/results/install.h"
 #include "morvane/results/result_rows.h"
 #include "morvane/results/results_window.h"
@@ -28,6 +29,7 @@ void RegisterProgram() {
       {kUnitStrings, kResultStrings, kStatusBarStrings, ValidatorStrings(), m2_toolbar::kToolbarStrings});
   RegisterResultsMenu();
   RegisterRunChoiceDialog();
+  report::RegisterMorvaneVersion();
 }
 
 Neighbours ProgramNeighbours() {
@@ -37,8 +39,9 @@ Neighbours ProgramNeighbours() {
   neighbours.make_vxd_call = driver::TVxDCallMaker();
   neighbours.main_window_handle = [](TWindow* window) { return window ? window->GetHandle() : nullptr; };
   neighbours.window_handle = [](TWindow* window) { return window ? window->GetHandle() : nullptr; };
-  neighbours.make_dialog =
-      camera_dialogs::TCameraDialogsMaker(m2_dialogs::TM2DialogMaker(controls::TAppendOverDialogMaker()));
+  neighbours.make_dialog = report::TReportDialogMaker(
+      camera_dialogs::TCameraDialogsMaker(m2_dialogs::TM2DialogMaker(controls::TAppendOverDialogMaker())));
+  neighbours.make_printout = report::TPrintoutMaker();
   neighbours.make_mdi_client = [](TModule* module) { return new ZEVPCMDIClient(module); };
   neighbours.make_m2_toolbar = m2_toolbar::TM2ToolbarMaker();
   // The M2 run modes: the manual ones, else the automatic ones.
