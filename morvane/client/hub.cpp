@@ -5,7 +5,6 @@
 #include "morvane/compute/compute.h"
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/m2/plot/plot_window.h"
-#include "morvane/output/logging.h"
 #include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
 #include "morvane/remote/remote.h"
@@ -224,10 +223,9 @@ bool OfferCommand(TEventHandler* receiver, UINT id, WPARAM wParam, LPARAM lParam
 std::array<TEventHandler*, ZEVPCMDIClient::kRelayReceivers> ZEVPCMDIClient::RelayReceivers() const {
   TApplication* app = GetApplicationObject();
   // Only the active beam window: the hidden one is never offered a notification.
-  return {StatusBar,    FrameBuffer.get(), app ? app->GetMainWindow() : nullptr,
-          Beam,         Capture.get(),     Computations.get(),
-          Config.get(), Logging.get(),     Results,
-          TiltRotate,   PlotWindow};
+  return {StatusBar,          FrameBuffer.get(), app ? app->GetMainWindow() : nullptr,  Beam,    Capture.get(),
+          Computations.get(), Config.get(),      dynamic_cast<TEventHandler*>(Logging), Results, TiltRotate,
+          PlotWindow};
 }
 
 LRESULT ZEVPCMDIClient::CcUpdateConfig(WPARAM wParam, LPARAM lParam) {

@@ -62,7 +62,8 @@ ZEVPCMDIClient::~ZEVPCMDIClient() {
     Config->SetComputations(static_cast<morvane::ComputationsServices*>(nullptr));
     Config->SetFrameBuffer(nullptr);
   }
-  Logging.reset();
+  Logging = nullptr;
+  LoggingObject.reset();
   FrameBuffer.reset();
   Computations.reset();
   PassFailObj.reset();
@@ -85,8 +86,9 @@ void ZEVPCMDIClient::Init(TBottomStatusBar* statusBar, const char* exePath) {
   Config->SetFrameBuffer(FrameBuffer.get());
   Computations = std::make_unique<TComputations>(Config.get(), FrameBuffer.get());
   Config->SetComputations(Computations.get());
-  Logging = std::make_unique<TLogging>(Config.get(), FrameBuffer.get());
-  Config->SetLoggingObj(Logging.get());
+  LoggingObject = std::make_unique<TLogging>(Config.get(), FrameBuffer.get());
+  Logging = LoggingObject.get();
+  Config->SetLoggingObj(Logging);
   PassFailObj = std::make_unique<TPassFail>(Config.get(), FrameBuffer.get());
   Config->SetPassFail(PassFailObj.get());
   if (StatusBar) StatusBar->SetConfig(Config.get(), FrameBuffer.get());

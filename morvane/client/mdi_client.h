@@ -185,7 +185,8 @@ class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, p
   std::unique_ptr<TRemote> Config;  // the one configuration object
   std::unique_ptr<TCapture> Capture;
   std::unique_ptr<TComputations> Computations;
-  std::unique_ptr<TLogging> Logging;  // the logging object
+  morvane::LoggingServices* Logging = nullptr;  // the logging object, as the relay and commands see it
+  std::unique_ptr<TLogging> LoggingObject;      // and its owner
   std::unique_ptr<TPassFail> PassFailObj;
   TBottomStatusBar* StatusBar = nullptr;  // the main frame's, not owned
 

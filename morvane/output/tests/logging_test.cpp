@@ -173,6 +173,32 @@ TEST_F(LoggingTest, MathLayoutHasDigitsAndNoHeaders) {
             "1.050,1.051,1.052,1.053,120.00,120.01,120.02,120.03\r\n");
 }
 
+TEST_F(LoggingTest, DataLogAppendsFrameRecordsAndARunStartsItAnew) {
+  ChangeLogging([](LoggingStruct& l) {
+    l.DataLogging = 1;
+    l.ResultsLogging = 0;
+  });
+  const std::size_t record = 16384 + 4 * 3 * 2;  // header block and 4 x 3 pixels
+  LogFrame(1);
+  LogFrame(2);
+  EXPECT_EQ(std::filesystem::file_size(Path("run.dat")), 2 * record);
+  EXPECT_EQ(Traffic(), (std::vector<testing_kit::RecordedMessage>{
+                           Posted(window_.hwnd(), morvane::kFrameDataLogged, morvane::kFrameDataLogged, 1),
+                           Posted(window_.hwnd(), morvane::kFrameDataLogged, morvane::kFrameDataLogged, 2)}));
+  logging_->SetDataLogAppend(false);  // a new run
+  LogFrame(3);
+  EXPECT_EQ(std::filesystem::file_size(Path("run.dat")), record);
+  // Post-processing of the data log's own file replaces its content.
+  LogFrame(4);
+  CaptureStruct capture = config_->GetCapture();
+  capture.CaptureMethod = 4;
+  capture.PostFile = true;
+  std::snprintf(capture.PostFileName, sizeof capture.PostFileName, "%s", config_->GetLogging().DataFileName);
+  config_->SetCapture(capture);
+  Drain();
+  EXPECT_FALSE(logging_->GetDataLogAppend());
+}
+
 TEST_F(LoggingTest, FrameCountLimitStopsAfterTheThirdFrame) {
   ChangeLogging([](LoggingStruct& l) {
     l.LoggingMethod = 1;
