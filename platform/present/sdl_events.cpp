@@ -188,6 +188,9 @@ bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint3
     case SDL_TEXTINPUT: {
       const ShownWindow shown = lookup(event.text.windowID);
       if (!shown.hwnd) return false;
+      // With the left Alt a letter is a menu key: WM_SYSCHAR comes from the
+      // key. The right Alt (AltGr) makes characters of the layout.
+      if (SDL_GetModState() & KMOD_LALT) return true;
       router.Text(shown.hwnd, event.text.text);
       return true;
     }

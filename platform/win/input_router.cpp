@@ -164,7 +164,6 @@ void InputRouter::Text(HWND top, const char* utf8) {
   HWND target = GetFocus();
   if (!IsSelfOrChild(top, target)) target = top;
   if (!IsWindowEnabled(target)) return;
-  if (winlayer::IsKeyDown(VK_MENU) && !winlayer::IsKeyDown(VK_CONTROL)) return;
   const auto* p = reinterpret_cast<const unsigned char*>(utf8);
   while (*p) {
     // One code point; longer sequences and stray bytes are skipped whole.

@@ -35,8 +35,7 @@ class InputRouter {
   // `scan_code` goes to bits 16-23 of lParam.
   void Key(HWND top, UINT virtual_key, bool down, bool repeat, UINT scan_code, KeyText text = KeyText::kByTranslate);
   // Typed text (UTF-8) as WM_CHAR to the focus window, one per character the
-  // layer's 8-bit text holds; none while Alt alone is held (WM_SYSCHAR comes
-  // from the key then).
+  // layer's 8-bit text holds.
   void Text(HWND top, const char* utf8);
   void FocusGained(HWND top);
   void FocusLost(HWND top);
