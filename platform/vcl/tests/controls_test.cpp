@@ -225,6 +225,23 @@ TEST_F(Forms, APaintBoxPaintsOnItsParentAndCapturesTheMouse) {
   EXPECT_EQ(mouse, (std::vector<std::string>{"down 10,10", "move 180,120", "up 20,15", "click"}));
 }
 
+TEST_F(Forms, APanelCapturesTheMouseAndIsClicked) {
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(10, 10, 100, 60);
+  int clicks = 0;
+  panel->OnClick = [&](TObject*) { ++clicks; };
+  panel->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { panel->SetMouseCapture(true); };
+  panel->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { panel->SetMouseCapture(false); };
+  form->Show();
+  SendMessage(panel->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_TRUE(panel->MouseCapture());
+  EXPECT_EQ(GetCapture(), panel->Handle());
+  SendMessage(panel->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(6, 5));
+  EXPECT_FALSE(panel->MouseCapture());
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(Forms, StayOnTopPlacementAndClosing) {
   form->SetBounds(40, 50, 300, 200);
   form->SetCaption("Table");
