@@ -6,6 +6,7 @@
 
 #include "platform/vcl/application.h"
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/screen.h"
 #include "platform/vcl/timer.h"
 #include "platform/win/post.h"
 #include "testing/message_pump.h"
@@ -111,12 +112,15 @@ TEST(Dialogs, TheScriptedAnswerIsWhatMessageDlgReturns) {
   boxes.Answer(IDIGNORE);
   boxes.Answer(IDYES);
   boxes.Answer(IDOK);
+  boxes.Answer(IDNO);
   EXPECT_EQ(MessageDlg("Timed out.", mtError, {mbOK, mbAbort, mbRetry}, 0), mrAbort);
   EXPECT_EQ(MessageDlg("Timed out.", mtError, {mbOK, mbAbort, mbRetry}, 0), mrOk);
   EXPECT_EQ(MessageDlg("Keep it?", mtConfirmation, {mbYes, mbNo}, 0), mrYes);
   ShowMessage("Cannot find palette file 'x.pal'");
   const auto shown = boxes.shown();
   ASSERT_EQ(shown.size(), 4u);
+  EXPECT_GT(Screen->Width(), 0);
+  EXPECT_GT(Screen->Height(), 0);
   EXPECT_EQ(shown[0].caption, "Error");
   EXPECT_EQ(shown[0].flags & MB_ICONMASK, MB_ICONERROR);
   EXPECT_EQ(shown[2].caption, "Confirm");
@@ -124,6 +128,9 @@ TEST(Dialogs, TheScriptedAnswerIsWhatMessageDlgReturns) {
   EXPECT_EQ(shown[3].caption, "Utility");
   EXPECT_EQ(shown[3].text, "Cannot find palette file 'x.pal'");
   EXPECT_EQ(shown[3].flags, MB_OK);
+  EXPECT_EQ(app.MessageBox("Save?", nullptr, MB_YESNO), IDNO);
+  EXPECT_EQ(boxes.shown().back().caption, "Utility");
+  EXPECT_EQ(boxes.shown().back().text, "Save?");
 }
 
 TEST(Dialogs, AnExceptionInAHandlerShowsTheStandardBox) {
