@@ -160,6 +160,11 @@ TEST_F(Forms, EditsListsAndCheckBoxesReportWhatTheUserDid) {
   EXPECT_EQ(edit->Text(), "12.50");
   edit->SelectAll();
   EXPECT_EQ(edit->SelLength(), 5);
+  edit->CopyToClipboard();
+  auto* other = new TEdit(form);
+  other->SetParent(form);
+  other->PasteFromClipboard();
+  EXPECT_EQ(other->Text(), "12.50");
 
   memo->Lines().Add("first");
   memo->Lines().Add("second");
