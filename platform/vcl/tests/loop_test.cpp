@@ -2,14 +2,18 @@
 // clock, the message dialogs and the standard exception box.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/vcl/application.h"
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/file_dialogs.h"
 #include "platform/vcl/screen.h"
 #include "platform/vcl/timer.h"
 #include "platform/win/post.h"
 #include "testing/message_pump.h"
+#include "testing/scripted_dialogs.h"
 #include "testing/scripted_message_boxes.h"
 
 namespace vcl {
@@ -158,6 +162,27 @@ TEST(Dialogs, AnExceptionInAHandlerShowsTheStandardBox) {
   GuardedCall(&app, [] { throw EInvalidGraphic("Bitmap image is not valid"); });
   EXPECT_EQ(heard, "EInvalidGraphic: Bitmap image is not valid");
   EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+TEST(Dialogs, OpenAndSaveDialogsGiveTheChosenFile) {
+  TApplication app;
+  testing_kit::ScriptedDialogs dialogs;
+  const std::string home = std::getenv("WIN_LAYER_HOME");
+  dialogs.AnswerFileName("beam");  // not "run": the layer's home holds that folder
+  dialogs.Cancel();
+  TSaveDialog save(&app);
+  save.Filter = "Data files (*.zev)|*.zev|All files (*.*)|*.*";
+  save.DefaultExt = "zev";
+  save.Title = "Save Run";
+  save.InitialDir = home;
+  EXPECT_TRUE(save.Execute());
+  EXPECT_EQ(save.FileName, home + "/beam.zev");
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].caption, "Save Run");
+  TOpenDialog open(&app);
+  open.FileName = "keep.zev";
+  EXPECT_FALSE(open.Execute());
+  EXPECT_EQ(open.FileName, "keep.zev");
 }
 
 }  // namespace
