@@ -111,11 +111,22 @@ void TControl::Update() {
 }
 
 bool TControl::MouseCapture() const {
+  if (auto* windowed = dynamic_cast<const TWinControl*>(this)) {
+    return windowed->handle_ && GetCapture() == windowed->handle_;
+  }
   if (!parent_ || !parent_->HandleAllocated()) return false;
   return parent_->mouse_control_ == this && GetCapture() == parent_->handle_;
 }
 
 void TControl::SetMouseCapture(bool capture) {
+  if (auto* windowed = dynamic_cast<TWinControl*>(this)) {
+    if (capture) {
+      SetCapture(windowed->Handle());
+    } else if (MouseCapture()) {
+      ReleaseCapture();
+    }
+    return;
+  }
   if (!parent_) return;
   if (capture) {
     parent_->mouse_control_ = this;
@@ -165,7 +176,9 @@ bool TControl::MouseMessage(TMessage& m) {
     case WM_RBUTTONUP: {
       const bool left = m.Msg == WM_LBUTTONUP;
       MouseUp(left ? mbLeft : mbRight, shift, x, y);
-      if (left && x >= 0 && y >= 0 && x < width_ && y < height_ && dynamic_cast<TGraphicControl*>(this)) Click();
+      // Standard controls tell their clicks themselves.
+      const bool own = dynamic_cast<TGraphicControl*>(this) || dynamic_cast<TCustomControl*>(this);
+      if (left && own && x >= 0 && y >= 0 && x < ClientWidth() && y < ClientHeight()) Click();
       return true;
     }
     default:

@@ -2,7 +2,7 @@
 // (HKEY_CURRENT_USER unless changed).
 //
 //   TRegistry reg;
-//   if (reg.OpenKey("Software\\Quorveld\\Utility", true)) reg.WriteInteger("MainFormX", 40);
+//   if (reg.OpenKey("Software\\Example\\Utility", true)) reg.WriteInteger("MainFormX", 40);
 //
 // A key path starting with '\' is taken from the root; otherwise from the
 // open key, if one is open. OpenKey opens with Access (all access unless

@@ -160,6 +160,11 @@ TEST_F(Forms, EditsListsAndCheckBoxesReportWhatTheUserDid) {
   EXPECT_EQ(edit->Text(), "12.50");
   edit->SelectAll();
   EXPECT_EQ(edit->SelLength(), 5);
+  edit->CopyToClipboard();
+  auto* other = new TEdit(form);
+  other->SetParent(form);
+  other->PasteFromClipboard();
+  EXPECT_EQ(other->Text(), "12.50");
 
   memo->Lines().Add("first");
   memo->Lines().Add("second");
@@ -223,6 +228,23 @@ TEST_F(Forms, APaintBoxPaintsOnItsParentAndCapturesTheMouse) {
   SendMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(40, 45));
   EXPECT_FALSE(box->MouseCapture());
   EXPECT_EQ(mouse, (std::vector<std::string>{"down 10,10", "move 180,120", "up 20,15", "click"}));
+}
+
+TEST_F(Forms, APanelCapturesTheMouseAndIsClicked) {
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(10, 10, 100, 60);
+  int clicks = 0;
+  panel->OnClick = [&](TObject*) { ++clicks; };
+  panel->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { panel->SetMouseCapture(true); };
+  panel->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { panel->SetMouseCapture(false); };
+  form->Show();
+  SendMessage(panel->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_TRUE(panel->MouseCapture());
+  EXPECT_EQ(GetCapture(), panel->Handle());
+  SendMessage(panel->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(6, 5));
+  EXPECT_FALSE(panel->MouseCapture());
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(Forms, StayOnTopPlacementAndClosing) {

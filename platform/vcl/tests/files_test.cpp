@@ -69,19 +69,19 @@ TEST(IniFile, AWriteThatCannotReachTheFileRaises) {
 TEST(Registry, ValuesRoundTripAndErrorsHaveTheirTexts) {
   {
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey("\\Software\\Quorveld\\Utility", true));
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Example\\Utility", true));
     reg.WriteString("Config", "C:\\data\\run.cfg");
     reg.WriteInteger("MainFormX", -40);
     reg.WriteBool("AlwaysOnTop", true);
     reg.WriteFloat("ZLocation", 12.5);
     ASSERT_TRUE(reg.OpenKey("Debug", true));  // relative to the open key
-    EXPECT_EQ(reg.CurrentPath(), "Software\\Quorveld\\Utility\\Debug");
+    EXPECT_EQ(reg.CurrentPath(), "Software\\Example\\Utility\\Debug");
   }
   TRegistry reg;
-  EXPECT_FALSE(reg.OpenKeyReadOnly("Software\\Quorveld\\Other"));
-  EXPECT_FALSE(reg.KeyExists("Software\\Quorveld\\Other"));  // reads create nothing
-  EXPECT_TRUE(reg.KeyExists("Software\\Quorveld\\Utility\\Debug"));
-  ASSERT_TRUE(reg.OpenKeyReadOnly("Software\\Quorveld\\Utility"));
+  EXPECT_FALSE(reg.OpenKeyReadOnly("Software\\Example\\Other"));
+  EXPECT_FALSE(reg.KeyExists("Software\\Example\\Other"));  // reads create nothing
+  EXPECT_TRUE(reg.KeyExists("Software\\Example\\Utility\\Debug"));
+  ASSERT_TRUE(reg.OpenKeyReadOnly("Software\\Example\\Utility"));
   EXPECT_EQ(reg.ReadString("Config"), "C:\\data\\run.cfg");
   EXPECT_EQ(reg.ReadInteger("MainFormX"), -40);
   EXPECT_TRUE(reg.ReadBool("AlwaysOnTop"));
@@ -102,7 +102,7 @@ TEST(Registry, ValuesRoundTripAndErrorsHaveTheirTexts) {
   EXPECT_EQ(text_of([&] { reg.WriteInteger("X", 1); }), "Failed to set data for 'X'");
 
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
-  EXPECT_FALSE(reg.KeyExists("Software\\Quorveld\\Utility"));
+  EXPECT_FALSE(reg.KeyExists("Software\\Example\\Utility"));
 }
 
 TEST(FileStream, ReadsWritesAndSaysWhatFailed) {

@@ -2,13 +2,18 @@
 // clock, the message dialogs and the standard exception box.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/vcl/application.h"
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/file_dialogs.h"
+#include "platform/vcl/screen.h"
 #include "platform/vcl/timer.h"
 #include "platform/win/post.h"
 #include "testing/message_pump.h"
+#include "testing/scripted_dialogs.h"
 #include "testing/scripted_message_boxes.h"
 
 namespace vcl {
@@ -111,12 +116,15 @@ TEST(Dialogs, TheScriptedAnswerIsWhatMessageDlgReturns) {
   boxes.Answer(IDIGNORE);
   boxes.Answer(IDYES);
   boxes.Answer(IDOK);
+  boxes.Answer(IDNO);
   EXPECT_EQ(MessageDlg("Timed out.", mtError, {mbOK, mbAbort, mbRetry}, 0), mrAbort);
   EXPECT_EQ(MessageDlg("Timed out.", mtError, {mbOK, mbAbort, mbRetry}, 0), mrOk);
   EXPECT_EQ(MessageDlg("Keep it?", mtConfirmation, {mbYes, mbNo}, 0), mrYes);
   ShowMessage("Cannot find palette file 'x.pal'");
   const auto shown = boxes.shown();
   ASSERT_EQ(shown.size(), 4u);
+  EXPECT_GT(Screen->Width(), 0);
+  EXPECT_GT(Screen->Height(), 0);
   EXPECT_EQ(shown[0].caption, "Error");
   EXPECT_EQ(shown[0].flags & MB_ICONMASK, MB_ICONERROR);
   EXPECT_EQ(shown[2].caption, "Confirm");
@@ -124,6 +132,9 @@ TEST(Dialogs, TheScriptedAnswerIsWhatMessageDlgReturns) {
   EXPECT_EQ(shown[3].caption, "Utility");
   EXPECT_EQ(shown[3].text, "Cannot find palette file 'x.pal'");
   EXPECT_EQ(shown[3].flags, MB_OK);
+  EXPECT_EQ(app.MessageBox("Save?", nullptr, MB_YESNO), IDNO);
+  EXPECT_EQ(boxes.shown().back().caption, "Utility");
+  EXPECT_EQ(boxes.shown().back().text, "Save?");
 }
 
 TEST(Dialogs, AnExceptionInAHandlerShowsTheStandardBox) {
@@ -151,6 +162,27 @@ TEST(Dialogs, AnExceptionInAHandlerShowsTheStandardBox) {
   GuardedCall(&app, [] { throw EInvalidGraphic("Bitmap image is not valid"); });
   EXPECT_EQ(heard, "EInvalidGraphic: Bitmap image is not valid");
   EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+TEST(Dialogs, OpenAndSaveDialogsGiveTheChosenFile) {
+  TApplication app;
+  testing_kit::ScriptedDialogs dialogs;
+  const std::string home = std::getenv("WIN_LAYER_HOME");
+  dialogs.AnswerFileName("beam");  // not "run": the layer's home holds that folder
+  dialogs.Cancel();
+  TSaveDialog save(&app);
+  save.Filter = "Data files (*.zev)|*.zev|All files (*.*)|*.*";
+  save.DefaultExt = "zev";
+  save.Title = "Save Run";
+  save.InitialDir = home;
+  EXPECT_TRUE(save.Execute());
+  EXPECT_EQ(save.FileName, home + "/beam.zev");
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].caption, "Save Run");
+  TOpenDialog open(&app);
+  open.FileName = "keep.zev";
+  EXPECT_FALSE(open.Execute());
+  EXPECT_EQ(open.FileName, "keep.zev");
 }
 
 }  // namespace

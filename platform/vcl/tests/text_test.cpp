@@ -199,6 +199,7 @@ TEST(Lists, CommaTextSplitsAndQuotes) {
   EXPECT_EQ(list.CommaText(), "a,\"\"");  // the empty last item survives reading back
   again.SetCommaText(list.CommaText());
   EXPECT_EQ(again.Count(), 2);
+  ASSERT_EQ(list.Count(), 2);
   try {
     list.Strings(2);
     ADD_FAILURE();
