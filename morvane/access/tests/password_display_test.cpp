@@ -16,7 +16,7 @@ TEST_F(Display, ThePasswordEntryIsPhotographed) {
   // A folder of its own: each picture run empties its folder first, and the
   // tests may run side by side.
   const std::filesystem::path out = PASSWORD_SCREENSHOTS;
-  if (!Photograph(PASSWORD_DISPLAY, out, CLIENT_LSAN_SUPPRESSIONS)) return;
+  if (!Photograph(PASSWORD_DISPLAY, out, ACCESS_LSAN_SUPPRESSIONS)) return;
   for (const char* picture : {"password.png", "password_typed.png"}) {
     SCOPED_TRACE(picture);
     std::uint32_t w = 0, h = 0;
