@@ -1,7 +1,7 @@
 // An X server of a test's own (Xvfb) and the programs the test runs on it,
-// for the display tests that photograph real windows.
+// for the display tests that photograph real windows (their set-up, with the
+// skip and the failure under CI, is picture_test.h).
 //
-//   if (!testing_kit::HaveXvfb()) { if (testing_kit::UnderCi()) FAIL(); GTEST_SKIP(); }
 //   std::optional<testing_kit::XServer> x = testing_kit::StartXvfb();
 //   std::optional<testing_kit::Process> program = testing_kit::Process::Spawn(
 //       {PROGRAM, "--out", dir}, testing_kit::DisplayEnvironment(*x, SUPPRESSIONS), log);

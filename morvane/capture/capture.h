@@ -124,6 +124,14 @@ class TCapture : public TEventHandler {
   bool RunProcessor(int buffer, int frame, bool& make_bitmap);
   // Signals all four completions at once (results that are not shown).
   void SignalAll();
+  // The run paths of CcNewCapture: the header of the result the buffer
+  // starts (into `header`; returns its frame number: -3 for live video); a new summing or
+  // averaging start when the settings changed; single shots and blocks;
+  // continuous, live video and off-line runs.
+  int StartResultHeader(int buffer, ZEVHeader& header);
+  void RestartSummingOnNewSettings(const ZEVHeader& header);
+  void CountedRunCapture(int buffer, int next_frame, bool display_follows);
+  void ContinuousCapture(int buffer, int next_frame, bool display_follows);
   // True when the active beam window shows frames (exists, not minimised).
   bool BeamShown() const;
   bool Demo() const;

@@ -46,12 +46,23 @@ bool TCapture::RunProcessor(int buffer, int frame, bool& make_bitmap) {
   return Process->DoProcess(buffer - 1, frame, CapturesPerFrame, CaptureFirstFrame, make_bitmap);
 }
 
+// The four signals that hand a driver buffer back, and who raises each:
+//
+//   signal            a shown result (FinishResult)        a capture or result not shown (SignalAll)
+//   kDisplayDone      the beam window; posted here without  called directly
+//   kFrameDataLogged  called directly                      called directly
+//   kResultsShown     the results window after the          called directly
+//                     computations; posted here without
+//   kResultsLogged    called directly                      called directly
+//
+// A counted run's stored result also posts kDisplayDone and kResultsShown
+// and calls kResultsLogged before SignalAll hands its buffer back.
+constexpr UINT kHandBackSignals[] = {morvane::kDisplayDone, morvane::kFrameDataLogged, morvane::kResultsShown,
+                                     morvane::kResultsLogged};
+
 void TCapture::SignalAll() {
   HandingBack = true;
-  CcDisplayDone(morvane::kDisplayDone, 0);
-  CcDisplayDone(morvane::kFrameDataLogged, 0);
-  CcDisplayDone(morvane::kResultsShown, 0);
-  CcDisplayDone(morvane::kResultsLogged, 0);
+  for (UINT signal : kHandBackSignals) CcDisplayDone(signal, 0);
   HandingBack = false;
 }
 
@@ -59,6 +70,25 @@ LRESULT TCapture::CcNewCapture(WPARAM, LPARAM BufferNumber) {
   // While stopped the buffer stays marked in work until the next start.
   if (!isCapture || !IsBuffer(BufferNumber)) return 0;
   const int buffer = static_cast<int>(BufferNumber);
+  ZEVHeader header;
+  const int next_frame = StartResultHeader(buffer, header);
+  if (Demo()) FakeFrame(buffer);
+
+  const bool display_follows = BeamShown();
+  if (Capture.Summing || Capture.Average) RestartSummingOnNewSettings(header);
+
+  const std::int32_t method = Capture.CaptureMethod;
+  if (method == morvane::capture_method::kSingleShot || method == morvane::capture_method::kBlock) {
+    CountedRunCapture(buffer, next_frame, display_follows);
+    return 0;
+  }
+  ContinuousCapture(buffer, next_frame, display_follows);
+  if (morvane::M2PlotWindowServices* plot = Config->GetM2PlotWindow()) plot->UpdateWindow();
+  if (morvane::M2ToolbarServices* toolbar = Config->GetM2Toolbar()) toolbar->UpdateWindow();
+  return 0;
+}
+
+int TCapture::StartResultHeader(int buffer, ZEVHeader& header) {
   CaptureBufferNumber = buffer;
   const bool live = Capture.CaptureMethod == morvane::capture_method::kLiveVideo;
   int next_frame = -3;  // the live header
@@ -66,92 +96,88 @@ LRESULT TCapture::CcNewCapture(WPARAM, LPARAM BufferNumber) {
     CurrentFrame = std::max(0, Config->GetCurrentFrame());
     next_frame = CurrentFrame;
   }
-
-  ZEVHeader header;
   MakeNewHeader(buffer, &header);
   header.FrameNumber = next_frame;
   FrameBuffer->SetFrameHeader(next_frame, header);
   FrameBuffer->ValidateFrame(next_frame, true);
+  return next_frame;
+}
 
-  if (Demo()) FakeFrame(buffer);
-
-  const bool display_follows = BeamShown();
-  bool make_bitmap = display_follows;
-
-  if (Capture.Summing || Capture.Average) {
-    const TFrame<int>* summing = FrameBuffer->GetSummingAverageFrame();
-    if (summing && SummingDiffers(*summing->header, header)) {
-      CaptureFirstFrame = true;
-      CapturesPerFrame = capture::FramesPerResult(Capture);
-    }
-  }
-
-  const std::int32_t method = Capture.CaptureMethod;
-  if (method == morvane::capture_method::kSingleShot || method == morvane::capture_method::kBlock) {
-    CapturesPerFrame -= 1;
-    if (CapturesPerFrame <= 0) NumberFrames -= 1;
-    if (NumberFrames <= 0) {
-      // The last result of the run: the run stops before it is processed, so
-      // its buffer is not handed back during this run.
-      RunStop(morvane::CM_RUNSTOPPED);
-      if (method == morvane::capture_method::kBlock) Post(morvane::kConsoleFrame, 0);
-      if (isGainRunning && GainStatus) GainStatus->SetValue(100);
-      RunProcessor(buffer, next_frame, make_bitmap);
-      CurrentFrame = next_frame;
-      UpdateStatusBar();
-      CaptureInterval = 0;
-      FinishResult(display_follows, make_bitmap);
-      return 0;
-    }
-    if (isGainRunning && GainStatus && Capture.AverageFrames > 0) {
-      GainStatus->SetValue(static_cast<int>(static_cast<double>(Capture.AverageFrames - CapturesPerFrame) /
-                                            Capture.AverageFrames * 100.0));
-    }
-    make_bitmap = false;
-    RunProcessor(buffer, next_frame, make_bitmap);
-    if (CapturesPerFrame > 0) {
-      CaptureFirstFrame = false;
-    } else {
-      // A result of the run that is stored and announced, not shown.
-      CaptureFirstFrame = true;
-      CapturesPerFrame = capture::FramesPerResult(Capture);
-      CurrentFrame = next_frame;
-      Post(morvane::kLogFrameData, CurrentFrame);
-      Post(morvane::kDisplayDone, CurrentFrame);
-      Post(morvane::kResultsShown, CurrentFrame);
-      CcDisplayDone(morvane::kResultsLogged, 0);
-      UpdateStatusBar();
-      CaptureInterval = 0;
-    }
-    SignalAll();  // the buffer goes back at once
-    return 0;
-  }
-
-  // Continuous, live video and off-line runs.
-  CapturesPerFrame -= 1;
-  RunProcessor(buffer, next_frame, make_bitmap);
-  if (CapturesPerFrame > 0) {
-    // A capture in the middle of a result: back at once.
-    CaptureFirstFrame = false;
-    SignalAll();
-  } else {
-    if (capture::CountsByStatistics(Logging, Comp)) {
-      NumberFrames -= 1;
-      if (NumberFrames <= 0) {
-        RunStop(morvane::CM_RUNSTOPPED);
-        Post(morvane::kStatisticsRunEnded, 0);
-      }
-    }
+void TCapture::RestartSummingOnNewSettings(const ZEVHeader& header) {
+  const TFrame<int>* summing = FrameBuffer->GetSummingAverageFrame();
+  if (summing && SummingDiffers(*summing->header, header)) {
     CaptureFirstFrame = true;
     CapturesPerFrame = capture::FramesPerResult(Capture);
+  }
+}
+
+// Single shots and blocks: every capture's buffer goes back at once; only
+// the run's last result is shown.
+void TCapture::CountedRunCapture(int buffer, int next_frame, bool display_follows) {
+  const bool block = Capture.CaptureMethod == morvane::capture_method::kBlock;
+  bool make_bitmap = display_follows;
+  CapturesPerFrame -= 1;
+  if (CapturesPerFrame <= 0) NumberFrames -= 1;
+  if (NumberFrames <= 0) {
+    // The last result of the run: the run stops before it is processed, so
+    // its buffer is not handed back during this run.
+    RunStop(morvane::CM_RUNSTOPPED);
+    if (block) Post(morvane::kConsoleFrame, 0);
+    if (isGainRunning && GainStatus) GainStatus->SetValue(100);
+    RunProcessor(buffer, next_frame, make_bitmap);
     CurrentFrame = next_frame;
     UpdateStatusBar();
     CaptureInterval = 0;
     FinishResult(display_follows, make_bitmap);
+    return;
   }
-  if (morvane::M2PlotWindowServices* plot = Config->GetM2PlotWindow()) plot->UpdateWindow();
-  if (morvane::M2ToolbarServices* toolbar = Config->GetM2Toolbar()) toolbar->UpdateWindow();
-  return 0;
+  if (isGainRunning && GainStatus && Capture.AverageFrames > 0) {
+    GainStatus->SetValue(static_cast<int>(static_cast<double>(Capture.AverageFrames - CapturesPerFrame) /
+                                          Capture.AverageFrames * 100.0));
+  }
+  make_bitmap = false;
+  RunProcessor(buffer, next_frame, make_bitmap);
+  if (CapturesPerFrame > 0) {
+    CaptureFirstFrame = false;
+  } else {
+    // A result of the run that is stored and announced, not shown.
+    CaptureFirstFrame = true;
+    CapturesPerFrame = capture::FramesPerResult(Capture);
+    CurrentFrame = next_frame;
+    Post(morvane::kLogFrameData, CurrentFrame);
+    Post(morvane::kDisplayDone, CurrentFrame);
+    Post(morvane::kResultsShown, CurrentFrame);
+    CcDisplayDone(morvane::kResultsLogged, 0);
+    UpdateStatusBar();
+    CaptureInterval = 0;
+  }
+  SignalAll();  // the buffer goes back at once
+}
+
+// Continuous, live video and off-line runs: a capture in the middle of a
+// result goes back at once, a complete result is shown.
+void TCapture::ContinuousCapture(int buffer, int next_frame, bool display_follows) {
+  bool make_bitmap = display_follows;
+  CapturesPerFrame -= 1;
+  RunProcessor(buffer, next_frame, make_bitmap);
+  if (CapturesPerFrame > 0) {
+    CaptureFirstFrame = false;
+    SignalAll();
+    return;
+  }
+  if (capture::CountsByStatistics(Logging, Comp)) {
+    NumberFrames -= 1;
+    if (NumberFrames <= 0) {
+      RunStop(morvane::CM_RUNSTOPPED);
+      Post(morvane::kStatisticsRunEnded, 0);
+    }
+  }
+  CaptureFirstFrame = true;
+  CapturesPerFrame = capture::FramesPerResult(Capture);
+  CurrentFrame = next_frame;
+  UpdateStatusBar();
+  CaptureInterval = 0;
+  FinishResult(display_follows, make_bitmap);
 }
 
 void TCapture::FinishResult(bool display_follows, bool make_bitmap) {

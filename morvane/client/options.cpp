@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "morvane/capture/capture.h"
-#include "morvane/client/access_codes.h"
+#include "morvane/access/access_codes.h"
 #include "morvane/client/mdi_client.h"
-#include "morvane/client/password_dialog.h"
+#include "morvane/access/password_dialog.h"
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
@@ -24,14 +24,14 @@ void ZEVPCMDIClient::CmOptions(UINT id) {
     if (Config->Find(info)) Config->Dispatch(info, 0, 0);
     return;
   }
-  char entry[morvane::client::kPasswordBufferSize] = "";
-  morvane::client::MakePasswordDialog(this, entry)->Execute();
+  char entry[morvane::access::kPasswordBufferSize] = "";
+  morvane::access::MakePasswordDialog(this, entry)->Execute();
   for (char& c : entry) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const std::string_view typed(entry, std::strlen(entry));
-  using morvane::client::AccessValue;
-  if (!typed.empty() && morvane::client::MatchesAccessValue(AccessValue::kFactoryPassword, typed)) {
+  using morvane::access::AccessValue;
+  if (!typed.empty() && morvane::access::MatchesAccessValue(AccessValue::kFactoryPassword, typed)) {
     if (DORUVAro* app = GetShellApplication()) app->ToggleFactoryMenu();
-  } else if (!typed.empty() && morvane::client::MatchesAccessValue(AccessValue::kLockCode, typed)) {
+  } else if (!typed.empty() && morvane::access::MatchesAccessValue(AccessValue::kLockCode, typed)) {
     PostMessage(morvane::kConfigLock, morvane::kConfigLock, Config->GetMisc().ConfigLockOut == 0 ? 1 : 0);
   }
   OPENSSL_cleanse(entry, sizeof entry);

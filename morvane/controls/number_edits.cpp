@@ -43,17 +43,12 @@ END_RESPONSE_TABLE;
 // clang-format on
 
 TDblEdit::TDblEdit(TWindow* parent, int resourceId, int spinId, UINT textLimit, int digitsRight, TModule* module)
-    : TTEdit(parent, resourceId, textLimit, module), DigitsRight(digitsRight) {
-  SpinID = spinId;
-}
+    : TTEdit(parent, resourceId, textLimit, NumberField{spinId}, module), DigitsRight(digitsRight) {}
 
 TDblEdit::TDblEdit(TWindow* parent, const char* text, int id, int spinId, int x, int y, int w, int h, UINT textLimit,
                    int digitsRight, bool smallFont, bool focus, bool multiline, TModule* module)
-    : TTEdit(parent, id, text, x, y, w, h, textLimit, multiline, module), DigitsRight(digitsRight) {
-  SpinID = spinId;
-  SmallFont = smallFont;
-  Focus = focus;
-}
+    : TTEdit(parent, id, text, x, y, w, h, textLimit, multiline, NumberField{spinId, smallFont, focus}, module),
+      DigitsRight(digitsRight) {}
 
 void TDblEdit::FormatBound(double value, int digitsRight, char* text, std::size_t size) {
   char shown[64];
@@ -140,18 +135,11 @@ END_RESPONSE_TABLE;
 // clang-format on
 
 TIntEdit::TIntEdit(TWindow* parent, int resourceId, int spinId, UINT textLimit, bool focus, TModule* module)
-    : TTEdit(parent, resourceId, textLimit, module) {
-  SpinID = spinId;
-  Focus = focus;
-}
+    : TTEdit(parent, resourceId, textLimit, NumberField{spinId, false, focus}, module) {}
 
 TIntEdit::TIntEdit(TWindow* parent, const char* text, int id, int spinId, int x, int y, int w, int h, UINT textLimit,
                    bool smallFont, bool focus, bool multiline, TModule* module)
-    : TTEdit(parent, id, text, x, y, w, h, textLimit, multiline, module) {
-  SpinID = spinId;
-  SmallFont = smallFont;
-  Focus = focus;
-}
+    : TTEdit(parent, id, text, x, y, w, h, textLimit, multiline, NumberField{spinId, smallFont, focus}, module) {}
 
 void TIntEdit::SetValue(int value) {
   Value = value;
@@ -215,18 +203,11 @@ END_RESPONSE_TABLE;
 // clang-format on
 
 TTimeEdit::TTimeEdit(TWindow* parent, int resourceId, int spinId, UINT textLimit, bool focus, TModule* module)
-    : TTEdit(parent, resourceId, textLimit, module) {
-  SpinID = spinId;
-  Focus = focus;
-}
+    : TTEdit(parent, resourceId, textLimit, NumberField{spinId, false, focus}, module) {}
 
 TTimeEdit::TTimeEdit(TWindow* parent, const char* text, int id, int spinId, int x, int y, int w, int h, UINT textLimit,
                      bool smallFont, bool focus, bool multiline, TModule* module)
-    : TTEdit(parent, id, text, x, y, w, h, textLimit, multiline, module) {
-  SpinID = spinId;
-  SmallFont = smallFont;
-  Focus = focus;
-}
+    : TTEdit(parent, id, text, x, y, w, h, textLimit, multiline, NumberField{spinId, smallFont, focus}, module) {}
 
 void TTimeEdit::SetValue(int seconds) {
   Value = seconds;

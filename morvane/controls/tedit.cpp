@@ -34,6 +34,19 @@ TTEdit::TTEdit(TWindow* parent, int id, const char* text, int x, int y, int w, i
                TModule* module)
     : TEdit(parent, id, text, x, y, w, h, textLimit, multiline, module) {}
 
+TTEdit::TTEdit(TWindow* parent, int resourceId, UINT textLimit, const NumberField& field, TModule* module)
+    : TEdit(parent, resourceId, textLimit, module),
+      Focus(field.focus),
+      SpinID(field.spinId),
+      SmallFont(field.smallFont) {}
+
+TTEdit::TTEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int h, UINT textLimit, bool multiline,
+               const NumberField& field, TModule* module)
+    : TEdit(parent, id, text, x, y, w, h, textLimit, multiline, module),
+      Focus(field.focus),
+      SpinID(field.spinId),
+      SmallFont(field.smallFont) {}
+
 TTEdit::~TTEdit() {
   CloseRange();
   // The window goes before the font it was drawn with.

@@ -41,6 +41,18 @@ class TTEdit : public TEdit {
   const char* GetRangeText() const { return RangeText; }
 
  protected:
+  // What a number field adds to its edit: the buddy spin's id, the small font
+  // and whether the field keeps the focus; the number fields' two forms
+  // (bound to a dialog control, made here) share these constructors.
+  struct NumberField {
+    int spinId = 0;
+    bool smallFont = false;
+    bool focus = true;
+  };
+  TTEdit(TWindow* parent, int resourceId, UINT textLimit, const NumberField& field, TModule* module);
+  TTEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int h, UINT textLimit, bool multiline,
+         const NumberField& field, TModule* module);
+
   void EvChar(UINT key, UINT repeatCount, UINT flags);
   void EvKillFocus(HWND hWndGetFocus);
   void EvMouseMove(UINT modKeys, TPoint& point);

@@ -7,6 +7,7 @@
 
 #include "morvane/records/app_settings.h"
 #include "morvane/config/config.h"
+#include "morvane/driver/board_names.h"
 #include "morvane/driver/srecord.h"
 #include "morvane/driver/vxd_packets.h"
 #include "platform/ui/message_box.h"
@@ -41,25 +42,6 @@ const char* FpgaFile(std::int32_t model) {
       return "lca2003B.exo";
     default:
       return nullptr;
-  }
-}
-
-// The string resource of a board's name when it cannot be initialised.
-UINT InitialisationNameId(std::int32_t model) {
-  switch (model) {
-    case 300:
-    case 400:
-    case 500:
-      return 31000 + static_cast<UINT>(model / 100);
-    case 700:
-      return 31007;
-    case 708:
-    case 710:
-    case 712:
-    case 714:
-      return 31000 + static_cast<UINT>(model - 700);
-    default:
-      return 0;
   }
 }
 
@@ -130,7 +112,7 @@ TVxDCall::TVxDCall(TConfig* config, HWND window)
       }
       if (API && DriverVersion != kRequiredDriverVersion) {
         char name[32];
-        ProductName(31000 + static_cast<UINT>(FrameGrabberModel / 100), name, sizeof name);
+        ProductName(morvane::driver::BoardSeriesNameId(FrameGrabberModel), name, sizeof name);
         char text[256];
         std::snprintf(text, sizeof text,
                       "Device Driver v%d.%.2d detected.  %s requires v%d.%.2d.  %s set to Off-Line mode.",
@@ -143,7 +125,8 @@ TVxDCall::TVxDCall(TConfig* config, HWND window)
       }
       if (API && FrameGrabberModel != 0 && !LoadLCA()) {
         char name[32];
-        ProductName(InitialisationNameId(FrameGrabberModel), name, sizeof name);
+        // An unknown model is named by no text here.
+        ProductName(morvane::driver::BoardNameId(FrameGrabberModel, 0), name, sizeof name);
         char text[256];
         std::snprintf(text, sizeof text, "%s detected but cannot be initialized.  %s set to Off-Line mode.", name,
                       name);

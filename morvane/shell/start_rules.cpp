@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "morvane/driver/board_names.h"
 #include "morvane/shell/main_frame.h"
 #include "platform/win/activation.h"
 #include "platform/win/mutex.h"
@@ -64,27 +65,9 @@ Placement ParsePlacement(const char* text, Placement defaults) {
   return placement;
 }
 
-UINT BoardNameId(std::int32_t model) {
-  switch (model) {
-    case 300:
-    case 400:
-    case 500:
-      return 31000 + static_cast<UINT>(model / 100);
-    case 700:
-      return 31007;
-    case 708:
-    case 710:
-    case 712:
-    case 714:
-      return 31000 + static_cast<UINT>(model - 700);
-    default:
-      return 31000;
-  }
-}
-
 std::string ComposeCaption(const CaptionParts& parts) {
   char name[16] = "";
-  LoadString(nullptr, BoardNameId(parts.board_model), name, sizeof name);
+  LoadString(nullptr, morvane::driver::BoardNameId(parts.board_model), name, sizeof name);
   std::string model = name;
   if (parts.digital_camera || parts.four_camera) {
     model += "-";

@@ -52,8 +52,6 @@ struct CaptionParts {
   std::string copyright;    // its copyright text, may be empty
   std::string config_file;  // ConfigFileName
 };
-// The board's name from the program's string table (31000 + ...).
-UINT BoardNameId(std::int32_t model);
 std::string ComposeCaption(const CaptionParts& parts);
 
 }  // namespace morvane::shell

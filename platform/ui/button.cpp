@@ -40,6 +40,26 @@ class Button final : public ControlBase {
   std::optional<LRESULT> Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // One member per message that Handle does more for than return a value.
+  std::optional<LRESULT> OnNcHitTest();
+  std::optional<LRESULT> OnGetDlgCode();
+  std::optional<LRESULT> OnLButtonDblClk();
+  std::optional<LRESULT> OnLButtonDown();
+  std::optional<LRESULT> OnMouseMove(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnLButtonUp(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnCaptureChanged();
+  std::optional<LRESULT> OnKeyDown(WPARAM wParam);
+  std::optional<LRESULT> OnKeyUp(WPARAM wParam);
+  std::optional<LRESULT> OnSetFocus();
+  std::optional<LRESULT> OnKillFocus();
+  std::optional<LRESULT> OnEnable();
+  std::optional<LRESULT> OnSetText(UINT message, WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnSetCheck(WPARAM wParam);
+  std::optional<LRESULT> OnSetState(WPARAM wParam);
+  std::optional<LRESULT> OnSetStyle(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnClick();
+  std::optional<LRESULT> OnSetImage(WPARAM wParam, LPARAM lParam);
+
   DWORD Type() const { return Style() & BS_TYPEMASK; }
   bool IsPush() const {
     const DWORD type = Type();
@@ -72,124 +92,192 @@ class Button final : public ControlBase {
   HANDLE image_ = nullptr;
 };
 
+std::optional<LRESULT> Button::OnNcHitTest() {
+  // A group box lets the controls inside it have the mouse.
+  if (Type() == BS_GROUPBOX) return HTTRANSPARENT;
+  return std::nullopt;
+}
+
+std::optional<LRESULT> Button::OnGetDlgCode() {
+  switch (Type()) {
+    case BS_DEFPUSHBUTTON:
+      return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    case BS_GROUPBOX:
+      return DLGC_STATIC;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+      return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    default:
+      return IsPush() ? DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON : DLGC_BUTTON;
+  }
+}
+
+std::optional<LRESULT> Button::OnLButtonDblClk() {
+  if (Type() == BS_OWNERDRAW || IsRadio() || (Style() & BS_NOTIFY)) Notify(BN_DOUBLECLICKED);
+  return OnLButtonDown();  // then as a press
+}
+
+std::optional<LRESULT> Button::OnLButtonDown() {
+  if (Type() == BS_GROUPBOX) return 0;
+  SetCapture(hwnd());
+  tracking_ = true;
+  if (GetFocus() != hwnd()) SetFocus(hwnd());
+  SetPushed(true);
+  return 0;
+}
+
+std::optional<LRESULT> Button::OnMouseMove(WPARAM, LPARAM lParam) {
+  if (tracking_) {
+    RECT client;
+    GetClientRect(hwnd(), &client);
+    SetPushed(PtInRect(&client, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
+  }
+  return 0;
+}
+
+std::optional<LRESULT> Button::OnLButtonUp(WPARAM, LPARAM lParam) {
+  if (!tracking_) return 0;
+  RECT client;
+  GetClientRect(hwnd(), &client);
+  const bool inside = PtInRect(&client, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+  tracking_ = false;
+  ReleaseCapture();
+  SetPushed(false);
+  if (inside) Click();
+  return 0;
+}
+
+std::optional<LRESULT> Button::OnCaptureChanged() {
+  if (tracking_) {
+    tracking_ = false;
+    SetPushed(false);
+  }
+  return 0;
+}
+
+std::optional<LRESULT> Button::OnKeyDown(WPARAM wParam) {
+  if (wParam == VK_SPACE && Type() != BS_GROUPBOX) {
+    space_down_ = true;
+    SetPushed(true);
+  }
+  return 0;
+}
+
+std::optional<LRESULT> Button::OnKeyUp(WPARAM wParam) {
+  if (wParam == VK_SPACE && space_down_) {
+    space_down_ = false;
+    SetPushed(false);
+    Click();
+  }
+  return 0;
+}
+
+std::optional<LRESULT> Button::OnSetFocus() {
+  focused_ = true;
+  Redraw();
+  if (Style() & BS_NOTIFY) Notify(BN_SETFOCUS);
+  return 0;
+}
+
+std::optional<LRESULT> Button::OnKillFocus() {
+  focused_ = false;
+  if (space_down_) {
+    space_down_ = false;
+    SetPushed(false);
+  }
+  Redraw();
+  if (Style() & BS_NOTIFY) Notify(BN_KILLFOCUS);
+  return 0;
+}
+
+std::optional<LRESULT> Button::OnEnable() {
+  Redraw();
+  return 0;
+}
+
+std::optional<LRESULT> Button::OnSetText(UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = DefWindowProc(hwnd(), message, wParam, lParam);
+  Redraw();
+  return result;
+}
+
+std::optional<LRESULT> Button::OnSetCheck(WPARAM wParam) {
+  SetCheck(static_cast<UINT>(wParam));
+  return 0;
+}
+
+std::optional<LRESULT> Button::OnSetState(WPARAM wParam) {
+  SetPushed(wParam != 0);
+  return 0;
+}
+
+std::optional<LRESULT> Button::OnSetStyle(WPARAM wParam, LPARAM lParam) {
+  const DWORD style = (Style() & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
+  SetWindowLong(hwnd(), GWL_STYLE, static_cast<LONG>(style));
+  if (LOWORD(lParam)) Redraw();
+  return 0;
+}
+
+std::optional<LRESULT> Button::OnClick() {
+  // As Windows does it: a press and a release at the corner.
+  if (!IsWindowEnabled(hwnd())) return 0;
+  SendMessage(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  SendMessage(hwnd(), WM_LBUTTONUP, 0, 0);
+  return 0;
+}
+
+std::optional<LRESULT> Button::OnSetImage(WPARAM wParam, LPARAM lParam) {
+  const HANDLE old = wParam == image_type_ ? image_ : nullptr;
+  image_type_ = static_cast<UINT>(wParam);
+  image_ = reinterpret_cast<HANDLE>(lParam);
+  Redraw();
+  return reinterpret_cast<LRESULT>(old);
+}
+
 std::optional<LRESULT> Button::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCHITTEST:
-      // A group box lets the controls inside it have the mouse.
-      if (Type() == BS_GROUPBOX) return HTTRANSPARENT;
-      return std::nullopt;
+      return OnNcHitTest();
     case WM_GETDLGCODE:
-      switch (Type()) {
-        case BS_DEFPUSHBUTTON:
-          return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        case BS_GROUPBOX:
-          return DLGC_STATIC;
-        case BS_RADIOBUTTON:
-        case BS_AUTORADIOBUTTON:
-          return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        default:
-          return IsPush() ? DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON : DLGC_BUTTON;
-      }
+      return OnGetDlgCode();
     case WM_LBUTTONDBLCLK:
-      if (Type() == BS_OWNERDRAW || IsRadio() || (Style() & BS_NOTIFY)) Notify(BN_DOUBLECLICKED);
-      [[fallthrough]];
+      return OnLButtonDblClk();
     case WM_LBUTTONDOWN:
-      if (Type() == BS_GROUPBOX) return 0;
-      SetCapture(hwnd());
-      tracking_ = true;
-      if (GetFocus() != hwnd()) SetFocus(hwnd());
-      SetPushed(true);
-      return 0;
+      return OnLButtonDown();
     case WM_MOUSEMOVE:
-      if (tracking_) {
-        RECT client;
-        GetClientRect(hwnd(), &client);
-        SetPushed(PtInRect(&client, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
-      }
-      return 0;
-    case WM_LBUTTONUP: {
-      if (!tracking_) return 0;
-      RECT client;
-      GetClientRect(hwnd(), &client);
-      const bool inside = PtInRect(&client, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      tracking_ = false;
-      ReleaseCapture();
-      SetPushed(false);
-      if (inside) Click();
-      return 0;
-    }
+      return OnMouseMove(wParam, lParam);
+    case WM_LBUTTONUP:
+      return OnLButtonUp(wParam, lParam);
     case WM_CAPTURECHANGED:
-      if (tracking_) {
-        tracking_ = false;
-        SetPushed(false);
-      }
-      return 0;
+      return OnCaptureChanged();
     case WM_KEYDOWN:
-      if (wParam == VK_SPACE && Type() != BS_GROUPBOX) {
-        space_down_ = true;
-        SetPushed(true);
-      }
-      return 0;
+      return OnKeyDown(wParam);
     case WM_KEYUP:
-      if (wParam == VK_SPACE && space_down_) {
-        space_down_ = false;
-        SetPushed(false);
-        Click();
-      }
-      return 0;
+      return OnKeyUp(wParam);
     case WM_SETFOCUS:
-      focused_ = true;
-      Redraw();
-      if (Style() & BS_NOTIFY) Notify(BN_SETFOCUS);
-      return 0;
+      return OnSetFocus();
     case WM_KILLFOCUS:
-      focused_ = false;
-      if (space_down_) {
-        space_down_ = false;
-        SetPushed(false);
-      }
-      Redraw();
-      if (Style() & BS_NOTIFY) Notify(BN_KILLFOCUS);
-      return 0;
+      return OnKillFocus();
     case WM_ENABLE:
-      Redraw();
-      return 0;
-    case WM_SETTEXT: {
-      const LRESULT result = DefWindowProc(hwnd(), message, wParam, lParam);
-      Redraw();
-      return result;
-    }
+      return OnEnable();
+    case WM_SETTEXT:
+      return OnSetText(message, wParam, lParam);
     case BM_GETCHECK:
       return check_;
     case BM_SETCHECK:
-      SetCheck(static_cast<UINT>(wParam));
-      return 0;
+      return OnSetCheck(wParam);
     case BM_GETSTATE:
       return check_ | (pushed_ ? BST_PUSHED : 0) | (focused_ ? BST_FOCUS : 0);
     case BM_SETSTATE:
-      SetPushed(wParam != 0);
-      return 0;
-    case BM_SETSTYLE: {
-      const DWORD style = (Style() & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
-      SetWindowLong(hwnd(), GWL_STYLE, static_cast<LONG>(style));
-      if (LOWORD(lParam)) Redraw();
-      return 0;
-    }
+      return OnSetState(wParam);
+    case BM_SETSTYLE:
+      return OnSetStyle(wParam, lParam);
     case BM_CLICK:
-      // As Windows does it: a press and a release at the corner.
-      if (!IsWindowEnabled(hwnd())) return 0;
-      SendMessage(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
-      SendMessage(hwnd(), WM_LBUTTONUP, 0, 0);
-      return 0;
+      return OnClick();
     case BM_GETIMAGE:
       return wParam == image_type_ ? reinterpret_cast<LRESULT>(image_) : 0;
-    case BM_SETIMAGE: {
-      const HANDLE old = wParam == image_type_ ? image_ : nullptr;
-      image_type_ = static_cast<UINT>(wParam);
-      image_ = reinterpret_cast<HANDLE>(lParam);
-      Redraw();
-      return reinterpret_cast<LRESULT>(old);
-    }
+    case BM_SETIMAGE:
+      return OnSetImage(wParam, lParam);
     default:
       return std::nullopt;
   }

@@ -41,6 +41,41 @@ class ListBox : public ControlBase {
   std::optional<LRESULT> Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // One member per message that Handle does more for than return a value.
+  std::optional<LRESULT> OnCreate();
+  std::optional<LRESULT> OnSetFont();
+  std::optional<LRESULT> OnSize();
+  std::optional<LRESULT> OnSetFocus();
+  std::optional<LRESULT> OnKillFocus();
+  std::optional<LRESULT> OnEnable();
+  std::optional<LRESULT> OnLButtonDown(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnMouseMove(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnLButtonUp(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnLButtonDblClk(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnCaptureChanged();
+  std::optional<LRESULT> OnMouseWheel(WPARAM wParam);
+  std::optional<LRESULT> OnVScroll(WPARAM wParam);
+  std::optional<LRESULT> OnKeyDown(WPARAM wParam);
+  std::optional<LRESULT> OnChar(WPARAM wParam);
+  std::optional<LRESULT> OnDeleteString(WPARAM wParam);
+  std::optional<LRESULT> OnResetContent();
+  std::optional<LRESULT> OnSetCurSel(WPARAM wParam);
+  std::optional<LRESULT> OnSetSel(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnGetSel(WPARAM wParam);
+  std::optional<LRESULT> OnGetSelCount();
+  std::optional<LRESULT> OnGetSelItems(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnGetText(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnGetTextLen(WPARAM wParam);
+  std::optional<LRESULT> OnFindString(UINT message, WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnSelectString(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnGetItemData(WPARAM wParam);
+  std::optional<LRESULT> OnSetItemData(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnSetTopIndex(WPARAM wParam);
+  std::optional<LRESULT> OnGetItemRect(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnSetItemHeight(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnSetCaretIndex(WPARAM wParam);
+  std::optional<LRESULT> OnItemFromPoint(WPARAM, LPARAM lParam);
+
   bool Multiple() const { return Style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL); }
   bool Extended() const { return Style() & LBS_EXTENDEDSEL; }
   int Visible() const {
@@ -243,277 +278,392 @@ void ListBox::Paint(HDC dc) {
   }
 }
 
+std::optional<LRESULT> ListBox::OnCreate() {
+  UpdateScrollBar();
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnSetFont() {
+  item_height_ = std::max<int>(FontCell(Font()).cy, 1);
+  UpdateScrollBar();
+  return std::nullopt;
+}
+
+std::optional<LRESULT> ListBox::OnSize() {
+  SetTop(top_);
+  UpdateScrollBar();
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnSetFocus() {
+  focused_ = true;
+  Redraw();
+  if (Style() & LBS_NOTIFY) Notify(LBN_SETFOCUS);
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnKillFocus() {
+  focused_ = false;
+  Redraw();
+  if (Style() & LBS_NOTIFY) Notify(LBN_KILLFOCUS);
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnEnable() {
+  Redraw();
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
+  const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (dropped_) {
+    RECT client;
+    GetClientRect(hwnd(), &client);
+    if (!PtInRect(&client, p)) {
+      SendMessage(combo_, kComboListDismissed, 0, 0);
+      return 0;
+    }
+    tracking_ = true;
+    return 0;
+  }
+  if (GetFocus() != hwnd()) SetFocus(hwnd());
+  UserSelect(ItemAt(p), (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0);
+  if (IsWindow(hwnd())) {
+    tracking_ = true;
+    SetCapture(hwnd());
+  }
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnMouseMove(WPARAM, LPARAM lParam) {
+  const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  const int index = ItemAt(p);
+  // A dropped list follows the pointer; a dragged single list too.
+  if ((dropped_ || (tracking_ && !Multiple())) && index >= 0 && index != current_) {
+    current_ = caret_ = index;
+    Redraw();
+    if (!dropped_) NotifySelChange();
+  }
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnLButtonUp(WPARAM, LPARAM lParam) {
+  const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (dropped_) {
+    const int index = ItemAt(p);
+    if (index >= 0) {
+      SendMessage(combo_, kComboListChose, static_cast<WPARAM>(index), 0);
+    } else if (tracking_) {
+      RECT client;
+      GetClientRect(hwnd(), &client);
+      if (!PtInRect(&client, p)) SendMessage(combo_, kComboListDismissed, 0, 0);
+    }
+    tracking_ = false;
+    return 0;
+  }
+  if (tracking_) {
+    tracking_ = false;
+    ReleaseCapture();
+  }
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnLButtonDblClk(WPARAM, LPARAM lParam) {
+  if (!dropped_ && (Style() & LBS_NOTIFY) && ItemAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) >= 0) {
+    Notify(LBN_DBLCLK);
+  }
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnCaptureChanged() {
+  tracking_ = false;
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnMouseWheel(WPARAM wParam) {
+  SetTop(top_ - static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA * 3);
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnVScroll(WPARAM wParam) {
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP:
+      SetTop(top_ - 1);
+      break;
+    case SB_LINEDOWN:
+      SetTop(top_ + 1);
+      break;
+    case SB_PAGEUP:
+      SetTop(top_ - std::max(Visible() - 1, 1));
+      break;
+    case SB_PAGEDOWN:
+      SetTop(top_ + std::max(Visible() - 1, 1));
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      SetTop(static_cast<SHORT>(HIWORD(wParam)));
+      break;
+    case SB_TOP:
+      SetTop(0);
+      break;
+    case SB_BOTTOM:
+      SetTop(items_.count());
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnKeyDown(WPARAM wParam) {
+  KeyDown(wParam);
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnChar(WPARAM wParam) {
+  if (wParam < 0x20 || wParam > 0xFF) return 0;
+  const char typed = static_cast<char>(wParam);
+  const int found = items_.Find(Multiple() ? caret_ : current_, std::string_view(&typed, 1), false);
+  if (found >= 0) UserSelect(found, false, false);
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnDeleteString(WPARAM wParam) {
+  const int index = static_cast<int>(wParam);
+  const int left = items_.Remove(index);
+  if (left < 0) return LB_ERR;
+  if (current_ == index) current_ = -1;
+  if (current_ > index) --current_;
+  caret_ = std::clamp(caret_, 0, std::max(left - 1, 0));
+  SetTop(top_);
+  UpdateScrollBar();
+  Redraw();
+  return left;
+}
+
+std::optional<LRESULT> ListBox::OnResetContent() {
+  items_.Clear();
+  current_ = -1;
+  caret_ = anchor_ = top_ = 0;
+  UpdateScrollBar();
+  Redraw();
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnSetCurSel(WPARAM wParam) {
+  if (Multiple()) return LB_ERR;
+  const int index = static_cast<int>(wParam);
+  current_ = items_.Valid(index) ? index : -1;
+  if (current_ >= 0) {
+    caret_ = current_;
+    ShowItem(current_);
+  }
+  Redraw();
+  return current_ >= 0 || index == -1 ? current_ : LB_ERR;
+}
+
+std::optional<LRESULT> ListBox::OnSetSel(WPARAM wParam, LPARAM lParam) {
+  if (!Multiple()) return LB_ERR;
+  const int index = static_cast<int>(lParam);
+  if (index == -1) {
+    for (int i = 0; i < items_.count(); ++i) items_.at(i).selected = wParam != 0;
+  } else if (items_.Valid(index)) {
+    items_.at(index).selected = wParam != 0;
+  } else {
+    return LB_ERR;
+  }
+  Redraw();
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnGetSel(WPARAM wParam) {
+  const int index = static_cast<int>(wParam);
+  if (!items_.Valid(index)) return LB_ERR;
+  return Multiple() ? (items_.at(index).selected ? 1 : 0) : (index == current_ ? 1 : 0);
+}
+
+std::optional<LRESULT> ListBox::OnGetSelCount() {
+  if (!Multiple()) return LB_ERR;
+  int selected = 0;
+  for (int i = 0; i < items_.count(); ++i) selected += items_.at(i).selected ? 1 : 0;
+  return selected;
+}
+
+std::optional<LRESULT> ListBox::OnGetSelItems(WPARAM wParam, LPARAM lParam) {
+  if (!Multiple()) return LB_ERR;
+  auto* out = reinterpret_cast<int*>(lParam);
+  int written = 0;
+  for (int i = 0; i < items_.count() && written < static_cast<int>(wParam); ++i) {
+    if (items_.at(i).selected) out[written++] = i;
+  }
+  return written;
+}
+
+std::optional<LRESULT> ListBox::OnGetText(WPARAM wParam, LPARAM lParam) {
+  const int index = static_cast<int>(wParam);
+  if (!items_.Valid(index) || !lParam) return LB_ERR;
+  const std::string& text = items_.at(index).text;
+  std::memcpy(reinterpret_cast<char*>(lParam), text.c_str(), text.size() + 1);
+  return static_cast<LRESULT>(text.size());
+}
+
+std::optional<LRESULT> ListBox::OnGetTextLen(WPARAM wParam) {
+  const int index = static_cast<int>(wParam);
+  return items_.Valid(index) ? static_cast<LRESULT>(items_.at(index).text.size()) : LB_ERR;
+}
+
+std::optional<LRESULT> ListBox::OnFindString(UINT message, WPARAM wParam, LPARAM lParam) {
+  return items_.Find(static_cast<int>(wParam), lParam ? reinterpret_cast<LPCSTR>(lParam) : "",
+                     message == LB_FINDSTRINGEXACT);
+}
+
+std::optional<LRESULT> ListBox::OnSelectString(WPARAM wParam, LPARAM lParam) {
+  const int found = items_.Find(static_cast<int>(wParam), lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false);
+  if (found < 0) return LB_ERR;
+  if (Multiple()) {
+    items_.at(found).selected = true;
+    caret_ = found;
+  } else {
+    current_ = caret_ = found;
+  }
+  ShowItem(found);
+  Redraw();
+  return found;
+}
+
+std::optional<LRESULT> ListBox::OnGetItemData(WPARAM wParam) {
+  const int index = static_cast<int>(wParam);
+  return items_.Valid(index) ? static_cast<LRESULT>(items_.at(index).data) : LB_ERR;
+}
+
+std::optional<LRESULT> ListBox::OnSetItemData(WPARAM wParam, LPARAM lParam) {
+  const int index = static_cast<int>(wParam);
+  if (!items_.Valid(index)) return LB_ERR;
+  items_.at(index).data = static_cast<ULONG_PTR>(lParam);
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnSetTopIndex(WPARAM wParam) {
+  if (!items_.Valid(static_cast<int>(wParam)) && wParam != 0) return LB_ERR;
+  SetTop(static_cast<int>(wParam));
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnGetItemRect(WPARAM wParam, LPARAM lParam) {
+  const int index = static_cast<int>(wParam);
+  if (!items_.Valid(index) || !lParam) return LB_ERR;
+  *reinterpret_cast<RECT*>(lParam) = ItemRect(index);
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnSetItemHeight(WPARAM, LPARAM lParam) {
+  if (LOWORD(lParam) == 0) return LB_ERR;
+  item_height_ = LOWORD(lParam);
+  UpdateScrollBar();
+  Redraw();
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnSetCaretIndex(WPARAM wParam) {
+  if (!items_.Valid(static_cast<int>(wParam))) return LB_ERR;
+  caret_ = static_cast<int>(wParam);
+  ShowItem(caret_);
+  Redraw();
+  return 0;
+}
+
+std::optional<LRESULT> ListBox::OnItemFromPoint(WPARAM, LPARAM lParam) {
+  const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  const int index = ItemAt(p);
+  if (index >= 0) return MAKELONG(static_cast<WORD>(index), 0);
+  return MAKELONG(static_cast<WORD>(std::max(items_.count() - 1, 0)), 1);
+}
+
 std::optional<LRESULT> ListBox::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      UpdateScrollBar();
-      return 0;
+      return OnCreate();
     case WM_SETFONT:
-      item_height_ = std::max<int>(FontCell(Font()).cy, 1);
-      UpdateScrollBar();
-      return std::nullopt;
+      return OnSetFont();
     case WM_SIZE:
-      SetTop(top_);
-      UpdateScrollBar();
-      return 0;
+      return OnSize();
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
-      focused_ = true;
-      Redraw();
-      if (Style() & LBS_NOTIFY) Notify(LBN_SETFOCUS);
-      return 0;
+      return OnSetFocus();
     case WM_KILLFOCUS:
-      focused_ = false;
-      Redraw();
-      if (Style() & LBS_NOTIFY) Notify(LBN_KILLFOCUS);
-      return 0;
+      return OnKillFocus();
     case WM_ENABLE:
-      Redraw();
-      return 0;
-    case WM_LBUTTONDOWN: {
-      const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (dropped_) {
-        RECT client;
-        GetClientRect(hwnd(), &client);
-        if (!PtInRect(&client, p)) {
-          SendMessage(combo_, kComboListDismissed, 0, 0);
-          return 0;
-        }
-        tracking_ = true;
-        return 0;
-      }
-      if (GetFocus() != hwnd()) SetFocus(hwnd());
-      UserSelect(ItemAt(p), (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0);
-      if (IsWindow(hwnd())) {
-        tracking_ = true;
-        SetCapture(hwnd());
-      }
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      const int index = ItemAt(p);
-      // A dropped list follows the pointer; a dragged single list too.
-      if ((dropped_ || (tracking_ && !Multiple())) && index >= 0 && index != current_) {
-        current_ = caret_ = index;
-        Redraw();
-        if (!dropped_) NotifySelChange();
-      }
-      return 0;
-    }
-    case WM_LBUTTONUP: {
-      const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (dropped_) {
-        const int index = ItemAt(p);
-        if (index >= 0) {
-          SendMessage(combo_, kComboListChose, static_cast<WPARAM>(index), 0);
-        } else if (tracking_) {
-          RECT client;
-          GetClientRect(hwnd(), &client);
-          if (!PtInRect(&client, p)) SendMessage(combo_, kComboListDismissed, 0, 0);
-        }
-        tracking_ = false;
-        return 0;
-      }
-      if (tracking_) {
-        tracking_ = false;
-        ReleaseCapture();
-      }
-      return 0;
-    }
+      return OnEnable();
+    case WM_LBUTTONDOWN:
+      return OnLButtonDown(wParam, lParam);
+    case WM_MOUSEMOVE:
+      return OnMouseMove(wParam, lParam);
+    case WM_LBUTTONUP:
+      return OnLButtonUp(wParam, lParam);
     case WM_LBUTTONDBLCLK:
-      if (!dropped_ && (Style() & LBS_NOTIFY) && ItemAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) >= 0) {
-        Notify(LBN_DBLCLK);
-      }
-      return 0;
+      return OnLButtonDblClk(wParam, lParam);
     case WM_CAPTURECHANGED:
-      tracking_ = false;
-      return 0;
+      return OnCaptureChanged();
     case WM_MOUSEWHEEL:
-      SetTop(top_ - static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA * 3);
-      return 0;
+      return OnMouseWheel(wParam);
     case WM_VSCROLL:
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP:
-          SetTop(top_ - 1);
-          break;
-        case SB_LINEDOWN:
-          SetTop(top_ + 1);
-          break;
-        case SB_PAGEUP:
-          SetTop(top_ - std::max(Visible() - 1, 1));
-          break;
-        case SB_PAGEDOWN:
-          SetTop(top_ + std::max(Visible() - 1, 1));
-          break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-          SetTop(static_cast<SHORT>(HIWORD(wParam)));
-          break;
-        case SB_TOP:
-          SetTop(0);
-          break;
-        case SB_BOTTOM:
-          SetTop(items_.count());
-          break;
-        default:
-          break;
-      }
-      return 0;
+      return OnVScroll(wParam);
     case WM_KEYDOWN:
-      KeyDown(wParam);
-      return 0;
-    case WM_CHAR: {
-      if (wParam < 0x20 || wParam > 0xFF) return 0;
-      const char typed = static_cast<char>(wParam);
-      const int found = items_.Find(Multiple() ? caret_ : current_, std::string_view(&typed, 1), false);
-      if (found >= 0) UserSelect(found, false, false);
-      return 0;
-    }
+      return OnKeyDown(wParam);
+    case WM_CHAR:
+      return OnChar(wParam);
     case LB_ADDSTRING:
       return Insert(-1, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", (Style() & LBS_SORT) != 0);
     case LB_INSERTSTRING:
       return Insert(static_cast<int>(wParam), lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false);
-    case LB_DELETESTRING: {
-      const int index = static_cast<int>(wParam);
-      const int left = items_.Remove(index);
-      if (left < 0) return LB_ERR;
-      if (current_ == index) current_ = -1;
-      if (current_ > index) --current_;
-      caret_ = std::clamp(caret_, 0, std::max(left - 1, 0));
-      SetTop(top_);
-      UpdateScrollBar();
-      Redraw();
-      return left;
-    }
+    case LB_DELETESTRING:
+      return OnDeleteString(wParam);
     case LB_RESETCONTENT:
-      items_.Clear();
-      current_ = -1;
-      caret_ = anchor_ = top_ = 0;
-      UpdateScrollBar();
-      Redraw();
-      return 0;
+      return OnResetContent();
     case LB_GETCOUNT:
       return items_.count();
-    case LB_SETCURSEL: {
-      if (Multiple()) return LB_ERR;
-      const int index = static_cast<int>(wParam);
-      current_ = items_.Valid(index) ? index : -1;
-      if (current_ >= 0) {
-        caret_ = current_;
-        ShowItem(current_);
-      }
-      Redraw();
-      return current_ >= 0 || index == -1 ? current_ : LB_ERR;
-    }
+    case LB_SETCURSEL:
+      return OnSetCurSel(wParam);
     case LB_GETCURSEL:
       return Multiple() ? caret_ : current_;
-    case LB_SETSEL: {
-      if (!Multiple()) return LB_ERR;
-      const int index = static_cast<int>(lParam);
-      if (index == -1) {
-        for (int i = 0; i < items_.count(); ++i) items_.at(i).selected = wParam != 0;
-      } else if (items_.Valid(index)) {
-        items_.at(index).selected = wParam != 0;
-      } else {
-        return LB_ERR;
-      }
-      Redraw();
-      return 0;
-    }
-    case LB_GETSEL: {
-      const int index = static_cast<int>(wParam);
-      if (!items_.Valid(index)) return LB_ERR;
-      return Multiple() ? (items_.at(index).selected ? 1 : 0) : (index == current_ ? 1 : 0);
-    }
-    case LB_GETSELCOUNT: {
-      if (!Multiple()) return LB_ERR;
-      int selected = 0;
-      for (int i = 0; i < items_.count(); ++i) selected += items_.at(i).selected ? 1 : 0;
-      return selected;
-    }
-    case LB_GETSELITEMS: {
-      if (!Multiple()) return LB_ERR;
-      auto* out = reinterpret_cast<int*>(lParam);
-      int written = 0;
-      for (int i = 0; i < items_.count() && written < static_cast<int>(wParam); ++i) {
-        if (items_.at(i).selected) out[written++] = i;
-      }
-      return written;
-    }
-    case LB_GETTEXT: {
-      const int index = static_cast<int>(wParam);
-      if (!items_.Valid(index) || !lParam) return LB_ERR;
-      const std::string& text = items_.at(index).text;
-      std::memcpy(reinterpret_cast<char*>(lParam), text.c_str(), text.size() + 1);
-      return static_cast<LRESULT>(text.size());
-    }
-    case LB_GETTEXTLEN: {
-      const int index = static_cast<int>(wParam);
-      return items_.Valid(index) ? static_cast<LRESULT>(items_.at(index).text.size()) : LB_ERR;
-    }
+    case LB_SETSEL:
+      return OnSetSel(wParam, lParam);
+    case LB_GETSEL:
+      return OnGetSel(wParam);
+    case LB_GETSELCOUNT:
+      return OnGetSelCount();
+    case LB_GETSELITEMS:
+      return OnGetSelItems(wParam, lParam);
+    case LB_GETTEXT:
+      return OnGetText(wParam, lParam);
+    case LB_GETTEXTLEN:
+      return OnGetTextLen(wParam);
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
-      return items_.Find(static_cast<int>(wParam), lParam ? reinterpret_cast<LPCSTR>(lParam) : "",
-                         message == LB_FINDSTRINGEXACT);
-    case LB_SELECTSTRING: {
-      const int found = items_.Find(static_cast<int>(wParam), lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false);
-      if (found < 0) return LB_ERR;
-      if (Multiple()) {
-        items_.at(found).selected = true;
-        caret_ = found;
-      } else {
-        current_ = caret_ = found;
-      }
-      ShowItem(found);
-      Redraw();
-      return found;
-    }
-    case LB_GETITEMDATA: {
-      const int index = static_cast<int>(wParam);
-      return items_.Valid(index) ? static_cast<LRESULT>(items_.at(index).data) : LB_ERR;
-    }
-    case LB_SETITEMDATA: {
-      const int index = static_cast<int>(wParam);
-      if (!items_.Valid(index)) return LB_ERR;
-      items_.at(index).data = static_cast<ULONG_PTR>(lParam);
-      return 0;
-    }
+      return OnFindString(message, wParam, lParam);
+    case LB_SELECTSTRING:
+      return OnSelectString(wParam, lParam);
+    case LB_GETITEMDATA:
+      return OnGetItemData(wParam);
+    case LB_SETITEMDATA:
+      return OnSetItemData(wParam, lParam);
     case LB_GETTOPINDEX:
       return top_;
     case LB_SETTOPINDEX:
-      if (!items_.Valid(static_cast<int>(wParam)) && wParam != 0) return LB_ERR;
-      SetTop(static_cast<int>(wParam));
-      return 0;
-    case LB_GETITEMRECT: {
-      const int index = static_cast<int>(wParam);
-      if (!items_.Valid(index) || !lParam) return LB_ERR;
-      *reinterpret_cast<RECT*>(lParam) = ItemRect(index);
-      return 0;
-    }
+      return OnSetTopIndex(wParam);
+    case LB_GETITEMRECT:
+      return OnGetItemRect(wParam, lParam);
     case LB_GETITEMHEIGHT:
       return item_height_;
     case LB_SETITEMHEIGHT:
-      if (LOWORD(lParam) == 0) return LB_ERR;
-      item_height_ = LOWORD(lParam);
-      UpdateScrollBar();
-      Redraw();
-      return 0;
+      return OnSetItemHeight(wParam, lParam);
     case LB_GETCARETINDEX:
       return caret_;
     case LB_SETCARETINDEX:
-      if (!items_.Valid(static_cast<int>(wParam))) return LB_ERR;
-      caret_ = static_cast<int>(wParam);
-      ShowItem(caret_);
-      Redraw();
-      return 0;
-    case LB_ITEMFROMPOINT: {
-      const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      const int index = ItemAt(p);
-      if (index >= 0) return MAKELONG(static_cast<WORD>(index), 0);
-      return MAKELONG(static_cast<WORD>(std::max(items_.count() - 1, 0)), 1);
-    }
+      return OnSetCaretIndex(wParam);
+    case LB_ITEMFROMPOINT:
+      return OnItemFromPoint(wParam, lParam);
     default:
       return std::nullopt;
   }

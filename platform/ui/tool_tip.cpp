@@ -56,6 +56,20 @@ class ToolTip final : public ControlBase {
   void Relay(const MSG& msg);
 
  private:
+  // One member per message that Handle does more for than return a value.
+  std::optional<LRESULT> OnTimer(WPARAM wParam);
+  std::optional<LRESULT> OnDestroy();
+  std::optional<LRESULT> OnActivate(WPARAM wParam);
+  std::optional<LRESULT> OnSetDelayTime(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnAddTool(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnDelTool(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnNewToolRect(UINT message, WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnGetToolInfo(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnGetText(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnHitTest(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnRelayEvent(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnPop();
+
   static bool Same(const TOOLINFO& a, const TOOLINFO& b) { return a.hwnd == b.hwnd && a.uId == b.uId; }
   Tool* Find(const TOOLINFO& key);
   HWND ToolWindow(const TOOLINFO& info) const {
@@ -198,104 +212,144 @@ void ToolTip::Relay(const MSG& msg) {
   }
 }
 
+std::optional<LRESULT> ToolTip::OnTimer(WPARAM wParam) {
+  if (wParam == kShowTimer) Show();
+  if (wParam == kHideTimer) Hide();
+  return 0;
+}
+
+std::optional<LRESULT> ToolTip::OnDestroy() {
+  for (const Tool& tool : tools_) {
+    if ((tool.info.uFlags & TTF_SUBCLASS) && IsWindow(ToolWindow(tool.info)))
+      RemoveWindowSubclass(ToolWindow(tool.info), &WatchTool, reinterpret_cast<UINT_PTR>(hwnd()));
+  }
+  return 0;
+}
+
+std::optional<LRESULT> ToolTip::OnActivate(WPARAM wParam) {
+  active_ = wParam != 0;
+  if (!active_) Hide();
+  return 0;
+}
+
+std::optional<LRESULT> ToolTip::OnSetDelayTime(WPARAM wParam, LPARAM lParam) {
+  const auto ms = static_cast<int>(lParam) < 0 ? 0u : static_cast<UINT>(lParam);
+  if (wParam == TTDT_INITIAL || wParam == TTDT_AUTOMATIC) initial_ms_ = static_cast<int>(lParam) < 0 ? 500 : ms;
+  if (wParam == TTDT_AUTOPOP || wParam == TTDT_AUTOMATIC)
+    autopop_ms_ = static_cast<int>(lParam) < 0 ? 5000 : ms * (wParam == TTDT_AUTOMATIC ? 10 : 1);
+  return 0;
+}
+
+std::optional<LRESULT> ToolTip::OnAddTool(WPARAM, LPARAM lParam) {
+  const auto* info = reinterpret_cast<const TOOLINFO*>(lParam);
+  if (!info) return FALSE;
+  Tool tool{*info, {}};
+  if (info->lpszText && info->lpszText != LPSTR_TEXTCALLBACK && !IS_INTRESOURCE(info->lpszText))
+    tool.text = info->lpszText;
+  if (Find(tool.info)) return FALSE;
+  tools_.push_back(tool);
+  pending_ = nullptr;
+  if (info->uFlags & TTF_SUBCLASS) {
+    SetWindowSubclass(ToolWindow(*info), &WatchTool, reinterpret_cast<UINT_PTR>(hwnd()),
+                      reinterpret_cast<DWORD_PTR>(hwnd()));
+  }
+  return TRUE;
+}
+
+std::optional<LRESULT> ToolTip::OnDelTool(WPARAM, LPARAM lParam) {
+  const auto* info = reinterpret_cast<const TOOLINFO*>(lParam);
+  if (!info) return 0;
+  Hide();
+  pending_ = nullptr;
+  std::erase_if(tools_, [&](const Tool& tool) { return Same(tool.info, *info); });
+  return 0;
+}
+
+std::optional<LRESULT> ToolTip::OnNewToolRect(UINT message, WPARAM, LPARAM lParam) {
+  const auto* info = reinterpret_cast<const TOOLINFO*>(lParam);
+  Tool* tool = info ? Find(*info) : nullptr;
+  if (!tool) return 0;
+  if (message != TTM_UPDATETIPTEXT) tool->info.rect = info->rect;
+  if (message != TTM_NEWTOOLRECT) {
+    tool->info.lpszText = info->lpszText;
+    tool->info.hinst = info->hinst;
+    tool->text =
+        info->lpszText && info->lpszText != LPSTR_TEXTCALLBACK && !IS_INTRESOURCE(info->lpszText) ? info->lpszText : "";
+  }
+  if (message == TTM_SETTOOLINFO) tool->info.uFlags = info->uFlags;
+  return 0;
+}
+
+std::optional<LRESULT> ToolTip::OnGetToolInfo(WPARAM, LPARAM lParam) {
+  auto* info = reinterpret_cast<TOOLINFO*>(lParam);
+  const Tool* tool = info ? Find(*info) : nullptr;
+  if (!tool) return FALSE;
+  *info = tool->info;
+  return TRUE;
+}
+
+std::optional<LRESULT> ToolTip::OnGetText(WPARAM wParam, LPARAM lParam) {
+  auto* info = reinterpret_cast<TOOLINFO*>(lParam);
+  const Tool* tool = info ? Find(*info) : nullptr;
+  if (!tool || !info->lpszText) return 0;
+  const std::string text = TextOf(*tool);
+  const std::size_t count = std::min<std::size_t>(text.size(), wParam ? wParam - 1 : 79);
+  std::copy_n(text.data(), count, info->lpszText);
+  info->lpszText[count] = '\0';
+  return static_cast<LRESULT>(count);
+}
+
+std::optional<LRESULT> ToolTip::OnHitTest(WPARAM, LPARAM lParam) {
+  auto* hit = reinterpret_cast<TTHITTESTINFO*>(lParam);
+  if (!hit) return FALSE;
+  const Tool* tool = ToolAt(hit->hwnd, hit->pt);
+  if (!tool) return FALSE;
+  hit->ti = tool->info;
+  return TRUE;
+}
+
+std::optional<LRESULT> ToolTip::OnRelayEvent(WPARAM, LPARAM lParam) {
+  if (lParam) Relay(*reinterpret_cast<const MSG*>(lParam));
+  return 0;
+}
+
+std::optional<LRESULT> ToolTip::OnPop() {
+  Hide();
+  return 0;
+}
+
 std::optional<LRESULT> ToolTip::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCHITTEST:
       return HTTRANSPARENT;
     case WM_TIMER:
-      if (wParam == kShowTimer) Show();
-      if (wParam == kHideTimer) Hide();
-      return 0;
+      return OnTimer(wParam);
     case WM_DESTROY:
-      for (const Tool& tool : tools_) {
-        if ((tool.info.uFlags & TTF_SUBCLASS) && IsWindow(ToolWindow(tool.info)))
-          RemoveWindowSubclass(ToolWindow(tool.info), &WatchTool, reinterpret_cast<UINT_PTR>(hwnd()));
-      }
-      return 0;
+      return OnDestroy();
     case TTM_ACTIVATE:
-      active_ = wParam != 0;
-      if (!active_) Hide();
-      return 0;
-    case TTM_SETDELAYTIME: {
-      const auto ms = static_cast<int>(lParam) < 0 ? 0u : static_cast<UINT>(lParam);
-      if (wParam == TTDT_INITIAL || wParam == TTDT_AUTOMATIC) initial_ms_ = static_cast<int>(lParam) < 0 ? 500 : ms;
-      if (wParam == TTDT_AUTOPOP || wParam == TTDT_AUTOMATIC)
-        autopop_ms_ = static_cast<int>(lParam) < 0 ? 5000 : ms * (wParam == TTDT_AUTOMATIC ? 10 : 1);
-      return 0;
-    }
-    case TTM_ADDTOOL: {
-      const auto* info = reinterpret_cast<const TOOLINFO*>(lParam);
-      if (!info) return FALSE;
-      Tool tool{*info, {}};
-      if (info->lpszText && info->lpszText != LPSTR_TEXTCALLBACK && !IS_INTRESOURCE(info->lpszText))
-        tool.text = info->lpszText;
-      if (Find(tool.info)) return FALSE;
-      tools_.push_back(tool);
-      pending_ = nullptr;
-      if (info->uFlags & TTF_SUBCLASS) {
-        SetWindowSubclass(ToolWindow(*info), &WatchTool, reinterpret_cast<UINT_PTR>(hwnd()),
-                          reinterpret_cast<DWORD_PTR>(hwnd()));
-      }
-      return TRUE;
-    }
-    case TTM_DELTOOL: {
-      const auto* info = reinterpret_cast<const TOOLINFO*>(lParam);
-      if (!info) return 0;
-      Hide();
-      pending_ = nullptr;
-      std::erase_if(tools_, [&](const Tool& tool) { return Same(tool.info, *info); });
-      return 0;
-    }
+      return OnActivate(wParam);
+    case TTM_SETDELAYTIME:
+      return OnSetDelayTime(wParam, lParam);
+    case TTM_ADDTOOL:
+      return OnAddTool(wParam, lParam);
+    case TTM_DELTOOL:
+      return OnDelTool(wParam, lParam);
     case TTM_NEWTOOLRECT:
     case TTM_SETTOOLINFO:
-    case TTM_UPDATETIPTEXT: {
-      const auto* info = reinterpret_cast<const TOOLINFO*>(lParam);
-      Tool* tool = info ? Find(*info) : nullptr;
-      if (!tool) return 0;
-      if (message != TTM_UPDATETIPTEXT) tool->info.rect = info->rect;
-      if (message != TTM_NEWTOOLRECT) {
-        tool->info.lpszText = info->lpszText;
-        tool->info.hinst = info->hinst;
-        tool->text = info->lpszText && info->lpszText != LPSTR_TEXTCALLBACK && !IS_INTRESOURCE(info->lpszText)
-                         ? info->lpszText
-                         : "";
-      }
-      if (message == TTM_SETTOOLINFO) tool->info.uFlags = info->uFlags;
-      return 0;
-    }
-    case TTM_GETTOOLINFO: {
-      auto* info = reinterpret_cast<TOOLINFO*>(lParam);
-      const Tool* tool = info ? Find(*info) : nullptr;
-      if (!tool) return FALSE;
-      *info = tool->info;
-      return TRUE;
-    }
-    case TTM_GETTEXT: {
-      auto* info = reinterpret_cast<TOOLINFO*>(lParam);
-      const Tool* tool = info ? Find(*info) : nullptr;
-      if (!tool || !info->lpszText) return 0;
-      const std::string text = TextOf(*tool);
-      const std::size_t count = std::min<std::size_t>(text.size(), wParam ? wParam - 1 : 79);
-      std::copy_n(text.data(), count, info->lpszText);
-      info->lpszText[count] = '\0';
-      return static_cast<LRESULT>(count);
-    }
+    case TTM_UPDATETIPTEXT:
+      return OnNewToolRect(message, wParam, lParam);
+    case TTM_GETTOOLINFO:
+      return OnGetToolInfo(wParam, lParam);
+    case TTM_GETTEXT:
+      return OnGetText(wParam, lParam);
     case TTM_GETTOOLCOUNT:
       return static_cast<LRESULT>(tools_.size());
-    case TTM_HITTEST: {
-      auto* hit = reinterpret_cast<TTHITTESTINFO*>(lParam);
-      if (!hit) return FALSE;
-      const Tool* tool = ToolAt(hit->hwnd, hit->pt);
-      if (!tool) return FALSE;
-      hit->ti = tool->info;
-      return TRUE;
-    }
+    case TTM_HITTEST:
+      return OnHitTest(wParam, lParam);
     case TTM_RELAYEVENT:
-      if (lParam) Relay(*reinterpret_cast<const MSG*>(lParam));
-      return 0;
+      return OnRelayEvent(wParam, lParam);
     case TTM_POP:
-      Hide();
-      return 0;
+      return OnPop();
     default:
       return std::nullopt;
   }

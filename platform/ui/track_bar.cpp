@@ -35,6 +35,29 @@ class TrackBar final : public ControlBase {
   std::optional<LRESULT> Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // One member per message that Handle does more for than return a value.
+  std::optional<LRESULT> OnSetFocus(UINT message);
+  std::optional<LRESULT> OnEnable();
+  std::optional<LRESULT> OnLButtonDown(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnKeyDown(WPARAM wParam);
+  std::optional<LRESULT> OnKeyUp(WPARAM wParam);
+  std::optional<LRESULT> OnSetPos(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnSetRange(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnSetRangeMin(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnSetRangeMax(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnSetTic(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnClearTics();
+  std::optional<LRESULT> OnGetNumTics();
+  std::optional<LRESULT> OnSetTicFreq(WPARAM wParam);
+  std::optional<LRESULT> OnSetPageSize(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnSetLineSize(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnSetSel(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnSetSelStart(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnSetSelEnd(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnClearSel();
+  std::optional<LRESULT> OnGetThumbRect(WPARAM, LPARAM lParam);
+  std::optional<LRESULT> OnGetChannelRect(WPARAM, LPARAM lParam);
+
   bool Vertical() const { return Style() & TBS_VERT; }
   // Lengths along and across the channel in client coordinates.
   int Along(POINT p) const { return Vertical() ? p.y : p.x; }
@@ -228,135 +251,216 @@ void TrackBar::Paint(HDC dc) {
   if (focused_) DrawFocusRect(dc, &client);
 }
 
+std::optional<LRESULT> TrackBar::OnSetFocus(UINT message) {
+  focused_ = message == WM_SETFOCUS;
+  InvalidateRect(hwnd(), nullptr, FALSE);
+  return 0;
+}
+
+std::optional<LRESULT> TrackBar::OnEnable() {
+  InvalidateRect(hwnd(), nullptr, FALSE);
+  return 0;
+}
+
+std::optional<LRESULT> TrackBar::OnLButtonDown(WPARAM, LPARAM lParam) {
+  if (GetFocus() != hwnd()) SetFocus(hwnd());
+  Press(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+  return 0;
+}
+
+std::optional<LRESULT> TrackBar::OnKeyDown(WPARAM wParam) {
+  switch (wParam) {
+    case VK_LEFT:
+    case VK_UP:
+      Move(TB_LINEUP, position_ - line_);
+      break;
+    case VK_RIGHT:
+    case VK_DOWN:
+      Move(TB_LINEDOWN, position_ + line_);
+      break;
+    case VK_PRIOR:
+      Move(TB_PAGEUP, position_ - page_);
+      break;
+    case VK_NEXT:
+      Move(TB_PAGEDOWN, position_ + page_);
+      break;
+    case VK_HOME:
+      Move(TB_TOP, min_);
+      break;
+    case VK_END:
+      Move(TB_BOTTOM, max_);
+      break;
+    default:
+      return 0;
+  }
+  return 0;
+}
+
+std::optional<LRESULT> TrackBar::OnKeyUp(WPARAM wParam) {
+  if (wParam == VK_LEFT || wParam == VK_UP || wParam == VK_RIGHT || wParam == VK_DOWN || wParam == VK_PRIOR ||
+      wParam == VK_NEXT || wParam == VK_HOME || wParam == VK_END) {
+    End();
+  }
+  return 0;
+}
+
+std::optional<LRESULT> TrackBar::OnSetPos(WPARAM, LPARAM lParam) {
+  SetPosition(static_cast<int>(lParam));
+  return 0;
+}
+
+std::optional<LRESULT> TrackBar::OnSetRange(WPARAM, LPARAM lParam) {
+  min_ = static_cast<SHORT>(LOWORD(lParam));
+  max_ = static_cast<SHORT>(HIWORD(lParam));
+  SetPosition(position_);
+  return 0;
+}
+
+std::optional<LRESULT> TrackBar::OnSetRangeMin(WPARAM, LPARAM lParam) {
+  min_ = static_cast<int>(lParam);
+  SetPosition(position_);
+  return 0;
+}
+
+std::optional<LRESULT> TrackBar::OnSetRangeMax(WPARAM, LPARAM lParam) {
+  max_ = static_cast<int>(lParam);
+  SetPosition(position_);
+  return 0;
+}
+
+std::optional<LRESULT> TrackBar::OnSetTic(WPARAM, LPARAM lParam) {
+  if (static_cast<int>(lParam) <= min_ || static_cast<int>(lParam) >= max_) return FALSE;
+  tics_.push_back(static_cast<int>(lParam));
+  InvalidateRect(hwnd(), nullptr, FALSE);
+  return TRUE;
+}
+
+std::optional<LRESULT> TrackBar::OnClearTics() {
+  tics_.clear();
+  InvalidateRect(hwnd(), nullptr, FALSE);
+  return 0;
+}
+
+std::optional<LRESULT> TrackBar::OnGetNumTics() {
+  if (Style() & TBS_NOTICKS) return 0;
+  return static_cast<LRESULT>(
+      2 + tics_.size() +
+      ((Style() & TBS_AUTOTICKS) && frequency_ > 0 ? std::max((max_ - min_ - 1) / frequency_, 0) : 0));
+}
+
+std::optional<LRESULT> TrackBar::OnSetTicFreq(WPARAM wParam) {
+  frequency_ = std::max(static_cast<int>(wParam), 1);
+  InvalidateRect(hwnd(), nullptr, FALSE);
+  return 0;
+}
+
+std::optional<LRESULT> TrackBar::OnSetPageSize(WPARAM, LPARAM lParam) {
+  const int old = page_;
+  page_ = static_cast<int>(lParam);
+  return old;
+}
+
+std::optional<LRESULT> TrackBar::OnSetLineSize(WPARAM, LPARAM lParam) {
+  const int old = line_;
+  line_ = static_cast<int>(lParam);
+  return old;
+}
+
+std::optional<LRESULT> TrackBar::OnSetSel(WPARAM, LPARAM lParam) {
+  selection_start_ = static_cast<SHORT>(LOWORD(lParam));
+  selection_end_ = static_cast<SHORT>(HIWORD(lParam));
+  return 0;
+}
+
+std::optional<LRESULT> TrackBar::OnSetSelStart(WPARAM, LPARAM lParam) {
+  selection_start_ = static_cast<int>(lParam);
+  return 0;
+}
+
+std::optional<LRESULT> TrackBar::OnSetSelEnd(WPARAM, LPARAM lParam) {
+  selection_end_ = static_cast<int>(lParam);
+  return 0;
+}
+
+std::optional<LRESULT> TrackBar::OnClearSel() {
+  selection_start_ = selection_end_ = 0;
+  return 0;
+}
+
+std::optional<LRESULT> TrackBar::OnGetThumbRect(WPARAM, LPARAM lParam) {
+  if (lParam) *reinterpret_cast<RECT*>(lParam) = Thumb();
+  return 0;
+}
+
+std::optional<LRESULT> TrackBar::OnGetChannelRect(WPARAM, LPARAM lParam) {
+  if (lParam) *reinterpret_cast<RECT*>(lParam) = Channel();
+  return 0;
+}
+
 std::optional<LRESULT> TrackBar::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-      focused_ = message == WM_SETFOCUS;
-      InvalidateRect(hwnd(), nullptr, FALSE);
-      return 0;
+      return OnSetFocus(message);
     case WM_ENABLE:
-      InvalidateRect(hwnd(), nullptr, FALSE);
-      return 0;
+      return OnEnable();
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      if (GetFocus() != hwnd()) SetFocus(hwnd());
-      Press(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      return 0;
-    case WM_KEYDOWN: {
-      switch (wParam) {
-        case VK_LEFT:
-        case VK_UP:
-          Move(TB_LINEUP, position_ - line_);
-          break;
-        case VK_RIGHT:
-        case VK_DOWN:
-          Move(TB_LINEDOWN, position_ + line_);
-          break;
-        case VK_PRIOR:
-          Move(TB_PAGEUP, position_ - page_);
-          break;
-        case VK_NEXT:
-          Move(TB_PAGEDOWN, position_ + page_);
-          break;
-        case VK_HOME:
-          Move(TB_TOP, min_);
-          break;
-        case VK_END:
-          Move(TB_BOTTOM, max_);
-          break;
-        default:
-          return 0;
-      }
-      return 0;
-    }
+      return OnLButtonDown(wParam, lParam);
+    case WM_KEYDOWN:
+      return OnKeyDown(wParam);
     case WM_KEYUP:
-      if (wParam == VK_LEFT || wParam == VK_UP || wParam == VK_RIGHT || wParam == VK_DOWN || wParam == VK_PRIOR ||
-          wParam == VK_NEXT || wParam == VK_HOME || wParam == VK_END) {
-        End();
-      }
-      return 0;
+      return OnKeyUp(wParam);
     case TBM_GETPOS:
       return position_;
     case TBM_SETPOS:
-      SetPosition(static_cast<int>(lParam));
-      return 0;
+      return OnSetPos(wParam, lParam);
     case TBM_GETRANGEMIN:
       return min_;
     case TBM_GETRANGEMAX:
       return max_;
     case TBM_SETRANGE:
-      min_ = static_cast<SHORT>(LOWORD(lParam));
-      max_ = static_cast<SHORT>(HIWORD(lParam));
-      SetPosition(position_);
-      return 0;
+      return OnSetRange(wParam, lParam);
     case TBM_SETRANGEMIN:
-      min_ = static_cast<int>(lParam);
-      SetPosition(position_);
-      return 0;
+      return OnSetRangeMin(wParam, lParam);
     case TBM_SETRANGEMAX:
-      max_ = static_cast<int>(lParam);
-      SetPosition(position_);
-      return 0;
+      return OnSetRangeMax(wParam, lParam);
     case TBM_SETTIC:
-      if (static_cast<int>(lParam) <= min_ || static_cast<int>(lParam) >= max_) return FALSE;
-      tics_.push_back(static_cast<int>(lParam));
-      InvalidateRect(hwnd(), nullptr, FALSE);
-      return TRUE;
+      return OnSetTic(wParam, lParam);
     case TBM_GETTIC:
       return static_cast<std::size_t>(wParam) < tics_.size() ? tics_[wParam] : -1;
     case TBM_CLEARTICS:
-      tics_.clear();
-      InvalidateRect(hwnd(), nullptr, FALSE);
-      return 0;
+      return OnClearTics();
     case TBM_GETNUMTICS:
-      if (Style() & TBS_NOTICKS) return 0;
-      return static_cast<LRESULT>(
-          2 + tics_.size() +
-          ((Style() & TBS_AUTOTICKS) && frequency_ > 0 ? std::max((max_ - min_ - 1) / frequency_, 0) : 0));
+      return OnGetNumTics();
     case TBM_SETTICFREQ:
-      frequency_ = std::max(static_cast<int>(wParam), 1);
-      InvalidateRect(hwnd(), nullptr, FALSE);
-      return 0;
-    case TBM_SETPAGESIZE: {
-      const int old = page_;
-      page_ = static_cast<int>(lParam);
-      return old;
-    }
+      return OnSetTicFreq(wParam);
+    case TBM_SETPAGESIZE:
+      return OnSetPageSize(wParam, lParam);
     case TBM_GETPAGESIZE:
       return page_;
-    case TBM_SETLINESIZE: {
-      const int old = line_;
-      line_ = static_cast<int>(lParam);
-      return old;
-    }
+    case TBM_SETLINESIZE:
+      return OnSetLineSize(wParam, lParam);
     case TBM_GETLINESIZE:
       return line_;
     case TBM_SETSEL:
-      selection_start_ = static_cast<SHORT>(LOWORD(lParam));
-      selection_end_ = static_cast<SHORT>(HIWORD(lParam));
-      return 0;
+      return OnSetSel(wParam, lParam);
     case TBM_SETSELSTART:
-      selection_start_ = static_cast<int>(lParam);
-      return 0;
+      return OnSetSelStart(wParam, lParam);
     case TBM_SETSELEND:
-      selection_end_ = static_cast<int>(lParam);
-      return 0;
+      return OnSetSelEnd(wParam, lParam);
     case TBM_GETSELSTART:
       return selection_start_;
     case TBM_GETSELEND:
       return selection_end_;
     case TBM_CLEARSEL:
-      selection_start_ = selection_end_ = 0;
-      return 0;
+      return OnClearSel();
     case TBM_GETTHUMBRECT:
-      if (lParam) *reinterpret_cast<RECT*>(lParam) = Thumb();
-      return 0;
+      return OnGetThumbRect(wParam, lParam);
     case TBM_GETCHANNELRECT:
-      if (lParam) *reinterpret_cast<RECT*>(lParam) = Channel();
-      return 0;
+      return OnGetChannelRect(wParam, lParam);
     default:
       return std::nullopt;
   }

@@ -72,143 +72,198 @@ NTSTATUS SelectInterfaceByCode(PDEVICE_OBJECT DeviceObject, const UCHAR* Input) 
   return ntStatus;
 }
 
+// One control request: the device, the request and its buffer lengths.
+struct ControlRequest {
+  PDEVICE_OBJECT DeviceObject;
+  PIRP Irp;
+  PDEVICE_EXTENSION pdx;
+  PUCHAR buffer;
+  ULONG code;
+  ULONG inputLength;
+  ULONG outputLength;
+};
+
+NTSTATUS GetDriverVersion(const ControlRequest& r) {
+  Trace("IOCTL_GET_DRIVER_VERSION\n");
+  if (r.outputLength != 3 || !r.buffer) return STATUS_INVALID_PARAMETER;
+  r.buffer[0] = r.buffer[1] = r.buffer[2] = 1;
+  r.Irp->IoStatus.Information = 3;
+  return STATUS_SUCCESS;
+}
+
+NTSTATUS GetDeviceDescriptor(const ControlRequest& r) {
+  Trace("IOCTL_GET_DEVICE_DESCRIPTOR\n");
+  if (r.outputLength < sizeof(USB_DEVICE_DESCRIPTOR) || !r.buffer) return STATUS_INVALID_PARAMETER;
+  return DescriptorRequest(r.DeviceObject, r.Irp, USB_DEVICE_DESCRIPTOR_TYPE, 0, 0, sizeof(USB_DEVICE_DESCRIPTOR));
+}
+
+NTSTATUS GetConfigDescriptor(const ControlRequest& r) {
+  Trace("IOCTL_GET_CONFIG_DESCRIPTOR\n");
+  if (!r.buffer) return STATUS_INVALID_PARAMETER;
+  return DescriptorRequest(r.DeviceObject, r.Irp, USB_CONFIGURATION_DESCRIPTOR_TYPE, 0, 0, r.outputLength);
+}
+
+NTSTATUS GetStringDescriptor(const ControlRequest& r) {
+  Trace("IOCTL_GET_STRING_DESCRIPTOR\n");
+  if (r.inputLength < sizeof(StringDescriptorRequestRecord) || r.outputLength < 1 || !r.buffer) {
+    return STATUS_INVALID_PARAMETER;
+  }
+  return DescriptorRequest(r.DeviceObject, r.Irp, USB_STRING_DESCRIPTOR_TYPE, r.buffer[0],
+                           static_cast<USHORT>(r.buffer[1] | (r.buffer[2] << 8)), r.outputLength);
+}
+
+NTSTATUS GetPipeInfo(const ControlRequest& r) {
+  Trace("IOCTL_GET_PIPE_INFO\n");
+  if (r.outputLength < GET_USBD_INTERFACE_SIZE(1) || !r.buffer) return STATUS_INVALID_PARAMETER;
+  PDEVICE_EXTENSION pdx = r.pdx;
+  KIRQL irql;
+  KeAcquireSpinLock(&pdx->ConfigLock, &irql);
+  PUSBD_INTERFACE_INFORMATION block = pdx->InterfaceList && pdx->CurrentInterfaceIndex < pdx->InterfaceListCount
+                                          ? pdx->InterfaceList[pdx->CurrentInterfaceIndex]
+                                          : nullptr;
+  // Only the block itself goes out, however large the caller's buffer.
+  const ULONG copied = block ? (r.outputLength < block->Length ? r.outputLength : block->Length) : 0;
+  if (block) RtlCopyMemory(r.buffer, block, copied);
+  KeReleaseSpinLock(&pdx->ConfigLock, irql);
+  if (!block) return STATUS_INVALID_PARAMETER;
+  r.Irp->IoStatus.Information = copied;
+  return STATUS_SUCCESS;
+}
+
+// IOCTL_RESET_PIPE and IOCTL_ABORT_PIPE.
+NTSTATUS ResetOrAbortPipe(const ControlRequest& r) {
+  const bool reset = r.code == IOCTL_RESET_PIPE;
+  Trace(reset ? "IOCTL_RESET_PIPE\n" : "IOCTL_ABORT_PIPE\n");
+  USBD_PIPE_INFORMATION entry;
+  if (r.inputLength != sizeof(ULONG) || !r.buffer || !SelectedPipeEntry(r.pdx, ReadU32(r.buffer), &entry)) {
+    return STATUS_INVALID_PARAMETER;
+  }
+  return reset ? ResetPipe(r.DeviceObject, entry) : AbortPipe(r.DeviceObject, entry);
+}
+
+// IOCTL_BULK_READ and IOCTL_BULK_WRITE.
+NTSTATUS BulkTransfer(const ControlRequest& r) {
+  if (r.inputLength < sizeof(ULONG) || !r.buffer) return STATUS_INVALID_PARAMETER;
+  ULONG count = 0;
+  const ULONG pipe = ReadU32(r.buffer);
+  const NTSTATUS ntStatus = r.code == IOCTL_BULK_READ
+                                ? BulkRead(r.DeviceObject, pipe, r.Irp->MdlAddress, r.outputLength, &count)
+                                : BulkWrite(r.DeviceObject, pipe, r.Irp->MdlAddress, r.outputLength, &count);
+  if (NT_SUCCESS(ntStatus)) r.Irp->IoStatus.Information = count;
+  return ntStatus;
+}
+
+NTSTATUS SelectInterfaceCode(const ControlRequest& r) {
+  Trace("IOCTL_SELECT_INTERFACE\n");
+  if (r.inputLength != 2 || !r.buffer) return STATUS_INVALID_PARAMETER;
+  return SelectInterfaceByCode(r.DeviceObject, r.buffer);
+}
+
+NTSTATUS GetDevicePowerState(const ControlRequest& r) {
+  if (r.outputLength != sizeof(ULONG) || !r.buffer) return STATUS_INVALID_PARAMETER;
+  Trace("IOCTL_GET_DEVICE_POWER_STATE: 0x%x\n", r.pdx->DevicePowerState);
+  WriteU32(r.buffer, static_cast<ULONG>(r.pdx->DevicePowerState));
+  r.Irp->IoStatus.Information = sizeof(ULONG);
+  return STATUS_SUCCESS;
+}
+
+NTSTATUS ResetParentPortCode(const ControlRequest& r) {
+  Trace("IOCTL_RESET_PARENT_PORT\n");
+  return ResetParentPort(r.DeviceObject);
+}
+
+NTSTATUS GetParentPortStatusCode(const ControlRequest& r) {
+  Trace("IOCTL_GET_PARENT_PORT_STATUS\n");
+  if (r.outputLength != sizeof(ULONG) || !r.buffer) return STATUS_INVALID_PARAMETER;
+  ULONG portStatus = 0;
+  const NTSTATUS ntStatus = GetParentPortStatus(r.DeviceObject, &portStatus);
+  if (NT_SUCCESS(ntStatus)) {
+    WriteU32(r.buffer, portStatus);
+    r.Irp->IoStatus.Information = sizeof(ULONG);
+  }
+  return ntStatus;
+}
+
+NTSTATUS GetUsbdiVersion(const ControlRequest& r) {
+  if (r.outputLength < sizeof(ULONG) || !r.buffer) return STATUS_INVALID_PARAMETER;
+  WriteU32(r.buffer, UsbdVersion.USBDI_Version);
+  r.Irp->IoStatus.Information = sizeof(ULONG);
+  return STATUS_SUCCESS;
+}
+
+NTSTATUS CyclePortCode(const ControlRequest& r) {
+  Trace("IOCTL_CYCLE_PORT\n");
+  return CyclePort(r.DeviceObject);
+}
+
+NTSTATUS GetProperty(const ControlRequest& r) {
+  Trace("IOCTL_GET_PROPERTY\n");
+  if (r.outputLength < sizeof(PropertyRecord) || !r.buffer) return STATUS_INVALID_PARAMETER;
+  // Every byte of the record is written, so nothing of the pool goes out.
+  PropertyRecord record = {};
+  record.RenumOnHibernate = static_cast<std::uint8_t>(r.pdx->RenumOnHibernate & 0xFF);
+  record.MaxTransfer = r.pdx->MaxTransfer;
+  RtlCopyMemory(r.buffer, &record, sizeof record);
+  r.Irp->IoStatus.Information = sizeof record;
+  return STATUS_SUCCESS;
+}
+
+NTSTATUS SetProperty(const ControlRequest& r) {
+  Trace("IOCTL_SET_PROPERTY\n");
+  if (r.inputLength < sizeof(PropertyRecord)) return STATUS_INVALID_PARAMETER;
+  return STATUS_SUCCESS;  // nothing is stored
+}
+
 // Runs one control code; sets the request's information on success.
 NTSTATUS RunControlCode(PDEVICE_OBJECT DeviceObject, PIRP Irp) {
-  PDEVICE_EXTENSION pdx = ExtensionOf(DeviceObject);
   PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(Irp);
-  auto* buffer = static_cast<PUCHAR>(Irp->AssociatedIrp.SystemBuffer);
-  const ULONG inputLength = stack->Parameters.DeviceIoControl.InputBufferLength;
-  const ULONG outputLength = stack->Parameters.DeviceIoControl.OutputBufferLength;
-  switch (stack->Parameters.DeviceIoControl.IoControlCode) {
+  const ControlRequest r{DeviceObject,
+                         Irp,
+                         ExtensionOf(DeviceObject),
+                         static_cast<PUCHAR>(Irp->AssociatedIrp.SystemBuffer),
+                         stack->Parameters.DeviceIoControl.IoControlCode,
+                         stack->Parameters.DeviceIoControl.InputBufferLength,
+                         stack->Parameters.DeviceIoControl.OutputBufferLength};
+  switch (r.code) {
     case IOCTL_GET_DRIVER_VERSION:
-      Trace("IOCTL_GET_DRIVER_VERSION\n");
-      if (outputLength != 3 || !buffer) return STATUS_INVALID_PARAMETER;
-      buffer[0] = buffer[1] = buffer[2] = 1;
-      Irp->IoStatus.Information = 3;
-      return STATUS_SUCCESS;
-
+      return GetDriverVersion(r);
     case IOCTL_GET_DEVICE_DESCRIPTOR:
-      Trace("IOCTL_GET_DEVICE_DESCRIPTOR\n");
-      if (outputLength < sizeof(USB_DEVICE_DESCRIPTOR) || !buffer) return STATUS_INVALID_PARAMETER;
-      return DescriptorRequest(DeviceObject, Irp, USB_DEVICE_DESCRIPTOR_TYPE, 0, 0, sizeof(USB_DEVICE_DESCRIPTOR));
-
+      return GetDeviceDescriptor(r);
     case IOCTL_GET_CONFIG_DESCRIPTOR:
-      Trace("IOCTL_GET_CONFIG_DESCRIPTOR\n");
-      if (!buffer) return STATUS_INVALID_PARAMETER;
-      return DescriptorRequest(DeviceObject, Irp, USB_CONFIGURATION_DESCRIPTOR_TYPE, 0, 0, outputLength);
-
+      return GetConfigDescriptor(r);
     case IOCTL_GET_STRING_DESCRIPTOR:
-      Trace("IOCTL_GET_STRING_DESCRIPTOR\n");
-      if (inputLength < sizeof(StringDescriptorRequestRecord) || outputLength < 1 || !buffer) {
-        return STATUS_INVALID_PARAMETER;
-      }
-      return DescriptorRequest(DeviceObject, Irp, USB_STRING_DESCRIPTOR_TYPE, buffer[0],
-                               static_cast<USHORT>(buffer[1] | (buffer[2] << 8)), outputLength);
-
-    case IOCTL_GET_PIPE_INFO: {
-      Trace("IOCTL_GET_PIPE_INFO\n");
-      if (outputLength < GET_USBD_INTERFACE_SIZE(1) || !buffer) return STATUS_INVALID_PARAMETER;
-      KIRQL irql;
-      KeAcquireSpinLock(&pdx->ConfigLock, &irql);
-      PUSBD_INTERFACE_INFORMATION block = pdx->InterfaceList && pdx->CurrentInterfaceIndex < pdx->InterfaceListCount
-                                              ? pdx->InterfaceList[pdx->CurrentInterfaceIndex]
-                                              : nullptr;
-      // Only the block itself goes out, however large the caller's buffer.
-      const ULONG copied = block ? (outputLength < block->Length ? outputLength : block->Length) : 0;
-      if (block) RtlCopyMemory(buffer, block, copied);
-      KeReleaseSpinLock(&pdx->ConfigLock, irql);
-      if (!block) return STATUS_INVALID_PARAMETER;
-      Irp->IoStatus.Information = copied;
-      return STATUS_SUCCESS;
-    }
-
+      return GetStringDescriptor(r);
+    case IOCTL_GET_PIPE_INFO:
+      return GetPipeInfo(r);
     case IOCTL_RESET_PIPE:
-    case IOCTL_ABORT_PIPE: {
-      const bool reset = stack->Parameters.DeviceIoControl.IoControlCode == IOCTL_RESET_PIPE;
-      Trace(reset ? "IOCTL_RESET_PIPE\n" : "IOCTL_ABORT_PIPE\n");
-      USBD_PIPE_INFORMATION entry;
-      if (inputLength != sizeof(ULONG) || !buffer || !SelectedPipeEntry(pdx, ReadU32(buffer), &entry)) {
-        return STATUS_INVALID_PARAMETER;
-      }
-      return reset ? ResetPipe(DeviceObject, entry) : AbortPipe(DeviceObject, entry);
-    }
-
+    case IOCTL_ABORT_PIPE:
+      return ResetOrAbortPipe(r);
     case IOCTL_VENDOR_REQUEST:
       return VendorRequest(DeviceObject, Irp);
-
     case IOCTL_VENDOR_OR_CLASS_REQUEST:
       return VendorOrClassRequest(DeviceObject, Irp);
-
     case IOCTL_BULK_READ:
-    case IOCTL_BULK_WRITE: {
-      if (inputLength < sizeof(ULONG) || !buffer) return STATUS_INVALID_PARAMETER;
-      ULONG count = 0;
-      const NTSTATUS ntStatus = stack->Parameters.DeviceIoControl.IoControlCode == IOCTL_BULK_READ
-                                    ? BulkRead(DeviceObject, ReadU32(buffer), Irp->MdlAddress, outputLength, &count)
-                                    : BulkWrite(DeviceObject, ReadU32(buffer), Irp->MdlAddress, outputLength, &count);
-      if (NT_SUCCESS(ntStatus)) Irp->IoStatus.Information = count;
-      return ntStatus;
-    }
-
+    case IOCTL_BULK_WRITE:
+      return BulkTransfer(r);
     case IOCTL_SELECT_INTERFACE:
-      Trace("IOCTL_SELECT_INTERFACE\n");
-      if (inputLength != 2 || !buffer) return STATUS_INVALID_PARAMETER;
-      return SelectInterfaceByCode(DeviceObject, buffer);
-
+      return SelectInterfaceCode(r);
     case IOCTL_GET_DEVICE_POWER_STATE:
-      if (outputLength != sizeof(ULONG) || !buffer) return STATUS_INVALID_PARAMETER;
-      Trace("IOCTL_GET_DEVICE_POWER_STATE: 0x%x\n", pdx->DevicePowerState);
-      WriteU32(buffer, static_cast<ULONG>(pdx->DevicePowerState));
-      Irp->IoStatus.Information = sizeof(ULONG);
-      return STATUS_SUCCESS;
-
+      return GetDevicePowerState(r);
     case IOCTL_RESET_PARENT_PORT:
-      Trace("IOCTL_RESET_PARENT_PORT\n");
-      return ResetParentPort(DeviceObject);
-
-    case IOCTL_GET_PARENT_PORT_STATUS: {
-      Trace("IOCTL_GET_PARENT_PORT_STATUS\n");
-      if (outputLength != sizeof(ULONG) || !buffer) return STATUS_INVALID_PARAMETER;
-      ULONG portStatus = 0;
-      const NTSTATUS ntStatus = GetParentPortStatus(DeviceObject, &portStatus);
-      if (NT_SUCCESS(ntStatus)) {
-        WriteU32(buffer, portStatus);
-        Irp->IoStatus.Information = sizeof(ULONG);
-      }
-      return ntStatus;
-    }
-
+      return ResetParentPortCode(r);
+    case IOCTL_GET_PARENT_PORT_STATUS:
+      return GetParentPortStatusCode(r);
     case IOCTL_GET_USBDI_VERSION:
-      if (outputLength < sizeof(ULONG) || !buffer) return STATUS_INVALID_PARAMETER;
-      WriteU32(buffer, UsbdVersion.USBDI_Version);
-      Irp->IoStatus.Information = sizeof(ULONG);
-      return STATUS_SUCCESS;
-
+      return GetUsbdiVersion(r);
     case IOCTL_CYCLE_PORT:
-      Trace("IOCTL_CYCLE_PORT\n");
-      return CyclePort(DeviceObject);
-
+      return CyclePortCode(r);
     case IOCTL_UNNAMED_112:
     case IOCTL_UNNAMED_113:
       return STATUS_SUCCESS;
-
-    case IOCTL_GET_PROPERTY: {
-      Trace("IOCTL_GET_PROPERTY\n");
-      if (outputLength < sizeof(PropertyRecord) || !buffer) return STATUS_INVALID_PARAMETER;
-      // Every byte of the record is written, so nothing of the pool goes out.
-      PropertyRecord record = {};
-      record.RenumOnHibernate = static_cast<std::uint8_t>(pdx->RenumOnHibernate & 0xFF);
-      record.MaxTransfer = pdx->MaxTransfer;
-      RtlCopyMemory(buffer, &record, sizeof record);
-      Irp->IoStatus.Information = sizeof record;
-      return STATUS_SUCCESS;
-    }
-
+    case IOCTL_GET_PROPERTY:
+      return GetProperty(r);
     case IOCTL_SET_PROPERTY:
-      Trace("IOCTL_SET_PROPERTY\n");
-      if (inputLength < sizeof(PropertyRecord)) return STATUS_INVALID_PARAMETER;
-      return STATUS_SUCCESS;  // nothing is stored
-
+      return SetProperty(r);
     default:
       return STATUS_INVALID_PARAMETER;
   }

@@ -8,25 +8,20 @@
 #include <filesystem>
 
 #include "testing/file_bytes.h"
-#include "testing/x_server.h"
+#include "testing/picture_test.h"
 
 namespace {
 
-TEST(Display, MorvaneCapturesOnTheBenchAndItsResultsMatchTheBeam) {
+using Display = testing_kit::PictureTest;
+
+TEST_F(Display, MorvaneCapturesOnTheBenchAndItsResultsMatchTheBeam) {
   const std::filesystem::path out = CLIENT_SCREENSHOTS;
-  const testing_kit::PictureRun run = testing_kit::RunPictureProgram(CLIENT_DISPLAY, out, CLIENT_LSAN_SUPPRESSIONS);
-  if (!run.skip.empty()) {
-    if (testing_kit::UnderCi()) FAIL() << run.skip << " under CI";
-    GTEST_SKIP() << run.skip;
-  }
-  ASSERT_TRUE(run.status.has_value()) << "the program did not end";
-  EXPECT_EQ(*run.status, 0) << run.log << testing_kit::ReadBytes(out / "bench.txt");
-  EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << run.log;
+  if (!Photograph(CLIENT_DISPLAY, out, CLIENT_LSAN_SUPPRESSIONS, "bench.txt")) return;
   std::uint32_t w = 0, h = 0;
-  ASSERT_TRUE(testing_kit::PngSize(out / "capturing.png", w, h)) << run.log;
+  ASSERT_TRUE(testing_kit::PngSize(out / "capturing.png", w, h)) << run().log;
   EXPECT_GT(w, 600u);
   EXPECT_GT(h, 400u);
-  ASSERT_TRUE(testing_kit::PngSize(out / "results.png", w, h)) << run.log;
+  ASSERT_TRUE(testing_kit::PngSize(out / "results.png", w, h)) << run().log;
   EXPECT_GT(w, 600u);
   // Switched to the 3-D view, seen from two directions.
   ASSERT_TRUE(testing_kit::PngSize(out / "view3d_a.png", w, h)) << run.log;

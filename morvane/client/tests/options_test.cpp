@@ -7,7 +7,7 @@
 #include <string>
 
 #include "morvane/capture/capture.h"
-#include "morvane/client/access_codes.h"
+#include "morvane/access/access_codes.h"
 #include "morvane/client/tests/commands_fixture.h"
 #include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
@@ -129,10 +129,10 @@ TEST_F(OptionsTest, AnotherPopupAtTheFactoryPlaceIsRemovedInstead) {
 
 TEST_F(OptionsTest, AnInstallationsOwnValuesReplaceTheDefaults) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, morvane::client::kAccessKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, morvane::access::kAccessKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                            &key, nullptr),
             ERROR_SUCCESS);
-  const std::string lock = morvane::client::MakeAccessSetting("1111122222");
+  const std::string lock = morvane::access::MakeAccessSetting("1111122222");
   ASSERT_FALSE(lock.empty());
   RegSetValueEx(key, "LockCode", 0, REG_SZ, reinterpret_cast<const BYTE*>(lock.c_str()),
                 static_cast<DWORD>(lock.size() + 1));

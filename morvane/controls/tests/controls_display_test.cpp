@@ -7,20 +7,15 @@
 #include <filesystem>
 
 #include "testing/file_bytes.h"
-#include "testing/x_server.h"
+#include "testing/picture_test.h"
 
 namespace {
 
-TEST(Display, TheFieldsAndTheQuestionsArePhotographed) {
+using Display = testing_kit::PictureTest;
+
+TEST_F(Display, TheFieldsAndTheQuestionsArePhotographed) {
   const std::filesystem::path out = CONTROLS_SCREENSHOTS;
-  const testing_kit::PictureRun run = testing_kit::RunPictureProgram(CONTROLS_DISPLAY, out, CONTROLS_LSAN_SUPPRESSIONS);
-  if (!run.skip.empty()) {
-    if (testing_kit::UnderCi()) FAIL() << run.skip << " under CI";
-    GTEST_SKIP() << run.skip;
-  }
-  ASSERT_TRUE(run.status.has_value()) << "the program did not end";
-  EXPECT_EQ(*run.status, 0) << run.log;
-  EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << run.log;
+  if (!Photograph(CONTROLS_DISPLAY, out, CONTROLS_LSAN_SUPPRESSIONS)) return;
   for (const char* picture :
        {"fields.png", "range.png", "append_over.png", "overwrite_question.png", "overwrite.png"}) {
     SCOPED_TRACE(picture);

@@ -24,9 +24,12 @@
 #include "testing/file_bytes.h"
 #include "testing/message_pump.h"
 #include "testing/temp_dir.h"
+#include "testing/picture_test.h"
 #include "testing/x_server.h"
 
 namespace {
+
+using Display = testing_kit::PictureTest;
 
 constexpr DWORD kBound = 120000;  // ms; each start takes a few seconds at most
 
@@ -200,16 +203,9 @@ TEST(Program, WithoutADisplayTheProgramAndTheRunCommandSaySoAndFail) {
   EXPECT_NE(command.err.find("no display"), std::string::npos) << command.err;
 }
 
-TEST(Display, TheRunCommandShowsMorvaneOnTheBenchAndEndsTheBenchWithIt) {
-  if (!testing_kit::HaveXvfb()) {
-    if (testing_kit::UnderCi()) FAIL() << "no Xvfb under CI";
-    GTEST_SKIP() << "no Xvfb";
-  }
-  std::optional<testing_kit::XServer> x = testing_kit::StartXvfb();
-  if (!x) {
-    if (testing_kit::UnderCi()) FAIL() << "Xvfb did not start under CI";
-    GTEST_SKIP() << "Xvfb did not start";
-  }
+TEST_F(Display, TheRunCommandShowsMorvaneOnTheBenchAndEndsTheBenchWithIt) {
+  std::optional<testing_kit::XServer> x = StartXvfbOrSkip();
+  if (!x) return;
   // The motors start with the bar, on the bench's table: without the run to
   // the far limit switch (FastStart), so the start takes seconds.
   HKEY key = nullptr;

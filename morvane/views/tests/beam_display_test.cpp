@@ -11,20 +11,15 @@
 
 #include "testing/child_process.h"
 #include "testing/file_bytes.h"
-#include "testing/x_server.h"
+#include "testing/picture_test.h"
 
 namespace {
 
-TEST(BeamDisplay, EachColourSchemeAndTheOverlaysArePhotographed) {
+using BeamDisplay = testing_kit::PictureTest;
+
+TEST_F(BeamDisplay, EachColourSchemeAndTheOverlaysArePhotographed) {
   const std::filesystem::path out = VIEWS_SCREENSHOTS;
-  const testing_kit::PictureRun run = testing_kit::RunPictureProgram(BEAM_VIEW_PICTURES, out, VIEWS_LSAN_SUPPRESSIONS);
-  if (!run.skip.empty()) {
-    if (testing_kit::UnderCi()) FAIL() << run.skip << " under CI";
-    GTEST_SKIP() << run.skip;
-  }
-  ASSERT_TRUE(run.status.has_value()) << "the program did not end";
-  EXPECT_EQ(*run.status, 0) << run.log;
-  EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << run.log;
+  if (!Photograph(BEAM_VIEW_PICTURES, out, VIEWS_LSAN_SUPPRESSIONS)) return;
   std::string previous;
   for (int scheme = 0; scheme <= 5; ++scheme) {
     SCOPED_TRACE(scheme);

@@ -10,20 +10,15 @@
 
 #include "testing/child_process.h"
 #include "testing/file_bytes.h"
-#include "testing/x_server.h"
+#include "testing/picture_test.h"
 
 namespace {
 
-TEST(Display, TheSampleApplicationIsShownAndPhotographed) {
+using Display = testing_kit::PictureTest;
+
+TEST_F(Display, TheSampleApplicationIsShownAndPhotographed) {
   const std::filesystem::path out = OWL_SCREENSHOTS;
-  const testing_kit::PictureRun run = testing_kit::RunPictureProgram(OWL_DEMO, out, OWL_LSAN_SUPPRESSIONS);
-  if (!run.skip.empty()) {
-    if (testing_kit::UnderCi()) FAIL() << run.skip << " under CI";
-    GTEST_SKIP() << run.skip;
-  }
-  ASSERT_TRUE(run.status.has_value()) << "the program did not end";
-  EXPECT_EQ(*run.status, 0) << run.log;
-  EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << run.log;
+  if (!Photograph(OWL_DEMO, out, OWL_LSAN_SUPPRESSIONS)) return;
 
   std::uint32_t w = 0, h = 0;
   ASSERT_TRUE(testing_kit::PngSize(out / "frame.png", w, h));

@@ -18,14 +18,15 @@
 #include "testing/child_process.h"
 #include "testing/file_bytes.h"
 #include "testing/temp_dir.h"
+#include "testing/picture_test.h"
 #include "testing/x_server.h"
 
 namespace {
 
+using Display = testing_kit::PictureTest;
+
 using testing_kit::DisplayEnvironment;
 using testing_kit::Process;
-using testing_kit::StartXvfb;
-using testing_kit::UnderCi;
 using testing_kit::WaitForFile;
 using testing_kit::XServer;
 
@@ -44,16 +45,9 @@ std::uint32_t RampColour(int i) {
   return (static_cast<std::uint32_t>(i) << 16) | (i % 32 == 0 ? 0xFF00u : 0u) | static_cast<std::uint32_t>(255 - i);
 }
 
-TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
-  if (!testing_kit::HaveXvfb()) {
-    if (UnderCi()) FAIL() << "no Xvfb under CI";
-    GTEST_SKIP() << "no Xvfb";
-  }
-  std::optional<XServer> x = StartXvfb();
-  if (!x) {
-    if (UnderCi()) FAIL() << "Xvfb did not start under CI";
-    GTEST_SKIP() << "Xvfb did not start";
-  }
+TEST_F(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
+  std::optional<XServer> x = StartXvfbOrSkip();
+  if (!x) return;
 
   testing_kit::TempDir dir("display");
   const std::filesystem::path out = dir.path();
@@ -161,16 +155,9 @@ TEST(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
 // The user-interface layer's sample dialog (every kind of control), a frame
 // whose menu bar has a pop-up open, and a message box, shown on an X server
 // and kept as PNGs in the build folder (screenshots/ui) to be looked at.
-TEST(Display, TheUiGalleryIsShownAndPhotographed) {
-  if (!testing_kit::HaveXvfb()) {
-    if (UnderCi()) FAIL() << "no Xvfb under CI";
-    GTEST_SKIP() << "no Xvfb";
-  }
-  std::optional<XServer> x = StartXvfb();
-  if (!x) {
-    if (UnderCi()) FAIL() << "Xvfb did not start under CI";
-    GTEST_SKIP() << "Xvfb did not start";
-  }
+TEST_F(Display, TheUiGalleryIsShownAndPhotographed) {
+  std::optional<XServer> x = StartXvfbOrSkip();
+  if (!x) return;
   const std::filesystem::path out = UI_SCREENSHOTS;
   std::filesystem::remove_all(out);
   std::filesystem::create_directories(out);

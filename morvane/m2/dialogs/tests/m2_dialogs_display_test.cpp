@@ -7,21 +7,15 @@
 #include <filesystem>
 
 #include "testing/file_bytes.h"
-#include "testing/x_server.h"
+#include "testing/picture_test.h"
 
 namespace {
 
-TEST(Display, TheM2DialogsArePhotographed) {
+using Display = testing_kit::PictureTest;
+
+TEST_F(Display, TheM2DialogsArePhotographed) {
   const std::filesystem::path out = M2_DIALOGS_SCREENSHOTS;
-  const testing_kit::PictureRun run =
-      testing_kit::RunPictureProgram(M2_DIALOGS_DISPLAY, out, M2_DIALOGS_LSAN_SUPPRESSIONS);
-  if (!run.skip.empty()) {
-    if (testing_kit::UnderCi()) FAIL() << run.skip << " under CI";
-    GTEST_SKIP() << run.skip;
-  }
-  ASSERT_TRUE(run.status.has_value()) << "the program did not end";
-  EXPECT_EQ(*run.status, 0) << run.log;
-  EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << run.log;
+  if (!Photograph(M2_DIALOGS_DISPLAY, out, M2_DIALOGS_LSAN_SUPPRESSIONS)) return;
   for (const char* picture : {"m2_setup.png", "m2_advanced.png", "run_choice.png", "run_choice_continue.png"}) {
     SCOPED_TRACE(picture);
     EXPECT_GT(std::filesystem::file_size(out / picture), 100u);

@@ -6,20 +6,15 @@
 #include <filesystem>
 
 #include "testing/file_bytes.h"
-#include "testing/x_server.h"
+#include "testing/picture_test.h"
 
 namespace {
 
-TEST(Display, TheManualDialogIsPhotographed) {
+using Display = testing_kit::PictureTest;
+
+TEST_F(Display, TheManualDialogIsPhotographed) {
   const std::filesystem::path out = MANUAL_DISPLAY_SCREENSHOTS;
-  const testing_kit::PictureRun run = testing_kit::RunPictureProgram(MANUAL_DISPLAY, out, MANUAL_LSAN_SUPPRESSIONS);
-  if (!run.skip.empty()) {
-    if (testing_kit::UnderCi()) FAIL() << run.skip << " under CI";
-    GTEST_SKIP() << run.skip;
-  }
-  ASSERT_TRUE(run.status.has_value()) << "the program did not end";
-  EXPECT_EQ(*run.status, 0) << run.log;
-  EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << run.log;
+  if (!Photograph(MANUAL_DISPLAY, out, MANUAL_LSAN_SUPPRESSIONS)) return;
   for (const char* picture : {"manual_dialog.png", "manual_dialog_lamps.png", "manual_dialog_all_lamps.png"}) {
     SCOPED_TRACE(picture);
     EXPECT_GT(std::filesystem::file_size(out / picture), 100u);

@@ -17,16 +17,16 @@
 #include "testing/child_process.h"
 #include "testing/file_bytes.h"
 #include "testing/temp_dir.h"
+#include "testing/picture_test.h"
 #include "testing/x_server.h"
 
 namespace {
 
-TEST(PleaseWaitDisplay, IsShownPhotographedAndCancelled) {
-  std::optional<testing_kit::XServer> x = testing_kit::StartXvfb();
-  if (!x) {
-    if (testing_kit::UnderCi()) FAIL() << "no Xvfb under CI";
-    GTEST_SKIP() << "no Xvfb";
-  }
+using PleaseWaitDisplay = testing_kit::PictureTest;
+
+TEST_F(PleaseWaitDisplay, IsShownPhotographedAndCancelled) {
+  std::optional<testing_kit::XServer> x = StartXvfbOrSkip();
+  if (!x) return;
   const std::filesystem::path out = MOTOR_SCREENSHOTS;
   std::filesystem::remove_all(out);
   std::filesystem::create_directories(out);

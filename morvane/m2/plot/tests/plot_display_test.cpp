@@ -10,20 +10,15 @@
 #include <fstream>
 
 #include "testing/file_bytes.h"
-#include "testing/x_server.h"
+#include "testing/picture_test.h"
 
 namespace {
 
-TEST(Display, TheCausticOfABenchRunIsPlottedAndPhotographed) {
+using Display = testing_kit::PictureTest;
+
+TEST_F(Display, TheCausticOfABenchRunIsPlottedAndPhotographed) {
   const std::filesystem::path out = PLOT_SCREENSHOTS;
-  const testing_kit::PictureRun run = testing_kit::RunPictureProgram(PLOT_DISPLAY, out, PLOT_LSAN_SUPPRESSIONS);
-  if (!run.skip.empty()) {
-    if (testing_kit::UnderCi()) FAIL() << run.skip << " under CI";
-    GTEST_SKIP() << run.skip;
-  }
-  ASSERT_TRUE(run.status.has_value()) << "the program did not end";
-  EXPECT_EQ(*run.status, 0) << run.log;
-  EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << run.log;
+  if (!Photograph(PLOT_DISPLAY, out, PLOT_LSAN_SUPPRESSIONS)) return;
   std::uint32_t w = 0, h = 0;
   ASSERT_TRUE(testing_kit::PngSize(out / "plot.png", w, h));
   EXPECT_EQ(w, 1100u);  // the main frame with the plot in its place

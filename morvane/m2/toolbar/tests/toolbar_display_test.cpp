@@ -6,21 +6,15 @@
 #include <filesystem>
 
 #include "testing/file_bytes.h"
-#include "testing/x_server.h"
+#include "testing/picture_test.h"
 
 namespace {
 
-TEST(Display, TheControlBarIsPhotographedDockedInItsFrame) {
+using Display = testing_kit::PictureTest;
+
+TEST_F(Display, TheControlBarIsPhotographedDockedInItsFrame) {
   const std::filesystem::path out = M2_TOOLBAR_SCREENSHOTS;
-  const testing_kit::PictureRun run =
-      testing_kit::RunPictureProgram(M2_TOOLBAR_DISPLAY, out, M2_TOOLBAR_LSAN_SUPPRESSIONS);
-  if (!run.skip.empty()) {
-    if (testing_kit::UnderCi()) FAIL() << run.skip << " under CI";
-    GTEST_SKIP() << run.skip;
-  }
-  ASSERT_TRUE(run.status.has_value()) << "the program did not end";
-  EXPECT_EQ(*run.status, 0) << run.log;
-  EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << run.log;
+  if (!Photograph(M2_TOOLBAR_DISPLAY, out, M2_TOOLBAR_LSAN_SUPPRESSIONS)) return;
   for (const char* picture : {"toolbar_motors.png", "toolbar_manual.png"}) {
     SCOPED_TRACE(picture);
     std::uint32_t w = 0, h = 0;

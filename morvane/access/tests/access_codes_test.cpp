@@ -1,6 +1,6 @@
 // The installation's lock code and factory password: defaults, the
 // installation's own values, and damaged settings.
-#include "morvane/client/access_codes.h"
+#include "morvane/access/access_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 
 namespace {
 
-using morvane::client::AccessValue;
-using morvane::client::MatchesAccessValue;
+using morvane::access::AccessValue;
+using morvane::access::MatchesAccessValue;
 
 void Store(AccessValue which, DWORD type, const std::string& text) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, morvane::client::kAccessKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, morvane::access::kAccessKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                            &key, nullptr),
             ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueEx(key, morvane::client::AccessValueName(which), 0, type,
+  ASSERT_EQ(RegSetValueEx(key, morvane::access::AccessValueName(which), 0, type,
                           reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1)),
             ERROR_SUCCESS);
   RegCloseKey(key);
@@ -35,9 +35,9 @@ TEST(AccessCodes, TheDefaultsHoldUntilTheInstallationSetsItsOwn) {
   // The values do not cross over.
   EXPECT_FALSE(MatchesAccessValue(AccessValue::kLockCode, "qz7m2k9w4t"));
 
-  const std::string stored = morvane::client::MakeAccessSetting("0000012345");
+  const std::string stored = morvane::access::MakeAccessSetting("0000012345");
   EXPECT_EQ(stored.find("0000012345"), std::string::npos);
-  EXPECT_NE(stored, morvane::client::MakeAccessSetting("0000012345"));  // salted
+  EXPECT_NE(stored, morvane::access::MakeAccessSetting("0000012345"));  // salted
   Store(AccessValue::kLockCode, REG_SZ, stored);
   EXPECT_TRUE(MatchesAccessValue(AccessValue::kLockCode, "0000012345"));
   EXPECT_FALSE(MatchesAccessValue(AccessValue::kLockCode, "4826150379"));
@@ -45,7 +45,7 @@ TEST(AccessCodes, TheDefaultsHoldUntilTheInstallationSetsItsOwn) {
 }
 
 TEST(AccessCodes, ADamagedSettingMatchesNothing) {
-  const std::string good = morvane::client::MakeAccessSetting("abc");
+  const std::string good = morvane::access::MakeAccessSetting("abc");
   const std::string head = good.substr(0, good.rfind('$'));
   const std::string key = good.substr(good.rfind('$') + 1);
   for (const std::string& damaged :

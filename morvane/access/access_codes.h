@@ -12,14 +12,14 @@
 // hash too); a value that is not in that form matches no entry, so a damaged
 // setting locks the feature out instead of reopening the default.
 //
-//   if (morvane::client::MatchesAccessValue(morvane::client::AccessValue::kLockCode, entry)) ...
-//   std::string stored = morvane::client::MakeAccessSetting("0123456789");   // for an installer
+//   if (morvane::access::MatchesAccessValue(morvane::access::AccessValue::kLockCode, entry)) ...
+//   std::string stored = morvane::access::MakeAccessSetting("0123456789");   // for an installer
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace morvane::client {
+namespace morvane::access {
 
 enum class AccessValue { kLockCode, kFactoryPassword };
 
@@ -34,4 +34,4 @@ bool MatchesAccessValue(AccessValue which, std::string_view entry);
 // salt could be had.
 std::string MakeAccessSetting(std::string_view value);
 
-}  // namespace morvane::client
+}  // namespace morvane::access

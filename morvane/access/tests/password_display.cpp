@@ -8,7 +8,7 @@
 #include <fstream>
 #include <memory>
 
-#include "morvane/client/password_dialog.h"
+#include "morvane/access/password_dialog.h"
 #include "platform/owl/application.h"
 #include "platform/present/presenter.h"
 #include "platform/present/tests/display_program.h"
@@ -31,8 +31,8 @@ void Check(bool ok, const char* what) {
 void Settle() { present_test::Settle(presenter->kind() == present::PresenterKind::kSdl); }
 
 void Photograph(const char* typed, const char* name) {
-  char entry[morvane::client::kPasswordBufferSize] = "";
-  const std::unique_ptr<TInputDialog> dialog = morvane::client::MakePasswordDialog(nullptr, entry);
+  char entry[morvane::access::kPasswordBufferSize] = "";
+  const std::unique_ptr<TInputDialog> dialog = morvane::access::MakePasswordDialog(nullptr, entry);
   Check(dialog->Create(), name);
   dialog->ShowWindow(SW_SHOW);
   HWND edit = GetDlgItem(dialog->GetHandle(), TInputDialog::ID_INPUT);

@@ -1,4 +1,4 @@
-#include "morvane/client/access_codes.h"
+#include "morvane/access/access_codes.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -12,7 +12,7 @@
 #include "platform/win/kernel/last_error.h"
 #include "platform/win/kernel/registry.h"
 
-namespace morvane::client {
+namespace morvane::access {
 namespace {
 
 constexpr std::string_view kScheme = "pbkdf2-sha256";
@@ -128,4 +128,4 @@ std::string MakeAccessSetting(std::string_view value) {
          ToHex(key, kKeyBytes);
 }
 
-}  // namespace morvane::client
+}  // namespace morvane::access

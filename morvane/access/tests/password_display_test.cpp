@@ -6,22 +6,17 @@
 #include <filesystem>
 
 #include "testing/file_bytes.h"
-#include "testing/x_server.h"
+#include "testing/picture_test.h"
 
 namespace {
 
-TEST(Display, ThePasswordEntryIsPhotographed) {
+using Display = testing_kit::PictureTest;
+
+TEST_F(Display, ThePasswordEntryIsPhotographed) {
   // A folder of its own: each picture run empties its folder first, and the
   // tests may run side by side.
   const std::filesystem::path out = PASSWORD_SCREENSHOTS;
-  const testing_kit::PictureRun run = testing_kit::RunPictureProgram(PASSWORD_DISPLAY, out, CLIENT_LSAN_SUPPRESSIONS);
-  if (!run.skip.empty()) {
-    if (testing_kit::UnderCi()) FAIL() << run.skip << " under CI";
-    GTEST_SKIP() << run.skip;
-  }
-  ASSERT_TRUE(run.status.has_value()) << "the program did not end";
-  EXPECT_EQ(*run.status, 0) << run.log;
-  EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << run.log;
+  if (!Photograph(PASSWORD_DISPLAY, out, ACCESS_LSAN_SUPPRESSIONS)) return;
   for (const char* picture : {"password.png", "password_typed.png"}) {
     SCOPED_TRACE(picture);
     std::uint32_t w = 0, h = 0;

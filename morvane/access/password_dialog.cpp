@@ -1,8 +1,8 @@
-#include "morvane/client/password_dialog.h"
+#include "morvane/access/password_dialog.h"
 
 #include "platform/ui/edit.h"
 
-namespace morvane::client {
+namespace morvane::access {
 namespace {
 
 // The entry is a secret: it is not shown as typed.
@@ -22,4 +22,4 @@ std::unique_ptr<TInputDialog> MakePasswordDialog(TWindow* parent, char (&buffer)
       parent, "Password", "Enter Password to Lock/Unlock Configuration changes:", buffer, kPasswordBufferSize);
 }
 
-}  // namespace morvane::client
+}  // namespace morvane::access
