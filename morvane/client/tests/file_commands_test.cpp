@@ -265,6 +265,29 @@ TEST_F(PrintTest, AFailedPrintEndsTheFrameLoopButNotTheM2Page) {
   EXPECT_FALSE(printed_.back().frame_page);
 }
 
+// A full ring of 10 frames.
+class RingPrintTest : public ClientTest {
+ protected:
+  RingPrintTest() : ClientTest(6 + 10) {
+    config_->SetMaxNumberFrames(10);
+    Pump();
+    WriteProfileString("windows", "device", "PDF,pdf,FILE:");
+  }
+};
+
+TEST_F(RingPrintTest, FiveFramesFromFrame8WrapToFrames1And2) {
+  ASSERT_EQ(client_->GetFrameBuffer()->GetMaxFrameArray(), 10);
+  PrintStruct print{};
+  print.PrintResults = true;
+  print.StartFrame = 8;
+  print.NumberFrames = 5;
+  config_->SetPrintData(print);
+  Command(10020);
+  std::vector<std::string> titles;
+  for (const Printed& p : printed_) titles.push_back(p.title);
+  EXPECT_THAT(titles, ElementsAre("Frame 8", "Frame 9", "Frame 10", "Frame 1", "Frame 2"));
+}
+
 TEST_F(PrintTest, WithoutADefaultPrinterOnlyThePrinterSetUpRuns) {
   WriteProfileString("windows", "device", nullptr);
   testing_kit::ScriptedDialogs dialogs;
