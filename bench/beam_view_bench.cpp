@@ -3,7 +3,10 @@
 // 800 x 600 window surface, the grid and colour bar, and the blit to the
 // window; with argument 1 also every overlay (the three aperture outlines,
 // the cross-hair, the cursor lines turned with the beam and their profiles).
-// Reported as paints per second.
+// Reported as paints per second. BM_Beam3DPaint is one paint of the 3-D view
+// of the same frame into the same window, which redraws on every frame: the
+// wire frame alone, and with argument 1 cross-hatched with contours and the
+// cursor lines.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,6 +14,7 @@
 #include "morvane/config/config.h"
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/views/beam2d.h"
+#include "morvane/views/beam3d.h"
 #include "platform/owl/application.h"
 #include "platform/owl/mdi_frame.h"
 #include "platform/win/window_position.h"
@@ -36,7 +40,7 @@ class Results : public morvane::ComputationsServices {
 };
 
 struct View {
-  View(int side, bool overlays) : config(nullptr, nullptr, nullptr, "", true), results(side) {
+  View(int side, bool overlays, bool three_d = false) : config(nullptr, nullptr, nullptr, "", true), results(side) {
     config.SetComputations(&results);
     config.Camera.PixelBits = 12;
     config.Capture.MaxHorizontal = side;
@@ -59,7 +63,11 @@ struct View {
     mdi->Attr.H = 760;
     app.SetMainWindow(mdi);
     mdi->Create();
-    view = new TBeam2D(*mdi->GetClientWindow(), &config, store.get(), nullptr);
+    if (three_d) {
+      view = new TBeam3D(*mdi->GetClientWindow(), &config, store.get(), nullptr);
+    } else {
+      view = new TBeam2D(*mdi->GetClientWindow(), &config, store.get(), nullptr);
+    }
     view->Attr.W = 800;
     view->Attr.H = 600;
     view->Create();
@@ -76,6 +84,12 @@ struct View {
     display.Cursors = overlays ? 1 : 0;
     display.CursorProfiles = overlays;
     display.CursorAxis = overlays ? 1 : 0;
+    display.BeamView2D = !three_d;
+    display.WireFrame = true;
+    display.CrossHatch = three_d && overlays;
+    display.Contour = three_d && overlays;
+    display.Rotate = 30;
+    display.Tilt = 35;
     view->SetDisplay(display);
     config.Aperture = overlays ? ApertureStruct{3, side * 0.5, side * 0.5, side * 0.7, side * 0.4, 25, 3, true, 2.0}
                                : ApertureStruct{};
@@ -91,7 +105,7 @@ struct View {
   Results results;
   std::unique_ptr<TFrameBuffer> store;
   TMDIFrame* mdi = nullptr;
-  TBeam2D* view = nullptr;
+  TBeam* view = nullptr;
 };
 
 void BM_Beam2DPaint(benchmark::State& state) {
@@ -104,5 +118,16 @@ void BM_Beam2DPaint(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Beam2DPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Beam3DPaint(benchmark::State& state) {
+  View v(2048, state.range(0) != 0, true);
+  for (auto _ : state) {
+    v.view->Invalidate(false);
+    v.view->UpdateWindow();
+  }
+  state.counters["paints_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Beam3DPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

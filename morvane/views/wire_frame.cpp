@@ -7,13 +7,6 @@
 
 namespace morvane::views {
 
-namespace {
-
-constexpr int kLutLow = -4096;
-constexpr int kLutHigh = 4095;
-
-}  // namespace
-
 WireFrame::WireFrame()
     : min_y_(kMaxSurfaceColumns), max_y_(kMaxSurfaceColumns), min_yp_(kMaxSurfaceColumns), max_yp_(kMaxSurfaceColumns) {
   for (Line* line : {&front_, &next_}) {
@@ -32,27 +25,17 @@ void WireFrame::SetSurface(unsigned char* bits, int stride, int height) {
   for (std::vector<int>* h : {&min_y_, &max_y_, &min_yp_, &max_yp_}) h->resize(columns);
 }
 
-unsigned char WireFrame::Colour(int v) const { return lut[std::clamp(v, kLutLow, kLutHigh)]; }
-
-void WireFrame::Segment(int x1, int y1, int x2, int y2, unsigned char c1, unsigned char c2, unsigned char update) {
-  HiddenLine_C(x1, y1, x2, y2, c1, c2, bits_, static_cast<unsigned>(stride_), min_y_.data(), max_y_.data(),
-               min_yp_.data(), max_yp_.data(), update, height_);
-}
-
-void WireFrame::HiddenLine(int x1, int y1, int x2, int y2, int val1, int val2, unsigned char update) {
+void WireFrame::Split(int x1, int y1, int x2, int y2, int val1, int val2, unsigned char update) {
   const int lo = base;
   const int hi = 252 << scale;
   const int top = lo + 256;
-  const unsigned char c1 = Colour(val1);
-  const unsigned char c2 = Colour(val2);
-  if ((val1 >= lo && val1 < hi && val2 >= lo && val2 < hi) || c1 == c2) {
-    Segment(x1, y1, x2, y2, c1, c2, update);
-    return;
-  }
+  unsigned char c1 = Colour(val1);
+  unsigned char c2 = Colour(val2);
   if (val1 > val2) {
     std::swap(x1, x2);
     std::swap(y1, y2);
     std::swap(val1, val2);
+    std::swap(c1, c2);
   }
   // val1 < val2 here: equal values have equal colours.
   const auto split = [&](int s) {
@@ -81,16 +64,41 @@ void WireFrame::ComputeLine(int k, const SurfaceSampler& sample, Line& out) {
   int* xs = out.x.data();
   int* ys = out.y.data();
   int* vs = out.v.data();
-  for (int i = 0; i < points_; ++i) vs[i] = sample(c + i * ac_, r + i * ar_);
-  // Depth of a row: r - (B - 1) - T.
-  const int depth0 = r - (r3.bottom - 1) - r3.top;
+  const int n = points_;
+  if (ar_ == 0 && !sample.average) {
+    // Along a row: one row pointer, a plain shifted read per point.
+    const short* row = sample.rows[r];
+    const int shift = sample.shift;
+    for (int i = 0; i < n; ++i) vs[i] = row[c + i * ac_] >> shift;
+  } else {
+    for (int i = 0; i < n; ++i) vs[i] = sample(c + i * ac_, r + i * ar_);
+  }
+  // FastTransform point by point, written so that the loop vectorises: the
+  // clamps are taken before the truncation (the same integers, as both ends
+  // are whole numbers), and a NaN falls on the lower end.
   const Projection& p = proj;
-  for (int i = 0; i < points_; ++i) {
-    int x = c + i * ac_;
-    int y = vs[i] - base;
-    p.FastTransform(x, y, depth0 + i * ar_);
-    xs[i] = x;
-    ys[i] = y;
+  const double x_lo = static_cast<double>(p.ClientRect.left);
+  const double x_hi = static_cast<double>(p.ClientRect.right - 1);
+  const double y_lo = static_cast<double>(p.ClientRect.top);
+  const double y_hi = static_cast<double>(p.ClientRect.bottom - 1);
+  const int flip = static_cast<int>(p.ClientRect.top + p.ClientRect.bottom - 1);
+  const int depth0 = r - (r3.bottom - 1) - r3.top;  // depth of a row: r - (B - 1) - T
+  const int b = base;
+  for (int i = 0; i < n; ++i) {
+    const int x = c + i * ac_;
+    const int y = vs[i] - b;
+    const int z = depth0 + i * ar_;
+    const double xv = ((x + p.preTransX) * p.CosRotate + (z + p.preTransZ) * p.SinRotate) * p.ScaleX + p.TransX + 0.5;
+    const double yv =
+        (y * p.ScaleZ * p.CosTilt - ((z + p.preTransZ) * p.CosRotate - (x + p.preTransX) * p.SinRotate) * p.SinTilt) *
+            p.ScaleY +
+        p.TransY + 0.5;
+    double cx = xv > x_lo ? xv : x_lo;
+    cx = cx < x_hi ? cx : x_hi;
+    double cy = yv > y_lo ? yv : y_lo;
+    cy = cy < y_hi ? cy : y_hi;
+    xs[i] = static_cast<int>(cx);
+    ys[i] = flip - static_cast<int>(cy);
   }
 }
 

@@ -17,6 +17,7 @@
 #include <array>
 #include <vector>
 
+#include "morvane/overlays/line_drawing.h"
 #include "morvane/views/beam3d_geometry.h"
 #include "platform/win/windef.h"
 
@@ -75,7 +76,19 @@ class WireFrame {
   // The wire frame of a surface front to back with hidden lines removed.
   void DrawWire(const SurfaceSampler& sample);
   // One segment between surface points whose values are val1 and val2.
-  void HiddenLine(int x1, int y1, int x2, int y2, int val1, int val2, unsigned char update);
+  void HiddenLine(int x1, int y1, int x2, int y2, int val1, int val2, unsigned char update) {
+    // A segment of no length writes nothing, split or not: many neighbours
+    // of a long line fall on one surface pixel.
+    if (x1 == x2 && y1 == y2) return;
+    const unsigned char c1 = Colour(val1);
+    const unsigned char c2 = Colour(val2);
+    const int hi = 252 << scale;
+    if (c1 == c2 || (val1 >= base && val1 < hi && val2 >= base && val2 < hi)) {
+      Segment(x1, y1, x2, y2, c1, c2, update);
+      return;
+    }
+    Split(x1, y1, x2, y2, val1, val2, update);
+  }
   // Contour lines at levels 15, 31, .., 255 (thresholds shifted by `scale`).
   void PlotContour(const SurfaceSampler& sample);
   // The cursor line walked from `from` by a step list (ended by 2), each step
@@ -92,8 +105,13 @@ class WireFrame {
   // Line k of the wire frame's walk into `out`.
   void ComputeLine(int k, const SurfaceSampler& sample, Line& out);
   void DrawLine(const Line& line, int n);
-  unsigned char Colour(int v) const;
-  void Segment(int x1, int y1, int x2, int y2, unsigned char c1, unsigned char c2, unsigned char update);
+  unsigned char Colour(int v) const { return lut[v < -4096 ? -4096 : (v > 4095 ? 4095 : v)]; }
+  void Segment(int x1, int y1, int x2, int y2, unsigned char c1, unsigned char c2, unsigned char update) {
+    HiddenLine_C(x1, y1, x2, y2, c1, c2, bits_, static_cast<unsigned>(stride_), min_y_.data(), max_y_.data(),
+                 min_yp_.data(), max_yp_.data(), update, height_);
+  }
+  // The segment whose values leave the shown range, in parts.
+  void Split(int x1, int y1, int x2, int y2, int val1, int val2, unsigned char update);
   // Follows one contour from the edge (x, y) -> (x + dx, y + dy).
   void Follow(int x, int y, int dx, int dy, int level, int threshold, bool closed);
   int Grid(int x, int y) const {

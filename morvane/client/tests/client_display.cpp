@@ -247,9 +247,9 @@ void Photograph3D(TWindow& frame, const char* name) {
   view->BringWindowToTop();
   // The tilt/rotate window where the client put it, in front.
   Check(!tilt->IsZoomed(), "the tilt/rotate window at its fixed size");
-  tilt->SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   client->Invalidate(true);
   view->Invalidate(false);
+  tilt->SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   tilt->Invalidate(false);
   present_test::Settle(presenter->kind() == present::PresenterKind::kSdl);
   Check(present::Screenshot(frame.GetHandle(), out / name), std::string("the screenshot ") + name);

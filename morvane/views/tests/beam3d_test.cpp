@@ -5,6 +5,7 @@
 // tilt/rotate window's scroll bars.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -242,9 +243,21 @@ TEST(TiltRotateWindow, ScrollingShowsAtOnceAndStoresWhenTheScrollEnds) {
   view->SetDisplay(d);
   window->CcUpdateConfig(0x1456, 0);
   EXPECT_EQ(window->GetRotation(), 45);
-  // Placed left of the beam window's largest placement, at the bottom.
+  // The continuous rotation steps 5 degrees per paint through the window.
+  view->SetTiltRotateWindow(window);
+  view->HandleMessage(WM_RBUTTONDBLCLK, MK_RBUTTON | MK_SHIFT, MAKELPARAM(5, 5));
+  ASSERT_TRUE(view->RotatingForEver());
+  view->Invalidate(false);
+  view->UpdateWindow();
+  EXPECT_EQ(view->GetDisplay().Rotate, 50);
+  view->HandleMessage(WM_RBUTTONDBLCLK, MK_RBUTTON | MK_SHIFT, MAKELPARAM(5, 5));
+  view->Invalidate(false);
+  view->UpdateWindow();
+  EXPECT_EQ(view->GetDisplay().Rotate, 50);
+  // Placed left of the beam window's largest placement, at the bottom (held
+  // inside the client).
   const TWindowAttr place = window->GetSizeAndPosition();
-  EXPECT_EQ(place.X + place.W, view->GetMaxSizeAndPosition().X);
+  EXPECT_EQ(place.X, std::max(view->GetMaxSizeAndPosition().X - place.W, 0));
   EXPECT_EQ(place.Y + place.H, host.Client().GetClientRect().bottom);
 }
 
