@@ -5,6 +5,8 @@
 #include "morvane/driver/install.h"
 #include "morvane/controls/install.h"
 #include "morvane/controls/validators.h"
+#include "morvane/dialogs/install.h"
+#include "morvane/dialogs/logging_dialog.h"
 #include "morvane/m2/auto/install.h"
 #include "morvane/m2/dialogs/install.h"
 #include "morvane/m2/dialogs/run_choice.h"
@@ -23,8 +25,8 @@
 namespace morvane::program {
 
 void RegisterProgram() {
-  shell::RegisterProgramResources(
-      {kUnitStrings, kResultStrings, kStatusBarStrings, ValidatorStrings(), m2_toolbar::kToolbarStrings});
+  shell::RegisterProgramResources({kUnitStrings, kResultStrings, kStatusBarStrings, ValidatorStrings(),
+                                   m2_toolbar::kToolbarStrings, LoggingDialogStrings()});
   RegisterResultsMenu();
   RegisterRunChoiceDialog();
 }
@@ -36,7 +38,7 @@ Neighbours ProgramNeighbours() {
   neighbours.make_vxd_call = driver::TVxDCallMaker();
   neighbours.main_window_handle = [](TWindow* window) { return window ? window->GetHandle() : nullptr; };
   neighbours.window_handle = [](TWindow* window) { return window ? window->GetHandle() : nullptr; };
-  neighbours.make_dialog = m2_dialogs::TM2DialogMaker(controls::TAppendOverDialogMaker());
+  neighbours.make_dialog = m2_dialogs::TM2DialogMaker(dialogs::TFileDialogsMaker(controls::TAppendOverDialogMaker()));
   neighbours.make_mdi_client = [](TModule* module) { return new ZEVPCMDIClient(module); };
   neighbours.make_m2_toolbar = m2_toolbar::TM2ToolbarMaker();
   // The M2 run modes: the manual ones, else the automatic ones.
