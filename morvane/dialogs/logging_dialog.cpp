@@ -93,7 +93,8 @@ void LoggingDialog::SetupWindow() {
   LoggingDialogData.ResultsFormat.Clear();
   LoggingDialogData.ResultsFormat.AddString(Text(kMathProgramString).c_str());
   LoggingDialogData.ResultsFormat.AddString(Text(kSpreadsheetString).c_str());
-  if (Logging.ResultsFormat == 0 || Logging.ResultsFormat == 1) LoggingDialogData.ResultsFormat.Select(Logging.ResultsFormat);
+  if (Logging.ResultsFormat == 0 || Logging.ResultsFormat == 1)
+    LoggingDialogData.ResultsFormat.Select(Logging.ResultsFormat);
   TransferData(tdSetData);
 }
 
