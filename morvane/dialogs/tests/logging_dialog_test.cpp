@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "morvane/dialogs/install.h"
@@ -135,6 +136,26 @@ TEST_F(LoggingDialogTest, ABrowsedNameWithoutExtensionGetsRlgAndOtherNamesStayAs
     // Only OK stores the browsed name.
     EXPECT_TRUE(SameBytes(config_->GetLogging(), stored_));
   }
+}
+
+TEST_F(LoggingDialogTest, BrowseOpensInTheFolderOfTheNameReadAtSetUpNotOfTheEditedText) {
+  const std::filesystem::path kept = folder_.path() / "kept";
+  std::filesystem::create_directories(kept);
+  std::filesystem::create_directories(folder_.path() / "typed");
+  LoggingStruct logging = config_->GetLogging();
+  std::snprintf(logging.ResultsFileName, sizeof logging.ResultsFileName, "%s", (kept / "results.RLG").c_str());
+  config_->SetLogging(logging);
+  std::string inEdit;
+  dialogs_.Answer(kBrowse, [&](HWND d) { SetDlgItemText(d, kFile, (folder_.path() / "typed/x.rlg").c_str()); });
+  dialogs_.AnswerFileName("run");
+  dialogs_.Answer(IDCANCEL, [&](HWND d) { inEdit = Text(d, kFile); });
+  Run();
+  const auto shown = dialogs_.shown();
+  ASSERT_EQ(shown.size(), 2u);
+  // The file dialog ended first.
+  ASSERT_EQ(shown[0].texts_in.count(stc1), 1u) << shown[0].caption;
+  EXPECT_EQ(shown[0].texts_in.at(stc1), kept.string());
+  EXPECT_EQ(inEdit, (kept / "run.RLG").string());
 }
 
 TEST_F(LoggingDialogTest, ACancelledBrowseLeavesTheEditAsItWas) {
