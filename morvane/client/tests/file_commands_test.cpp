@@ -11,8 +11,11 @@
 #include <string>
 
 #include "morvane/client/tests/commands_fixture.h"
+#include "morvane/dialogs/install.h"
+#include "morvane/dialogs/logging_dialog.h"
 #include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
+#include "platform/ui/ui.h"
 #include "platform/win/ini_profile.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/scripted_message_boxes.h"
@@ -165,6 +168,28 @@ TEST_F(ClientTest, TheImageExportRunsOnlyAfterOK) {
   ASSERT_EQ(dialogs_.size(), 2u);
   EXPECT_EQ(dialogs_[1].resource, morvane::kExportDialogResource);
   EXPECT_EQ(dialogs_[1].config, config_);
+}
+
+TEST_F(ClientTest, TheLoggingCommandRunsTheLoggingDialogAndItsOkReachesTheSettings) {
+  morvane::shell::RegisterProgramResources({LoggingDialogStrings()});
+  testing_kit::ChangedNeighbours real(
+      [](morvane::Neighbours& n) { n.make_dialog = morvane::dialogs::TFileDialogsMaker(std::move(n.make_dialog)); });
+  testing_kit::ScriptedDialogs dialogs;
+  const std::string name = Path("results.RLG");
+  dialogs.Answer(IDOK, [&](HWND d) {
+    CheckDlgButton(d, 20003, BST_CHECKED);
+    SetDlgItemText(d, 20004, name.c_str());
+    SendDlgItemMessage(d, 20005, CB_SETCURSEL, 1, 0);
+  });
+  Command(morvane::CM_FILELOGGING);
+  const auto shown = dialogs.shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, "Results Logging");
+  const LoggingStruct logging = config_->GetLogging();
+  EXPECT_EQ(+logging.ResultsLogging, 1);
+  EXPECT_EQ(std::string(logging.ResultsFileName), name);
+  EXPECT_EQ(+logging.ResultsFormat, 1);
+  EXPECT_TRUE(dialogs_.empty());  // the fixture's stand-in was not asked
 }
 
 TEST_F(ClientTest, SaveConfigOnExitTwiceReturnsToTheFirstState) {

@@ -6,6 +6,8 @@
 #include "morvane/driver/install.h"
 #include "morvane/controls/install.h"
 #include "morvane/controls/validators.h"
+#include "morvane/dialogs/install.h"
+#include "morvane/dialogs/logging_dialog.h"
 #include "morvane/m2/auto/install.h"
 #include "morvane/m2/dialogs/install.h"
 #include "morvane/m2/dialogs/run_choice.h"
@@ -25,8 +27,8 @@
 namespace morvane::program {
 
 void RegisterProgram() {
-  shell::RegisterProgramResources(
-      {kUnitStrings, kResultStrings, kStatusBarStrings, ValidatorStrings(), m2_toolbar::kToolbarStrings});
+  shell::RegisterProgramResources({kUnitStrings, kResultStrings, kStatusBarStrings, ValidatorStrings(),
+                                   m2_toolbar::kToolbarStrings, LoggingDialogStrings()});
   RegisterResultsMenu();
   RegisterRunChoiceDialog();
   report::RegisterMorvaneVersion();
@@ -39,8 +41,8 @@ Neighbours ProgramNeighbours() {
   neighbours.make_vxd_call = driver::TVxDCallMaker();
   neighbours.main_window_handle = [](TWindow* window) { return window ? window->GetHandle() : nullptr; };
   neighbours.window_handle = [](TWindow* window) { return window ? window->GetHandle() : nullptr; };
-  neighbours.make_dialog = report::TReportDialogMaker(
-      camera_dialogs::TCameraDialogsMaker(m2_dialogs::TM2DialogMaker(controls::TAppendOverDialogMaker())));
+  neighbours.make_dialog = report::TReportDialogMaker(camera_dialogs::TCameraDialogsMaker(
+      m2_dialogs::TM2DialogMaker(dialogs::TFileDialogsMaker(controls::TAppendOverDialogMaker()))));
   neighbours.make_printout = report::TPrintoutMaker();
   neighbours.make_mdi_client = [](TModule* module) { return new ZEVPCMDIClient(module); };
   neighbours.make_m2_toolbar = m2_toolbar::TM2ToolbarMaker();

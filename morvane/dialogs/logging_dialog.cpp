@@ -1,0 +1,135 @@
+#include "morvane/dialogs/logging_dialog.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "morvane/config/config.h"
+#include "platform/owl/check_box.h"
+#include "platform/owl/combo_box.h"
+#include "platform/owl/edit.h"
+#include "platform/owl/open_save_dialog.h"
+#include "platform/ui/ui.h"
+#include "platform/win/windows.h"
+
+namespace {
+
+constexpr int kResultsLogging = 20003;
+constexpr int kResultsFileName = 20004;
+constexpr int kResultsFormat = 20005;
+constexpr int kBrowse = 20009;
+constexpr UINT kMathProgramString = 12524;
+constexpr UINT kSpreadsheetString = 12525;
+
+constexpr char kFilter[] = "Results Log|*.rlg|All Files (*.*)|*.*|";
+constexpr char kOutOfMemory[] = "Not enough memory for the dialog.";
+
+bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+bool HasExtension(const std::string& path) {
+  std::size_t name = path.size();
+  while (name > 0 && !IsSeparator(path[name - 1])) --name;
+  return path.find('.', name) != std::string::npos;
+}
+
+bool IsRemoteName(const std::string& name) {
+  if (name.size() != 3) return false;
+  for (std::size_t i = 0; i < 3; ++i)
+    if (std::tolower(static_cast<unsigned char>(name[i])) != "rdr"[i]) return false;
+  return true;
+}
+
+// The drive and folder of `path`, without a trailing separator.
+std::string FolderOf(const char* path) {
+  std::string folder = path;
+  std::size_t split = folder.size();
+  while (split > 0 && !IsSeparator(folder[split - 1])) --split;
+  folder.resize(split);
+  if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return folder;
+}
+
+std::string Text(UINT id) {
+  char text[64] = "";
+  ::LoadString(nullptr, id, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+// clang-format off
+DEFINE_RESPONSE_TABLE1(LoggingDialog, TTDialog)
+  EV_BN_CLICKED(kBrowse, EvFile),
+END_RESPONSE_TABLE;
+// clang-format on
+
+LoggingDialog::LoggingDialog(TWindow* parent, TConfig* config, TResId resId, TModule* module)
+    : TTDialog(parent, config, resId, module), Logging(config->GetLogging()) {
+  try {
+    new TCheckBox(this, kResultsLogging);
+    new TEdit(this, kResultsFileName, sizeof LoggingDialogData.ResultsFileName);
+    new TComboBox(this, kResultsFormat);
+  } catch (const std::bad_alloc&) {
+    BuildFailed = true;
+    ::MessageBox(nullptr, kOutOfMemory, "", MB_OK | MB_ICONSTOP);
+  }
+  SetTransferBuffer(&LoggingDialogData);
+}
+
+LoggingDialog::~LoggingDialog() { Destroy(IDCANCEL); }
+
+void LoggingDialog::SetupWindow() {
+  TTDialog::SetupWindow();
+  if (BuildFailed) {
+    PostMessage(WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  // -1 (the remote channel) shows as on too.
+  LoggingDialogData.ResultsLogging = Logging.ResultsLogging != 0 ? BF_CHECKED : BF_UNCHECKED;
+  std::snprintf(LoggingDialogData.ResultsFileName, sizeof LoggingDialogData.ResultsFileName, "%s",
+                Logging.ResultsFileName);
+  LoggingDialogData.ResultsFormat.Clear();
+  LoggingDialogData.ResultsFormat.AddString(Text(kMathProgramString).c_str());
+  LoggingDialogData.ResultsFormat.AddString(Text(kSpreadsheetString).c_str());
+  if (Logging.ResultsFormat == 0 || Logging.ResultsFormat == 1)
+    LoggingDialogData.ResultsFormat.Select(Logging.ResultsFormat);
+  TransferData(tdSetData);
+}
+
+void LoggingDialog::CloseWindow(int retVal) {
+  if (!CanClose()) return;
+  TransferData(tdGetData);
+  Logging.ResultsLogging = LoggingDialogData.ResultsLogging == BF_CHECKED ? 1 : 0;
+  std::snprintf(Logging.ResultsFileName, sizeof Logging.ResultsFileName, "%s", LoggingDialogData.ResultsFileName);
+  // A list with nothing chosen keeps the stored layout.
+  if (LoggingDialogData.ResultsFormat.GetSelIndex() >= 0)
+    Logging.ResultsFormat = LoggingDialogData.ResultsFormat.GetSelIndex();
+  Destroy(retVal);
+  Config->SetLogging(Logging);
+}
+
+void LoggingDialog::EvFile() {
+  // The folder of the name the dialog opened with, not of the edited text.
+  const std::string folder = FolderOf(Logging.ResultsFileName);
+  int answer = IDCANCEL;
+  TOpenSaveDialog::TData data(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, kFilter, nullptr,
+                              folder.c_str());
+  try {
+    data.SetFileName("");
+    answer = TFileSaveDialog(this, data).Execute();
+  } catch (const std::bad_alloc&) {
+    ::MessageBox(GetHandle(), kOutOfMemory, "", MB_OK | MB_ICONSTOP);
+    return;
+  }
+  if (answer == IDOK) {
+    std::string name = data.FileName;
+    if (!HasExtension(name) && !IsRemoteName(name)) name += ".RLG";
+    ::SetDlgItemText(GetHandle(), kResultsFileName, name.c_str());
+  } else if (data.Error != 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, "TFileSaveDialog returned Error #%lx", static_cast<unsigned long>(data.Error));
+    MessageBox(text, "WARNING", MB_OK | MB_ICONSTOP);
+  }
+}
