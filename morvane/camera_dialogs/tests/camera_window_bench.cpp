@@ -119,7 +119,7 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
         SetDlgItemText(d, 12040, std::to_string(kWindowWidth).c_str());
         SetDlgItemText(d, 12044, std::to_string(kWindowHeight).c_str());
       });
-      frame->PostMessage(WM_COMMAND, CM_OPTIONSCAMERA, 0);
+      frame->PostMessage(WM_COMMAND, morvane::CM_OPTIONSCAMERA, 0);
       phase = 3;
       return;
     case 3:  // both dialogs answered: "S&tart!" again
