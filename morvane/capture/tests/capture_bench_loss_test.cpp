@@ -26,8 +26,7 @@ class BenchLossTest : public SimTest {
   // The shipped bench's board and its whole camera window.
   void BuildOnBeamSim() {
     const sim::BenchSettings bench;
-    Build(Rig{.model = bench.board.model, .pixel_bits = 8, .width = 632, .height = 480, .lens = false,
-              .demo = false});
+    Build(Rig{.model = bench.board.model, .pixel_bits = 8, .width = 632, .height = 480, .lens = false, .demo = false});
     ASSERT_EQ(config_->GetFrameGrabberModel(), bench.board.model);
     CaptureStruct capture = config_->GetCapture();
     capture.CaptureLoc = POINT{112, 32};
