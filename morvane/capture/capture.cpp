@@ -36,14 +36,15 @@ constexpr char kLiveVideoMinimised[] =
 DEFINE_RESPONSE_TABLE1(TCapture, TEventHandler)
 EV_MESSAGE(morvane::kCaptureError, CcCaptureError), EV_MESSAGE(morvane::kBufferFilled, CcQueueCapture),
     EV_MESSAGE(morvane::kProcessBuffer, CcNewCapture), EV_MESSAGE(morvane::kVideoSync, CcCaptureVSync),
-    EV_MESSAGE(morvane::kFrameDataLogged, CcDisplayDone), EV_MESSAGE(morvane::kResultsLogged, CcDisplayDone),
-    EV_MESSAGE(morvane::kResultsShown, CcDisplayDone), EV_MESSAGE(morvane::kDisplayDone, CcDisplayDone),
-    EV_MESSAGE(morvane::kCurrentFrameChanged, CcNewFrame), EV_MESSAGE(morvane::kShowFrame, CcNewFrame),
-    EV_MESSAGE(morvane::kCameraChanged, CcUpdateConfig), EV_MESSAGE(morvane::kCaptureChanged, CcUpdateConfig),
-    EV_MESSAGE(morvane::kComputationsChanged, CcUpdateConfig), EV_MESSAGE(morvane::kDisplayChanged, CcUpdateConfig),
-    EV_MESSAGE(morvane::kColorScaleChanged, CcUpdateConfig), EV_MESSAGE(morvane::kLoggingChanged, CcUpdateConfig),
-    EV_COMMAND(morvane::CM_RUNSTOP, CmRunStop), EV_COMMAND(morvane::CM_RUNSTARTED, CmRunStop),
-    EV_COMMAND(morvane::CM_RUNSTOPPED, CmRunStop), EV_COMMAND(morvane::CM_AUTOCALIBRATE, CmAutoCalibrate),
+    EV_MESSAGE(morvane::kDeviceLost, CcDeviceLost), EV_MESSAGE(morvane::kFrameDataLogged, CcDisplayDone),
+    EV_MESSAGE(morvane::kResultsLogged, CcDisplayDone), EV_MESSAGE(morvane::kResultsShown, CcDisplayDone),
+    EV_MESSAGE(morvane::kDisplayDone, CcDisplayDone), EV_MESSAGE(morvane::kCurrentFrameChanged, CcNewFrame),
+    EV_MESSAGE(morvane::kShowFrame, CcNewFrame), EV_MESSAGE(morvane::kCameraChanged, CcUpdateConfig),
+    EV_MESSAGE(morvane::kCaptureChanged, CcUpdateConfig), EV_MESSAGE(morvane::kComputationsChanged, CcUpdateConfig),
+    EV_MESSAGE(morvane::kDisplayChanged, CcUpdateConfig), EV_MESSAGE(morvane::kColorScaleChanged, CcUpdateConfig),
+    EV_MESSAGE(morvane::kLoggingChanged, CcUpdateConfig), EV_COMMAND(morvane::CM_RUNSTOP, CmRunStop),
+    EV_COMMAND(morvane::CM_RUNSTARTED, CmRunStop), EV_COMMAND(morvane::CM_RUNSTOPPED, CmRunStop),
+    EV_COMMAND(morvane::CM_AUTOCALIBRATE, CmAutoCalibrate),
     EV_COMMAND(morvane::CM_FILEGENERATEGAIN, CmFileGenerateGain),
     EV_COMMAND(morvane::CM_FILEGENERATEGAINREMOTE, CmFileGenerateGainRemote),
     EV_MESSAGE(WM_TIMER, EvTimer), END_RESPONSE_TABLE;
@@ -256,6 +257,19 @@ LRESULT TCapture::CcCaptureError(WPARAM, LPARAM ErrorNumber) {
     std::snprintf(text, sizeof text, "%.8lx", static_cast<unsigned long>(static_cast<std::uint32_t>(ErrorNumber)));
     StatusBar->UpdateDebug(text);
   }
+  return 0;
+}
+
+LRESULT TCapture::CcDeviceLost(WPARAM, LPARAM) {
+  // Reported as a driver that cannot be reached; the last frame must not
+  // look live, so the run ends.
+  if (isCapture) {
+    RunStop(morvane::CM_RUNSTOPPED);
+    Config->SetRunning(false);
+  }
+  if (inSequence) Abort = true;  // a sequence waiting for frames would wait for ever
+  MessageBox(nullptr, "Zentra device driver not found.  Zentra set to Off-Line mode.", "No Device Driver",
+             MB_ICONEXCLAMATION | MB_TOPMOST);
   return 0;
 }
 

@@ -77,6 +77,9 @@ class TCapture : public TEventHandler {
   virtual void WaitRunning();
   // kCaptureError: shows the driver's error number when the settings ask for it.
   virtual LRESULT CcCaptureError(WPARAM, LPARAM ErrorNumber);
+  // kDeviceLost: the driver's device went away; says so and stops the run.
+  // The next start opens it again.
+  LRESULT CcDeviceLost(WPARAM, LPARAM);
   // kVideoSync: records the sync, tells the M2 control bar; a lost sync stops the run.
   virtual LRESULT CcCaptureVSync(WPARAM wp, LPARAM lp);
   // The four hand-back signals; 1 while the frame's mask is incomplete, else 0.

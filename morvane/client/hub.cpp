@@ -24,6 +24,7 @@ DEFINE_RESPONSE_TABLE1(ZEVPCMDIClient, TMDIClient)
   EV_MESSAGE(morvane::kBufferFilled, CcCapture),
   EV_MESSAGE(morvane::kProcessBuffer, CcCapture),
   EV_MESSAGE(morvane::kVideoSync, CcCapture),
+  EV_MESSAGE(morvane::kDeviceLost, CcCapture),
   EV_MESSAGE(morvane::kM2Changed, CcCapture),
   EV_MESSAGE(morvane::kMotorControllerError, CcCapture),
   EV_MESSAGE(morvane::kMotorControllerBack, CcCapture),

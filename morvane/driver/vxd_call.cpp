@@ -49,11 +49,13 @@ const char* FpgaFile(std::int32_t model) {
 
 TVxDCall::TVxDCall(TConfig* config, HWND window)
     : Config(config),
+      Window(window),
       Camera(config->GetCamera()),
       CameraSpecial(config->GetCameraSpecial()),
       Capture(config->GetCapture()),
       VxDCaller(std::make_unique<TVxDCaller>()) {
   MiscStruct misc = Config->GetMisc();
+  VxDCaller->LostWindow = window;
   API = VxDCaller->VxDAPIInit(Demo());
   if (!API) {
     ShowOffLine("Zentra device driver not found.  Zentra set to Off-Line mode.", "No Device Driver");
@@ -158,6 +160,39 @@ const char* TVxDCall::ProductName(UINT id, char* buffer, int size) {
   return buffer;
 }
 
+bool TVxDCall::ReopenIfLost() {
+  if (VxDCaller->DeviceGone()) Lost = true;
+  if (Lost && Reopen()) Lost = false;
+  return !Lost;
+}
+
+bool TVxDCall::Reopen() {
+  VxDCaller.reset();  // ends the old notification thread
+  VxDCaller = std::make_unique<TVxDCaller>();
+  VxDCaller->LostWindow = Window;
+  if (!VxDCaller->VxDAPIInit(false)) return false;
+  driver::IdentifyRecord record =
+      driver::MakeIdentify(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(Window)));
+  if (!VxDCaller->VxDAPICall(driver::kIdentify, record.data(), driver::kIdentifySize, record.data(),
+                             driver::kIdentifySize)) {
+    return false;
+  }
+  // Only the board that was there before is taken back.
+  const driver::Identity board = driver::ReadIdentity(record);
+  if (board.model != FrameGrabberModel || board.driver_version != kRequiredDriverVersion) return false;
+  if (!LoadLCA()) return false;
+  const CameraStruct camera = Camera;
+  const CameraSpecialStruct special = CameraSpecial;
+  const CaptureStruct capture_settings = Capture;
+  if (!SetPublicCamera(camera) || !SetPublicSpecial(special) || !SetPublicCapture(capture_settings)) return false;
+  unsigned char* capture[3] = {};
+  tagCaptureInfo* info[3] = {};
+  unsigned char* bitmap = nullptr;
+  if (!GetBuffers(capture, info, &bitmap)) return false;
+  for (int i = 0; i < 3; ++i) Config->SetCaptureBuffer(i, capture[i], info[i]);
+  return SetShutDown(0);
+}
+
 bool TVxDCall::Request(ULONG code, void* in, ULONG in_length, void* out, ULONG out_length) {
   if (!API) return false;
   return VxDCaller->VxDAPICall(code, in, in_length, out, out_length);
@@ -230,6 +265,10 @@ bool TVxDCall::SetPublicCapture(const CaptureStruct& capture) {
 bool TVxDCall::SetRunStop(bool run, bool flag, ULONG count) {
   if (!API) return false;
   if (Demo()) return true;
+  if (run && !ReopenIfLost()) {
+    ShowOffLine("Zentra device driver not found.  Zentra set to Off-Line mode.", "No Device Driver");
+    return false;
+  }
   auto packet = driver::RunPacket(run, flag, count);
   std::array<std::byte, driver::kRunPacketSize> reply{};
   return Request(driver::kSetRunStop, packet.data(), driver::kRunPacketSize, reply.data(), driver::kRunPacketSize);

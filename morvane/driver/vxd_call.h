@@ -11,6 +11,11 @@
 // program answers the identify request itself, the settings operations
 // succeed without a request and the capture buffers are its own memory.
 //
+// A device lost under a run (the notification thread reports it) is opened
+// again at the next run start: the board is identified and loaded as at
+// construction, the last settings are sent again and the configuration gets
+// the new buffers. Until then every start tries again.
+//
 // The FPGA file is read with a bounded reader (srecord.h): a malformed file,
 // or one with more than the driver's 6000 bytes, is refused as unreadable.
 #pragma once
@@ -63,6 +68,9 @@ class TVxDCall : public TEventHandler, public morvane::VxDCallServices {
   TVxDCaller* GetCaller() const { return VxDCaller.get(); }
 
  private:
+  // When the device was lost, opens it again; true when it is usable.
+  bool ReopenIfLost();
+  bool Reopen();
   // A request through the caller; false without calling it when off-line.
   bool Request(ULONG code, void* in, ULONG in_length, void* out, ULONG out_length);
   // The product name of string resource `id`, or "" when there is none.
@@ -70,6 +78,8 @@ class TVxDCall : public TEventHandler, public morvane::VxDCallServices {
   void ShowOffLine(const char* text, const char* caption);
 
   TConfig* Config;
+  HWND Window;          // receives the driver's messages
+  bool Lost = false;    // the device went away and is not open again yet
   CameraStruct Camera;  // the last records sent
   CameraSpecialStruct CameraSpecial;
   CaptureStruct Capture;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "morvane/driver/vxd_packets.h"
+#include "morvane/records/messages.h"
 #include "platform/win/device_io.h"
 #include "platform/win/kernel/event.h"
 #include "platform/win/files.h"
@@ -41,6 +42,7 @@ bool MayPost(const morvane::driver::Notification& n) {
 int TNotifyThread::WaitAndPost(bool reset_event, bool post_when_ending) {
   HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
   if (!event) return 1;
+  bool failed = false;
   while (!ShouldTerminate()) {
     OVERLAPPED overlapped{};
     overlapped.hEvent = event;
@@ -50,12 +52,18 @@ int TNotifyThread::WaitAndPost(bool reset_event, bool post_when_ending) {
                                 &returned, &overlapped);
     // A wait that fails outright means the driver is gone (or the handle was
     // closed to end this thread): there is nothing more to wait for.
-    if (!done && GetLastError() != ERROR_IO_PENDING) break;
+    if (!done && GetLastError() != ERROR_IO_PENDING) {
+      failed = true;
+      break;
+    }
     if (!done) {
       WaitForSingleObject(event, INFINITE);
       if (reset_event) ResetEvent(event);
       done = GetOverlappedResult(API, &overlapped, &returned, TRUE);
-      if (!done) break;  // cancelled, or the driver went away
+      if (!done) {  // cancelled, or the driver went away
+        failed = true;
+        break;
+      }
     }
     if (returned < 16) break;  // a driver that answers a wait with no notification is broken
     const morvane::driver::Notification note = morvane::driver::ReadNotification(reply);
@@ -66,6 +74,11 @@ int TNotifyThread::WaitAndPost(bool reset_event, bool post_when_ending) {
     }
   }
   CloseHandle(event);
+  // A failure the program did not cause by ending the thread: the device is lost.
+  if (failed && !ShouldTerminate()) {
+    gone_ = true;
+    if (Lost) PostMessage(Lost, morvane::kDeviceLost, morvane::kDeviceLost, 0);
+  }
   return 0;
 }
 
@@ -149,6 +162,10 @@ void TVxDCaller::SymbolicName(char* path) {
   destroy_list_(devices);
 }
 
+bool TVxDCaller::DeviceGone() const {
+  return (WDMThread && WDMThread->DeviceGone()) || (NTThread && NTThread->DeviceGone());
+}
+
 bool TVxDCaller::VxDAPIInit(bool simulate) {
   SIMULATION = simulate;
   if (SIMULATION) return true;
@@ -156,10 +173,10 @@ bool TVxDCaller::VxDAPIInit(bool simulate) {
   const bool ok = VxDAPICall(morvane::driver::kSetShutDown, &shut_down, 1, nullptr, 0);
   if (ok) {
     if (bWDM) {
-      WDMThread = std::make_unique<TWDMThread>(API);
+      WDMThread = std::make_unique<TWDMThread>(API, LostWindow);
       WDMThread->Start();
     } else if (bWinNT) {
-      NTThread = std::make_unique<TNTThread>(API);
+      NTThread = std::make_unique<TNTThread>(API, LostWindow);
       NTThread->Start();
     }
   }

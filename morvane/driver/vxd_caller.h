@@ -16,6 +16,7 @@
 // wait), and it is waited for, so no thread is left.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "platform/owl/thread.h"
@@ -30,13 +31,22 @@ inline constexpr GUID kZevPCInterfaceClass = {
 // The wait for notifications, shared by the two threads below. `reset_event`
 // makes the NT 4 thread reset its event after each wait; the WDM thread posts
 // only while it has not been told to end.
+//
+// A wait that fails while the thread has not been told to end means the
+// device went away: the thread marks it gone and posts kDeviceLost once to
+// `lost`, so that the program can say so and stop the run.
 class TNotifyThread : public TThread {
  public:
-  explicit TNotifyThread(HANDLE api) : API(api) {}
+  explicit TNotifyThread(HANDLE api, HWND lost = nullptr) : API(api), Lost(lost) {}
   HANDLE API;  // the driver's handle
+  bool DeviceGone() const { return gone_.load(); }
 
  protected:
   int WaitAndPost(bool reset_event, bool post_when_ending);
+
+ private:
+  HWND Lost;
+  std::atomic<bool> gone_{false};
 };
 
 // The notification thread of the NT 4 family.
@@ -72,6 +82,11 @@ class TVxDCaller {
   // The device path of the first present interface of the driver's class into
   // `path` (MAX_PATH bytes); `path` stays as it was when there is none.
   void SymbolicName(char* path);
+  // True once the notification thread has lost the device.
+  bool DeviceGone() const;
+
+  // The window told when the device goes away; set before VxDAPIInit.
+  HWND LostWindow = nullptr;
 
   HANDLE API = INVALID_HANDLE_VALUE;  // the device; invalid until opened
   HANDLE hEvent = nullptr;            // stays null

@@ -107,6 +107,9 @@ inline constexpr UINT kPrintingDone = 0x3416;
 inline constexpr UINT kStatisticsRunEnded = 0x3417;
 // A baseline calibration succeeded.
 inline constexpr UINT kBaselineCalibrated = 0x3418;
+// The driver's notification thread lost the device (the board or its driver
+// went away under it); posted once, as (N, N, 0).
+inline constexpr UINT kDeviceLost = 0x3419;
 
 // The MDI client's timer that it hands to the capture object (timed runs).
 inline constexpr UINT_PTR kCaptureTimer = 2;

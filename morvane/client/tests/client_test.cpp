@@ -65,6 +65,7 @@ TEST(ResponseTable, ListsTheCaptureHubAndWindowMessagesOnceEach) {
   };
   const Case cases[] = {
       {morvane::kBufferFilled, 0, true},
+      {morvane::kDeviceLost, 0, true},
       {morvane::kConsoleFrame, 0, true},
       {morvane::kDeferredBufferFilled, 0, true},
       {morvane::kDeferredConsoleFrame, 0, true},
@@ -99,6 +100,9 @@ TEST(ResponseTable, ListsTheCaptureHubAndWindowMessagesOnceEach) {
   TEventHandler::TEventInfo capture(morvane::kBufferFilled);
   ASSERT_TRUE(client.Find(capture));
   EXPECT_EQ(m2.Entry->Dispatcher, capture.Entry->Dispatcher);
+  TEventHandler::TEventInfo lost(morvane::kDeviceLost);
+  ASSERT_TRUE(client.Find(lost));
+  EXPECT_EQ(lost.Entry->Dispatcher, capture.Entry->Dispatcher);
 }
 
 TEST(CaptureKinds, FirstAndRecreatedKindsFollowTheM2Settings) {

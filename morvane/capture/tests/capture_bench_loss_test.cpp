@@ -1,0 +1,85 @@
+// The capture object against beam-sim in a second process: the bench killed
+// under a running capture is reported and ends the run; once a bench is back,
+// the next start opens the board again and captures.
+#include <signal.h>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "morvane/capture/tests/sim_fixture.h"
+#include "platform/win/kernel/clock.h"
+#include "sim/bench_settings.h"
+#include "testing/running_program.h"
+
+namespace capture_test {
+namespace {
+
+class BenchLossTest : public SimTest {
+ protected:
+  static std::unique_ptr<testing_kit::RunningProgram> StartBench() {
+    auto bench = std::make_unique<testing_kit::RunningProgram>(std::vector<std::string>{BEAM_SIM_PROGRAM});
+    EXPECT_EQ(bench->ReadLine().rfind("beam-sim: frame grabber at ", 0), 0u);
+    return bench;
+  }
+
+  // The shipped bench's board and its whole camera window.
+  void BuildOnBeamSim() {
+    const sim::BenchSettings bench;
+    Build(Rig{.model = bench.board.model, .pixel_bits = 8, .width = 632, .height = 480, .lens = false, .demo = false});
+    ASSERT_EQ(config_->GetFrameGrabberModel(), bench.board.model);
+    CaptureStruct capture = config_->GetCapture();
+    capture.CaptureLoc = POINT{112, 32};
+    capture.CaptureSize = POINT{632, 480};
+    capture.CaptureResolution = 0;
+    capture.CameraBlack[0] = bench.camera.black_zero;
+    config_->Capture = capture;
+    morvane::VxDCallServices* vxd = config_->GetVxD();
+    ASSERT_NE(vxd, nullptr);
+    ASSERT_TRUE(vxd->SetPublicCamera(config_->GetCamera()));
+    ASSERT_TRUE(vxd->SetPublicCapture(capture));
+    MakeCapture(vxd);
+  }
+
+  // Another process's camera runs at its own pace: real time here.
+  winlayer::RealClock real_clock_;
+  winlayer::ScopedClock real_time_{real_clock_};
+};
+
+TEST_F(BenchLossTest, KilledBenchIsReportedAndStopsTheRunAndTheNextStartCapturesFromTheNewBench) {
+  auto bench = StartBench();
+  BuildOnBeamSim();
+  EXPECT_TRUE(boxes_.shown().empty());
+  StartStop();
+  ASSERT_TRUE(capture_->IsRunning());
+  ASSERT_TRUE(testing_kit::PumpUntil([&] { return Results() >= 2; }, 10000));
+
+  boxes_.Answer(IDOK);
+  bench->Signal(SIGKILL);
+  bench->Wait();
+  ASSERT_TRUE(testing_kit::PumpUntil([&] { return !capture_->IsRunning(); }, 10000));
+  EXPECT_FALSE(config_->GetRunning());
+  ASSERT_EQ(boxes_.shown().size(), 1u);
+  EXPECT_EQ(boxes_.shown()[0].caption, "No Device Driver");
+  EXPECT_EQ(boxes_.shown()[0].text, "Zentra device driver not found.  Zentra set to Off-Line mode.");
+  EXPECT_EQ(boxes_.shown()[0].flags, static_cast<UINT>(MB_ICONEXCLAMATION | MB_TOPMOST));
+
+  // While no bench is there a start says so again and captures nothing.
+  boxes_.Answer(IDOK);
+  StartStop();
+  EXPECT_EQ(boxes_.shown().size(), 2u);
+  StartStop();
+  ASSERT_FALSE(capture_->IsRunning());
+
+  bench = StartBench();
+  const std::size_t before = Results();
+  StartStop();
+  ASSERT_TRUE(capture_->IsRunning());
+  ASSERT_TRUE(testing_kit::PumpUntil([&] { return Results() >= before + 3; }, 10000));
+  StartStop();
+  EXPECT_FALSE(capture_->IsRunning());
+  EXPECT_EQ(boxes_.shown().size(), 2u);
+}
+
+}  // namespace
+}  // namespace capture_test
