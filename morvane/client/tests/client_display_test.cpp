@@ -24,8 +24,8 @@ TEST_F(Display, MorvaneCapturesOnTheBenchAndItsResultsMatchTheBeam) {
   ASSERT_TRUE(testing_kit::PngSize(out / "results.png", w, h)) << run().log;
   EXPECT_GT(w, 600u);
   // Switched to the 3-D view, seen from two directions.
-  ASSERT_TRUE(testing_kit::PngSize(out / "view3d_a.png", w, h)) << run.log;
-  ASSERT_TRUE(testing_kit::PngSize(out / "view3d_b.png", w, h)) << run.log;
+  ASSERT_TRUE(testing_kit::PngSize(out / "view3d_a.png", w, h)) << run().log;
+  ASSERT_TRUE(testing_kit::PngSize(out / "view3d_b.png", w, h)) << run().log;
   EXPECT_NE(testing_kit::ReadBytes(out / "view3d_a.png"), testing_kit::ReadBytes(out / "view3d_b.png"));
 }
 
