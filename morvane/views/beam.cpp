@@ -256,3 +256,8 @@ void TBeam::EvSetFocus(HWND lost) {
 
 // The user cannot close a beam window; the MDI client deletes it.
 void TBeam::EvClose() {}
+
+void TBeam::GetWindowClass(WNDCLASS& windowClass) {
+  TMDIChild::GetWindowClass(windowClass);
+  windowClass.style |= CS_NOCLOSE;
+}

@@ -104,6 +104,9 @@ class TBeam : public TMDIChild, public morvane::BeamServices {
   void Paint(TDC& dc, bool erase, TRect& rect) override;
   virtual void PaintPanZoom(HDC surface);
   void SetupWindow() override;
+  // A class of its own without a close command: the user cannot close a beam window.
+  LPCSTR GetClassName() override { return "Beam"; }
+  void GetWindowClass(WNDCLASS& windowClass) override;
 
  protected:
   void EvLButtonDblClk(UINT keys, TPoint& point);

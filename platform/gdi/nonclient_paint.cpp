@@ -22,6 +22,7 @@
 #include "platform/gdi/window_dc.h"
 #include "platform/win/nonclient.h"
 #include "platform/win/window.h"
+#include "platform/win/window_class.h"
 #include "platform/win/window_state.h"
 
 namespace gdi::internal {
@@ -77,11 +78,19 @@ void PaintCaptionBoxes(HDC dc, HWND hwnd, const winlayer::NonClientLayout& layou
   if (!Empty(layout.close_box)) {
     const RECT& r = layout.close_box;
     Button(dc, r);
+    // A class without a close command shows its close box greyed.
+    char name[256];
+    WNDCLASS window_class{};
+    const bool greyed = GetClassName(hwnd, name, sizeof name) > 0 && GetClassInfo(nullptr, name, &window_class) &&
+                        (window_class.style & CS_NOCLOSE);
+    HPEN grey = greyed ? CreatePen(PS_SOLID, 1, GetSysColor(COLOR_GRAYTEXT)) : nullptr;
+    HGDIOBJ old = grey ? SelectObject(dc, grey) : nullptr;
     const int l = r.left + 4, t = r.top + 3, ri = r.right - 5, b = r.bottom - 4;
     for (int d = 0; d < 2; ++d) {  // two pixels thick
       Line(dc, l + d, t, ri + d, b + 1);
       Line(dc, ri + d - 1, t, l + d - 1, b + 1);
     }
+    if (grey) DeleteObject(SelectObject(dc, old));
   }
   if (!Empty(layout.maximize_box)) {
     const RECT& r = layout.maximize_box;

@@ -55,6 +55,13 @@ LRESULT TMDIChild::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       ::SendMessage(client->GetHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(HWindow), 0);
     }
   }
+  if (msg == WM_SETTEXT) {
+    // A new caption shows at once in the Window menu and, maximised, in the frame's.
+    const LRESULT result = TFrameWindow::WindowProc(msg, wParam, lParam);
+    if (TMDIClient* client = GetMDIClient(); client && client->GetHandle())
+      ::SendMessage(client->GetHandle(), WM_MDIREFRESHMENU, 0, 0);
+    return result;
+  }
   return TFrameWindow::WindowProc(msg, wParam, lParam);
 }
 

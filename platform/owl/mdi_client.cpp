@@ -190,6 +190,7 @@ LRESULT TMDIClient::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MDIREFRESHMENU:
       RefreshWindowMenu();
+      ShowFrameTitle();
       return 0;
     default:
       return TWindow::WindowProc(msg, wParam, lParam);

@@ -16,6 +16,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/subclass.h"
 #include "platform/win/cursor_position.h"
+#include "platform/win/input.h"
 #include "platform/win/nonclient.h"
 #include "platform/win/paint.h"
 #include "platform/win/rect.h"
@@ -30,6 +31,9 @@ namespace {
 
 constexpr UINT_PTR kShowTimer = 1;
 constexpr UINT_PTR kHideTimer = 2;
+// The pointer can leave for a window that relays nothing: a shown tip looks for it.
+constexpr UINT_PTR kLeaveTimer = 3;
+constexpr UINT kLeaveCheckMs = 100;
 constexpr int kPadding = 3;
 
 LRESULT WatchTool(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR reference);
@@ -80,6 +84,7 @@ class ToolTip final : public ControlBase {
   std::string TextOf(const Tool& tool);
   void Show();
   void Hide();
+  bool PointerLeft();
 
   std::vector<Tool> tools_;
   bool active_ = true;
@@ -168,12 +173,26 @@ void ToolTip::Show() {
   shown.idFrom = tool.info.uId;
   shown.code = TTN_SHOW;
   SendMessage(tool.info.hwnd, WM_NOTIFY, tool.info.uId, reinterpret_cast<LPARAM>(&shown));
-  if (IsWindow(hwnd())) SetTimer(hwnd(), kHideTimer, autopop_ms_, nullptr);
+  if (IsWindow(hwnd())) {
+    SetTimer(hwnd(), kHideTimer, autopop_ms_, nullptr);
+    SetTimer(hwnd(), kLeaveTimer, kLeaveCheckMs, nullptr);
+  }
+}
+
+bool ToolTip::PointerLeft() {
+  if (!has_current_) return true;
+  POINT pointer{};
+  GetCursorPos(&pointer);
+  const HWND under = WindowFromPoint(pointer);
+  if (!under) return true;
+  ScreenToClient(under, &pointer);
+  return ToolAt(under, pointer) == nullptr;
 }
 
 void ToolTip::Hide() {
   KillTimer(hwnd(), kShowTimer);
   KillTimer(hwnd(), kHideTimer);
+  KillTimer(hwnd(), kLeaveTimer);
   if (!IsWindowVisible(hwnd())) return;
   ShowWindow(hwnd(), SW_HIDE);
   if (has_current_) {
@@ -215,6 +234,10 @@ void ToolTip::Relay(const MSG& msg) {
 std::optional<LRESULT> ToolTip::OnTimer(WPARAM wParam) {
   if (wParam == kShowTimer) Show();
   if (wParam == kHideTimer) Hide();
+  if (wParam == kLeaveTimer && PointerLeft()) {
+    Hide();
+    pending_ = nullptr;
+  }
   return 0;
 }
 

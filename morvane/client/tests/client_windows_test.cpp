@@ -352,6 +352,26 @@ TEST_F(WindowsTest, AMinimisedBeamWindowIsPlacedUnderItsCreationColumnOnceAllWin
   EXPECT_EQ(Place(*results).TopLeft(), TPoint(10, 10));
 }
 
+TEST_F(WindowsTest, WindowTileBringsBackThePlotBeamAndResultsPanes) {
+  ASSERT_NE(beam_, nullptr);
+  M2PlotWindow* plot = Peer::Plot(*client_);
+  TResults* results = Peer::Results(*client_);
+  ASSERT_NE(plot, nullptr);
+  ASSERT_NE(results, nullptr);
+  const TRect pane_before = Place(*results);
+  plot->ShowWindow(SW_MINIMIZE);
+  results->ShowWindow(SW_MINIMIZE);
+  beam_->ShowWindow(SW_MINIMIZE);
+  Pump();
+  ::SendMessage(app_->GetMainWindow()->GetHandle(), WM_COMMAND, CM_TILECHILDREN, 0);
+  Pump();
+  EXPECT_TRUE(plot->IsZoomed());
+  EXPECT_FALSE(beam_->IsIconic());
+  EXPECT_FALSE(beam_->IsZoomed());
+  EXPECT_TRUE(results->IsZoomed());
+  EXPECT_EQ(Place(*results), pane_before);
+}
+
 // A capture object and an M2 control bar that record the timers offered to
 // them.
 class TimerCapture : public TCapture {

@@ -216,6 +216,23 @@ TEST_F(MdiDemo, MaximisedStatePassesOnAndTheFrameCaptionNamesTheChild) {
   EXPECT_EQ(GetMenuItemCount(window_menu), 3 + 1 + 2);
 }
 
+TEST_F(MdiDemo, ANewChildCaptionReachesTheWindowMenuAndTheFrameCaption) {
+  TWindow* one = frame->NewChild();
+  frame->NewChild();
+  client->HandleMessage(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(one->GetHandle()));
+  ASSERT_EQ(frame->GetWindowText(), "Beam Charts - [Chart 1]");
+  one->SetCaption("Frame 7");
+  EXPECT_EQ(frame->GetWindowText(), "Beam Charts - [Frame 7]");
+  HMENU window_menu = client->GetWindowMenu();
+  ASSERT_NE(window_menu, nullptr);
+  char text[64];
+  GetMenuString(window_menu, 4, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "&1 Frame 7");
+  EXPECT_TRUE(GetMenuState(window_menu, 4, MF_BYPOSITION) & MF_CHECKED);
+  client->HandleMessage(WM_MDIRESTORE, reinterpret_cast<WPARAM>(one->GetHandle()));
+  EXPECT_EQ(frame->GetWindowText(), "Beam Charts");
+}
+
 TEST_F(MdiDemo, MenuHintsShowInTheStatusBar) {
   frame->HandleMessage(WM_MENUSELECT, MAKEWPARAM(owl_demo::CM_FILENEW, 0),
                        reinterpret_cast<LPARAM>(GetSubMenu(frame->GetMenu(), 0)));

@@ -75,6 +75,17 @@ TEST_F(ToolTip, RestingOnAToolShowsItsTipBelowThePointer) {
   EXPECT_EQ(Shown(), "(hidden)");
 }
 
+TEST_F(ToolTip, ThePointerLeavingForAnotherWindowTakesTheTipAway) {
+  AddTool(const_cast<LPSTR>("Start the run"));
+  testing_kit::MoveTo(button_, POINT{20, 10});
+  testing_kit::PumpFor(600);
+  ASSERT_EQ(Shown(), "Start the run");
+  // Off the tool's window: no move of its own ever says so.
+  SetCursorPos(2000, 1500);
+  testing_kit::PumpFor(300);
+  EXPECT_EQ(Shown(), "(hidden)");
+}
+
 TEST_F(ToolTip, TheTextMayComeFromAResourceOrTheToolsWindow) {
   static constexpr winlayer::StringResource kStrings[] = {{17509, "Stop the table"}};
   winlayer::RegisterStringTable(nullptr, kStrings);

@@ -95,6 +95,42 @@ TEST(NonClient, TheCloseBoxClosesWhenReleasedOverIt) {
   EXPECT_TRUE(closed);
 }
 
+// A class without a close command keeps its window: neither its close box
+// nor a double click on the system menu box closes, maximises or sizes it.
+TEST(NonClient, AClassWithoutCloseIgnoresItsCloseBox) {
+  static int closes = 0;
+  static const bool registered = [] {
+    WNDCLASS window_class{};
+    window_class.style = CS_NOCLOSE;
+    window_class.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      if (message == WM_CLOSE) ++closes;
+      return DefWindowProc(hwnd, message, wParam, lParam);
+    };
+    window_class.lpszClassName = "NoCloseTestWindow";
+    return RegisterClass(&window_class) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  HWND window = CreateWindow("NoCloseTestWindow", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                             nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  testing_kit::PumpWaiting();
+  RECT before{};
+  GetWindowRect(window, &before);
+  SetCursorPos(286, 13);
+  PostMessage(window, WM_LBUTTONUP, 0, 0);
+  SendMessage(window, WM_NCLBUTTONDOWN, HTCLOSE, ScreenPoint(286, 13));
+  SendMessage(window, WM_NCLBUTTONDBLCLK, HTSYSMENU, ScreenPoint(12, 13));
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(closes, 0);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_FALSE(IsZoomed(window));
+  RECT after{};
+  GetWindowRect(window, &after);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(GetCapture(), nullptr);
+  DestroyWindow(window);
+}
+
 TEST(NonClient, DraggingTheCaptionMovesTheWindowAndEscPutsItBack) {
   TestWindow window({}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {100, 100, 400, 300}});
   testing_kit::PumpWaiting();
