@@ -32,6 +32,7 @@ struct ClientTestPeer {
   static TComputations* Computations(ZEVPCMDIClient& c) { return c.Computations.get(); }
   static const CameraStruct& Camera(ZEVPCMDIClient& c) { return c.Camera; }
   static DisplayStruct& Display(ZEVPCMDIClient& c) { return c.Display; }
+  static TEventHandler* Logging(ZEVPCMDIClient& c) { return dynamic_cast<TEventHandler*>(c.Logging); }
   static TBeam* Beam2d(ZEVPCMDIClient& c) { return c.Beam2d; }
   static TBeam* Beam3d(ZEVPCMDIClient& c) { return c.Beam3d; }
   static TMDIChild* TiltRotate(ZEVPCMDIClient& c) { return c.TiltRotate; }
@@ -80,13 +81,13 @@ TEST_F(WindowsTest, TheRelayOffersTheBuiltObjectsInItsOrder) {
       client_->GetCapture(),
       Peer::Computations(*client_),
       config_,
-      nullptr,  // no logging object
+      Peer::Logging(*client_),
       Peer::Results(*client_),
       nullptr,  // no tilt/rotate window
       Peer::Plot(*client_),
   };
   EXPECT_EQ(client_->RelayReceivers(), expected);
-  for (std::size_t i : {0, 1, 2, 4, 5, 6, 8, 10}) EXPECT_NE(expected[i], nullptr) << i;
+  for (std::size_t i : {0, 1, 2, 4, 5, 6, 7, 8, 10}) EXPECT_NE(expected[i], nullptr) << i;
   // A notification nobody lists passes the whole graph without effect.
   EXPECT_EQ(client_->CcUpdateConfig(morvane::kSpareSettingsA, 0), 0);
   EXPECT_EQ(client_->CcUpdateConfig(morvane::kSpareSettingsB, 0), 0);

@@ -135,17 +135,19 @@ TEST_F(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
            "WM_LBUTTONDBLCLK 1 56 57\n",          // the class asks for double clicks
            "WM_RBUTTONDOWN 3 56 57\n",            // the left button is still down
            "WM_MOUSEWHEEL 4287102979 100 110\n",  // -120 and MK_LBUTTON | MK_RBUTTON; screen position
-           "WM_KEYDOWN 70 1 9\n",                 // 'F', repeat count 1, scan code 9
-           "WM_CHAR 102 1 9\n",                   // 'f'
-           "WM_KEYUP 70 1 -16375\n",              // 0xC009: released, was down
-           "moved 70 50 shown at 70 50\n",        // dragged by the caption from (40, 30)
+           // 'F', repeat count 1, scan code 9; 0x200: its character comes
+           // apart, from the display's text input
+           "WM_KEYDOWN 70 1 521\n",
+           "WM_CHAR 102 1 9\n",             // 'f'
+           "WM_KEYUP 70 1 -15863\n",        // 0xC209: released, was down
+           "moved 70 50 shown at 70 50\n",  // dragged by the caption from (40, 30)
            // The second window's input, taken by its own thread: a click at
            // (50, 40) is (49, 39) inside its border (the right button still
            // down); the key gives its character there.
            "second WM_LBUTTONDOWN 3 49 39 on its thread\n",
            "second WM_LBUTTONUP 2 49 39 on its thread\n",
-           "second WM_KEYDOWN 70 1 9 on its thread\n",
-           "second WM_CHAR 102 1 9 on its thread\n",
+           "second WM_KEYDOWN 70 1 521 on its thread\n",
+           "second WM_CHAR 102 1 0 on its thread\n",
        }) {
     EXPECT_NE(messages.find(line), std::string::npos) << line << "in:\n" << messages;
   }

@@ -174,6 +174,16 @@ void Push(SDL_Event event) {
   present_test::Drain();
 }
 
+// The character a key gives comes, as from a real keyboard, as text input
+// right after the key-down.
+void PushText(Uint32 window_id, const char* text) {
+  SDL_Event e{};
+  e.text.type = e.type = SDL_TEXTINPUT;
+  e.text.windowID = window_id;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+  Push(e);
+}
+
 // A click with Shift held, a double click, a right click, the wheel and the F key.
 void PushInput(Uint32 window_id, int x, int y) {
   SDL_Event e{};
@@ -206,6 +216,7 @@ void PushInput(Uint32 window_id, int x, int y) {
   e.key.keysym.scancode = SDL_SCANCODE_F;
   e.key.keysym.sym = SDLK_f;
   Push(e);
+  PushText(window_id, "f");
   e.key.type = e.type = SDL_KEYUP;
   e.key.state = SDL_RELEASED;
   Push(e);
@@ -225,6 +236,7 @@ void PushSecondInput(Uint32 window_id, int x, int y) {
   e.key.keysym.scancode = SDL_SCANCODE_F;
   e.key.keysym.sym = SDLK_f;
   Push(e);
+  PushText(window_id, "f");
 }
 
 // The second window on a thread of its own, which pumps its queue until
