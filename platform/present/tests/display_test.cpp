@@ -138,7 +138,7 @@ TEST_F(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
            // 'F', repeat count 1, scan code 9; 0x200: its character comes
            // apart, from the display's text input
            "WM_KEYDOWN 70 1 521\n",
-           "WM_CHAR 102 1 9\n",             // 'f'
+           "WM_CHAR 102 1 0\n",             // 'f', from text input, which names no scan code
            "WM_KEYUP 70 1 -15863\n",        // 0xC209: released, was down
            "moved 70 50 shown at 70 50\n",  // dragged by the caption from (40, 30)
            // The second window's input, taken by its own thread: a click at
