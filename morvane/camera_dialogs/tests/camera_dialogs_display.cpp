@@ -17,51 +17,16 @@
 #include "platform/ui/ui.h"
 #include "platform/win/string_resource.h"
 #include "platform/win/windows.h"
-#include "testing/morvane/config_fixture.h"
-
-namespace {
-
-std::filesystem::path out;
-std::unique_ptr<present::Presenter> presenter;
-bool failed = false;
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "camera_dialogs_display: %s failed\n", what);
-    failed = true;
-  }
-}
-
-void Settle() { present_test::Settle(presenter->kind() == present::PresenterKind::kSdl); }
-
-void Photograph(TDialog& dialog, const char* name) {
-  Check(dialog.Create(), name);
-  dialog.ShowWindow(SW_SHOW);
-  Settle();
-  Check(present::Screenshot(dialog.GetHandle(), out / name), name);
-  dialog.Destroy(IDCANCEL);
-  present_test::Drain();
-}
-
-// A configuration object of the test kit in a folder of its own.
-class Bench : public morvane_test::ConfigTest {
- public:
-  void TestBody() override {}
-  std::unique_ptr<morvane_test::TestConfig> Make() { return MakeConfig(); }
-  std::filesystem::path Folder() const { return folder_.path(); }
-};
-
-}  // namespace
+#include "testing/morvane/dialog_photographs.h"
 
 int main(int argc, char** argv) {
-  out = present_test::StartPhotographing(argc, argv, "camera_dialogs_display");
-  if (out.empty()) return 2;
-  presenter = present::StartPresenter(present::KindFromEnvironment());
+  morvane_test::DialogPhotographs shots(argc, argv, "camera_dialogs_display");
+  if (!shots.Started()) return 2;
   winlayer::RegisterStringTable(nullptr, morvane::ValidatorStrings());
   RegisterCameraDialogs();
   {
     TApplication app("");
-    Bench bench;
+    morvane_test::ConfigBench bench;
     auto config = bench.Make();
     const std::filesystem::path cameras = bench.Folder() / "cameras";
     std::filesystem::create_directories(cameras);
@@ -93,18 +58,16 @@ int main(int argc, char** argv) {
     config->SetCapture(capture);
     {
       CameraDialog dialog(nullptr, config.get(), nullptr);
-      Photograph(dialog, "camera.png");
+      shots.Photograph(dialog, "camera.png");
     }
     {
       CameraSpecialDialog dialog(nullptr, config.get(), &special);
-      Photograph(dialog, "camera_special.png");
+      shots.Photograph(dialog, "camera_special.png");
     }
     {
       CaptureDialog dialog(nullptr, config.get());
-      Photograph(dialog, "capture.png");
+      shots.Photograph(dialog, "capture.png");
     }
   }
-  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return failed ? 1 : 0;
+  return shots.Finish();
 }

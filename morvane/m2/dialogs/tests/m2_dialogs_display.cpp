@@ -19,51 +19,17 @@
 #include "platform/ui/ui.h"
 #include "platform/win/string_resource.h"
 #include "platform/win/windows.h"
-#include "testing/morvane/config_fixture.h"
-
-namespace {
-
-std::filesystem::path out;
-std::unique_ptr<present::Presenter> presenter;
-bool failed = false;
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "m2_dialogs_display: %s failed\n", what);
-    failed = true;
-  }
-}
-
-void Settle() { present_test::Settle(presenter->kind() == present::PresenterKind::kSdl); }
-
-void Photograph(TDialog& dialog, const char* name) {
-  Check(dialog.Create(), name);
-  dialog.ShowWindow(SW_SHOW);
-  Settle();
-  Check(present::Screenshot(dialog.GetHandle(), out / name), name);
-  dialog.Destroy(IDCANCEL);
-  present_test::Drain();
-}
-
-// A configuration object of the test kit in a folder of its own.
-class Bench : public morvane_test::ConfigTest {
- public:
-  void TestBody() override {}
-  std::unique_ptr<morvane_test::TestConfig> Make() { return MakeConfig(); }
-};
-
-}  // namespace
+#include "testing/morvane/dialog_photographs.h"
 
 int main(int argc, char** argv) {
-  out = present_test::StartPhotographing(argc, argv, "m2_dialogs_display");
-  if (out.empty()) return 2;
-  presenter = present::StartPresenter(present::KindFromEnvironment());
+  morvane_test::DialogPhotographs shots(argc, argv, "m2_dialogs_display");
+  if (!shots.Started()) return 2;
   winlayer::RegisterStringTable(nullptr, morvane::ValidatorStrings());
   RegisterM2Dialogs();
   RegisterRunChoiceDialog();
   {
     TApplication app("");
-    Bench bench;
+    morvane_test::ConfigBench bench;
     auto config = bench.Make();
     testing_kit::FakeM2Toolbar toolbar;
     toolbar.motor_type = 1;
@@ -88,23 +54,21 @@ int main(int argc, char** argv) {
     config->SetM2(m2);
     {
       M2Dialog dialog(nullptr, config.get());
-      Photograph(dialog, "m2_setup.png");
+      shots.Photograph(dialog, "m2_setup.png");
     }
     {
       M2Advanced dialog(nullptr, config.get(), &m2);
-      Photograph(dialog, "m2_advanced.png");
+      shots.Photograph(dialog, "m2_advanced.png");
     }
     {
       TRSAE ask(nullptr, "The beam is too dim at this position. Retry with less attenuation, or abort the run?", 5);
-      Photograph(ask, "run_choice.png");
+      shots.Photograph(ask, "run_choice.png");
     }
     {
       TRSAE ask(nullptr, "The table was stopped in the middle of the run.", 0x8c);
-      Photograph(ask, "run_choice_continue.png");
+      shots.Photograph(ask, "run_choice_continue.png");
     }
     config->SetM2Toolbar(nullptr);
   }
-  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return failed ? 1 : 0;
+  return shots.Finish();
 }
