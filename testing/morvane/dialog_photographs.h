@@ -71,8 +71,7 @@ class DialogPhotographs {
   // Writes DIR/ready (which presenter showed the pictures) and stops the
   // presenter; the program's exit status.
   int Finish() {
-    std::ofstream(out_ / "ready") << (presenter_->kind() == present::PresenterKind::kSdl ? "sdl" : "headless")
-                                  << '\n';
+    std::ofstream(out_ / "ready") << (presenter_->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
     presenter_.reset();
     return failed_ ? 1 : 0;
   }

@@ -6,20 +6,15 @@
 #include <filesystem>
 
 #include "testing/file_bytes.h"
-#include "testing/x_server.h"
+#include "testing/picture_test.h"
 
 namespace {
 
-TEST(Display, TheLoggingDialogIsPhotographed) {
+using Display = testing_kit::PictureTest;
+
+TEST_F(Display, TheLoggingDialogIsPhotographed) {
   const std::filesystem::path out = DIALOGS_SCREENSHOTS;
-  const testing_kit::PictureRun run = testing_kit::RunPictureProgram(DIALOGS_DISPLAY, out, DIALOGS_LSAN_SUPPRESSIONS);
-  if (!run.skip.empty()) {
-    if (testing_kit::UnderCi()) FAIL() << run.skip << " under CI";
-    GTEST_SKIP() << run.skip;
-  }
-  ASSERT_TRUE(run.status.has_value()) << "the program did not end";
-  EXPECT_EQ(*run.status, 0) << run.log;
-  EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << run.log;
+  if (!Photograph(DIALOGS_DISPLAY, out, DIALOGS_LSAN_SUPPRESSIONS)) return;
   EXPECT_GT(std::filesystem::file_size(out / "logging.png"), 100u);
 }
 

@@ -9,25 +9,15 @@
 
 #include "testing/child_process.h"
 #include "testing/file_bytes.h"
-#include "testing/x_server.h"
+#include "testing/picture_test.h"
 
 namespace {
 
-void SkipWithout(const testing_kit::PictureRun& run) {
-  if (run.skip.empty()) return;
-  if (testing_kit::UnderCi()) FAIL() << run.skip << " under CI";
-  GTEST_SKIP() << run.skip;
-}
+using Display = testing_kit::PictureTest;
 
-TEST(Display, TheReportDialogsArePhotographed) {
+TEST_F(Display, TheReportDialogsArePhotographed) {
   const std::filesystem::path out = std::filesystem::path(REPORT_SCREENSHOTS) / "dialogs";
-  const testing_kit::PictureRun run =
-      testing_kit::RunPictureProgram(REPORT_DIALOGS_DISPLAY, out, REPORT_LSAN_SUPPRESSIONS);
-  SkipWithout(run);
-  if (!run.skip.empty()) return;
-  ASSERT_TRUE(run.status.has_value()) << "the program did not end";
-  EXPECT_EQ(*run.status, 0) << run.log;
-  EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << run.log;
+  if (!Photograph(REPORT_DIALOGS_DISPLAY, out, REPORT_LSAN_SUPPRESSIONS)) return;
   for (const char* picture : {"frame_comment.png", "about.png", "print.png", "print_current.png"}) {
     SCOPED_TRACE(picture);
     std::uint32_t w = 0, h = 0;
@@ -41,19 +31,14 @@ TEST(Display, TheReportDialogsArePhotographed) {
 
 namespace {
 
-TEST(Display, AReportPrintedFromMorvaneOnTheBenchShowsTheBeamAndItsResults) {
+TEST_F(Display, AReportPrintedFromMorvaneOnTheBenchShowsTheBeamAndItsResults) {
   const std::filesystem::path out = std::filesystem::path(REPORT_SCREENSHOTS) / "bench";
-  const testing_kit::PictureRun run =
-      testing_kit::RunPictureProgram(REPORT_BENCH_DISPLAY, out, REPORT_LSAN_SUPPRESSIONS);
-  SkipWithout(run);
-  if (!run.skip.empty()) return;
-  ASSERT_TRUE(run.status.has_value()) << "the program did not end\n" << run.log;
-  EXPECT_EQ(*run.status, 0) << run.log << testing_kit::ReadBytes(out / "bench.log");
+  if (!Photograph(REPORT_BENCH_DISPLAY, out, REPORT_LSAN_SUPPRESSIONS, "bench.log")) return;
   std::filesystem::path pdf;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(out / "pdf", error))
     if (entry.path().extension() == ".pdf") pdf = entry.path();
-  ASSERT_FALSE(pdf.empty()) << run.log;
+  ASSERT_FALSE(pdf.empty()) << run().log;
   EXPECT_EQ(pdf.filename().string().rfind("Frame ", 0), 0u) << pdf;
   // The page as a reader of the PDF sees it.
   const testing_kit::ChildResult render = testing_kit::RunChild(

@@ -7,20 +7,15 @@
 #include <filesystem>
 
 #include "testing/file_bytes.h"
-#include "testing/x_server.h"
+#include "testing/picture_test.h"
 
 namespace {
 
-TEST(Display, TheSampleFormIsShownAndPhotographed) {
+using Display = testing_kit::PictureTest;
+
+TEST_F(Display, TheSampleFormIsShownAndPhotographed) {
   const std::filesystem::path out = VCL_SCREENSHOTS;
-  const testing_kit::PictureRun run = testing_kit::RunPictureProgram(VCL_SAMPLE, out, VCL_LSAN_SUPPRESSIONS);
-  if (!run.skip.empty()) {
-    if (testing_kit::UnderCi()) FAIL() << run.skip << " under CI";
-    GTEST_SKIP() << run.skip;
-  }
-  ASSERT_TRUE(run.status.has_value()) << "the program did not end";
-  EXPECT_EQ(*run.status, 0) << run.log;
-  EXPECT_EQ(testing_kit::ReadBytes(out / "ready"), "sdl\n") << run.log;
+  if (!Photograph(VCL_SAMPLE, out, VCL_LSAN_SUPPRESSIONS)) return;
   std::uint32_t w = 0, h = 0;
   ASSERT_TRUE(testing_kit::PngSize(out / "form.png", w, h));
   EXPECT_EQ(w, 520u);
