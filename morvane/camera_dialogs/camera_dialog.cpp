@@ -18,6 +18,7 @@
 #include "morvane/lib/int_math.h"
 #include "morvane/lib/number_text.h"
 #include "morvane/persist/config_registry.h"
+#include "morvane/frame_files/data_file.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/ranges.h"
 #include "platform/owl/combo_box.h"
@@ -113,14 +114,6 @@ std::uint64_t MachineMemory() {
 
 void Enable(HWND dialog, std::initializer_list<int> ids, bool enable) {
   for (const int id : ids) ::EnableWindow(::GetDlgItem(dialog, id), enable ? TRUE : FALSE);
-}
-
-std::string SystemErrorText(DWORD error) {
-  char text[256] = {};
-  if (FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, sizeof text,
-                    nullptr) == 0)
-    std::snprintf(text, sizeof text, "Error %lu", static_cast<unsigned long>(error));
-  return text;
 }
 
 }  // namespace
@@ -485,7 +478,7 @@ void CameraDialog::EvSaveCAM() {
     DWORD error = GetLastError();
     if (error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT;
     Copy(Camera.CAMFile, previous);
-    ::MessageBox(nullptr, SystemErrorText(error).c_str(), file.c_str(), MB_OK | MB_ICONSTOP);
+    ::MessageBox(nullptr, morvane::SystemErrorText(error).c_str(), file.c_str(), MB_OK | MB_ICONSTOP);
     return;
   }
   try {

@@ -15,9 +15,6 @@
 
 namespace {
 
-// Run notifications: a run started, a run stopped.
-constexpr UINT kRunStarted = 0x28A1;
-constexpr UINT kRunStopped = 0x28A2;
 // The stop command, sent or posted to the MDI client as a menu command.
 constexpr UINT kStopCommand = morvane::CM_RUNSTOPPED;
 
@@ -38,8 +35,8 @@ DEFINE_RESPONSE_TABLE1(TLogging, TEventHandler)
   EV_MESSAGE(morvane::kCaptureChanged, CcUpdateConfig),
   EV_MESSAGE(morvane::kComputationsChanged, CcUpdateConfig),
   EV_MESSAGE(morvane::kLoggingChanged, CcUpdateConfig),
-  EV_MESSAGE(kRunStarted, RunStop),
-  EV_MESSAGE(kRunStopped, RunStop),
+  EV_MESSAGE(morvane::kLogRunStarted, RunStop),
+  EV_MESSAGE(morvane::kLogRunStopped, RunStop),
 END_RESPONSE_TABLE;
 // clang-format on
 
@@ -178,7 +175,7 @@ LRESULT TLogging::CcUpdateConfig(WPARAM msg, LPARAM) {
 }
 
 LRESULT TLogging::RunStop(WPARAM msg, LPARAM) {
-  if (static_cast<UINT>(msg) == kRunStarted) {
+  if (static_cast<UINT>(msg) == morvane::kLogRunStarted) {
     NumberFrames = Logging.NumberFrames;
     return 0;
   }

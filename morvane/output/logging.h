@@ -52,7 +52,7 @@ class TLogging : public TEventHandler, public morvane::LoggingServices {
   LRESULT LogDataMsg(WPARAM msg, LPARAM frame);       // 0x1420: the frame to log
   LRESULT LogResultsMsg(WPARAM msg, LPARAM frame);    // 0x1421: its data and results
   LRESULT CcUpdateConfig(WPARAM msg, LPARAM lParam);  // settings changed
-  LRESULT RunStop(WPARAM msg, LPARAM lParam);         // 0x28A1 run started, 0x28A2 stopped
+  LRESULT RunStop(WPARAM msg, LPARAM lParam);         // kLogRunStarted, kLogRunStopped
 
   // --- What the M2 run modes and the capture object call.
   void SetDataLogAppend(bool append) override { DataLogAppend = append; }

@@ -36,9 +36,7 @@ END_RESPONSE_TABLE;
 // clang-format on
 
 TBeam3D::TBeam3D(TMDIClient& parent, TConfig* config, TFrameBuffer* frameBuffer, BeamDataStruct* beamData)
-    : TBeam(parent, config, frameBuffer, beamData),
-      BaseLUT(2 * morvane::kLUTHalf),
-      bwobject(std::make_unique<BWObject>(RECT{}, nullptr, nullptr)) {
+    : TBeam(parent, config, frameBuffer, beamData), BaseLUT(2 * morvane::kLUTHalf) {
   LUT = BaseLUT.data() + morvane::kLUTHalf;
 }
 
@@ -84,7 +82,6 @@ TRect TBeam3D::GetSPZRect3D() {
   const morvane::views::Decimation d = morvane::views::Decimate(std::max<int>(r.Height(), 0), SPZ_Zoom);
   Display.Slice = d.slice;
   Averaging_Shift = d.shift;
-  Averaging_Squared_Shift = 2 * d.shift;
   Averaging = d.averaging();
   if (Display.CrossHatch) {
     r.right = r.left + r.Width() / Averaging;

@@ -104,11 +104,8 @@ class TBeam3D : public TBeam {
   long DrawlistLen = 0;
   TPoint wasRotateTilt;
   TRect ClientRect;
-  std::unique_ptr<BWObject> bwobject;
   int Averaging = 1;
   int Averaging_Shift = 0;
-  int Averaging_Squared_Shift = 0;
-  TPen blackpen{TColor(0, 0, 0), 1, PS_SOLID};
   TPen redpen{TColor::LtRed, 1, PS_SOLID};
   TPen greenpen{TColor::LtGreen, 1, PS_SOLID};
   TPen bluepen{TColor::LtBlue, 1, PS_SOLID};

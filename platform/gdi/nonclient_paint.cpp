@@ -22,7 +22,6 @@
 #include "platform/gdi/window_dc.h"
 #include "platform/win/nonclient.h"
 #include "platform/win/window.h"
-#include "platform/win/window_class.h"
 #include "platform/win/window_state.h"
 
 namespace gdi::internal {
@@ -79,10 +78,7 @@ void PaintCaptionBoxes(HDC dc, HWND hwnd, const winlayer::NonClientLayout& layou
     const RECT& r = layout.close_box;
     Button(dc, r);
     // A class without a close command shows its close box greyed.
-    char name[256];
-    WNDCLASS window_class{};
-    const bool greyed = GetClassName(hwnd, name, sizeof name) > 0 && GetClassInfo(nullptr, name, &window_class) &&
-                        (window_class.style & CS_NOCLOSE);
+    const bool greyed = winlayer::CannotClose(hwnd);
     HPEN grey = greyed ? CreatePen(PS_SOLID, 1, GetSysColor(COLOR_GRAYTEXT)) : nullptr;
     HGDIOBJ old = grey ? SelectObject(dc, grey) : nullptr;
     const int l = r.left + 4, t = r.top + 3, ri = r.right - 5, b = r.bottom - 4;

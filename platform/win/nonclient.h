@@ -77,4 +77,8 @@ bool LayOutNonClient(HWND hwnd, NonClientLayout& layout);
 // The HT* code of a point in window coordinates.
 LRESULT HitTestLayout(const NonClientLayout& layout, POINT point);
 
+// Whether the window's class has no close command (CS_NOCLOSE): its close
+// box is greyed and does nothing.
+bool CannotClose(HWND hwnd);
+
 }  // namespace winlayer

@@ -104,14 +104,6 @@ void TrackMoveSize(HWND hwnd, WPARAM edges, POINT start) {
   if (GetCapture() == hwnd) ReleaseCapture();
 }
 
-// A class without a close command (CS_NOCLOSE): its close box does nothing.
-bool CannotClose(HWND hwnd) {
-  char name[256];
-  WNDCLASS window_class{};
-  return GetClassName(hwnd, name, sizeof name) > 0 && GetClassInfo(nullptr, name, &window_class) &&
-         (window_class.style & CS_NOCLOSE);
-}
-
 // A caption box acts when the button goes up over it again.
 void TrackBox(HWND hwnd, LRESULT box) {
   if (ReleasedAlready()) return;
@@ -161,7 +153,7 @@ LRESULT DefaultNonClient(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
         return SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + 1), lParam);
       }
-      if (hit == HTCLOSE && CannotClose(hwnd)) return 0;
+      if (hit == HTCLOSE && winlayer::CannotClose(hwnd)) return 0;
       if (hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON) TrackBox(hwnd, hit);
       // The menu bar and the window's scroll bars belong to the user-interface layer.
       if (hit == HTMENU) return SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lParam);
@@ -173,7 +165,7 @@ LRESULT DefaultNonClient(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       if (wParam == static_cast<WPARAM>(HTCAPTION) && (style & WS_MAXIMIZEBOX)) {
         return SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
       }
-      if (wParam == static_cast<WPARAM>(HTSYSMENU) && !CannotClose(hwnd))
+      if (wParam == static_cast<WPARAM>(HTSYSMENU) && !winlayer::CannotClose(hwnd))
         return SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
       return 0;
     case WM_SYSCOMMAND:

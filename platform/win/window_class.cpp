@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/win/internal/text.h"
+#include "platform/win/nonclient.h"
 #include "platform/win/kernel/internal/text_case.h"
 #include "platform/win/internal/window_table.h"
 #include "platform/win/kernel/last_error.h"
@@ -87,4 +88,9 @@ int GetClassName(HWND hwnd, LPSTR class_name, int max_count) {
   internal::LockedWindow window(hwnd);
   if (!window) return 0;
   return internal::CopyTextOut(window->window_class->name, class_name, max_count);
+}
+
+bool winlayer::CannotClose(HWND hwnd) {
+  internal::LockedWindow window(hwnd);
+  return window && (window->window_class->registration.style & CS_NOCLOSE) != 0;
 }
