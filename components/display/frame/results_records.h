@@ -30,40 +30,40 @@ inline constexpr std::size_t kDoubleStructImageSize = 20;
 inline constexpr std::size_t kIntStructImageSize = 12;
 
 struct ResultsStruct {
-  std::int32_t FrameNumber = 0;  // 0
-  doubleStruct FrameTotal;       // 4
-  doubleStruct ApertureTotal;    // 24
-  doubleStruct ApertureFrac;     // 44
-  doubleStruct Peak;             // 64
-  doubleStruct PeakLocX;         // 84
-  doubleStruct PeakLocY;         // 104
-  doubleStruct Valley;           // 124
-  doubleStruct ValleyLocX;       // 144
-  doubleStruct ValleyLocY;       // 164
-  doubleStruct CentroidX;        // 184
-  doubleStruct CentroidY;        // 204
-  doubleStruct BeamWidthX;       // 224
-  doubleStruct BeamWidthY;       // 244
-  doubleStruct Diameter;         // 264
-  doubleStruct ZLocation;        // 284: table position, motor steps
-  intStruct WheelA;              // 304
-  doubleStruct FilterA;          // 316
-  intStruct WheelB;              // 336
-  doubleStruct FilterB;          // 348
-  doubleStruct Filter;           // 368
-  bool Circular = false;         // 388: the beam counts as round
-  doubleStruct Rotation;         // 389: azimuth angle, radians
-  doubleStruct Ellipticity;      // 409
-  doubleStruct Eccentricity;     // 429
-  doubleStruct GaussCentroidX;   // 449
-  doubleStruct GaussCentroidY;   // 469
-  doubleStruct GaussWidthX;      // 489
-  doubleStruct GaussWidthY;      // 509
-  doubleStruct GaussHeight;      // 529
-  doubleStruct GaussDeviation;   // 549
-  doubleStruct GaussGoodness;    // 569
-  doubleStruct EffectivePower;   // 589
-  doubleStruct FractionalPower;  // 609
+  std::int32_t FrameNumber = 0;           // 0
+  doubleStruct FrameTotal;                // 4
+  doubleStruct ApertureTotal;             // 24
+  doubleStruct ApertureFrac;              // 44
+  doubleStruct Peak;                      // 64
+  doubleStruct PeakLocX;                  // 84
+  doubleStruct PeakLocY;                  // 104
+  doubleStruct Valley;                    // 124
+  doubleStruct ValleyLocX;                // 144
+  doubleStruct ValleyLocY;                // 164
+  doubleStruct CentroidX;                 // 184
+  doubleStruct CentroidY;                 // 204
+  doubleStruct BeamWidthX;                // 224
+  doubleStruct BeamWidthY;                // 244
+  doubleStruct Diameter;                  // 264
+  doubleStruct ZLocation;                 // 284: table position, motor steps
+  intStruct WheelA;                       // 304
+  doubleStruct FilterA;                   // 316
+  intStruct WheelB;                       // 336
+  doubleStruct FilterB;                   // 348
+  doubleStruct Filter;                    // 368
+  bool Circular = false;                  // 388: the beam counts as round
+  doubleStruct Rotation;                  // 389: azimuth angle, radians
+  doubleStruct Ellipticity;               // 409
+  doubleStruct Eccentricity;              // 429
+  doubleStruct GaussCentroidX;            // 449
+  doubleStruct GaussCentroidY;            // 469
+  doubleStruct GaussWidthX;               // 489
+  doubleStruct GaussWidthY;               // 509
+  doubleStruct GaussHeight;               // 529
+  doubleStruct GaussDeviation;            // 549
+  doubleStruct GaussGoodness;             // 569
+  doubleStruct EffectivePower;            // 589
+  doubleStruct FractionalPower;           // 609
   doubleStruct CrossSectionalArea;        // 629
   doubleStruct EffectiveIrradiationArea;  // 649
   doubleStruct EffectiveAveragePower;     // 669

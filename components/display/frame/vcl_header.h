@@ -25,35 +25,35 @@ inline constexpr std::int32_t kFlagIBP = 0x100;  // taken while the console's IB
 inline constexpr char kFrameVersion[] = "f3.00";
 
 struct VCLHeader {
-  char Version[8] = {};             // 0: "f3.00"
-  double DateTime = 0;              // 8: days since 30 December 1899
-  std::int32_t Height = 0;          // 16
-  std::int32_t Width = 0;           // 20
-  std::int32_t PixelBits = 0;       // 24: negative for frames of the camera console
+  char Version[8] = {};                // 0: "f3.00"
+  double DateTime = 0;                 // 8: days since 30 December 1899
+  std::int32_t Height = 0;             // 16
+  std::int32_t Width = 0;              // 20
+  std::int32_t PixelBits = 0;          // 24: negative for frames of the camera console
   std::int32_t CaptureResolution = 0;  // 28
-  double PixelHScale = 0;           // 32
-  double PixelVScale = 0;           // 40
-  std::int32_t Interlaced = 0;      // 48
-  ResultsStruct Results;            // 52
-  std::int32_t FlagPass = 0;        // 941
-  std::int32_t FlagFail = 0;        // 945
-  std::int32_t FlagFrameTotal = 0;  // 949
-  std::int32_t FlagBeamWidthX = 0;  // 953
-  std::int32_t FlagBeamWidthY = 0;  // 957
+  double PixelHScale = 0;              // 32
+  double PixelVScale = 0;              // 40
+  std::int32_t Interlaced = 0;         // 48
+  ResultsStruct Results;               // 52
+  std::int32_t FlagPass = 0;           // 941
+  std::int32_t FlagFail = 0;           // 945
+  std::int32_t FlagFrameTotal = 0;     // 949
+  std::int32_t FlagBeamWidthX = 0;     // 953
+  std::int32_t FlagBeamWidthY = 0;     // 957
   std::int32_t FlagDivergenceX = 0;    // 961
   std::int32_t FlagDivergenceY = 0;    // 965
   std::int32_t FlagEffectiveArea = 0;  // 969
-  ApertureStruct Aperture;          // 973
-  char Notes[1024] = {};            // 1017: NUL-terminated comment text
-  std::int32_t Flags = 0;           // 2044
-  std::int32_t AC = 0;              // 2048
-  std::int32_t RS = 0;              // 2052
-  double Mean = 0;                  // 2056
-  double Deviation = 0;             // 2064
-  bool Exclude = false;             // 2072
-  std::int32_t StoreNumber = 0;     // 2076: number in the capture component's frame store
-  std::int32_t CameraInput = 0;     // 2080
-  char VersionCopy[8] = {};         // 2084: filled by the capture component
+  ApertureStruct Aperture;             // 973
+  char Notes[1024] = {};               // 1017: NUL-terminated comment text
+  std::int32_t Flags = 0;              // 2044
+  std::int32_t AC = 0;                 // 2048
+  std::int32_t RS = 0;                 // 2052
+  double Mean = 0;                     // 2056
+  double Deviation = 0;                // 2064
+  bool Exclude = false;                // 2072
+  std::int32_t StoreNumber = 0;        // 2076: number in the capture component's frame store
+  std::int32_t CameraInput = 0;        // 2080
+  char VersionCopy[8] = {};            // 2084: filled by the capture component
 };
 
 inline constexpr std::size_t kVCLHeaderSize = 2096;

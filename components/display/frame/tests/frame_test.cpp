@@ -67,9 +67,7 @@ TEST(Frame, AWorkFrameTakesASmallerImageThroughItsHeader) {
 // A frame data file can claim any size; the work frame must not be overrun.
 TEST(Frame, AHeaderLargerThanTheBlockIsRefusedAndChangesNothing) {
   TVCLFrame<int> work(2048, 2048);
-  const struct {
-    int height, width;
-  } cases[] = {{2049, 2048}, {2048, 2049}, {-1, 10}, {10, -1}, {65536, 65536}};
+  const struct { int height, width; } cases[] = {{2049, 2048}, {2048, 2049}, {-1, 10}, {10, -1}, {65536, 65536}};
   for (const auto& c : cases) {
     VCLHeader big;
     big.Height = c.height;

@@ -81,16 +81,16 @@ TEST(HeaderImage, MembersLandAtTheirOffsets) {
   EXPECT_EQ(At<double>(image, 40), 8.8);
   EXPECT_EQ(At<std::int32_t>(image, 48), 1);
   EXPECT_EQ(At<std::int32_t>(image, 52), 17);
-  EXPECT_EQ(At<double>(image, 56), 1.5);           // FrameTotal
-  EXPECT_EQ(At<std::uint32_t>(image, 72), 0u);     // its text slot
-  EXPECT_EQ(At<double>(image, 136), 300);          // PeakLocX
-  EXPECT_EQ(At<double>(image, 336), -12.5);        // ZLocation
-  EXPECT_EQ(At<std::int32_t>(image, 356), 4);      // WheelA
+  EXPECT_EQ(At<double>(image, 56), 1.5);        // FrameTotal
+  EXPECT_EQ(At<std::uint32_t>(image, 72), 0u);  // its text slot
+  EXPECT_EQ(At<double>(image, 136), 300);       // PeakLocX
+  EXPECT_EQ(At<double>(image, 336), -12.5);     // ZLocation
+  EXPECT_EQ(At<std::int32_t>(image, 356), 4);   // WheelA
   EXPECT_EQ(At<std::int32_t>(image, 360), 5);
-  EXPECT_EQ(image[440], 1);                        // Circular
-  EXPECT_EQ(At<double>(image, 441), 0.75);         // Rotation
-  EXPECT_EQ(At<double>(image, 881), 2.5);          // DivergenceY
-  EXPECT_EQ(At<double>(image, 921 + 8), 6.5);      // BloomingBottom's world value
+  EXPECT_EQ(image[440], 1);                    // Circular
+  EXPECT_EQ(At<double>(image, 441), 0.75);     // Rotation
+  EXPECT_EQ(At<double>(image, 881), 2.5);      // DivergenceY
+  EXPECT_EQ(At<double>(image, 921 + 8), 6.5);  // BloomingBottom's world value
   EXPECT_EQ(At<std::int32_t>(image, 941), 1);
   EXPECT_EQ(At<std::int32_t>(image, 969), 8);
   EXPECT_EQ(At<std::int32_t>(image, 973), 2);
