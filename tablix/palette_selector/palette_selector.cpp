@@ -12,6 +12,10 @@ namespace tablix {
 namespace {
 
 constexpr int kBelowBar = 28;  // the button and its margins
+// Where the original's single border, bevel and border width put the client
+// origin and the aligned image; the layer's panel draws only the bevel.
+constexpr int kBorder = 1;
+constexpr int kImageInset = 3;
 
 }  // namespace
 
@@ -28,7 +32,6 @@ TPaletteSelector::TPaletteSelector(vcl::TComponent* AOwner) : vcl::TPanel(AOwner
   map_ = new components::display::TPaletteMap(this);
   map_->SetParent(this);
   map_->SetVisible(false);
-  BevelOuter = vcl::bvNone;
   SetBounds(Left(), Top(), 50, 150);
 }
 
@@ -50,8 +53,8 @@ void TPaletteSelector::NewBitmap() {
 
 void TPaletteSelector::Resize() {
   if (button_) {
-    button_->SetBounds(1, Height() - kBelowBar, Width() - 6, 25);
-    image_->SetBounds(0, 0, ClientWidth(), std::max(0, Height() - kBelowBar));
+    button_->SetBounds(kBorder + 1, kBorder + Height() - kBelowBar, Width() - 6, 25);
+    image_->SetBounds(kImageInset, kImageInset, Width() - 6, std::max(0, Height() - kBelowBar));
     NewBitmap();
     if (!Designing() && !palette_name_.empty()) DrawBar();
   }

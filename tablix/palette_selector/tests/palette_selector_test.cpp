@@ -88,7 +88,8 @@ TEST_F(Selector, EachRampLevelFillsOneRowLevelZeroAtTheBottom) {
     ASSERT_EQ(static_cast<vcl::TColor>(Bar().Canvas().Pixels(25, y)), Level(127 - y)) << "row " << y;
   }
   EXPECT_EQ(selector->GetPaletteColor(5), Level(5));
-  EXPECT_EQ(selector->Button()->Top(), 156 - 28);
+  EXPECT_EQ(selector->Button()->Top() + selector->Button()->Height(), 156 - 2);  // inside the border
+  EXPECT_EQ(selector->Image()->Width(), 50 - 6);
   EXPECT_EQ(selector->Button()->Caption(), "Palette...");
 
   selector->SetBounds(0, 0, 50, 92);  // 64 rows: every other level
