@@ -165,6 +165,44 @@ TEST_F(SpinEdits, AHeldButtonRepeatsAndReturnsOnceOnRelease) {
   EXPECT_EQ(returns, 7);
 }
 
+TEST_F(SpinEdits, AReleaseOffTheButtonReturnsWithTheNextStep) {
+  auto* edit = Make<TDSpinEdit>();
+  edit->ReturnAll = false;
+  TTimerSpeedButton* up = edit->Button()->UpButton();
+  const HWND pair = edit->Button()->Handle();
+  testing_kit::MoveTo(pair, POINT{up->Left() + 3, up->Top() + 3});
+  testing_kit::PressButton();
+  testing_kit::PumpFor(450);  // one held step
+  testing_kit::MoveTo(form->Handle(), POINT{250, 150});
+  testing_kit::ReleaseButton();
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(edit->Text(), "1.00");  // no step for the release away from the button
+  EXPECT_EQ(returns, 0);
+  edit->DownClick(nullptr);  // any next step brings the return
+  EXPECT_EQ(returns, 1);
+  EXPECT_EQ(edit->Text(), "0.00");
+}
+
+TEST_F(SpinEdits, TheFocusedPairStepsByKeys) {
+  auto* edit = Make<TISpinEdit>();
+  TSpinButton* pair = edit->Button();
+  pair->TabStop = true;
+  pair->SetFocus();
+  testing_kit::PumpWaiting();
+  EXPECT_TRUE(pair->UpButton()->FocusMark);
+  testing_kit::Press(VK_SPACE);  // the marked button: up
+  testing_kit::Press(VK_DOWN);
+  testing_kit::Press(VK_DOWN);
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(edit->Value(), -1);
+  EXPECT_EQ(pair->FocusedButton(), pair->DownButton());
+  EXPECT_TRUE(pair->DownButton()->FocusMark);
+  EXPECT_FALSE(pair->UpButton()->FocusMark);
+  other->SetFocus();
+  testing_kit::PumpWaiting();
+  EXPECT_FALSE(pair->DownButton()->FocusMark);
+}
+
 TEST_F(SpinEdits, KeysStepTypeAndReturn) {
   auto* edit = Make<TDSpinEdit>();
   edit->SetFocus();
