@@ -352,8 +352,8 @@ bool TBeam::MouseMove(int x, int y) {
   const int dy = ih > 0 ? static_cast<int>(std::trunc(static_cast<double>(y - FMouseDown.y) / ih *
                                                       (Height(FImageRect) - Height(FZoomRect))))
                         : 0;
-  FZoomRect = vcl::Rect(FDragZoomRect.left + dx, FDragZoomRect.top + dy, FDragZoomRect.right + dx,
-                        FDragZoomRect.bottom + dy);
+  FZoomRect =
+      vcl::Rect(FDragZoomRect.left + dx, FDragZoomRect.top + dy, FDragZoomRect.right + dx, FDragZoomRect.bottom + dy);
   CheckZoomRect(FZoomRect);
   return true;
 }

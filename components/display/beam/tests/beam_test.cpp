@@ -131,7 +131,7 @@ TEST(BeamZoom, TheCentroidCentresTheFirstLevelOnly) {
   beam.SetFrame(frame.get());
   beam.SetZoom(1);
   EXPECT_EQ(beam.FZoomRect, vcl::Rect(320, 0, 640, 240));  // around (500, 99), kept inside
-  beam.SetZoom(2);  // around the current centre (480, 120)
+  beam.SetZoom(2);                                         // around the current centre (480, 120)
   EXPECT_EQ(beam.FZoomRect, vcl::Rect(400, 60, 560, 180));
 }
 
@@ -184,7 +184,8 @@ TEST(BeamLayout, TheImageKeepsTheFrameAspectAgainstTheRightOrTop) {
   const struct {
     int w, h;
     vcl::TRect image;
-  } cases[] = {{800, 480, vcl::Rect(160, 0, 800, 480)}, {320, 480, vcl::Rect(0, 0, 320, 240)},
+  } cases[] = {{800, 480, vcl::Rect(160, 0, 800, 480)},
+               {320, 480, vcl::Rect(0, 0, 320, 240)},
                {640, 480, vcl::Rect(0, 0, 640, 480)}};
   for (const auto& c : cases) {
     bitmap.SetSize(c.w, c.h);
