@@ -23,10 +23,10 @@ constexpr Octant kOctants[8] = {
 struct Conic {
   double A, B, C, S;
   double R(double x, double y) const { return A * x * x + B * y * y + C * x * y - S; }
-  double Left(double x, double y) const { return A * (1 - 2 * x) - C * y; }    // move (-1, 0)
-  double Right(double x, double y) const { return A * (2 * x + 1) + C * y; }   // move (+1, 0)
-  double Up(double x, double y) const { return B * (1 - 2 * y) - C * x; }      // move (0, -1)
-  double Down(double x, double y) const { return B * (2 * y + 1) + C * x; }    // move (0, +1)
+  double Left(double x, double y) const { return A * (1 - 2 * x) - C * y; }   // move (-1, 0)
+  double Right(double x, double y) const { return A * (2 * x + 1) + C * y; }  // move (+1, 0)
+  double Up(double x, double y) const { return B * (1 - 2 * y) - C * x; }     // move (0, -1)
+  double Down(double x, double y) const { return B * (2 * y + 1) + C * x; }   // move (0, +1)
 };
 
 bool LeaveOctant(const Conic& q, int octant, double x, double y) {

@@ -144,8 +144,7 @@ void TBeam2D::SetShowPixPoint(bool show) {
 
 // Bars two pixels wide around the centre, clipped to the bitmap.
 void TBeam2D::DrawCrosshair() {
-  if (!GetFFrame() || !FShowCrosshair || FFrameBitmap->Width() != FFrameWidth ||
-      FFrameBitmap->Height() != FFrameHeight)
+  if (!GetFFrame() || !FShowCrosshair || FFrameBitmap->Width() != FFrameWidth || FFrameBitmap->Height() != FFrameHeight)
     return;
   const int cx = FFrameWidth / 2, cy = FFrameHeight / 2;
   auto put = [&](int x, int y) {
@@ -193,7 +192,8 @@ void TBeam2D::DrawApertureOverlay() {
   ap.Minor *= k;
   const double a = ap.Major / 2, b = ap.Minor / 2;
   auto value = [&](int px, int py) {
-    return (px - ap.CenterXLoc) * (px - ap.CenterXLoc) / (a * a) + (py - ap.CenterYLoc) * (py - ap.CenterYLoc) / (b * b);
+    return (px - ap.CenterXLoc) * (px - ap.CenterXLoc) / (a * a) +
+           (py - ap.CenterYLoc) * (py - ap.CenterYLoc) / (b * b);
   };
   const double top_left = value(FImageRect.left, FImageRect.top);
   const double bottom_right = value(FImageRect.right, FImageRect.bottom);
@@ -362,7 +362,8 @@ void TBeam2D::MouseMove(vcl::TShiftState, int x, int y) {
 void TBeam2D::Hover(int x, int y) {
   FCursor = kCursorNone;
   if (FShowRegion) {
-    const vcl::TPoint c = BeamToScreen((FRegion.left + FRegion.right) / 2 + 0.5, (FRegion.top + FRegion.bottom) / 2 + 0.5);
+    const vcl::TPoint c =
+        BeamToScreen((FRegion.left + FRegion.right) / 2 + 0.5, (FRegion.top + FRegion.bottom) / 2 + 0.5);
     if (std::hypot(x - c.x, y - c.y) < static_cast<double>(10 << std::min(FZoom, 20))) FCursor = kCursorMove;
     const vcl::TPoint p1 = BeamToScreen(FRegion.left + 0.5, FRegion.top + 0.5);
     const vcl::TPoint p2 = BeamToScreen(FRegion.right + 0.5, FRegion.bottom + 0.5);
@@ -422,7 +423,8 @@ void TBeam2D::Drag(int x, int y) {
     case kCursorNorthSouth: {
       y = std::clamp<int>(y, FImageRect.top, std::max<int>(FImageRect.top, FImageRect.bottom - 1));
       const int d = Trunc((FMouseDown.y - y) / sy) * FEdgeY;
-      const vcl::TRect candidate = vcl::Rect(FDragRegion.left, FDragRegion.top + d, FDragRegion.right, FDragRegion.bottom - d);
+      const vcl::TRect candidate =
+          vcl::Rect(FDragRegion.left, FDragRegion.top + d, FDragRegion.right, FDragRegion.bottom - d);
       if (candidate.top < candidate.bottom) FRegion = candidate;
       vcl::Fire(FOnRegionChange, this);
       break;
@@ -430,18 +432,26 @@ void TBeam2D::Drag(int x, int y) {
     case kCursorWestEast: {
       x = std::clamp<int>(x, FImageRect.left, std::max<int>(FImageRect.left, FImageRect.right - 1));
       const int d = Trunc((FMouseDown.x - x) / sx) * FEdgeX;
-      const vcl::TRect candidate = vcl::Rect(FDragRegion.left + d, FDragRegion.top, FDragRegion.right - d, FDragRegion.bottom);
+      const vcl::TRect candidate =
+          vcl::Rect(FDragRegion.left + d, FDragRegion.top, FDragRegion.right - d, FDragRegion.bottom);
       if (candidate.left < candidate.right) FRegion = candidate;
       vcl::Fire(FOnRegionChange, this);
       break;
     }
     default: {
-      const int dx = W(FImageRect) ? Trunc(static_cast<double>(FMouseDown.x - x) / W(FImageRect) * (FFrameWidth - W(FZoomRect))) : 0;
-      const int dy = H(FImageRect) ? Trunc(static_cast<double>(FMouseDown.y - y) / H(FImageRect) * (FFrameHeight - H(FZoomRect))) : 0;
-      FZoomRect = vcl::Rect(FDragZoomRect.left + dx, FDragZoomRect.top + dy, FDragZoomRect.right + dx, FDragZoomRect.bottom + dy);
+      const int dx = W(FImageRect)
+                         ? Trunc(static_cast<double>(FMouseDown.x - x) / W(FImageRect) * (FFrameWidth - W(FZoomRect)))
+                         : 0;
+      const int dy = H(FImageRect)
+                         ? Trunc(static_cast<double>(FMouseDown.y - y) / H(FImageRect) * (FFrameHeight - H(FZoomRect)))
+                         : 0;
+      FZoomRect = vcl::Rect(FDragZoomRect.left + dx, FDragZoomRect.top + dy, FDragZoomRect.right + dx,
+                            FDragZoomRect.bottom + dy);
       CheckZoomRect(FZoomRect);
-      FFrameCursor.x = std::clamp<int>(FZoomRect.left + FDragCursor.x - FDragZoomRect.left, FZoomRect.left, FZoomRect.right - 1);
-      FFrameCursor.y = std::clamp<int>(FZoomRect.top + FDragCursor.y - FDragZoomRect.top, FZoomRect.top, FZoomRect.bottom - 1);
+      FFrameCursor.x =
+          std::clamp<int>(FZoomRect.left + FDragCursor.x - FDragZoomRect.left, FZoomRect.left, FZoomRect.right - 1);
+      FFrameCursor.y =
+          std::clamp<int>(FZoomRect.top + FDragCursor.y - FDragZoomRect.top, FZoomRect.top, FZoomRect.bottom - 1);
       break;
     }
   }

@@ -61,7 +61,8 @@ TEST(ApertureOutline, ACircleIsTracedFromTheEndOfItsAxisAndCloses) {
   EXPECT_LE(std::abs(end.second - (160 - o.start.second)), 1);
   // Both halves together go all round: every angle has an outline pixel.
   std::set<int> sectors;
-  for (auto [x, y] : pixels) sectors.insert(static_cast<int>(std::floor(std::atan2(y - 80, x - 100) * 18 / std::numbers::pi)));
+  for (auto [x, y] : pixels)
+    sectors.insert(static_cast<int>(std::floor(std::atan2(y - 80, x - 100) * 18 / std::numbers::pi)));
   EXPECT_GE(sectors.size(), 36u);  // -18..17, and 18 for the angle pi itself
 }
 
@@ -69,8 +70,8 @@ TEST(ApertureOutline, RotatedEllipsesStayOnTheirOutline) {
   const struct {
     double major, minor, rotation;
     int octant;
-  } cases[] = {{40, 20, std::numbers::pi / 2, 1}, {60, 30, 0.3, 0}, {60, 30, -0.3, 7}, {50, 12, -1.2, 6},
-               {9, 5, 0.8, 1}};
+  } cases[] = {
+      {40, 20, std::numbers::pi / 2, 1}, {60, 30, 0.3, 0}, {60, 30, -0.3, 7}, {50, 12, -1.2, 6}, {9, 5, 0.8, 1}};
   for (const auto& c : cases) {
     const ApertureStruct ap{0, 200, 150, c.major, c.minor, c.rotation};
     EXPECT_EQ(StartOctant(c.rotation), c.octant);

@@ -177,9 +177,9 @@ TEST_F(View2D, AnApertureCoveringTheViewShowsTheRedInscribedEllipse) {
   view_.FShowAperture = true;
   view_.SetFrame(frame.get());
   view_.Paint();
-  EXPECT_EQ(At(320, 0), kRed);      // top of the inscribed ellipse
-  EXPECT_EQ(At(0, 240), kRed);      // its left end
-  EXPECT_EQ(At(5, 5), 11 + 15);     // the frame outside it
+  EXPECT_EQ(At(320, 0), kRed);   // top of the inscribed ellipse
+  EXPECT_EQ(At(0, 240), kRed);   // its left end
+  EXPECT_EQ(At(5, 5), 11 + 15);  // the frame outside it
   EXPECT_NE(At(320, 240), kRed);
 }
 
@@ -235,8 +235,8 @@ TEST_F(View2D, HoverNamesWhatADragWouldMove) {
   view_.SetFrameCursor({250, 200});             // screen (501, 401)
   const struct {
     int x, y, cursor;
-  } cases[] = {{241, 201, kCursorMove}, {200, 84, kCursorNorthSouth}, {200, 318, kCursorNorthSouth},
-               {78, 150, kCursorWestEast}, {404, 150, kCursorWestEast}, {505, 405, kCursorCross},
+  } cases[] = {{241, 201, kCursorMove},    {200, 84, kCursorNorthSouth}, {200, 318, kCursorNorthSouth},
+               {78, 150, kCursorWestEast}, {404, 150, kCursorWestEast},  {505, 405, kCursorCross},
                {600, 20, kCursorNone}};
   for (const auto& c : cases) {
     view_.MouseMove(0, c.x, c.y);
