@@ -49,9 +49,9 @@ LogPal Design(Ramp ramp, Use use) {
   for (auto& e : p.palPalEntry) e = Entry(0, 0, 0);
   for (int level = 0; level < kRampLevels; ++level) {
     const Rgb c = RampAt(ramp, level / (kRampLevels - 1.0));
-    p.palPalEntry[kRampEntry + level] = Entry(static_cast<int>(std::lround(c.r * 255)),
-                                              static_cast<int>(std::lround(c.g * 255)),
-                                              static_cast<int>(std::lround(c.b * 255)));
+    p.palPalEntry[kRampEntry + level] =
+        Entry(static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)),
+              static_cast<int>(std::lround(c.b * 255)));
   }
   // Saturation and the crosshair stand out from the ramp: white after a
   // colour ramp, red after a single-hue one.

@@ -16,9 +16,9 @@ TEST(PaletteFiles, EveryNamedFileIsWrittenAndReadsBack) {
   testing_kit::TempDir dir;
   const auto result = testing_kit::RunChild({DISPLAY_PALETTE_FILES, dir.path().string()});
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  const std::set<std::string> names{"~Default.pal",          "Color 2D.pal",        "Grayscale 2D.pal",
-                                    "Color 3D.pal",          "Grayscale 3D Solid.pal", "Grayscale 3D Wire.pal",
-                                    "Yellow 3D Solid.pal",   "Yellow 3D Wire.pal",  "Green 3D Solid.pal",
+  const std::set<std::string> names{"~Default.pal",        "Color 2D.pal",           "Grayscale 2D.pal",
+                                    "Color 3D.pal",        "Grayscale 3D Solid.pal", "Grayscale 3D Wire.pal",
+                                    "Yellow 3D Solid.pal", "Yellow 3D Wire.pal",     "Green 3D Solid.pal",
                                     "Green 3D Wire.pal"};
   std::set<std::string> found;
   for (const auto& entry : std::filesystem::directory_iterator(dir / "Palette")) {
