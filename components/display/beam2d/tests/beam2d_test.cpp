@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -90,6 +91,25 @@ TEST_F(View2D, PixelsGoThroughTheDisplayTableIntoTheFrameBitmap) {
   EXPECT_EQ(bitmap.ScanLine(2)[4], kMarkedPixel);
 }
 
+// A fresh header names no depth, and summed frames reach any value: neither
+// may shift by a negative count or read outside the table.
+TEST_F(View2D, AnyDepthAndAnyPixelValueGiveATableEntry) {
+  auto frame = Frame(2, 4);
+  frame->GetHeader()->PixelBits = 0;  // taken as 8 bits
+  frame->GetRow(0)[0] = 100 * 128;
+  frame->GetRow(0)[1] = std::numeric_limits<int>::max();
+  frame->GetRow(0)[2] = std::numeric_limits<int>::min();
+  view_.SetFrame(frame.get());
+  vcl::TBitmap& bitmap = *view_.FFrameBitmap;
+  EXPECT_EQ(bitmap.ScanLine(0)[0], 11 + 50);
+  EXPECT_EQ(bitmap.ScanLine(0)[1], 10);  // beyond the table's end
+  EXPECT_EQ(bitmap.ScanLine(0)[2], 10);
+  frame->GetHeader()->PixelBits = 2;  // shift count 2 - 1 - 3 < 0
+  view_.SetDisplayScale(3);
+  view_.SetFrame(frame.get());
+  EXPECT_EQ(bitmap.ScanLine(1)[0], 11);
+}
+
 // Bars reaching past a small frame are cut at its edges.
 TEST_F(View2D, TheCrosshairIsClippedToASmallFrame) {
   auto frame = Frame(10, 12);
@@ -124,6 +144,19 @@ TEST_F(View2D, TheCursorGoesToTheCentroidRoundedOrThePeakCut) {
   view_.SetFrame(frame.get());
   EXPECT_EQ(view_.FFrameCursor.x, 39);
   EXPECT_EQ(view_.FFrameCursor.y, 0);
+}
+
+// Rows of frames shown as taken are result rows: the cursor lands on the
+// centroid's own row whatever the frame's shape.
+TEST_F(View2D, TheCentroidRowOfAWideFrameIsNotScaled) {
+  auto frame = Frame(480, 640);
+  frame->GetHeader()->Results.CentroidX.Value = 400;
+  frame->GetHeader()->Results.CentroidY.Value = 300;
+  view_.FCursorMode = 1;
+  view_.SetFrame(frame.get());
+  EXPECT_EQ(view_.FFrameCursor.x, 400);
+  EXPECT_EQ(view_.FFrameCursor.y, 300);
+  EXPECT_EQ(view_.GetFrameCursor().y, 300);
 }
 
 TEST_F(View2D, ANewFrameSizeResetsCursorAndZoomRectangleButNotTheLevel) {

@@ -72,8 +72,12 @@ std::unique_ptr<TVCLFrame<int>> BenchFrame() {
   h.Results.CentroidX.Value = sum > 0 ? sx / sum : kWidth / 2;
   h.Results.CentroidY.Value = sum > 0 ? sy / sum : kHeight / 2;
   h.Results.Rotation.Value = -exposure.spot.rotation_deg * std::numbers::pi / 180;
-  h.Aperture = {0, h.Results.CentroidX.Value, h.Results.CentroidY.Value, 5 * exposure.spot.radius_x,
-                5 * exposure.spot.radius_y, h.Results.Rotation.Value};
+  h.Aperture = {0,
+                h.Results.CentroidX.Value,
+                h.Results.CentroidY.Value,
+                5 * exposure.spot.radius_x,
+                5 * exposure.spot.radius_y,
+                h.Results.Rotation.Value};
   return frame;
 }
 
