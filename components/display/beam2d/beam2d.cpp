@@ -217,8 +217,10 @@ void TBeam2D::DrawAperture(const ApertureStruct& aperture) {
   UINT index = FPalette ? GetNearestPaletteIndex(FPalette, vcl::ColorToRGB(FApertureColor)) : CLR_INVALID;
   if (index == CLR_INVALID) index = kAperture2DEntry;
   const int width = FBitmap->Width(), height = FBitmap->Height();
+  // Inside the bitmap and, as the rest of the overlays, the image rectangle.
+  const int right = std::min<int>(width, FImageRect.right), bottom = std::min<int>(height, FImageRect.bottom);
   auto put = [&] {
-    if (x >= FImageRect.left && x < width && y >= FImageRect.top && y < height && x >= 0 && y >= 0)
+    if (x >= FImageRect.left && x < right && y >= FImageRect.top && y < bottom && x >= 0 && y >= 0)
       FBitmap->ScanLine(y)[x] = static_cast<std::uint8_t>(index);
   };
   for (int sign : {1, -1}) {

@@ -230,6 +230,20 @@ TEST_F(View2D, ASmallerApertureIsOutlinedInItsColour) {
   for (int x = 0; x < 640; ++x) EXPECT_NE(At(x, 10), kRed);
 }
 
+// A panel higher than the image: the outline stops at the image's bottom.
+TEST_F(View2D, TheOutlineStaysInsideTheImage) {
+  panel_.SetSize(320, 480);  // the image: 320 x 240 at the top
+  auto frame = Frame(240, 320, 30 * 128);
+  frame->GetHeader()->Aperture = {0, 160, 200, 100, 100, 0};
+  view_.FShowAperture = true;
+  view_.SetFrame(frame.get());
+  ASSERT_EQ(view_.FImageRect, vcl::Rect(0, 0, 320, 240));
+  view_.Paint();
+  EXPECT_EQ(At(210, 200), kApertureGreen);
+  for (int y = 240; y < 480; ++y)
+    for (int x = 0; x < 320; ++x) ASSERT_NE(At(x, y), kApertureGreen) << x << "," << y;
+}
+
 TEST_F(View2D, TheCursorLinesAndProfilesCrossTheImage) {
   auto frame = Frame(240, 320, 255 * 128);  // full scale everywhere
   view_.FShowCursor = true;
