@@ -11,7 +11,10 @@ void Tell(TVersionInfo* info, UINT message, vcl::TControl* label) {
 
 }  // namespace
 
-TCustomVersionInfoLabel::TCustomVersionInfoLabel(vcl::TComponent* AOwner) : vcl::TLabel(AOwner) {}
+TCustomVersionInfoLabel::TCustomVersionInfoLabel(vcl::TComponent* AOwner) : vcl::TLabel(AOwner) {
+  // The designer's placeholder from the start (no component yet, so no entry is asked).
+  UpdateLabelContent();
+}
 
 TCustomVersionInfoLabel::~TCustomVersionInfoLabel() {
   if (version_info_) {

@@ -100,7 +100,6 @@ TEST(VersionLabels, TheDesignerSeesWhatIsMissing) {
   auto* info = new TVersionInfo(&owner);
   auto* label = new TVersionInfoCompanyNameLabel(&owner);
   auto* generic = new TVersionInfoGenericLabel(&owner);
-  label->UpdateLabelContent();
   EXPECT_EQ(label->Caption(), "(Assign VersionInfo property)");
   label->SetVersionInfo(info);
   EXPECT_EQ(label->Caption(), "(No VersionInfo data)");
