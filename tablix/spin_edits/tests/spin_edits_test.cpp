@@ -270,6 +270,12 @@ TEST_F(SpinEdits, ATimeEditStepsTheFieldUnderTheCaret) {
   edit->SetSelStart(6);  // the minutes
   edit->DownClick(nullptr);
   EXPECT_EQ(edit->Text(), "2:03:02");
+  testing_kit::Click(edit->Handle(), POINT{3, edit->ClientHeight() / 2});  // a click before the days
+  testing_kit::PumpWaiting();
+  time.Advance(1000);
+  EXPECT_EQ(edit->CurrentField(), 1);
+  EXPECT_EQ(edit->SelStart(), 0);
+  EXPECT_EQ(edit->SelLength(), 1);
 
   edit->SelectAll();
   testing_kit::Type("0:5");
