@@ -1,0 +1,50 @@
+// Moment passes over the pixels of a region: the first pass (totals, peak,
+// valley, the sums of the centroid) and the second-moment sums about a
+// centroid. Each is one pass over the rows with a row pointer.
+//
+// Pixel-times-index products are formed in 64 bits and summed exactly per
+// row, then folded into doubles once per row: wherever 32-bit products did
+// not overflow the sums are the same as a per-pixel double sum, and bright
+// frames 2,048 wide stay exact.
+#pragma once
+
+#include <cstdint>
+
+#include "components/display/results/span_table.h"
+
+namespace components::display {
+
+struct FirstMomentSums {
+  double outside = 0.0;  // pixels of the frame outside the spans
+  double inside = 0.0;   // S
+  double sum_x = 0.0;    // Sx: pixel x column
+  double sum_y = 0.0;    // Sy: pixel x row
+  // Largest and smallest pixel inside; the first met row by row wins a tie.
+  std::int32_t peak = INT32_MIN, valley = INT32_MAX;
+  int peak_x = 0, peak_y = 0, valley_x = 0, valley_y = 0;
+};
+
+// Over rows 0 .. height-1; a span's columns are limited to the frame.
+FirstMomentSums FirstMomentPass(const PixelFrame& frame, const int spans[][2]);
+
+// p dx^2, p dy^2 and p dx dy about a centre, dx = column - cx, dy = row - cy.
+struct SecondSums {
+  double xx = 0.0, yy = 0.0, xy = 0.0;
+};
+struct AzimuthSums {
+  SecondSums all;    // every pixel of the spans
+  SecondSums above;  // the pixels above the threshold only
+};
+AzimuthSums AzimuthPass(const PixelFrame& frame, const int spans[][2], double cx, double cy, std::int32_t threshold);
+
+// Sums along axes turned by theta about (cx, cy): u = dx cos + dy sin,
+// v = dx sin - dy cos, r = |(u, v)|.
+struct RotatedSums {
+  double uu = 0.0, vv = 0.0, r3 = 0.0, r1 = 0.0;
+};
+RotatedSums RotatedPass(const PixelFrame& frame, const int spans[][2], double cx, double cy, double theta);
+
+// Sum of the pixels of the spans.
+double RegionSum(const PixelFrame& frame, const int spans[][2]);
+
+}  // namespace components::display
