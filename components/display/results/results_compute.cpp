@@ -17,7 +17,7 @@ double ScaleRatio(double numerator, double denominator) {
   return std::isfinite(r) && r > 0 ? r : 1.0;
 }
 
-int Rounded(double v) { return static_cast<int>(std::clamp(v + 0.5, -2.0e9, 2.0e9)); }
+int Rounded(double v) { return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v + 0.5, -2.0e9, 2.0e9)); }
 
 }  // namespace
 
@@ -100,8 +100,9 @@ void TResults::FirstMoment() {
     Results.CentroidX.Value = s.sum_x / s.inside;
     Results.CentroidY.Value = s.sum_y / s.inside;
   }
-  Results.CentroidX.Value = std::clamp(Results.CentroidX.Value, 0.0, f.width - 1.0);
-  Results.CentroidY.Value = std::clamp(Results.CentroidY.Value, 0.0, f.height - 1.0);
+  const double cx = Results.CentroidX.Value, cy = Results.CentroidY.Value;  // copies: packed fields
+  Results.CentroidX.Value = std::clamp(cx, 0.0, f.width - 1.0);
+  Results.CentroidY.Value = std::clamp(cy, 0.0, f.height - 1.0);
 }
 
 void TResults::AzimuthAngle(bool useThreshold) {

@@ -16,8 +16,9 @@ void TResults::MajorMinorColumns() {
   std::fill(std::begin(ProfileY), std::end(ProfileY), 0.0);
   const PixelFrame f = Pixels();
   if (!f.Measurable() || Results.ApertureTotal.Value < 0) return;
-  const int cx = std::clamp(static_cast<int>(std::clamp(Results.CentroidX.Value, 0.0, 1.0e9)), 0, f.width - 1);
-  const int cy = std::clamp(static_cast<int>(std::clamp(Results.CentroidY.Value, 0.0, 1.0e9)), 0, f.height - 1);
+  const double centroid_x = Results.CentroidX.Value, centroid_y = Results.CentroidY.Value;
+  const int cx = static_cast<int>(std::clamp(centroid_x, 0.0, f.width - 1.0));
+  const int cy = static_cast<int>(std::clamp(centroid_y, 0.0, f.height - 1.0));
   const ProfileCentres c = MajorMinorProfiles(f, Spans, Results.Rotation.Value, cx, cy, ProfileX, ProfileY);
   ProfileXCentre = c.x;
   ProfileYCentre = c.y;
@@ -68,12 +69,14 @@ void TResults::VariableApertureDiameter() {
   if (!f.Measurable()) return;
   const double target = Results.ApertureTotal.Value * 0.865;
   ApertureStruct circle;
-  circle.CenterXLoc = std::trunc(std::clamp(Results.CentroidX.Value, 0.0, f.width - 1.0));
-  circle.CenterYLoc = std::trunc(std::clamp(Results.CentroidY.Value, 0.0, f.height - 1.0));
-  const double smaller = std::min(Results.BeamWidthX.Value, Results.BeamWidthY.Value);
+  const double cx = Results.CentroidX.Value, cy = Results.CentroidY.Value;  // copies: packed fields
+  circle.CenterXLoc = std::trunc(std::clamp(cx, 0.0, f.width - 1.0));
+  circle.CenterYLoc = std::trunc(std::clamp(cy, 0.0, f.height - 1.0));
+  const double wx = Results.BeamWidthX.Value, wy = Results.BeamWidthY.Value;
+  const double smaller = wx < wy ? wx : wy;
   // A circle this wide covers the whole frame from any centre inside it.
   const int covering = 2 * (f.width + f.height) + 2;
-  int d = static_cast<int>(std::clamp(smaller, 0.0, static_cast<double>(covering)));
+  int d = smaller > 0 ? static_cast<int>(std::min(smaller, static_cast<double>(covering))) : 0;
   double sum = 0.0, previous = 0.0;
   bool has_previous = false;
   while (true) {

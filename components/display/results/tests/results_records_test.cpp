@@ -20,11 +20,12 @@ TEST(ResultsRecordsTest, ResetZeroesAllButCircular) {
     r.BloomingBottom.WorldValue = 1.5;
     r.Circular = true;
     r.Reset();
-    EXPECT_EQ(r.FrameNumber, 0);
-    EXPECT_EQ(r.Peak.Value, 0);
+    EXPECT_EQ(+r.FrameNumber, 0);
+    // Values by copy: the packed fields are not aligned for a reference.
+    EXPECT_EQ(+r.Peak.Value, 0);
     EXPECT_TRUE(r.Peak.Text.empty());
-    EXPECT_EQ(r.WheelB.Value, 0);
-    EXPECT_EQ(r.BloomingBottom.WorldValue, 0);
+    EXPECT_EQ(+r.WheelB.Value, 0);
+    EXPECT_EQ(+r.BloomingBottom.WorldValue, 0);
     EXPECT_TRUE(r.Circular);
   }
   EXPECT_EQ(ResultText::LiveCount(), live);
