@@ -5,7 +5,7 @@
 // rectangle.
 #pragma once
 
-#include "components/display/results/results_records.h"
+#include "components/display/frame/results_records.h"
 #include "components/display/results/span_table.h"
 
 namespace components::display {

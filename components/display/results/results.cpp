@@ -35,9 +35,15 @@ void TResults::MakePatterns() {
   NDFilterFormat = "0.00";
 }
 
+void ResetResults(ResultsStruct& results) {
+  const bool circular = results.Circular;
+  results = ResultsStruct{};
+  results.Circular = circular;
+}
+
 void TResults::SetFrame(TVCLFrame<int>* frame) {
   Aperture = ApertureStruct{};
-  Results.Reset();
+  ResetResults(Results);
   Frame = frame;
   if (frame == nullptr) return;
   VCLHeader* header = frame->GetHeader();
@@ -51,7 +57,7 @@ void TResults::SetFrame(TVCLFrame<int>* frame) {
   Results.FilterB = loaded.FilterB;
   Results.Filter = loaded.Filter;
   header->Results = Results;
-  if ((header->Flags & 0x10) == 0) return;
+  if ((header->Flags & kFlagComplete) == 0) return;
   if (OnProgress) OnProgress(-1);
   Compute(frame);
   header->Aperture = Aperture;

@@ -23,9 +23,11 @@
 #include <string>
 
 #include "components/display/results/profiles.h"
-#include "components/display/results/results_records.h"
+#include "components/display/frame/frame.h"
+#include "components/display/frame/results_records.h"
 #include "components/display/results/span_table.h"
 #include "platform/vcl/component.h"
+#include "tablix/registry/reg_util.h"
 
 namespace components::display {
 
@@ -146,6 +148,10 @@ class TResults : public vcl::TComponent {
   PixelFrame Pixels() const;
   void MakePatterns();
 };
+
+// Every result and FrameNumber back to zero with an empty text; Circular
+// keeps its value (the pipeline reads the last frame's).
+void ResetResults(ResultsStruct& results);
 
 void Register();
 
