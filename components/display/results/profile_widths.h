@@ -20,7 +20,6 @@ KnifeCrossings FindKnifeCrossings(const double profile[kProfileBins], double low
 // bin, counted in the search's direction) at which a slit growing one bin at
 // a time holds `target`: +1 searches upwards, -1 downwards. A target not
 // reached by the profile's end gives the distance to that end.
-double SlitHalfWidth(const double profile[kProfileBins], int centre_bin, double fraction, double target,
-                     int direction);
+double SlitHalfWidth(const double profile[kProfileBins], int centre_bin, double fraction, double target, int direction);
 
 }  // namespace components::display

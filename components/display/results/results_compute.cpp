@@ -178,7 +178,8 @@ void TResults::SecondMoment() {
   const PixelFrame f = Pixels();
   const double n = Results.ApertureTotal.Value;
   if (!f.Measurable() || !(n > 0)) return;
-  const RotatedSums s = RotatedPass(f, Spans, Results.CentroidX.Value, Results.CentroidY.Value, -Results.Rotation.Value);
+  const RotatedSums s =
+      RotatedPass(f, Spans, Results.CentroidX.Value, Results.CentroidY.Value, -Results.Rotation.Value);
   const double uu = s.uu / n, vv = s.vv / n;
   if (uu > 0 && vv > 0) {
     Results.BeamWidthX.Value = 4 * std::sqrt(uu);

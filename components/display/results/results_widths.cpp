@@ -54,8 +54,14 @@ void TResults::VariableApertureWidth() {
   const double cx = Results.CentroidX.Value, cy = Results.CentroidY.Value;
   const bool near_x_axis = std::abs(Results.Rotation.Value) < std::numbers::pi / 4;
   const double along_x = near_x_axis ? cx : cy, along_y = near_x_axis ? cy : cx;
-  const double fx1 = along_x - ProfileXCentre, fx2 = ProfileXCentre + 1 - along_x;
-  const double fy1 = along_y - ProfileYCentre, fy2 = ProfileYCentre + 1 - along_y;
+  // The centre bin holds the line through the centroid's pixel, whose centre
+  // is the bin's middle: the parts of it on either side of the centroid are
+  // counted from there. (Counted from the bin's lower edge, one side lacks
+  // half a bin and the other has half a bin too many; the slit's 95.4 % lies
+  // so near the half of each side that a Gaussian of sigma 10 then measures
+  // 44.6 rather than 40.)
+  const double fx1 = along_x - ProfileXCentre + 0.5, fx2 = ProfileXCentre + 0.5 - along_x;
+  const double fy1 = along_y - ProfileYCentre + 0.5, fy2 = ProfileYCentre + 0.5 - along_y;
   const double half = Results.ApertureTotal.Value * 0.954 * 0.5;
   const int bx = ProfileXCentre + kProfileOrigin, by = ProfileYCentre + kProfileOrigin;
   Results.BeamWidthX.Value = SlitHalfWidth(ProfileX, bx, fx1, half, -1) + SlitHalfWidth(ProfileX, bx, fx2, half, +1);

@@ -116,8 +116,9 @@ TEST(ProfilesTest, MatchesTheLineWalkAtEveryAngle) {
   double total = 0;
   for (int y = 0; y < f.height; ++y)
     for (int x = spans[y][0]; x <= spans[y][1]; ++x) total += f.at(x, y);
-  const double kRotations[] = {0.0,  0.3, -0.3, 0.785, -0.785, std::numbers::pi / 4, 1.0,
-                               -1.2, 1.5, std::numbers::pi / 2, -std::numbers::pi / 2, 2.2, -2.3};
+  const double kRotations[] = {
+      0.0, 0.3, -0.3, 0.785, -0.785, std::numbers::pi / 4, 1.0, -1.2, 1.5, std::numbers::pi / 2, -std::numbers::pi / 2,
+      2.2, -2.3};
   for (double r : kRotations) {
     SCOPED_TRACE(r);
     const Profiles fast = Fast(f, spans, r, 30, 20), ref = Reference(f, spans, r, 30, 20);

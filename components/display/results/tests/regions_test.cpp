@@ -39,8 +39,7 @@ TEST(RegionsTest, RectangleRowsSpanTheFullChord) {
     double minor;
     int first_row, last_row;
   } kCases[] = {
-      {6, 17, 23},
-      {0, 20, 20},  // the sides of no height add no point; the long ones make row 20
+      {6, 17, 23}, {0, 20, 20},  // the sides of no height add no point; the long ones make row 20
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.minor);
@@ -122,7 +121,7 @@ TEST(RegionsTest, EllipseHoldsThePixelCentresInsideIt) {
 TEST(RegionsTest, EllipseAtTheFrameEdges) {
   Table t;
   GetEllipseRegion(Shape(0, 10, 47, 20, 10), t.spans, 64, 48);  // centred on the last row
-  EXPECT_EQ(t.row(47).start, 0);  // cut by the left edge too
+  EXPECT_EQ(t.row(47).start, 0);                                // cut by the left edge too
   EXPECT_EQ(t.row(47).end, 20);
   EXPECT_EQ(t.row(48).start, 777);  // row Height never written
   Table empty;
