@@ -20,38 +20,82 @@ std::int64_t Sum(const std::int32_t* p, int from, int to) {
 
 }  // namespace
 
-FirstMomentSums FirstMomentPass(const PixelFrame& frame, const int spans[][2]) {
+namespace {
+
+// One row's span: sum, sum of pixel x column, largest and smallest pixel.
+// In doubles the sums are exact: a row's products stay below 2^52 (pixels
+// below 2^31, columns below 2^11, at most 2^11 of them). Independent lanes
+// let the compiler keep each in a vector register.
+struct RowMoments {
+  double sum, sum_x;
+  std::int32_t high, low;
+};
+
+constexpr int kLanes = 8;
+
+[[gnu::target_clones("avx2", "default")]] RowMoments SpanMoments(const std::int32_t* p, int start, int end) {
+  double sum[kLanes] = {}, sum_x[kLanes] = {};
+  std::int32_t high[kLanes], low[kLanes];
+  for (int k = 0; k < kLanes; ++k) {
+    high[k] = INT32_MIN;
+    low[k] = INT32_MAX;
+  }
+  int x = start;
+  for (; x + kLanes <= end + 1; x += kLanes) {
+    for (int k = 0; k < kLanes; ++k) {
+      const std::int32_t v = p[x + k];
+      sum[k] += v;
+      sum_x[k] += static_cast<double>(v) * (x + k);
+      high[k] = v > high[k] ? v : high[k];
+      low[k] = v < low[k] ? v : low[k];
+    }
+  }
+  RowMoments r{0.0, 0.0, INT32_MIN, INT32_MAX};
+  for (; x <= end; ++x) {
+    const std::int32_t v = p[x];
+    r.sum += v;
+    r.sum_x += static_cast<double>(v) * x;
+    r.high = std::max(r.high, v);
+    r.low = std::min(r.low, v);
+  }
+  for (int k = 0; k < kLanes; ++k) {
+    r.sum += sum[k];
+    r.sum_x += sum_x[k];
+    r.high = std::max(r.high, high[k]);
+    r.low = std::min(r.low, low[k]);
+  }
+  return r;
+}
+
+}  // namespace
+
+FirstMomentSums FirstMomentPass(const PixelFrame& frame, const int spans[][2], Outside outside) {
   FirstMomentSums r;
+  const bool sum_outside = outside == Outside::kSum;
   for (int y = 0; y < frame.height; ++y) {
     const std::int32_t* p = frame.Row(y);
     const RowSpan s = Limited(spans[y], frame.width);
     if (s.start > s.end) {
-      r.outside += static_cast<double>(Sum(p, 0, frame.width - 1));
+      if (sum_outside) r.outside += static_cast<double>(Sum(p, 0, frame.width - 1));
       continue;
     }
-    r.outside += static_cast<double>(Sum(p, 0, s.start - 1) + Sum(p, s.end + 1, frame.width - 1));
-    std::int64_t sum = 0, sum_x = 0;
-    std::int32_t high = INT32_MIN, low = INT32_MAX;
-    for (int x = s.start; x <= s.end; ++x) {
-      const std::int32_t v = p[x];
-      sum += v;
-      sum_x += static_cast<std::int64_t>(v) * x;
-      high = std::max(high, v);
-      low = std::min(low, v);
+    if (sum_outside && (s.start > 0 || s.end < frame.width - 1)) {
+      r.outside += static_cast<double>(Sum(p, 0, s.start - 1) + Sum(p, s.end + 1, frame.width - 1));
     }
-    r.inside += static_cast<double>(sum);
-    r.sum_x += static_cast<double>(sum_x);
-    r.sum_y += static_cast<double>(sum) * y;  // exact: |sum| < 2^43, y < 2^11
+    const RowMoments m = SpanMoments(p, s.start, s.end);
+    r.inside += m.sum;
+    r.sum_x += m.sum_x;
+    r.sum_y += m.sum * y;  // exact: |sum| < 2^42, y < 2^11
     // Strictly greater: only a row beating the peak so far can hold a new
     // first occurrence, and then at its first pixel of that value.
-    if (high > r.peak) {
-      r.peak = high;
-      r.peak_x = static_cast<int>(std::find(p + s.start, p + s.end + 1, high) - p);
+    if (m.high > r.peak) {
+      r.peak = m.high;
+      r.peak_x = static_cast<int>(std::find(p + s.start, p + s.end + 1, m.high) - p);
       r.peak_y = y;
     }
-    if (low < r.valley) {
-      r.valley = low;
-      r.valley_x = static_cast<int>(std::find(p + s.start, p + s.end + 1, low) - p);
+    if (m.low < r.valley) {
+      r.valley = m.low;
+      r.valley_x = static_cast<int>(std::find(p + s.start, p + s.end + 1, m.low) - p);
       r.valley_y = y;
     }
   }

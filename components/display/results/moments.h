@@ -2,8 +2,9 @@
 // valley, the sums of the centroid) and the second-moment sums about a
 // centroid. Each is one pass over the rows with a row pointer.
 //
-// Pixel-times-index products are formed in 64 bits and summed exactly per
-// row, then folded into doubles once per row: wherever 32-bit products did
+// Pixel-times-index products are formed and summed exactly per row (in
+// doubles whose integers stay below 2^53), then folded into the frame's
+// sums once per row: wherever 32-bit products did
 // not overflow the sums are the same as a per-pixel double sum, and bright
 // frames 2,048 wide stay exact.
 #pragma once
@@ -24,8 +25,11 @@ struct FirstMomentSums {
   int peak_x = 0, peak_y = 0, valley_x = 0, valley_y = 0;
 };
 
-// Over rows 0 .. height-1; a span's columns are limited to the frame.
-FirstMomentSums FirstMomentPass(const PixelFrame& frame, const int spans[][2]);
+// Over rows 0 .. height-1; a span's columns are limited to the frame. With
+// `outside_known` the pixels outside the spans are not read (outside stays 0):
+// for a caller that knows the frame's total already.
+enum class Outside { kSum, kKnown };
+FirstMomentSums FirstMomentPass(const PixelFrame& frame, const int spans[][2], Outside outside = Outside::kSum);
 
 // p dx^2, p dy^2 and p dx dy about a centre, dx = column - cx, dy = row - cy.
 struct SecondSums {

@@ -29,34 +29,61 @@ void BaseLine(double ends, double m, int length, int across[]) {
   }
 }
 
-// Shallow lines: pixel (x, y) on line y - row[x]. Runs of equal row[x] go to
-// one bin, summed exactly.
-void ShallowPass(const PixelFrame& frame, const int spans[][2], const int row[], double profile[]) {
-  for (int y = 0; y < frame.height; ++y) {
-    const int start = std::max(spans[y][0], 0), end = std::min(spans[y][1], frame.width - 1);
-    const std::int32_t* p = frame.Row(y);
-    int x = start;
-    while (x <= end) {
-      const int shift = row[x];
-      std::int64_t sum = 0;
-      for (; x <= end && row[x] == shift; ++x) sum += p[x];
-      const int bin = y - shift + kProfileOrigin;
-      if (bin >= 0 && bin < kProfileBins) profile[bin] += static_cast<double>(sum);
+// A stretch of columns over which the shallow base line keeps its row.
+struct Run {
+  int first, last, shift;
+};
+
+int MakeRuns(const int row[], int width, Run runs[]) {
+  int n = 0;
+  for (int x = 0; x < width; ++x) {
+    if (n > 0 && runs[n - 1].shift == row[x]) {
+      runs[n - 1].last = x;
+    } else {
+      runs[n++] = Run{x, x, row[x]};
     }
   }
+  return n;
 }
 
-// Steep lines: pixel (x, y) on line x - column[y]; a row adds to a run of
+constexpr int kLanes = 8;
+
+[[gnu::target_clones("avx2", "default")]] std::int64_t SpanSum(const std::int32_t* p, int first, int last) {
+  std::int64_t lanes[kLanes] = {};
+  int x = first;
+  for (; x + kLanes <= last + 1; x += kLanes)
+    for (int k = 0; k < kLanes; ++k) lanes[k] += p[x + k];
+  std::int64_t sum = 0;
+  for (; x <= last; ++x) sum += p[x];
+  for (int k = 0; k < kLanes; ++k) sum += lanes[k];
+  return sum;
+}
+
+[[gnu::target_clones("avx2", "default")]] void AddRow(double* bins, const std::int32_t* p, int first, int last) {
+  for (int x = first; x <= last; ++x) bins[x] += p[x];
+}
+
+// Both families in one pass over the rows. Shallow lines: pixel (x, y) on
+// line y - row(x), each run of equal rows summed exactly into one bin. Steep
+// lines: pixel (x, y) on line x - column(y), a row adding to a stretch of
 // neighbouring bins.
-void SteepPass(const PixelFrame& frame, const int spans[][2], const int column[], double profile[]) {
+void RowPass(const PixelFrame& frame, const int spans[][2], const Run runs[], int n_runs, const int column[],
+             double shallow[], double steep[]) {
   for (int y = 0; y < frame.height; ++y) {
-    const int shift = column[y];
-    // Columns whose bins lie inside the profile.
-    const int start = std::max({spans[y][0], 0, shift - kProfileOrigin});
-    const int end = std::min({spans[y][1], frame.width - 1, shift + kProfileBins - 1 - kProfileOrigin});
+    const int start = std::max(spans[y][0], 0), end = std::min(spans[y][1], frame.width - 1);
+    if (start > end) continue;
     const std::int32_t* p = frame.Row(y);
-    double* bins = profile + (kProfileOrigin - shift);
-    for (int x = start; x <= end; ++x) bins[x] += p[x];
+    for (int i = 0; i < n_runs && runs[i].first <= end; ++i) {
+      const int first = std::max(start, runs[i].first), last = std::min(end, runs[i].last);
+      if (first > last) continue;
+      const int bin = y - runs[i].shift + kProfileOrigin;
+      if (bin >= 0 && bin < kProfileBins) shallow[bin] += static_cast<double>(SpanSum(p, first, last));
+    }
+    // Columns whose bins lie inside the profile.
+    const int shift = column[y];
+    const int first = std::max(start, shift - kProfileOrigin);
+    const int last = std::min(end, shift + kProfileBins - 1 - kProfileOrigin);
+    if (first <= last) AddRow(steep + (kProfileOrigin - shift), p, first, last);
   }
 }
 
@@ -84,8 +111,9 @@ ProfileCentres MajorMinorProfiles(const PixelFrame& frame, const int spans[][2],
   int row[kMaxFrameColumns], column[kSpanRows];
   BaseLine((frame.width - 1) * shallow_m + 0.5, shallow_m, frame.width, row);
   BaseLine((frame.height - 1) / steep_m + 0.5, steep_m, frame.height, column);
-  ShallowPass(frame, spans, row, shallow_profile);
-  SteepPass(frame, spans, column, steep_profile);
+  Run runs[kMaxFrameColumns];
+  const int n_runs = MakeRuns(row, frame.width, runs);
+  RowPass(frame, spans, runs, n_runs, column, shallow_profile, steep_profile);
   const int shallow_centre = cy - row[cx];
   const int steep_centre = cx - column[cy];
   return near_x_axis ? ProfileCentres{steep_centre, shallow_centre} : ProfileCentres{shallow_centre, steep_centre};

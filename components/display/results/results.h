@@ -20,11 +20,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "components/display/results/profiles.h"
 #include "components/display/frame/frame.h"
 #include "components/display/frame/results_records.h"
+#include "components/display/results/moments.h"
 #include "components/display/results/span_table.h"
 #include "platform/vcl/component.h"
 #include "tablix/registry/reg_util.h"
@@ -147,6 +149,10 @@ class TResults : public vcl::TComponent {
   // The current frame's pixels; not measurable when none or too large.
   PixelFrame Pixels() const;
   void MakePatterns();
+  void FirstMomentOver(Outside outside);
+
+  // The frame's total from the automatic aperture's whole-frame pass.
+  std::optional<double> whole_frame_total_;
 };
 
 // Every result and FrameNumber back to zero with an empty text; Circular

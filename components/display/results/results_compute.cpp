@@ -29,9 +29,18 @@ PixelFrame TResults::Pixels() const {
 
 void TResults::Compute(TVCLFrame<int>* /*frame*/) {
   CurrentHeader = Frame != nullptr ? Frame->GetHeader() : nullptr;
+  whole_frame_total_.reset();
   if (!Pixels().Measurable()) return;
   AperEndPointList();
-  FirstMoment();
+  // The region's pass reads only the region when the automatic aperture has
+  // just summed the whole frame: the sums are exact integers, so the total
+  // is the same.
+  if (whole_frame_total_) {
+    FirstMomentOver(Outside::kKnown);
+    Results.FrameTotal.Value = *whole_frame_total_;
+  } else {
+    FirstMoment();
+  }
   if (AzimuthMode == 1 || (AzimuthMode == 2 && !Results.Circular)) {
     AzimuthAngle(false);
     Ellip();
@@ -61,6 +70,7 @@ void TResults::AperEndPointList() {
     return;
   }
   FirstMoment();
+  whole_frame_total_ = Results.FrameTotal.Value;
   if (!(Results.ApertureTotal.Value > 0)) {
     CurrentHeader->PixelHScale = h_scale;
     return;
@@ -84,10 +94,12 @@ void TResults::AperEndPointList() {
   if (Aperture.Major > 0 && Aperture.Minor > 0) GetRegion(Aperture, Spans);
 }
 
-void TResults::FirstMoment() {
+void TResults::FirstMoment() { FirstMomentOver(Outside::kSum); }
+
+void TResults::FirstMomentOver(Outside outside) {
   const PixelFrame f = Pixels();
   if (!f.Measurable()) return;
-  const FirstMomentSums s = FirstMomentPass(f, Spans);
+  const FirstMomentSums s = FirstMomentPass(f, Spans, outside);
   Results.FrameTotal.Value = s.outside + s.inside;
   Results.ApertureTotal.Value = s.inside;
   Results.Peak.Value = s.peak;

@@ -192,9 +192,7 @@ TEST(PipelineTest, BloomWindowStaysInsideTheFrame) {
   EXPECT_DOUBLE_EQ(r->Results.BloomingBottom.Value, 10 * 1000000 * 0.01);
   // Frames narrower and shorter than the window, and a centroid at the
   // right edge, read only their own pixels.
-  const struct {
-    int cols, rows, bright;
-  } kSmall[] = {{6, 4, 5}, {30, 12, 29}, {1, 1, 0}};
+  const struct { int cols, rows, bright; } kSmall[] = {{6, 4, 5}, {30, 12, 29}, {1, 1, 0}};
   for (const auto& s : kSmall) {
     auto small = MakeFrame(s.cols, s.rows, [&](int x, int) { return x == s.bright ? 100 : 1; });
     r->SetFrame(small.get());
@@ -204,9 +202,7 @@ TEST(PipelineTest, BloomWindowStaysInsideTheFrame) {
 
 // Sizes the span table and the profiles do not hold are not measured.
 TEST(PipelineTest, FramesBeyondTheTablesAreRefused) {
-  const struct {
-    int cols, rows;
-  } kSizes[] = {{2049, 8}, {8, 2049}};
+  const struct { int cols, rows; } kSizes[] = {{2049, 8}, {8, 2049}};
   for (const auto& s : kSizes) {
     auto frame = MakeFrame(s.cols, s.rows, [](int, int) { return 5; });
     const auto r = MakeResults();
