@@ -51,37 +51,29 @@ struct OutlineRows {
     spans[y][1] = std::max(spans[y][1], column);
   }
 
-  // Bresenham from (x0, y0) up to, not including, (x1, y1).
+  // Bresenham from (x0, y0) up to, not including, (x1, y1): the coordinate
+  // that changes more steps each time, the other when the error allows.
   void Side(int x0, int y0, int x1, int y1) const {
     const long long dx = std::llabs(static_cast<long long>(x1) - x0);
     const long long dy = std::llabs(static_cast<long long>(y1) - y0);
     const int sx = x1 > x0 ? 1 : -1;
     const int sy = y1 > y0 ? 1 : -1;
+    const bool x_major = dx > dy;
+    const long long major = x_major ? dx : dy, minor = x_major ? dy : dx;
     int x = x0, y = y0;
-    if (dx > dy) {
-      long long e = 2 * dy - dx;
-      for (long long i = 0; i < dx; ++i) {
-        Add(x, y);
-        if (e < 0) {
-          e += 2 * dy;
-        } else {
-          e += 2 * (dy - dx);
-          y += sy;
-        }
-        x += sx;
+    int& major_at = x_major ? x : y;
+    int& minor_at = x_major ? y : x;
+    const int major_step = x_major ? sx : sy, minor_step = x_major ? sy : sx;
+    long long e = 2 * minor - major;
+    for (long long i = 0; i < major; ++i) {
+      Add(x, y);
+      if (e < 0) {
+        e += 2 * minor;
+      } else {
+        e += 2 * (minor - major);
+        minor_at += minor_step;
       }
-    } else {
-      long long e = 2 * dx - dy;
-      for (long long i = 0; i < dy; ++i) {
-        Add(x, y);
-        if (e < 0) {
-          e += 2 * dx;
-        } else {
-          e += 2 * (dx - dy);
-          x += sx;
-        }
-        y += sy;
-      }
+      major_at += major_step;
     }
   }
 };

@@ -70,6 +70,31 @@ TEST(RegionsTest, RectangleOnTheTopRowAndCutByTheFrame) {
   EXPECT_EQ(u.row(20).end, 63);
 }
 
+// A turned rectangle: its outline's rows span the pixels inside it, and
+// nothing more than a pixel beyond its sides.
+TEST(RegionsTest, TurnedRectangleSpansItsInside) {
+  for (double rotation : {0.5, -0.9, 2.0}) {
+    SCOPED_TRACE(rotation);
+    const ApertureStruct a = Shape(1, 40.2, 30.7, 36, 14, rotation);
+    Table t;
+    GetRegion(a, t.spans, 80, 60);
+    const double c = std::cos(-rotation), s = std::sin(-rotation);
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 80; ++x) {
+        const double dx = x - a.CenterXLoc, dy = y - a.CenterYLoc;
+        const double u = std::abs(dx * c + dy * s), v = std::abs(-dx * s + dy * c);
+        const bool in_spans = x >= t.row(y).start && x <= t.row(y).end;
+        if (u < 18 - 1.5 && v < 7 - 1.5) {
+          EXPECT_TRUE(in_spans) << x << "," << y;
+        }
+        if (u > 18 + 1.5 || v > 7 + 1.5) {
+          EXPECT_FALSE(in_spans) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(RegionsTest, CircleOfMajorNine) {
   Table t;
   GetCircleRegion(Shape(0, 50, 50, 9, 0), t.spans, 100, 100);
