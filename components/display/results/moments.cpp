@@ -22,47 +22,49 @@ std::int64_t Sum(const std::int32_t* p, int from, int to) {
 
 namespace {
 
-// One row's span: sum, sum of pixel x column, largest and smallest pixel.
-// In doubles the sums are exact: a row's products stay below 2^52 (pixels
-// below 2^31, columns below 2^11, at most 2^11 of them). Independent lanes
-// let the compiler keep each in a vector register.
+// One row's span: sum, sum of pixel x column, largest and smallest pixel,
+// exact in 64-bit integers. Lane k takes the columns start + k + kLanes i;
+// besides its sum S it keeps T, the sum of its running sums, so that
+// sum over i of p_i i = n S - T without a multiply per pixel. T stays below
+// 2^46 (pixels below 2^31, at most 256 per lane).
 struct RowMoments {
-  double sum, sum_x;
+  std::int64_t sum, sum_x;
   std::int32_t high, low;
 };
 
 constexpr int kLanes = 8;
 
 [[gnu::target_clones("avx2", "default")]] RowMoments SpanMoments(const std::int32_t* p, int start, int end) {
-  double sum[kLanes] = {}, sum_x[kLanes] = {};
+  std::int64_t sum[kLanes] = {}, runs[kLanes] = {};
   std::int32_t high[kLanes], low[kLanes];
   for (int k = 0; k < kLanes; ++k) {
     high[k] = INT32_MIN;
     low[k] = INT32_MAX;
   }
-  int x = start;
-  for (; x + kLanes <= end + 1; x += kLanes) {
+  const int blocks = (end - start + 1) / kLanes;
+  const std::int32_t* q = p + start;
+  for (int i = 0; i < blocks; ++i, q += kLanes) {
     for (int k = 0; k < kLanes; ++k) {
-      const std::int32_t v = p[x + k];
+      const std::int32_t v = q[k];
       sum[k] += v;
-      sum_x[k] += static_cast<double>(v) * (x + k);
+      runs[k] += sum[k];
       high[k] = v > high[k] ? v : high[k];
       low[k] = v < low[k] ? v : low[k];
     }
   }
-  RowMoments r{0.0, 0.0, INT32_MIN, INT32_MAX};
-  for (; x <= end; ++x) {
-    const std::int32_t v = p[x];
-    r.sum += v;
-    r.sum_x += static_cast<double>(v) * x;
-    r.high = std::max(r.high, v);
-    r.low = std::min(r.low, v);
-  }
+  RowMoments r{0, 0, INT32_MIN, INT32_MAX};
   for (int k = 0; k < kLanes; ++k) {
     r.sum += sum[k];
-    r.sum_x += sum_x[k];
+    r.sum_x += (start + k) * sum[k] + static_cast<std::int64_t>(kLanes) * (blocks * sum[k] - runs[k]);
     r.high = std::max(r.high, high[k]);
     r.low = std::min(r.low, low[k]);
+  }
+  for (int x = start + blocks * kLanes; x <= end; ++x) {
+    const std::int32_t v = p[x];
+    r.sum += v;
+    r.sum_x += static_cast<std::int64_t>(v) * x;
+    r.high = std::max(r.high, v);
+    r.low = std::min(r.low, v);
   }
   return r;
 }
@@ -83,9 +85,9 @@ FirstMomentSums FirstMomentPass(const PixelFrame& frame, const int spans[][2], O
       r.outside += static_cast<double>(Sum(p, 0, s.start - 1) + Sum(p, s.end + 1, frame.width - 1));
     }
     const RowMoments m = SpanMoments(p, s.start, s.end);
-    r.inside += m.sum;
-    r.sum_x += m.sum_x;
-    r.sum_y += m.sum * y;  // exact: |sum| < 2^42, y < 2^11
+    r.inside += static_cast<double>(m.sum);
+    r.sum_x += static_cast<double>(m.sum_x);
+    r.sum_y += static_cast<double>(m.sum * y);
     // Strictly greater: only a row beating the peak so far can hold a new
     // first occurrence, and then at its first pixel of that value.
     if (m.high > r.peak) {
@@ -102,34 +104,63 @@ FirstMomentSums FirstMomentPass(const PixelFrame& frame, const int spans[][2], O
   return r;
 }
 
+namespace {
+
+// One row's span: sums of p, p dx and p dx^2 over every pixel and over the
+// pixels above the threshold (dx = column - cx), in independent lanes.
+struct RowSecond {
+  double p0, p1, p2, q0, q1, q2;
+};
+
+constexpr int kSecondLanes = 4;
+
+[[gnu::target_clones("avx2", "default")]] RowSecond SpanSecondMoments(const std::int32_t* p, int start, int end,
+                                                                      double cx, std::int32_t threshold) {
+  double p0[kSecondLanes] = {}, p1[kSecondLanes] = {}, p2[kSecondLanes] = {};
+  double q0[kSecondLanes] = {}, q1[kSecondLanes] = {}, q2[kSecondLanes] = {};
+  auto add = [&](int k, int x) {
+    const double v = p[x];
+    const double above = p[x] > threshold ? v : 0.0;
+    const double dx = x - cx;
+    p0[k] += v;
+    p1[k] += v * dx;
+    p2[k] += v * dx * dx;
+    q0[k] += above;
+    q1[k] += above * dx;
+    q2[k] += above * dx * dx;
+  };
+  int x = start;
+  for (; x + kSecondLanes <= end + 1; x += kSecondLanes)
+    for (int k = 0; k < kSecondLanes; ++k) add(k, x + k);
+  for (; x <= end; ++x) add(0, x);
+  RowSecond r{};
+  for (int k = 0; k < kSecondLanes; ++k) {
+    r.p0 += p0[k];
+    r.p1 += p1[k];
+    r.p2 += p2[k];
+    r.q0 += q0[k];
+    r.q1 += q1[k];
+    r.q2 += q2[k];
+  }
+  return r;
+}
+
+}  // namespace
+
 AzimuthSums AzimuthPass(const PixelFrame& frame, const int spans[][2], double cx, double cy, std::int32_t threshold) {
   AzimuthSums r;
   for (int y = 0; y < frame.height; ++y) {
-    const std::int32_t* p = frame.Row(y);
     const RowSpan s = Limited(spans[y], frame.width);
     if (s.start > s.end) continue;
-    // Per row: sums of p, p dx and p dx^2; dy is the row's constant.
-    double p0 = 0, p1 = 0, p2 = 0, q0 = 0, q1 = 0, q2 = 0;
-    for (int x = s.start; x <= s.end; ++x) {
-      const double v = p[x];
-      const double dx = x - cx;
-      const double vdx = v * dx;
-      p0 += v;
-      p1 += vdx;
-      p2 += vdx * dx;
-      if (p[x] > threshold) {
-        q0 += v;
-        q1 += vdx;
-        q2 += vdx * dx;
-      }
-    }
+    // dy is the row's constant: p dy^2 and p dx dy come from the row's sums.
+    const RowSecond m = SpanSecondMoments(frame.Row(y), s.start, s.end, cx, threshold);
     const double dy = y - cy;
-    r.all.xx += p2;
-    r.all.yy += p0 * dy * dy;
-    r.all.xy += p1 * dy;
-    r.above.xx += q2;
-    r.above.yy += q0 * dy * dy;
-    r.above.xy += q1 * dy;
+    r.all.xx += m.p2;
+    r.all.yy += m.p0 * dy * dy;
+    r.all.xy += m.p1 * dy;
+    r.above.xx += m.q2;
+    r.above.yy += m.q0 * dy * dy;
+    r.above.xy += m.q1 * dy;
   }
   return r;
 }

@@ -2,9 +2,9 @@
 // valley, the sums of the centroid) and the second-moment sums about a
 // centroid. Each is one pass over the rows with a row pointer.
 //
-// Pixel-times-index products are formed and summed exactly per row (in
-// doubles whose integers stay below 2^53), then folded into the frame's
-// sums once per row: wherever 32-bit products did
+// Pixel-times-index products are formed and summed exactly per row in 64
+// bits, then folded into the frame's double sums once per row: wherever
+// 32-bit products did
 // not overflow the sums are the same as a per-pixel double sum, and bright
 // frames 2,048 wide stay exact.
 #pragma once

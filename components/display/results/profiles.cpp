@@ -34,7 +34,8 @@ struct Run {
   int first, last, shift;
 };
 
-int MakeRuns(const int row[], int width, Run runs[]) {
+// The runs of the base line, and for each column the run that holds it.
+int MakeRuns(const int row[], int width, Run runs[], int run_of[]) {
   int n = 0;
   for (int x = 0; x < width; ++x) {
     if (n > 0 && runs[n - 1].shift == row[x]) {
@@ -42,6 +43,7 @@ int MakeRuns(const int row[], int width, Run runs[]) {
     } else {
       runs[n++] = Run{x, x, row[x]};
     }
+    run_of[x] = n - 1;
   }
   return n;
 }
@@ -63,27 +65,61 @@ constexpr int kLanes = 8;
   for (int x = first; x <= last; ++x) bins[x] += p[x];
 }
 
+// The same, also summing the pixels: for shallow lines that are rows.
+[[gnu::target_clones("avx2", "default")]] std::int64_t AddRowAndSum(double* bins, const std::int32_t* p, int first,
+                                                                    int last) {
+  std::int64_t lanes[kLanes] = {};
+  int x = first;
+  for (; x + kLanes <= last + 1; x += kLanes) {
+    for (int k = 0; k < kLanes; ++k) {
+      bins[x + k] += p[x + k];
+      lanes[k] += p[x + k];
+    }
+  }
+  std::int64_t sum = 0;
+  for (; x <= last; ++x) {
+    bins[x] += p[x];
+    sum += p[x];
+  }
+  for (int k = 0; k < kLanes; ++k) sum += lanes[k];
+  return sum;
+}
+
 // Both families in one pass over the rows. Shallow lines: pixel (x, y) on
 // line y - row(x), each run of equal rows summed exactly into one bin. Steep
 // lines: pixel (x, y) on line x - column(y), a row adding to a stretch of
 // neighbouring bins.
-void RowPass(const PixelFrame& frame, const int spans[][2], const Run runs[], int n_runs, const int column[],
-             double shallow[], double steep[]) {
+void RowPass(const PixelFrame& frame, const int spans[][2], const Run runs[], int n_runs, const int run_of[],
+             const int column[], double shallow[], double steep[]) {
+  constexpr int kShortRun = 16;  // summed in place: a call costs more
   for (int y = 0; y < frame.height; ++y) {
     const int start = std::max(spans[y][0], 0), end = std::min(spans[y][1], frame.width - 1);
     if (start > end) continue;
     const std::int32_t* p = frame.Row(y);
-    for (int i = 0; i < n_runs && runs[i].first <= end; ++i) {
-      const int first = std::max(start, runs[i].first), last = std::min(end, runs[i].last);
-      if (first > last) continue;
-      const int bin = y - runs[i].shift + kProfileOrigin;
-      if (bin >= 0 && bin < kProfileBins) shallow[bin] += static_cast<double>(SpanSum(p, first, last));
-    }
-    // Columns whose bins lie inside the profile.
     const int shift = column[y];
+    // Columns whose steep bins lie inside the profile.
     const int first = std::max(start, shift - kProfileOrigin);
     const int last = std::min(end, shift + kProfileBins - 1 - kProfileOrigin);
-    if (first <= last) AddRow(steep + (kProfileOrigin - shift), p, first, last);
+    double* steep_bins = steep + (kProfileOrigin - shift);
+    const int row_bin = y - runs[0].shift + kProfileOrigin;
+    if (n_runs == 1 && first == start && last == end && row_bin >= 0 && row_bin < kProfileBins) {
+      // Shallow lines along the rows (no rotation): one read of the row.
+      shallow[row_bin] += static_cast<double>(AddRowAndSum(steep_bins, p, first, last));
+      continue;
+    }
+    for (int i = run_of[start]; i < n_runs && runs[i].first <= end; ++i) {
+      const int from = std::max(start, runs[i].first), to = std::min(end, runs[i].last);
+      const int bin = y - runs[i].shift + kProfileOrigin;
+      if (bin < 0 || bin >= kProfileBins) continue;
+      std::int64_t sum = 0;
+      if (to - from < kShortRun) {
+        for (int x = from; x <= to; ++x) sum += p[x];
+      } else {
+        sum = SpanSum(p, from, to);
+      }
+      shallow[bin] += static_cast<double>(sum);
+    }
+    if (first <= last) AddRow(steep_bins, p, first, last);
   }
 }
 
@@ -112,8 +148,9 @@ ProfileCentres MajorMinorProfiles(const PixelFrame& frame, const int spans[][2],
   BaseLine((frame.width - 1) * shallow_m + 0.5, shallow_m, frame.width, row);
   BaseLine((frame.height - 1) / steep_m + 0.5, steep_m, frame.height, column);
   Run runs[kMaxFrameColumns];
-  const int n_runs = MakeRuns(row, frame.width, runs);
-  RowPass(frame, spans, runs, n_runs, column, shallow_profile, steep_profile);
+  int run_of[kMaxFrameColumns];
+  const int n_runs = MakeRuns(row, frame.width, runs, run_of);
+  RowPass(frame, spans, runs, n_runs, run_of, column, shallow_profile, steep_profile);
   const int shallow_centre = cy - row[cx];
   const int steep_centre = cx - column[cy];
   return near_x_axis ? ProfileCentres{steep_centre, shallow_centre} : ProfileCentres{shallow_centre, steep_centre};
