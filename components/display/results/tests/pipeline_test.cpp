@@ -212,6 +212,38 @@ TEST(PipelineTest, FramesBeyondTheTablesAreRefused) {
   }
 }
 
+// Levels and targets the profiles never reach stop at the profiles' ends
+// and give finite widths; the circle stops growing once it covers the frame.
+TEST(PipelineTest, SearchesStopAtTheEnds) {
+  auto frame = MakeFrame(60, 50, Gaussian(2.2, 47.5, 6, 4));  // in a corner
+  const struct {
+    double clip_low, clip_high;
+    int method;
+  } kCases[] = {
+      {0.1, 1.5, 1},   // high level beyond the total
+      {-0.2, 0.9, 1},  // low level reached at once
+      {0.0, 1.0, 1},
+      {0.1, 0.9, 2},  // the slit runs past the frame's corner
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.clip_high);
+    const auto r = MakeResults();
+    r->ClipLow = c.clip_low;
+    r->ClipHigh = c.clip_high;
+    r->BeamWidthMethod = c.method;
+    r->SetFrame(frame.get());
+    EXPECT_TRUE(std::isfinite(r->Results.BeamWidthX.Value));
+    EXPECT_TRUE(std::isfinite(r->Results.BeamWidthY.Value));
+    EXPECT_TRUE(std::isfinite(r->Results.Diameter.Value));
+  }
+  const auto r = MakeResults();
+  r->SetFrame(frame.get());
+  r->Results.ApertureTotal.Value *= 10;  // a target no circle holds
+  r->VariableApertureDiameter();
+  EXPECT_TRUE(std::isfinite(r->Results.Diameter.Value));
+  EXPECT_GE(r->Results.Diameter.Value, 2 * (60 + 50));
+}
+
 // A bright 14-bit beam on a frame 2,048 wide: centroid and second-moment
 // widths against a naive double computation.
 TEST(PipelineTest, BrightWideFrameAgreesWithADoubleReference) {
