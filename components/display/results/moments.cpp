@@ -34,7 +34,8 @@ struct RowMoments {
 
 constexpr int kLanes = 8;
 
-[[gnu::target_clones("avx2", "default")]] RowMoments SpanMoments(const std::int32_t* p, int start, int end) {
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] RowMoments SpanMoments(const std::int32_t* p, int start,
+                                                                                   int end) {
   std::int64_t sum[kLanes] = {}, runs[kLanes] = {};
   std::int32_t high[kLanes], low[kLanes];
   for (int k = 0; k < kLanes; ++k) {
@@ -71,36 +72,40 @@ constexpr int kLanes = 8;
 
 }  // namespace
 
+std::int64_t AddFirstMomentRow(FirstMomentSums& r, const std::int32_t* p, int y, int start, int end, int width,
+                               Outside outside) {
+  const RowSpan s{std::max(start, 0), std::min(end, width - 1)};
+  const bool sum_outside = outside == Outside::kSum;
+  if (s.start > s.end) {
+    if (sum_outside) r.outside += static_cast<double>(Sum(p, 0, width - 1));
+    return 0;
+  }
+  if (sum_outside && (s.start > 0 || s.end < width - 1)) {
+    r.outside += static_cast<double>(Sum(p, 0, s.start - 1) + Sum(p, s.end + 1, width - 1));
+  }
+  const RowMoments m = SpanMoments(p, s.start, s.end);
+  r.inside += static_cast<double>(m.sum);
+  r.sum_x += static_cast<double>(m.sum_x);
+  r.sum_y += static_cast<double>(m.sum * y);
+  // Strictly greater: only a row beating the peak so far can hold a new
+  // first occurrence, and then at its first pixel of that value.
+  if (m.high > r.peak) {
+    r.peak = m.high;
+    r.peak_x = static_cast<int>(std::find(p + s.start, p + s.end + 1, m.high) - p);
+    r.peak_y = y;
+  }
+  if (m.low < r.valley) {
+    r.valley = m.low;
+    r.valley_x = static_cast<int>(std::find(p + s.start, p + s.end + 1, m.low) - p);
+    r.valley_y = y;
+  }
+  return m.sum;
+}
+
 FirstMomentSums FirstMomentPass(const PixelFrame& frame, const int spans[][2], Outside outside) {
   FirstMomentSums r;
-  const bool sum_outside = outside == Outside::kSum;
-  for (int y = 0; y < frame.height; ++y) {
-    const std::int32_t* p = frame.Row(y);
-    const RowSpan s = Limited(spans[y], frame.width);
-    if (s.start > s.end) {
-      if (sum_outside) r.outside += static_cast<double>(Sum(p, 0, frame.width - 1));
-      continue;
-    }
-    if (sum_outside && (s.start > 0 || s.end < frame.width - 1)) {
-      r.outside += static_cast<double>(Sum(p, 0, s.start - 1) + Sum(p, s.end + 1, frame.width - 1));
-    }
-    const RowMoments m = SpanMoments(p, s.start, s.end);
-    r.inside += static_cast<double>(m.sum);
-    r.sum_x += static_cast<double>(m.sum_x);
-    r.sum_y += static_cast<double>(m.sum * y);
-    // Strictly greater: only a row beating the peak so far can hold a new
-    // first occurrence, and then at its first pixel of that value.
-    if (m.high > r.peak) {
-      r.peak = m.high;
-      r.peak_x = static_cast<int>(std::find(p + s.start, p + s.end + 1, m.high) - p);
-      r.peak_y = y;
-    }
-    if (m.low < r.valley) {
-      r.valley = m.low;
-      r.valley_x = static_cast<int>(std::find(p + s.start, p + s.end + 1, m.low) - p);
-      r.valley_y = y;
-    }
-  }
+  for (int y = 0; y < frame.height; ++y)
+    AddFirstMomentRow(r, frame.Row(y), y, spans[y][0], spans[y][1], frame.width, outside);
   return r;
 }
 
@@ -114,8 +119,9 @@ struct RowSecond {
 
 constexpr int kSecondLanes = 4;
 
-[[gnu::target_clones("avx2", "default")]] RowSecond SpanSecondMoments(const std::int32_t* p, int start, int end,
-                                                                      double cx, std::int32_t threshold) {
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] RowSecond SpanSecondMoments(const std::int32_t* p,
+                                                                                        int start, int end, double cx,
+                                                                                        std::int32_t threshold) {
   double p0[kSecondLanes] = {}, p1[kSecondLanes] = {}, p2[kSecondLanes] = {};
   double q0[kSecondLanes] = {}, q1[kSecondLanes] = {}, q2[kSecondLanes] = {};
   auto add = [&](int k, int x) {

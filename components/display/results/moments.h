@@ -30,6 +30,10 @@ struct FirstMomentSums {
 // for a caller that knows the frame's total already.
 enum class Outside { kSum, kKnown };
 FirstMomentSums FirstMomentPass(const PixelFrame& frame, const int spans[][2], Outside outside = Outside::kSum);
+// One row y of that pass, its span start .. end (limited to the frame here);
+// returns the span's sum.
+std::int64_t AddFirstMomentRow(FirstMomentSums& sums, const std::int32_t* row, int y, int start, int end, int width,
+                               Outside outside);
 
 // p dx^2, p dy^2 and p dx dy about a centre, dx = column - cx, dy = row - cy.
 struct SecondSums {

@@ -1,5 +1,7 @@
 #include "components/display/results/profiles.h"
 
+#include "components/display/results/moments.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -50,7 +52,8 @@ int MakeRuns(const int row[], int width, Run runs[], int run_of[]) {
 
 constexpr int kLanes = 8;
 
-[[gnu::target_clones("avx2", "default")]] std::int64_t SpanSum(const std::int32_t* p, int first, int last) {
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] std::int64_t SpanSum(const std::int32_t* p, int first,
+                                                                                 int last) {
   std::int64_t lanes[kLanes] = {};
   int x = first;
   for (; x + kLanes <= last + 1; x += kLanes)
@@ -61,13 +64,15 @@ constexpr int kLanes = 8;
   return sum;
 }
 
-[[gnu::target_clones("avx2", "default")]] void AddRow(double* bins, const std::int32_t* p, int first, int last) {
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void AddToBins(double* bins, const std::int32_t* p,
+                                                                           int first, int last) {
   for (int x = first; x <= last; ++x) bins[x] += p[x];
 }
 
 // The same, also summing the pixels: for shallow lines that are rows.
-[[gnu::target_clones("avx2", "default")]] std::int64_t AddRowAndSum(double* bins, const std::int32_t* p, int first,
-                                                                    int last) {
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] std::int64_t AddToBinsAndSum(double* bins,
+                                                                                         const std::int32_t* p,
+                                                                                         int first, int last) {
   std::int64_t lanes[kLanes] = {};
   int x = first;
   for (; x + kLanes <= last + 1; x += kLanes) {
@@ -85,27 +90,57 @@ constexpr int kLanes = 8;
   return sum;
 }
 
-// Both families in one pass over the rows. Shallow lines: pixel (x, y) on
-// line y - row(x), each run of equal rows summed exactly into one bin. Steep
-// lines: pixel (x, y) on line x - column(y), a row adding to a stretch of
-// neighbouring bins.
-void RowPass(const PixelFrame& frame, const int spans[][2], const Run runs[], int n_runs, const int run_of[],
-             const int column[], double shallow[], double steep[]) {
-  constexpr int kShortRun = 16;  // summed in place: a call costs more
-  for (int y = 0; y < frame.height; ++y) {
-    const int start = std::max(spans[y][0], 0), end = std::min(spans[y][1], frame.width - 1);
-    if (start > end) continue;
-    const std::int32_t* p = frame.Row(y);
+// The base lines of both families for a frame and a rotation, and which
+// profile each family feeds.
+struct Lines {
+  int row[kMaxFrameColumns];  // shallow base line: its row at each column
+  int column[kSpanRows];      // steep base line: its column at each row
+  Run runs[kMaxFrameColumns];
+  int run_of[kMaxFrameColumns];
+  int n_runs = 0;
+  bool near_x_axis = true;  // shallow lines feed ProfileY, steep ones ProfileX
+
+  Lines(const PixelFrame& frame, double rotation) {
+    const double t = std::tan(-rotation);
+    near_x_axis = std::abs(rotation) < std::numbers::pi / 4;
+    const double shallow_m = near_x_axis ? t : -1 / t;
+    const double steep_m = near_x_axis ? (rotation == 0 ? 2147483647.0 : -1 / t) : t;
+    BaseLine((frame.width - 1) * shallow_m + 0.5, shallow_m, frame.width, row);
+    BaseLine((frame.height - 1) / steep_m + 0.5, steep_m, frame.height, column);
+    n_runs = MakeRuns(row, frame.width, runs, run_of);
+  }
+
+  ProfileCentres Centres(int cx, int cy) const {
+    const int shallow_centre = cy - row[cx];
+    const int steep_centre = cx - column[cy];
+    return near_x_axis ? ProfileCentres{steep_centre, shallow_centre} : ProfileCentres{shallow_centre, steep_centre};
+  }
+
+  // Row y's span start .. end (inside the frame) into both families: pixel
+  // (x, y) on shallow line y - row(x), each run of equal rows summed exactly
+  // into one bin, and on steep line x - column(y), the row adding to a
+  // stretch of neighbouring bins. `row_sum`, when the caller has it, spares
+  // shallow lines that are rows a second read.
+  void AddRow(int y, const std::int32_t* p, int start, int end, double shallow[], double steep[],
+              const std::int64_t* row_sum) const {
+    constexpr int kShortRun = 16;  // summed in place: a call costs more
     const int shift = column[y];
     // Columns whose steep bins lie inside the profile.
     const int first = std::max(start, shift - kProfileOrigin);
     const int last = std::min(end, shift + kProfileBins - 1 - kProfileOrigin);
     double* steep_bins = steep + (kProfileOrigin - shift);
     const int row_bin = y - runs[0].shift + kProfileOrigin;
-    if (n_runs == 1 && first == start && last == end && row_bin >= 0 && row_bin < kProfileBins) {
-      // Shallow lines along the rows (no rotation): one read of the row.
-      shallow[row_bin] += static_cast<double>(AddRowAndSum(steep_bins, p, first, last));
-      continue;
+    if (n_runs == 1 && row_bin >= 0 && row_bin < kProfileBins) {
+      // Shallow lines along the rows (no rotation).
+      if (row_sum != nullptr) {
+        shallow[row_bin] += static_cast<double>(*row_sum);
+        if (first <= last) AddToBins(steep_bins, p, first, last);
+        return;
+      }
+      if (first == start && last == end) {
+        shallow[row_bin] += static_cast<double>(AddToBinsAndSum(steep_bins, p, first, last));
+        return;
+      }
     }
     for (int i = run_of[start]; i < n_runs && runs[i].first <= end; ++i) {
       const int from = std::max(start, runs[i].first), to = std::min(end, runs[i].last);
@@ -119,9 +154,9 @@ void RowPass(const PixelFrame& frame, const int spans[][2], const Run runs[], in
       }
       shallow[bin] += static_cast<double>(sum);
     }
-    if (first <= last) AddRow(steep_bins, p, first, last);
+    if (first <= last) AddToBins(steep_bins, p, first, last);
   }
-}
+};
 
 }  // namespace
 
@@ -129,31 +164,35 @@ ProfileCentres MajorMinorProfiles(const PixelFrame& frame, const int spans[][2],
                                   double profile_x[kProfileBins], double profile_y[kProfileBins]) {
   std::fill(profile_x, profile_x + kProfileBins, 0.0);
   std::fill(profile_y, profile_y + kProfileBins, 0.0);
-  const double t = std::tan(-rotation);
-  const bool near_x_axis = std::abs(rotation) < std::numbers::pi / 4;
-  double shallow_m, steep_m;
-  double *shallow_profile, *steep_profile;
-  if (near_x_axis) {
-    shallow_m = t;
-    steep_m = rotation == 0 ? 2147483647.0 : -1 / t;
-    shallow_profile = profile_y;
-    steep_profile = profile_x;
-  } else {
-    shallow_m = -1 / t;
-    steep_m = t;
-    shallow_profile = profile_x;
-    steep_profile = profile_y;
+  const Lines lines(frame, rotation);
+  double* shallow = lines.near_x_axis ? profile_y : profile_x;
+  double* steep = lines.near_x_axis ? profile_x : profile_y;
+  for (int y = 0; y < frame.height; ++y) {
+    const int start = std::max(spans[y][0], 0), end = std::min(spans[y][1], frame.width - 1);
+    if (start <= end) lines.AddRow(y, frame.Row(y), start, end, shallow, steep, nullptr);
   }
-  int row[kMaxFrameColumns], column[kSpanRows];
-  BaseLine((frame.width - 1) * shallow_m + 0.5, shallow_m, frame.width, row);
-  BaseLine((frame.height - 1) / steep_m + 0.5, steep_m, frame.height, column);
-  Run runs[kMaxFrameColumns];
-  int run_of[kMaxFrameColumns];
-  const int n_runs = MakeRuns(row, frame.width, runs, run_of);
-  RowPass(frame, spans, runs, n_runs, run_of, column, shallow_profile, steep_profile);
-  const int shallow_centre = cy - row[cx];
-  const int steep_centre = cx - column[cy];
-  return near_x_axis ? ProfileCentres{steep_centre, shallow_centre} : ProfileCentres{shallow_centre, steep_centre};
+  return lines.Centres(cx, cy);
+}
+
+ProfileCentres ProfileLineCentres(const PixelFrame& frame, double rotation, int cx, int cy) {
+  return Lines(frame, rotation).Centres(cx, cy);
+}
+
+FirstMomentSums FirstMomentAndProfiles(const PixelFrame& frame, const int spans[][2], double rotation,
+                                       double profile_x[kProfileBins], double profile_y[kProfileBins]) {
+  std::fill(profile_x, profile_x + kProfileBins, 0.0);
+  std::fill(profile_y, profile_y + kProfileBins, 0.0);
+  const Lines lines(frame, rotation);
+  double* shallow = lines.near_x_axis ? profile_y : profile_x;
+  double* steep = lines.near_x_axis ? profile_x : profile_y;
+  FirstMomentSums sums;
+  for (int y = 0; y < frame.height; ++y) {
+    const std::int32_t* p = frame.Row(y);
+    const std::int64_t row_sum = AddFirstMomentRow(sums, p, y, spans[y][0], spans[y][1], frame.width, Outside::kSum);
+    const int start = std::max(spans[y][0], 0), end = std::min(spans[y][1], frame.width - 1);
+    if (start <= end) lines.AddRow(y, p, start, end, shallow, steep, &row_sum);
+  }
+  return sums;
 }
 
 }  // namespace components::display

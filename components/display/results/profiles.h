@@ -8,6 +8,7 @@
 // steep line x - column(y).
 #pragma once
 
+#include "components/display/results/moments.h"
 #include "components/display/results/span_table.h"
 
 namespace components::display {
@@ -25,5 +26,11 @@ struct ProfileCentres {
 // profiles are left out.
 ProfileCentres MajorMinorProfiles(const PixelFrame& frame, const int spans[][2], double rotation, int cx, int cy,
                                   double profile_x[kProfileBins], double profile_y[kProfileBins]);
+// The centre offsets alone, for profiles built already.
+ProfileCentres ProfileLineCentres(const PixelFrame& frame, double rotation, int cx, int cy);
+// The first-moment pass over the spans (outside pixels summed) and, from
+// the same reads of each row, both profiles at `rotation` (zeroed first).
+FirstMomentSums FirstMomentAndProfiles(const PixelFrame& frame, const int spans[][2], double rotation,
+                                       double profile_x[kProfileBins], double profile_y[kProfileBins]);
 
 }  // namespace components::display

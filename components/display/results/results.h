@@ -150,9 +150,13 @@ class TResults : public vcl::TComponent {
   PixelFrame Pixels() const;
   void MakePatterns();
   void FirstMomentOver(Outside outside);
+  void StoreFirstMoment(const FirstMomentSums& sums);
 
   // The frame's total from the automatic aperture's whole-frame pass.
   std::optional<double> whole_frame_total_;
+  // The rotation at which the profiles were built by that pass, for the
+  // knife edge that follows it.
+  std::optional<double> profiles_rotation_;
 };
 
 // Every result and FrameNumber back to zero with an empty text; Circular

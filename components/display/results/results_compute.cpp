@@ -30,6 +30,7 @@ PixelFrame TResults::Pixels() const {
 void TResults::Compute(TVCLFrame<int>* /*frame*/) {
   CurrentHeader = Frame != nullptr ? Frame->GetHeader() : nullptr;
   whole_frame_total_.reset();
+  profiles_rotation_.reset();
   if (!Pixels().Measurable()) return;
   AperEndPointList();
   // The region's pass reads only the region when the automatic aperture has
@@ -69,10 +70,18 @@ void TResults::AperEndPointList() {
     CurrentHeader->PixelHScale = h_scale;
     return;
   }
-  FirstMoment();
+  if (AzimuthMode != 1 && AzimuthMode != 2) {
+    // The rotation stays as it is until the knife edge below, which would
+    // read the same rows again for its profiles: they are built now.
+    StoreFirstMoment(FirstMomentAndProfiles(f, Spans, Results.Rotation.Value, ProfileX, ProfileY));
+    profiles_rotation_ = Results.Rotation.Value;
+  } else {
+    FirstMoment();
+  }
   whole_frame_total_ = Results.FrameTotal.Value;
   if (!(Results.ApertureTotal.Value > 0)) {
     CurrentHeader->PixelHScale = h_scale;
+    profiles_rotation_.reset();
     return;
   }
   if (AzimuthMode == 1 || AzimuthMode == 2) {
@@ -84,6 +93,7 @@ void TResults::AperEndPointList() {
     }
   }
   KnifeEdge();
+  profiles_rotation_.reset();
   Aperture.DrawShape = 0;
   Aperture.CenterXLoc = Results.CentroidX.Value;
   Aperture.CenterYLoc = Results.CentroidY.Value;
@@ -99,7 +109,11 @@ void TResults::FirstMoment() { FirstMomentOver(Outside::kSum); }
 void TResults::FirstMomentOver(Outside outside) {
   const PixelFrame f = Pixels();
   if (!f.Measurable()) return;
-  const FirstMomentSums s = FirstMomentPass(f, Spans, outside);
+  StoreFirstMoment(FirstMomentPass(f, Spans, outside));
+}
+
+void TResults::StoreFirstMoment(const FirstMomentSums& s) {
+  const PixelFrame f = Pixels();
   Results.FrameTotal.Value = s.outside + s.inside;
   Results.ApertureTotal.Value = s.inside;
   Results.Peak.Value = s.peak;

@@ -12,14 +12,22 @@
 namespace components::display {
 
 void TResults::MajorMinorColumns() {
-  std::fill(std::begin(ProfileX), std::end(ProfileX), 0.0);
-  std::fill(std::begin(ProfileY), std::end(ProfileY), 0.0);
+  // Profiles that the automatic aperture's first pass built over these
+  // spans at this rotation.
+  const bool built = profiles_rotation_ && *profiles_rotation_ == Results.Rotation.Value;
+  profiles_rotation_.reset();
   const PixelFrame f = Pixels();
+  if (!f.Measurable() || Results.ApertureTotal.Value < 0 || !built) {
+    std::fill(std::begin(ProfileX), std::end(ProfileX), 0.0);
+    std::fill(std::begin(ProfileY), std::end(ProfileY), 0.0);
+  }
   if (!f.Measurable() || Results.ApertureTotal.Value < 0) return;
   const double centroid_x = Results.CentroidX.Value, centroid_y = Results.CentroidY.Value;
   const int cx = static_cast<int>(std::clamp(centroid_x, 0.0, f.width - 1.0));
   const int cy = static_cast<int>(std::clamp(centroid_y, 0.0, f.height - 1.0));
-  const ProfileCentres c = MajorMinorProfiles(f, Spans, Results.Rotation.Value, cx, cy, ProfileX, ProfileY);
+  const double rotation = Results.Rotation.Value;
+  const ProfileCentres c = built ? ProfileLineCentres(f, rotation, cx, cy)
+                                 : MajorMinorProfiles(f, Spans, rotation, cx, cy, ProfileX, ProfileY);
   ProfileXCentre = c.x;
   ProfileYCentre = c.y;
 }

@@ -136,6 +136,32 @@ TEST(ProfilesTest, MatchesTheLineWalkAtEveryAngle) {
   }
 }
 
+// The first-moment pass that builds the profiles on the way gives the sums
+// and profiles of the two passes it stands for.
+TEST(ProfilesTest, TheSharedPassGivesWhatTheTwoPassesGive) {
+  const Frame f(61, 43);
+  static int spans[kSpanRows][2];
+  WholeFrameSpans(spans, f.width, f.height);
+  spans[5][0] = 70;  // an empty row
+  spans[9][0] = 12;  // a cut one
+  for (double r : {0.0, 0.5, -1.0, 2.1}) {
+    SCOPED_TRACE(r);
+    Profiles shared, apart = Fast(f, spans, r, 30, 20);
+    const FirstMomentSums s = FirstMomentAndProfiles(f.view(), spans, r, shared.x.data(), shared.y.data());
+    const FirstMomentSums t = FirstMomentPass(f.view(), spans);
+    EXPECT_EQ(shared.x, apart.x);
+    EXPECT_EQ(shared.y, apart.y);
+    EXPECT_EQ(s.inside, t.inside);
+    EXPECT_EQ(s.outside, t.outside);
+    EXPECT_EQ(s.sum_x, t.sum_x);
+    EXPECT_EQ(s.sum_y, t.sum_y);
+    EXPECT_EQ(s.peak_x, t.peak_x);
+    const ProfileCentres c = ProfileLineCentres(f.view(), r, 30, 20);
+    EXPECT_EQ(c.x, apart.x_centre);
+    EXPECT_EQ(c.y, apart.y_centre);
+  }
+}
+
 // A 2048 x 2048 frame on the diagonal has lines beyond the profiles' offsets:
 // they are left out, and nothing is written outside the bins.
 TEST(ProfilesTest, LinesBeyondTheBinsAreLeftOut) {
