@@ -1,10 +1,14 @@
 #include "components/display/results/results.h"
 
+#include "components/display/beam/beam.h"
+
 #include "platform/vcl/sys_utils.h"
 
 namespace components::display {
 
 TResults::TResults(vcl::TComponent* owner) : vcl::TComponent(owner) {
+  // The beam views measure the frames they stretch through this component.
+  SetResultsMeasure([](TResults* results, TVCLFrame<int>* frame) { results->SetFrame(frame); });
   if (Designing()) return;
   RegUtil = new tablix::TRegUtil(this);  // owned: freed with the component
   RegUtil->SetRootKey(tablix::hkHKEY_CURRENT_USER);
