@@ -57,15 +57,42 @@ TEST(PipelineTest, CentroidWithoutCountsStaysAndOutsideTheFrameIsClamped) {
 }
 
 TEST(PipelineTest, UniformSquareKnifeEdgeWidth) {
-  auto frame = MakeFrame(200, 200, [](int x, int y) { return x >= 50 && x < 150 && y >= 50 && y < 150 ? 1000 : 0; });
+  const struct {
+    double h_scale, width_x;
+  } kCases[] = {
+      {1.0, 124.88},  // 80 x 1.561
+      {2.0, 249.76},  // wide pixels: the x width in units of the pixel height
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.h_scale);
+    auto frame = MakeFrame(200, 200, [](int x, int y) { return x >= 50 && x < 150 && y >= 50 && y < 150 ? 1000 : 0; });
+    frame->GetHeader()->PixelHScale = c.h_scale;
+    const auto r = MakeResults();
+    r->AutoAperture = false;
+    r->BeamWidthMethod = 1;
+    r->SetFrame(frame.get());
+    EXPECT_NEAR(r->Results.BeamWidthX.Value, c.width_x, 1e-9);
+    EXPECT_NEAR(r->Results.BeamWidthY.Value, 124.88, 1e-9);
+    EXPECT_NEAR(r->Results.Diameter.Value, (c.width_x + 124.88) / 2, 1e-9);
+  }
+}
+
+// Widths along the beam's axes from the region's second moments, outside
+// the pipeline: 4 sigma each, and the diameter 2 sqrt(2 <r^3> / <r>), which
+// is 2 sqrt(6) sigma for a round Gaussian.
+TEST(PipelineTest, SecondMomentAlongTheBeamAxes) {
+  auto frame = MakeFrame(160, 140, Gaussian(80.3, 69.6, 12, 6, 0.5));
   const auto r = MakeResults();
   r->AutoAperture = false;
-  r->BeamWidthMethod = 1;
   r->SetFrame(frame.get());
-  EXPECT_NEAR(r->Results.BeamWidthX.Value, 124.88, 1e-9);
-  EXPECT_NEAR(r->Results.BeamWidthY.Value, 124.88, 1e-9);
-  EXPECT_NEAR(r->Results.Diameter.Value, 124.88, 1e-9);
-  EXPECT_TRUE(r->Results.Circular);
+  r->Results.Rotation.Value = -0.5;  // the beam's long axis
+  r->SecondMoment();
+  EXPECT_NEAR(r->Results.BeamWidthX.Value, 48, 0.2);
+  EXPECT_NEAR(r->Results.BeamWidthY.Value, 24, 0.2);
+  auto round = MakeFrame(160, 140, Gaussian(80.3, 69.6, 10, 10));
+  r->SetFrame(round.get());
+  r->SecondMoment();
+  EXPECT_NEAR(r->Results.Diameter.Value, 2 * std::sqrt(6.0) * 10, 0.2);
 }
 
 TEST(PipelineTest, ProfilesSumToTheApertureTotal) {
