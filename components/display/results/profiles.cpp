@@ -158,19 +158,26 @@ struct Lines {
   }
 };
 
+// Both profiles zeroed, then each row y handed to `row` with the profiles
+// of its two families (shallow, steep).
+template <class Row>
+void EachRow(const PixelFrame& frame, const Lines& lines, double profile_x[], double profile_y[], Row&& row) {
+  std::fill(profile_x, profile_x + kProfileBins, 0.0);
+  std::fill(profile_y, profile_y + kProfileBins, 0.0);
+  double* shallow = lines.near_x_axis ? profile_y : profile_x;
+  double* steep = lines.near_x_axis ? profile_x : profile_y;
+  for (int y = 0; y < frame.height; ++y) row(y, frame.Row(y), shallow, steep);
+}
+
 }  // namespace
 
 ProfileCentres MajorMinorProfiles(const PixelFrame& frame, const int spans[][2], double rotation, int cx, int cy,
                                   double profile_x[kProfileBins], double profile_y[kProfileBins]) {
-  std::fill(profile_x, profile_x + kProfileBins, 0.0);
-  std::fill(profile_y, profile_y + kProfileBins, 0.0);
   const Lines lines(frame, rotation);
-  double* shallow = lines.near_x_axis ? profile_y : profile_x;
-  double* steep = lines.near_x_axis ? profile_x : profile_y;
-  for (int y = 0; y < frame.height; ++y) {
+  EachRow(frame, lines, profile_x, profile_y, [&](int y, const std::int32_t* p, double* shallow, double* steep) {
     const int start = std::max(spans[y][0], 0), end = std::min(spans[y][1], frame.width - 1);
-    if (start <= end) lines.AddRow(y, frame.Row(y), start, end, shallow, steep, nullptr);
-  }
+    if (start <= end) lines.AddRow(y, p, start, end, shallow, steep, nullptr);
+  });
   return lines.Centres(cx, cy);
 }
 
@@ -180,18 +187,13 @@ ProfileCentres ProfileLineCentres(const PixelFrame& frame, double rotation, int 
 
 FirstMomentSums FirstMomentAndProfiles(const PixelFrame& frame, const int spans[][2], double rotation,
                                        double profile_x[kProfileBins], double profile_y[kProfileBins]) {
-  std::fill(profile_x, profile_x + kProfileBins, 0.0);
-  std::fill(profile_y, profile_y + kProfileBins, 0.0);
   const Lines lines(frame, rotation);
-  double* shallow = lines.near_x_axis ? profile_y : profile_x;
-  double* steep = lines.near_x_axis ? profile_x : profile_y;
   FirstMomentSums sums;
-  for (int y = 0; y < frame.height; ++y) {
-    const std::int32_t* p = frame.Row(y);
+  EachRow(frame, lines, profile_x, profile_y, [&](int y, const std::int32_t* p, double* shallow, double* steep) {
     const std::int64_t row_sum = AddFirstMomentRow(sums, p, y, spans[y][0], spans[y][1], frame.width, Outside::kSum);
     const int start = std::max(spans[y][0], 0), end = std::min(spans[y][1], frame.width - 1);
     if (start <= end) lines.AddRow(y, p, start, end, shallow, steep, &row_sum);
-  }
+  });
   return sums;
 }
 
