@@ -84,6 +84,8 @@ bool TResults::SetFrameArray(TVCLFrame<int>** frames) {
   return M2Process(NumberOfFrames, OutlierRemove);
 }
 
+namespace results {
 void Register() { vcl::RegisterComponents<TResults>("Falcory"); }
+}  // namespace results
 
 }  // namespace components::display

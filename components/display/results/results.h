@@ -163,6 +163,9 @@ class TResults : public vcl::TComponent {
 // keeps its value (the pipeline reads the last frame's).
 void ResetResults(ResultsStruct& results);
 
+namespace results {
+// Design-time registration of TResults on the palette page "Falcory".
 void Register();
+}  // namespace results
 
 }  // namespace components::display

@@ -24,7 +24,9 @@ int Rounded(double v) { return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v
 PixelFrame TResults::Pixels() const {
   if (Frame == nullptr || CurrentHeader == nullptr) return {};
   PixelFrame f{Frame->GetData(), CurrentHeader->Width, CurrentHeader->Height};
-  return f.Measurable() ? f : PixelFrame{};
+  // A header changed by hand may claim more pixels than the block holds.
+  const bool fits = static_cast<std::int64_t>(f.width) * f.height <= Frame->Capacity();
+  return f.Measurable() && fits ? f : PixelFrame{};
 }
 
 void TResults::Compute(TVCLFrame<int>* /*frame*/) {

@@ -237,6 +237,12 @@ TEST(PipelineTest, FramesBeyondTheTablesAreRefused) {
     EXPECT_EQ(r->Results.FrameTotal.Value, 0) << s.cols;
     EXPECT_EQ(r->Aperture.Major, 0);
   }
+  // Nor is a header that claims more pixels than its frame's block holds.
+  auto small = MakeFrame(16, 16, [](int, int) { return 5; });
+  small->GetHeader()->Height = 2000;
+  const auto r = MakeResults();
+  r->SetFrame(small.get());
+  EXPECT_EQ(r->Results.FrameTotal.Value, 0);
 }
 
 // Levels and targets the profiles never reach stop at the profiles' ends
