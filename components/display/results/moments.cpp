@@ -91,21 +91,36 @@ std::int64_t AddFirstMomentRow(FirstMomentSums& r, const std::int32_t* p, int y,
   // first occurrence, and then at its first pixel of that value.
   if (m.high > r.peak) {
     r.peak = m.high;
-    r.peak_x = static_cast<int>(std::find(p + s.start, p + s.end + 1, m.high) - p);
     r.peak_y = y;
+    r.peak_row = p;
+    r.peak_start = s.start;
+    r.peak_end = s.end;
   }
   if (m.low < r.valley) {
     r.valley = m.low;
-    r.valley_x = static_cast<int>(std::find(p + s.start, p + s.end + 1, m.low) - p);
     r.valley_y = y;
+    r.valley_row = p;
+    r.valley_start = s.start;
+    r.valley_end = s.end;
   }
   return m.sum;
+}
+
+void FinishFirstMoments(FirstMomentSums& r) {
+  if (r.peak_row != nullptr) {
+    r.peak_x = static_cast<int>(std::find(r.peak_row + r.peak_start, r.peak_row + r.peak_end + 1, r.peak) - r.peak_row);
+  }
+  if (r.valley_row != nullptr) {
+    const std::int32_t* p = r.valley_row;
+    r.valley_x = static_cast<int>(std::find(p + r.valley_start, p + r.valley_end + 1, r.valley) - p);
+  }
 }
 
 FirstMomentSums FirstMomentPass(const PixelFrame& frame, const int spans[][2], Outside outside) {
   FirstMomentSums r;
   for (int y = 0; y < frame.height; ++y)
     AddFirstMomentRow(r, frame.Row(y), y, spans[y][0], spans[y][1], frame.width, outside);
+  FinishFirstMoments(r);
   return r;
 }
 

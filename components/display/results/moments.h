@@ -23,6 +23,13 @@ struct FirstMomentSums {
   // Largest and smallest pixel inside; the first met row by row wins a tie.
   std::int32_t peak = INT32_MIN, valley = INT32_MAX;
   int peak_x = 0, peak_y = 0, valley_x = 0, valley_y = 0;
+
+  // While a pass runs: the row span of peak and valley, searched for their
+  // columns once at its end (FinishFirstMoments) rather than at every row
+  // that beats them.
+  const std::int32_t* peak_row = nullptr;
+  const std::int32_t* valley_row = nullptr;
+  int peak_start = 0, peak_end = -1, valley_start = 0, valley_end = -1;
 };
 
 // Over rows 0 .. height-1; a span's columns are limited to the frame. With
@@ -34,6 +41,8 @@ FirstMomentSums FirstMomentPass(const PixelFrame& frame, const int spans[][2], O
 // returns the span's sum.
 std::int64_t AddFirstMomentRow(FirstMomentSums& sums, const std::int32_t* row, int y, int start, int end, int width,
                                Outside outside);
+// After the last row: the columns of peak and valley.
+void FinishFirstMoments(FirstMomentSums& sums);
 
 // p dx^2, p dy^2 and p dx dy about a centre, dx = column - cx, dy = row - cy.
 struct SecondSums {

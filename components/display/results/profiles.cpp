@@ -194,6 +194,7 @@ FirstMomentSums FirstMomentAndProfiles(const PixelFrame& frame, const int spans[
     const int start = std::max(spans[y][0], 0), end = std::min(spans[y][1], frame.width - 1);
     if (start <= end) lines.AddRow(y, p, start, end, shallow, steep, &row_sum);
   });
+  FinishFirstMoments(sums);
   return sums;
 }
 
