@@ -4,7 +4,9 @@
 // compute_bench.cpp, widened to the component's 32-bit pixels, counts x 128).
 // Each run reports its time in read passes over its own frame ("passes",
 // read_pass.h); the chains beside each other also report the component's time
-// over Morvane's default chain ("vs_morvane").
+// over Morvane's default chain ("vs_morvane"). The component's kernels pick
+// their vector build themselves (AVX-512, AVX2 or the baseline), whatever
+// BENCH_VECTOR_LEVEL says.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -161,6 +161,11 @@ TEST(PipelineTest, RoundGaussianWidths) {
       EXPECT_GT(r->Results.Ellipticity.Value, 0.99);
       EXPECT_TRUE(r->Results.Circular);
     }
+    if (c.azimuth_mode == 2) {
+      // Round: the automatic aperture is drawn unrotated.
+      EXPECT_TRUE(r->Results.Circular);
+      EXPECT_EQ(r->Aperture.Rotation, 0);
+    }
     if (c.method == 2) {
       // The last circle of the encircled energy is left in the spans.
       EXPECT_EQ(r->Spans[69][0] + r->Spans[69][1], 2 * 80);
