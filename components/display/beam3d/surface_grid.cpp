@@ -1,0 +1,124 @@
+#include "components/display/beam3d/surface_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace components::display {
+namespace {
+
+constexpr int kGridRows = 120;
+constexpr long long kLutLow = -65536;
+constexpr long long kLutHigh = 65535;
+
+// A fresh header's depth of 0 counts as 8 bits, as everywhere in the views.
+int BitDepth(int pixel_bits) {
+  const int bits = std::abs(pixel_bits);
+  return bits == 0 ? 8 : std::min(bits, 32);
+}
+
+// value >> shift, shifting the other way for a negative count, within the
+// display table.
+long long TableIndex(long long value, int shift) {
+  long long index;
+  if (shift >= 0) {
+    index = shift >= 63 ? (value < 0 ? -1 : 0) : value >> shift;
+  } else {
+    const long long clamped = std::clamp(value, kLutLow, kLutHigh);
+    index = clamped * (1LL << std::min(-shift, 17));
+  }
+  return std::clamp(index, kLutLow, kLutHigh);
+}
+
+}  // namespace
+
+int DecimationStep(int capture_resolution, int zoom, int zoom_height) {
+  int skip = 4 >> std::clamp(capture_resolution, 0, 3);
+  skip >>= std::clamp(zoom, 0, 3);
+  if (skip == 0) skip = 1;
+  while (zoom_height / skip < kGridRows && skip > 1) skip /= 2;
+  return skip;
+}
+
+vcl::TRect GridPlotRect(const vcl::TRect& zoom, int skip, int frame_width, int frame_height) {
+  vcl::TRect plot;
+  plot.left = (zoom.left / skip) * skip;
+  plot.right = plot.left + ((zoom.right - zoom.left) / skip) * skip;
+  plot.top = (zoom.top / skip) * skip;
+  plot.bottom = plot.top + ((zoom.bottom - zoom.top) / skip) * skip;
+  plot.left = std::max(plot.left, 0);
+  plot.top = std::max(plot.top, 0);
+  plot.right = std::min(plot.right, frame_width);
+  plot.bottom = std::min(plot.bottom, frame_height);
+  return plot;
+}
+
+long double PixelValue(const TVCLFrame<int>& frame, int x, int y, int n) {
+  long long sum = 0;
+  for (int row = y; row < y + n; ++row) {
+    const int* pixels = frame.GetRow(row) + x;
+    for (int col = 0; col < n; ++col) sum += pixels[col];
+  }
+  return static_cast<long double>(sum) / (static_cast<long double>(n) * n);
+}
+
+void BuildVertexGrid(SurfaceGrid& grid, const TVCLFrame<int>& frame, const GridSource& source) {
+  const VCLHeader& header = *frame.GetHeader();
+  const vcl::TRect& zoom = source.zoom_rect;
+  const int zoom_width = zoom.right - zoom.left;
+  const int zoom_height = zoom.bottom - zoom.top;
+  grid.skip = DecimationStep(header.CaptureResolution, source.zoom, zoom_height);
+  grid.plot_rect = GridPlotRect(zoom, grid.skip, header.Width, header.Height);
+  const vcl::TRect& plot = grid.plot_rect;
+  grid.plot_center = {plot.left + (plot.right - plot.left) / 2, plot.top + (plot.bottom - plot.top) / 2};
+  grid.vertices.clear();
+  grid.normals.clear();
+  grid.colour_index.clear();
+  grid.rows = grid.cols = 0;
+  if (plot.right <= plot.left || plot.bottom <= plot.top) return;
+
+  const int skip = grid.skip;
+  grid.rows = (plot.bottom - plot.top) / skip;
+  grid.cols = (plot.right - plot.left) / skip;
+  const int bits = BitDepth(header.PixelBits);
+  const double diagonal = std::sqrt(double(zoom_width) * zoom_width + double(zoom_height) * zoom_height);
+  const double z_scale = (diagonal / 2) / std::ldexp(1.0, bits + 7) * std::ldexp(1.0, source.display_scale);
+  const double base = source.scale_base * 128.0;
+  const int colour_shift = bits - source.display_scale - 1;
+
+  const std::size_t count = static_cast<std::size_t>(grid.rows) * static_cast<std::size_t>(grid.cols);
+  grid.vertices.reserve(count);
+  grid.colour_index.reserve(count);
+  for (int i = 0; i < grid.rows; ++i) {
+    const int r = plot.top + i * skip;
+    // Sampled upside down, so that frame row 0 lies at the far end.
+    const int y = plot.bottom + plot.top - r - skip;
+    for (int j = 0; j < grid.cols; ++j) {
+      const int c = plot.left + j * skip;
+      const long double v = PixelValue(frame, c, y, skip);
+      grid.vertices.push_back(
+          {double(c - grid.plot_center.x), double(r - grid.plot_center.y), static_cast<double>((v - base) * z_scale)});
+      const long long rounded = static_cast<long long>(std::trunc(v + 0.5L));
+      grid.colour_index.push_back(source.lut_center[TableIndex(rounded, colour_shift)]);
+    }
+  }
+}
+
+void BuildNormals(SurfaceGrid& grid) {
+  grid.normals.assign(grid.vertices.size(), GridPoint{0, 0, 1});
+  for (int i = 0; i + 1 < grid.rows; ++i) {
+    for (int j = 0; j + 1 < grid.cols; ++j) {
+      const GridPoint& v0 = grid.Vertex(i, j);
+      const GridPoint& v1 = grid.Vertex(i, j + 1);
+      const GridPoint& v2 = grid.Vertex(i + 1, j);
+      const double ax = v0.x - v1.x, ay = v0.y - v1.y, az = v0.z - v1.z;
+      const double bx = v0.x - v2.x, by = v0.y - v2.y, bz = v0.z - v2.z;
+      GridPoint n{ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
+      const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+      if (length > 0) n = {n.x / length, n.y / length, n.z / length};
+      grid.normals[static_cast<std::size_t>(i * grid.cols + j)] = n;
+    }
+  }
+}
+
+}  // namespace components::display
