@@ -67,47 +67,47 @@ void BuildVertexGrid(SurfaceGrid& grid, const TVCLFrame<int>& frame, const GridS
   const vcl::TRect& zoom = source.zoom_rect;
   const int zoom_width = zoom.right - zoom.left;
   const int zoom_height = zoom.bottom - zoom.top;
-  grid.skip = DecimationStep(header.CaptureResolution, source.zoom, zoom_height);
-  grid.plot_rect = GridPlotRect(zoom, grid.skip, header.Width, header.Height);
-  const vcl::TRect& plot = grid.plot_rect;
-  grid.plot_center = {plot.left + (plot.right - plot.left) / 2, plot.top + (plot.bottom - plot.top) / 2};
-  grid.vertices.clear();
-  grid.normals.clear();
-  grid.colour_index.clear();
-  grid.rows = grid.cols = 0;
+  grid.FSkip = DecimationStep(header.CaptureResolution, source.zoom, zoom_height);
+  grid.FPlotRect = GridPlotRect(zoom, grid.FSkip, header.Width, header.Height);
+  const vcl::TRect& plot = grid.FPlotRect;
+  grid.FPlotCenter = {plot.left + (plot.right - plot.left) / 2, plot.top + (plot.bottom - plot.top) / 2};
+  grid.FVertices.clear();
+  grid.FNormals.clear();
+  grid.FColorIndex.clear();
+  grid.grid_rows = grid.grid_cols = 0;
   if (plot.right <= plot.left || plot.bottom <= plot.top) return;
 
-  const int skip = grid.skip;
-  grid.rows = (plot.bottom - plot.top) / skip;
-  grid.cols = (plot.right - plot.left) / skip;
+  const int skip = grid.FSkip;
+  grid.grid_rows = (plot.bottom - plot.top) / skip;
+  grid.grid_cols = (plot.right - plot.left) / skip;
   const int bits = BitDepth(header.PixelBits);
   const double diagonal = std::sqrt(double(zoom_width) * zoom_width + double(zoom_height) * zoom_height);
   const double z_scale = (diagonal / 2) / std::ldexp(1.0, bits + 7) * std::ldexp(1.0, source.display_scale);
   const double base = source.scale_base * 128.0;
   const int colour_shift = bits - source.display_scale - 1;
 
-  const std::size_t count = static_cast<std::size_t>(grid.rows) * static_cast<std::size_t>(grid.cols);
-  grid.vertices.reserve(count);
-  grid.colour_index.reserve(count);
-  for (int i = 0; i < grid.rows; ++i) {
+  const std::size_t count = static_cast<std::size_t>(grid.grid_rows) * static_cast<std::size_t>(grid.grid_cols);
+  grid.FVertices.reserve(count);
+  grid.FColorIndex.reserve(count);
+  for (int i = 0; i < grid.grid_rows; ++i) {
     const int r = plot.top + i * skip;
     // Sampled upside down, so that frame row 0 lies at the far end.
     const int y = plot.bottom + plot.top - r - skip;
-    for (int j = 0; j < grid.cols; ++j) {
+    for (int j = 0; j < grid.grid_cols; ++j) {
       const int c = plot.left + j * skip;
       const long double v = PixelValue(frame, c, y, skip);
-      grid.vertices.push_back(
-          {double(c - grid.plot_center.x), double(r - grid.plot_center.y), static_cast<double>((v - base) * z_scale)});
+      grid.FVertices.push_back(
+          {double(c - grid.FPlotCenter.x), double(r - grid.FPlotCenter.y), static_cast<double>((v - base) * z_scale)});
       const long long rounded = static_cast<long long>(std::trunc(v + 0.5L));
-      grid.colour_index.push_back(source.lut_center[TableIndex(rounded, colour_shift)]);
+      grid.FColorIndex.push_back(source.lut_center[TableIndex(rounded, colour_shift)]);
     }
   }
 }
 
 void BuildNormals(SurfaceGrid& grid) {
-  grid.normals.assign(grid.vertices.size(), GridPoint{0, 0, 1});
-  for (int i = 0; i + 1 < grid.rows; ++i) {
-    for (int j = 0; j + 1 < grid.cols; ++j) {
+  grid.FNormals.assign(grid.FVertices.size(), GridPoint{0, 0, 1});
+  for (int i = 0; i + 1 < grid.grid_rows; ++i) {
+    for (int j = 0; j + 1 < grid.grid_cols; ++j) {
       const GridPoint& v0 = grid.Vertex(i, j);
       const GridPoint& v1 = grid.Vertex(i, j + 1);
       const GridPoint& v2 = grid.Vertex(i + 1, j);
@@ -116,7 +116,7 @@ void BuildNormals(SurfaceGrid& grid) {
       GridPoint n{ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
       const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
       if (length > 0) n = {n.x / length, n.y / length, n.z / length};
-      grid.normals[static_cast<std::size_t>(i * grid.cols + j)] = n;
+      grid.FNormals[static_cast<std::size_t>(i * grid.grid_cols + j)] = n;
     }
   }
 }

@@ -19,20 +19,23 @@ struct GridPoint {
   double x = 0, y = 0, z = 0;
 };
 
+// The grid's fields keep the names the 3-D view gives them, as the view is
+// built on this record.
 struct SurfaceGrid {
-  int skip = 1;                            // decimation step in frame pixels
-  vcl::TRect plot_rect{};                  // frame area the grid covers
-  vcl::TPoint plot_center{};               // its centre, integer halves
-  int rows = 0;                            // grid rows ...
-  int cols = 0;                            // ... of this many vertices
-  std::vector<GridPoint> vertices;         // row after row; x, y about the centre
-  std::vector<GridPoint> normals;          // one per vertex (BuildNormals)
-  std::vector<std::int32_t> colour_index;  // display-table index per vertex
+  int FSkip = 1;                          // decimation step in frame pixels
+  vcl::TRect FPlotRect{};                 // frame area the grid covers
+  vcl::TPoint FPlotCenter{};              // its centre, integer halves
+  int grid_rows = 0;                      // grid rows ...
+  int grid_cols = 0;                      // ... of this many vertices
+  std::vector<GridPoint> FVertices;       // row after row; x, y about the centre
+  std::vector<GridPoint> FNormals;        // one per vertex (BuildNormals)
+  std::vector<std::int32_t> FColorIndex;  // display-table index per vertex
 
-  bool empty() const { return rows == 0 || cols == 0; }
-  const GridPoint& Vertex(int row, int col) const { return vertices[static_cast<std::size_t>(row * cols + col)]; }
-  const GridPoint& Normal(int row, int col) const { return normals[static_cast<std::size_t>(row * cols + col)]; }
-  std::int32_t Colour(int row, int col) const { return colour_index[static_cast<std::size_t>(row * cols + col)]; }
+  bool empty() const { return grid_rows == 0 || grid_cols == 0; }
+  std::size_t At(int row, int col) const { return static_cast<std::size_t>(row) * grid_cols + col; }
+  const GridPoint& Vertex(int row, int col) const { return FVertices[At(row, col)]; }
+  const GridPoint& Normal(int row, int col) const { return FNormals[At(row, col)]; }
+  std::int32_t Colour(int row, int col) const { return FColorIndex[At(row, col)]; }
 };
 
 // 4 >> capture resolution >> zoom (at least 1), halved while the zoom

@@ -8,8 +8,8 @@ void EmitNormal(const GridPoint& n) { glNormal3d(n.x, n.y, n.z); }
 
 template <class Corner>
 void EachCell(const SurfaceGrid& grid, Corner corner) {
-  for (int i = 0; i + 1 < grid.rows; ++i) {
-    for (int j = 0; j + 1 < grid.cols; ++j) {
+  for (int i = 0; i + 1 < grid.grid_rows; ++i) {
+    for (int j = 0; j + 1 < grid.grid_cols; ++j) {
       corner(i, j);
       corner(i, j + 1);
       corner(i + 1, j + 1);
@@ -23,9 +23,9 @@ void EachCell(const SurfaceGrid& grid, Corner corner) {
 void CompileSolid(GLuint list, const SurfaceGrid& grid) {
   glNewList(list, GL_COMPILE);
   glPolygonMode(GL_FRONT, GL_FILL);
-  for (int i = 0; i + 1 < grid.rows; ++i) {
+  for (int i = 0; i + 1 < grid.grid_rows; ++i) {
     glBegin(GL_QUAD_STRIP);
-    for (int j = 0; j < grid.cols; ++j) {
+    for (int j = 0; j < grid.grid_cols; ++j) {
       EmitNormal(grid.Normal(i, j));
       Emit(grid.Vertex(i, j));
       EmitNormal(grid.Normal(i + 1, j));
@@ -33,11 +33,11 @@ void CompileSolid(GLuint list, const SurfaceGrid& grid) {
     }
     glEnd();
   }
-  if (grid.rows > 0) {
+  if (grid.grid_rows > 0) {
     glBegin(GL_POINTS);
-    for (int j = 0; j < grid.cols; ++j) {
-      EmitNormal(grid.Normal(grid.rows - 1, j));
-      Emit(grid.Vertex(grid.rows - 1, j));
+    for (int j = 0; j < grid.grid_cols; ++j) {
+      EmitNormal(grid.Normal(grid.grid_rows - 1, j));
+      Emit(grid.Vertex(grid.grid_rows - 1, j));
     }
     glEnd();
   }

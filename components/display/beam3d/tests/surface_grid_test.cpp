@@ -63,12 +63,12 @@ TEST(SurfaceGrid, AWholeFrameAtZoom0Gives120RowsOf160) {
   auto frame = MakeFrame(480, 640, 8, [](int, int) { return 0; });
   SurfaceGrid grid;
   BuildVertexGrid(grid, *frame, {{0, 0, 640, 480}, 0, 0, 0, table.center()});
-  EXPECT_EQ(grid.skip, 4);
-  EXPECT_EQ(grid.rows, 120);
-  EXPECT_EQ(grid.cols, 160);
-  EXPECT_EQ(grid.plot_rect.right, 640);
-  EXPECT_EQ(grid.plot_center.x, 320);
-  EXPECT_EQ(grid.plot_center.y, 240);
+  EXPECT_EQ(grid.FSkip, 4);
+  EXPECT_EQ(grid.grid_rows, 120);
+  EXPECT_EQ(grid.grid_cols, 160);
+  EXPECT_EQ(grid.FPlotRect.right, 640);
+  EXPECT_EQ(grid.FPlotCenter.x, 320);
+  EXPECT_EQ(grid.FPlotCenter.y, 240);
   EXPECT_EQ(grid.Vertex(0, 0).x, -320);
   EXPECT_EQ(grid.Vertex(0, 0).y, -240);
   EXPECT_EQ(grid.Vertex(119, 159).x, 316);
@@ -95,8 +95,8 @@ TEST(SurfaceGrid, PixelValueIsTheBlockMeanAndRowsAreSampledUpsideDown) {
   IdentityTable table;
   SurfaceGrid grid;
   BuildVertexGrid(grid, *frame, {{0, 0, 6, 8}, 2, 0, 0, table.center()});
-  ASSERT_EQ(grid.skip, 1);
-  ASSERT_EQ(grid.rows, 8);
+  ASSERT_EQ(grid.FSkip, 1);
+  ASSERT_EQ(grid.grid_rows, 8);
   // Grid row 0 holds frame row 7, the last.
   const double z_scale = (10.0 / 2) / std::ldexp(1.0, 16 + 7);
   EXPECT_DOUBLE_EQ(grid.Vertex(0, 3).z, 7003 * z_scale);
@@ -140,7 +140,7 @@ TEST(SurfaceGrid, AnEmptyPlotRectangleLeavesNoSurface) {
   SurfaceGrid grid;
   BuildVertexGrid(grid, *frame, {{3, 2, 3, 5}, 0, 0, 0, table.center()});
   EXPECT_TRUE(grid.empty());
-  EXPECT_TRUE(grid.vertices.empty());
+  EXPECT_TRUE(grid.FVertices.empty());
 }
 
 TEST(SurfaceGrid, NormalsOfAPlaneSlopingAlongX) {
