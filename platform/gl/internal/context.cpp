@@ -44,6 +44,15 @@ void Context::NewList(GLuint list, GLenum mode) {
   compiling_ = list;
   compile_mode_ = mode;
   compiled_.clear();
+  // A list compiled again (each new frame) reuses the old one's memory; the
+  // old list stays callable while a list is compiled and executed.
+  if (mode == GL_COMPILE) {
+    auto it = lists_.find(list);
+    if (it != lists_.end()) {
+      compiled_.swap(it->second);
+      compiled_.clear();
+    }
+  }
 }
 
 void Context::EndList() {
