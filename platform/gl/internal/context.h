@@ -110,6 +110,7 @@ class Context {
   Vec3 normal_{0, 0, 1};
   double index_ = 1;
   bool in_begin_ = false;
+  bool has_invalid_vertex_ = false;  // the primitive is dropped
   GLenum primitive_ = GL_POINTS;
   std::vector<ClipVertex> vertices_;
   std::vector<ClipVertex> polygon_;

@@ -15,6 +15,7 @@ void Context::Begin(GLenum mode) {
   }
   primitive_ = mode;
   vertices_.clear();
+  has_invalid_vertex_ = false;
   in_begin_ = true;
 }
 
@@ -30,14 +31,20 @@ void Context::Vertex(double x, double y, double z) {
     }
     index = LitIndex(front_material_, lights_, eye, normal_matrix_.Apply(normal_));
   }
-  vertices_.push_back({projection_.Apply(eye), index});
+  const Vec4 clip = projection_.Apply(eye);
+  // A vertex that is not a number (from the caller or from a matrix) ends
+  // up in no primitive: the rasteriser's integer sums never see it.
+  if (!std::isfinite(clip.x) || !std::isfinite(clip.y) || !std::isfinite(clip.z) || !std::isfinite(clip.w)) {
+    has_invalid_vertex_ = true;
+  }
+  vertices_.push_back({clip, index});
 }
 
 void Context::End() {
   if (!in_begin_) return SetError(GL_INVALID_OPERATION);
   in_begin_ = false;
   RasterTarget target;
-  if (!Bind(target)) return;
+  if (has_invalid_vertex_ || !Bind(target)) return;
   const std::size_t n = vertices_.size();
   switch (primitive_) {
     case GL_POINTS:

@@ -44,8 +44,11 @@ Edge MakeEdge(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by
   return e;
 }
 
+bool Finite(const WindowVertex& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
 void FillTriangle(const RasterTarget& target, WindowVertex a, WindowVertex b, WindowVertex c, const Shading& shading,
                   double z_offset) {
+  if (!Finite(a) || !Finite(b) || !Finite(c)) return;
   std::int64_t ax = Snap(a.x), ay = Snap(a.y), bx = Snap(b.x), by = Snap(b.y), cx = Snap(c.x), cy = Snap(c.y);
   std::int64_t area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
   if (area == 0) return;
@@ -107,10 +110,14 @@ double OffsetOf(const WindowVertex& a, const WindowVertex& b, const WindowVertex
 }  // namespace
 
 std::uint8_t FragmentIndex(double index) {
-  return static_cast<std::uint8_t>(static_cast<long long>(std::floor(index + 0.5)) & 0xFF);
+  if (!std::isfinite(index)) return 0;
+  double low_bits = std::fmod(std::floor(index + 0.5), 256.0);
+  if (low_bits < 0) low_bits += 256;
+  return static_cast<std::uint8_t>(low_bits);
 }
 
 std::uint32_t FragmentDepth(double z) {
+  if (std::isnan(z)) return kDepthMax;
   return static_cast<std::uint32_t>(std::lround(std::clamp(z, 0.0, 1.0) * kDepthMax));
 }
 
@@ -123,6 +130,7 @@ void FillPolygon(const RasterTarget& target, const std::vector<WindowVertex>& po
 }
 
 void DrawLine(const RasterTarget& target, const WindowVertex& a, const WindowVertex& b, const Shading& shading) {
+  if (!Finite(a) || !Finite(b)) return;
   const double dx = b.x - a.x;
   const double dy = b.y - a.y;
   const bool x_major = std::abs(dx) >= std::abs(dy);
@@ -158,6 +166,7 @@ void DrawLine(const RasterTarget& target, const WindowVertex& a, const WindowVer
 }
 
 void DrawPoint(const RasterTarget& target, const WindowVertex& v) {
+  if (!(v.x >= 0 && v.y >= 0 && v.x < target.width && v.y < target.height)) return;
   const int x = static_cast<int>(std::floor(v.x));
   const int y = static_cast<int>(std::floor(v.y));
   if (x < 0 || y < 0 || x >= target.width || y >= target.height) return;

@@ -3,6 +3,8 @@
 // where the viewport clips.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -275,6 +277,26 @@ TEST(GlRaster, ClearWritesTheMaskedIndexOverTheWholeSurface) {
   glClear(GL_COLOR_BUFFER_BIT);
   EXPECT_EQ(scene.Picture(), Rows(3, std::string(5, '#')));
   EXPECT_EQ(scene.At(0, 0), 300 & 0xFF);
+}
+
+TEST(GlRaster, NumbersThatAreNotNumbersDrawNothing) {
+  Scene scene(6, 4);
+  scene.PixelProjection();
+  const double nan = std::nan("");
+  const double inf = std::numeric_limits<double>::infinity();
+  Quad(0, 0, nan, 4, 0, 3);  // a vertex that is no number: no quad
+  glBegin(GL_LINES);
+  glVertex3d(inf, 1, 0);
+  glVertex3d(2, 1, 0);
+  glEnd();
+  EXPECT_EQ(scene.Picture(), Rows(4, "......"));
+  // An index far outside 8 bits keeps its low byte.
+  Quad(0, 0, 3, 4, 0, 0x7FFFFF05);
+  EXPECT_EQ(scene.At(1, 1), 5);
+  glMatrixMode(GL_PROJECTION);
+  glOrtho(0, inf, 0, 1, -1, 1);  // a matrix of no numbers
+  Quad(3, 0, 6, 4, 0, 7);
+  EXPECT_EQ(scene.Picture()[0], "555...");
 }
 
 TEST(GlDisplayLists, CompileRecordsCallReplaysAndANewListReplaces) {
