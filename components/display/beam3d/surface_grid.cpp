@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "components/display/beam/beam.h"
+
 namespace components::display {
 namespace {
 
@@ -11,23 +13,9 @@ constexpr int kGridRows = 120;
 constexpr long long kLutLow = -65536;
 constexpr long long kLutHigh = 65535;
 
-// A fresh header's depth of 0 counts as 8 bits, as everywhere in the views.
-int BitDepth(int pixel_bits) {
-  const int bits = std::abs(pixel_bits);
-  return bits == 0 ? 8 : std::min(bits, 32);
-}
-
-// value >> shift, shifting the other way for a negative count, within the
-// display table.
+// A table index within the display table.
 long long TableIndex(long long value, int shift) {
-  long long index;
-  if (shift >= 0) {
-    index = shift >= 63 ? (value < 0 ? -1 : 0) : value >> shift;
-  } else {
-    const long long clamped = std::clamp(value, kLutLow, kLutHigh);
-    index = clamped * (1LL << std::min(-shift, 17));
-  }
-  return std::clamp(index, kLutLow, kLutHigh);
+  return std::clamp<long long>(ShiftRight(value, shift), kLutLow, kLutHigh);
 }
 
 }  // namespace
@@ -80,7 +68,7 @@ void BuildVertexGrid(SurfaceGrid& grid, const TVCLFrame<int>& frame, const GridS
   const int skip = grid.FSkip;
   grid.grid_rows = (plot.bottom - plot.top) / skip;
   grid.grid_cols = (plot.right - plot.left) / skip;
-  const int bits = BitDepth(header.PixelBits);
+  const int bits = DisplayBits(header);
   const double diagonal = std::sqrt(double(zoom_width) * zoom_width + double(zoom_height) * zoom_height);
   const double z_scale = (diagonal / 2) / std::ldexp(1.0, bits + 7) * std::ldexp(1.0, source.display_scale);
   const double base = source.scale_base * 128.0;

@@ -68,6 +68,8 @@ void DrawAxisCross(const AxisCrossPlace& place, int tilt, int rotate) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   ApplyViewRotation(tilt, rotate);
+  // Lit, the lines would take the lighting's index instead of their own.
+  glDisable(GL_LIGHTING);
   glBegin(GL_LINES);
   glIndexi(128);
   glVertex3d(0, 0, 0);

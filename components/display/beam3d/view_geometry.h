@@ -33,7 +33,7 @@ struct AxisCrossPlace {
 };
 AxisCrossPlace AxisCrossPlaceFor(const vcl::TRect& image_rect, int panel_height);
 // Three unit lines from the origin: x in index 128, y in 96, z in 64, in a
-// -1..1 box under the view's turns.
+// -1..1 box under the view's turns. Lighting is left off.
 void DrawAxisCross(const AxisCrossPlace& place, int tilt, int rotate);
 
 // A right-button drag from `press` to `point` over an image of the given
