@@ -21,8 +21,8 @@ TEST_F(Display, TheSolidAndWireViewsOfABenchBeamArePhotographed) {
     SCOPED_TRACE(name);
     std::uint32_t w = 0, h = 0;
     ASSERT_TRUE(testing_kit::PngSize(out / name, w, h));
-    EXPECT_EQ(w, 640u);
-    EXPECT_EQ(h, 480u);
+    EXPECT_GE(w, 640u);  // the window, frame included
+    EXPECT_GE(h, 480u);
   }
 }
 
