@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
       bool solid;
     };
     for (const Picture& picture :
-         {Picture{"Yellow 3D Solid.pal", "solid", true}, Picture{"Green 3D Solid.pal", "wire", false}}) {
+         {Picture{"Yellow 3D Solid.pal", "solid", true}, Picture{"Color 3D.pal", "wire", false}}) {
       TPaletteMap map(nullptr);
       Check(map.LoadPalette((std::filesystem::path(DISPLAY_PALETTE_DIR) / picture.palette).string()) != nullptr,
             picture.palette);
