@@ -135,6 +135,23 @@ TEST_F(View3D, LeftDragPansOnlyFromZoomLevel2) {
   EXPECT_EQ(view_.FPlotRect.left, view_.FZoomRect.left);
 }
 
+TEST_F(View3D, APressWithoutAFrameEndsTheDrag) {
+  view_.FDragging = true;
+  view_.MouseDown(vcl::mbRight, 0, 10, 10);
+  EXPECT_FALSE(view_.FDragging);
+}
+
+TEST_F(View3D, AssignedFromAnotherViewItShowsItsFrame) {
+  view_.SetFrame(frame_.get());
+  view_.SetZoom(1);
+  TBeam3D copy(nullptr);
+  copy = static_cast<const TBeam&>(view_);
+  ASSERT_NE(copy.GetFFrame(), nullptr);
+  EXPECT_EQ(copy.FZoom, 1);
+  EXPECT_EQ(copy.FSkip, 2);
+  EXPECT_EQ(copy.grid_rows, 120);
+}
+
 TEST_F(View3D, TheMouseZoomRuleBecomesTheCursorRule) {
   view_.SetFrame(frame_.get());
   view_.FShowCursor = true;
