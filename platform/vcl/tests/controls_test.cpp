@@ -63,6 +63,21 @@ TEST_F(Forms, AWindowedControlHasA32BitHandleAndItsMessagesReachDispatch) {
   EXPECT_EQ(GetParent(handle), form->Handle());
 }
 
+TEST_F(Forms, AWindowedControlHearsItsNewSizeBeforeAndAfterItsWindowIsMade) {
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  int resizes = 0;
+  panel->OnResize = [&](TObject*) { ++resizes; };
+  panel->SetBounds(0, 0, 50, 60);
+  form->Show();
+  panel->SetBounds(0, 0, 50, 70);
+  panel->SetBounds(5, 5, 50, 70);  // moved only
+  EXPECT_EQ(resizes, 2);
+  RECT r;
+  GetWindowRect(panel->Handle(), &r);
+  EXPECT_EQ(r.bottom - r.top, 70);
+}
+
 TEST_F(Forms, ATrackBarsOnChangeFollowsThePositionAndCanBeDetached) {
   auto* track = new TTrackBar(form);
   track->SetParent(form);
