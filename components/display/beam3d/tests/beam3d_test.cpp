@@ -11,9 +11,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "components/display/beam3d/beam3d.h"
 #include "platform/gdi/colour.h"
+#include "platform/gdi/palette.h"
 #include "platform/gdi/png.h"
 #include "platform/vcl/bitmap.h"
 #include "platform/vcl/exceptions.h"
@@ -222,6 +224,34 @@ TEST_F(View3D, EachViewTakesTheNextThreeListNames) {
   EXPECT_EQ(second.FHiddenList, view_.FSolidList + 2);
   EXPECT_EQ(second.FSolidList, view_.FSolidList + 3);
   EXPECT_EQ(view_.FHiddenList, view_.FWireList + 1);
+}
+
+TEST_F(View3D, BackgroundAndHiddenFillTakeThePalettesNearestIndexes) {
+  // A palette whose entries 200 and 201 hold the two colours.
+  std::vector<std::uint8_t> block(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
+  auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());
+  logical->palVersion = 0x300;
+  logical->palNumEntries = 256;
+  for (int i = 0; i < 256; ++i) {
+    const auto v = static_cast<BYTE>(i);
+    logical->palPalEntry[i] = {v, v, v, 0};
+  }
+  logical->palPalEntry[200] = {10, 200, 30, 0};
+  logical->palPalEntry[201] = {200, 20, 90, 0};
+  HPALETTE palette = CreatePalette(logical);
+  view_.FBackColor = vcl::TColor(RGB(12, 198, 33));
+  view_.FColor146 = vcl::TColor(RGB(199, 22, 88));
+  view_.SetPalette(palette);
+  view_.SetFrame(frame_.get());
+  view_.Paint();
+  EXPECT_EQ(At(5, 5), 200);
+  int hidden = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 640; ++x) hidden += At(x, y) == 201;
+  }
+  EXPECT_GT(hidden, 100);
+  view_.SetPalette(nullptr);
+  DeleteObject(palette);
 }
 
 TEST_F(View3D, AFrameOfANewSizeKeepsAZoomLevelItCanShow) {
