@@ -54,6 +54,20 @@ struct RectPlanes {
 
 template <class Vertex, class Distance>
 void ClipPolygon(std::vector<Vertex>& polygon, std::vector<Vertex>& scratch, int planes, Distance distance) {
+  // Most polygons lie wholly inside and are kept as they are.
+  bool inside = true;
+  for (int plane = 0; plane < planes && inside; ++plane) {
+    for (const Vertex& v : polygon) {
+      if (!(distance(v, plane) >= 0)) {
+        inside = false;
+        break;
+      }
+    }
+  }
+  if (inside) {
+    if (polygon.size() < 3) polygon.clear();
+    return;
+  }
   for (int plane = 0; plane < planes && !polygon.empty(); ++plane) {
     scratch.clear();
     const std::size_t n = polygon.size();
@@ -72,6 +86,9 @@ void ClipPolygon(std::vector<Vertex>& polygon, std::vector<Vertex>& scratch, int
 
 template <class Vertex, class Distance>
 bool ClipLine(Vertex& a, Vertex& b, int planes, Distance distance) {
+  bool inside = true;
+  for (int plane = 0; plane < planes && inside; ++plane) inside = distance(a, plane) >= 0 && distance(b, plane) >= 0;
+  if (inside) return true;
   double t0 = 0, t1 = 1;
   for (int plane = 0; plane < planes; ++plane) {
     const double da = distance(a, plane);

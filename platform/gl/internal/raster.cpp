@@ -110,6 +110,7 @@ double OffsetOf(const WindowVertex& a, const WindowVertex& b, const WindowVertex
 }  // namespace
 
 std::uint8_t FragmentIndex(double index) {
+  if (index >= 0 && index < 255.5) return static_cast<std::uint8_t>(index + 0.5);
   if (!std::isfinite(index)) return 0;
   double low_bits = std::fmod(std::floor(index + 0.5), 256.0);
   if (low_bits < 0) low_bits += 256;
