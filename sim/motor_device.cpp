@@ -1,6 +1,5 @@
 #include "sim/motor_device.h"
 
-
 #include <cstring>
 #include <deque>
 #include <mutex>

@@ -20,8 +20,8 @@ constexpr DWORD kMaxDetailSize = 4096;
 
 std::mutex mutex;
 const WinLayerExports* layer = nullptr;
-std::map<int, HANDLE> devices;      // the handles VantrelOpenDevice gave out
-std::set<VantrelPipe*> pipes;       // the records VantrelOpenPipe gave out
+std::map<int, HANDLE> devices;  // the handles VantrelOpenDevice gave out
+std::set<VantrelPipe*> pipes;   // the records VantrelOpenPipe gave out
 int next_device = 1;
 
 bool Attached() { return layer && layer->size >= sizeof(WinLayerExports); }
@@ -216,7 +216,8 @@ int VantrelStatus(int handle, std::int32_t* status) {
   // A request that takes nothing: it succeeds while the controller is there.
   DWORD unused = 0;
   char none = 0;
-  const BOOL there = layer->DeviceIoControl(it->second, sim::IOCTL_MOTOR_REPLIES, nullptr, 0, &none, 0, &unused, nullptr);
+  const BOOL there =
+      layer->DeviceIoControl(it->second, sim::IOCTL_MOTOR_REPLIES, nullptr, 0, &none, 0, &unused, nullptr);
   *status = there ? kVantrelConnected : kVantrelGone;
   return 1;
 }
@@ -228,10 +229,15 @@ int VantrelReset(int handle) {
 }
 
 extern "C" VANTREL_API const WinLayerOrdinal WinLayerOrdinals[] = {
-    {1, Proc(&VantrelCount)},       {2, Proc(&VantrelOpenDevice)},
-    {3, Proc(&VantrelCloseDevice)}, {26, Proc(&VantrelOpenPipe)},
-    {27, Proc(&VantrelClosePipe)},  {31, Proc(&VantrelRead)},
-    {35, Proc(&VantrelStatus)},     {36, Proc(&VantrelWrite)},
-    {38, Proc(&VantrelDevicePath)}, {41, Proc(&VantrelReset)},
+    {1, Proc(&VantrelCount)},
+    {2, Proc(&VantrelOpenDevice)},
+    {3, Proc(&VantrelCloseDevice)},
+    {26, Proc(&VantrelOpenPipe)},
+    {27, Proc(&VantrelClosePipe)},
+    {31, Proc(&VantrelRead)},
+    {35, Proc(&VantrelStatus)},
+    {36, Proc(&VantrelWrite)},
+    {38, Proc(&VantrelDevicePath)},
+    {41, Proc(&VantrelReset)},
     {0, nullptr},
 };
