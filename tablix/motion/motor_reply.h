@@ -19,13 +19,13 @@ struct MotorReply {
   int code = 0;
   bool x_group = false;
   bool y_group = false;
-  bool identified = false;             // 1111: the answer to "C?"
-  std::optional<std::int32_t> x;       // "0001" or "9998" with a whole number after the colon
-  std::optional<std::int32_t> y;       // "0002" or "9997"
-  bool x_stopped = false;              // code 1 with "(": the X move ended
-  bool x_near_limit = false;           // ... with "(CCW"
-  bool x_far_limit = false;            // ... with "(CW"
-  bool y_stopped = false;              // code 2 with "("
+  bool identified = false;        // 1111: the answer to "C?"
+  std::optional<std::int32_t> x;  // "0001" or "9998" with a whole number after the colon
+  std::optional<std::int32_t> y;  // "0002" or "9997"
+  bool x_stopped = false;         // code 1 with "(": the X move ended
+  bool x_near_limit = false;      // ... with "(CCW"
+  bool x_far_limit = false;       // ... with "(CW"
+  bool y_stopped = false;         // code 2 with "("
 };
 
 MotorReply ParseMotorReply(std::string_view line);

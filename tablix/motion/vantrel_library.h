@@ -22,16 +22,16 @@ struct VantrelPipeRecord {
 };
 
 struct VantrelLibrary {
-  int (*CountDevices)(const char* interface_class) = nullptr;                                       // 1
-  int (*DevicePath)(int number, const char* interface_class, char* buffer, int size) = nullptr;     // 38
-  int (*OpenDevice)(int number, int reserved, const char* interface_class) = nullptr;              // 2
-  std::intptr_t (*OpenPipe)(int number, int pipe, DWORD flags, const char* interface_class) = nullptr;  // 26
-  void (*ClosePipe)(std::intptr_t pipe) = nullptr;                                                  // 27
-  void (*CloseDevice)(int handle) = nullptr;                                                        // 3
-  int (*Read)(std::intptr_t pipe, void* buffer, DWORD size, DWORD* count, OVERLAPPED* overlapped) = nullptr;  // 31
+  int (*CountDevices)(const char* interface_class) = nullptr;                                                  // 1
+  int (*DevicePath)(int number, const char* interface_class, char* buffer, int size) = nullptr;                // 38
+  int (*OpenDevice)(int number, int reserved, const char* interface_class) = nullptr;                          // 2
+  std::intptr_t (*OpenPipe)(int number, int pipe, DWORD flags, const char* interface_class) = nullptr;         // 26
+  void (*ClosePipe)(std::intptr_t pipe) = nullptr;                                                             // 27
+  void (*CloseDevice)(int handle) = nullptr;                                                                   // 3
+  int (*Read)(std::intptr_t pipe, void* buffer, DWORD size, DWORD* count, OVERLAPPED* overlapped) = nullptr;   // 31
   int (*Write)(std::intptr_t pipe, const void* buffer, DWORD size, DWORD* count, DWORD timeout_ms) = nullptr;  // 36
-  int (*Status)(int handle, std::int32_t* status) = nullptr;                                        // 35
-  int (*Reset)(int handle) = nullptr;                                                               // 41
+  int (*Status)(int handle, std::int32_t* status) = nullptr;                                                   // 35
+  int (*Reset)(int handle) = nullptr;                                                                          // 41
 
   bool complete() const;
 };

@@ -61,7 +61,9 @@ class ComPortTest : public ::testing::Test {
     }
     return text;
   }
-  void DeviceSends(const std::string& text) { ASSERT_EQ(::write(master_, text.data(), text.size()), ssize_t(text.size())); }
+  void DeviceSends(const std::string& text) {
+    ASSERT_EQ(::write(master_, text.data(), text.size()), ssize_t(text.size()));
+  }
 
   vcl::TApplication app_;
   int master_ = -1;
