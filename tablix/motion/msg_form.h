@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "platform/gdi/text.h"
+
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/edits.h"
 #include "platform/vcl/forms.h"
@@ -20,6 +22,7 @@ namespace tablix {
 class TMsgForm : public vcl::TForm {
  public:
   explicit TMsgForm(vcl::TComponent* AOwner);
+  ~TMsgForm() override;
 
   std::string ClassName() const override { return "TMsgForm"; }
 
@@ -29,6 +32,12 @@ class TMsgForm : public vcl::TForm {
   // Replaces line `index` of the text.
   void SetMsg(int index, const std::string& text);
   void CancelButtonClick(vcl::TObject* Sender);
+
+ private:
+  // The memo's window: borderless, without scroll bar, in the memo's font.
+  void StyleMemo();
+
+  HFONT font_ = nullptr;
 };
 
 }  // namespace tablix

@@ -21,8 +21,8 @@ namespace tablix {
 // One entry of the port table, and the copy a track bar keeps.
 struct TMotorPort {
   bool found = false;
-  std::int32_t port = 0;                  // 1 to 4, the digit of "COMx"
-  HANDLE handle = INVALID_HANDLE_VALUE;   // the open port, none when not open
+  std::int32_t port = 0;                 // 1 to 4, the digit of "COMx"
+  HANDLE handle = INVALID_HANDLE_VALUE;  // the open port, none when not open
 };
 
 class TMotor : public vcl::TTrackBar {
