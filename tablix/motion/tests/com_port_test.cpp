@@ -110,3 +110,33 @@ TEST_F(ComPortTest, AMissingPortDoesNotOpen) {
 
 }  // namespace
 }  // namespace tablix
+
+namespace tablix {
+namespace {
+
+// The bench's older table controller behind COM3, on the real clock.
+class ComPortBenchTest : public tablix_test::TransportTest {
+ protected:
+  ComPortBenchTest() : TransportTest(testing_kit::MotorBench::Clock::kReal) {}
+};
+
+TEST_F(ComPortBenchTest, TalksToTheBenchsSerialControllerAndCarriesItsFaults) {
+  TComPort port(nullptr);
+  std::vector<std::string> lines;
+  port.OnNewData = [&](vcl::TObject*) { lines.push_back(port.NewData()); };
+  port.Port = "COM3";
+  ASSERT_EQ(port.Open(), 1);
+  port.WriteSome("? B\r");
+  ASSERT_TRUE(tablix_test::AwaitHandOver([&] { return !lines.empty(); }));
+  EXPECT_EQ(lines[0], "B=00003");
+  // A garbling controller's answer arrives as garbage of the same length.
+  motor().SetFault(sim::MotorFault::kGarbled);
+  port.WriteSome("? B\r");
+  ASSERT_TRUE(tablix_test::AwaitHandOver([&] { return lines.size() == 2; }));
+  EXPECT_EQ(lines[1].size(), 7u);
+  EXPECT_EQ(lines[1].find("B="), std::string::npos);
+  port.Close();
+}
+
+}  // namespace
+}  // namespace tablix

@@ -55,15 +55,20 @@ TEST_F(Motor1Test, SkipsADeviceThatDoesNotAnswer) {
   motor1_.Close();
 }
 
-TEST_F(Motor1Test, NoAnswerAnywhereLeavesNoDevice) {
-  motor().SetFault(sim::MotorFault::kNoAnswer);
-  EXPECT_EQ(motor1_.Open(), 0);
-  EXPECT_EQ(motor1_.Device, "");
-  EXPECT_EQ(motor1_.ActiveTransport(), -1);
-  // The vantrel device was announced; the device names are told only when one answers.
-  EXPECT_EQ(searched_, std::vector<std::string>{"UsbMotor1"});
-  EXPECT_EQ(motor().TakeReceivedText(sim::MotorFront::kUsb),
-            (std::vector<std::string>{"C?", "C", "C?", "C"}));  // asked through both transports
+TEST_F(Motor1Test, ASilentOrGarblingControllerIsNotFound) {
+  for (const sim::MotorFault fault : {sim::MotorFault::kNoAnswer, sim::MotorFault::kGarbled}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    searched_.clear();
+    motor().SetFault(fault);
+    motor().TakeReceivedText(sim::MotorFront::kUsb);
+    EXPECT_EQ(motor1_.Open(), 0);
+    EXPECT_EQ(motor1_.Device, "");
+    EXPECT_EQ(motor1_.ActiveTransport(), -1);
+    // The vantrel device was announced; a device name is told only when it answers.
+    EXPECT_EQ(searched_, std::vector<std::string>{"UsbMotor1"});
+    // Asked through both transports, each closed after its 3000 ms.
+    EXPECT_EQ(motor().TakeReceivedText(sim::MotorFront::kUsb), (std::vector<std::string>{"C?", "C", "C?", "C"}));
+  }
 }
 
 TEST_F(Motor1Test, RepliesSetPositionsFlagsAndEvents) {
