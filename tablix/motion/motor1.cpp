@@ -44,6 +44,15 @@ TMotor1::TMotor1(vcl::TComponent* AOwner)
   usb_motor_->Silent = true;
 }
 
+TMotor1::~TMotor1() {
+  // The transports go after this part of the object: lines they still hand
+  // over while stopping must not reach it.
+  for (vcl::TNotifyEvent* event : {&com_port_->OnNewData, &usb_motor_a_->OnNewData, &usb_motor_->OnNewData,
+                                   &usb_motor_a_->OnError, &usb_motor_a_->OnOpen}) {
+    *event = nullptr;
+  }
+}
+
 bool TMotor1::GetSilent() const { return usb_motor_->Silent; }
 void TMotor1::SetSilent(bool silent) { usb_motor_->Silent = silent; }
 

@@ -30,6 +30,7 @@ class TMotor1 : public vcl::TWinControl {
   static constexpr DWORD kIdentifyPollMs = 10;
 
   explicit TMotor1(vcl::TComponent* AOwner);
+  ~TMotor1() override;
 
   std::string ClassName() const override { return "TMotor1"; }
 

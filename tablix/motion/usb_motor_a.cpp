@@ -12,7 +12,9 @@
 namespace tablix {
 
 TUSBReadA::TUSBReadA(std::intptr_t pipe, Deliver deliver, Ended ended)
-    : TUsbReader(std::move(deliver), std::move(ended)), pipe_(pipe) {
+    : TUsbReader(std::move(deliver), std::move(ended)),
+      pipe_(pipe),
+      wait_handle_(reinterpret_cast<const VantrelPipeRecord*>(pipe)->handle) {
   event_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
 }
 
@@ -33,8 +35,7 @@ bool TUSBReadA::ReadPacket(char* buffer, DWORD* count, DWORD* error) {
   if (Vantrel().Read(pipe_, buffer, kPacketSize, count, &overlapped)) return true;
   *error = GetLastError();
   if (*error != ERROR_IO_PENDING) return false;
-  const HANDLE file = reinterpret_cast<const VantrelPipeRecord*>(pipe_)->handle;
-  return AwaitRead(file, overlapped, count, error);
+  return AwaitRead(wait_handle_, overlapped, count, error);
 }
 
 TUsbMotorA::TUsbMotorA(vcl::TComponent* AOwner) : vcl::TWinControl(AOwner), timer_(new vcl::TTimer(this)) {

@@ -35,6 +35,9 @@ class TUSBReadA : public TUsbReader {
 
  private:
   const std::intptr_t pipe_;
+  // The pipe record's system handle, taken at the start: the owner may free
+  // the record while a read waits (closing ends the wait).
+  const HANDLE wait_handle_;
   HANDLE event_ = nullptr;  // made once, for every read
 };
 
