@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/kernel/device_endpoint.h"
+#include "platform/vcl/screen.h"
 #include "sim/motor_device.h"
 #include "tablix/motion/tests/transport_fixture.h"
 
@@ -40,6 +41,14 @@ TEST_F(Motor1Test, FindsTheControllerThroughTheVantrelLibrary) {
   EXPECT_EQ(motor1_.Device, "UsbMotor1");
   EXPECT_EQ(motor1_.ActiveTransport(), 0);
   EXPECT_EQ(searched_, std::vector<std::string>{"UsbMotor1"});
+}
+
+TEST_F(Motor1Test, WithoutAnOpenHandlerTheSearchShowsItsProgressAndRestoresTheCursor) {
+  motor1_.OnOpen = nullptr;
+  ASSERT_EQ(motor1_.Open(), 1);
+  EXPECT_EQ(motor1_.Device, "UsbMotor1");
+  ASSERT_NE(vcl::Screen, nullptr);
+  EXPECT_EQ(vcl::Screen->Cursor, vcl::crDefault);
 }
 
 TEST_F(Motor1Test, SkipsADeviceThatDoesNotAnswer) {

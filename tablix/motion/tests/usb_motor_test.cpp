@@ -51,6 +51,18 @@ TEST_F(UsbMotorTest, AWriteTheSystemRefusesIsTold) {
   EXPECT_FALSE(usb_.LastError.empty());
 }
 
+TEST_F(UsbMotorTest, AStuckAxisSaysItMovesAndNeverStops) {
+  motor().SetFault(sim::MotorFault::kStuckX);
+  ASSERT_EQ(usb_.Open(), 1);
+  usb_.WriteSome("GX100\r");
+  ASSERT_TRUE(AwaitHandOver([&] { return !lines_.empty(); }));
+  EXPECT_TRUE(lines_.front().starts_with("0004 X Moving to"));
+  testing_kit::PumpFor(60000);
+  EXPECT_TRUE(motor().Moving(sim::MotorAxis::kX));
+  for (const std::string& line : lines_) EXPECT_EQ(line.find('('), std::string::npos) << line;  // no stop marker
+  EXPECT_TRUE(errors_.empty());
+}
+
 TEST_F(UsbMotorTest, ReopensAfterEachOfItsFirstThreeReaderDeathsThenStaysClosed) {
   ASSERT_EQ(usb_.Open(), 1);
   for (int death = 1; death <= 4; ++death) {
