@@ -26,6 +26,7 @@ inline constexpr auto kCameraWide = Bytes<6>({0x02, 0x00, 0x00, 0x00, 0x0E, 0x00
 inline constexpr auto kRun = Bytes<12>({1, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0});
 inline constexpr auto kStop = Bytes<12>({0, 0, 0, 0, 1, 0, 0, 0, 4, 3, 2, 1});
 
+// clang-format off
 // An identify reply: window 0x0000CAFE, status 0x0C, driver 4.07, model 714,
 // version 2, serial 42, gains 1 and 4 at 11 and 0x0203, options 1 0 1 0,
 // black 8192, gain table 100..800.
@@ -41,5 +42,6 @@ inline constexpr auto kIdentifyReply = Bytes<56>({
 // A wait's reply: window 0x00012345, message 0x3402, wParam 0x3402, lParam 2.
 inline constexpr auto kNotify = Bytes<28>({0x45, 0x23, 0x01, 0x00, 0x02, 0x34, 0, 0, 0x02, 0x34, 0, 0, 2, 0, 0, 0,
                                            0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE});
+// clang-format on
 
 }  // namespace grabber_golden
