@@ -113,6 +113,7 @@ void TCapture::RunStop(UINT id) {
   // state set) and, in companion mode, starts or stops the camera console.
   if (Client) {
     PostMessage(Client->ClientHandle(), WM_COMMAND, isCapture ? morvane::CM_RUNSTARTED : morvane::CM_RUNSTOPPED, 0);
+    if (!isCapture) ++StopNoticesPosted;
   }
 
   if (isCapture) {
@@ -188,6 +189,12 @@ void TCapture::CmRunStop(UINT id) {
   }
   RunStop(id);
   Config->SetRunning(isCapture);
+}
+
+bool TCapture::TakeStopNotice() {
+  if (StopNoticesPosted == 0) return false;
+  --StopNoticesPosted;
+  return true;
 }
 
 bool TCapture::PumpWaitingMessages() { return winlayer::PumpWaitingMessages(); }

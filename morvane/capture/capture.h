@@ -73,6 +73,10 @@ class TCapture : public TEventHandler {
   // CM_RUNSTOP toggles, CM_RUNSTARTED starts, CM_RUNSTOPPED stops; a request
   // that finds the state already set does nothing.
   virtual void RunStop(UINT id);
+  // True, once, for each stop notice that RunStop posted and that has come
+  // back: a stop command from anywhere else (the pass/fail tester, a remote
+  // end) finds none waiting.
+  bool TakeStopNotice();
   // Runs the thread's messages until the run has stopped (or WM_QUIT).
   virtual void WaitRunning();
   // kCaptureError: shows the driver's error number when the settings ask for it.
@@ -193,6 +197,7 @@ class TCapture : public TEventHandler {
   CaptureStruct AutoCalCapture{};                         // the capture settings of the black-level search
   bool Abort = false;                                     // the calibration is to end (Start/Stop, quit)
   bool inSequence = false;                                // a gain generation or a calibration runs
+  int StopNoticesPosted = 0;                              // RunStop's stop notices not yet routed back
   // Set while SignalAll hands a buffer back by itself: those four signals
   // belong to no frame's display (a capture in the middle of a result).
   bool HandingBack = false;

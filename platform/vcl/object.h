@@ -24,6 +24,12 @@ class TObject {
   }
 };
 
+// The base of objects that can be assigned and stored; no behaviour of its own.
+class TPersistent : public TObject {
+ public:
+  std::string ClassName() const override { return "TPersistent"; }
+};
+
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // Calls the event when it is assigned.

@@ -35,6 +35,11 @@ std::vector<std::string> ControllerPaths(const WinLayerExports& layer) {
   return paths;
 }
 
+HANDLE OpenController(const WinLayerExports& layer, const std::string& path) {
+  return layer.CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+}
+
 void Keep(std::deque<std::string>& queue, std::string_view line) {
   if (queue.size() == kLinesKept) queue.pop_front();
   queue.emplace_back(line);
@@ -69,8 +74,7 @@ bool Link::Open(HWND window) {
     // The name stays valid while the window handles the message: it is sent.
     const std::string name = "UsbMotor" + std::to_string(i);
     if (window) layer_->SendMessageA(window, kSearching, kSearching, reinterpret_cast<LPARAM>(name.c_str()));
-    HANDLE device = layer_->CreateFileA(paths[i].c_str(), GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE device = OpenController(*layer_, paths[i]);
     if (device == INVALID_HANDLE_VALUE) continue;
     std::lock_guard lock(mutex_);
     device_ = device;
@@ -112,8 +116,17 @@ void Link::Close() {
 bool Link::ReopenLocked() {
   if (device_ != INVALID_HANDLE_VALUE) return true;
   if (path_.empty()) return false;
-  HANDLE device = layer_->CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE device = OpenController(*layer_, path_);
+  if (device == INVALID_HANDLE_VALUE) {
+    // A controller plugged in again (a bench started anew) comes back under
+    // another interface path: look for it as Open does.
+    for (const std::string& path : ControllerPaths(*layer_)) {
+      device = OpenController(*layer_, path);
+      if (device == INVALID_HANDLE_VALUE) continue;
+      path_ = path;
+      break;
+    }
+  }
   if (device == INVALID_HANDLE_VALUE) return false;
   device_ = device;
   if (lost_ && window_) layer_->PostMessageA(window_, kControllerBack, kControllerBack, 0);

@@ -7,7 +7,8 @@
 //
 // When the controller is lost (it lost power, or the bench went away) the
 // library posts 0x404 to the window given to Open and clears the moving
-// flags; when it can open it again it posts 0x405. Every call looks, and so
+// flags; when it can open it again (by its path, or found anew as Open finds
+// it: a bench started again has a new path) it posts 0x405. Every call looks, and so
 // does a watcher thread every kWatchEveryMs of the program's clock, so that a
 // loss is told even while the program calls nothing; the watcher runs from a
 // successful Open until Close (or the library's unloading).

@@ -31,6 +31,13 @@ TManualRealTime::TManualRealTime(morvane::MDIClientServices* client, TConfig* co
 TManualRealTime::~TManualRealTime() = default;
 
 void TManualRealTime::CmRunStop(UINT id) {
+  // Any stop command ends the real-time run, as Start/Stop does (the
+  // pass/fail tester's Stop among them), but not the acquisition's own
+  // stop notices routed back between its frames.
+  if (id == morvane::CM_RUNSTOPPED && !TakeStopNotice() && isRunning && !inSequence) {
+    isRunning = false;
+    return;
+  }
   if (!OwnRunCommand(id)) return;
   if (isRunning) {
     // The loop sees it at its next test and ends.

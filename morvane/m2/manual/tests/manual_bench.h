@@ -38,8 +38,10 @@ class Waiting : public Mode {
   }
   void CollectFrame() override {
     ++collected;
+    if (at_collect) at_collect();
     Mode::CollectFrame();
   }
+  std::function<void()> at_collect;  // before each result is taken
   bool running() const { return this->isRunning; }
   int collected = 0;  // results taken
   int current_frame() const { return this->CurrentFrame; }

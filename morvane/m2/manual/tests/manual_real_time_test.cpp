@@ -60,6 +60,33 @@ TEST_F(ManualBench, StartAgainEndsTheRealTimeRunAfterTheFrameInWork) {
   EXPECT_EQ(user.seen, expected);
 }
 
+// The pass/fail tester's Stop is sent to the client while a frame is taken;
+// the acquisition's own stop notices, routed back between frames, are not one.
+TEST_F(ManualBench, APassFailStopEndsTheRealTimeRunButItsOwnStopNoticesDoNot) {
+  TestRealTime* mode = BuildManual<TestRealTime>(Beam(), RealTimeSettings);
+  ASSERT_NE(mode, nullptr);
+  Operator user(bench_.get());
+  user.at_box = [&](const ui::MessageBoxRequest& box) {
+    if (box.text == "Please Block the Beam.") user.Block();
+    if (box.text == "Please Unblock the Beam.") {
+      user.Unblock();
+      mode->collected = 0;
+      mode->at_collect = [&] {
+        if (mode->collected == 3) SendMessage(client_.ClientHandle(), WM_COMMAND, morvane::CM_RUNSTOPPED, 0);
+        // Start/Stop ends a run that missed the tester's stop.
+        if (mode->collected == 12) PostMessage(client_.ClientHandle(), WM_COMMAND, morvane::CM_RUNSTOP, 0);
+      };
+    }
+    return IDOK;
+  };
+  mode->CmRunStop(morvane::CM_RUNSTOP);
+
+  EXPECT_EQ(mode->collected, 3) << "the frame in work when the tester stopped was the last";
+  EXPECT_FALSE(mode->running());
+  EXPECT_FALSE(config_->GetM2().RealTime);
+  EXPECT_FALSE(mode->IsRunning()) << "acquisition stopped";
+}
+
 TEST_F(ManualBench, CancelAtAPromptEndsTheRealTimeRunBeforeAnyCalibration) {
   TestRealTime* mode = BuildManual<TestRealTime>(Beam(), RealTimeSettings);
   ASSERT_NE(mode, nullptr);
