@@ -54,7 +54,8 @@ std::array<std::byte, grabber_wire::kSpecialPacketSize> SpecialPacket(const Came
   return p;  // 22: two zero bytes
 }
 
-std::array<std::byte, grabber_wire::kCapturePacketSize> CapturePacket(const CaptureStruct& c, const CameraStruct& camera,
+std::array<std::byte, grabber_wire::kCapturePacketSize> CapturePacket(const CaptureStruct& c,
+                                                                      const CameraStruct& camera,
                                                                       const CameraSpecialStruct& special) {
   std::array<std::byte, grabber_wire::kCapturePacketSize> p{};
   Put(p, 0, Low16(c.CaptureMethod));

@@ -111,8 +111,7 @@ void TVxDCall::SetSelectFrameGrabber(int n) {
       // The driver names its shared buffers by handle; 0 names none.
       const std::uint32_t buffer = memory.Capture[i].BufferAddress;
       const std::uint32_t header = memory.Capture[i].HeaderAddress;
-      VxDCapture[i] =
-          buffer ? static_cast<std::uint8_t*>(winlayer::MapDeviceBuffer(VxDCaller->API, buffer)) : nullptr;
+      VxDCapture[i] = buffer ? static_cast<std::uint8_t*>(winlayer::MapDeviceBuffer(VxDCaller->API, buffer)) : nullptr;
       VxDHeader[i] = header ? static_cast<tagCaptureInfo*>(winlayer::MapDeviceBuffer(VxDCaller->API, header)) : nullptr;
     }
   }
@@ -219,8 +218,6 @@ tagCaptureInfo* TVxDCall::GetVxDHeader(int n) const {
 
 int TVxDCall::GetCameraGain(int i) const { return i >= 0 && i <= 3 ? CameraGain[static_cast<std::size_t>(i)] : -1; }
 
-vcl::TNotifyEvent TVxDCall::GetOnCapture() const {
-  return VxDCaller ? VxDCaller->GetOnCapture() : vcl::TNotifyEvent{};
-}
+vcl::TNotifyEvent TVxDCall::GetOnCapture() const { return VxDCaller ? VxDCaller->GetOnCapture() : vcl::TNotifyEvent{}; }
 
 }  // namespace components::capture

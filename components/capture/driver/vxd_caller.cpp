@@ -48,8 +48,8 @@ void WaitAndPost(HANDLE api, const std::function<bool()>& terminated, const std:
     overlapped.hEvent = event;
     ResetEvent(event);
     DWORD returned = 0;
-    BOOL done = DeviceIoControl(api, grabber_wire::kWait, nullptr, 0, packet.data(),
-                                static_cast<DWORD>(packet.size()), &returned, &overlapped);
+    BOOL done = DeviceIoControl(api, grabber_wire::kWait, nullptr, 0, packet.data(), static_cast<DWORD>(packet.size()),
+                                &returned, &overlapped);
     if (!done && GetLastError() != ERROR_IO_PENDING) break;
     if (!done) {
       WaitForSingleObject(event, INFINITE);
@@ -78,11 +78,13 @@ std::string BoardName(int model, int serial) {
 }  // namespace
 
 void TWDMThread::Execute() {
-  WaitAndPost(API, [this] { return Terminated(); }, [this] { Terminate(); }, true);
+  WaitAndPost(
+      API, [this] { return Terminated(); }, [this] { Terminate(); }, true);
 }
 
 void TNTThread::Execute() {
-  WaitAndPost(API, [this] { return Terminated(); }, [this] { Terminate(); }, false);
+  WaitAndPost(
+      API, [this] { return Terminated(); }, [this] { Terminate(); }, false);
 }
 
 TVxDCaller::TVxDCaller(vcl::TComponent* Owner) : vcl::TComponent(Owner) {
@@ -96,8 +98,8 @@ TVxDCaller::TVxDCaller(vcl::TComponent* Owner) : vcl::TComponent(Owner) {
   if (bWDM) {
     EnumerateBoards();
   } else if (bWinNT) {
-    API = CreateFile(kNTDeviceName, 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED,
-                     nullptr);
+    API =
+        CreateFile(kNTDeviceName, 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
   } else if (bWin95) {
     API = CreateFile(kWin95DeviceName, 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
@@ -171,8 +173,8 @@ bool TVxDCaller::SelectBoard(int n) {
   }
   if (bWinNT) {
     if (API != INVALID_HANDLE_VALUE) CloseBoard();
-    API = CreateFile(kNTDeviceName, 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED,
-                     nullptr);
+    API =
+        CreateFile(kNTDeviceName, 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
     return true;
   }
   if (bWin95) {

@@ -14,9 +14,7 @@ std::array<std::byte, sizeof(Record)> Encode(const Record& record) {
 
 // A bool read from outside bytes: any non-zero byte is true (a byte of
 // another value would be undefined as a C++ bool).
-void Flag(const std::span<const std::byte> bytes, std::size_t at, bool& field) {
-  field = bytes[at] != std::byte{0};
-}
+void Flag(const std::span<const std::byte> bytes, std::size_t at, bool& field) { field = bytes[at] != std::byte{0}; }
 
 template <std::size_t N>
 void Terminate(char (&text)[N]) {
@@ -64,7 +62,7 @@ std::optional<CameraSpecialStruct> DecodeCameraSpecial(std::span<const std::byte
 std::optional<CaptureStruct> DecodeCapture(std::span<const std::byte> bytes) {
   if (bytes.size() != sizeof(CaptureStruct)) return std::nullopt;
   CaptureStruct c = Copy<CaptureStruct>(bytes);
-  const std::size_t flags[] = {offsetof(CaptureStruct, PostFrameBuffer), offsetof(CaptureStruct, PostFile),
+  const std::size_t flags[] = {offsetof(CaptureStruct, PostFrameBuffer),  offsetof(CaptureStruct, PostFile),
                                offsetof(CaptureStruct, TriggerOutAlways), offsetof(CaptureStruct, TriggerOutDelay),
                                offsetof(CaptureStruct, TriggerPolarity),  offsetof(CaptureStruct, Average),
                                offsetof(CaptureStruct, Results),          offsetof(CaptureStruct, Summing),

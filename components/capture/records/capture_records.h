@@ -106,7 +106,8 @@ static_assert(std::is_trivially_copyable_v<CameraSpecialStruct> && sizeof(Camera
 static_assert(offsetof(CameraSpecialStruct, TransferMode) == 2 && offsetof(CameraSpecialStruct, Shutter) == 10);
 static_assert(offsetof(CameraSpecialStruct, ShutterLabels) == 11 && offsetof(CameraSpecialStruct, Integration) == 139);
 static_assert(offsetof(CameraSpecialStruct, PLL) == 141 && offsetof(CameraSpecialStruct, HorizontalStart) == 169);
-static_assert(offsetof(CameraSpecialStruct, VerticalStart) == 177 && offsetof(CameraSpecialStruct, VerticalSize) == 181);
+static_assert(offsetof(CameraSpecialStruct, VerticalStart) == 177 &&
+              offsetof(CameraSpecialStruct, VerticalSize) == 181);
 static_assert(std::is_trivially_copyable_v<CaptureStruct> && sizeof(CaptureStruct) == 478);
 static_assert(offsetof(CaptureStruct, PostFileName) == 14 && offsetof(CaptureStruct, PostStart) == 274);
 static_assert(offsetof(CaptureStruct, CameraInputList) == 282 && offsetof(CaptureStruct, CameraInput) == 298);

@@ -59,14 +59,14 @@ TEST(CapturePackets, TheCapturePacketIsTheGolden106Bytes) {
       "2000210022002300"                                                  // 22 gains
       "000000000000F03F000000000000004000000000000008400000000000001040"  // 30 gain effects
       "0001010102010301"                                                  // 62 black levels
-      "0300010000000100"                                                  // 70 trigger type, out always, delay, polarity
-      "44332211"                                                          // 78 trigger interval
-      "88776655"                                                          // 82 integrate interval
-      "3000310032003300"                                                  // 86 video trigger levels
-      "0100"                                                              // 94 zoom
-      "74000801"                                                          // 96 x, vertical start
-      "3C017900"                                                          // 100 width, height + 1
-      "0100");                                                            // 104 resolution
+      "0300010000000100"  // 70 trigger type, out always, delay, polarity
+      "44332211"          // 78 trigger interval
+      "88776655"          // 82 integrate interval
+      "3000310032003300"  // 86 video trigger levels
+      "0100"              // 94 zoom
+      "74000801"          // 96 x, vertical start
+      "3C017900"          // 100 width, height + 1
+      "0100");            // 104 resolution
   EXPECT_EQ(p, golden);
 }
 
@@ -76,12 +76,12 @@ TEST(CapturePackets, TheVerticalStartOfACaptureWindow) {
     bool lens;
     int start;
   } kCases[] = {
-      {32, 480, 0, 0, false, 32},          // the whole window
-      {40, 240, 0, 0, false, 264},         // 32 + (512 - 280)
-      {41, 240, 0, 0, false, 262},         // 231 made even
-      {40, 120, 1, 0, false, 264},         // the same rows at half resolution
-      {42, 240, 0, 2, false, 260},         // 230 masked to a multiple of 4
-      {40, 240, 0, 0, true, 40},           // a lens keeps the rows in order
+      {32, 480, 0, 0, false, 32},              // the whole window
+      {40, 240, 0, 0, false, 264},             // 32 + (512 - 280)
+      {41, 240, 0, 0, false, 262},             // 231 made even
+      {40, 120, 1, 0, false, 264},             // the same rows at half resolution
+      {42, 240, 0, 2, false, 260},             // 230 masked to a multiple of 4
+      {40, 240, 0, 0, true, 40},               // a lens keeps the rows in order
       {0, 600, 0, 0, false, 65536 - 88 + 32},  // beyond the window: 16-bit arithmetic wraps
       {40, 240, 40, -3, false, 32 + 472},      // shifts out of range are held (240 << 16 leaves 0)
   };
@@ -115,8 +115,8 @@ TEST(CapturePackets, GainOnSecondGenerationBoardsInterpolatesTheTable) {
     double effect;
     int gain;
   } kCases[] = {
-      {1.05, 350},  // G[2] + 0.5 (G[3] - G[2]), truncated
-      {1.0, 300}, {0.8, 100}, {0.7, 0},  // below the table: the first segment extended
+      {1.05, 350},                        // G[2] + 0.5 (G[3] - G[2]), truncated
+      {1.0, 300},  {0.8, 100}, {0.7, 0},  // below the table: the first segment extended
       {1.25, 550}, {1.5, 800},            // from 1.2 up: the segment 1.2..1.3 extended
   };
   for (const auto& c : kCases) EXPECT_EQ(cap::GainFor(board, c.effect), c.gain) << c.effect;

@@ -59,7 +59,7 @@ class DriverTest : public ::testing::Test {
 
   testing_kit::TempDir folder_;
   vcl::TApplication app_;
-  vcl::TForm* form_ = new vcl::TForm(&app_);                      // owned by the application
+  vcl::TForm* form_ = new vcl::TForm(&app_);                     // owned by the application
   vcl::TCustomControl* owner_ = new vcl::TCustomControl(form_);  // owned by the form
   testing_kit::MessageRecorder recorder_;
   std::unique_ptr<sim::Bench> bench_;

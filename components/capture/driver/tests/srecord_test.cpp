@@ -39,9 +39,9 @@ TEST(CaptureSRecord, DataOfTheS1RecordsInFileOrderWhateverTheirAddresses) {
       "S00600004844521B\n"
       "S1060100A1B2C3FF\r\n"  // address 0x0100, three data bytes, a CR left by a DOS file
       "junk that is no record\n"
-      "S5030001FB\n"           // another type: skipped
-      "S1050000D4E5XX\n"       // address 0: still appended after; the checksum is not read
-      "s1050000FFFF00\n"       // not a capital S: skipped
+      "S5030001FB\n"      // another type: skipped
+      "S1050000D4E5XX\n"  // address 0: still appended after; the checksum is not read
+      "s1050000FFFF00\n"  // not a capital S: skipped
       "S9030000FC\n");
   ASSERT_EQ(r.count, 5);
   EXPECT_EQ(r.bytes[0], 0xA1);
@@ -60,7 +60,8 @@ TEST(CaptureSRecord, FilesThatGiveNothing) {
       {"a byte count below 3", "S1020000FF\n"},
       {"a digit that is not hex", "S1040000G1FF\n"},
       {"a line cut short", "S1060000A1B2\n"},
-      {"one byte more than the buffer", [] {
+      {"one byte more than the buffer",
+       [] {
          std::string text;
          for (int i = 0; i < 24; ++i) text += S1(250, 0x5A);  // 6,000 bytes
          return text + S1(1, 0x5A);

@@ -199,8 +199,8 @@ TEST_F(DriverTest, AKilledBenchEndsEveryRequestAndHangsNothing) {
   std::ofstream(folder_ / "two-boards.ini") << "[Board]\nModel=714\nSerialNumber=42\nBoards=2\n";
   for (const bool win95 : {false, true}) {
     SCOPED_TRACE(win95 ? "95" : "XP");
-    winlayer::ScopedWindowsVersion version(
-        win95 ? winlayer::WindowsVersion{VER_PLATFORM_WIN32_WINDOWS, 4, 0} : winlayer::WindowsVersion{});
+    winlayer::ScopedWindowsVersion version(win95 ? winlayer::WindowsVersion{VER_PLATFORM_WIN32_WINDOWS, 4, 0}
+                                                 : winlayer::WindowsVersion{});
     testing_kit::RunningProgram beam_sim({BEAM_SIM_PROGRAM, "--settings", (folder_ / "two-boards.ini").string()});
     ASSERT_EQ(beam_sim.ReadLine().rfind("beam-sim: frame grabber at ", 0), 0u);
     auto vxd = std::make_unique<cap::TVxDCall>(owner_, false);

@@ -31,8 +31,8 @@ constexpr winlayer::WindowsVersion kWin32s{VER_PLATFORM_WIN32s, 3, 1};
 wire::Identity Identify(cap::TVxDCaller& caller, HWND window = nullptr) {
   wire::IdentifyRecord record =
       wire::MakeIdentify(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)));
-  EXPECT_TRUE(caller.VxDAPICall(wire::kIdentify, record.data(), wire::kIdentifySize, record.data(),
-                                wire::kIdentifySize));
+  EXPECT_TRUE(
+      caller.VxDAPICall(wire::kIdentify, record.data(), wire::kIdentifySize, record.data(), wire::kIdentifySize));
   return wire::ReadIdentity(record);
 }
 
@@ -43,9 +43,9 @@ TEST_F(DriverTest, EachFamilyReachesTheDriverItsOwnWay) {
     winlayer::WindowsVersion version;
     bool win95, win98, me, nt, w2000;
   } kCases[] = {
-      {"95", k95, true, false, false, false, false},    {"98", k98, false, true, false, false, false},
-      {"ME", kME, false, false, true, false, false},    {"NT 4", kNT4, false, false, false, true, false},
-      {"2000", k2000, false, false, false, false, true}, {"XP", kXP, false, false, false, false, true},
+      {"95", k95, true, false, false, false, false},          {"98", k98, false, true, false, false, false},
+      {"ME", kME, false, false, true, false, false},          {"NT 4", kNT4, false, false, false, true, false},
+      {"2000", k2000, false, false, false, false, true},      {"XP", kXP, false, false, false, false, true},
       {"Win32s", kWin32s, false, false, false, false, false},
   };
   for (const auto& c : kCases) {
