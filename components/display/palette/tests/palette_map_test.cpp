@@ -69,9 +69,9 @@ TEST_F(PaletteMapTest, TextLinesSetTheRecordByTheirLowBytes) {
     vcl::TColor colour;
   } cases[] = {
       {"11 300 -1 12.9", 11, 44 + 256 * 255 + 65536 * 12},
-      {"  20   1 2", 20, 1 + 256 * 2},              // a missing number reads 0
-      {"21 red 5 5", 21, 0},                        // so does one that is no number
-      {"22 1e300 nan -256", 22, 0},                 // and what has no low byte
+      {"  20   1 2", 20, 1 + 256 * 2},  // a missing number reads 0
+      {"21 red 5 5", 21, 0},            // so does one that is no number
+      {"22 1e300 nan -256", 22, 0},     // and what has no low byte
       {"255 1 1 1", 255, 1 + 256 + 65536},
       {std::string(300, ' ') + "30 9 9 9", 30, 30 + 256 * 225 + 65536 * 15},  // past the buffer: unchanged
   };
