@@ -1,6 +1,6 @@
 #include "components/capture/driver/vxd_call.h"
 
-#include <sched.h>
+#include <thread>
 
 #include "components/capture/driver/capture_packets.h"
 #include "components/capture/driver/capture_strings.h"
@@ -33,7 +33,7 @@ TVxDCall::TVxDCall(vcl::TComponent* Owner, bool IgnoreLoadFailure)
 TVxDCall::~TVxDCall() {
   if (API) {
     SetShutDown(1);
-    sched_yield();
+    std::this_thread::yield();
     Request(grabber_wire::kRelease, nullptr, 0, nullptr, 0);
   }
   VxDCaller.reset();
