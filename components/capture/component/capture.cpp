@@ -117,8 +117,8 @@ void TCapture::SetCapture(const CaptureStruct& capture) {
   Capture.MaxHorizontal = CameraSpecial.HorizontalSize;
   Capture.MaxVertical = CameraSpecial.VerticalSize;
   if (FAutoResolution) {
-    const bool interlaced = Genlock(Camera) && CameraSpecial.TransferMode == 1 &&
-                            (Capture.TriggerType == 1 || Capture.TriggerType == 2);
+    const bool interlaced =
+        Genlock(Camera) && CameraSpecial.TransferMode == 1 && (Capture.TriggerType == 1 || Capture.TriggerType == 2);
     Capture.CaptureResolution = interlaced ? 1 : 0;
   }
   // A resolution from outside is held where the shift is defined.

@@ -34,9 +34,9 @@ class TSurfaceII;
 namespace components::capture {
 
 // Process-wide state of the unit, shared by every TCapture.
-inline std::string ConsoleStatus;                       // the console status text
-inline bool ConsoleOpen = false;                        // the camera console answers
-inline std::array<char, 256> ConsoleCameraBlock{};      // the console camera's block
+inline std::string ConsoleStatus;                         // the console status text
+inline bool ConsoleOpen = false;                          // the camera console answers
+inline std::array<char, 256> ConsoleCameraBlock{};        // the console camera's block
 inline std::array<std::uint8_t, 256> LastConsoleBlock{};  // the block of the last console frame
 
 // Entries of the frame pointer table: frames 1..count and the special frames.

@@ -29,7 +29,8 @@ CAPTURE_RUN_EXCEPTION(ERetryLocation);  // repeat at this location
 // method, 165 bad frame number or no memory for a frame.
 class EFrameError : public vcl::Exception {
  public:
-  EFrameError(std::string message, int code) : vcl::Exception(std::move(message)), Code(static_cast<std::uint8_t>(code)) {}
+  EFrameError(std::string message, int code)
+      : vcl::Exception(std::move(message)), Code(static_cast<std::uint8_t>(code)) {}
   std::string ClassName() const override { return "EFrameError"; }
   std::uint8_t Code;
 };

@@ -2,6 +2,7 @@
 // sets up, the three setters and their rules, the getters, the exceptions.
 #include "components/capture/component/capture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "platform/vcl/forms.h"
 #include "platform/win/string_resource.h"
 #include "sim/bench.h"
+#include "testing/message_pump.h"
+#include "testing/message_recorder.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -46,7 +49,6 @@ class CaptureTest : public ::testing::Test {
     }
     ::setenv("WIN_LAYER_PROGRAM_DIR", folder_.path().c_str(), 1);
     winlayer::RegisterStringTable(nullptr, cap::kCaptureStrings);
-    form_->HandleNeeded();
   }
   ~CaptureTest() override { ::unsetenv("WIN_LAYER_PROGRAM_DIR"); }
 
@@ -69,7 +71,6 @@ class CaptureTest : public ::testing::Test {
   void NewForm() {
     app_.DestroyComponents();
     form_ = new vcl::TForm(&app_);
-    form_->HandleNeeded();
   }
   CountingCapture& LoadWithoutBench() {
     auto* capture = new CountingCapture(form_);  // owned by the form
@@ -105,7 +106,7 @@ TEST_F(CaptureTest, LoadedOpensBoardOneAndAppliesTheDefaults) {
   EXPECT_EQ(capture.Capture.CaptureSize, (cap::Point{632, 480}));
   EXPECT_EQ(capture.Capture.CaptureLoc, (cap::Point{116, 32}));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(+capture.Capture.CameraBlack[i], 8192) << i;  // 256 on the 14-bit scale
-  EXPECT_EQ(+capture.Capture.CameraGain[0], 96);                                       // G[2]: factor 1
+  EXPECT_EQ(+capture.Capture.CameraGain[0], 96);                                      // G[2]: factor 1
   EXPECT_EQ(cap::EncodeCapture(capture.VxD->Capture), cap::EncodeCapture(capture.Capture));
   // From no frame size to 632 x 480: the frame store was made anew once.
   EXPECT_EQ(capture.releases, 1);
@@ -121,6 +122,30 @@ TEST_F(CaptureTest, LoadedOpensBoardOneAndAppliesTheDefaults) {
   EXPECT_EQ(capture.GetCameraGain(-1), -1);
 }
 
+// The driver names the component's own window in its notifications.
+TEST_F(CaptureTest, AFilledBufferIsPostedToTheComponentsWindow) {
+  testing_kit::VirtualTime time(5000);
+  testing_kit::MessageRecorder recorder;
+  bench_ = sim::Bench::Start(Board(cap::bmGen2Bits12), {sim::FrameClock::Mode::kTimer, /*lockstep=*/true});
+  ASSERT_TRUE(bench_);
+  CountingCapture& capture = LoadWithoutBench();
+  capture.VxD->RunOption = false;
+  capture.VxD->RunFrameCount = 7;
+  capture.VxD->SetCaptureOk(2);
+  capture.VxD->SetRunStop(true);
+  const testing_kit::RecordedMessage filled = testing_kit::Posted(capture.Handle(), 0x3402, 0x3402, 2);
+  EXPECT_TRUE(testing_kit::PumpUntil(
+      [&] {
+        const auto records = recorder.For(capture.Handle());
+        return std::find(records.begin(), records.end(), filled) != records.end();
+      },
+      1000));
+  capture.VxD->SetRunStop(false);
+  // The notification thread and the camera end before the recorder and the clock.
+  app_.DestroyComponents();
+  bench_.reset();
+}
+
 TEST_F(CaptureTest, TheFrameSizeFollowsTheTriggerOnAnInterlacedGenlockedCamera) {
   CountingCapture& capture = Load(Board(cap::bmGen1Bits8, 256));
   const struct {
@@ -129,8 +154,8 @@ TEST_F(CaptureTest, TheFrameSizeFollowsTheTriggerOnAnInterlacedGenlockedCamera) 
     int resolution;
     cap::Point size;
   } kCases[] = {
-      {0, 1, 2, true, 0, {316, 240}}, {0, 1, 1, true, 0, {316, 240}}, {0, 1, 0, true, 1, {632, 480}},
-      {0, 1, 3, true, 0, {632, 480}}, {1, 1, 2, true, 0, {632, 480}}, {0, 0, 2, true, 0, {632, 480}},
+      {0, 1, 2, true, 0, {316, 240}},  {0, 1, 1, true, 0, {316, 240}}, {0, 1, 0, true, 1, {632, 480}},
+      {0, 1, 3, true, 0, {632, 480}},  {1, 1, 2, true, 0, {632, 480}}, {0, 0, 2, true, 0, {632, 480}},
       {0, 1, 0, false, 2, {158, 120}},  // without AutoResolution the given shift stands
   };
   for (const auto& c : kCases) {
@@ -156,7 +181,7 @@ TEST_F(CaptureTest, BlackLevelsComeToTheBoardsScale) {
   const struct {
     int model, board_black, given, stored;
   } kCases[] = {
-      {cap::bmGen2Bits12, 8192, 256, 8192},           // the 9-bit centre is the board's own level
+      {cap::bmGen2Bits12, 8192, 256, 8192},            // the 9-bit centre is the board's own level
       {cap::bmGen2Bits12, 8192, 300, 8192 + 44 * 32},  //
       {cap::bmGen2Bits12, 8192, -1000, 0},             // held to 0..16383
       {cap::bmGen2Bits12, 8192, 511, 16352},           //
@@ -296,7 +321,7 @@ TEST_F(CaptureTest, TooManyOrTooFewCapturesPerFrameAreRefused) {
     int summing_frames;
     bool taken;
   } kCases[] = {
-      {true, 16, true, 16, true}, {true, 16, true, 17, false}, {true, 257, false, 0, false},
+      {true, 16, true, 16, true},  {true, 16, true, 17, false}, {true, 257, false, 0, false},
       {false, 0, true, 256, true}, {true, 0, false, 2, false},  {false, 0, false, -5, true},
   };
   for (const auto& c : kCases) {

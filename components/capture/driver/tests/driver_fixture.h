@@ -28,9 +28,6 @@ class DriverTest : public ::testing::Test {
  protected:
   DriverTest() : folder_("capture-driver") {
     owner_->SetParent(form_);
-    // The form's window first: a child asked for its window before its
-    // parent has one is made twice by the class library.
-    form_->HandleNeeded();
     for (const char* name : {"lca1a.exo", "lca1b.exo", "lca2x.exo"}) {
       std::filesystem::copy_file(std::filesystem::path(SIM_FPGA_FOLDER) / name, folder_ / name);
     }
