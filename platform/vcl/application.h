@@ -36,6 +36,8 @@ class TApplication : public TComponent {
   std::string ClassName() const override { return "TApplication"; }
 
   std::string Title;
+  // The program's help file, for help asked by context.
+  std::string HelpFile;
   TIdleEvent OnIdle;
   TExceptionEvent OnException;
 

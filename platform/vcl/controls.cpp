@@ -471,11 +471,10 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
   top_ = top;
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
-  if (handle_) {
-    MoveWindow(handle_, left_, top_, width_, height_, TRUE);
-  } else if (resized) {
-    Resize();
-  }
+  // The window's WM_SIZE finds the new size already here, so the change is
+  // told from here in either case.
+  if (handle_) MoveWindow(handle_, left_, top_, width_, height_, TRUE);
+  if (resized) Resize();
 }
 
 int TWinControl::ClientWidth() const {

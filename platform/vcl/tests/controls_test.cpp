@@ -77,6 +77,21 @@ TEST_F(Forms, AChildsWindowAskedForBeforeItsParentsIsMadeOnce) {
   EXPECT_EQ(GetWindow(form->Handle(), GW_CHILD), nullptr);
 }
 
+TEST_F(Forms, AWindowedControlHearsItsNewSizeBeforeAndAfterItsWindowIsMade) {
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  int resizes = 0;
+  panel->OnResize = [&](TObject*) { ++resizes; };
+  panel->SetBounds(0, 0, 50, 60);
+  form->Show();
+  panel->SetBounds(0, 0, 50, 70);
+  panel->SetBounds(5, 5, 50, 70);  // moved only
+  EXPECT_EQ(resizes, 2);
+  RECT r;
+  GetWindowRect(panel->Handle(), &r);
+  EXPECT_EQ(r.bottom - r.top, 70);
+}
+
 TEST_F(Forms, ATrackBarsOnChangeFollowsThePositionAndCanBeDetached) {
   auto* track = new TTrackBar(form);
   track->SetParent(form);

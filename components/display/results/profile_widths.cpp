@@ -1,0 +1,45 @@
+#include "components/display/results/profile_widths.h"
+
+namespace components::display {
+namespace {
+
+// From bin `from` with `sum` of the bins before it: the position where the
+// running sum reaches `level`, and the sum before the bin that reached it.
+double Crossing(const double profile[], int& from, double& sum, double level) {
+  int k = from;
+  while (k < kProfileBins && sum + profile[k] < level) sum += profile[k++];
+  from = k;
+  if (k == kProfileBins) return kProfileBins;
+  if (profile[k] == 0) return k;
+  return k + (level - sum) / profile[k];
+}
+
+}  // namespace
+
+KnifeCrossings FindKnifeCrossings(const double profile[kProfileBins], double low, double high) {
+  int bin = 0;
+  double sum = 0.0;
+  KnifeCrossings c;
+  c.low = Crossing(profile, bin, sum, low);
+  // The high level is sought from the bin that reached the low one.
+  c.high = Crossing(profile, bin, sum, high);
+  return c;
+}
+
+double SlitHalfWidth(const double profile[kProfileBins], int centre_bin, double fraction, double target,
+                     int direction) {
+  if (centre_bin < 0 || centre_bin >= kProfileBins) return 0.0;
+  double s = fraction * profile[centre_bin];
+  int k = 0;
+  while (s < target) {
+    const int next = centre_bin + direction * (k + 1);
+    if (next < 0 || next >= kProfileBins) return fraction + k;
+    ++k;
+    s += profile[next];
+  }
+  const double last = profile[centre_bin + direction * k];
+  if (last == 0) return fraction + k;
+  return fraction + k - (s - target) / last;
+}
+
+}  // namespace components::display

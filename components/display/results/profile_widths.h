@@ -1,0 +1,25 @@
+// Searches along a profile (kProfileBins bins): the knife-edge crossings of
+// two levels and the half widths of a slit about a centre bin. Every search
+// stops at the profile's ends.
+#pragma once
+
+#include "components/display/results/profiles.h"
+
+namespace components::display {
+
+// Where the running sum from bin 0 reaches `low` and then `high`, each
+// interpolated linearly inside the bin that reaches it. A level never
+// reached gives the end of the profile (kProfileBins); an empty bin that
+// reaches a level gives its own start.
+struct KnifeCrossings {
+  double low = 0.0, high = 0.0;
+};
+KnifeCrossings FindKnifeCrossings(const double profile[kProfileBins], double low, double high);
+
+// The distance from the centroid (lying `fraction` of a bin into the centre
+// bin, counted in the search's direction) at which a slit growing one bin at
+// a time holds `target`: +1 searches upwards, -1 downwards. A target not
+// reached by the profile's end gives the distance to that end.
+double SlitHalfWidth(const double profile[kProfileBins], int centre_bin, double fraction, double target, int direction);
+
+}  // namespace components::display

@@ -1,0 +1,171 @@
+// TResults: the results component. A host hands it one frame at a time
+// (SetFrame); it fixes the frame's measurement region, measures the frame
+// inside it (totals, peak and valley, centroid, azimuth, widths by second
+// moments, knife edge or variable aperture, ellipticity, divergence,
+// blooming), keeps the results in `Results` and writes them into the frame's
+// header.
+//
+//   TResults results(owner);
+//   results.AzimuthMode = 1;
+//   results.SetFrame(frame);               // frame: complete, flag 0x10
+//   double w = results.Results.BeamWidthX.Value;
+//
+// Results are in frame units; the world-unit texts, the top-hat figures, the
+// Gaussian fit, the monitor test and the caustic fit are later stages that
+// SetFrame calls in their order (results_stages.cpp).
+//
+// Frames wider or taller than 2,048 pixels are not measured: their results
+// stay as the reset left them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "components/display/results/profiles.h"
+#include "components/display/frame/frame.h"
+#include "components/display/frame/results_records.h"
+#include "components/display/results/moments.h"
+#include "components/display/results/span_table.h"
+#include "platform/vcl/component.h"
+#include "tablix/registry/reg_util.h"
+
+namespace components::display {
+
+using TEnergyUnits = std::uint8_t;
+using TPixelUnits = std::uint8_t;
+
+// A pattern member's normal and precise pattern.
+struct FormatPair {
+  std::string normal;
+  std::string precise;
+};
+
+class TResults : public vcl::TComponent {
+ public:
+  explicit TResults(vcl::TComponent* owner);
+  ~TResults() override;
+  std::string ClassName() const override { return "TResults"; }
+
+  // The per-frame entry: the results of `frame` (null: reset only).
+  void SetFrame(TVCLFrame<int>* frame);
+  // The entry of a run: frames[1 ..] up to the first null; frames[0] is the
+  // run's reference frame. True when a caustic fit was made.
+  bool SetFrameArray(TVCLFrame<int>** frames);
+
+  // The stages of one frame.
+  void Compute(TVCLFrame<int>* frame);
+  void AperEndPointList();
+  void FirstMoment();
+  void AzimuthAngle(bool useThreshold);
+  void Ellip();
+  void Divergence();
+  void Bloom();
+  void SecondMoment();
+  void MajorMinorColumns();
+  void KnifeEdge();
+  void VariableApertureWidth();
+  void VariableApertureDiameter();
+
+  // Region builders over the current frame's rows and columns.
+  void GetRegion(ApertureStruct& aperture, int spans[][2]);
+  void GetEllipseRegion(ApertureStruct& aperture, int spans[][2]);
+  void GetRectangleRegion(ApertureStruct& aperture, int spans[][2]);
+  void GetCircleRegion(ApertureStruct& aperture, int spans[][2]);
+
+  // Later stages of SetFrame and SetFrameArray.
+  void ComputeTophat();
+  void ComputeGauss();
+  void WorldString(ResultsStruct* results, bool all);
+  void FalcMonitorCompute(TVCLFrame<int>* frame);
+  void M2RealTime(TVCLFrame<int>* frame);
+  bool M2Process(int frames, bool removeOutliers);
+  void ClearM2Results();  // every field of the run's caustic results zero
+
+  double ClipLow = 0.1;
+  double ClipHigh = 0.9;
+  double Multiplier = 1.561;
+  double AutoApertureMult = 2.0;
+  tablix::TRegUtil* RegUtil = nullptr;  // owned; run time only
+  TVCLFrame<int>* Frame = nullptr;      // not owned
+  TVCLFrame<int>** FrameArray = nullptr;
+  std::int32_t NumberOfFrames = 0;
+  bool AutoAperture = true;
+  ApertureStruct Aperture;
+  std::uint8_t AzimuthMode = 0;      // 0 fixed axes, 1 always, 2 only when not round
+  std::uint8_t BeamWidthMethod = 0;  // 0 second moment, 1 knife edge, 2 variable aperture
+  bool Tophat = false;
+  std::uint8_t TophatMethod = 0;
+  double TophatThreshold = 0.0;
+  double TophatFraction = 0.05;
+  double TophatLevel = 12.0;
+  bool Gauss = false;
+  double CalibratedEnergy = 0.0;
+  double CalibratedTotal = 0.0;
+  double EnergyConv = 1.0;
+  double DensityConv = 1.0;
+  FormatPair EnergyFormat;
+  FormatPair DensityFormat;
+  std::string EnergyUnitsText;
+  std::string DensityUnitsText;
+  TEnergyUnits CalibratedEnergyUnits = 1;
+  std::string CalibratedUnitsText;
+  std::int32_t CaptureResolution = 0;
+  double PixelHScale = 1.0;
+  double PixelVScale = 1.0;
+  TPixelUnits PixelUnits = 0;
+  std::string PixelUnitsText;
+  FormatPair LengthFormat;
+  std::string DivergenceFormat;
+  FormatPair FractionFormat;
+  FormatPair AngleFormat;
+  FormatPair BloomingFormat;
+  FormatPair AreaFormat;
+  std::string ZLocationFormat;
+  std::string NDFilterFormat;
+  std::int32_t StepsMM = 50;
+  double WaveLength = 632.0;
+  double FocalLength = 500.0;
+  bool OutlierRemove = false;
+  std::int32_t OutlierLevel = 0;
+  double OutlierThreshold = 1.0;
+  double ZOffset = 0.0;
+  double M2WidthX[101] = {};
+  double M2WidthY[101] = {};
+  double M2Z[101] = {};
+  bool StatisticsOverflow = false;
+  bool Monitor = false;
+  VCLHeader* CurrentHeader = nullptr;
+  double ProfileX[kProfileBins] = {};
+  std::int32_t ProfileXCentre = 0;
+  double ProfileY[kProfileBins] = {};
+  std::int32_t ProfileYCentre = 0;
+  int Spans[kSpanRows][2] = {};
+  ResultsStruct Results;
+  std::function<void(std::int32_t)> OnProgress;
+
+ private:
+  // The current frame's pixels; not measurable when none or too large.
+  PixelFrame Pixels() const;
+  void MakePatterns();
+  void FirstMomentOver(Outside outside);
+  void StoreFirstMoment(const FirstMomentSums& sums);
+
+  // The frame's total from the automatic aperture's whole-frame pass.
+  std::optional<double> whole_frame_total_;
+  // The rotation at which the profiles were built by that pass, for the
+  // knife edge that follows it.
+  std::optional<double> profiles_rotation_;
+};
+
+// Every result and FrameNumber back to zero with an empty text; Circular
+// keeps its value (the pipeline reads the last frame's).
+void ResetResults(ResultsStruct& results);
+
+namespace results {
+// Design-time registration of TResults on the palette page "Falcory".
+void Register();
+}  // namespace results
+
+}  // namespace components::display

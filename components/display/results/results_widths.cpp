@@ -1,0 +1,134 @@
+// The profile widths of TResults (knife edge, variable aperture) and its
+// region builders over the current frame.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "components/display/results/moments.h"
+#include "components/display/results/profile_widths.h"
+#include "components/display/results/regions.h"
+#include "components/display/results/results.h"
+
+namespace components::display {
+
+void TResults::MajorMinorColumns() {
+  // Profiles that the automatic aperture's first pass built over these
+  // spans at this rotation.
+  const bool built = profiles_rotation_ && *profiles_rotation_ == Results.Rotation.Value;
+  profiles_rotation_.reset();
+  const PixelFrame f = Pixels();
+  if (!f.Measurable() || Results.ApertureTotal.Value < 0 || !built) {
+    std::fill(std::begin(ProfileX), std::end(ProfileX), 0.0);
+    std::fill(std::begin(ProfileY), std::end(ProfileY), 0.0);
+  }
+  if (!f.Measurable() || Results.ApertureTotal.Value < 0) return;
+  const double centroid_x = Results.CentroidX.Value, centroid_y = Results.CentroidY.Value;
+  const int cx = static_cast<int>(std::clamp(centroid_x, 0.0, f.width - 1.0));
+  const int cy = static_cast<int>(std::clamp(centroid_y, 0.0, f.height - 1.0));
+  const double rotation = Results.Rotation.Value;
+  const ProfileCentres c = built ? ProfileLineCentres(f, rotation, cx, cy)
+                                 : MajorMinorProfiles(f, Spans, rotation, cx, cy, ProfileX, ProfileY);
+  ProfileXCentre = c.x;
+  ProfileYCentre = c.y;
+}
+
+void TResults::KnifeEdge() {
+  const double total = Results.ApertureTotal.Value;
+  if (!(total > 0) || !Pixels().Measurable()) return;
+  MajorMinorColumns();
+  const double low = total * ClipLow, high = total * ClipHigh;
+  const double r = Results.Rotation.Value;
+  const double t = std::abs(r) < std::numbers::pi / 4 ? std::tan(r) : 1 / std::tan(r);
+  const double spacing = std::sqrt(1 + t * t);
+  auto width = [&](const double* profile) {
+    const KnifeCrossings k = FindKnifeCrossings(profile, low, high);
+    return (k.high - k.low) * Multiplier / spacing;
+  };
+  double wx = width(ProfileX), wy = width(ProfileY);
+  const double a = CurrentHeader->PixelHScale / CurrentHeader->PixelVScale;
+  if (std::isfinite(a) && a > 0 && a != 1) {
+    const double c = std::cos(r), s = std::sin(r);
+    wx *= std::sqrt(a * a * c * c + s * s);
+    wy *= std::sqrt(a * a * s * s + c * c);
+  }
+  Results.BeamWidthX.Value = wx;
+  Results.BeamWidthY.Value = wy;
+  Results.Diameter.Value = (wx + wy) / 2;
+}
+
+void TResults::VariableApertureWidth() {
+  MajorMinorColumns();
+  if (!Pixels().Measurable()) return;
+  const double cx = Results.CentroidX.Value, cy = Results.CentroidY.Value;
+  const bool near_x_axis = std::abs(Results.Rotation.Value) < std::numbers::pi / 4;
+  const double along_x = near_x_axis ? cx : cy, along_y = near_x_axis ? cy : cx;
+  // The centre bin holds the line through the centroid's pixel, whose centre
+  // is the bin's middle: the parts of it on either side of the centroid are
+  // counted from there. (Counted from the bin's lower edge, one side lacks
+  // half a bin and the other has half a bin too many; the slit's 95.4 % lies
+  // so near the half of each side that a Gaussian of sigma 10 then measures
+  // 44.6 rather than 40.)
+  const double fx1 = along_x - ProfileXCentre + 0.5, fx2 = ProfileXCentre + 0.5 - along_x;
+  const double fy1 = along_y - ProfileYCentre + 0.5, fy2 = ProfileYCentre + 0.5 - along_y;
+  const double half = Results.ApertureTotal.Value * 0.954 * 0.5;
+  const int bx = ProfileXCentre + kProfileOrigin, by = ProfileYCentre + kProfileOrigin;
+  Results.BeamWidthX.Value = SlitHalfWidth(ProfileX, bx, fx1, half, -1) + SlitHalfWidth(ProfileX, bx, fx2, half, +1);
+  Results.BeamWidthY.Value = SlitHalfWidth(ProfileY, by, fy1, half, -1) + SlitHalfWidth(ProfileY, by, fy2, half, +1);
+  Ellip();
+  if (Results.Circular) VariableApertureDiameter();
+}
+
+void TResults::VariableApertureDiameter() {
+  const PixelFrame f = Pixels();
+  if (!f.Measurable()) return;
+  const double target = Results.ApertureTotal.Value * 0.865;
+  ApertureStruct circle;
+  const double cx = Results.CentroidX.Value, cy = Results.CentroidY.Value;  // copies: packed fields
+  circle.CenterXLoc = std::trunc(std::clamp(cx, 0.0, f.width - 1.0));
+  circle.CenterYLoc = std::trunc(std::clamp(cy, 0.0, f.height - 1.0));
+  const double wx = Results.BeamWidthX.Value, wy = Results.BeamWidthY.Value;
+  const double smaller = wx < wy ? wx : wy;
+  // A circle this wide covers the whole frame from any centre inside it.
+  const int covering = 2 * (f.width + f.height) + 2;
+  int d = smaller > 0 ? static_cast<int>(std::min(smaller, static_cast<double>(covering))) : 0;
+  double sum = 0.0, previous = 0.0;
+  bool has_previous = false;
+  while (true) {
+    circle.Major = d;
+    GetCircleRegion(circle, Spans);
+    sum = RegionSum(f, Spans);
+    if (sum > target || d >= covering) break;
+    previous = sum;
+    has_previous = true;
+    d += 2;
+  }
+  // The first circle already holding the target, or a target never held:
+  // the diameter of the last circle.
+  if (!has_previous || !(sum > target) || sum == previous) {
+    Results.Diameter.Value = d;
+    return;
+  }
+  Results.Diameter.Value = d - (sum - target) / (sum - previous);
+}
+
+void TResults::GetRegion(ApertureStruct& aperture, int spans[][2]) {
+  if (CurrentHeader == nullptr) return;
+  components::display::GetRegion(aperture, spans, CurrentHeader->Width, CurrentHeader->Height);
+}
+
+void TResults::GetEllipseRegion(ApertureStruct& aperture, int spans[][2]) {
+  if (CurrentHeader == nullptr) return;
+  components::display::GetEllipseRegion(aperture, spans, CurrentHeader->Width, CurrentHeader->Height);
+}
+
+void TResults::GetRectangleRegion(ApertureStruct& aperture, int spans[][2]) {
+  if (CurrentHeader == nullptr) return;
+  components::display::GetRectangleRegion(aperture, spans, CurrentHeader->Width, CurrentHeader->Height);
+}
+
+void TResults::GetCircleRegion(ApertureStruct& aperture, int spans[][2]) {
+  if (CurrentHeader == nullptr) return;
+  components::display::GetCircleRegion(aperture, spans, CurrentHeader->Width, CurrentHeader->Height);
+}
+
+}  // namespace components::display

@@ -1,0 +1,126 @@
+// Tablix's small components on one form, photographed:
+//
+//   tablix_gallery --out DIR    writes DIR/form.png, then DIR/ready
+//
+// The display test runs it under Xvfb; it also runs headless.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "components/display/palette/palette_map.h"
+#include "platform/present/presenter.h"
+#include "platform/present/tests/display_program.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/panels.h"
+#include "tablix/palette_selector/palette_selector.h"
+#include "tablix/spin_edits/d_spin_edit.h"
+#include "tablix/spin_edits/i_spin_edit.h"
+#include "tablix/spin_edits/t_spin_edit.h"
+#include "tablix/version_info/version_info.h"
+#include "tablix/version_labels/version_labels.h"
+#include "tablix/whats_this/whats_this.h"
+
+namespace {
+
+std::unique_ptr<present::Presenter> presenter;
+
+// A blue-to-red ramp over the 128 levels.
+void WriteRamp(const std::string& file) {
+  components::display::LogPal record;
+  record.palVersion = 0x300;
+  record.palNumEntries = 256;
+  for (int i = 0; i < 128; ++i) {
+    const double t = i / 127.0;
+    const auto channel = [](double v) { return static_cast<BYTE>(std::lround(255 * std::clamp(v, 0.0, 1.0))); };
+    record.palPalEntry[static_cast<std::size_t>(11 + i)] = {
+        channel(2 * t - 0.5), channel(1.5 - std::fabs(2 * t - 1) * 1.5), channel(1.5 - 2 * t), 0};
+  }
+  components::display::TPaletteMap map(nullptr);
+  map.SetPalette(record);
+  map.SavePalette(file);
+}
+
+template <class Control>
+Control* Place(vcl::TForm* form, int x, int y, int w, int h) {
+  auto* control = new Control(form);
+  control->SetParent(form);
+  control->SetBounds(x, y, w, h);
+  return control;
+}
+
+vcl::TLabel* Caption(vcl::TForm* form, int x, int y, const char* text) {
+  auto* label = Place<vcl::TLabel>(form, x, y, 10, 10);
+  label->SetCaption(text);
+  return label;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::filesystem::path out = present_test::StartPhotographing(argc, argv, "tablix_gallery");
+  if (out.empty()) return 2;
+  presenter = present::StartPresenter(present::KindFromEnvironment());
+  bool ok = true;
+  {
+    vcl::TApplication app;
+    app.Title = "Tablix components";
+    auto* form = new vcl::TForm(&app);
+    form->SetCaption("Tablix components");
+    form->SetBounds(40, 40, 470, 290);
+
+    auto* help = Place<tablix::TWhatsThis>(form, 8, 8, 28, 28);
+    help->GroupIndex = 1;
+    help->AllowAllUp = true;
+    Caption(form, 44, 14, "What's this?");
+
+    Caption(form, 8, 52, "Position (mm)");
+    auto* d = Place<tablix::TDSpinEdit>(form, 110, 48, 110, 24);
+    d->SetMaxValue(100);
+    d->SetValue(12.5);
+    Caption(form, 8, 84, "Filter");
+    auto* i = Place<tablix::TISpinEdit>(form, 110, 80, 110, 24);
+    i->SetMaxValue(8);
+    i->SetValue(4);
+    Caption(form, 8, 116, "Interval");
+    auto* t = Place<tablix::TTSpinEdit>(form, 110, 112, 110, 24);
+    t->SetText("1:02:03");
+
+    auto* info = new tablix::TVersionInfo(form);
+    info->SetEnabled(true);
+    Caption(form, 8, 160, "Product:");
+    auto* product = Place<tablix::TVersionInfoProductNameLabel>(form, 110, 160, 10, 10);
+    product->SetVersionInfo(info);
+    Caption(form, 8, 180, "File version:");
+    auto* version = Place<tablix::TVersionInfoFileVersionLabel>(form, 110, 180, 10, 10);
+    version->SetVersionInfo(info);
+    Caption(form, 8, 200, "Company:");
+    auto* company = Place<tablix::TVersionInfoGenericLabel>(form, 110, 200, 10, 10);
+    company->SetStringEntry("CompanyName");
+    company->SetVersionInfo(info);
+    Caption(form, 8, 220, "Comments:");
+    auto* comments = Place<tablix::TVersionInfoCommentsLabel>(form, 110, 220, 10, 10);
+    comments->SetVersionInfo(info);
+
+    const std::string ramp = (out / "ramp.pal").string();
+    WriteRamp(ramp);
+    auto* selector = Place<tablix::TPaletteSelector>(form, 300, 8, 60, 220);
+    selector->SetButtonCaption("Palette");
+    selector->SetPaletteName(ramp);
+    Caption(form, 370, 14, "level 127");
+    Caption(form, 370, 184, "level 0");
+
+    form->FinishLoading();
+    form->Show();
+    present_test::Settle(presenter->kind() == present::PresenterKind::kSdl);
+    ok = present::Screenshot(form->Handle(), out / "form.png");
+    if (!ok) std::fprintf(stderr, "tablix_gallery: the form's screenshot failed\n");
+    delete form;
+    present_test::Drain();
+  }
+  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
+  presenter.reset();
+  return ok ? 0 : 1;
+}
