@@ -147,8 +147,8 @@ TEST_F(ClientTest, TheFROGExportLeavesTheExportSettingsAsTheyWere) {
   EXPECT_STREQ(used.ExportFileName, "pulse.frg");
   EXPECT_EQ(+used.StartFrame, config_->GetCurrentFrame());
   EXPECT_EQ(+used.NumberFrames, 1);
-  EXPECT_TRUE(used.FROG);
-  EXPECT_FALSE(used.BMP || used.ExportData);
+  EXPECT_TRUE(used.FROG && used.ExportData);
+  EXPECT_FALSE(used.BMP || used.AsciiComma || used.ExportPlot);
 
   const ExportStruct after = config_->GetExport();
   EXPECT_EQ(std::memcmp(&after, &mine, sizeof mine), 0);
