@@ -23,8 +23,8 @@ constexpr ui::DialogItem kExportImageItems[] = {
 
 }  // namespace
 
-const ui::DialogTemplate kExportImageDialog{
-    "Export Image Status", WS_CHILD | WS_VISIBLE | DS_SETFONT, 16, 32, 234, 56, kExportImageItems};
+const ui::DialogTemplate kExportImageDialog{"Export Image Status", WS_CHILD | WS_VISIBLE | DS_SETFONT, 16, 32, 234, 56,
+                                            kExportImageItems};
 
 ExportProgressMaker TExportImageMaker() {
   ui::RegisterDialogTemplate(nullptr, static_cast<WORD>(kExportProgressResource), kExportImageDialog);

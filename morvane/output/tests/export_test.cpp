@@ -55,8 +55,8 @@ class ExportTest : public ::testing::Test {
   }
 
   // Export settings for `base` in the comma format.
-  void Settings(const std::string& base, int start, int count, bool bmp = false, bool comma = true,
-                bool space = false, bool plot = false) {
+  void Settings(const std::string& base, int start, int count, bool bmp = false, bool comma = true, bool space = false,
+                bool plot = false) {
     ExportStruct settings{};
     std::snprintf(settings.ExportFileName, sizeof settings.ExportFileName, "%s", Path(base).c_str());
     settings.ExportData = true;
