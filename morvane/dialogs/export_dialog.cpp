@@ -133,8 +133,7 @@ bool ExportDialog::CanClose() {
       refusal = "Error in directory path or file name.";
       break;
     case morvane::dialogs::PathCheck::kOther:
-      Config->QuorveldMessageBox(morvane::SystemErrorText(error).c_str(), path.c_str(),
-                                 MB_OK | MB_ICONEXCLAMATION);
+      Config->QuorveldMessageBox(morvane::SystemErrorText(error).c_str(), path.c_str(), MB_OK | MB_ICONEXCLAMATION);
       return false;
   }
   MessageBox(refusal, path.c_str(), MB_OK | MB_ICONEXCLAMATION);
