@@ -104,6 +104,22 @@ TEST_F(LoadSaveDialogTest, OkOnAMissingFileToLoadKeepsTheDialogOpen) {
   EXPECT_EQ(+config_->GetLoadSave().StartRecord, 4);
 }
 
+TEST_F(LoadSaveDialogTest, SavingOverAnExistingFileAnsweredYesStoresAppendOff) {
+  DataFile(Path("old.BP7"), 2);
+  LoadSaveStruct settings = config_->GetLoadSave();
+  settings.Append = true;
+  config_->SetLoadSave(settings);
+  boxes_.Answer(IDYES);
+  dialogs_.Answer(IDOK, [&](HWND d) { SetDlgItemText(d, kFile, Path("old").c_str()); });
+  EXPECT_EQ(Run(kSaveResource), IDOK);
+  ASSERT_EQ(boxes_.shown().size(), 1u);
+  EXPECT_EQ(boxes_.shown()[0].caption, Path("old.BP7"));
+  EXPECT_EQ(boxes_.shown()[0].flags & MB_YESNO, static_cast<UINT>(MB_YESNO));
+  const LoadSaveStruct now = config_->GetLoadSave();
+  EXPECT_EQ(std::string(now.FileName), Path("old.BP7"));
+  EXPECT_FALSE(now.Append);
+}
+
 TEST_F(LoadSaveDialogTest, BrowseStartsWithAllFilesForOtherDataExtensionsAndAddsTheExtension) {
   const struct {
     const char* stored;
