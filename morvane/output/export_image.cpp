@@ -38,6 +38,8 @@ ExportProgressMaker TExportImageMaker() {
     // A child made while the active one is maximised comes maximised; the
     // progress window keeps its own small size.
     window->ShowWindow(window->IsZoomed() ? SW_RESTORE : SW_SHOWNORMAL);
+    // The export does not let the message loop run: paint it now.
+    window->UpdateWindow();
     return window;
   };
 }
