@@ -160,13 +160,13 @@ struct ApertureStruct {
 
 inline constexpr std::size_t kApertureImageSize = 44;
 
+#pragma pack(push, 1)
 // A pair of figures, one per axis.
 struct TDblPoint {
   double x = 0;
   double y = 0;
 };
 
-#pragma pack(push, 1)
 // The caustic fit's results of one run: the focused beam behind the lens as
 // fitted, the laser in front of it, and the last frame's real-time figures.
 struct M2ArtificialResults {

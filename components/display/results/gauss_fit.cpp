@@ -59,12 +59,8 @@ void GaussFit::mrqcof(double p[6], double alpha[6][6], double beta[6], double& c
       const double pixel = row[x];
       if (pixel > threshold_) {
         const double M = A * E;
-        const double d[6] = {0.0,
-                             4.0 * M * (u * c / wx2 + v * s / wy2),
-                             4.0 * M * u * u / wx3,
-                             E,
-                             4.0 * M * (v * c / wy2 - u * s / wx2),
-                             4.0 * M * v * v / wy3};
+        const double d[6] = {0.0, 4.0 * M * (u * c / wx2 + v * s / wy2), 4.0 * M * u * u / wx3,
+                             E,   4.0 * M * (v * c / wy2 - u * s / wx2), 4.0 * M * v * v / wy3};
         const double r = pixel - M;
         for (int j = 1; j <= 5; ++j) {
           for (int k = 1; k <= j; ++k) al[j][k] += d[j] * d[k];

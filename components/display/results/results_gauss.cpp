@@ -77,8 +77,8 @@ void TResults::ComputeGauss() {
   std::vector<int> fitted(static_cast<std::size_t>(frame.width) * frame.height, 0);
   int largest = 0, count = 0;
   if (!failed) {
-    const double drawn[6] = {0.0, Results.GaussCentroidX.Value, p[2], Results.GaussHeight.Value,
-                             Results.GaussCentroidY.Value, p[5]};
+    const double drawn[6] = {
+        0.0, Results.GaussCentroidX.Value, p[2], Results.GaussHeight.Value, Results.GaussCentroidY.Value, p[5]};
     fit.Draw(drawn, fitted.data(), largest, count);
   }
   const double peak = Results.Peak.Value;

@@ -161,8 +161,7 @@ bool TResults::M2Process(int count, bool removeOutliers) {
     if (f != 0.0) location = L + (waist / f) * (waist / f) * (z0 - L);
     if (div != 0.0) rayleigh = waist / div;
   };
-  TDblPoint div = laser.Divergence, waist = laser.WaistWidth, location = laser.WaistLocation,
-            rayleigh = laser.Rayleigh;
+  TDblPoint div = laser.Divergence, waist = laser.WaistWidth, location = laser.WaistLocation, rayleigh = laser.Rayleigh;
   axis(art.FocalBeamWidth.x, fit_x_[3], laser.M2.x, div.x, waist.x, location.x, rayleigh.x);
   axis(art.FocalBeamWidth.y, fit_y_[3], laser.M2.y, div.y, waist.y, location.y, rayleigh.y);
   laser.Divergence = div;

@@ -10,8 +10,8 @@ namespace components::display {
 
 namespace {
 
-constexpr const char* kEnergyUnitTexts[12] = {" kW", " W",  " mW", " µW", " nW", " pW",
-                                              " kJ", " J",  " mJ", " µJ", " nJ", " pJ"};
+constexpr const char* kEnergyUnitTexts[12] = {" kW", " W", " mW", " µW", " nW", " pW",
+                                              " kJ", " J", " mJ", " µJ", " nJ", " pJ"};
 constexpr const char* kPixelUnitTexts[4] = {"PX", "µm", "mm", "m"};
 
 const std::string& Pick(const FormatPair& f, bool precise) { return precise ? f.precise : f.normal; }
@@ -316,9 +316,9 @@ void TResults::FalcMonitorCompute(TVCLFrame<int>* frame) {
     const MonitorTestStruct& m = MonitorTests[t.index];
     const doubleStruct& value = h->Results.*t.member;
     const doubleStruct& reference = r->Results.*t.member;
-    const int result = MonitorPassFail(m.UseMin, m.UseMax, m.Min, m.Max, m.UsePercent, m.Percent,
-                                       t.world ? value.WorldValue : value.Value,
-                                       t.world ? reference.WorldValue : reference.Value);
+    const int result =
+        MonitorPassFail(m.UseMin, m.UseMax, m.Min, m.Max, m.UsePercent, m.Percent,
+                        t.world ? value.WorldValue : value.Value, t.world ? reference.WorldValue : reference.Value);
     h->*t.flag = result;
     if (result == 1) h->FlagPass += 1;
     if (result == -1) h->FlagFail -= 1;
