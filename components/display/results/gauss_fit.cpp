@@ -147,7 +147,8 @@ void GaussFit::Draw(const double p[6], int* fitted, int& largest, int& count) co
     const std::int32_t* row = frame_.Row(y);
     int* out = fitted + static_cast<std::ptrdiff_t>(y) * frame_.width;
     for (int x = first; x <= last; ++x) {
-      const double m = std::round(p[3] * E);
+      double m = std::round(p[3] * E);
+      if (!std::isfinite(m)) m = 0.0;
       out[x] = static_cast<int>(std::clamp(m, -2147483648.0, 2147483647.0));
       largest = std::max(largest, static_cast<int>(std::min(std::fabs(row[x] - m), 2147483647.0)));
       E *= factors[x];

@@ -16,9 +16,10 @@ namespace {
 
 constexpr int kMaxGaussSteps = 26;
 
-// A half-width whose exponent ran to an extreme: the fit failed.
+// A half-width whose exponent ran to an extreme, or none at all (a beam of
+// one pixel): the fit failed.
 bool RanAway(double w) {
-  if (!std::isfinite(w)) return true;
+  if (!std::isfinite(w) || w == 0.0) return true;
   int e = 0;
   std::frexp(w, &e);
   return e >= 308 || e <= -307;

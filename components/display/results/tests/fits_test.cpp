@@ -192,7 +192,21 @@ TEST(GaussTest, AFrameBelowTheThresholdKeepsTheStartValues) {
   EXPECT_EQ(r->Results.GaussHeight.Value, r->Results.Peak.Value);
 }
 
-TEST(GaussTest, ARunAwayFitIsNoPerfectFit) {
+TEST(GaussTest, AFailedFitIsNoPerfectFit) {
+  // One bright pixel: no width to start from, no fit.
+  auto frame = MakeFrame(32, 32, [](int x, int y) { return x == 10 && y == 12 ? 50000 : 0; });
+  frame->GetHeader()->PixelBits = 8;
+  const auto r = MakeResults();
+  r->AutoAperture = false;
+  r->Gauss = true;
+  r->SetFrame(frame.get());
+  ASSERT_GT(r->Results.ApertureTotal.Value, 0);
+  EXPECT_EQ(r->Results.GaussDeviation.Value, 1.0);
+  EXPECT_EQ(r->Results.GaussGoodness.Value, 0.0);
+  EXPECT_EQ(r->Results.GaussHeight.Value, 0.0);
+}
+
+TEST(GaussTest, APlateauIsNoPerfectFit) {
   // A flat plateau drives the half-widths to their clamp and beyond.
   auto frame = MakeFrame(64, 64, [](int, int) { return 100000; });
   frame->GetHeader()->PixelBits = 8;

@@ -98,9 +98,9 @@ TEST(WorldTest, MonitorPassFail) {
     double value;
     int expected;
   } kCases[] = {
-      {false, false, true, 90.5, 1},  {false, false, true, 109.5, 1}, {false, false, true, 89.5, -1},
+      {false, false, true, 90.5, 1},   {false, false, true, 109.5, 1}, {false, false, true, 89.5, -1},
       {false, false, true, 110.5, -1}, {true, false, false, nan, -1},  {true, false, false, 50, 1},
-      {false, true, false, 150, -1},  {false, false, false, 1e9, 0},
+      {false, true, false, 150, -1},   {false, false, false, 1e9, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.value);
