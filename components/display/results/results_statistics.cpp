@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "components/display/results/results.h"
+#include "numeric/running_stats.h"
 #include "platform/vcl/dialogs.h"
 
 namespace components::display {
@@ -32,14 +33,7 @@ void TResults::Accumulate(LongStatStruct& s, int n, double x) {
     StatisticsOverflowed();
     return;
   }
-  s.Sum += x;
-  s.SumSqr += static_cast<long double>(x) * x;
-  const long double mean = s.Sum / n;
-  s.Mean = static_cast<double>(mean);
-  const long double v = n > 1 ? (s.SumSqr - n * mean * mean) / (n - 1) : 0.0L;
-  s.Dev = v > 0 ? static_cast<double>(std::sqrt(v)) : 0.0;
-  if (x < s.Min || n == 1) s.Min = x;
-  if (x > s.Max || n == 1) s.Max = x;
+  numeric::AddRunningValue(s, n, x);
 }
 
 void TResults::Accumulate(StatStruct& s, int n, double x) {
