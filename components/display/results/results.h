@@ -10,9 +10,12 @@
 //   results.SetFrame(frame);               // frame: complete, flag 0x10
 //   double w = results.Results.BeamWidthX.Value;
 //
-// Results are in frame units; the world-unit texts, the top-hat figures, the
-// Gaussian fit, the monitor test and the caustic fit are later stages that
-// SetFrame calls in their order (results_stages.cpp).
+// Results are in frame units until WorldString converts them to world units
+// and texts (results_world.cpp, with the energy calibration and the monitor
+// test). The Gaussian fit (results_gauss.cpp), the caustic fit of a run
+// (results_m2.cpp, SetFrameArray) and the statistics over runs
+// (results_statistics.cpp) follow; the top-hat stage is not built yet
+// (results_stages.cpp).
 //
 // Frames wider or taller than 2,048 pixels are not measured: their results
 // stay as the reset left them.

@@ -1,11 +1,13 @@
 // The caustic fit of a run and the two-dimensional Gaussian fit of a frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <vector>
 
+#include "components/display/results/gauss_fit.h"
 #include "components/display/results/results.h"
 #include "components/display/results/tests/results_fixture.h"
 #include "testing/message_pump.h"
@@ -190,6 +192,40 @@ TEST(GaussTest, AFrameBelowTheThresholdKeepsTheStartValues) {
   EXPECT_EQ(r->Results.GaussCentroidX.Value, r->Results.CentroidX.Value);
   EXPECT_EQ(r->Results.GaussWidthX.Value, r->Results.BeamWidthX.Value);
   EXPECT_EQ(r->Results.GaussHeight.Value, r->Results.Peak.Value);
+}
+
+TEST(GaussTest, SolverClampsCoefficients) {
+  // Negative and zero coefficients count as 1e-100: a diagonal system.
+  double a[6][6] = {}, b[6][2] = {};
+  const double diag[6] = {0, 2, 4, 5, 8, 10};
+  for (int i = 1; i <= 5; ++i) {
+    for (int j = 1; j <= 5; ++j) a[i][j] = i == j ? diag[i] : -3.0;
+    b[i][1] = diag[i] * i;
+  }
+  GaussFit::gaussj2(a, b);
+  for (int i = 1; i <= 5; ++i) EXPECT_NEAR(b[i][1], i, 1e-9) << i;
+  EXPECT_NEAR(a[2][2], 0.25, 1e-12);
+}
+
+TEST(GaussTest, ModelDerivativesMatchDifferences) {
+  const std::int32_t pixel = 0;
+  int spans[1][2] = {{0, 0}};
+  GaussFit fit(PixelFrame{&pixel, 1, 1}, spans, 0.3, 0);
+  double p[6] = {0, 10.0, 6.0, 500.0, 12.0, 4.0};
+  double m = 0, d[6] = {};
+  fit.fgauss(13.0, 9.5, p, m, d);
+  for (int k = 1; k <= 5; ++k) {
+    double q[6];
+    std::copy(p, p + 6, q);
+    const double h = 1e-6 * std::max(1.0, std::fabs(p[k]));
+    q[k] += h;
+    double up = 0, dummy[6];
+    fit.fgauss(13.0, 9.5, q, up, dummy);
+    q[k] -= 2 * h;
+    double down = 0;
+    fit.fgauss(13.0, 9.5, q, down, dummy);
+    EXPECT_NEAR(d[k], (up - down) / (2 * h), 1e-4 * std::max(1.0, std::fabs(d[k]))) << k;
+  }
 }
 
 TEST(GaussTest, AFailedFitIsNoPerfectFit) {
