@@ -31,7 +31,7 @@
 namespace components::display {
 class TSurfaceII;
 class TResults;
-}
+}  // namespace components::display
 
 namespace components::capture {
 

@@ -35,9 +35,7 @@ std::uint8_t TCapture::DetectFrameFileVersion(const std::string& file) const {
 
 int TCapture::CountFrames(const std::string& file) const { return capture::CountFrames(file); }
 
-void TCapture::LoadFrame(TVCLFrame<int>* frame, const std::string& file, int n) {
-  capture::LoadFrame(frame, file, n);
-}
+void TCapture::LoadFrame(TVCLFrame<int>* frame, const std::string& file, int n) { capture::LoadFrame(frame, file, n); }
 
 void TCapture::SaveFrame(TVCLFrame<int>* frame, const std::string& file, bool append) {
   std::error_code ec;
@@ -96,8 +94,7 @@ void TCapture::LoadData(const std::string& file) {
       ReadFrameHeader(in, type, first);
     }
     if (first.Width != Capture.CaptureSize.x || first.Height != Capture.CaptureSize.y) {
-      throw EFrameError(
-          FrameSizeMessage(first.Width, first.Height, Capture.CaptureSize.x, Capture.CaptureSize.y), 160);
+      throw EFrameError(FrameSizeMessage(first.Width, first.Height, Capture.CaptureSize.x, Capture.CaptureSize.y), 160);
     }
     DeAllocateFrameArray(false);
     auto status = std::make_unique<TLoadStatus>(this);
@@ -141,8 +138,7 @@ void TCapture::LoadData(const std::string& file, int index) {
       ReadFrameHeader(in, type, first);
     }
     if (first.Width != Capture.CaptureSize.x || first.Height != Capture.CaptureSize.y) {
-      throw EFrameError(
-          FrameSizeMessage(first.Width, first.Height, Capture.CaptureSize.x, Capture.CaptureSize.y), 160);
+      throw EFrameError(FrameSizeMessage(first.Width, first.Height, Capture.CaptureSize.x, Capture.CaptureSize.y), 160);
     }
     LoadFrame(GetFrame(index), file, 1);
     return;

@@ -26,8 +26,8 @@ bool Complete(const TVCLFrame<int>* frame) {
 // A frame of the capture size with the generic header; null when its memory
 // cannot be had.
 static std::unique_ptr<TVCLFrame<int>> NewFrame(const TCapture& capture) {
-  std::unique_ptr<TVCLFrame<int>> frame(new (std::nothrow)
-                                            TVCLFrame<int>(capture.Capture.CaptureSize.y, capture.Capture.CaptureSize.x));
+  std::unique_ptr<TVCLFrame<int>> frame(
+      new (std::nothrow) TVCLFrame<int>(capture.Capture.CaptureSize.y, capture.Capture.CaptureSize.x));
   if (!frame || !frame->GetHeader() || !frame->SetHeader(capture.GetGenericHeader())) return nullptr;
   return frame;
 }

@@ -15,7 +15,8 @@ void TCapture::IdleHandler(vcl::TObject* /*Sender*/, bool& /*Done*/) {}
 // Reaches Surface->Results once the surface panel is there; until then only
 // the missing Surface can be told.
 display::TResults* TCapture::SurfaceResults() {
-  vcl::ShowMessage("You must assign a value to the Surface property of TCapture.\n(and the Results property of TSurface)");
+  vcl::ShowMessage(
+      "You must assign a value to the Surface property of TCapture.\n(and the Results property of TSurface)");
   return nullptr;
 }
 

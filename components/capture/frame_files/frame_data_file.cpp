@@ -117,14 +117,23 @@ std::int64_t FrameStart(std::uint8_t type) {
 
 std::int64_t HeaderBlockSize(std::uint8_t type) {
   switch (type) {
-    case kTypeM290: case kTypeM300: case kTypeM301:
-    case kTypeV080: case kTypeV100: case kTypeV200: case kTypeV250:
+    case kTypeM290:
+    case kTypeM300:
+    case kTypeM301:
+    case kTypeV080:
+    case kTypeV100:
+    case kTypeV200:
+    case kTypeV250:
       return kOldHeaderBlock;
-    case kTypeY290Image: case kTypeH290Image:
+    case kTypeY290Image:
+    case kTypeH290Image:
       return display::kVCLHeaderSize;
     case kTypeF300:
       return kSetupBlock;
-    case kTypeM400: case kTypeV400: case kTypeY290Ini: case kTypeH290Ini:
+    case kTypeM400:
+    case kTypeV400:
+    case kTypeY290Ini:
+    case kTypeH290Ini:
       return kOldSetupBlock;
     default:
       return 0;
@@ -190,8 +199,13 @@ void ReadFrameHeader(std::istream& in, std::uint8_t type, VCLHeader& header) {
     return bytes;
   };
   switch (type) {
-    case kTypeM290: case kTypeM300: case kTypeM301:
-    case kTypeV080: case kTypeV100: case kTypeV200: case kTypeV250: {
+    case kTypeM290:
+    case kTypeM300:
+    case kTypeM301:
+    case kTypeV080:
+    case kTypeV100:
+    case kTypeV200:
+    case kTypeV250: {
       const std::vector<std::uint8_t> b = padded(kOldHeaderBlock);
       const OldHeaderBlock block(b.data(), kOldHeaderBlock);
       if (type == kTypeM290) ConvertHeaderM290(header, block);
@@ -209,12 +223,14 @@ void ReadFrameHeader(std::istream& in, std::uint8_t type, VCLHeader& header) {
       ConvertHeaderV250(header, std::span<const std::uint8_t, 1499>(record.bytes));
       break;
     }
-    case kTypeY290Image: case kTypeH290Image: {
+    case kTypeY290Image:
+    case kTypeH290Image: {
       const std::vector<std::uint8_t> b = padded(display::kVCLHeaderSize);
       CopyFileHeader(header, std::span<const std::uint8_t, display::kVCLHeaderSize>(b.data(), b.size()));
       break;
     }
-    case kTypeY290Ini: case kTypeH290Ini:
+    case kTypeY290Ini:
+    case kTypeH290Ini:
       ReadIniFrameHeader(header, ReadWhole(in, kOldSetupBlock));
       break;
     case kTypeF300:
@@ -301,8 +317,8 @@ void LoadFrame(display::TVCLFrame<int>* destination, const std::string& file, in
   }
   if (!destination->GetHeader()) throw EFrameError("", 165);
   if (scratch.Width != destination->GetCols() || scratch.Height != destination->GetRows()) {
-    throw EFrameError(
-        FrameSizeMessage(scratch.Width, scratch.Height, destination->GetCols(), destination->GetRows()), 160);
+    throw EFrameError(FrameSizeMessage(scratch.Width, scratch.Height, destination->GetCols(), destination->GetRows()),
+                      160);
   }
   std::memcpy(scratch.Version, display::kFrameVersion, sizeof display::kFrameVersion);
   destination->SetHeader(scratch);

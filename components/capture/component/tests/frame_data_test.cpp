@@ -138,6 +138,7 @@ TEST_F(FrameData, SaveDataIndexReplacesTheFirstFrameOnly) {
   const std::string file = Path("five.dat");
   capture.SaveData(file);
   capture.GetFrame(-3)->GetHeader()->Results.Peak.Value = 9.25;
+  capture.FSaveSetup = nullptr;  // the setup block stays as it is
   capture.SaveData(file, -3);
   EXPECT_EQ(capture.CountFrames(file), 5);
   capture.LoadData(file);

@@ -82,8 +82,8 @@ TEST_F(FrameFiles, TypeFourteenCountsWholeStepsOfTheFirstFrame) {
   EXPECT_EQ(cap::CountFrames(Make("setup_only", 131072, {{65536, header}})), 0);  // its "frame" is cut
   EXPECT_EQ(cap::CountFrames(Make("one", 65536 + 2 * record - 1, {{65536, header}})), 1);
   EXPECT_EQ(cap::CountFrames(Make("no_pixels", 65536 + 3 * 65536, {{65536, "[Header]\r\nVersion=f3.00\r\n"}})), 0);
-  const std::string negative = Make("negative", 65536 + 2 * record,
-                                    {{65536, "[Header]\r\nVersion=f3.00\r\nWidth=-10\r\nHeight=4\r\n"}});
+  const std::string negative =
+      Make("negative", 65536 + 2 * record, {{65536, "[Header]\r\nVersion=f3.00\r\nWidth=-10\r\nHeight=4\r\n"}});
   EXPECT_EQ(cap::CountFrames(negative), 0);
   TVCLFrame<int> frame(4, 10);
   EXPECT_THROW(cap::LoadFrame(&frame, negative, 1), cap::EFrameError);
