@@ -17,6 +17,8 @@
 #include "components/capture/frame_files/frame_data_file.h"
 #include "components/display/results/results.h"
 #include "platform/vcl/application.h"
+#include "components/capture/load_status/load_status.h"
+#include "testing/scripted_message_boxes.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -131,6 +133,37 @@ TEST_F(FrameData, EachLoadingMethodTakesItsOwnFrameCounts) {
   } catch (const vcl::Exception& e) {
     EXPECT_STREQ(e.what(), "List index out of bounds (0)");
   }
+}
+
+TEST_F(FrameData, TheListTakesOneFrameFilesAndSkipsThoseTheHostRefuses) {
+  Fill(1);
+  const std::string a = Path("a.dat"), b = Path("b.dat");
+  capture.SaveData(a);
+  capture.GetFrame(1)->GetData()[0] = 12345;
+  capture.SaveData(b);
+  vcl::TStringList list;
+  for (const std::string& f : {a, Path("missing.dat"), b}) list.Add(f);
+  std::vector<int> bars;
+  std::vector<std::string> captions;
+  testing_kit::ScriptedMessageBoxes boxes;
+  boxes.Answer(IDOK);
+  capture.LoadData(&list, [&](const std::string& f) {
+    // The window is the component's while it loads.
+    for (int i = 0; i < capture.ComponentCount(); ++i) {
+      if (auto* status = dynamic_cast<cap::TLoadStatus*>(capture.Components(i))) {
+        bars.push_back(status->ProgressBar->Position());
+        captions.push_back(status->Caption());
+      }
+    }
+    return f != a;
+  });
+  EXPECT_EQ(bars, (std::vector<int>{100, 100}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"Loading " + a, "Loading " + b}));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text,
+            "The file '" + a + "' was captured using a different setup.  \nThis file will be skipped.");
+  ASSERT_EQ(capture.FrameCount, 1);
+  EXPECT_EQ(capture.GetFrame(1)->GetData()[0], 12345);
 }
 
 TEST_F(FrameData, SaveDataIndexReplacesTheFirstFrameOnly) {
