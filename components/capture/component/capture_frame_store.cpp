@@ -21,22 +21,23 @@ bool Complete(const TVCLFrame<int>* frame) {
   return frame && frame->GetHeader() && (frame->GetHeader()->Flags & display::kFlagComplete) != 0;
 }
 
-}  // namespace
-
 // A frame of the capture size with the generic header; null when its memory
 // cannot be had.
-static std::unique_ptr<TVCLFrame<int>> NewFrame(const TCapture& capture) {
+std::unique_ptr<TVCLFrame<int>> NewFrame(const TCapture& capture) {
   std::unique_ptr<TVCLFrame<int>> frame(
       new (std::nothrow) TVCLFrame<int>(capture.Capture.CaptureSize.y, capture.Capture.CaptureSize.x));
   if (!frame || !frame->GetHeader() || !frame->SetHeader(capture.GetGenericHeader())) return nullptr;
   return frame;
 }
 
+}  // namespace
+
 void TCapture::AllocateFrameArray() {
   if (FrameTable.empty()) return;
   bool missing = false;
   for (int i = kFirstSpecial; i <= 0; ++i) {
     TVCLFrame<int>*& entry = FrameTable[i - kFirstSpecial];
+    delete entry;  // callers free them first; a second call must not leak
     entry = NewFrame(*this).release();
     missing = missing || !entry;
     if (i == -5) AccumulatorFrame = entry;
