@@ -166,6 +166,23 @@ TEST_F(FrameData, TheListTakesOneFrameFilesAndSkipsThoseTheHostRefuses) {
   EXPECT_EQ(capture.GetFrame(1)->GetData()[0], 12345);
 }
 
+TEST_F(FrameData, WithoutASurfaceNothingIsLoaded) {
+  Fill(2);
+  const std::string file = Path("two.dat");
+  capture.SaveData(file);
+  cap::TCapture bare(nullptr);
+  bare.Capture.CaptureSize = {100, 80};
+  testing_kit::ScriptedMessageBoxes boxes;
+  boxes.Answer(IDOK);
+  boxes.Answer(IDOK);
+  bare.LoadData(file);
+  bare.LoadData(file, 1);
+  ASSERT_EQ(boxes.shown().size(), 2u);
+  EXPECT_EQ(boxes.shown()[0].text,
+            "You must assign a value to the Surface property of TCapture.\n(and the Results property of TSurface)");
+  EXPECT_EQ(bare.FrameCount, 0);
+}
+
 TEST_F(FrameData, SaveDataIndexReplacesTheFirstFrameOnly) {
   Fill(5);
   const std::string file = Path("five.dat");
