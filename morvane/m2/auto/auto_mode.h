@@ -28,8 +28,8 @@ namespace morvane::m2 {
 
 // The messages to the main window for an outside M2 client: a frame was
 // kept (second parameter the frame), a run ended.
-inline constexpr UINT kOfferFrame = 0x6BD;
-inline constexpr UINT kOfferRun = 0x6BE;
+inline constexpr UINT kOfferFrame = morvane::kOfferFrame;
+inline constexpr UINT kOfferRun = morvane::kOfferRun;
 // The motor controller library's error and return, passed on by the main
 // frame with the message number as the first parameter.
 inline constexpr UINT kMotorControllerError = morvane::kMotorControllerError;

@@ -12,6 +12,8 @@
 #include "morvane/records/app_settings.h"
 #include "morvane/records/ranges.h"
 #include "platform/win/memory.h"
+#include "morvane/records/messages.h"
+#include "testing/message_recorder.h"
 #include "testing/morvane/config_fixture.h"
 #include "testing/morvane/morvane_fakes.h"
 #include "testing/scripted_message_boxes.h"
@@ -83,7 +85,7 @@ TEST_F(RemoteTest, SliceRangeFollowsTheCaptureWidth) {
   const struct {
     int width;
     int slice;
-  } kCases[] = {{640, 5}, {1024, 6}, {16, 0}, {15, -1}};
+  } kCases[] = {{640, 5}, {1024, 6}, {16, 0}, {15, -1}, {8, -1}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.width);
     CaptureStruct capture = remote->GetCapture();
@@ -194,6 +196,9 @@ TEST_F(RemoteTest, ChannelLogNamesAreSwitchedOffOutsideARemoteCommand) {
       {"frm", 1, "rdr", 1, false, 0, 0, 0},   {"RDD", 1, "res", 1, false, 0, 1, 0},
       {"run", -1, "res", 0, false, 1, 0, 0},                                        // a file name writes to disk
       {"frm", 1, "rdr", 1, true, -1, -1, 10}, {"frm", 0, "rdr", 0, true, 0, 0, 0},  // off stays off
+      {"FRM", 1, "RdR", 1, false, 0, 0, 0},                                          // any case
+      {"C:\\x\\frm", 1, "rdr.rlg", 1, false, 1, 1, 0},  // a folder or an extension makes it a file
+      {"frm.log", 1, "rdr", 1, true, 1, -1, 8},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.data << " " << c.results << " remote " << c.in_remote);
@@ -239,6 +244,79 @@ TEST_F(RemoteTest, InitialisationDoneSetsTheApertureRanges) {
   EXPECT_DOUBLE_EQ(ApertureRange.CenterXLoc.MAX, 628 * 13.0);
 }
 
+// Only a change of the pixel pitch moves the aperture limits; a new name alone
+// keeps them (here: as the test left them).
+TEST_F(RemoteTest, OnlyAPixelScaleChangeUpdatesTheApertureRanges) {
+  auto remote = MakeRemote();
+  CameraStruct camera = remote->GetCamera();
+  ApertureRange.Major.MAX = -1.0;
+  std::snprintf(camera.CameraName, sizeof camera.CameraName, "%s", "Another name");
+  remote->SetCamera(camera, false);
+  EXPECT_DOUBLE_EQ(ApertureRange.Major.MAX, -1.0);
+  ApertureRange.Minor.MAX = -1.0;
+  camera.PixelHScale *= 2;
+  camera.PixelVScale *= 2;
+  remote->SetCamera(camera, false);
+  EXPECT_GT(ApertureRange.Major.MAX, 0.0);
+  EXPECT_GT(ApertureRange.Minor.MAX, 0.0);
+}
+
+// Offers `message` to the bridge's response table as the MDI client's relay
+// does: (number, number, param).
+void Relay(TRemote& remote, UINT message, LPARAM param) {
+  TEventHandler::TEventInfo info(message);
+  ASSERT_TRUE(remote.Find(info)) << std::hex << message;
+  remote.Dispatch(info, message, param);
+}
+
+// The bridge raises the consumer signals that no log will raise, and passes
+// the library's acknowledgement on.
+TEST_F(RemoteTest, SignalsForLogsNobodyWrites) {
+  auto remote = MakeRemote();
+  const HWND client = window_.hwnd();
+  using morvane::kFrameDataLogged;
+  using morvane::kResultsLogged;
+  const struct {
+    const char* what;
+    UINT message;
+    LPARAM param;
+    int data, exports, results, sync_remote;
+    std::vector<UINT> posted;
+  } kCases[] = {
+      {"acknowledgement 10", morvane::kRemoteAcknowledge, 10, 1, 1, 1, 0, {kFrameDataLogged, kResultsLogged}},
+      {"acknowledgement 2", morvane::kRemoteAcknowledge, 2, 1, 1, 1, 0, {kFrameDataLogged}},
+      {"acknowledgement 8", morvane::kRemoteAcknowledge, 8, 1, 1, 1, 0, {kResultsLogged}},
+      {"acknowledgement 5", morvane::kRemoteAcknowledge, 5, 0, 0, 0, 0, {}},
+      {"no data log", morvane::kLogFrameData, 3, 0, 0, 1, 0, {kFrameDataLogged}},
+      {"data log on", morvane::kLogFrameData, 3, 1, 0, 0, 0, {}},
+      {"export log on", morvane::kLogFrameData, 3, 0, 1, 0, 0, {}},
+      {"data synchronised", morvane::kLogFrameData, 3, 0, 0, 0, 2, {}},
+      {"no results log", morvane::kLogResults, 3, 1, 1, 0, 0, {kResultsLogged}},
+      {"results log on", morvane::kLogResults, 3, 0, 0, 1, 0, {}},
+      {"results synchronised", morvane::kLogResults, 3, 0, 0, 0, 8, {}},
+      {"display done", morvane::kDisplayDone, 3, 0, 0, 0, 0, {}},
+  };
+  testing_kit::MessageRecorder recorder;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    LoggingStruct logging = remote->GetLogging();
+    std::strcpy(logging.DataFileName, "data");
+    std::strcpy(logging.ResultsFileName, "results");
+    logging.DataLogging = c.data;
+    logging.ExportLogging = c.exports;
+    logging.ResultsLogging = c.results;
+    remote->set_in_remote(true);  // keeps SyncRemote
+    logging.SyncRemote = c.sync_remote;
+    remote->SetLogging(logging);
+    remote->set_in_remote(false);
+    recorder.Clear();
+    Relay(*remote, c.message, c.param);
+    std::vector<testing_kit::RecordedMessage> expected;
+    for (const UINT number : c.posted) expected.push_back(testing_kit::Posted(client, number, number, 0));
+    EXPECT_EQ(recorder.For(client), expected);
+  }
+}
+
 std::vector<std::pair<std::int32_t, std::string>>* reports = nullptr;
 
 void Report(std::int32_t code, const char* text) { reports->emplace_back(code, text ? text : ""); }
@@ -264,6 +342,47 @@ TEST_F(RemoteTest, MessageBoxesGoToTheRemoteCallerWhenAsked) {
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].text, "shown");
   EXPECT_EQ(boxes.shown()[0].owner, client_.window);
+}
+
+// What a report function would be told; the program itself never registers one.
+TEST_F(RemoteTest, StateReportsOfTheNotifications) {
+  auto remote = MakeRemote();
+  testing_kit::FakePassFail pass_fail;
+  remote->SetPassFail(&pass_fail);
+  std::vector<std::pair<std::int32_t, std::string>> got;
+  reports = &got;
+  remote->set_error_msg(&Report);
+  const struct {
+    UINT message;
+    bool running;
+    int verdict, when_results;
+    std::vector<std::int32_t> codes;
+  } kCases[] = {
+      {morvane::kConsoleFrame, false, 0, 0, {0x20000001}},
+      {morvane::kBaselineCalibrated, false, 0, 0, {0x20000001}},
+      {morvane::kStatisticsRunEnded, false, 0, 0, {0x20000001}},
+      {morvane::kLogFrameData, true, 1, 1, {static_cast<std::int32_t>(0x80000004)}},
+      {morvane::kLogResults, false, 1, 1, {static_cast<std::int32_t>(0x80000002)}},
+      {morvane::kLogResults, true, 1, 1, {static_cast<std::int32_t>(0x80000002), static_cast<std::int32_t>(0x80000001)}},
+      {morvane::kLogResults, true, -1, 0, {static_cast<std::int32_t>(0x80000002), static_cast<std::int32_t>(0x80000001)}},
+      {morvane::kLogResults, true, -1, 1, {static_cast<std::int32_t>(0x80000002)}},
+      {morvane::kLogResults, true, 0, 0, {static_cast<std::int32_t>(0x80000002)}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.message << " verdict " << c.verdict);
+    got.clear();
+    remote->SetRunning(c.running);
+    pass_fail.flags.PassFail = c.verdict;
+    PassFailStruct settings = remote->GetPassFail();
+    settings.WhenResults = c.when_results;
+    remote->SetPassFail(settings);
+    Relay(*remote, c.message, 0);
+    std::vector<std::int32_t> codes;
+    for (const auto& report : got) codes.push_back(report.first);
+    EXPECT_EQ(codes, c.codes);
+  }
+  remote->SetRunning(false);
+  reports = nullptr;
 }
 
 }  // namespace
