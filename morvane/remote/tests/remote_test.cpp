@@ -3,7 +3,14 @@
 // remote-control channel take its log names and message boxes.
 #include "morvane/remote/remote.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -11,7 +18,9 @@
 
 #include "morvane/records/app_settings.h"
 #include "morvane/records/ranges.h"
+#include "platform/win/kernel/layer_home.h"
 #include "platform/win/memory.h"
+#include "platform/win/module.h"
 #include "morvane/records/messages.h"
 #include "testing/message_recorder.h"
 #include "testing/morvane/config_fixture.h"
@@ -383,6 +392,57 @@ TEST_F(RemoteTest, StateReportsOfTheNotifications) {
   }
   remote->SetRunning(false);
   reports = nullptr;
+}
+
+// The remote-control library of the program folder, loaded by the bridge:
+// what a user's program writes to the library's socket arrives at the MDI
+// client as remote commands (with no data) and acknowledgements.
+TEST_F(RemoteTest, TheLibraryTakesCommandsFromTheUsersSocket) {
+  const char* before = std::getenv("WIN_LAYER_PROGRAM_DIR");
+  const std::string kept = before ? before : "";
+  ::setenv("WIN_LAYER_PROGRAM_DIR", REMOTE_PROGRAM_DIR, 1);
+  testing_kit::MessageRecorder recorder;
+  auto remote = MakeRemote();
+  recorder.Clear();  // the settings notifications of the start
+  EXPECT_TRUE(GetModuleHandle("remote.dll"));
+  const std::filesystem::path socket_path = winlayer::LayerDir("run") / "remote.sock";
+  struct stat info {};
+  ASSERT_EQ(::stat(socket_path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  const int peer = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socket_path.native().copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string requests = "command 0x2501 7\nack 10\ncommand 0x2700 1\nanything\n";
+  ASSERT_EQ(::write(peer, requests.data(), requests.size()), static_cast<ssize_t>(requests.size()));
+  std::string answers;
+  char buffer[128];
+  while (std::count(answers.begin(), answers.end(), '\n') < 4) {
+    const ssize_t got = ::read(peer, buffer, sizeof buffer);
+    if (got <= 0) break;
+    answers.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(peer);
+  EXPECT_EQ(answers, "ok\nok\nrefused\nrefused\n");
+  const HWND client = window_.hwnd();
+  EXPECT_EQ(recorder.For(client), (std::vector<testing_kit::RecordedMessage>{
+                                      testing_kit::Posted(client, morvane::kRemoteLDC, 0, 7),
+                                      testing_kit::Posted(client, morvane::kRemoteAcknowledge, 0x2700, 10)}));
+  // The acknowledgement raises both consumer signals.
+  recorder.Clear();
+  Relay(*remote, morvane::kRemoteAcknowledge, 10);
+  EXPECT_EQ(recorder.For(client), (std::vector<testing_kit::RecordedMessage>{
+                                      testing_kit::Posted(client, morvane::kFrameDataLogged, 0x3413, 0),
+                                      testing_kit::Posted(client, morvane::kResultsLogged, 0x3414, 0)}));
+  remote.reset();
+  EXPECT_FALSE(GetModuleHandle("remote.dll")) << "freed with the bridge";
+  if (before) {
+    ::setenv("WIN_LAYER_PROGRAM_DIR", kept.c_str(), 1);
+  } else {
+    ::unsetenv("WIN_LAYER_PROGRAM_DIR");
+  }
 }
 
 }  // namespace
