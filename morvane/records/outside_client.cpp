@@ -21,8 +21,7 @@ namespace {
 std::uint64_t FileTimeOf(const tagDDate& date, const tagTTime& time) {
   using namespace std::chrono;
   const year_month_day day{year{static_cast<int>(date.Year)}, month{date.Month}, std::chrono::day{date.Day}};
-  if (!day.ok() || date.Year < 1601 || time.ti_hour > 23 || time.ti_min > 59 || time.ti_sec > 59 ||
-      time.ti_hund > 99) {
+  if (!day.ok() || date.Year < 1601 || time.ti_hour > 23 || time.ti_min > 59 || time.ti_sec > 59 || time.ti_hund > 99) {
     return 0;
   }
   constexpr sys_days kEpoch = year{1601} / January / 1;

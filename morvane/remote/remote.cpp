@@ -50,10 +50,10 @@ DEFINE_RESPONSE_TABLE1(TRemote, TConfig)
 END_RESPONSE_TABLE;
 // clang-format on
 
-#define MORVANE_RQS_HANDLER(name, number)                 \
-  LRESULT TRemote::name(WPARAM, LPARAM lParam) {          \
-    CcRQS(number, static_cast<std::int32_t>(lParam));     \
-    return 0;                                             \
+#define MORVANE_RQS_HANDLER(name, number)             \
+  LRESULT TRemote::name(WPARAM, LPARAM lParam) {      \
+    CcRQS(number, static_cast<std::int32_t>(lParam)); \
+    return 0;                                         \
   }
 MORVANE_RQS_HANDLER(CcDisplayDone, morvane::kDisplayDone)
 MORVANE_RQS_HANDLER(CcLogFrameData, morvane::kLogFrameData)

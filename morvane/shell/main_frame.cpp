@@ -34,8 +34,8 @@ EV_MESSAGE(morvane::kNewFrame, CcUpdateConfig), EV_MESSAGE(morvane::kDisplayDone
     EV_MESSAGE(morvane::kClientUnused3, CommandM2), EV_MESSAGE(morvane::kClientHold, CommandM2),
     EV_MESSAGE(morvane::kBaselineCalibrated, CommandM2), EV_MESSAGE(morvane::kOfferFrame, CommandM2),
     EV_MESSAGE(morvane::kOfferRun, CommandM2), EV_MESSAGE(morvane::kClientSignal, CommandM2),
-    EV_MESSAGE(morvane::kClientTablePosition, CommandM2), EV_MESSAGE(morvane::kClientNDValue, CommandM2),
-    END_RESPONSE_TABLE;
+    EV_MESSAGE(morvane::kClientTablePosition, CommandM2),
+    EV_MESSAGE(morvane::kClientNDValue, CommandM2), END_RESPONSE_TABLE;
 
 ZEVPCFrame::ZEVPCFrame(const char* title, TResId menu, morvane::ShellClientServices& client, bool trackMenuSelection,
                        TModule* module)

@@ -281,7 +281,8 @@ LRESULT ZEVPCFrame::EvCopyData(WPARAM sender, LPARAM data) {
       LoadSaveStruct save = config->GetLoadSave();
       std::snprintf(save.FileName, sizeof save.FileName, "%s", decision.file.c_str());
       config->SetLoadSave(save);
-      decision.reply = Client && Client->SaveFrames(save) ? morvane::shell::kCopyAccepted : morvane::shell::kCopyRefused;
+      decision.reply =
+          Client && Client->SaveFrames(save) ? morvane::shell::kCopyAccepted : morvane::shell::kCopyRefused;
       break;
     }
     case CopyDataAction::kNone:

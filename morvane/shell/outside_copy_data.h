@@ -38,12 +38,11 @@ struct CopyDataDecision {
   int reply = kCopyRefused;  // the answer, unless the action decides it
   bool store = false;        // the copies changed and go back to the configuration
   CopyDataAction action = CopyDataAction::kNone;
-  std::string file;   // kLoadConfig, kSaveFrames
-  double value = 0;   // kND, kTablePosition
+  std::string file;  // kLoadConfig, kSaveFrames
+  double value = 0;  // kND, kTablePosition
 };
 
 // `data` holds `size` bytes from the other process (null when size is 0).
-CopyDataDecision DecodeCopyData(ULONG_PTR kind, const void* data, DWORD size, bool running,
-                                CopyDataSettings& settings);
+CopyDataDecision DecodeCopyData(ULONG_PTR kind, const void* data, DWORD size, bool running, CopyDataSettings& settings);
 
 }  // namespace morvane::shell

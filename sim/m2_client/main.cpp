@@ -7,8 +7,10 @@
 //     KIND#BYTES      WM_COPYDATA of KIND with BYTES raw bytes 'x', unterminated
 //     read            command 0x5F4, then the M2 settings read from the block
 //     unregister      command 0x5FC
+//     running         command 0x5FF
 // Prints one line per step: "copy KIND REPLY" (reply 0x662's value, or
-// "none"), "read ZStep N WaveLength W Comment TEXT", "unregister ANSWER".
+// "none"), "read ZStep N WaveLength W Comment TEXT", "unregister ANSWER",
+// "running ANSWER".
 // Ends with 0, or 2 when Morvane's main frame is not found.
 #include <cstdio>
 #include <cstdlib>
@@ -95,7 +97,9 @@ int main(int argc, char** argv) {
   window_class.lpszClassName = "M2ClientWindow";
   RegisterClass(&window_class);
   const HWND window = CreateWindow("M2ClientWindow", "m2-client", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  if (do_register) std::printf("register %ld\n", static_cast<long>(SendMessage(frame, buffers_message, 0, reinterpret_cast<LPARAM>(window))));
+  if (do_register)
+    std::printf("register %ld\n",
+                static_cast<long>(SendMessage(frame, buffers_message, 0, reinterpret_cast<LPARAM>(window))));
 
   for (const std::string& step : steps) {
     if (step == "read") {
@@ -114,6 +118,9 @@ int main(int argc, char** argv) {
         UnmapViewOfFile(bytes);
       }
       if (block) CloseHandle(block);
+    } else if (step == "running") {
+      std::printf("running %ld\n",
+                  static_cast<long>(SendMessage(frame, morvane::kClientRunning, morvane::kClientRunning, 0)));
     } else if (step == "unregister") {
       std::printf("unregister %ld\n",
                   static_cast<long>(SendMessage(frame, morvane::kClientUnregister, morvane::kClientUnregister, 0)));

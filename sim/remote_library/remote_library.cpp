@@ -32,7 +32,8 @@ HWND client_window = nullptr;
 
 std::filesystem::path LayerHome() {
   if (const char* home = std::getenv("WIN_LAYER_HOME"); home && *home) return home;
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) return std::filesystem::path(state) / "winlayer";
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state)
+    return std::filesystem::path(state) / "winlayer";
   const char* user = std::getenv("HOME");
   return std::filesystem::path(user && *user ? user : "/tmp") / ".local" / "state" / "winlayer";
 }

@@ -126,4 +126,3 @@ void TAutoMode::ShowRunning(bool running, bool grayInitMotors) {
   }
   main->DrawMenuBar();
 }
-

@@ -202,10 +202,12 @@ TEST_F(RemoteTest, ChannelLogNamesAreSwitchedOffOutsideARemoteCommand) {
     bool in_remote;
     int stored_data, stored_results, sync_logging;
   } kCases[] = {
-      {"frm", 1, "rdr", 1, false, 0, 0, 0},   {"RDD", 1, "res", 1, false, 0, 1, 0},
-      {"run", -1, "res", 0, false, 1, 0, 0},                                        // a file name writes to disk
-      {"frm", 1, "rdr", 1, true, -1, -1, 10}, {"frm", 0, "rdr", 0, true, 0, 0, 0},  // off stays off
-      {"FRM", 1, "RdR", 1, false, 0, 0, 0},                                          // any case
+      {"frm", 1, "rdr", 1, false, 0, 0, 0},
+      {"RDD", 1, "res", 1, false, 0, 1, 0},
+      {"run", -1, "res", 0, false, 1, 0, 0},  // a file name writes to disk
+      {"frm", 1, "rdr", 1, true, -1, -1, 10},
+      {"frm", 0, "rdr", 0, true, 0, 0, 0},              // off stays off
+      {"FRM", 1, "RdR", 1, false, 0, 0, 0},             // any case
       {"C:\\x\\frm", 1, "rdr.rlg", 1, false, 1, 1, 0},  // a folder or an extension makes it a file
       {"frm.log", 1, "rdr", 1, true, 1, -1, 8},
   };
@@ -372,8 +374,16 @@ TEST_F(RemoteTest, StateReportsOfTheNotifications) {
       {morvane::kStatisticsRunEnded, false, 0, 0, {0x20000001}},
       {morvane::kLogFrameData, true, 1, 1, {static_cast<std::int32_t>(0x80000004)}},
       {morvane::kLogResults, false, 1, 1, {static_cast<std::int32_t>(0x80000002)}},
-      {morvane::kLogResults, true, 1, 1, {static_cast<std::int32_t>(0x80000002), static_cast<std::int32_t>(0x80000001)}},
-      {morvane::kLogResults, true, -1, 0, {static_cast<std::int32_t>(0x80000002), static_cast<std::int32_t>(0x80000001)}},
+      {morvane::kLogResults,
+       true,
+       1,
+       1,
+       {static_cast<std::int32_t>(0x80000002), static_cast<std::int32_t>(0x80000001)}},
+      {morvane::kLogResults,
+       true,
+       -1,
+       0,
+       {static_cast<std::int32_t>(0x80000002), static_cast<std::int32_t>(0x80000001)}},
       {morvane::kLogResults, true, -1, 1, {static_cast<std::int32_t>(0x80000002)}},
       {morvane::kLogResults, true, 0, 0, {static_cast<std::int32_t>(0x80000002)}},
   };

@@ -31,7 +31,8 @@ std::vector<std::string> HeadlessEnvironment() {
 std::string RunClient(const testing_kit::TempDir& logs, const std::string& name, std::vector<std::string> args) {
   args.insert(args.begin(), M2_CLIENT_PROGRAM);
   const auto log = logs / name;
-  std::optional<testing_kit::Process> client = testing_kit::Process::Spawn(args, testing_kit::Environment(), log.string());
+  std::optional<testing_kit::Process> client =
+      testing_kit::Process::Spawn(args, testing_kit::Environment(), log.string());
   if (!client) return "not started";
   const std::optional<int> status = client->WaitFor(std::chrono::seconds(60));
   EXPECT_EQ(status, 0) << testing_kit::ReadBytes(log);
@@ -45,7 +46,8 @@ TEST(OutsideClientProcess, TheRegisteredClientSetsTheRunAndOthersAreRefused) {
   ASSERT_TRUE(morvane);
   HWND frame = nullptr;
   for (int i = 0; i < 1200 && !frame; ++i) {
-    testing_kit::PumpUntil([&] { return (frame = FindWindow(kFrameClassName, nullptr)) && IsWindowVisible(frame); }, 50);
+    testing_kit::PumpUntil([&] { return (frame = FindWindow(kFrameClassName, nullptr)) && IsWindowVisible(frame); },
+                           50);
   }
   ASSERT_TRUE(frame && morvane->Running()) << testing_kit::ReadBytes(logs / "morvane");
 
@@ -68,9 +70,9 @@ TEST(OutsideClientProcess, TheRegisteredClientSetsTheRunAndOthersAreRefused) {
   // A program that did not register changes nothing and hears nothing.
   out = RunClient(logs, "intruder", {"--no-register", "1539=2.0", "1544=intruder"});
   EXPECT_NE(out.find("copy 1539 none"), std::string::npos) << out;
-  out = RunClient(logs, "client3", {"read", "unregister"});
+  out = RunClient(logs, "client3", {"read", "running", "unregister", "running"});
   EXPECT_NE(out.find("read ZStep 50 WaveLength 632.8 Comment first"), std::string::npos) << out;
-  EXPECT_NE(out.find("unregister 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("running 0\nunregister 0\nrunning -1\n"), std::string::npos) << out;
 
   PostMessage(frame, WM_CLOSE, 0, 0);
   const std::optional<int> status = morvane->WaitFor(std::chrono::seconds(60));

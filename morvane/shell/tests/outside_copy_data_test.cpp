@@ -47,20 +47,24 @@ TEST(OutsideCopyData, ValuesAreCheckedAndStoredInTheirUnits) {
     std::int32_t (*field)(const CopyDataSettings&);
     std::int32_t value;
   } kCases[] = {
-      {"1 mm step at 25 steps/mm", morvane::kCopyZStep, Bytes(1.0), 0, [](const CopyDataSettings& s) { return s.m2.ZStep; }, 26},
+      {"1 mm step at 25 steps/mm", morvane::kCopyZStep, Bytes(1.0), 0,
+       [](const CopyDataSettings& s) { return s.m2.ZStep; }, 26},
       {"stop in steps", morvane::kCopyZStop, Bytes(10.0), 0, [](const CopyDataSettings& s) { return s.m2.ZStop; }, 250},
       {"step below its range", morvane::kCopyZStep, Bytes(0.0), 1, nullptr, 0},
       {"focal length beyond range", morvane::kCopyFocalLength, Bytes(1e9), 1, nullptr, 0},
       {"not a number", morvane::kCopyWaveLength, Bytes(std::nan("")), 1, nullptr, 0},
       {"short double", morvane::kCopyZStart, std::vector<char>(7), 1, nullptr, 0},
-      {"runs", morvane::kCopyNumberOfRuns, Bytes(std::int32_t{5}), 0, [](const CopyDataSettings& s) { return s.m2.NumberOfRuns; }, 5},
+      {"runs", morvane::kCopyNumberOfRuns, Bytes(std::int32_t{5}), 0,
+       [](const CopyDataSettings& s) { return s.m2.NumberOfRuns; }, 5},
       {"one run", morvane::kCopyNumberOfRuns, Bytes(std::int32_t{1}), 1, nullptr, 0},
       {"short int", morvane::kCopyM2Mode, std::vector<char>(3), 1, nullptr, 0},
       {"mode outside the list", morvane::kCopyM2Mode, Bytes(std::int32_t{2}), 1, nullptr, 0},
-      {"method", morvane::kCopyBeamWidthMethod, Bytes(std::int32_t{4}), 0, [](const CopyDataSettings& s) { return s.computations.BeamWidthMethod; }, 4},
+      {"method", morvane::kCopyBeamWidthMethod, Bytes(std::int32_t{4}), 0,
+       [](const CopyDataSettings& s) { return s.computations.BeamWidthMethod; }, 4},
       {"method outside the list", morvane::kCopyBeamWidthMethod, Bytes(std::int32_t{5}), 1, nullptr, 0},
       {"negative method", morvane::kCopyBeamWidthMethod, Bytes(std::int32_t{-1}), 1, nullptr, 0},
-      {"outliers", morvane::kCopyOutlierRemove, Bytes(std::int8_t{1}), 0, [](const CopyDataSettings& s) { return s.m2.OutlierRemove; }, 1},
+      {"outliers", morvane::kCopyOutlierRemove, Bytes(std::int8_t{1}), 0,
+       [](const CopyDataSettings& s) { return s.m2.OutlierRemove; }, 1},
       {"statistics byte 2", morvane::kCopyStatistics, Bytes(std::uint8_t{2}), 1, nullptr, 0},
       {"empty byte", morvane::kCopyAfterLens, {}, 1, nullptr, 0},
       {"unknown kind", 1535, Bytes(1.0), 1, nullptr, 0},
@@ -121,12 +125,13 @@ TEST(OutsideCopyData, TextsAreBoundedByTheBlockAndTheirField) {
 TEST(OutsideCopyData, FileNamesAndRunsDecideWhatActs) {
   CopyDataSettings settings = Defaults();
   const auto name = Text("/tmp/other.cfg");
-  auto decision = DecodeCopyData(morvane::kCopyConfigFile, name.data(), static_cast<DWORD>(name.size()), false, settings);
+  auto decision =
+      DecodeCopyData(morvane::kCopyConfigFile, name.data(), static_cast<DWORD>(name.size()), false, settings);
   EXPECT_EQ(decision.action, CopyDataAction::kLoadConfig);
   EXPECT_EQ(decision.file, "/tmp/other.cfg");
   const auto long_name = Text(std::string(300, 'n'));
-  decision = DecodeCopyData(morvane::kCopyConfigFile, long_name.data(), static_cast<DWORD>(long_name.size()), false,
-                            settings);
+  decision =
+      DecodeCopyData(morvane::kCopyConfigFile, long_name.data(), static_cast<DWORD>(long_name.size()), false, settings);
   EXPECT_EQ(decision.reply, 2);
   EXPECT_EQ(decision.action, CopyDataAction::kNone);
   decision = DecodeCopyData(morvane::kCopyConfigFile, name.data(), static_cast<DWORD>(name.size()), true, settings);
