@@ -25,7 +25,10 @@
 #include "testing/message_recorder.h"
 #include "testing/morvane/config_fixture.h"
 #include "testing/morvane/morvane_fakes.h"
+#include "morvane/records/outside_client.h"
+#include "platform/owl/window.h"
 #include "testing/scripted_message_boxes.h"
+#include "testing/test_window.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -34,10 +37,12 @@ namespace {
 class TestRemote : public TRemote {
  public:
   // The most derived class builds the virtual base, without loading.
-  TestRemote(morvane::MDIClientServices* client, morvane::BottomStatusBarServices* status_bar, const char* exe_path)
-      : TConfig(client, nullptr, status_bar, exe_path, true), TRemote(client, nullptr, status_bar, exe_path) {}
+  TestRemote(morvane::MDIClientServices* client, morvane::BottomStatusBarServices* status_bar, const char* exe_path,
+             TWindow* main = nullptr)
+      : TConfig(client, main, status_bar, exe_path, true), TRemote(client, main, status_bar, exe_path) {}
   void set_in_remote(bool on) { inRemote = on; }
   void set_error_msg(ErrorMsgFunction function) { ErrorMsg = function; }
+  void set_offer_limit(int limit) { FrameOfferLimit = limit; }
 };
 
 // The configuration fixture, with TRemote as the class of the object.
@@ -453,6 +458,59 @@ TEST_F(RemoteTest, TheLibraryTakesCommandsFromTheUsersSocket) {
   } else {
     ::unsetenv("WIN_LAYER_PROGRAM_DIR");
   }
+}
+
+// Each shown frame is offered to an outside client that switched on live
+// frames, again while it answers non-zero, but only so often, and a frame
+// shown while an offer pumps is not offered inside it.
+TEST_F(RemoteTest, LiveFramesAreOfferedToTheClientWithinABound) {
+  std::vector<LPARAM> offers;
+  std::function<LRESULT()> answer = [] { return 0; };
+  win_test::TestWindow frame([&](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message != morvane::kOfferFrame) return std::nullopt;
+    offers.push_back(lParam);
+    return answer();
+  });
+  TWindow main(frame.hwnd());
+  auto remote = std::make_unique<TestRemote>(&client_, &status_bar_, exe_path_.c_str(), &main);
+  morvane::OutsideClientState& state = morvane::OutsideClient();
+  const morvane::OutsideClientState kept = state;
+
+  Relay(*remote, morvane::kDisplayDone, 1);
+  EXPECT_TRUE(offers.empty()) << "no client";
+  state.WindowThatWantsData = frame.hwnd();
+  state.hMapSharedFile = reinterpret_cast<HANDLE>(1);
+  Relay(*remote, morvane::kDisplayDone, 1);
+  EXPECT_TRUE(offers.empty()) << "live frames not asked for";
+  state.TrigLiveFrames = true;
+  Relay(*remote, morvane::kDisplayDone, 1);
+  EXPECT_EQ(offers.size(), 1u);
+
+  // A client that never lets go holds the frame only FrameOfferLimit times.
+  offers.clear();
+  remote->set_offer_limit(7);
+  answer = [] { return 1; };
+  Relay(*remote, morvane::kDisplayDone, 2);
+  EXPECT_EQ(offers.size(), 7u);
+
+  // A frame shown while the client holds one is not offered in between.
+  offers.clear();
+  answer = [&]() -> LRESULT {
+    if (offers.size() == 1) Relay(*remote, morvane::kDisplayDone, 3);
+    return offers.size() < 3 ? 1 : 0;
+  };
+  Relay(*remote, morvane::kDisplayDone, 2);
+  EXPECT_EQ(offers.size(), 3u);
+
+  // The client unregisters while it holds the frame: no more offers.
+  offers.clear();
+  answer = [&]() -> LRESULT {
+    state.WindowThatWantsData = nullptr;
+    return 1;
+  };
+  Relay(*remote, morvane::kDisplayDone, 4);
+  EXPECT_EQ(offers.size(), 1u);
+  state = kept;
 }
 
 }  // namespace
