@@ -92,7 +92,7 @@ TEST(DeviceWire, ARequestCarriesTheCallersOutputOnlyWhereItsMethodSays) {
   const struct {
     const char* name;
     dwire::RequestBody body;  // input_length 2
-    std::size_t trailing;    // bytes after the input
+    std::size_t trailing;     // bytes after the input
     bool accepted;
   } kCases[] = {
       {"buffered, none carried", {2, 0x222000, 0, 4, 2, 0}, 0, true},

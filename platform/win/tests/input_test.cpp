@@ -65,17 +65,17 @@ TEST(SendInput, ClicksGoToTheWindowUnderThePointerPastTransparentOnes) {
   EXPECT_EQ(SendInput(1, &move, sizeof move - 1), 0u);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   const HWND under = scene.under;
-  EXPECT_EQ(
-      Posts(recorder, WM_MOUSEMOVE, WM_MBUTTONDBLCLK),
-      (std::vector<RecordedMessage>{
-          testing_kit::Posted(under, WM_LBUTTONDOWN, MK_LBUTTON, InputPoint(10, 10)),
-          testing_kit::Posted(under, WM_LBUTTONUP, 0, InputPoint(10, 10)),
-          testing_kit::Posted(under, WM_LBUTTONDOWN, MK_LBUTTON, InputPoint(10, 10)),  // the test class has no CS_DBLCLKS
-          testing_kit::Posted(under, WM_LBUTTONUP, 0, InputPoint(10, 10)),
-          testing_kit::Posted(under, WM_LBUTTONDOWN, MK_LBUTTON, InputPoint(10, 10)),
-          testing_kit::Posted(under, WM_LBUTTONUP, 0, InputPoint(10, 10)),
-          testing_kit::Posted(scene.frame, WM_MOUSEMOVE, 0, InputPoint(230, 30)),
-      }));
+  EXPECT_EQ(Posts(recorder, WM_MOUSEMOVE, WM_MBUTTONDBLCLK),
+            (std::vector<RecordedMessage>{
+                testing_kit::Posted(under, WM_LBUTTONDOWN, MK_LBUTTON, InputPoint(10, 10)),
+                testing_kit::Posted(under, WM_LBUTTONUP, 0, InputPoint(10, 10)),
+                testing_kit::Posted(under, WM_LBUTTONDOWN, MK_LBUTTON,
+                                    InputPoint(10, 10)),  // the test class has no CS_DBLCLKS
+                testing_kit::Posted(under, WM_LBUTTONUP, 0, InputPoint(10, 10)),
+                testing_kit::Posted(under, WM_LBUTTONDOWN, MK_LBUTTON, InputPoint(10, 10)),
+                testing_kit::Posted(under, WM_LBUTTONUP, 0, InputPoint(10, 10)),
+                testing_kit::Posted(scene.frame, WM_MOUSEMOVE, 0, InputPoint(230, 30)),
+            }));
   testing_kit::PumpWaiting();
 }
 

@@ -19,7 +19,6 @@
 namespace kernova_testing {
 namespace {
 
-
 // A fresh layer home (and so a fresh registry) for one case of a table.
 class FreshLayerHome {
  public:

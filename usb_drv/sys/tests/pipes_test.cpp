@@ -18,7 +18,6 @@
 namespace kernova_testing {
 namespace {
 
-
 std::vector<UCHAR> Bytes(std::size_t n, UCHAR first = 0) {
   std::vector<UCHAR> bytes(n);
   std::iota(bytes.begin(), bytes.end(), first);
