@@ -31,7 +31,8 @@ class Sketch {
   void Circle(int r, double from = 0.0, double to = 360.0) {
     for (double a = from; a <= to; a += 2.0) {
       const double rad = a * 3.14159265358979 / 180.0;
-      Dot(kMid + static_cast<int>(std::lround(r * std::cos(rad))), kMid - static_cast<int>(std::lround(r * std::sin(rad))));
+      Dot(kMid + static_cast<int>(std::lround(r * std::cos(rad))),
+          kMid - static_cast<int>(std::lround(r * std::sin(rad))));
     }
   }
   void Box(int r) {
@@ -121,8 +122,8 @@ winlayer::CursorPicture Shape(int id) {
   return s.Picture();
 }
 
-constexpr int kIds[] = {12200, 12201, 12202, 12203, 12204, 12205, 12206, 12207,
-                        12208, 12209, 12210, 12211, 12241, 12250};
+constexpr int kIds[] = {12200, 12201, 12202, 12203, 12204, 12205, 12206,
+                        12207, 12208, 12209, 12210, 12211, 12241, 12250};
 
 }  // namespace
 

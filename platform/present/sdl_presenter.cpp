@@ -111,8 +111,8 @@ SDL_Cursor* MakeSdlCursor(HCURSOR cursor) {
         picture.pixels.size() < static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)) {
       return nullptr;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), picture.width, picture.height,
-                                                              32, picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), picture.width, picture.height, 32,
+                                                              picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return nullptr;
     SDL_Cursor* made = SDL_CreateColorCursor(surface, std::clamp(picture.hot_x, 0, picture.width - 1),
                                              std::clamp(picture.hot_y, 0, picture.height - 1));
@@ -546,7 +546,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
   bool missed_ = false;
   std::unordered_map<HWND, Shown> shown_;
   std::unordered_map<Uint32, HWND> by_id_;
-  std::vector<std::string> dropped_;  // the names of the drop under way
+  std::vector<std::string> dropped_;                  // the names of the drop under way
   std::unordered_map<HCURSOR, SDL_Cursor*> cursors_;  // made once per layer cursor
   SDL_Cursor* default_cursor_ = nullptr;              // for a cursor SDL could not make
   HCURSOR shown_cursor_ = nullptr;

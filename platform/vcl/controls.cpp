@@ -399,7 +399,7 @@ bool TWinControl::ChooseCursor(const TMessage& message) {
     if (reinterpret_cast<HWND>(message.WParam) != handle_ || LOWORD(message.LParam) != HTCLIENT) return false;
     POINT pointer{};
     GetCursorPos(&pointer);
-    ScreenToClient(handle_, &pointer);
+    ::ScreenToClient(handle_, &pointer);
     const TControl* under = ControlAtPos(pointer.x, pointer.y);
     cursor = (under ? under : this)->Cursor;
     if (cursor == crDefault) return false;

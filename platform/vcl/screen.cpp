@@ -124,7 +124,8 @@ TScreenCursor& TScreenCursor::operator=(TCursor value) {
     SetCursor(Screen->Cursors[crDefault]);
     return *this;
   }
-  const LRESULT hit = SendMessage(under, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(pointer.x), static_cast<WORD>(pointer.y)));
+  const LRESULT hit =
+      SendMessage(under, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(pointer.x), static_cast<WORD>(pointer.y)));
   SendMessage(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
               MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(WM_MOUSEMOVE)));
   return *this;

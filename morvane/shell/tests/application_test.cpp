@@ -112,10 +112,15 @@ TEST_F(ShellTest, WhatsThisAnswersTheNextCommandWithItsHelpInsteadOfRunningIt) {
   DORUVAro& app = MakeApp();
   EXPECT_FALSE(Offer(WM_COMMAND, CM_CONTEXTHELP));  // the toggle itself goes on
   EXPECT_TRUE(app.ContextHelp);
+  EXPECT_EQ(winlayer::CursorResource(GetCursor()), kHelpCursor);
+  SetCursor(LoadCursor(nullptr, IDC_ARROW));  // a window's own choice on the way
+  EXPECT_FALSE(Offer(WM_MOUSEMOVE, 0));
+  EXPECT_EQ(winlayer::CursorResource(GetCursor()), kHelpCursor) << "shown again on each move";
   Pump();
   EXPECT_EQ(Received(morvane::kContextHelpOn).size(), 1u);
   EXPECT_TRUE(Offer(WM_COMMAND, 10102));
   EXPECT_FALSE(app.ContextHelp);
+  EXPECT_EQ(winlayer::CursorResource(GetCursor()), 32512);  // the arrow
   ASSERT_EQ(shell.calls().size(), 1u);
   EXPECT_EQ(shell.calls()[0].command, HELP_CONTEXT);
   EXPECT_EQ(shell.calls()[0].data, 10102u);

@@ -376,9 +376,9 @@ TEST_F(Forms, TheScreensCursorOverridesTheControlsCursorsUntilSetBackToDefault) 
 
 TEST(ScreenCursors, BuiltInNumbersHaveTheirShapesAndUnknownOnesTheDefault) {
   const std::pair<TCursor, int> shapes[] = {
-      {crDefault, 32512}, {crArrow, 32512},   {crCross, 32515},     {crIBeam, 32513},    {crSizeNS, 32645},
-      {crSizeWE, 32644},  {crHourGlass, 32514}, {crAppStart, 32650}, {crHelp, 32651},     {crHandPoint, 32649},
-      {crSizeAll, 32646}, {crNo, 32648},      {7, 32512},           {-99, 32512},
+      {crDefault, 32512}, {crArrow, 32512},     {crCross, 32515},    {crIBeam, 32513}, {crSizeNS, 32645},
+      {crSizeWE, 32644},  {crHourGlass, 32514}, {crAppStart, 32650}, {crHelp, 32651},  {crHandPoint, 32649},
+      {crSizeAll, 32646}, {crNo, 32648},        {7, 32512},          {-99, 32512},
   };
   for (const auto& [number, shape] : shapes) {
     EXPECT_EQ(winlayer::CursorResource(Screen->Cursors[number]), shape) << number;
