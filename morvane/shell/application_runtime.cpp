@@ -22,6 +22,7 @@
 #include "platform/win/module.h"
 #include "platform/win/post.h"
 #include "platform/win/kernel/registry.h"
+#include "platform/win/cursor.h"
 #include "platform/win/shared_memory.h"
 #include "platform/win/shell.h"
 #include "platform/win/user_defaults.h"

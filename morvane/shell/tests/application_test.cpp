@@ -8,6 +8,7 @@
 #include "morvane/shell/tests/shell_fixture.h"
 #include "platform/ui/menu.h"
 #include "platform/win/kernel/registry.h"
+#include "platform/win/cursor.h"
 #include "platform/win/shared_memory.h"
 #include "testing/scripted_shell.h"
 
