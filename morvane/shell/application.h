@@ -69,7 +69,7 @@ class DORUVAro : public TApplication {
   std::string HelpFileName;
   bool HelpState = false;
   bool ContextHelp = false;
-  bool HelpCursor = false;  // the What's-This cursor is on
+  HCURSOR HelpCursor = nullptr;  // the What's-This cursor while the mode is on
   std::string Title;
   std::string EXEPath;  // ends in a separator
   TBottomStatusBar* StatusBar = nullptr;

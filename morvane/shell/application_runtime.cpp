@@ -22,6 +22,7 @@
 #include "platform/win/module.h"
 #include "platform/win/post.h"
 #include "platform/win/kernel/registry.h"
+#include "platform/win/cursor.h"
 #include "platform/win/shared_memory.h"
 #include "platform/win/shell.h"
 #include "platform/win/user_defaults.h"
@@ -77,7 +78,14 @@ bool DORUVAro::ProcessAppMsg(MSG& msg) {
       if (PreKeyDown(msg)) return true;
       break;
     case WM_INITMENU:
-      if (ContextHelp) return true;  // the What's-This cursor stays
+      if (ContextHelp) {  // the What's-This cursor stays
+        SetCursor(HelpCursor);
+        return true;
+      }
+      break;
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
+      if (ContextHelp) SetCursor(HelpCursor);
       break;
     case WM_ENTERIDLE:
       if (msg.wParam == 2 && KeyDown(VK_F1)) {  // MSGF_MENU: the highlighted item's help
@@ -126,8 +134,14 @@ bool DORUVAro::PreCommand(MSG& msg) {
 
 void DORUVAro::SetContextHelp(bool on) {
   ContextHelp = on;
-  // The layer shows no cursors of a program's own: the mode is a flag.
-  HelpCursor = on;
+  if (on) {
+    if (!HelpCursor) HelpCursor = LoadCursor(GetHandle(), MAKEINTRESOURCE(static_cast<WORD>(kHelpCursor)));
+    SetCursor(HelpCursor);
+  } else if (HelpCursor) {
+    DestroyCursor(HelpCursor);
+    HelpCursor = nullptr;
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+  }
   if (TConfig* config = GetConfig()) config->SetContextHelp(on);
 }
 

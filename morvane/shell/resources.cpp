@@ -17,6 +17,7 @@
 #include "platform/owl/mdi_client.h"
 #include "platform/ui/bitmap_resource.h"
 #include "platform/ui/menu.h"
+#include "platform/win/cursor.h"
 
 namespace morvane::shell {
 namespace {
@@ -187,6 +188,32 @@ void RegisterSplash() {
                      ui::BitmapTemplate{kWidth, kHeight, 8, colours, pixels.data()});
 }
 
+// The What's-This cursor: an arrow with a question mark.
+void RegisterHelpCursor() {
+  winlayer::RegisterCursor(nullptr, MAKEINTRESOURCE(static_cast<WORD>(kHelpCursor)),
+                           winlayer::DrawnCursor(
+                               {
+                                   "X...................",
+                                   "XX..................",
+                                   "XoX.................",
+                                   "XooX................",
+                                   "XoooX.......XXXXX...",
+                                   "XooooX.....XoooooX..",
+                                   "XoooooX...XooXXXooX.",
+                                   "XooooooX..XoX..XooX.",
+                                   "XoooooooX..X..XooX..",
+                                   "XooooooooX...XooX...",
+                                   "XoooooXXXXX..XoX....",
+                                   "XooXooX......XoX....",
+                                   "XoX.XooX......X.....",
+                                   "XX..XooX.....XoX....",
+                                   "X....XooX....XoX....",
+                                   ".....XooX.....X.....",
+                                   "......XX............",
+                               },
+                               0, 0));
+}
+
 }  // namespace
 
 const std::span<const winlayer::StringResource> kShellStrings = kShellStringTable;
@@ -201,6 +228,7 @@ void RegisterProgramResources(std::initializer_list<std::span<const winlayer::St
   ui::RegisterMenuTemplate(nullptr, MAKEINTRESOURCE(kMainMenu), kMainMenuItems);
   ui::RegisterMenuTemplate(nullptr, MAKEINTRESOURCE(kFactoryMenu), kFactoryMenuItems);
   RegisterSplash();
+  RegisterHelpCursor();
 }
 
 }  // namespace morvane::shell

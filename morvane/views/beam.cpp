@@ -260,4 +260,5 @@ void TBeam::EvClose() {}
 void TBeam::GetWindowClass(WNDCLASS& windowClass) {
   TMDIChild::GetWindowClass(windowClass);
   windowClass.style |= CS_NOCLOSE;
+  windowClass.hCursor = nullptr;  // the views set the pointer's shape on each move
 }

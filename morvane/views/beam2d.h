@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "morvane/views/beam.h"
+#include "morvane/views/cursor_pictures.h"
 #include "morvane/views/beam_mouse.h"
 #include "morvane/views/beam_overlays.h"
 
@@ -74,7 +75,11 @@ class TBeam2D : public TBeam {
 
   // The client point of the centre of a frame pixel.
   TPoint PixelCentre(POINT pixel) const;
-  void SetCursorShape(int shape) { CursorShape = shape; }
+  // Shows the shape and records it (0: the arrow).
+  void SetCursorShape(int shape) {
+    CursorShape = shape;
+    morvane::views::ShowViewCursor(shape);
+  }
 
   bool SavedFlag = false;
   std::unique_ptr<morvane::views::BeamOverlayObjects> Overlays;

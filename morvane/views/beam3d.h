@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "morvane/views/beam.h"
+#include "morvane/views/cursor_pictures.h"
 #include "morvane/views/wire_frame.h"
 
 class BWObject;
@@ -111,6 +112,11 @@ class TBeam3D : public TBeam {
   TPen bluepen{TColor::LtBlue, 1, PS_SOLID};
   morvane::views::WireFrame Wire;
   TTiltRotate* TiltRotateWindow = nullptr;
+  // Shows the shape and records it (0: the arrow).
+  void SetCursorShape(int shape) {
+    CursorShape = shape;
+    morvane::views::ShowViewCursor(shape);
+  }
   int CursorShape = 0;
 
   DECLARE_RESPONSE_TABLE(TBeam3D);

@@ -110,7 +110,7 @@ void TBeam3D::EvLButtonDown(UINT, TPoint& point) {
       wasMouse = TPoint(std::clamp<int>(point.x, 0, ClientWidth()), std::clamp<int>(point.y, 0, ClientHeight()));
       wasSPZRect = GetSPZRect();
     }
-    if (SPZ_Zoom != 0) CursorShape = morvane::kCursorPan;
+    if (SPZ_Zoom != 0) SetCursorShape(morvane::kCursorPan);
   }
   Invalidate(true);
 }
@@ -124,7 +124,7 @@ void TBeam3D::EvRButtonDown(UINT, TPoint& point) {
       wasMouse = point;
       wasRotateTilt = TPoint(Display.Rotate, Display.Tilt);
     }
-    CursorShape = morvane::kCursorTiltRotate;
+    SetCursorShape(morvane::kCursorTiltRotate);
   }
   Invalidate(true);
 }
@@ -147,7 +147,7 @@ void TBeam3D::EvMouseMove(UINT, TPoint& point) {
   if (!FrameValid() || Config->GetLiveVideo()) return;
   if (!pCaptured) {
     DraggingMode = DRAGGING_NONE;
-    CursorShape = 0;
+    SetCursorShape(0);
     return;
   }
   int px = 0;

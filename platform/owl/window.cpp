@@ -10,6 +10,7 @@
 #include "platform/owl/internal/window_map.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/subclass.h"
+#include "platform/win/cursor.h"
 
 TWindow::TWindow(TWindow* parent, const char* title, TModule* module) { Init(parent, title, module); }
 
@@ -126,6 +127,7 @@ void TWindow::GetWindowClass(WNDCLASS& windowClass) {
   windowClass = WNDCLASS{};
   windowClass.style = CS_DBLCLKS;
   windowClass.lpfnWndProc = &owl::internal::StdWndProc;
+  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
   windowClass.hInstance = Module ? Module->GetHandle() : nullptr;
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::intptr_t>(COLOR_WINDOW + 1));
   windowClass.lpszClassName = GetClassName();

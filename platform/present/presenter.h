@@ -11,7 +11,10 @@
 //     size and title; damage-driven blits; mouse and keyboard become
 //     WM_MOUSEMOVE, WM_xBUTTONDOWN/UP/DBLCLK, WM_MOUSEWHEEL, WM_NC* (after
 //     WM_NCHITTEST), WM_KEYDOWN/UP (and WM_CHAR through TranslateMessage),
-//     WM_SIZE and WM_MOVE through SetWindowPos, WM_CLOSE, WM_SETFOCUS.
+//     WM_SIZE and WM_MOVE through SetWindowPos, WM_CLOSE, WM_SETFOCUS;
+//     the pointer shows the layer's current cursor (GetCursor): the
+//     display's own shapes for the standard cursors, a program's registered
+//     cursors as colour pictures.
 //
 // How it runs in the message pump (no polling loop): the presenter installs
 // the GUI thread's pump hook (platform/win/pump_hook.h). A watcher thread
@@ -63,6 +66,10 @@ class Presenter {
   // window's own thread, as Screenshot). Null for an unknown window, and with
   // SDL for a window that is not shown.
   virtual std::shared_ptr<gdi::Surface32> ReadBack(HWND hwnd) = 0;
+
+  // The cursor the display was last told to show (the layer's current one,
+  // GetCursor, as of the last pump); headless shows none: null.
+  virtual HCURSOR ShownCursor() const { return nullptr; }
 };
 
 // Starts the presenter on the calling thread, which becomes the GUI thread:

@@ -26,6 +26,7 @@
 #include "platform/present/internal/window_copies.h"
 #include "platform/present/internal/window_tree.h"
 #include "platform/ui/message_box.h"
+#include "platform/win/cursor.h"
 #include "platform/win/cursor_position.h"
 #include "platform/win/input_router.h"
 #include "platform/win/keyboard_state.h"
@@ -53,6 +54,73 @@ int DisplayConnection(SDL_Window* window) {
   (void)window;
 #endif
   return -1;
+}
+
+// The display's own shape for a standard cursor; false for another one.
+bool SystemCursorOf(int id, SDL_SystemCursor& shape) {
+  switch (id) {
+    case 32512:  // IDC_ARROW
+    case 32516:  // IDC_UPARROW
+    case 32651:  // IDC_HELP
+      shape = SDL_SYSTEM_CURSOR_ARROW;
+      return true;
+    case 32513:
+      shape = SDL_SYSTEM_CURSOR_IBEAM;
+      return true;
+    case 32514:
+      shape = SDL_SYSTEM_CURSOR_WAIT;
+      return true;
+    case 32515:
+      shape = SDL_SYSTEM_CURSOR_CROSSHAIR;
+      return true;
+    case 32642:
+      shape = SDL_SYSTEM_CURSOR_SIZENWSE;
+      return true;
+    case 32643:
+      shape = SDL_SYSTEM_CURSOR_SIZENESW;
+      return true;
+    case 32644:
+      shape = SDL_SYSTEM_CURSOR_SIZEWE;
+      return true;
+    case 32645:
+      shape = SDL_SYSTEM_CURSOR_SIZENS;
+      return true;
+    case 32646:
+      shape = SDL_SYSTEM_CURSOR_SIZEALL;
+      return true;
+    case 32648:
+      shape = SDL_SYSTEM_CURSOR_NO;
+      return true;
+    case 32649:
+      shape = SDL_SYSTEM_CURSOR_HAND;
+      return true;
+    case 32650:
+      shape = SDL_SYSTEM_CURSOR_WAITARROW;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A new SDL cursor for a layer cursor; null when SDL cannot make one.
+SDL_Cursor* MakeSdlCursor(HCURSOR cursor) {
+  SDL_SystemCursor shape{};
+  winlayer::CursorPicture picture;
+  if (winlayer::CursorPictureOf(cursor, picture)) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.pixels.size() < static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)) {
+      return nullptr;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), picture.width, picture.height, 32,
+                                                              picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return nullptr;
+    SDL_Cursor* made = SDL_CreateColorCursor(surface, std::clamp(picture.hot_x, 0, picture.width - 1),
+                                             std::clamp(picture.hot_y, 0, picture.height - 1));
+    SDL_FreeSurface(surface);  // the cursor holds its own copy
+    return made;
+  }
+  if (SystemCursorOf(winlayer::CursorResource(cursor), shape)) return SDL_CreateSystemCursor(shape);
+  return nullptr;
 }
 
 struct Shown {
@@ -103,6 +171,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     // Both may be called on any thread, and after the presenter is gone by
     // one that took them just before: they hold only the copies.
     gdi::SetWindowDamageListener([copies = copies_](HWND top, const RECT& area) { copies->NoteDamage(top, area); });
+    winlayer::SetCursorListener([thread = gui_thread_] { winlayer::RequestPump(thread); });
     winlayer::SetPointerWarpListener([copies = copies_](POINT p) {
       if (GetCurrentThreadId() != copies->gui_thread()) return copies->AskWarp(p);
       SDL_WarpMouseGlobal(p.x, p.y);
@@ -119,17 +188,23 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     if (!opened_) return;
     ui::SetInteractive(false);
     watcher_.Stop();
+    winlayer::SetCursorListener(nullptr);
     winlayer::SetPointerWarpListener(nullptr);
     gdi::SetWindowDamageListener(nullptr);
     winlayer::RemoveWindowObserver(this);
     winlayer::SetPumpHook(nullptr);
     for (auto& [hwnd, shown] : shown_) Close(shown);
     shown_.clear();
+    for (auto& [handle, cursor] : cursors_) {
+      if (cursor) SDL_FreeCursor(cursor);
+    }
+    if (default_cursor_) SDL_FreeCursor(default_cursor_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
   }
 
   PresenterKind kind() const override { return PresenterKind::kSdl; }
+  HCURSOR ShownCursor() const override { return shown_cursor_; }
 
   std::shared_ptr<gdi::Surface32> ReadBack(HWND hwnd) override {
     const HWND top = TopLevelWindowOf(hwnd);
@@ -166,6 +241,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     pumping_ = true;
     if (const std::optional<POINT> warp = copies_->TakeWarp()) SDL_WarpMouseGlobal(warp->x, warp->y);
     Sync();
+    ShowCursor();
     Blit();
     ReadEvents();
     pumping_ = false;
@@ -279,6 +355,28 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
         SDL_SetWindowTitle(shown.window, title.c_str());
       }
     }
+  }
+
+  // The pointer takes the layer's current cursor; null hides it. SDL keeps
+  // one cursor for the whole display.
+  void ShowCursor() {
+    const HCURSOR wanted = GetCursor();
+    if (cursor_shown_once_ && wanted == shown_cursor_) return;
+    cursor_shown_once_ = true;
+    shown_cursor_ = wanted;
+    if (!wanted) {
+      SDL_ShowCursor(SDL_DISABLE);
+      return;
+    }
+    auto [it, fresh] = cursors_.try_emplace(wanted, nullptr);
+    if (fresh) it->second = MakeSdlCursor(wanted);
+    if (!it->second) {
+      if (!default_cursor_) default_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+      SDL_SetCursor(default_cursor_);
+    } else {
+      SDL_SetCursor(it->second);
+    }
+    SDL_ShowCursor(SDL_ENABLE);
   }
 
   // Paints pending frames of this thread's windows, then copies the damaged
@@ -448,7 +546,11 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
   bool missed_ = false;
   std::unordered_map<HWND, Shown> shown_;
   std::unordered_map<Uint32, HWND> by_id_;
-  std::vector<std::string> dropped_;  // the names of the drop under way
+  std::vector<std::string> dropped_;                  // the names of the drop under way
+  std::unordered_map<HCURSOR, SDL_Cursor*> cursors_;  // made once per layer cursor
+  SDL_Cursor* default_cursor_ = nullptr;              // for a cursor SDL could not make
+  HCURSOR shown_cursor_ = nullptr;
+  bool cursor_shown_once_ = false;
   std::vector<HWND> full_damage_;
 };
 

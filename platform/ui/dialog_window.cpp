@@ -19,6 +19,7 @@
 #include "platform/ui/internal/registration.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/activation.h"
+#include "platform/win/cursor.h"
 #include "platform/win/kernel/last_error.h"
 #include "platform/win/post.h"
 #include "platform/win/rect.h"
@@ -214,6 +215,7 @@ void RegisterDialogClass() {
   WNDCLASS window_class{};
   window_class.style = CS_DBLCLKS | CS_SAVEBITS | CS_GLOBALCLASS;
   window_class.lpfnWndProc = &DefDlgProc;
+  window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
   window_class.cbWndExtra = DLGWINDOWEXTRA;
   window_class.lpszClassName = WC_DIALOG;
   RegisterClass(&window_class);

@@ -270,6 +270,7 @@ void TWinControl::CreateWnd() {
       WNDCLASS window_class{};
       window_class.style = CS_DBLCLKS;
       window_class.lpfnWndProc = &Procedure;
+      window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
       window_class.lpszClassName = class_name.c_str();
       RegisterClass(&window_class);
     }
@@ -392,8 +393,31 @@ void TWinControl::PaintControls(HDC dc) {
   }
 }
 
+// WM_SETCURSOR: the screen's cursor while one is set, else in the client
+// area the cursor of the control under the pointer, when it has one.
+bool TWinControl::ChooseCursor(const TMessage& message) {
+  TCursor cursor = Screen->Cursor;
+  if (cursor == crDefault) {
+    if (reinterpret_cast<HWND>(message.WParam) != handle_ || LOWORD(message.LParam) != HTCLIENT) return false;
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    ::ScreenToClient(handle_, &pointer);
+    const TControl* under = ControlAtPos(pointer.x, pointer.y);
+    cursor = (under ? under : this)->Cursor;
+    if (cursor == crDefault) return false;
+  }
+  SetCursor(Screen->Cursors[cursor]);
+  return true;
+}
+
 void TWinControl::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
+    case WM_SETCURSOR:
+      if (ChooseCursor(Message)) {
+        Message.Result = TRUE;
+        return;
+      }
+      break;
     case WM_PAINT:
       if (own_class_) {
         Paint(Message);

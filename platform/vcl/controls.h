@@ -18,6 +18,7 @@
 
 #include "platform/vcl/component.h"
 #include "platform/vcl/graphics.h"
+#include "platform/vcl/screen.h"
 #include "platform/win/message.h"
 
 namespace vcl {
@@ -82,6 +83,9 @@ class TControl : public TComponent {
   void SetCaption(const std::string& text) { SetText(text); }
 
   TColor Color = clBtnFace;
+  // The mouse cursor over the control (a Screen->Cursors number); crDefault
+  // leaves the window class's.
+  TCursor Cursor = crDefault;
   TFont Font;
   int HelpContext = 0;
   std::string Hint;
@@ -198,6 +202,7 @@ class TWinControl : public TControl {
   void RemoveControl(TControl* control);
   TControl* ControlAtPos(int x, int y);
   void Paint(TMessage& message);
+  bool ChooseCursor(const TMessage& message);
 
   HWND handle_ = nullptr;
   WNDPROC default_proc_ = nullptr;

@@ -96,7 +96,13 @@ void RouteMouse(HWND top, POINT screen, UINT message, UINT nc_message) {
   }
   LRESULT hit = HTNOWHERE;
   const HWND target = HitWindow(top, screen, hit);
-  if (!target || !IsWindowEnabled(target)) return;  // a disabled window takes no input
+  if (!target) return;
+  // The window under the pointer picks the cursor before it hears of the
+  // pointer; a disabled one gets the error code and no input.
+  const bool enabled = IsWindowEnabled(target) != FALSE;
+  SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+              MAKELPARAM(static_cast<WORD>(enabled ? hit : HTERROR), static_cast<WORD>(message)));
+  if (!enabled) return;
   if (hit == HTCLIENT) {
     POINT client = screen;
     ScreenToClient(target, &client);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/win/cursor.h"
 #include "platform/win/cursor_position.h"
 #include "platform/win/drawing_defaults.h"
 #include "platform/win/keyboard_state.h"
@@ -142,9 +143,50 @@ namespace internal {
 
 DrawingDefaults CurrentDrawingDefaults() { return drawing_defaults.load(std::memory_order_acquire); }
 
+// WM_SETCURSOR: the parent may choose first; then the class cursor in the
+// client area, sizing arrows on the borders and the arrow elsewhere.
+LRESULT DefaultSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  const HWND parent = (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(hwnd) : nullptr;
+  if (parent && SendMessage(parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+  const auto hit = static_cast<LRESULT>(static_cast<SHORT>(LOWORD(lParam)));
+  LPCSTR shape = IDC_ARROW;
+  switch (hit) {
+    case HTCLIENT: {
+      // Only for the window under the pointer, not for a parent asked first.
+      if (reinterpret_cast<HWND>(wParam) != hwnd) return FALSE;
+      const auto own = reinterpret_cast<HCURSOR>(GetClassLongPtr(hwnd, GCLP_HCURSOR));
+      if (!own) return FALSE;
+      SetCursor(own);
+      return TRUE;
+    }
+    case HTLEFT:
+    case HTRIGHT:
+      shape = IDC_SIZEWE;
+      break;
+    case HTTOP:
+    case HTBOTTOM:
+      shape = IDC_SIZENS;
+      break;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT:
+      shape = IDC_SIZENWSE;
+      break;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+      shape = IDC_SIZENESW;
+      break;
+    default:
+      break;
+  }
+  SetCursor(LoadCursor(nullptr, shape));
+  return FALSE;
+}
+
 LRESULT DefaultNonClient(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   const LONG style = GetWindowLong(hwnd, GWL_STYLE);
   switch (message) {
+    case WM_SETCURSOR:
+      return DefaultSetCursor(hwnd, wParam, lParam);
     case WM_NCHITTEST:
       return HitTest(hwnd, PointOf(lParam));
     case WM_NCLBUTTONDOWN: {

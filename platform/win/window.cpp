@@ -295,6 +295,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       const winlayer::DrawingDefaults drawing = internal::CurrentDrawingDefaults();
       return drawing ? drawing(hwnd, message, wParam, lParam) : 0;
     }
+    case WM_SETCURSOR:
     case WM_NCHITTEST:
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:

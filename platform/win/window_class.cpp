@@ -90,6 +90,15 @@ int GetClassName(HWND hwnd, LPSTR class_name, int max_count) {
   return internal::CopyTextOut(window->window_class->name, class_name, max_count);
 }
 
+ULONG_PTR GetClassLongPtr(HWND hwnd, int index) {
+  internal::LockedWindow window(hwnd);
+  if (!window) return 0;
+  const WNDCLASS& registration = window->window_class->registration;
+  if (index == GCLP_HCURSOR) return reinterpret_cast<ULONG_PTR>(registration.hCursor);
+  if (index == GCLP_HICON) return reinterpret_cast<ULONG_PTR>(registration.hIcon);
+  return 0;
+}
+
 bool winlayer::CannotClose(HWND hwnd) {
   internal::LockedWindow window(hwnd);
   return window && (window->window_class->registration.style & CS_NOCLOSE) != 0;

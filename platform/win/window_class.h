@@ -46,6 +46,12 @@ BOOL UnregisterClass(LPCSTR class_name, HINSTANCE instance);
 // Copies the class's registration; FALSE with ERROR_CLASS_DOES_NOT_EXIST.
 BOOL GetClassInfo(HINSTANCE instance, LPCSTR class_name, LPWNDCLASS window_class);
 
+// The class's cursor or icon of a window (GCLP_HCURSOR, GCLP_HICON, as
+// ULONG_PTR); 0 for another index or an unknown window.
+inline constexpr int GCLP_HCURSOR = -12;
+inline constexpr int GCLP_HICON = -14;
+ULONG_PTR GetClassLongPtr(HWND hwnd, int index);
+
 // The class name of a window, cut to `max_count - 1` bytes and NUL-ended;
 // returns the bytes copied, 0 for an unknown window.
 int GetClassName(HWND hwnd, LPSTR class_name, int max_count);

@@ -4,6 +4,7 @@
 #include "platform/win/activation.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/kernel/clock.h"
+#include "platform/win/cursor.h"
 #include "platform/win/cursor_position.h"
 #include "platform/win/device_io.h"
 #include "platform/win/error_text.h"

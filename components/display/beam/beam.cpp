@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "platform/vcl/screen.h"
+#include "platform/win/cursor.h"
 
 namespace components::display {
 namespace {
@@ -45,6 +49,16 @@ TBeam::~TBeam() = default;
 TVCLFrame<int>* TBeam::GetFFrame() const {
   const VCLHeader* h = FFrame->GetHeader();
   return h && (h->Flags & kFlagComplete) ? FFrame.get() : nullptr;
+}
+
+void TBeam::Loaded() {
+  vcl::TComponent::Loaded();
+  if (Designing()) return;
+  static constexpr std::pair<int, const char*> kCursors[] = {{kCursorPan, "ZCURSOR_PAN"},
+                                                             {kCursorRotate, "ZCURSOR_ROTATE"},
+                                                             {kCursorTilt, "ZCURSOR_TILT"},
+                                                             {kCursorRotateTilt, "ZCURSOR_ROTATETILT"}};
+  for (const auto& [number, name] : kCursors) vcl::Screen->Cursors[number] = LoadCursor(nullptr, name);
 }
 
 vcl::TPoint TBeam::GetFrameCursor() const {

@@ -41,6 +41,9 @@ struct PixPoint {
 inline constexpr int kCursorNone = 0;
 inline constexpr int kCursorDrag = -12;
 inline constexpr int kCursorPan = 2;
+inline constexpr int kCursorRotate = 3;
+inline constexpr int kCursorTilt = 4;
+inline constexpr int kCursorRotateTilt = 5;
 inline constexpr int kCursorCross = -3;
 inline constexpr int kCursorMove = -22;
 inline constexpr int kCursorNorthSouth = -7;
@@ -166,6 +169,9 @@ class TBeam : public vcl::TComponent {
   TResults* FResults = nullptr;
 
  protected:
+  // At run time: the program's cursors "ZCURSOR_PAN", "ZCURSOR_ROTATE",
+  // "ZCURSOR_TILT" and "ZCURSOR_ROTATETILT" into the screen's table as 2-5.
+  void Loaded() override;
   // Entry 0 of the display table: pixel index 0.
   static constexpr std::int64_t kLUTCenter = 65536;
 

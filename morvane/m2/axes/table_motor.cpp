@@ -49,6 +49,7 @@ void TMotorX::CheckRegistry() {
 }
 
 void TMotorX::FindController() {
+  const morvane::m2::CursorShown starting(IDC_APPSTARTING);
   TMotor::FindController();
   try {
     MotorController->Open(0);
@@ -70,6 +71,7 @@ void TMotorX::StopPositionTimer() { KillTimer(morvane::m2::WindowHandle(Parent),
 
 bool TMotorX::InitMotor(int& zcalstep, int& zminstep, int& steprate, bool& calibrate, bool release, TWindow* postto) {
   CheckRegistry();
+  const morvane::m2::CursorShown waiting(IDC_WAIT);
   bool wrapped = false;
   if (!isInstalled()) {
     ZCalStep = 0;
@@ -170,6 +172,7 @@ bool TMotorX::WaitLimitMove() {
 bool TMotorX::GoTo(int zlocstep, TWindow* postto) {
   if (!isInstalled()) return false;  // nothing would move, and no end would ever come
   TMotorController& c = *MotorController;
+  const morvane::m2::CursorShown waiting(IDC_WAIT);
   try {
     c.ClearCommError();
     c.PurgeComm();

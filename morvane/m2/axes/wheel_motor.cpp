@@ -67,6 +67,7 @@ void TMotorY::CheckRegistry() {
 }
 
 void TMotorY::FindController() {
+  const morvane::m2::CursorShown starting(IDC_APPSTARTING);
   TMotor::FindController();
   TMotorController& c = *MotorController;
   try {
@@ -85,6 +86,7 @@ void TMotorY::FindController() {
 }
 
 bool TMotorY::InitMotor(int stepsindex, int homeoffset, bool& calibrate) {
+  const morvane::m2::CursorShown waiting(IDC_WAIT);
   CheckRegistry();
   StepsIndex = stepsindex;
   HomeOffset = homeoffset;
@@ -107,6 +109,7 @@ bool TMotorY::InitMotor(int stepsindex, int homeoffset, bool& calibrate) {
 }
 
 bool TMotorY::Home() {
+  const morvane::m2::CursorShown waiting(IDC_WAIT);
   if (!isInstalled()) return true;
   TMotorController& c = *MotorController;
   const bool serial = c.MotorControllerType == MotorControllerType0;
@@ -157,6 +160,7 @@ bool TMotorY::GoTo(int wheelA, int wheelB) {
   const morvane::m2::WheelTurn turn = morvane::m2::WheelTurns(WheelA, WheelB, wheelA, wheelB, StepsIndex);
   bool arrived = true;
   try {
+    const morvane::m2::CursorShown waiting(IDC_WAIT);  // restored before the pause below
     c.ClearCommError();
     c.PurgeComm();
     if (turn.cw != 0) {

@@ -1,5 +1,7 @@
 #include "morvane/m2/motor/axis_waits.h"
 
+#include "platform/win/cursor.h"
+
 namespace morvane::m2 {
 namespace {
 
@@ -18,7 +20,7 @@ void Stop(TMotorController& controller, Axis axis) {
 }  // namespace
 
 WaitEnd WaitStanding(TMotorController& controller, Axis axis, DWORD limit_ms, const std::atomic<bool>* cancel) {
-  const WaitEnd end = PumpWhile([&] { return Moving(controller, axis); }, limit_ms, cancel);
+  const WaitEnd end = PumpWhile([&] { return Moving(controller, axis); }, limit_ms, cancel, IDC_WAIT);
   if (end == WaitEnd::kTimedOut) Stop(controller, axis);
   return end;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/win/cursor.h"
 #include "platform/win/kernel/clock.h"
 #include "platform/win/kernel/event.h"
 #include "platform/win/kernel/handle_table.h"
@@ -11,9 +12,10 @@
 
 namespace morvane::m2 {
 
-WaitEnd PumpWhile(const std::function<bool()>& busy, DWORD limit_ms, const std::atomic<bool>* cancel) {
+WaitEnd PumpWhile(const std::function<bool()>& busy, DWORD limit_ms, const std::atomic<bool>* cancel, LPCSTR cursor) {
   const DWORD start = GetTickCount();
   for (;;) {
+    if (cursor) SetCursor(LoadCursor(nullptr, cursor));
     winlayer::PumpWaitingMessages();
     if (cancel && cancel->load(std::memory_order_acquire)) return WaitEnd::kCancelled;
     if (!busy()) return WaitEnd::kDone;
@@ -22,6 +24,10 @@ WaitEnd PumpWhile(const std::function<bool()>& busy, DWORD limit_ms, const std::
     Sleep(std::min(kLookEveryMs, limit_ms - waited));
   }
 }
+
+CursorShown::CursorShown(LPCSTR standard) : before_(SetCursor(LoadCursor(nullptr, standard))) {}
+
+CursorShown::~CursorShown() { SetCursor(before_); }
 
 MoveWatcher::~MoveWatcher() {
   Stop();

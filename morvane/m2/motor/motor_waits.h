@@ -21,6 +21,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/win/cursor.h"
 #include "platform/win/windef.h"
 
 class TMotorController;
@@ -44,8 +45,24 @@ inline constexpr DWORD kStopLimitMs = 10000;
 enum class WaitEnd { kDone, kTimedOut, kCancelled };
 
 // Waits while `busy()` holds, pumping, for at most `limit_ms` of the platform
-// clock; ends early once `*cancel` is true.
-WaitEnd PumpWhile(const std::function<bool()>& busy, DWORD limit_ms, const std::atomic<bool>* cancel = nullptr);
+// clock; ends early once `*cancel` is true. With `cursor` (a standard one,
+// IDC_WAIT) that cursor is set again on every pass, as a handler may have
+// changed it.
+WaitEnd PumpWhile(const std::function<bool()>& busy, DWORD limit_ms, const std::atomic<bool>* cancel = nullptr,
+                  LPCSTR cursor = nullptr);
+
+// Shows a standard cursor (the wait or the application-starting one) while
+// it lives, then the cursor shown before.
+class CursorShown {
+ public:
+  explicit CursorShown(LPCSTR standard);
+  ~CursorShown();
+  CursorShown(const CursorShown&) = delete;
+  CursorShown& operator=(const CursorShown&) = delete;
+
+ private:
+  HCURSOR before_;
+};
 
 // What the waiting code shares with a move watcher.
 struct WaitMoveThreadParamStruct {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -61,6 +62,7 @@ M2PlotWindow::~M2PlotWindow() {
 void M2PlotWindow::GetWindowClass(WNDCLASS& windowClass) {
   TMDIChild::GetWindowClass(windowClass);
   windowClass.style |= CS_NOCLOSE;
+  windowClass.hCursor = nullptr;  // the pointer's shape is set on each move
 }
 
 void M2PlotWindow::SetupWindow() {
@@ -355,6 +357,40 @@ int M2PlotWindow::ZoneCheck(double z) { return morvane::plot::ZoneCheck(Config->
 
 // --- Mouse and size.
 
+namespace {
+
+// The program's cursor 12230 (a frame's point under the pointer): an arrow
+// with a ring at its tip, registered on first use.
+HCURSOR PlotPointer() {
+  static const HCURSOR cursor = [] {
+    winlayer::RegisterCursor(nullptr, reinterpret_cast<LPCSTR>(std::uintptr_t{morvane::kPlotPointerCursor}),
+                             winlayer::DrawnCursor(
+                                 {
+                                     "..XXXXX.........",
+                                     ".XoooooX........",
+                                     "XooXXXooX.......",
+                                     "XoX...XoX.......",
+                                     "XoX.X.XoX.......",
+                                     "XoX...XoX.......",
+                                     "XooXXXooX.......",
+                                     ".XoooooXXX......",
+                                     "..XXXXXooX......",
+                                     ".......XooX.....",
+                                     "........XooX....",
+                                     ".........XooX...",
+                                     "..........XooX..",
+                                     "...........XoX..",
+                                     "............X...",
+                                     "................",
+                                 },
+                                 4, 4));
+    return LoadCursor(nullptr, reinterpret_cast<LPCSTR>(std::uintptr_t{morvane::kPlotPointerCursor}));
+  }();
+  return cursor;
+}
+
+}  // namespace
+
 void M2PlotWindow::EvMouseMove(UINT, TPoint& point) {
   inProximity = 0;
   if (Config->GetRunning() || pBigSurfaceBits == nullptr) return;
@@ -375,6 +411,7 @@ void M2PlotWindow::EvMouseMove(UINT, TPoint& point) {
       }
     }
   }
+  SetCursor(inProximity != 0 ? PlotPointer() : LoadCursor(nullptr, IDC_ARROW));
 }
 
 void M2PlotWindow::EvLButtonDown(UINT, TPoint&) {

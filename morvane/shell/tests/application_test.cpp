@@ -8,6 +8,7 @@
 #include "morvane/shell/tests/shell_fixture.h"
 #include "platform/ui/menu.h"
 #include "platform/win/kernel/registry.h"
+#include "platform/win/cursor.h"
 #include "platform/win/shared_memory.h"
 #include "testing/scripted_shell.h"
 
@@ -112,10 +113,15 @@ TEST_F(ShellTest, WhatsThisAnswersTheNextCommandWithItsHelpInsteadOfRunningIt) {
   DORUVAro& app = MakeApp();
   EXPECT_FALSE(Offer(WM_COMMAND, CM_CONTEXTHELP));  // the toggle itself goes on
   EXPECT_TRUE(app.ContextHelp);
+  EXPECT_EQ(winlayer::CursorResource(GetCursor()), kHelpCursor);
+  SetCursor(LoadCursor(nullptr, IDC_ARROW));  // a window's own choice on the way
+  EXPECT_FALSE(Offer(WM_MOUSEMOVE, 0));
+  EXPECT_EQ(winlayer::CursorResource(GetCursor()), kHelpCursor) << "shown again on each move";
   Pump();
   EXPECT_EQ(Received(morvane::kContextHelpOn).size(), 1u);
   EXPECT_TRUE(Offer(WM_COMMAND, 10102));
   EXPECT_FALSE(app.ContextHelp);
+  EXPECT_EQ(winlayer::CursorResource(GetCursor()), 32512);  // the arrow
   ASSERT_EQ(shell.calls().size(), 1u);
   EXPECT_EQ(shell.calls()[0].command, HELP_CONTEXT);
   EXPECT_EQ(shell.calls()[0].data, 10102u);

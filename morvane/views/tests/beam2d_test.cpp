@@ -212,6 +212,47 @@ TEST_F(Beam2DTest, HoverTakesTheCursorWithinTwentyFourPixels) {
   EXPECT_FALSE(view->IsDragging());
 }
 
+// The shape the layer shows, by resource number (the arrow is 32512).
+int ShownCursor() { return winlayer::CursorResource(GetCursor()); }
+
+TEST_F(Beam2DTest, HoverAndDragShapesOverTheCursorAndTheCrossHair) {
+  struct Case {
+    const char* what;
+    int cursors, crosshair, hover, drag;
+  };
+  const Case cases[] = {
+      {"cross-hair", 0, 1, morvane::kCursorHoverCrosshair, morvane::kCursorDragCrosshair},
+      {"cursor", 1, 0, morvane::kCursorHoverCursor, morvane::kCursorDragCursor},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DisplayStruct display = Display();
+    display.Cursors = c.cursors;
+    display.Crosshair = c.crosshair;
+    view->SetDisplay(display);
+    ApertureStruct aperture = host.Config().GetAperture();
+    aperture.DrawShape = 0;
+    host.Config().Aperture = aperture;
+    const POINT pixel = c.cursors ? view->GetBeamData().CursorPosition : view->GetBeamData().CrossHairPosition;
+    double bx = 0, by = 0;
+    view->ConvertPixeltoBW(pixel.x + 0.5, pixel.y + 0.5, bx, by);
+    const int x = static_cast<int>(bx + 0.5), y = static_cast<int>(by + 0.5);
+
+    Mouse(WM_MOUSEMOVE, x + 5, y + 5);
+    EXPECT_EQ(ShownCursor(), c.hover);
+    Mouse(WM_LBUTTONDOWN, x + 5, y + 5, MK_LBUTTON);
+    EXPECT_EQ(ShownCursor(), c.drag);
+    Mouse(WM_MOUSEMOVE, x + 40, y, MK_LBUTTON);
+    EXPECT_EQ(ShownCursor(), c.drag) << "the drag keeps its shape";
+    Mouse(WM_LBUTTONUP, x + 40, y);
+    Mouse(WM_MOUSEMOVE, x + 200, y + 150);
+    EXPECT_EQ(ShownCursor(), 32512) << "over nothing: the arrow";
+  }
+  // The window's class has no cursor of its own: the layer's pointer
+  // handling leaves the shape the view chose.
+  EXPECT_EQ(GetClassLongPtr(view->GetHandle(), GCLP_HCURSOR), 0u);
+}
+
 TEST_F(Beam2DTest, WhatsThisClickAsksForHelpAndStartsNoDrag) {
   host.Config().SetContextHelp(true);
   Posted();

@@ -14,6 +14,7 @@
 #include "morvane/views/tests/beam_host.h"
 #include "morvane/views/tilt_rotate.h"
 #include "platform/gdi/png.h"
+#include "platform/win/cursor.h"
 #include "platform/win/window.h"
 #include "platform/win/windows.h"
 
@@ -130,6 +131,7 @@ TEST_F(Beam3DTest, ARightDragTurnsAndTiltsTheSurface) {
   Mouse(WM_RBUTTONDOWN, 0, 0, MK_RBUTTON);
   EXPECT_EQ(view->GetDraggingMode(), DRAGGING_TILTROTATE);
   EXPECT_EQ(view->GetCursorShape(), morvane::kCursorTiltRotate);
+  EXPECT_EQ(winlayer::CursorResource(GetCursor()), morvane::kCursorTiltRotate) << "shown, not only noted";
   Mouse(WM_MOUSEMOVE, client.Width(), client.Height(), MK_RBUTTON);
   Mouse(WM_RBUTTONUP, client.Width(), client.Height());
   EXPECT_EQ(view->GetDisplay().Rotate, 120);

@@ -141,6 +141,9 @@ TEST_F(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
            "WM_CHAR 102 1 0\n",             // 'f', from text input, which names no scan code
            "WM_KEYUP 70 1 -15863\n",        // 0xC209: released, was down
            "moved 70 50 shown at 70 50\n",  // dragged by the caption from (40, 30)
+           // The pointer shows the program's cursor, then the wait cursor.
+           "cursor shown 0 DEMO_CURSOR by its own shape\n",
+           "cursor shown 32514  by its own shape\n",
            // The second window's input, taken by its own thread: a click at
            // (50, 40) is (49, 39) inside its border (the right button still
            // down); the key gives its character there.

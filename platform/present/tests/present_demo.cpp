@@ -269,6 +269,20 @@ void PushCaptionDrag(Uint32 window_id) {
   present_test::Drain();
 }
 
+// A registered cursor and a standard one reach the display's pointer.
+void LogShownCursors(present::Presenter& presenter, std::ostream& log) {
+  winlayer::CursorPicture picture{16, 16, 7, 7, std::vector<std::uint32_t>(256, 0xFFFF0000u)};
+  winlayer::RegisterCursor(nullptr, "DEMO_CURSOR", std::move(picture));
+  for (LPCSTR name : {static_cast<LPCSTR>("DEMO_CURSOR"), IDC_WAIT}) {
+    SetCursor(LoadCursor(nullptr, name));
+    present_test::Settle();
+    const HCURSOR shown = presenter.ShownCursor();
+    log << "cursor shown " << winlayer::CursorResource(shown) << ' ' << winlayer::CursorResourceName(shown)
+        << (SDL_GetCursor() != SDL_GetDefaultCursor() ? " by its own shape" : " as the default") << '\n';
+  }
+  SetCursor(LoadCursor(nullptr, IDC_ARROW));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -309,6 +323,7 @@ int main(int argc, char** argv) {
     if (SDL_Window* window = ShownWindow()) PushInput(SDL_GetWindowID(window), 60, 80);
     present_test::Settle();
     message_log = nullptr;
+    LogShownCursors(*presenter, log);
     if (SDL_Window* window = ShownWindow()) PushCaptionDrag(SDL_GetWindowID(window));
     present_test::Settle();
     RECT rect{};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/wingdi.h"
@@ -16,6 +17,7 @@
 #include "platform/vcl/panels.h"
 #include "platform/vcl/spin_group.h"
 #include "platform/win/windows.h"
+#include "platform/win/input_router.h"
 #include "testing/message_pump.h"
 #include "testing/ui_input.h"
 
@@ -340,6 +342,69 @@ TEST_F(Forms, ASpinButtonStepsItsBuddyAndARadioGroupKeepsOneChoice) {
   SendMessage(z, BM_CLICK, 0, 0);
   EXPECT_EQ(group->ItemIndex(), 2);
   EXPECT_EQ(changes, 1);
+}
+
+}  // namespace
+}  // namespace vcl
+
+namespace vcl {
+namespace {
+
+int ShownShape() { return winlayer::CursorResource(GetCursor()); }
+
+TEST_F(Forms, TheScreensCursorOverridesTheControlsCursorsUntilSetBackToDefault) {
+  form->SetBounds(0, 0, 300, 200);
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(10, 10, 100, 60);
+  panel->Cursor = 2;
+  auto* box = new TPaintBox(form);
+  box->SetParent(form);
+  box->SetBounds(150, 20, 50, 50);
+  box->Cursor = crHandPoint;
+  winlayer::RegisterCursor(nullptr, "ZCURSOR_PAN", winlayer::DrawnCursor({"XX", "Xo"}, 0, 0));
+  Screen->Cursors[2] = LoadCursor(nullptr, "ZCURSOR_PAN");
+  form->Show();
+  winlayer::InputRouter router;
+  const auto move_to = [&](TWinControl* control, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(control->Handle(), &p);
+    router.MouseMove(form->Handle(), p);
+  };
+  move_to(panel, 5, 5);
+  EXPECT_EQ(winlayer::CursorResourceName(GetCursor()), "ZCURSOR_PAN");
+  move_to(form, 160, 30);  // the paint box, a graphic control of the form
+  EXPECT_EQ(ShownShape(), 32649);
+  move_to(form, 250, 150);  // the form itself: its class's arrow
+  EXPECT_EQ(ShownShape(), 32512);
+
+  Screen->Cursor = crHourGlass;
+  EXPECT_EQ(ShownShape(), 32514);
+  move_to(panel, 5, 5);
+  EXPECT_EQ(ShownShape(), 32514) << "a wait shows everywhere";
+  EXPECT_EQ(Screen->Cursor, crHourGlass);
+  Screen->Cursor = crDefault;  // the panel under the pointer chooses again
+  EXPECT_EQ(winlayer::CursorResourceName(GetCursor()), "ZCURSOR_PAN");
+  testing_kit::PumpWaiting();
+}
+
+TEST(ScreenCursors, BuiltInNumbersHaveTheirShapesAndUnknownOnesTheDefault) {
+  const std::pair<TCursor, int> shapes[] = {
+      {crDefault, 32512}, {crArrow, 32512},     {crCross, 32515},    {crIBeam, 32513}, {crSizeNS, 32645},
+      {crSizeWE, 32644},  {crHourGlass, 32514}, {crAppStart, 32650}, {crHelp, 32651},  {crHandPoint, 32649},
+      {crSizeAll, 32646}, {crNo, 32648},        {7, 32512},          {-99, 32512},
+  };
+  for (const auto& [number, shape] : shapes) {
+    EXPECT_EQ(winlayer::CursorResource(Screen->Cursors[number]), shape) << number;
+  }
+  EXPECT_EQ(static_cast<HCURSOR>(Screen->Cursors[crNone]), nullptr);
+  winlayer::CursorPicture drag;
+  EXPECT_TRUE(winlayer::CursorPictureOf(Screen->Cursors[crDrag], drag)) << "the library draws its own drag cursor";
+  // A number of the program's: set, read back, removed.
+  Screen->Cursors[5] = LoadCursor(nullptr, IDC_CROSS);
+  EXPECT_EQ(winlayer::CursorResource(Screen->Cursors[5]), 32515);
+  Screen->Cursors[5] = nullptr;
+  EXPECT_EQ(winlayer::CursorResource(Screen->Cursors[5]), 32512);
 }
 
 }  // namespace

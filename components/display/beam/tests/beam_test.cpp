@@ -7,6 +7,8 @@
 #include <ostream>
 
 #include "components/display/beam/beam.h"
+#include "platform/vcl/screen.h"
+#include "platform/win/cursor.h"
 
 // Rectangles compared and printed by their four sides.
 inline bool operator==(const RECT& a, const RECT& b) {
@@ -324,6 +326,30 @@ TEST(BeamAssign, AnotherViewsStateAndFrameAreTakenOver) {
   EXPECT_EQ(b.FZoomTo, ztCentroid);
   EXPECT_EQ(b.FApertureColor, 0);
   EXPECT_EQ(b.FRegion, vcl::TRect{});
+}
+
+}  // namespace
+}  // namespace components::display
+
+namespace components::display {
+namespace {
+
+TEST(BeamCursors, LoadingAtRunTimePutsTheProgramsFourCursorsIntoTheScreensTable) {
+  const char* names[] = {"ZCURSOR_PAN", "ZCURSOR_ROTATE", "ZCURSOR_TILT", "ZCURSOR_ROTATETILT"};
+  for (const char* name : names) winlayer::RegisterCursor(nullptr, name, winlayer::DrawnCursor({"X"}, 0, 0));
+  {
+    vcl::TComponent designer(nullptr);
+    designer.SetDesigning(true);
+    TBeam designed(&designer);
+    designer.FinishLoading();
+    EXPECT_EQ(winlayer::CursorResource(vcl::Screen->Cursors[kCursorPan]), 32512) << "nothing while designing";
+  }
+  TBeam beam(nullptr);
+  beam.FinishLoading();
+  for (int number = kCursorPan; number <= kCursorRotateTilt; ++number) {
+    EXPECT_EQ(winlayer::CursorResourceName(vcl::Screen->Cursors[number]), names[number - kCursorPan]);
+  }
+  for (int number = kCursorPan; number <= kCursorRotateTilt; ++number) vcl::Screen->Cursors[number] = nullptr;
 }
 
 }  // namespace

@@ -164,14 +164,19 @@ TEST_F(PlotTest, ClickingNearAPointChoosesItsFrameOutsideARun) {
   const int y = height - 1 - (static_cast<int>((800 - b.top) * plot.GetYScale()) + 5) + 2;
   plot.HandleMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
   EXPECT_EQ(plot.GetProximity(), 2);
+  EXPECT_EQ(winlayer::CursorResource(GetCursor()), morvane::kPlotPointerCursor);
   plot.HandleMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
   EXPECT_EQ(status_bar_.current_frame, 2);
   // Far from every point, and during a run, nothing is chosen.
   plot.HandleMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x + 40, y));
   EXPECT_EQ(plot.GetProximity(), 0);
+  EXPECT_EQ(winlayer::CursorResource(GetCursor()), 32512);  // the arrow
+  // During a run the cursor stays as it is.
   config_->SetRunning(true);
+  SetCursor(LoadCursor(nullptr, IDC_WAIT));
   plot.HandleMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
   EXPECT_EQ(plot.GetProximity(), 0);
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_WAIT));
 }
 
 TEST_F(PlotTest, SettingsChangesRetitleRefitOrRemeasure) {
