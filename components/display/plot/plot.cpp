@@ -61,8 +61,7 @@ void TPlot::SetFrameArray(TVCLFrame<int>** frames) {
     }
   }
   if (largest == smallest) smallest = 0;
-  if (largest == smallest)
-    largest = first.Height * std::ldexp(1.0, FCaptureResolution) * FPixelHeight * 0.001;
+  if (largest == smallest) largest = first.Height * std::ldexp(1.0, FCaptureResolution) * FPixelHeight * 0.001;
   const double span = (largest - smallest) * 10 / 9;
   FWidthLow = smallest - 0.05 * span;
   FWidthHigh = largest + 0.05 * span;

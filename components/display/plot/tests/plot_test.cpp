@@ -66,8 +66,8 @@ TEST(PlotTest, ZRangeAndGridFollowTheFirstAndLastFrame) {
   EXPECT_DOUBLE_EQ(f.plot.FZHigh, 1450);
   EXPECT_DOUBLE_EQ(f.plot.FZScale, 1300.0 / 1300);
   const auto lines = ZGridLines(f.plot.FZLow, f.plot.FZHigh);
-  EXPECT_EQ(Values(lines, false), (std::vector<double>{200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200,
-                                                        1300, 1400}));
+  EXPECT_EQ(Values(lines, false),
+            (std::vector<double>{200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200, 1300, 1400}));
   EXPECT_EQ(Values(lines, true), (std::vector<double>{200, 400, 600, 800, 1000, 1200, 1400}));
   EXPECT_EQ(ZLabel(200), " 200mm");
 }
@@ -84,8 +84,8 @@ TEST(PlotTest, WidthRangeAndGridWithoutAFit) {
   EXPECT_EQ(Values(lines, false), expected);
   std::vector<std::string> labels;
   for (double v : Values(lines, true)) labels.push_back(WidthLabel(v));
-  EXPECT_EQ(labels, (std::vector<std::string>{"0.60 mm", "0.80 mm", "1.00 mm", "1.20 mm", "1.40 mm", "1.60 mm",
-                                              "1.80 mm"}));
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"0.60 mm", "0.80 mm", "1.00 mm", "1.20 mm", "1.40 mm", "1.60 mm", "1.80 mm"}));
 }
 
 TEST(PlotTest, DegenerateRuns) {
