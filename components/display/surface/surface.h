@@ -100,7 +100,7 @@ class TSurfaceII : public vcl::TPaintBox {
   TBeam3D* FBeam3D = nullptr;
   TPlot* FPlot = nullptr;
   vcl::TScrollBar* FResultsScrollBar = nullptr;
-  int FResultsPageSize = 0;  // lines the beam-results panel shows at once
+  int FResultsPageSize = 0;         // lines the beam-results panel shows at once
   vcl::TCanvas* FCanvas = nullptr;  // the bitmap's
   std::unique_ptr<vcl::TBitmap> FBitmap;
   TPaletteMap* FPaletteMap = nullptr;

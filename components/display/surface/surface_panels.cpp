@@ -34,8 +34,8 @@ int RightBlockTop(int placement, int client_height, int lines, int line_height) 
 }
 
 std::string EnergyUnitName(int units) {
-  static constexpr std::array<const char*, 12> kNames{" kW", " W",  " mW", " \xB5W", " nW", " pW",
-                                                       " kJ", " J", " mJ", " \xB5J", " nJ", " pJ"};
+  static constexpr std::array<const char*, 12> kNames{" kW", " W", " mW", " \xB5W", " nW", " pW",
+                                                      " kJ", " J", " mJ", " \xB5J", " nJ", " pJ"};
   return units >= 0 && units < static_cast<int>(kNames.size()) ? kNames[static_cast<std::size_t>(units)] : "";
 }
 
@@ -94,9 +94,9 @@ void TSurfaceII::DisplayBeamResults() {
   }
   if (on(14)) {
     separator();
-    const doubleStruct* figures[] = {&r.EffectivePower,     &r.FractionalPower,          &r.CrossSectionalArea,
+    const doubleStruct* figures[] = {&r.EffectivePower,           &r.FractionalPower,       &r.CrossSectionalArea,
                                      &r.EffectiveIrradiationArea, &r.EffectiveAveragePower, &r.FlatnessFactor,
-                                     &r.BeamUniformity,     &r.PlateauUniformity,        &r.EdgeSteepness};
+                                     &r.BeamUniformity,           &r.PlateauUniformity,     &r.EdgeSteepness};
     for (int i = 0; i < 9; ++i) add(20040 + i, figures[i]->Text);
     add(20002, r.Min.Text);
     add(20050, r.Max.Text);
@@ -233,7 +233,8 @@ void TSurfaceII::DisplayColorBar() {
   vcl::TCanvas& c = *FCanvas;
   c.Font.Size = kSmallFont;
   c.Brush.Style = vcl::bsClear;
-  const int x = ClientWidth() - c.TextWidth(std::string(static_cast<std::size_t>(LegendLabelLetters(header.PixelBits)), 'X'));
+  const int x =
+      ClientWidth() - c.TextWidth(std::string(static_cast<std::size_t>(LegendLabelLetters(header.PixelBits)), 'X'));
   const int line_height = c.TextHeight("X");
   int y = 0;
   for (const LegendLine& line :
