@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/gdi/blit.h"
 #include "platform/gdi/colour.h"
 #include "platform/gdi/palette.h"
 #include "platform/win/kernel/layer_home.h"
@@ -89,6 +90,7 @@ void TSurfaceII::CreateBitmap() {
   FBeam->FLineColor = vcl::clWhite;
 
   FBitmap->SetSize(ClientWidth(), ClientHeight());
+  SetStretchBltMode(FCanvas->Handle(), COLORONCOLOR);
   if (FPalette) FBitmap->SetPalette(CopyPalette(FPalette));
   FBeam->FBitmap = FBitmap.get();
   FPlot->FBitmap = FBitmap.get();
