@@ -18,7 +18,7 @@
 #include "morvane/capture/demo_frames.h"
 #include "morvane/compute/compute.h"
 #include "morvane/config/config.h"
-#include "morvane/driver/driver_records.h"
+#include "platform/grabber_wire/grabber_records.h"
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/records/messages.h"
 #include "morvane/records/settings_records.h"

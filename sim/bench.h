@@ -1,5 +1,7 @@
 // The simulated optical bench as one object: the shared state (table and
-// filter wheels), the camera with the beam it sees, the frame grabber,
+// filter wheels), the camera with the beam it sees, the frame grabber (and
+// the further boards the settings ask for, each under its own interface path,
+// all seeing the same camera),
 // registered as the driver's device so that programs find it with the
 // setup-API functions and open it by its path or its device names, and the
 // motor controller that moves the table and turns the wheels, registered as
@@ -14,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/win/kernel/device_endpoint.h"
 #include "sim/bench_settings.h"
@@ -42,6 +45,14 @@ class Bench {
   OpticalBench& optical_bench() { return *optical_bench_; }
   FrameGrabber& frame_grabber() { return *frame_grabber_; }
   const std::string& device_path() const { return interface_->path(); }
+  // Board `index` (0: the first) of board_count().
+  std::size_t board_count() const { return 1 + more_grabbers_.size(); }
+  FrameGrabber& frame_grabber(std::size_t index) {
+    return index == 0 ? *frame_grabber_ : *more_grabbers_.at(index - 1);
+  }
+  const std::string& device_path(std::size_t index) const {
+    return index == 0 ? interface_->path() : more_interfaces_.at(index - 1)->path();
+  }
   MotorController& motor() { return *motor_; }
   const std::string& motor_device_path() const { return motor_interface_->path(); }
   const MotorSerialPorts& motor_ports() const { return *motor_ports_; }
@@ -53,6 +64,8 @@ class Bench {
   std::shared_ptr<OpticalBench> optical_bench_;
   std::shared_ptr<FrameGrabber> frame_grabber_;
   std::unique_ptr<winlayer::DeviceInterface> interface_;
+  std::vector<std::shared_ptr<FrameGrabber>> more_grabbers_;
+  std::vector<std::unique_ptr<winlayer::DeviceInterface>> more_interfaces_;
   std::unique_ptr<FrameClock> clock_;
   std::shared_ptr<MotorController> motor_;
   std::unique_ptr<winlayer::DeviceInterface> motor_interface_;

@@ -174,6 +174,15 @@ std::optional<BenchSettings> BenchSettings::Parse(std::string_view text, std::st
   r.Flag("Board", "Option4", s.board.option_4);
   r.Integer("Board", "WatchdogMs", 0, 3600000, s.board.watchdog_ms);
   r.Flag("Board", "TriggerPulses", s.board.trigger_pulses);
+  int boards = 1;
+  r.Integer("Board", "Boards", 1, kMaxBoards, boards);
+  for (int k = 2; r.ok() && k <= boards; ++k) {
+    const std::string section = "Board" + std::to_string(k);
+    BoardIdentity board{s.board.model, (s.board.serial_number + k - 1) & 0xFFFF};
+    r.Integer(section, "Model", 0, 65535, board.model);
+    r.Integer(section, "SerialNumber", 0, 65535, board.serial_number);
+    s.more_boards.push_back(board);
+  }
   r.Number("Bench", "TablePosition", -100000, 100000, s.bench.table_position_mm);
   r.Number("Bench", "Attenuation", 0, 20, s.bench.attenuation);
   r.Number("Table", "StepsPerMm", 0.01, 100000, s.table.steps_per_mm);
@@ -231,6 +240,15 @@ std::optional<BenchSettings> BenchSettings::ForProgram(const std::filesystem::pa
   if (std::filesystem::exists(beside, ignored)) return Load(beside, error);
   *built_in = true;
   return BenchSettings{};
+}
+
+BoardSettings BenchSettings::Board(std::size_t index) const {
+  BoardSettings b = board;
+  if (index > 0 && index <= more_boards.size()) {
+    b.model = more_boards[index - 1].model;
+    b.serial_number = more_boards[index - 1].serial_number;
+  }
+  return b;
 }
 
 }  // namespace sim

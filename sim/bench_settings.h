@@ -5,7 +5,11 @@
 //            position, the rotation of the beam's axes, where it hits the
 //            sensor, and its brightness;
 //   [Camera] the sensor, its frame rate, noise, shutter settings and black level;
-//   [Board]  what the frame grabber reports when it is identified;
+//   [Board]  what the frame grabber reports when it is identified, and how
+//            many boards the bench has (Boards); [Board2], [Board3] ... give
+//            the Model and SerialNumber of the others, which are otherwise
+//            alike (by default the first board's model and the next serial
+//            numbers);
 //   [Bench]  where the translation table stands at the start and the filter
 //            wheels' attenuation until they first turn;
 //   [Table]  the table's limit switches and its steps per millimetre;
@@ -24,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sim {
 
@@ -89,6 +94,17 @@ struct BoardSettings {
   bool operator==(const BoardSettings&) const = default;
 };
 
+// What sets a further board apart from the first.
+struct BoardIdentity {
+  int model = 0;
+  int serial_number = 0;
+
+  bool operator==(const BoardIdentity&) const = default;
+};
+
+// The most boards a bench serves.
+inline constexpr int kMaxBoards = 8;
+
 struct TableSettings {
   double table_position_mm = 100.0;  // held within the table's limit switches once the motor runs
   double attenuation = 0.0;          // optical density of the filter wheels until they first turn
@@ -149,6 +165,7 @@ struct BenchSettings {
   BeamSettings beam;
   CameraSettings camera;
   BoardSettings board;
+  std::vector<BoardIdentity> more_boards;  // boards 2, 3, ...
   TableSettings bench;
   TableLimits table;
   WheelSettings wheels;
@@ -163,6 +180,9 @@ struct BenchSettings {
   // beam-sim.ini in the program folder when there is one, else the built-in
   // defaults (then `*built_in` is set).
   static std::optional<BenchSettings> ForProgram(const std::filesystem::path& file, std::string* error, bool* built_in);
+
+  // The settings of board `index` (0: the first), of 1 + more_boards.size().
+  BoardSettings Board(std::size_t index) const;
 };
 
 // The default file's name in the program folder.

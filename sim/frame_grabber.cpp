@@ -98,8 +98,13 @@ void FrameGrabber::Dispatch(std::shared_ptr<Request> request) {
     Deliver(std::move(deliveries));
     return;
   }
-  std::lock_guard lock(mutex_);
-  Control(*request);
+  std::vector<Delivery> deliveries;
+  {
+    std::lock_guard lock(mutex_);
+    Control(*request);
+    deliveries = TakeDeliveries();
+  }
+  Deliver(std::move(deliveries));
 }
 
 void FrameGrabber::Cancel(const std::shared_ptr<Request>& request) {
@@ -188,9 +193,31 @@ void FrameGrabber::Control(Request& request) {
       ++state_.ttl_pulses;
       request.Complete(ERROR_SUCCESS);
       return;
+    case code::kTtlOutput: {
+      // The level (0 or 1) and the line of the board's TTL output.
+      if (in.size() != 4) break;
+      std::uint16_t level = 0;
+      std::memcpy(&level, in.data(), sizeof level);
+      if (level > 1) break;
+      state_.ttl_level = level != 0;
+      request.Complete(ERROR_SUCCESS);
+      return;
+    }
+    case code::kReadFlash:
+      if (in.size() != kFlashPacketSize || request.output().empty()) break;
+      request.output()[0] = static_cast<std::byte>(flash_[std::to_integer<std::size_t>(in[1])]);
+      request.Complete(ERROR_SUCCESS, 1);
+      return;
+    case code::kWriteFlash:
+      if (in.size() != kFlashPacketSize) break;
+      flash_[std::to_integer<std::size_t>(in[1])] = std::to_integer<std::uint8_t>(in[2]);
+      request.Complete(ERROR_SUCCESS);
+      return;
     case code::kRelease:
       state_.running = false;
       handed_.clear();
+      // The program is done with the board: the waits it keeps end.
+      for (std::size_t i = 0; i < waits_.size(); ++i) Queue(kMessageReleased, 0);
       request.Complete(ERROR_SUCCESS);
       return;
     default:

@@ -16,7 +16,9 @@
 // completes with "buffer n filled" (0x3402, lParam n). Video sync is reported
 // (0x3404) to each new user and whenever it changes; a counted run stops by
 // itself after its frames; with a watchdog set, a run not kicked in time
-// stops with a capture error (0x3401). Notifications wait in a short queue
+// stops with a capture error (0x3401). The release request ends the waits
+// pending (0x3406). The board's TTL output and its 256 bytes of flash memory are read
+// and written by their own codes. Notifications wait in a short queue
 // when nobody waits; a wait is kept until one comes or it is cancelled.
 #pragma once
 
@@ -78,6 +80,7 @@ class FrameGrabber final : public winlayer::DeviceEndpoint {
     bool running = false;
     int captures = 0;
     int ttl_pulses = 0;
+    bool ttl_level = false;  // the TTL output's level
     int watchdog_kicks = 0;
     std::uint32_t test_value = 0;
     std::uint32_t window = 0;  // where notifications go
@@ -118,22 +121,23 @@ class FrameGrabber final : public winlayer::DeviceEndpoint {
   std::shared_ptr<winlayer::DeviceBuffer> bitmap_;
 
   mutable std::mutex mutex_;
-  std::condition_variable asked_;                // a wait came, or the last user left
-  State state_;                                  // under mutex_
-  std::optional<CameraPacket> camera_;           // under mutex_
-  std::optional<CapturePacket> capture_packet_;  // under mutex_
-  bool video_sync_;                              // under mutex_
-  std::optional<bool> sync_reported_;            // under mutex_
-  bool counted_ = false;                         // under mutex_
-  std::int64_t frames_left_ = 0;                 // under mutex_
-  std::uint64_t last_frame_ = 0;                 // under mutex_
-  std::uint64_t frames_since_capture_ = 0;       // under mutex_
-  std::uint64_t last_kick_ms_ = 0;               // under mutex_
-  std::deque<int> handed_;                       // under mutex_: buffers (0..2) given to the board, oldest first
-  std::deque<Notification> notes_;               // under mutex_
-  std::deque<std::shared_ptr<Request>> waits_;   // under mutex_
-  bool lockstep_ = false;                        // under mutex_
-  std::uint64_t delivered_ = 0;                  // under mutex_: notifications handed to waits
+  std::condition_variable asked_;                 // a wait came, or the last user left
+  State state_;                                   // under mutex_
+  std::optional<CameraPacket> camera_;            // under mutex_
+  std::optional<CapturePacket> capture_packet_;   // under mutex_
+  bool video_sync_;                               // under mutex_
+  std::optional<bool> sync_reported_;             // under mutex_
+  bool counted_ = false;                          // under mutex_
+  std::int64_t frames_left_ = 0;                  // under mutex_
+  std::uint64_t last_frame_ = 0;                  // under mutex_
+  std::uint64_t frames_since_capture_ = 0;        // under mutex_
+  std::uint64_t last_kick_ms_ = 0;                // under mutex_
+  std::deque<int> handed_;                        // under mutex_: buffers (0..2) given to the board, oldest first
+  std::deque<Notification> notes_;                // under mutex_
+  std::deque<std::shared_ptr<Request>> waits_;    // under mutex_
+  bool lockstep_ = false;                         // under mutex_
+  std::uint64_t delivered_ = 0;                   // under mutex_: notifications handed to waits
+  std::array<std::uint8_t, kFlashSize> flash_{};  // under mutex_
 };
 
 }  // namespace sim

@@ -29,12 +29,17 @@ inline constexpr std::uint32_t kWatchdog = 0x222280;
 inline constexpr std::uint32_t kTtl = 0x222300;
 inline constexpr std::uint32_t kRelease = 0x222340;
 inline constexpr std::uint32_t kWait = 0x222380;
+// The TTL output and the flash memory as the capture library reaches them.
+inline constexpr std::uint32_t kTtlOutput = 0x2222C0;
+inline constexpr std::uint32_t kReadFlash = 0x222800;
+inline constexpr std::uint32_t kWriteFlash = 0x222840;
 }  // namespace code
 
 // The window messages the driver answers a wait with (wParam repeats the message).
 inline constexpr std::uint32_t kMessageCaptureError = 0x3401;
 inline constexpr std::uint32_t kMessageBufferFilled = 0x3402;  // lParam: buffer 1..3
 inline constexpr std::uint32_t kMessageVideoSync = 0x3404;     // lParam: 1 sync present, 0 lost
+inline constexpr std::uint32_t kMessageReleased = 0x3406;      // the board was released: waiting ends
 
 inline constexpr std::size_t kIdentifySize = 56;
 inline constexpr std::size_t kCameraPacketSize = 6;
@@ -46,6 +51,8 @@ inline constexpr std::size_t kBufferInfoSize = 50;
 inline constexpr std::size_t kCaptureInfoSize = 44;
 inline constexpr std::size_t kNotificationSize = 28;
 inline constexpr std::size_t kMaxFpgaBytes = 6000;
+inline constexpr std::size_t kFlashPacketSize = 4;  // 0: zero, 1: address, 2: value to write, 3: zero
+inline constexpr std::size_t kFlashSize = 256;
 
 struct IdentifyReply {
   std::uint16_t status;                 // 8

@@ -276,6 +276,7 @@ std::uint32_t MotorController::CounterLocked(MotorAxis which, std::uint64_t now)
 }
 
 void MotorController::ShowLinesLocked() {
+  for (MotorListener* listener : usb_listeners_) listener->Power(powered_);
   if (serial_x_->listener) serial_x_->listener->Lines(x_->move.has_value(), powered_);
   if (serial_y_->listener) serial_y_->listener->Lines(y_->move.has_value(), powered_);
 }

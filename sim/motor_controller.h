@@ -60,6 +60,8 @@ class MotorListener {
   virtual ~MotorListener() = default;
   // Answer bytes, whole lines with their line ends.
   virtual void Reply(std::string_view bytes) = 0;
+  // The USB form lost its power (the device is gone) or has it back.
+  virtual void Power(bool powered) { (void)powered; }
   // The serial form's lines: CTS is off while its axis moves or without power.
   virtual void Lines(bool moving, bool powered) {
     (void)moving;

@@ -3,12 +3,14 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <algorithm>
 #include <string>
 
 namespace sim {
 namespace {
 
-// The answers waiting for one handle.
+// The answers waiting for one handle, and the reads that wait for answers.
 class HandleReplies final : public MotorListener {
  public:
   void Reply(std::string_view bytes) override {
@@ -20,6 +22,16 @@ class HandleReplies final : public MotorListener {
       size_ -= waiting_.front().size();
       waiting_.pop_front();
     }
+    ServeReadsLocked();
+  }
+
+  // The device is gone with the power: its reads fail, as on a removed device.
+  void Power(bool powered) override {
+    std::lock_guard lock(mutex_);
+    powered_ = powered;
+    if (powered) return;
+    for (auto& read : reads_) read->Complete(ERROR_DEVICE_NOT_CONNECTED);
+    reads_.clear();
   }
 
   // As many waiting replies as fit in `out`; their byte count.
@@ -35,11 +47,59 @@ class HandleReplies final : public MotorListener {
     return used;
   }
 
+  // A read: served from what waits, else kept until an answer comes.
+  void Read(std::shared_ptr<winlayer::DeviceRequest> request) {
+    std::lock_guard lock(mutex_);
+    if (!powered_) {
+      request->Complete(ERROR_DEVICE_NOT_CONNECTED);
+      return;
+    }
+    reads_.push_back(std::move(request));
+    ServeReadsLocked();
+  }
+
+  void Cancel(const std::shared_ptr<winlayer::DeviceRequest>& request) {
+    std::lock_guard lock(mutex_);
+    std::erase(reads_, request);
+    request->Complete(ERROR_OPERATION_ABORTED);
+  }
+
  private:
+  // Reads take the answer bytes as a stream: a line may span two reads.
+  void ServeReadsLocked() {
+    while (!reads_.empty() && !waiting_.empty()) {
+      const std::shared_ptr<winlayer::DeviceRequest> read = reads_.front();
+      reads_.pop_front();
+      std::span<std::byte> out = read->output();
+      std::size_t used = 0;
+      while (!waiting_.empty() && used < out.size()) {
+        std::string& front = waiting_.front();
+        const std::size_t n = std::min(front.size(), out.size() - used);
+        std::memcpy(out.data() + used, front.data(), n);
+        used += n;
+        size_ -= n;
+        front.erase(0, n);
+        if (front.empty()) waiting_.pop_front();
+      }
+      read->Complete(ERROR_SUCCESS, static_cast<DWORD>(used));
+    }
+  }
+
   std::mutex mutex_;
   std::deque<std::string> waiting_;
   std::size_t size_ = 0;
+  std::deque<std::shared_ptr<winlayer::DeviceRequest>> reads_;
+  bool powered_ = true;
 };
+
+// One command line from a written packet or a control request's input.
+std::optional<std::string> CommandLine(std::span<const std::byte> input) {
+  if (input.size() > kMotorCommandLength) return std::nullopt;
+  std::string line(reinterpret_cast<const char*>(input.data()), input.size());
+  line = line.substr(0, line.find('\0'));
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  return line;
+}
 
 }  // namespace
 
@@ -59,7 +119,7 @@ void MotorDevice::Close(winlayer::DeviceFile& file) {
 
 void MotorDevice::Dispatch(std::shared_ptr<winlayer::DeviceRequest> request) {
   auto replies = std::static_pointer_cast<HandleReplies>(request->file()->context);
-  if (request->major() != winlayer::DeviceRequest::Major::kDeviceControl || !replies) {
+  if (!replies) {
     request->Complete(ERROR_INVALID_FUNCTION);
     return;
   }
@@ -67,17 +127,32 @@ void MotorDevice::Dispatch(std::shared_ptr<winlayer::DeviceRequest> request) {
     request->Complete(ERROR_DEVICE_NOT_CONNECTED);
     return;
   }
-  switch (request->control_code()) {
-    case IOCTL_MOTOR_COMMAND: {
-      std::span<const std::byte> input = request->input();
-      if (input.size() > kMotorCommandLength) {
+  switch (request->major()) {
+    case winlayer::DeviceRequest::Major::kRead:
+      controller_->CatchUp();
+      replies->Read(std::move(request));
+      return;
+    case winlayer::DeviceRequest::Major::kWrite: {
+      const std::optional<std::string> line = CommandLine(request->input());
+      if (!line) {
         request->Complete(ERROR_INVALID_PARAMETER);
         return;
       }
-      std::string line(reinterpret_cast<const char*>(input.data()), input.size());
-      line = line.substr(0, line.find('\0'));
-      while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-      controller_->UsbCommand(line);
+      controller_->UsbCommand(*line);
+      request->Complete(ERROR_SUCCESS, static_cast<DWORD>(request->input().size()));
+      return;
+    }
+    case winlayer::DeviceRequest::Major::kDeviceControl:
+      break;
+  }
+  switch (request->control_code()) {
+    case IOCTL_MOTOR_COMMAND: {
+      const std::optional<std::string> line = CommandLine(request->input());
+      if (!line) {
+        request->Complete(ERROR_INVALID_PARAMETER);
+        return;
+      }
+      controller_->UsbCommand(*line);
       request->Complete(ERROR_SUCCESS);
       return;
     }
@@ -89,6 +164,14 @@ void MotorDevice::Dispatch(std::shared_ptr<winlayer::DeviceRequest> request) {
       request->Complete(ERROR_INVALID_FUNCTION);
       return;
   }
+}
+
+void MotorDevice::Cancel(const std::shared_ptr<winlayer::DeviceRequest>& request) {
+  if (auto replies = std::static_pointer_cast<HandleReplies>(request->file()->context)) {
+    replies->Cancel(request);
+    return;
+  }
+  request->Complete(ERROR_OPERATION_ABORTED);
 }
 
 }  // namespace sim

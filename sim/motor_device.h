@@ -3,7 +3,10 @@
 // the device name "UsbMotor0": the way the Motor1 library (sim/motor1) finds
 // and talks to it, from this process or another.
 //
-// What it speaks is in motor_wire.h.
+// What it speaks is in motor_wire.h. Besides its control requests it takes
+// plain writes (one command line per packet, as the vantrel library and the
+// "\\.\UsbMotorN" names send them) and reads (the answer bytes as a stream; a
+// read waits until some come, and fails when the controller loses power).
 #pragma once
 
 #include <memory>
@@ -21,6 +24,7 @@ class MotorDevice final : public winlayer::DeviceEndpoint {
   DWORD Create(winlayer::DeviceFile& file) override;
   void Close(winlayer::DeviceFile& file) override;
   void Dispatch(std::shared_ptr<winlayer::DeviceRequest> request) override;
+  void Cancel(const std::shared_ptr<winlayer::DeviceRequest>& request) override;
 
  private:
   const std::shared_ptr<MotorController> controller_;

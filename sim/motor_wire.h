@@ -12,6 +12,10 @@
 //                        nothing waits); the controller first catches up
 //                        with the clock, so a move that has ended by now has
 //                        said so.
+// WriteFile: one command line per packet (zero padding and a line end are
+// ignored). ReadFile: the answer bytes as a stream, as many as fit; a read
+// waits until some come and fails with ERROR_DEVICE_NOT_CONNECTED when the
+// controller loses power.
 // Every handle hears every answer (the answers of the last
 // kMotorRepliesKept bytes; older ones are dropped). While the controller has
 // no power, opening it and every request fail with ERROR_DEVICE_NOT_CONNECTED.

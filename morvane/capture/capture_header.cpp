@@ -6,7 +6,7 @@
 
 #include "morvane/capture/capture.h"
 #include "morvane/config/config.h"
-#include "morvane/driver/driver_records.h"
+#include "platform/grabber_wire/grabber_records.h"
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/records/app_settings.h"
 #include "platform/win/kernel/clock.h"

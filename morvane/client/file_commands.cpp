@@ -170,6 +170,7 @@ void ZEVPCMDIClient::CmFileSaveFROG() {
   frog.ExportFileName[sizeof frog.ExportFileName - 1] = '\0';
   frog.StartFrame = Config->GetCurrentFrame();
   frog.NumberFrames = 1;
+  frog.ExportData = true;
   frog.FROG = true;
   Config->SetExport(frog);
   // The user's export settings come back whatever the export does.

@@ -23,7 +23,7 @@
 
 #include "morvane/config/config_services.h"
 #include "morvane/config/neighbours.h"
-#include "morvane/driver/driver_records.h"
+#include "platform/grabber_wire/grabber_records.h"
 #include "morvane/records/settings_records.h"
 #include "morvane/shell/shell_client.h"
 #include "platform/owl/mdi_client.h"

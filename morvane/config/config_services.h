@@ -153,12 +153,11 @@ class LoggingServices {
   // Frames still to log in a run whose logging is counted by frames.
   virtual int NumberFramesLeft() = 0;
   // Exports the frames the export settings name, showing progress in
-  // `progress` (may be null): `mode` false for the image export, true for
-  // the FROG file. False when nothing was exported.
-  virtual bool Export(TDialog* progress, bool mode) {
+  // `progress` (may be null): `replace` false asks before an existing file
+  // is replaced (the image export), true replaces it (the FROG file).
+  virtual void Export(TDialog* progress, bool replace) {
     (void)progress;
-    (void)mode;
-    return false;
+    (void)replace;
   }
   // What an M2 run tells the logging object: start the data and results logs
   // afresh rather than appending, write the spreadsheet headers again, log

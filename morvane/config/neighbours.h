@@ -12,7 +12,8 @@
 // The program's start-up installs driver::TVxDCallMaker (driver/install.h),
 // results::TUnitsMaker (results/install.h), status::TStatusOpMaker
 // (status/install.h), the print dialog, the about box and the printout
-// (report/install.h), the window handles and the MDI client's maker.
+// (report/install.h), the export progress window (output/export_image.h),
+// the window handles and the MDI client's maker.
 //
 // An empty member takes its default: no units object and no driver access
 // (the program then runs as without a driver); a settings dialog that does

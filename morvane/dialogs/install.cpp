@@ -3,26 +3,45 @@
 #include <memory>
 #include <utility>
 
+#include "morvane/dialogs/export_dialog.h"
+#include "morvane/dialogs/frog_dialog.h"
+#include "morvane/dialogs/load_save_dialog.h"
 #include "morvane/dialogs/logging_dialog.h"
 
 namespace morvane::dialogs {
 namespace {
 
-class LoggingSettings : public ModalDialogServices {
+template <class Dialog>
+class Settings : public ModalDialogServices {
  public:
-  explicit LoggingSettings(const DialogRequest& request) : dialog_(request.parent, request.config, request.resource) {}
+  explicit Settings(const DialogRequest& request) : dialog_(request.parent, request.config, request.resource) {}
   int Execute() override { return dialog_.Execute(); }
 
  private:
-  LoggingDialog dialog_;
+  Dialog dialog_;
 };
 
 }  // namespace
 
 DialogMaker TFileDialogsMaker(DialogMaker others) {
   RegisterLoggingDialog();
+  RegisterExportDialog();
+  RegisterFROGDialog();
+  RegisterLoadSaveDialogs();
   return [others = std::move(others)](const DialogRequest& request) -> std::unique_ptr<ModalDialogServices> {
-    if (request.resource == kLoggingDialogResource) return std::make_unique<LoggingSettings>(request);
+    switch (request.resource) {
+      case kLoggingDialogResource:
+        return std::make_unique<Settings<LoggingDialog>>(request);
+      case kExportDialogResource:
+        return std::make_unique<Settings<ExportDialog>>(request);
+      case kFROGDialogResource:
+        return std::make_unique<Settings<FROGDialog>>(request);
+      case kLoadDialogResource:
+      case kSaveDialogResource:
+        return std::make_unique<Settings<LoadSaveDialog>>(request);
+      default:
+        break;
+    }
     if (others) return others(request);
     return MakeUnavailableDialog(request.resource);
   };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "morvane/config/config.h"
+#include "morvane/dialogs/file_paths.h"
 #include "platform/owl/check_box.h"
 #include "platform/owl/combo_box.h"
 #include "platform/owl/edit.h"
@@ -26,29 +27,11 @@ constexpr UINT kSpreadsheetString = 12525;
 constexpr char kFilter[] = "Results Log|*.rlg|All Files (*.*)|*.*|";
 constexpr char kOutOfMemory[] = "Not enough memory for the dialog.";
 
-bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
-
-bool HasExtension(const std::string& path) {
-  std::size_t name = path.size();
-  while (name > 0 && !IsSeparator(path[name - 1])) --name;
-  return path.find('.', name) != std::string::npos;
-}
-
 bool IsRemoteName(const std::string& name) {
   if (name.size() != 3) return false;
   for (std::size_t i = 0; i < 3; ++i)
     if (std::tolower(static_cast<unsigned char>(name[i])) != "rdr"[i]) return false;
   return true;
-}
-
-// The drive and folder of `path`, without a trailing separator.
-std::string FolderOf(const char* path) {
-  std::string folder = path;
-  std::size_t split = folder.size();
-  while (split > 0 && !IsSeparator(folder[split - 1])) --split;
-  folder.resize(split);
-  if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-  return folder;
 }
 
 std::string Text(UINT id) {
@@ -112,7 +95,7 @@ void LoggingDialog::CloseWindow(int retVal) {
 
 void LoggingDialog::EvFile() {
   // The folder of the name the dialog opened with, not of the edited text.
-  const std::string folder = FolderOf(Logging.ResultsFileName);
+  const std::string folder = morvane::dialogs::FolderOf(Logging.ResultsFileName);
   int answer = IDCANCEL;
   TOpenSaveDialog::TData data(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, kFilter, nullptr,
                               folder.c_str());
@@ -125,7 +108,7 @@ void LoggingDialog::EvFile() {
   }
   if (answer == IDOK) {
     std::string name = data.FileName;
-    if (!HasExtension(name) && !IsRemoteName(name)) name += ".RLG";
+    if (!morvane::dialogs::HasExtension(name) && !IsRemoteName(name)) name += ".RLG";
     ::SetDlgItemText(GetHandle(), kResultsFileName, name.c_str());
   } else if (data.Error != 0) {
     char text[64];

@@ -24,7 +24,7 @@
 #include <memory>
 
 #include "morvane/config/config_services.h"
-#include "morvane/driver/driver_records.h"
+#include "platform/grabber_wire/grabber_records.h"
 #include "morvane/driver/vxd_caller.h"
 #include "morvane/records/settings_records.h"
 #include "platform/owl/event_handler.h"

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "morvane/driver/driver_records.h"
+#include "platform/grabber_wire/grabber_records.h"
+#include "platform/grabber_wire/grabber_wire.h"
 #include "morvane/records/settings_acquisition.h"
 #include "platform/win/windef.h"
 
@@ -30,35 +31,25 @@ inline constexpr ULONG kTTL = 0x222300;
 inline constexpr ULONG kRelease = 0x222340;
 inline constexpr ULONG kWait = 0x222380;
 
-inline constexpr std::size_t kIdentifySize = 56;
-inline constexpr std::size_t kCameraPacketSize = 6;
-inline constexpr std::size_t kSpecialPacketSize = 24;
-inline constexpr std::size_t kCapturePacketSize = 106;
-inline constexpr std::size_t kRunPacketSize = 12;
-inline constexpr std::size_t kNotifySize = 28;
+using grabber_wire::kCameraPacketSize;
+using grabber_wire::kCapturePacketSize;
+using grabber_wire::kIdentifySize;
+using grabber_wire::kNotifySize;
+using grabber_wire::kRunPacketSize;
+using grabber_wire::kSpecialPacketSize;
 
-using IdentifyRecord = std::array<std::byte, kIdentifySize>;
-
-// What the program puts into the identify record: the window that receives
-// the driver's messages at offset 0.
-IdentifyRecord MakeIdentify(std::uint32_t window);
-
-// The board's answer, as read from the record (offsets in the comments).
-struct Identity {
-  std::uint16_t status;                // 8: 1 not found, 2 EPROM checksum, 4 interrupt, 8 memory
-  std::uint16_t driver_version;        // 10: high byte major, low byte minor
-  std::uint16_t model;                 // 14: 0 = no usable board
-  std::uint16_t board_version;         // 16
-  std::uint16_t serial_number;         // 18
-  std::uint16_t gain1;                 // 20: gain DAC at gain factor 1.0
-  std::uint16_t gain4;                 // 22: gain DAC at gain factor 4.0
-  std::array<bool, 4> options;         // 24..27: four-input camera, digital camera, option 3, option 4
-  std::uint16_t black;                 // 28: black DAC of the nominal level
-  std::array<std::uint16_t, 8> gains;  // 30..45
-};
-Identity ReadIdentity(const IdentifyRecord& record);
-// Writes the fields a board answers with (the demo setting's stand-in board).
-void WriteIdentity(const Identity& identity, IdentifyRecord& record);
+// The packets both of the driver's programs send in the same bytes.
+using grabber_wire::IdentifyRecord;
+using grabber_wire::Identity;
+using grabber_wire::MakeIdentify;
+using grabber_wire::Notification;
+using grabber_wire::ReadBufferMemory;
+using grabber_wire::ReadIdentity;
+using grabber_wire::ReadNotification;
+using grabber_wire::ReadValue;
+using grabber_wire::RunPacket;
+using grabber_wire::ValuePacket;
+using grabber_wire::WriteIdentity;
 
 std::array<std::byte, kCameraPacketSize> CameraPacket(const CameraStruct& camera);
 std::array<std::byte, kSpecialPacketSize> SpecialPacket(const CameraSpecialStruct& special);
@@ -71,21 +62,5 @@ std::uint16_t BoardRow(const CaptureStruct& capture, const CameraSpecialStruct& 
 std::array<std::byte, kCapturePacketSize> CapturePacket(const CaptureStruct& capture,
                                                         const CameraSpecialStruct& special, bool lens,
                                                         bool console_camera);
-
-std::array<std::byte, kRunPacketSize> RunPacket(bool run, bool flag, ULONG count);
-std::array<std::byte, 4> ValuePacket(std::uint32_t value);
-std::uint32_t ReadValue(std::span<const std::byte, 4> bytes);
-
-// The driver's reply to a wait: where to post what.
-struct Notification {
-  std::uint32_t window;   // 0
-  std::uint32_t message;  // 4
-  std::uint32_t wparam;   // 8
-  std::uint32_t lparam;   // 12
-};
-Notification ReadNotification(std::span<const std::byte, kNotifySize> bytes);
-
-// The buffer table as the driver sent it.
-tagBufferMemory ReadBufferMemory(std::span<const std::byte, sizeof(tagBufferMemory)> bytes);
 
 }  // namespace morvane::driver

@@ -32,6 +32,7 @@
 #include "platform/win/windef.h"
 
 class TConfig;
+class TDialog;
 class TGauge;
 class TStatic;
 
@@ -66,6 +67,12 @@ class TLogging : public TEventHandler, public morvane::LoggingServices {
   // Appends the run statistics lines; nothing is reported when the file
   // cannot be written.
   void LogStatisticsResults() override;
+
+  // --- The frame export (export.cpp): the frames and formats of the export
+  // settings, then the M2 plot. `dialog` is the progress window's dialog or
+  // null; `Replace` writes over existing files without asking. Every outcome
+  // is told in a message box.
+  void Export(TDialog* dialog, bool Replace) override;
 
   // --- The export writers (export_writers.cpp). Each frame writer returns 0,
   // kNoFrameData ("Frame %d contains no data." shown, no file touched) or
@@ -103,6 +110,12 @@ class TLogging : public TEventHandler, public morvane::LoggingServices {
  private:
   // The logs, for switching one off.
   enum class Log { kData, kResults, kExport };
+  // What the path check of the frame export found; kFailed has been told.
+  enum class PathState { kNew, kExists, kFailed };
+
+  PathState CheckExportPath(const std::string& path);
+  // The frame number and the path in the progress dialog, painted at once.
+  void ShowExportProgress(TDialog* dialog, const char* frame, const std::string& path);
 
   int LogData(int frame);
   int LogExport(int frame);

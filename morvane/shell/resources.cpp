@@ -27,6 +27,7 @@ constexpr ui::MenuItemTemplate kMainMenuItems[] = {
       {MF_STRING, morvane::CM_FILEOPEN, "&Load..."},
       {MF_STRING, morvane::CM_FILESAVEAS, "Save &As..."},
       {MF_STRING, morvane::CM_FILEEXPORTIMAGE, "Export I&mage..."},
+      {MF_STRING, morvane::CM_FILESAVEFROG, "Save &FROG..."},
       {MF_SEPARATOR, 0, nullptr},
       {MF_STRING, morvane::CM_FILESAVECONFIG, "&Save Config..."},
       {MF_STRING, morvane::CM_FILERESTORECONFIG, "Rest&ore Config..."},

@@ -334,6 +334,21 @@ void Edit::Paint(HDC dc) {
   const std::string shown = Shown();
   IntersectClipRect(dc, rect.left, client.top, rect.right, client.bottom);
   SetBkMode(dc, TRANSPARENT);
+  if (Style() & ES_MULTILINE) {
+    // Several lines: shown from the top, one row each; editing stays one line.
+    int y = rect.top;
+    for (std::size_t start = 0; start <= shown.size() && y < client.bottom; y += cell_height_) {
+      std::size_t end = shown.find('\n', start);
+      if (end == std::string::npos) end = shown.size();
+      std::size_t stop = end;
+      if (stop > start && shown[stop - 1] == '\r') --stop;
+      TextOutA(dc, Origin(), y, shown.c_str() + start, static_cast<int>(stop - start));
+      start = end + 1;
+    }
+    SelectClipRgn(dc, nullptr);
+    ShowCaret(hwnd());
+    return;
+  }
   TextOutA(dc, Origin(), top, shown.c_str(), static_cast<int>(shown.size()));
   if (text_.HasSelection() && (focused_ || (Style() & ES_NOHIDESEL))) {
     const int left = XOf(text_.SelectionStart()), right = XOf(text_.SelectionEnd());

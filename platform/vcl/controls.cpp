@@ -255,6 +255,8 @@ void TWinControl::CreateWnd() {
   CreateParams(params);
   if (Parent()) {
     params.WndParent = Parent()->Handle();
+    // Making the parent's window made its children's, this one's too.
+    if (handle_) return;
   } else if (params.Style & WS_CHILD) {
     throw EInvalidOperation("Control '" + Name + "' has no parent window");
   }

@@ -32,7 +32,8 @@ void TForm::CreateParams(TCreateParams& Params) {
       Params.Style |= WS_POPUP;
       break;
     case bsDialog:
-      Params.Style |= WS_POPUP | WS_CAPTION | WS_SYSMENU;
+      // Without biSystemMenu a dialog has no close box either.
+      Params.Style |= WS_POPUP | WS_CAPTION | ((BorderIcons & biSystemMenu) ? WS_SYSMENU : 0);
       Params.ExStyle |= WS_EX_DLGMODALFRAME;
       break;
     case bsSingle:

@@ -73,6 +73,8 @@ constexpr ErrorTextEntry kTexts[] = {
     {ERROR_CANTWRITE, "The configuration registry key could not be written."},
     {ERROR_KEY_DELETED, "Illegal operation attempted on a registry key that has been marked for deletion."},
     {ERROR_IO_DEVICE, "The request could not be performed because of an I/O device error."},
+    {ERROR_SEM_TIMEOUT, "The semaphore timeout period has expired."},
+    {ERROR_DEVICE_NOT_CONNECTED, "The device is not connected."},
     {ERROR_MAPPED_ALIGNMENT, "The base address or the file offset specified does not have the proper alignment."},
     {ERROR_MESSAGE_SYNC_ONLY, "The message can be used only with synchronous operations."},
     {ERROR_UNABLE_TO_REMOVE_REPLACED, "Unable to remove the file to be replaced."},

@@ -1,6 +1,7 @@
 #include "platform/win/layer_exports.h"
 
 #include "platform/win/device_io.h"
+#include "platform/win/files.h"
 #include "platform/win/kernel/event.h"
 #include "platform/win/kernel/last_error.h"
 #include "platform/win/module.h"
@@ -26,6 +27,11 @@ constexpr WinLayerExports kExports = {
     &::SetEvent,
     &::WaitForSingleObject,
     &::GetLastError,
+    &::ReadFile,
+    &::WriteFile,
+    &::GetOverlappedResult,
+    &::CancelIo,
+    &::SetLastError,
 };
 
 }  // namespace

@@ -34,6 +34,12 @@ struct WinLayerExports {
   BOOL (*SetEvent)(HANDLE);
   DWORD (*WaitForSingleObject)(HANDLE, DWORD);
   DWORD (*GetLastError)();
+  // Overlapped reads and writes on a device handle (a controller's pipes).
+  BOOL (*ReadFile)(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED);
+  BOOL (*WriteFile)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+  BOOL (*GetOverlappedResult)(HANDLE, LPOVERLAPPED, LPDWORD, BOOL);
+  BOOL (*CancelIo)(HANDLE);
+  void (*SetLastError)(DWORD);
 };
 
 // The symbol a layer library exports to be attached.

@@ -102,6 +102,31 @@ std::optional<std::filesystem::path> ModulePath(HMODULE module) {
 
 }  // namespace winlayer
 
+namespace {
+
+// The module's own definition of `name`, or null.
+void* OwnSymbol(link_map* map, const char* name) {
+  void* address = ::dlsym(map, name);
+  Dl_info info{};
+  link_map* owner = nullptr;
+  const bool own =
+      address && ::dladdr1(address, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) != 0 && owner == map;
+  return own ? address : nullptr;
+}
+
+FARPROC FindOrdinal(link_map* map, WORD ordinal) {
+  // Bounded walk: a table without its end entry stops here rather than running on.
+  constexpr int kMostOrdinals = 0x10000;
+  const auto* table = static_cast<const WinLayerOrdinal*>(OwnSymbol(map, kWinLayerOrdinalsName));
+  for (int i = 0; ordinal != 0 && table && i < kMostOrdinals && table[i].ordinal != 0; ++i) {
+    if (table[i].ordinal == ordinal && table[i].proc) return table[i].proc;
+  }
+  SetLastError(ERROR_PROC_NOT_FOUND);
+  return nullptr;
+}
+
+}  // namespace
+
 HMODULE LoadLibrary(LPCSTR name) {
   if (!name || !*name) return Fail(ERROR_MOD_NOT_FOUND);
   const std::string file = winlayer::MapModuleName(name);
@@ -128,17 +153,11 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  // A "name" below 0x10000 is an ordinal, which ELF modules do not have.
-  if (reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF) {
-    SetLastError(ERROR_PROC_NOT_FOUND);
-    return nullptr;
-  }
-  void* address = ::dlsym(map, name);
-  Dl_info info{};
-  link_map* owner = nullptr;
-  const bool own =
-      address && ::dladdr1(address, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) != 0 && owner == map;
-  if (!own) {
+  // A "name" below 0x10000 is an ordinal, looked up in the module's own table.
+  const std::uintptr_t ordinal = reinterpret_cast<std::uintptr_t>(name);
+  if (ordinal <= 0xFFFF) return FindOrdinal(map, static_cast<WORD>(ordinal));
+  void* address = OwnSymbol(map, name);
+  if (!address) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }

@@ -38,9 +38,19 @@ using FARPROC = std::intptr_t (*)();
 HMODULE LoadLibrary(LPCSTR name);
 
 // The address of the module's own export `name`; NULL with
-// ERROR_PROC_NOT_FOUND when the module does not define it (ordinals are not
-// supported and fail the same way), ERROR_MOD_NOT_FOUND for an unknown module.
+// ERROR_PROC_NOT_FOUND when the module does not define it,
+// ERROR_MOD_NOT_FOUND for an unknown module. A `name` below 0x10000 is an
+// ordinal (MAKEINTRESOURCE): ELF modules have none, so a module that is
+// imported by ordinal defines its own table (WinLayerOrdinals below).
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+
+// One entry of a module's ordinal table: the module exports an array of
+// these named "WinLayerOrdinals", ended by an entry with ordinal 0.
+struct WinLayerOrdinal {
+  WORD ordinal;
+  FARPROC proc;
+};
+inline constexpr char kWinLayerOrdinalsName[] = "WinLayerOrdinals";
 
 // Drops one reference taken by LoadLibrary; the module is unloaded with the
 // last one. FALSE with ERROR_MOD_NOT_FOUND for an unknown module.

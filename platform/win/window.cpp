@@ -209,7 +209,9 @@ BOOL DestroyWindow(HWND hwnd) {
     for (const auto& [value, other] : internal::User().windows) {
       if (other->owner == hwnd && !other->parent) owned.push_back(other->hwnd);
     }
-    // Hidden without messages, as Windows does, so nothing paints while it goes.
+    // Hidden without messages, as Windows does, so nothing paints while it
+    // goes; what it covered paints again.
+    internal::InvalidateUncoveredLocked(*window, window->rect);
     internal::ValidateTreeLocked(*window);
     window->style &= ~WS_VISIBLE;
   }

@@ -41,6 +41,8 @@ TEST(BenchSettings, ABadValueIsAnErrorThatNamesItsKey) {
       {"[Motor]\nSerialPortY=3\n", "[Motor] SerialPortY: must differ from SerialPortX"},
       {"[Table]\nNearLimit=100\nFarLimit=100.5\n", "[Table] FarLimit: must lie at least 1 mm beyond NearLimit"},
       {"[Wheels]\nSlotA=8\n", "[Wheels] SlotA:"},
+      {"[Board]\nBoards=9\n", "[Board] Boards:"},
+      {"[Board]\nBoards=2\n[Board2]\nSerialNumber=65536\n", "[Board2] SerialNumber:"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -77,6 +79,20 @@ TEST(BenchSettings, TheShippedFileShowsTheBuiltInDefaults) {
   EXPECT_EQ(s->board.driver_version, 0x0407);
   EXPECT_FALSE(sim::BenchSettings::Load("/nonexistent/beam-sim.ini", &error));
   EXPECT_EQ(error, "/nonexistent/beam-sim.ini: cannot be read");
+}
+
+TEST(BenchSettings, FurtherBoardsDifferByModelAndSerialNumber) {
+  std::string error;
+  const auto s = sim::BenchSettings::Parse(
+      "[Board]\nModel=500\nSerialNumber=65535\nBlack=300\nBoards=3\n[Board3]\nModel=714\n[Board4]\nModel=1\n", &error);
+  ASSERT_TRUE(s) << error;
+  // Board 2 takes the first's model and the next serial number (16 bits); [Board4] is beyond the count.
+  EXPECT_EQ(s->more_boards, (std::vector<sim::BoardIdentity>{{500, 0}, {714, 1}}));
+  EXPECT_EQ(s->Board(2).model, 714);
+  EXPECT_EQ(s->Board(2).black, 300);
+  EXPECT_EQ(s->Board(0).serial_number, 65535);
+  EXPECT_EQ(s->Board(9).model, 500);
+  EXPECT_TRUE(sim::BenchSettings::Parse("", &error)->more_boards.empty());
 }
 
 }  // namespace

@@ -425,4 +425,33 @@ TEST_F(BoardTest, SmallerRequestsDoWhatTheySay) {
   EXPECT_EQ(bench_->frame_grabber().state().waits, 0u);
 }
 
+TEST_F(BoardTest, TheTtlOutputTheFlashMemoryAndAReleaseThatEndsTheWaits) {
+  Start();
+  Bytes ttl(4);
+  Put<std::uint16_t>(ttl, 0, 1);
+  Put<std::uint16_t>(ttl, 2, 0x2008);
+  EXPECT_EQ(Call(sim::code::kTtlOutput, ttl), ERROR_SUCCESS);
+  EXPECT_TRUE(bench_->frame_grabber().state().ttl_level);
+  Put<std::uint16_t>(ttl, 0, 2);
+  EXPECT_EQ(Call(sim::code::kTtlOutput, ttl), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+  EXPECT_EQ(Call(sim::code::kWriteFlash, Bytes{std::byte{0}, std::byte{0xFE}, std::byte{0xA5}, std::byte{0}}),
+            ERROR_SUCCESS);
+  Bytes read;
+  EXPECT_EQ(Call(sim::code::kReadFlash, Bytes{std::byte{0}, std::byte{0xFE}, std::byte{0}, std::byte{0}}, &read, 1),
+            ERROR_SUCCESS);
+  EXPECT_EQ(read, Bytes{std::byte{0xA5}});
+  EXPECT_EQ(Call(sim::code::kReadFlash, Bytes(3), &read, 1), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+  // Released with nothing waiting: no news left behind for a later wait.
+  ASSERT_EQ(Call(sim::code::kRelease, {}), ERROR_SUCCESS);
+  Overlapped overlapped;
+  std::byte out[28];
+  EXPECT_FALSE(Wait(overlapped, out));
+  ASSERT_EQ(Call(sim::code::kRelease, {}), ERROR_SUCCESS);
+  DWORD returned = 0;
+  ASSERT_TRUE(GetOverlappedResult(handle_, &overlapped, &returned, TRUE));
+  EXPECT_EQ(Get<std::uint32_t>(out, 4), sim::kMessageReleased);
+}
+
 }  // namespace

@@ -16,7 +16,7 @@
 
 #include "morvane/config/config_services.h"
 #include "morvane/config/neighbours.h"
-#include "morvane/driver/driver_records.h"
+#include "platform/grabber_wire/grabber_records.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/ranges.h"
 

@@ -49,10 +49,9 @@ class RecordingLogging : public morvane::LoggingServices {
  public:
   explicit RecordingLogging(TConfig* config) : config_(config) {}
   int NumberFramesLeft() override { return 0; }
-  bool Export(TDialog*, bool mode) override {
+  void Export(TDialog*, bool mode) override {
     modes.push_back(mode);
     seen.push_back(config_->GetExport());
-    return true;
   }
   std::vector<bool> modes;
   std::vector<ExportStruct> seen;

@@ -13,10 +13,13 @@
 #include "morvane/client/tests/commands_fixture.h"
 #include "morvane/dialogs/install.h"
 #include "morvane/dialogs/logging_dialog.h"
+#include "morvane/frame_store/framebuf.h"
+#include "morvane/output/export_image.h"
 #include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
 #include "platform/ui/ui.h"
 #include "platform/win/ini_profile.h"
+#include "testing/file_bytes.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/scripted_message_boxes.h"
 
@@ -147,8 +150,8 @@ TEST_F(ClientTest, TheFROGExportLeavesTheExportSettingsAsTheyWere) {
   EXPECT_STREQ(used.ExportFileName, "pulse.frg");
   EXPECT_EQ(+used.StartFrame, config_->GetCurrentFrame());
   EXPECT_EQ(+used.NumberFrames, 1);
-  EXPECT_TRUE(used.FROG);
-  EXPECT_FALSE(used.BMP || used.ExportData);
+  EXPECT_TRUE(used.FROG && used.ExportData);
+  EXPECT_FALSE(used.BMP || used.AsciiComma || used.ExportPlot);
 
   const ExportStruct after = config_->GetExport();
   EXPECT_EQ(std::memcmp(&after, &mine, sizeof mine), 0);
@@ -190,6 +193,91 @@ TEST_F(ClientTest, TheLoggingCommandRunsTheLoggingDialogAndItsOkReachesTheSettin
   EXPECT_EQ(std::string(logging.ResultsFileName), name);
   EXPECT_EQ(+logging.ResultsFormat, 1);
   EXPECT_TRUE(dialogs_.empty());  // the fixture's stand-in was not asked
+}
+
+// The File dialogs and the export progress window of the program, with frames
+// 1..`count` of 8 x 6 pixels, each pixel holding its frame's number.
+class ExportCommandTest : public ClientTest {
+ protected:
+  ExportCommandTest()
+      : real_([](morvane::Neighbours& n) {
+          n.make_dialog = morvane::dialogs::TFileDialogsMaker(std::move(n.make_dialog));
+          n.make_export_progress = morvane::output::TExportImageMaker();
+        }) {}
+
+  void Frames(int count) {
+    config_->SetMaxNumberFrames(count);
+    Pump();
+    TFrameBuffer* store = client_->GetFrameBuffer();
+    for (int frame = 1; frame <= count; ++frame) {
+      TFrame<short>* target = store->GetFramePtr(frame);
+      ASSERT_NE(target, nullptr);
+      ZEVHeader header = *store->GetInfo(frame);
+      header.Capture.CaptureSize = POINT{8, 6};
+      header.PixelBitsFraction = 0;
+      store->SetFrameHeader(frame, header);
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) target->p[y][x] = static_cast<short>(frame);
+    }
+  }
+
+  testing_kit::ChangedNeighbours real_;
+  testing_kit::ScriptedDialogs dialogs_;
+  testing_kit::ScriptedMessageBoxes boxes_;
+};
+
+TEST_F(ExportCommandTest, TheImageExportWritesTheFramesOfTheDialogIntoFiles) {
+  Frames(6);
+  config_->SetCurrentFrame(2);
+  Pump();
+  dialogs_.Answer(IDOK, [&](HWND d) {
+    SetDlgItemText(d, 21402, Path("run.txt").c_str());
+    CheckDlgButton(d, 21404, BST_CHECKED);
+    SetDlgItemText(d, 21405, "5");
+    CheckDlgButton(d, 21403, BST_UNCHECKED);
+    CheckDlgButton(d, 21407, BST_UNCHECKED);
+    CheckDlgButton(d, 21408, BST_CHECKED);
+    CheckDlgButton(d, 21409, BST_UNCHECKED);
+  });
+  Command(morvane::CM_FILEEXPORTIMAGE);
+  EXPECT_EQ(dialogs_.shown().size(), 1u);
+  // Read back: frames 2..6, every value of each file its frame's number.
+  for (int i = 0; i < 5; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "run%06d.cma", i);
+    std::string row;
+    for (int x = 0; x < 8; ++x) row += std::to_string(i + 2) + ".,";
+    std::string expected;
+    for (int y = 0; y < 6; ++y) expected += row + "\n";
+    EXPECT_EQ(testing_kit::ReadBytes(Path(name)), expected) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("run000005.cma")));
+  EXPECT_TRUE(boxes_.shown().empty());
+}
+
+// The FROG dialog asks about the file the export writes; the export then
+// replaces it without a second question.
+TEST_F(ExportCommandTest, TheFROGCommandReplacesTheFileTheDialogAskedAbout) {
+  Frames(2);
+  config_->SetCurrentFrame(2);
+  Pump();
+  testing_kit::WriteBytes(Path("shot.frg"), "old");
+  boxes_.Answer(IDYES);
+  dialogs_.Answer(IDOK, [&](HWND d) {
+    SetDlgItemText(d, 21001, Path("shot.txt").c_str());
+    CheckDlgButton(d, 11501, BST_UNCHECKED);
+  });
+  Command(morvane::CM_FILESAVEFROG);
+  EXPECT_EQ(dialogs_.shown().size(), 1u);
+  ASSERT_EQ(boxes_.shown().size(), 1u);
+  EXPECT_EQ(boxes_.shown()[0].caption, Path("shot.frg"));
+  // Eight columns of six rows, transposed: one line per column.
+  std::string line;
+  for (int y = 0; y < 6; ++y) line += "2. ";
+  std::string expected;
+  for (int x = 0; x < 8; ++x) expected += line + "\r\n";
+  EXPECT_EQ(testing_kit::ReadBytes(Path("shot.frg")), expected);
+  EXPECT_FALSE(std::filesystem::exists(Path("shot.txt")));
 }
 
 TEST_F(ClientTest, SaveConfigOnExitTwiceReturnsToTheFirstState) {

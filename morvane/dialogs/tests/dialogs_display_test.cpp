@@ -12,10 +12,11 @@ namespace {
 
 using Display = testing_kit::PictureTest;
 
-TEST_F(Display, TheLoggingDialogIsPhotographed) {
+TEST_F(Display, TheFileDialogsAndTheExportProgressWindowArePhotographed) {
   const std::filesystem::path out = DIALOGS_SCREENSHOTS;
   if (!Photograph(DIALOGS_DISPLAY, out, DIALOGS_LSAN_SUPPRESSIONS)) return;
-  EXPECT_GT(std::filesystem::file_size(out / "logging.png"), 100u);
+  for (const char* name : {"logging.png", "export.png", "frog.png", "load.png", "save.png", "export_progress.png"})
+    EXPECT_GT(std::filesystem::file_size(out / name), 100u) << name;
 }
 
 }  // namespace

@@ -183,8 +183,8 @@ TEST_F(LoggingDialogTest, TheMenuCommandsMakerBuildsTheDialogAndPassesTheRest) {
   EXPECT_EQ(dialog->Execute(), IDOK);
   EXPECT_EQ(+config_->GetLogging().ResultsLogging, 0);
   EXPECT_EQ(passed, 0);
-  morvane::MakeDialog({morvane::kExportDialogResource, nullptr, config_.get(), nullptr});
-  EXPECT_EQ(passed, morvane::kExportDialogResource);
+  morvane::MakeDialog({morvane::kPrintDialogResource, nullptr, config_.get(), nullptr});
+  EXPECT_EQ(passed, morvane::kPrintDialogResource);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "morvane/records/settings_records.h"
+#include "platform/grabber_wire/tests/golden_packets.h"
 
 namespace {
 
@@ -106,10 +107,7 @@ TEST(VxDPackets, CameraSpecialRunAndIdentifyPackets) {
   camera.SyncSource = 1;
   camera.Lens = true;
   camera.PixelBits = -12;
-  const auto cp = driver::CameraPacket(camera);
-  EXPECT_EQ(At<std::uint16_t>(cp, 0), 1);
-  EXPECT_EQ(At<std::uint16_t>(cp, 2), 1);
-  EXPECT_EQ(At<std::int16_t>(cp, 4), -12);
+  EXPECT_EQ(driver::CameraPacket(camera), grabber_golden::kCamera);
 
   CameraSpecialStruct special = Window(32, 480);
   special.SyncPolarity = true;

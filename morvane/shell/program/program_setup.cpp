@@ -14,6 +14,7 @@
 #include "morvane/m2/manual/make_manual.h"
 #include "morvane/m2/toolbar/glyphs.h"
 #include "morvane/m2/toolbar/install.h"
+#include "morvane/output/export_image.h"
 #include "morvane/report/install.h"
 #include "morvane/results/install.h"
 #include "morvane/results/result_rows.h"
@@ -44,6 +45,7 @@ Neighbours ProgramNeighbours() {
   neighbours.make_dialog = report::TReportDialogMaker(camera_dialogs::TCameraDialogsMaker(
       m2_dialogs::TM2DialogMaker(dialogs::TFileDialogsMaker(controls::TAppendOverDialogMaker()))));
   neighbours.make_printout = report::TPrintoutMaker();
+  neighbours.make_export_progress = output::TExportImageMaker();
   neighbours.make_mdi_client = [](TModule* module) { return new ZEVPCMDIClient(module); };
   neighbours.make_m2_toolbar = m2_toolbar::TM2ToolbarMaker();
   // The M2 run modes: the manual ones, else the automatic ones.

@@ -63,6 +63,20 @@ TEST_F(Forms, AWindowedControlHasA32BitHandleAndItsMessagesReachDispatch) {
   EXPECT_EQ(GetParent(handle), form->Handle());
 }
 
+// A child asked for its window first: the parent's is made on the way, and
+// the child gets one window, which goes with it.
+TEST_F(Forms, AChildsWindowAskedForBeforeItsParentsIsMadeOnce) {
+  auto* child = new TListener(form);
+  child->SetParent(form);
+  const HWND handle = child->Handle();
+  ASSERT_TRUE(form->HandleAllocated());
+  EXPECT_EQ(GetParent(handle), form->Handle());
+  EXPECT_EQ(GetWindow(form->Handle(), GW_CHILD), handle);
+  EXPECT_EQ(GetWindow(handle, GW_HWNDNEXT), nullptr);
+  delete child;
+  EXPECT_EQ(GetWindow(form->Handle(), GW_CHILD), nullptr);
+}
+
 TEST_F(Forms, AWindowedControlHearsItsNewSizeBeforeAndAfterItsWindowIsMade) {
   auto* panel = new TPanel(form);
   panel->SetParent(form);

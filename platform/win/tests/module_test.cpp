@@ -113,7 +113,8 @@ TEST_F(ModuleTest, MissingModulesAndRoutinesFailWithTheirCodes) {
   } kMissing[] = {
       {"NoSuchRoutine", "not defined anywhere"},
       {"malloc", "defined by a library the module uses, not by the module"},
-      {reinterpret_cast<LPCSTR>(1), "an ordinal"},
+      {reinterpret_cast<LPCSTR>(1), "an ordinal the module's table lacks"},
+      {reinterpret_cast<LPCSTR>(0), "ordinal 0 ends the table"},
   };
   for (const auto& c : kMissing) {
     SCOPED_TRACE(c.why);
@@ -127,6 +128,19 @@ TEST_F(ModuleTest, MissingModulesAndRoutinesFailWithTheirCodes) {
   char path[MAX_PATH];
   EXPECT_EQ(GetModuleFileName(reinterpret_cast<HMODULE>(&not_a_module), path, sizeof path), 0u);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  EXPECT_TRUE(FreeLibrary(module));
+}
+
+TEST_F(ModuleTest, OrdinalsComeFromTheModulesOwnTable) {
+  HMODULE module = LoadLibrary("sample.dll");
+  ASSERT_NE(module, nullptr);
+  const auto by_ordinal = [&](std::uintptr_t n) {
+    return winlayer::ProcAs<int (*)()>(GetProcAddress(module, reinterpret_cast<LPCSTR>(n)));
+  };
+  ASSERT_NE(by_ordinal(7), nullptr);
+  EXPECT_EQ(by_ordinal(7)(), 42);
+  ASSERT_NE(by_ordinal(9), nullptr);
+  EXPECT_EQ(by_ordinal(9)(), 9);
   EXPECT_TRUE(FreeLibrary(module));
 }
 

@@ -108,6 +108,19 @@ TEST(Paint, HiddenWindowsAreNotPaintedAndShowingInvalidatesAll) {
   EXPECT_TRUE(recorder.All().empty());
 }
 
+TEST(Paint, DestroyingAChildInvalidatesWhatItCovered) {
+  TestWindow frame({}, WindowOptions{WS_POPUP | WS_VISIBLE});
+  TestWindow below({}, WindowOptions{WS_CHILD | WS_VISIBLE, 0, frame, {0, 0, 100, 80}});
+  HWND above = CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 20, 10, 40, 30, frame, nullptr, nullptr, nullptr);
+  ASSERT_NE(above, nullptr);
+  testing_kit::PumpWaiting();
+  RECT update{};
+  ASSERT_FALSE(GetUpdateRect(below, &update, FALSE));
+  DestroyWindow(above);
+  EXPECT_TRUE(GetUpdateRect(below, &update, FALSE));
+  EXPECT_EQ(update, (RECT{20, 10, 60, 40}));
+}
+
 TEST(Paint, UpdateWindowPaintsAtOnceParentFirst) {
   TestWindow frame({}, WindowOptions{WS_POPUP | WS_VISIBLE});
   TestWindow window({}, VisibleChild(frame));

@@ -1,4 +1,4 @@
-// The records the frame-grabber driver shares with the program: the
+// The records the frame-grabber driver shares with its programs: the
 // information block it writes beside each filled capture buffer, and the
 // table of its buffers. Both are the driver's byte layouts (packed,
 // little-endian), read in place.

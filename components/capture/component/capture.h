@@ -1,0 +1,152 @@
+// TCapture: the capture library's frame-acquisition component, placed on a
+// host form and invisible at run time. This file holds its data, the
+// settings records it keeps and sends to the frame grabber through its
+// command layer TVxDCall, its published properties and events, and its
+// getters; the run control, the pixel processing, the calibrations, the
+// frame store and the camera-console mode are built on it elsewhere.
+//
+//   auto* capture = new TCapture(form);
+//   capture->SetParent(form);
+//   form->FinishLoading();                  // Loaded: board 1, the default settings
+//   CaptureStruct c = capture->Capture;
+//   c.TriggerType = 2;
+//   capture->SetCapture(c);                 // frame size chosen, inputs and gains set
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/capture/driver/vxd_call.h"
+#include "components/capture/records/capture_records.h"
+#include "components/display/frame/frame.h"
+#include "platform/vcl/controls.h"
+#include "platform/vcl/timer.h"
+#include "tablix/registry/reg_util.h"
+
+namespace components::display {
+class TSurfaceII;
+}
+
+namespace components::capture {
+
+// Process-wide state of the unit, shared by every TCapture.
+inline std::string ConsoleStatus;                         // the console status text
+inline bool ConsoleOpen = false;                          // the camera console answers
+inline std::array<char, 256> ConsoleCameraBlock{};        // the console camera's block
+inline std::array<std::uint8_t, 256> LastConsoleBlock{};  // the block of the last console frame
+
+// Entries of the frame pointer table: frames 1..count and the special frames.
+inline constexpr std::size_t kFrameTableSize = 262158;
+// Entries of the gamma table, and its centre (index 0) within the block.
+inline constexpr std::size_t kLUTEntries = 33554432 / sizeof(std::int32_t);
+inline constexpr std::size_t kLUTCentre = kLUTEntries / 2;
+
+using TSetupEvent = std::function<bool(const std::string& cfg, bool SetCfgFile)>;
+using TRestoreEvent = std::function<bool(const std::string& cfg, bool loaddata, bool SetCfgFile)>;
+using TVerifyEvent = std::function<bool(const std::string& filename)>;
+
+class TCapture : public vcl::TCustomControl {
+ public:
+  explicit TCapture(vcl::TComponent* owner);
+  ~TCapture() override;
+  std::string ClassName() const override { return "TCapture"; }
+
+  // Settings: each copies the record given.
+  void SetCamera(const CameraStruct& camera);
+  void SetCameraSpecial(const CameraSpecialStruct& special);
+  void SetCapture(const CaptureStruct& capture);
+  void SetTTL(bool level);
+  void Message(int id);
+
+  bool GetOffline() const;
+  std::string GetOfflineReason() const;
+  bool GetVSync() const;
+  bool GetIBP() const;
+  std::uint16_t GetDriverVersion() const;
+  int GetFrameGrabberModel() const;
+  std::uint16_t GetFrameGrabberVersion() const;
+  std::uint16_t GetFrameGrabberSerialNumber() const;
+  bool GetOption4Camera() const;
+  bool GetOptionDigitalCamera() const;
+  bool GetOption3() const;
+  bool GetOption4() const;
+  int GetCameraGain1() const;
+  int GetCameraGain4() const;
+  int GetCameraBlack() const;
+  int GetCameraGain(int i) const;
+
+  // Published properties.
+  bool AutoResolution() const { return FAutoResolution; }
+  void SetAutoResolution(bool value) { FAutoResolution = value; }
+  display::TSurfaceII* Surface() const { return FSurface; }
+  void SetSurface(display::TSurfaceII* surface) { FSurface = surface; }
+  TRestoreEvent FRestoreSetup;
+  TSetupEvent FSaveSetup;
+  TVerifyEvent FVerifyLoad;
+  vcl::TNotifyEvent FOnNewFrame;
+  vcl::TNotifyEvent FOnVSyncChange;
+  vcl::TNotifyEvent FOnCalibrationDone;
+
+  // Filled by the frame store, the pixel processing, the calibrations and
+  // the run control.
+  virtual void MakeGammaLUT(int bits);
+  virtual void DisableAutoCal();
+  virtual void AllocateFrameArray();
+  virtual void DeAllocateFrameArray(bool specials);
+  virtual void OnTimer(vcl::TObject* Sender);
+  virtual void IdleHandler(vcl::TObject* Sender, bool& Done);
+
+  TVxDCall* VxD = nullptr;  // made by Loaded, owned
+  int CurrentFrame = 0;
+  bool CaptureFirstFrame = false;
+  int CapturesLeft = 0;
+  std::array<double, 256> CaptureMeans{};
+  int Cal_n = 8;
+  double Cal_k = 1.0;
+  double Cal_k_ = 1.0;
+  bool BaselyneAccepted = false;
+  tablix::TRegUtil* RegUtil = nullptr;  // owned
+  std::array<std::uint16_t, 124 * 124> ConsoleFrame{};
+  std::vector<display::TVCLFrame<int>*> FrameTable;
+  int FrameCount = 0;
+  display::TVCLFrame<int>* AccumulatorFrame = nullptr;
+  CameraStruct Camera{};
+  CameraStruct SavedCamera{};
+  CameraSpecialStruct CameraSpecial{};
+  CameraSpecialStruct SavedCameraSpecial{};
+  CaptureStruct Capture{};
+  CaptureStruct SavedCapture{};
+  bool SettingsSaved = false;
+  bool Running = false;
+  int RunControl = 0;
+  int CaptureTimeout = 0;
+  bool TimedOut = false;
+  vcl::TTimer* Timer = nullptr;  // owned
+  bool HelivexMode = false;
+  std::array<int, 9> SerialList{};
+  bool VSyncState = true;
+  bool FAutoResolution = true;
+  display::TSurfaceII* FSurface = nullptr;  // not owned
+  std::unique_ptr<std::int32_t[]> LUTBlock;
+  std::int32_t* GammaLUT = nullptr;  // the table's centre: indices -4,194,304 .. 4,194,303
+  CameraStruct LUTCamera{};
+  vcl::TMessage NewCapture{0, 0, 0, 0};
+
+ protected:
+  void Loaded() override;
+  void Paint() override {}
+
+ private:
+  bool idle_installed_ = false;
+};
+
+// Design-time registration on the palette page "Falcory".
+void Register();
+
+static_assert(sizeof(std::array<std::uint16_t, 124 * 124>) == 30752);
+
+}  // namespace components::capture

@@ -1,0 +1,15 @@
+// The capture component's operations that the frame store, the pixel
+// processing, the calibrations and the run control fill in; until then they
+// do nothing.
+#include "components/capture/component/capture.h"
+
+namespace components::capture {
+
+void TCapture::MakeGammaLUT(int /*bits*/) {}
+void TCapture::DisableAutoCal() {}
+void TCapture::AllocateFrameArray() {}
+void TCapture::DeAllocateFrameArray(bool /*specials*/) {}
+void TCapture::OnTimer(vcl::TObject* /*Sender*/) {}
+void TCapture::IdleHandler(vcl::TObject* /*Sender*/, bool& /*Done*/) {}
+
+}  // namespace components::capture

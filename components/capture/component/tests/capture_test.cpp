@@ -1,0 +1,474 @@
+// The capture component's settings side on the simulated bench: what Loaded
+// sets up, the three setters and their rules, the getters, the exceptions.
+#include "components/capture/component/capture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/driver/capture_strings.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/forms.h"
+#include "platform/win/string_resource.h"
+#include "sim/bench.h"
+#include "testing/message_pump.h"
+#include "testing/message_recorder.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+namespace cap = components::capture;
+
+// The component with its hooks counted.
+class CountingCapture : public cap::TCapture {
+ public:
+  using TCapture::TCapture;
+  int gamma_tables = 0;
+  int gamma_bits = 0;
+  int autocal_off = 0;
+  int allocations = 0;
+  int releases = 0;
+  void MakeGammaLUT(int bits) override {
+    ++gamma_tables;
+    gamma_bits = bits;
+  }
+  void DisableAutoCal() override { ++autocal_off; }
+  void AllocateFrameArray() override { ++allocations; }
+  void DeAllocateFrameArray(bool specials) override { releases += specials ? 1 : 0; }
+};
+
+class CaptureTest : public ::testing::Test {
+ protected:
+  CaptureTest() : folder_("capture") {
+    for (const char* name : {"lca1a.exo", "lca1b.exo", "lca2x.exo"}) {
+      std::filesystem::copy_file(std::filesystem::path(SIM_FPGA_FOLDER) / name, folder_ / name);
+    }
+    ::setenv("WIN_LAYER_PROGRAM_DIR", folder_.path().c_str(), 1);
+    winlayer::RegisterStringTable(nullptr, cap::kCaptureStrings);
+  }
+  ~CaptureTest() override { ::unsetenv("WIN_LAYER_PROGRAM_DIR"); }
+
+  // A board of `model` whose default black level is `black`.
+  static sim::BenchSettings Board(int model, int black = 8192) {
+    sim::BenchSettings s;
+    s.board.model = model;
+    s.board.black = black;
+    s.board.serial_number = 42;
+    return s;
+  }
+
+  // The component on the form, streamed in (Loaded), on this bench.
+  CountingCapture& Load(const sim::BenchSettings& settings) {
+    bench_ = sim::Bench::Start(settings, {sim::FrameClock::Mode::kTimer, false});
+    EXPECT_TRUE(bench_);
+    return LoadWithoutBench();
+  }
+  // A new form for the next component (a form streams its components once).
+  void NewForm() {
+    app_.DestroyComponents();
+    form_ = new vcl::TForm(&app_);
+  }
+  CountingCapture& LoadWithoutBench() {
+    auto* capture = new CountingCapture(form_);  // owned by the form
+    capture->SetParent(form_);
+    form_->FinishLoading();
+    return *capture;
+  }
+
+  testing_kit::TempDir folder_;
+  std::unique_ptr<sim::Bench> bench_;  // outlives the component
+  vcl::TApplication app_;
+  vcl::TForm* form_ = new vcl::TForm(&app_);
+};
+
+cap::CaptureStruct WithTrigger(int type) {
+  cap::CaptureStruct c = cap::DefaultCapture();
+  c.TriggerType = type;
+  return c;
+}
+
+TEST_F(CaptureTest, LoadedOpensBoardOneAndAppliesTheDefaults) {
+  CountingCapture& capture = Load(Board(cap::bmGen2Bits14));
+  ASSERT_NE(capture.VxD, nullptr);
+  EXPECT_FALSE(capture.Visible());
+  EXPECT_FALSE(capture.GetOffline());
+  EXPECT_EQ(capture.GetFrameGrabberModel(), cap::bmGen2Bits14);
+  EXPECT_EQ(capture.GetFrameGrabberSerialNumber(), 42);
+  EXPECT_EQ(capture.GetDriverVersion(), 0x0407);
+  EXPECT_EQ(capture.GetCameraBlack(), 8192);
+  EXPECT_EQ(+capture.Camera.PixelBits, 14);  // genlock: the board's depth
+  EXPECT_EQ(capture.gamma_bits, 14);
+  EXPECT_EQ(+capture.CameraSpecial.PLL[4], 1909);
+  EXPECT_EQ(capture.Capture.CaptureSize, (cap::Point{632, 480}));
+  EXPECT_EQ(capture.Capture.CaptureLoc, (cap::Point{116, 32}));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(+capture.Capture.CameraBlack[i], 8192) << i;  // 256 on the 14-bit scale
+  EXPECT_EQ(+capture.Capture.CameraGain[0], 96);                                      // G[2]: factor 1
+  EXPECT_EQ(cap::EncodeCapture(capture.VxD->Capture), cap::EncodeCapture(capture.Capture));
+  // From no frame size to 632 x 480: the frame store was made anew once.
+  EXPECT_EQ(capture.releases, 1);
+  EXPECT_EQ(capture.allocations, 1);
+  EXPECT_TRUE(vcl::Application->OnIdle);
+  EXPECT_NE(capture.RegUtil, nullptr);
+  EXPECT_FALSE(capture.Timer->Enabled());
+  EXPECT_EQ(capture.FrameTable.size(), cap::kFrameTableSize);
+  EXPECT_EQ(capture.GammaLUT - capture.LUTBlock.get(), 4194304);
+
+  EXPECT_EQ(capture.GetCameraGain(3), 144);
+  EXPECT_EQ(capture.GetCameraGain(4), -1);
+  EXPECT_EQ(capture.GetCameraGain(-1), -1);
+}
+
+// The driver names the component's own window in its notifications.
+TEST_F(CaptureTest, AFilledBufferIsPostedToTheComponentsWindow) {
+  testing_kit::VirtualTime time(5000);
+  testing_kit::MessageRecorder recorder;
+  bench_ = sim::Bench::Start(Board(cap::bmGen2Bits12), {sim::FrameClock::Mode::kTimer, /*lockstep=*/true});
+  ASSERT_TRUE(bench_);
+  CountingCapture& capture = LoadWithoutBench();
+  capture.VxD->RunOption = false;
+  capture.VxD->RunFrameCount = 7;
+  capture.VxD->SetCaptureOk(2);
+  capture.VxD->SetRunStop(true);
+  const testing_kit::RecordedMessage filled = testing_kit::Posted(capture.Handle(), 0x3402, 0x3402, 2);
+  EXPECT_TRUE(testing_kit::PumpUntil(
+      [&] {
+        const auto records = recorder.For(capture.Handle());
+        return std::find(records.begin(), records.end(), filled) != records.end();
+      },
+      1000));
+  capture.VxD->SetRunStop(false);
+  // The notification thread and the camera end before the recorder and the clock.
+  app_.DestroyComponents();
+  bench_.reset();
+}
+
+TEST_F(CaptureTest, TheFrameSizeFollowsTheTriggerOnAnInterlacedGenlockedCamera) {
+  CountingCapture& capture = Load(Board(cap::bmGen1Bits8, 256));
+  const struct {
+    int sync_source, transfer_mode, trigger;
+    bool auto_resolution;
+    int resolution;
+    cap::Point size;
+  } kCases[] = {
+      {0, 1, 2, true, 0, {316, 240}},  {0, 1, 1, true, 0, {316, 240}}, {0, 1, 0, true, 1, {632, 480}},
+      {0, 1, 3, true, 0, {632, 480}},  {1, 1, 2, true, 0, {632, 480}}, {0, 0, 2, true, 0, {632, 480}},
+      {0, 1, 0, false, 2, {158, 120}},  // without AutoResolution the given shift stands
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << "sync " << c.sync_source << " mode " << c.transfer_mode << " trigger "
+                                      << c.trigger << " auto " << c.auto_resolution);
+    cap::CameraStruct camera = cap::DefaultCamera();
+    camera.SyncSource = c.sync_source;
+    capture.SetCamera(camera);
+    cap::CameraSpecialStruct special = cap::DefaultCameraSpecial();
+    special.TransferMode = c.transfer_mode;
+    capture.SetCameraSpecial(special);
+    capture.SetAutoResolution(c.auto_resolution);
+    cap::CaptureStruct settings = WithTrigger(c.trigger);
+    settings.CaptureResolution = c.resolution;
+    capture.SetCapture(settings);
+    EXPECT_EQ(capture.Capture.CaptureSize, c.size);
+    EXPECT_EQ(+capture.Capture.MaxHorizontal, 632);
+    EXPECT_EQ(capture.VxD->Capture.CaptureSize, c.size);
+  }
+}
+
+TEST_F(CaptureTest, BlackLevelsComeToTheBoardsScale) {
+  const struct {
+    int model, board_black, given, stored;
+  } kCases[] = {
+      {cap::bmGen2Bits12, 8192, 256, 8192},            // the 9-bit centre is the board's own level
+      {cap::bmGen2Bits12, 8192, 300, 8192 + 44 * 32},  //
+      {cap::bmGen2Bits12, 8192, -1000, 0},             // held to 0..16383
+      {cap::bmGen2Bits12, 8192, 511, 16352},           //
+      {cap::bmGen2Bits12, 8192, 512, 512},             // already 14-bit
+      {cap::bmGen1Bits8, 8192, 16383, 511},            // (8191 x 512) / 16384 + 256
+      {cap::bmGen1Bits8, 8192, 600, 19},               // (-7592 x 512) / 16384 = -237 (towards zero)
+      {cap::bmGen1Bits8, 8192, 511, 511},              // already 9-bit
+      {cap::bmGen1Bits8, 8192, 0x7FFFFFFF, 511},       // no overflow on the way
+      {5, 256, 1000, 279},                             // a model of neither family: 9-bit
+  };
+  int model = -1;
+  CountingCapture* capture = nullptr;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << "model " << c.model << " black " << c.given);
+    if (c.model != model) {
+      NewForm();
+      capture = &Load(Board(c.model, c.board_black));
+      model = c.model;
+    }
+    cap::CaptureStruct settings = cap::DefaultCapture();
+    for (int i = 0; i < 4; ++i) settings.CameraBlack[i] = c.given;
+    capture->SetCapture(settings);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(+capture->Capture.CameraBlack[i], c.stored) << i;
+  }
+}
+
+TEST_F(CaptureTest, TheCurrentInputIsOneInUseAndEveryInputsSettingsAreReset) {
+  CountingCapture& capture = Load(Board(cap::bmGen1Bits10, 256));
+  const struct {
+    std::array<int, 4> in_use;
+    int given, input;
+    std::array<int, 4> list;
+  } kCases[] = {
+      {{0, 0, 0, 0}, 2, 0, {1, 0, 0, 0}},  // none in use: input 0
+      {{0, 1, 0, 1}, 2, 1, {0, 1, 0, 1}},  // not in use: the first that is
+      {{0, 1, 0, 1}, 3, 3, {0, 1, 0, 1}},  // in use: it stays
+      {{0, 0, 1, 0}, 9, 2, {0, 0, 1, 0}},  // no such input
+      {{0, 0, 7, 0}, -1, 2, {0, 0, 7, 0}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.given);
+    cap::CaptureStruct settings = cap::DefaultCapture();
+    for (int i = 0; i < 4; ++i) {
+      settings.CameraInputList[i] = c.in_use[i];
+      settings.CameraShutter[i] = 3;
+      settings.CameraGain[i] = 500;
+      settings.CameraGainEffect[i] = 2.0;
+      settings.VideoTriggerLevel[i] = 9;
+    }
+    settings.CameraInput = c.given;
+    settings.CaptureMethod = 4;
+    settings.CaptureInterval = 5;
+    settings.TriggerOutDelay = true;
+    settings.TriggerPolarity = false;
+    settings.TriggerInterval = 6;
+    settings.GainCorrect = true;
+    settings.ReferenceSubtract = true;
+    settings.Convolution = 2;
+    capture.SetCapture(settings);
+    const cap::CaptureStruct& s = capture.Capture;
+    EXPECT_EQ(+s.CameraInput, c.input);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(+s.CameraInputList[i], c.list[i]);
+      EXPECT_EQ(+s.CameraShutter[i], 0);
+      EXPECT_EQ(+s.CameraGain[i], 0);  // the board's gain at factor 1
+      EXPECT_EQ(+s.CameraGainEffect[i], 1.0);
+      EXPECT_EQ(+s.VideoTriggerLevel[i], 0);
+    }
+    EXPECT_EQ(+s.CaptureMethod, 0);
+    EXPECT_EQ(+s.CaptureInterval, 1);
+    EXPECT_TRUE(s.TriggerOutAlways);
+    EXPECT_FALSE(s.TriggerOutDelay);
+    EXPECT_TRUE(s.TriggerPolarity);
+    EXPECT_EQ(+s.TriggerInterval, 1);
+    EXPECT_FALSE(s.GainCorrect);
+    EXPECT_FALSE(s.ReferenceSubtract);
+    EXPECT_EQ(+s.Convolution, 0);
+  }
+}
+
+TEST_F(CaptureTest, TheReferenceGoesWithTheCurrentInputsBlackLevelAndTheFrameStoreWithTheSize) {
+  CountingCapture& capture = Load(Board(cap::bmGen1Bits8, 256));
+  cap::CaptureStruct settings = cap::DefaultCapture();
+  settings.CameraInputList[1] = 1;
+  capture.SetCapture(settings);
+  const int releases = capture.releases;
+  capture.autocal_off = 0;
+
+  settings.CameraBlack[1] = 300;  // another input's
+  capture.SetCapture(settings);
+  EXPECT_EQ(capture.autocal_off, 0);
+  settings.CameraBlack[0] = 260;  // the current input's
+  capture.SetCapture(settings);
+  EXPECT_EQ(capture.autocal_off, 1);
+  settings.CameraInput = 1;  // another input
+  capture.SetCapture(settings);
+  EXPECT_EQ(capture.autocal_off, 2);
+  EXPECT_EQ(capture.releases, releases);
+
+  settings.TriggerType = 2;  // half the size: the store is made anew, the reference left alone
+  capture.SetCapture(settings);
+  EXPECT_EQ(capture.autocal_off, 2);
+  EXPECT_EQ(capture.releases, releases + 1);
+  EXPECT_EQ(capture.allocations, releases + 1);
+}
+
+TEST_F(CaptureTest, TheFrameSizeStaysWhileRunning) {
+  CountingCapture& capture = Load(Board(cap::bmGen1Bits8, 256));
+  capture.Running = true;
+  cap::CaptureStruct settings = cap::DefaultCapture();
+  settings.CameraBlack[0] = 270;
+  capture.SetCapture(settings);  // the same size: taken
+  EXPECT_EQ(+capture.Capture.CameraBlack[0], 270);
+
+  const auto before = cap::EncodeCapture(capture.Capture);
+  const auto sent = cap::EncodeCapture(capture.VxD->Capture);
+  settings.TriggerType = 2;
+  settings.CameraBlack[0] = 280;
+  try {
+    capture.SetCapture(settings);
+    ADD_FAILURE() << "no exception";
+  } catch (const vcl::Exception& e) {
+    EXPECT_EQ(e.Message, "Cannot change frame size while Running");
+    EXPECT_EQ(e.ClassName(), "Exception");
+  }
+  EXPECT_EQ(cap::EncodeCapture(capture.Capture), before);
+  EXPECT_EQ(cap::EncodeCapture(capture.VxD->Capture), sent);
+  capture.Running = false;
+}
+
+TEST_F(CaptureTest, TooManyOrTooFewCapturesPerFrameAreRefused) {
+  CountingCapture& capture = Load(Board(cap::bmGen1Bits8, 256));
+  const struct {
+    bool average;
+    int average_frames;
+    bool summing;
+    int summing_frames;
+    bool taken;
+  } kCases[] = {
+      {true, 16, true, 16, true},  {true, 16, true, 17, false}, {true, 257, false, 0, false},
+      {false, 0, true, 256, true}, {true, 0, false, 2, false},  {false, 0, false, -5, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.average_frames << " x " << c.summing_frames);
+    cap::CaptureStruct settings = cap::DefaultCapture();
+    settings.Average = c.average;
+    settings.AverageFrames = c.average_frames;
+    settings.Summing = c.summing;
+    settings.SummingFrames = c.summing_frames;
+    const auto before = cap::EncodeCapture(capture.Capture);
+    if (c.taken) {
+      EXPECT_NO_THROW(capture.SetCapture(settings));
+    } else {
+      EXPECT_THROW(capture.SetCapture(settings), vcl::Exception);
+      EXPECT_EQ(cap::EncodeCapture(capture.Capture), before);
+    }
+  }
+}
+
+TEST_F(CaptureTest, AGenlockedCameraTakesTheBoardsDepthExceptFromTheConsole) {
+  const struct {
+    int model, sync_source, given, bits;
+  } kCases[] = {
+      {cap::bmGen1Bits8, 0, 12, 8},   {cap::bmGen1Bits10, 0, 8, 10}, {cap::bmGen1Bits12, 0, 8, 12},
+      {cap::bmGen2Bits8, 0, 12, 8},   {cap::bmGen2Bits10, 0, 8, 10}, {cap::bmGen2Bits12, 0, 8, 12},
+      {cap::bmGen2Bits14, 0, 8, 14},  {cap::bmGen2, 0, 12, 12},      {cap::bmGen2Bits14, 1, 10, 10},
+      {cap::bmGen2Bits14, 1, 20, 20},  // the gamma table is built at most 15 bits deep
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << "model " << c.model << " sync " << c.sync_source);
+    NewForm();
+    CountingCapture& capture = Load(Board(c.model));
+    cap::CameraStruct camera = cap::DefaultCamera();
+    camera.SyncSource = c.sync_source;
+    camera.PixelBits = c.given;
+    capture.SetCamera(camera);
+    EXPECT_EQ(+capture.Camera.PixelBits, c.bits);
+    EXPECT_EQ(+capture.VxD->Camera.PixelBits, c.bits);
+    EXPECT_EQ(capture.gamma_bits, std::min(c.bits, 15));
+  }
+
+  // In the camera-console mode genlock is refused, after the record is kept,
+  // sent and the gamma table built.
+  NewForm();
+  CountingCapture& capture = Load(Board(cap::bmGen2Bits14));
+  capture.HelivexMode = true;
+  cap::CameraStruct camera = cap::DefaultCamera();
+  camera.PixelBits = -12;
+  const int tables = capture.gamma_tables;
+  try {
+    capture.SetCamera(camera);
+    ADD_FAILURE() << "no exception";
+  } catch (const vcl::Exception& e) {
+    EXPECT_EQ(e.Message, "TCapture::SetCamera():  Cannot set SyncSource==ssGenlock with Helivex III");
+  }
+  EXPECT_EQ(+capture.Camera.PixelBits, -12);
+  EXPECT_EQ(+capture.VxD->Camera.PixelBits, -12);
+  EXPECT_EQ(capture.gamma_tables, tables + 1);
+  EXPECT_EQ(capture.gamma_bits, 12);
+  capture.HelivexMode = false;
+}
+
+TEST_F(CaptureTest, IntegrationIsNeverSentOn) {
+  CountingCapture& capture = Load(Board(cap::bmGen1Bits8, 256));
+  cap::CameraSpecialStruct special = cap::DefaultCameraSpecial();
+  special.Integration = true;
+  special.IntegrationPolarity = true;
+  special.VerticalSize = 240;
+  capture.SetCameraSpecial(special);
+  EXPECT_FALSE(capture.CameraSpecial.Integration);
+  EXPECT_FALSE(capture.CameraSpecial.IntegrationPolarity);
+  EXPECT_FALSE(capture.VxD->CameraSpecial.Integration);
+  EXPECT_EQ(+capture.VxD->CameraSpecial.VerticalSize, 240);
+  capture.SetTTL(true);
+  EXPECT_TRUE(bench_->frame_grabber().state().ttl_level);
+}
+
+TEST_F(CaptureTest, WithoutABoardTheSettingsAreStillKept) {
+  CountingCapture& capture = LoadWithoutBench();
+  EXPECT_TRUE(capture.GetOffline());
+  EXPECT_EQ(capture.GetOfflineReason(), cap::LoadText(10010));
+  EXPECT_EQ(capture.Capture.CaptureSize, (cap::Point{632, 480}));
+  EXPECT_EQ(+capture.Capture.CameraBlack[0], 256);  // not a second-generation board
+  EXPECT_EQ(+capture.Camera.PixelBits, 8);
+  EXPECT_EQ(capture.GetCameraGain(0), 0);
+  EXPECT_EQ(capture.GetCameraGain(4), -1);
+  EXPECT_TRUE(capture.GetVSync());
+}
+
+TEST_F(CaptureTest, TheConsoleModeGettersReadTheConsolesState) {
+  CountingCapture& capture = Load(Board(cap::bmGen1Bits8, 256));
+  capture.HelivexMode = true;
+  cap::ConsoleOpen = false;
+  capture.Message(10013);
+  EXPECT_TRUE(capture.GetOffline());
+  EXPECT_FALSE(capture.GetVSync());
+  EXPECT_EQ(capture.GetOfflineReason(), cap::LoadText(10013));
+  cap::ConsoleOpen = true;
+  cap::ConsoleCameraBlock[238] = '1';
+  EXPECT_FALSE(capture.GetOffline());
+  EXPECT_TRUE(capture.GetVSync());
+  EXPECT_TRUE(capture.GetIBP());
+  cap::ConsoleCameraBlock[238] = 1;  // the number, not the character
+  EXPECT_FALSE(capture.GetIBP());
+  capture.HelivexMode = false;
+  cap::ConsoleCameraBlock[238] = '1';
+  EXPECT_FALSE(capture.GetIBP());
+  cap::ConsoleOpen = false;
+  cap::ConsoleCameraBlock = {};
+  cap::ConsoleStatus.clear();
+}
+
+TEST_F(CaptureTest, WhileDesignedNothingOfTheRunTimeIsMade) {
+  form_->SetDesigning(true);
+  CountingCapture& capture = LoadWithoutBench();
+  EXPECT_EQ(capture.VxD, nullptr);
+  EXPECT_EQ(capture.RegUtil, nullptr);
+  EXPECT_EQ(capture.Timer, nullptr);
+  EXPECT_EQ(capture.LUTBlock, nullptr);
+  EXPECT_TRUE(capture.FrameTable.empty());
+  EXPECT_EQ(capture.Cal_n, 8);
+  EXPECT_TRUE(capture.AutoResolution());
+  EXPECT_EQ(capture.gamma_tables, 0);
+  EXPECT_FALSE(vcl::Application->OnIdle);
+}
+
+TEST_F(CaptureTest, TheIdleHandlerGoesWithTheComponent) {
+  Load(Board(cap::bmGen1Bits8, 256));
+  EXPECT_TRUE(vcl::Application->OnIdle);
+  app_.DestroyComponents();
+  EXPECT_FALSE(vcl::Application->OnIdle);
+}
+
+TEST(CaptureExceptions, RunControlAndFrameErrors) {
+  EXPECT_EQ(cap::EEndRun().Message, "EEndRun");
+  EXPECT_EQ(cap::EAbortRun().Message, "EAbortRun");
+  EXPECT_EQ(cap::ESkipRun().ClassName(), "ESkipRun");
+  EXPECT_EQ(cap::ERetryLocation().Message, "ERetryLocation");
+  const cap::EFrameError error("Bad frame number", 165);
+  EXPECT_EQ(error.Code, 165);  // an unsigned byte: not -91
+  EXPECT_EQ(error.Message, "Bad frame number");
+  EXPECT_EQ(error.ClassName(), "EFrameError");
+  try {
+    throw cap::EFrameError("Frame size does not match", 160);
+  } catch (const vcl::Exception& e) {
+    EXPECT_EQ(dynamic_cast<const cap::EFrameError&>(e).Code, 160);
+  }
+}
+
+}  // namespace

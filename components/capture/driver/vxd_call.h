@@ -1,0 +1,85 @@
+// TVxDCall: the frame grabber as the capture component sees it, one
+// operation per driver control code. It selects, identifies and prepares a
+// board (version check, FPGA download, buffer addresses, default settings),
+// turns the settings records into the driver's packets, and keeps what the
+// board reported and the text of the last driver message. Every request goes
+// through its TVxDCaller. While no board is open and initialised (`API`
+// false) every operation but SetSelectFrameGrabber does nothing or returns
+// its failure value.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "components/capture/records/capture_records.h"
+#include "components/capture/driver/vxd_caller.h"
+#include "platform/grabber_wire/grabber_records.h"
+#include "platform/vcl/component.h"
+
+namespace components::capture {
+
+class TVxDCall : public vcl::TComponent {
+ public:
+  TVxDCall(vcl::TComponent* Owner, bool IgnoreLoadFailure);
+  ~TVxDCall() override;
+  std::string ClassName() const override { return "TVxDCall"; }
+
+  void SetSelectFrameGrabber(int n);
+  bool LoadLCA();
+  // The record is written only when API is true; SetCapture also writes the
+  // computed gain into the caller's record.
+  void SetCamera(const CameraStruct& camera);
+  void SetCameraSpecial(const CameraSpecialStruct& special);
+  void SetCapture(CaptureStruct& capture);
+  void SetCaptureOk(std::uint32_t n);
+  void SetRunStop(bool run);
+  bool SetShutDown(std::uint32_t value);
+  void SetTTL(bool level);
+  std::uint32_t GetTicks();
+  std::uint8_t ReadFlashByte(int address);
+  void WriteFlashByte(int address, std::uint8_t value);
+  void Message(int id);
+  bool GetOffline() const { return FrameGrabberModel == 0; }
+  // Buffer n (1..3) of message 0x3402 and its information block; null for
+  // another n or a buffer the driver did not name.
+  std::uint8_t* GetVxDCapture(int n) const;
+  tagCaptureInfo* GetVxDHeader(int n) const;
+  int GetCameraGain(int i) const;
+  vcl::TNotifyEvent GetOnCapture() const;
+
+  bool API = false;
+  std::unique_ptr<TVxDCaller> VxDCaller;
+  std::string LastMessage;
+  bool IgnoreLoadFailure;
+  std::uint16_t DriverVersion = 0;
+  int FrameGrabberModel = 0;
+  std::uint16_t FrameGrabberVersion = 0;
+  std::uint16_t FrameGrabberSerialNumber = 0xFFFF;
+  std::array<std::uint8_t*, 3> VxDCapture{};
+  std::array<tagCaptureInfo*, 3> VxDHeader{};
+  bool Option4Camera = false;
+  bool OptionDigitalCamera = false;
+  bool Option3 = false;
+  bool Option4 = false;
+  int CameraGain1 = 0;
+  int CameraGain4 = 0;
+  int CameraBlack = 0;
+  std::array<int, 8> CameraGain{};
+  bool RunOption = false;
+  int RunFrameCount = 0;
+  CameraStruct Camera{};
+  CameraSpecialStruct CameraSpecial{};
+  CaptureStruct Capture{};
+  int SelectedBoard = 0;
+
+ private:
+  bool Request(std::uint32_t code, void* in, std::uint32_t in_length, void* out, std::uint32_t out_length);
+  bool Ready() const { return API && FrameGrabberModel != 0; }
+};
+
+// The FPGA file of a board model, in the program's folder.
+const char* LcaFileName(int model);
+
+}  // namespace components::capture

@@ -1,0 +1,174 @@
+#include "morvane/dialogs/frog_dialog.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "morvane/config/config.h"
+#include "morvane/controls/number_edits.h"
+#include "morvane/controls/spins.h"
+#include "morvane/controls/validators.h"
+#include "morvane/dialogs/file_paths.h"
+#include "morvane/lib/number_text.h"
+#include "morvane/output/file_names.h"
+#include "morvane/records/ranges_output.h"
+#include "platform/owl/check_box.h"
+#include "platform/owl/edit.h"
+#include "platform/owl/open_save_dialog.h"
+#include "platform/ui/ui.h"
+#include "platform/win/windows.h"
+
+namespace {
+
+constexpr int kFileName = 21001, kBrowse = 21008, kUseHeader = 11501;
+constexpr int kDelayPoints = 11502, kDelayPointsSpin = 11503;
+constexpr int kWavelengthPoints = 11504, kWavelengthPointsSpin = 11505;
+constexpr int kDelay = 11506, kDelaySpin = 11507;
+constexpr int kWavelength = 11508, kWavelengthSpin = 11509;
+constexpr int kCenter = 11510, kCenterSpin = 11511;
+
+constexpr char kFilter[] = "FROG|*.frg|All Files (*.*)|*.*|";
+constexpr char kOutOfMemory[] = "Not enough memory for the dialog.";
+
+// A value edit with its validator and spin, bounds from the FROG ranges.
+void ValueField(TWindow* dialog, int id, int spinId, const Range<double>& range) {
+  auto* edit = new TDblEdit(dialog, id, spinId, 16, 0);
+  edit->SetValidator(new TDoubleValidator(range.MIN, range.MAX));
+  new TDblSpin(dialog, spinId, 1.0, range.MIN, range.MAX, edit, true);
+}
+
+std::string WithFROGExtension(std::string path) {
+  if (!morvane::dialogs::HasExtension(path)) path += ".FRG";
+  return path;
+}
+
+}  // namespace
+
+// clang-format off
+DEFINE_RESPONSE_TABLE1(FROGDialog, TTDialog)
+  EV_BN_CLICKED(kBrowse, EvFROGFile),
+  EV_BN_CLICKED(kUseHeader, EvUseHeaderInfo),
+END_RESPONSE_TABLE;
+// clang-format on
+
+FROGDialog::FROGDialog(TWindow* parent, TConfig* config, TResId resId, TModule* module)
+    : TTDialog(parent, config, resId, module) {
+  try {
+    new TEdit(this, kFileName, sizeof FROGDialogData.FROGFileName);
+    new TCheckBox(this, kUseHeader);
+    // Shown only: no spin is made for them.
+    new TIntEdit(this, kDelayPoints, kDelayPointsSpin, 16);
+    new TIntEdit(this, kWavelengthPoints, kWavelengthPointsSpin, 16);
+    ValueField(this, kDelay, kDelaySpin, FROGRange.DelayIncrement);
+    ValueField(this, kWavelength, kWavelengthSpin, FROGRange.WavelengthIncrement);
+    ValueField(this, kCenter, kCenterSpin, FROGRange.CenterWavelength);
+  } catch (const std::bad_alloc&) {
+    BuildFailed = true;
+    ::MessageBox(nullptr, kOutOfMemory, "Save FROG As...", MB_OK | MB_ICONSTOP);
+  }
+  SetTransferBuffer(&FROGDialogData);
+}
+
+FROGDialog::~FROGDialog() { Destroy(IDCANCEL); }
+
+void FROGDialog::SetupWindow() {
+  TTDialog::SetupWindow();
+  if (BuildFailed) {
+    PostMessage(WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  FROG = Config->GetFROG();
+  FROGDialogXfer& x = FROGDialogData;
+  std::snprintf(x.FROGFileName, sizeof x.FROGFileName, "%s", FROG.FROGFileName);
+  x.UseHeaderInfo = FROG.UseHeaderInfo ? BF_CHECKED : BF_UNCHECKED;
+  POINT size{0, 0};
+  if (morvane::FrameBufferServices* frames = Config->GetFrameBuffer()) {
+    // The header is packed: the size is copied, not bound.
+    if (const ZEVHeader* header = frames->GetInfo(Config->GetCurrentFrame()))
+      std::memcpy(&size, &header->Capture.CaptureSize, sizeof size);
+  }
+  std::snprintf(x.DelayPoints, sizeof x.DelayPoints, "%ld", static_cast<long>(size.x));
+  std::snprintf(x.WavelengthPoints, sizeof x.WavelengthPoints, "%ld", static_cast<long>(size.y));
+  EngNotation(FROG.DelayIncrement, x.DelayIncrement);
+  EngNotation(FROG.WavelengthIncrement, x.WavelengthIncrement);
+  EngNotation(FROG.CenterWavelength, x.CenterWavelength);
+  TransferData(tdSetData);
+  ::EnableWindow(GetDlgItem(kDelayPoints), FALSE);
+  ::EnableWindow(GetDlgItem(kWavelengthPoints), FALSE);
+  EvUseHeaderInfo();
+}
+
+void FROGDialog::EvUseHeaderInfo() {
+  TransferData(tdGetData);
+  const BOOL on = FROGDialogData.UseHeaderInfo == BF_CHECKED ? TRUE : FALSE;
+  for (const int id : {kDelay, kDelaySpin, kWavelength, kWavelengthSpin, kCenter, kCenterSpin})
+    ::EnableWindow(GetDlgItem(id), on);
+}
+
+void FROGDialog::EvFROGFile() {
+  TransferData(tdGetData);
+  const std::string path = FROGDialogData.FROGFileName;
+  const std::string folder = morvane::dialogs::FolderOf(path);
+  TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kFilter, nullptr, folder.c_str());
+  int answer = IDCANCEL;
+  try {
+    data.SetFileName(morvane::dialogs::NameOf(path).c_str());
+    answer = TFileSaveDialog(this, data, TResId(), "Select the FROG File Name").Execute();
+  } catch (const std::bad_alloc&) {
+    ::MessageBox(GetHandle(), kOutOfMemory, "Save FROG As...", MB_OK | MB_ICONSTOP);
+    return;
+  }
+  if (answer == IDOK) {
+    std::snprintf(FROGDialogData.FROGFileName, sizeof FROGDialogData.FROGFileName, "%s",
+                  WithFROGExtension(data.FileName).c_str());
+    TransferData(tdSetData);
+  } else if (data.Error != 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, "TFileSaveDialog returned Error #%lx", static_cast<unsigned long>(data.Error));
+    ::MessageBox(nullptr, text, "WARNING", MB_OK | MB_ICONSTOP);
+  }
+}
+
+bool FROGDialog::CanClose() {
+  if (!TTDialog::CanClose()) return false;
+  TransferData(tdGetData);
+  const std::string path = WithFROGExtension(FROGDialogData.FROGFileName);
+  // The question is about the file the export writes: the export gives the
+  // name its own extension.
+  const std::string written = morvane::output::MakeFileName(path, morvane::output::kExportFROG, 0, false);
+  const char* refusal = nullptr;
+  switch (morvane::dialogs::CheckPath(written)) {
+    case morvane::dialogs::PathCheck::kNew:
+      break;
+    case morvane::dialogs::PathCheck::kExists:
+      if (MessageBox("The file already exists.  Do you want to overwrite?", written.c_str(),
+                     MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+      break;
+    case morvane::dialogs::PathCheck::kIllegal:
+      refusal = "File name contains illegal characters.";
+      break;
+    case morvane::dialogs::PathCheck::kNoFolder:
+      refusal = "Directory path does not exist.";
+      break;
+    case morvane::dialogs::PathCheck::kBadName:
+      refusal = "Error in directory path or file name.";
+      break;
+    case morvane::dialogs::PathCheck::kOther:
+      refusal = "File error.";
+      break;
+  }
+  if (refusal) {
+    MessageBox(refusal, written.c_str(), MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  std::snprintf(FROG.FROGFileName, sizeof FROG.FROGFileName, "%s", path.c_str());
+  FROG.UseHeaderInfo = FROGDialogData.UseHeaderInfo == BF_CHECKED;
+  FROG.DelayIncrement = std::atof(FROGDialogData.DelayIncrement);
+  FROG.WavelengthIncrement = std::atof(FROGDialogData.WavelengthIncrement);
+  FROG.CenterWavelength = std::atof(FROGDialogData.CenterWavelength);
+  Config->SetFROG(FROG);
+  return true;
+}

@@ -1,0 +1,33 @@
+// What one reply line of the two-axis controller says, as the motor
+// controller component reads it: the reply code (the first four characters
+// as a number, 0 when they are none), the groups it belongs to, a position
+// and the stop markers.
+//
+//   "0001 X Position: 12345\r"      code 1, X group, X position 12345
+//   "0001 X Stopped (CCW) at: 0"    code 1, X stopped at the near limit
+//   "9998: 500"                     X position 500, no group
+//   "9900 Two-axis ..."             both groups
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tablix {
+
+struct MotorReply {
+  int code = 0;
+  bool x_group = false;
+  bool y_group = false;
+  bool identified = false;        // 1111: the answer to "C?"
+  std::optional<std::int32_t> x;  // "0001" or "9998" with a whole number after the colon
+  std::optional<std::int32_t> y;  // "0002" or "9997"
+  bool x_stopped = false;         // code 1 with "(": the X move ended
+  bool x_near_limit = false;      // ... with "(CCW"
+  bool x_far_limit = false;       // ... with "(CW"
+  bool y_stopped = false;         // code 2 with "("
+};
+
+MotorReply ParseMotorReply(std::string_view line);
+
+}  // namespace tablix
