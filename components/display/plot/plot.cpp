@@ -54,8 +54,8 @@ void TPlot::SetFrameArray(TVCLFrame<int>** frames) {
     }
   }
   // Without a fit the waists are zero and would pull the axis down to 0.
-  if (FM2Results.M2X != 0) {
-    for (double w : FM2Results.WaistWidth) {
+  if (FM2Results.Laser.M2.x != 0) {
+    for (double w : {FM2Results.Artificial.WaistWidth.x, FM2Results.Artificial.WaistWidth.y}) {
       smallest = std::min(smallest, w);
       largest = std::max(largest, w);
     }
@@ -97,15 +97,17 @@ void TPlot::Paint() {
   PlotScaleGrid();
 
   const int width = FBitmap->Width(), height = FBitmap->Height();
-  if (FM2Results.M2X != 0 && FZScale > 0) {
+  if (FM2Results.Laser.M2.x != 0 && FZScale > 0) {
     const double z1 = FrameResults(1).ZLocation.WorldValue, zn = FrameResults(FFrameCount).ZLocation.WorldValue;
     const int first = std::max(Trunc((z1 - FZLow) * FZScale), 0);
     const int last = std::min(Trunc((zn - FZLow) * FZScale), width - 1);
     for (int c = first; c <= last; ++c) {
       const double z = c / FZScale + FZLow;
+      const M2ArtificialResults& fit = FM2Results.Artificial;
       for (int axis = 0; axis < 2; ++axis) {
-        const double dz = z - FM2Results.WaistLocation[axis];
-        const double theta = FM2Results.Divergence[axis], w0 = FM2Results.WaistWidth[axis];
+        const double dz = z - (axis == 0 ? fit.WaistLocation.x : fit.WaistLocation.y);
+        const double theta = axis == 0 ? fit.Divergence.x : fit.Divergence.y;
+        const double w0 = axis == 0 ? fit.WaistWidth.x : fit.WaistWidth.y;
         const double w = std::sqrt(dz * dz * theta * theta + w0 * w0);
         if (!(w > FWidthLow && w < FWidthHigh)) continue;
         const int row = height - Trunc((w - FWidthLow) * FWidthScale + 0.5) - 1;

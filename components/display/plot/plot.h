@@ -25,16 +25,6 @@
 
 namespace components::display {
 
-// The fitted caustics the plot draws: lens-side waist widths, divergences
-// and waist locations (X, Y; millimetres), and the laser-side M² X, 0 while
-// no fit has been made.
-struct PlotCaustics {
-  std::array<double, 2> WaistWidth{};
-  std::array<double, 2> Divergence{};
-  std::array<double, 2> WaistLocation{};
-  double M2X = 0;
-};
-
 // 16 x 16 point glyphs, one row a word, bit 0x8000 the leftmost column.
 using PlotGlyph = std::array<std::uint16_t, 16>;
 extern const PlotGlyph kGlyphX;
@@ -85,7 +75,7 @@ class TPlot : public vcl::TComponent {
   std::function<void(vcl::TObject* sender, int frame)> FOnPointClick;
   std::int32_t FCaptureResolution = 0;
   double FPixelWidth = 0, FPixelHeight = 0;
-  PlotCaustics FM2Results;
+  M2ResultsStruct FM2Results;  // the fit whose caustics are drawn; zero: none
 
  private:
   const ResultsStruct& FrameResults(int j) const { return FFrameArray[j]->GetHeader()->Results; }

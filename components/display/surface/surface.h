@@ -136,6 +136,7 @@ class TSurfaceII : public vcl::TPaintBox {
   bool FShowRealTime = false;
   bool FShowRunStatistics = false;
   bool FHideM2Results = false;
+  M2StatisticsStruct FRunStatistics;  // filled by the owner
 
   vcl::TColor FBackColor = 0;
   vcl::TColor FColor146 = 0;

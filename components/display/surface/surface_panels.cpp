@@ -9,6 +9,7 @@
 #include "components/display/surface/color_bar.h"
 #include "components/display/surface/surface.h"
 #include "platform/gdi/colour.h"
+#include "platform/vcl/sys_utils.h"
 
 namespace components::display {
 namespace {
@@ -153,12 +154,25 @@ void TSurfaceII::DisplayBloom() {
 }
 
 void TSurfaceII::DisplayCursorValue() {
-  if (!FShowCursorValue || !GetDisplayFrame() || !Results || !FCanvas) return;
-  // The world texts of the position and the pixel come with the results
-  // component's unit texts; in 3-D there is no cursor to name.
-  Hint.clear();
+  TVCLFrame<int>* frame = GetDisplayFrame();
+  if (!FShowCursorValue || !frame || !Results || !FCanvas) return;
   FCanvas->Font.Size = kSmallFont;
   FCanvas->Font.Color = FTextColor;
+  if (FShow3D) {
+    Hint.clear();
+    return;
+  }
+  const vcl::TPoint p = GetFrameCursor();
+  const VCLHeader& h = *frame->GetHeader();
+  if (p.x < 0 || p.y < 0 || p.x >= h.Width || p.y >= h.Height) return;
+  doubleStruct x, y, value;
+  x.Value = p.x;
+  y.Value = p.y;
+  value.Value = frame->GetPixel(p.y, p.x);
+  Results->WorldStringLocationX(x, true);
+  Results->WorldStringLocationY(y, true);
+  Results->WorldStringDensity(value, true);
+  Hint = "(" + x.Text + "," + y.Text + ") = " + value.Text;
 }
 
 void TSurfaceII::DisplayM2Results() {
@@ -166,6 +180,85 @@ void TSurfaceII::DisplayM2Results() {
   FM2Values.Clear();
   FM2StatLabels.Clear();
   FM2StatValues.Clear();
+  if (FHideM2Results || !FPlot->FFrameArray || !FCanvas) return;
+  const M2ResultsStruct& m = FPlot->FM2Results;
+  const M2StatisticsStruct& s = FRunStatistics;
+  vcl::TCanvas& c = *FCanvas;
+  c.Font.Size = FLargeText ? 36 : kSmallFont;
+  c.Font.Color = FTextColor;
+  c.Brush.Style = vcl::bsClear;
+  const vcl::TSize row = c.TextExtent("XXXXXXXXXXXX");
+  const vcl::TSize column = c.TextExtent("XXXXXXXXXXXXX");
+  const int h = row.cy, value_x = row.cx, unit = column.cx, half = column.cy / 2;
+  const auto draw = [&](int x, int y, const std::string& text) {
+    if (FShowTexts) PanelTextOut(x, y, text);
+  };
+  const auto number = [](double v) { return vcl::FormatFloat("#,##0.00", v); };
+  const auto k = [](double v) { return v == 0 ? 0.0 : 1 / v; };
+  const std::string m2 = "M\xB2";
+
+  if (FShowRealTime) {
+    int y = ClientHeight() - 10 * h;
+    for (const auto& [axis, value] : {std::pair{"X", m.M2RealTime.x}, std::pair{"Y", m.M2RealTime.y}}) {
+      draw(2, y, std::string("Real Time ") + (FShowM2 ? m2 : "K") + " " + axis);
+      draw(value_x, y, number(FShowM2 ? value : k(value)));
+      y += h;
+    }
+  }
+
+  int y = ClientHeight() - 8 * h;
+  if (FShowRunStatistics) {
+    draw(2, y, "Number of Runs");
+    draw(value_x, y, vcl::FormatFloat("#,##0", s.NumberRuns));
+    int x = 2 * unit;
+    for (const char* head : {"Mean", "Deviation", "Minimum", "Maximum"}) {
+      draw(x, y - half, head);
+      x += unit;
+    }
+  }
+  y += h;
+
+  struct Row {
+    std::string label;
+    std::string name;  // of the statistics
+    double value;
+    const StatStruct& statistic;
+    double scale;
+    const char* unit;
+    bool inverse;
+  };
+  const std::string ratio = FShowM2 ? m2 : "K";
+  const std::string focal = m.Artificial.ComputeFocalWidth ? "*" : "";
+  const Row rows[] = {
+      {ratio + " X", ratio + " X", m.Laser.M2.x, s.Laser.M2.x, 1, "", !FShowM2},
+      {ratio + " Y", ratio + " Y", m.Laser.M2.y, s.Laser.M2.y, 1, "", !FShowM2},
+      {"Astigmatism", "Astigmatism", m.Laser.Astigmatism, s.Laser.Astigmatism, 1, "", false},
+      {"Divergence X" + focal, "Divergence X", m.Laser.Divergence.x, s.Laser.Divergence.x, 1000, "mrad", false},
+      {"Divergence Y" + focal, "Divergence Y", m.Laser.Divergence.y, s.Laser.Divergence.y, 1000, "mrad", false},
+      {"Width X", "Width X", m.Laser.WaistWidth.x, s.Laser.WaistWidth.x, 1, "mm", false},
+      {"Width Y", "Width Y", m.Laser.WaistWidth.y, s.Laser.WaistWidth.y, 1, "mm", false},
+  };
+  for (const Row& r : rows) {
+    const auto shown = [&](double v) { return number(r.inverse ? k(v) : v * r.scale) + r.unit; };
+    FM2Labels.Add(r.label);
+    FM2Values.Add(shown(r.value));
+    draw(2, y, r.label);
+    draw(value_x, y, FM2Values[FM2Values.Count() - 1]);
+    if (FShowRunStatistics) {
+      const std::pair<const char*, double> figures[] = {{" Mean", r.statistic.Mean},
+                                                        {" Deviation", r.statistic.Dev},
+                                                        {" Minimum", r.statistic.Min},
+                                                        {" Maximum", r.statistic.Max}};
+      int x = 2 * unit;
+      for (const auto& [suffix, v] : figures) {
+        FM2StatLabels.Add(r.name + suffix);
+        FM2StatValues.Add(shown(v));
+        draw(x, y, FM2StatValues[FM2StatValues.Count() - 1]);
+        x += unit;
+      }
+    }
+    y += h;
+  }
 }
 
 vcl::TColor TSurfaceII::PassFailColor(int verdict) const {

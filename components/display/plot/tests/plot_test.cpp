@@ -194,10 +194,10 @@ TEST(PlotTest, CellsCutAtTheEdgeStartWithTheGlyphsFirstRow) {
 TEST(PlotTest, PaintDrawsPointsAndTheCaustics) {
   PlotRun run({{100, 1.0, 1.2}, {300, 0.6, 0.7, true}, {500, 1.0, 1.2}});
   PlotFixture f(400, 300);
-  f.plot.FM2Results.M2X = 1.3;
-  f.plot.FM2Results.WaistWidth = {0.6, 0.7};
-  f.plot.FM2Results.Divergence = {0.002, 0.0025};
-  f.plot.FM2Results.WaistLocation = {300, 300};
+  f.plot.FM2Results.Laser.M2.x = 1.3;
+  f.plot.FM2Results.Artificial.WaistWidth = {0.6, 0.7};
+  f.plot.FM2Results.Artificial.Divergence = {0.002, 0.0025};
+  f.plot.FM2Results.Artificial.WaistLocation = {300, 300};
   f.plot.SetFrameArray(run.array.data());
   f.plot.SetCurrentFrame(1);
   EXPECT_EQ(f.plot.FCurrentFrame, run.frames[0].get());

@@ -6,7 +6,8 @@
 //
 // 2-D: image, crosshair, aperture, beam results, colour bar, blooming and
 // the monitor panel with pass/fail colours. 3-D: the same panels over the
-// solid surface. Plot: the widths of a run with the fitted caustics.
+// solid surface. Plot: the widths of a run with the fitted caustics and the
+// M² table with run statistics.
 // The display test runs it under Xvfb; it also runs headless.
 #include <cmath>
 #include <cstdio>
@@ -149,8 +150,22 @@ int main(int argc, char** argv) {
       run.push_back(std::move(f));
     }
     array.push_back(nullptr);
-    panel->FPlot->FM2Results = {{0.6, 0.7}, {0.002, 0.0025}, {700, 700}, 1.3};
+    M2ResultsStruct& fit = panel->FPlot->FM2Results;
+    fit.Artificial.WaistWidth = {0.6, 0.7};
+    fit.Artificial.Divergence = {0.002, 0.0025};
+    fit.Artificial.WaistLocation = {700, 700};
+    fit.Laser.M2 = {1.3, 1.4};
+    fit.Laser.Divergence = {0.0021, 0.0026};
+    fit.Laser.WaistWidth = {0.61, 0.72};
+    fit.Laser.Astigmatism = 0.05;
     panel->FPlot->SetFrameArray(array.data());
+    panel->MonitorMode = false;
+    panel->FShowRunStatistics = true;
+    panel->FRunStatistics.NumberRuns = 3;
+    panel->FRunStatistics.Laser.M2.x = {3.9, 5.07, 1.3, 0.05, 1.25, 1.35};
+    panel->FRunStatistics.Laser.Astigmatism = {0.15, 0.0075, 0.05, 0.01, 0.04, 0.06};
+    panel->SetShow(14, true);
+    panel->SetShow(5, false);
     panel->SetShow(2, false);
     panel->SetShow(1, true);
     panel->SetCurrentFrame(4);

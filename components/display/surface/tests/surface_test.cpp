@@ -364,6 +364,53 @@ TEST_F(SurfaceTest, EnergySetters) {
   EXPECT_EQ(panel->CalibratedEnergyUnits, 12);
 }
 
+TEST_F(SurfaceTest, TheM2TableShowsKRowsOfZeroAsZero) {
+  TVCLFrame<int>* run[] = {nullptr, frame.get(), nullptr};
+  panel->FPlot->SetFrameArray(run);
+  panel->FPlot->FM2Results.Laser.M2 = {0, 2};
+  panel->FPlot->FM2Results.Laser.Divergence = {0.0012, 0.0015};
+  panel->FPlot->FM2Results.Laser.WaistWidth = {0.5, 0.6};
+  panel->FPlot->FM2Results.Artificial.ComputeFocalWidth = true;
+  panel->FRunStatistics.NumberRuns = 3;
+  panel->FRunStatistics.Laser.M2.x.Mean = 1.25;
+  panel->FRunStatistics.Laser.M2.y.Mean = 0;  // a K Y statistic of 0
+  panel->FShowRunStatistics = true;
+  panel->SetShow(14, false);
+  EXPECT_EQ(panel->FM2Labels[0], "K X");
+  EXPECT_EQ(panel->FM2Values[0], "0.00");
+  EXPECT_EQ(panel->FM2Values[1], "0.50");
+  EXPECT_EQ(panel->FM2StatLabels[0], "K X Mean");
+  EXPECT_EQ(panel->FM2StatValues[0], "0.80");
+  EXPECT_EQ(panel->FM2StatLabels[4], "K Y Mean");
+  EXPECT_EQ(panel->FM2StatValues[4], "0.00");
+  EXPECT_EQ(panel->FM2Labels[3], "Divergence X*");
+  EXPECT_EQ(panel->FM2Values[3], "1.20mrad");
+  EXPECT_EQ(panel->FM2StatLabels[12], "Divergence X Mean");
+  EXPECT_EQ(panel->FM2Values[5], "0.50mm");
+  EXPECT_TRUE(panel->texts.empty());  // switch 4 off: filled, not drawn
+
+  panel->SetShow(4, true);
+  EXPECT_FALSE(panel->texts.empty());
+  panel->SetShow(14, true);
+  EXPECT_EQ(panel->FM2Labels[0], "M\xB2 X");
+  EXPECT_EQ(panel->FM2Values[1], "2.00");
+  EXPECT_EQ(panel->FM2StatLabels[0], "M\xB2 X Mean");
+  EXPECT_EQ(panel->FM2StatValues[0], "1.25");
+
+  panel->FHideM2Results = true;
+  panel->PaintSurface();
+  EXPECT_EQ(panel->FM2Labels.Count(), 0);
+}
+
+TEST_F(SurfaceTest, TheCursorValueNamesPositionAndPixel) {
+  TResults results(nullptr);
+  panel->SetResults(&results);
+  panel->FBeam->SetFrameCursor({5, 7});
+  panel->SetShow(15, true);
+  EXPECT_EQ(panel->Hint.front(), '(');
+  EXPECT_NE(panel->Hint.find(") = "), std::string::npos);
+}
+
 TEST(SurfaceDesignTest, WhileDesigningTheSwitchesAreInert) {
   vcl::TComponent form(nullptr);
   form.SetDesigning(true);
