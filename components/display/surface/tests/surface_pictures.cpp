@@ -22,7 +22,6 @@
 #include "platform/present/tests/display_program.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/forms.h"
-#include "platform/vcl/sys_utils.h"
 #include "sim/beam_model.h"
 #include "sim/frame_render.h"
 
@@ -68,19 +67,7 @@ std::unique_ptr<TVCLFrame<int>> BenchFrame(TResults& results, double z) {
     }
   }
   results.SetFrame(frame.get());
-  // World texts as the results component's texts would read.
   ResultsStruct& r = h.Results;
-  const auto text = [](doubleStruct& d, double scale, const char* unit) {
-    d.WorldValue = d.Value * scale;
-    d.Text = vcl::FormatFloat("#,##0.00", d.WorldValue) + unit;
-  };
-  for (doubleStruct* d : {&r.FrameTotal, &r.ApertureTotal, &r.Peak, &r.Valley}) text(*d, 1.0 / 128, "");
-  for (doubleStruct* d : {&r.PeakLocX, &r.PeakLocY, &r.CentroidX, &r.CentroidY, &r.BeamWidthX, &r.BeamWidthY})
-    text(*d, 0.0099, "mm");
-  for (doubleStruct* d : {&r.DivergenceX, &r.DivergenceY}) text(*d, 1.0, "mrad");
-  text(r.EffectiveIrradiationArea, 1.0, "px");
-  text(r.BloomingTop, 1.0, "%");
-  text(r.BloomingBottom, 1.0, "%");
   r.ZLocation.WorldValue = z;
   h.FlagFrameTotal = 1;
   h.FlagBeamWidthX = 1;
