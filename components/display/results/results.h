@@ -14,8 +14,7 @@
 // and texts (results_world.cpp, with the energy calibration and the monitor
 // test). The Gaussian fit (results_gauss.cpp), the caustic fit of a run
 // (results_m2.cpp, SetFrameArray) and the statistics over runs
-// (results_statistics.cpp) follow; the top-hat stage is not built yet
-// (results_stages.cpp).
+// (results_statistics.cpp) follow, and the top-hat figures (tophat.cpp).
 //
 // Frames wider or taller than 2,048 pixels are not measured: their results
 // stay as the reset left them.
