@@ -31,9 +31,20 @@ class TConfig : public vcl::TComponent {
   // The "S" keys in the file's first section (no name key).
   void RestoreCAMSetup(const std::string& FileName, capture::CameraStruct& Camera,
                        capture::CameraSpecialStruct& Special);
-  void SaveCAMSetup(const std::string& FileName, capture::CameraStruct& Camera,
-                    capture::CameraSpecialStruct& Special);
+  void SaveCAMSetup(const std::string& FileName, capture::CameraStruct& Camera, capture::CameraSpecialStruct& Special);
+
+  // Writes the values of the owner's controls that lie inside `Parent` into
+  // the section named after `Parent`; the second form uses the owner itself,
+  // which must be a control.
+  void SaveSetup(vcl::TComponent* Owner, vcl::TControl* Parent, const std::string& FileName);
+  void SaveSetup(vcl::TComponent* Owner, const std::string& FileName);
+  // Reads the first 65,536 bytes of the file back into the owner's controls;
+  // the section is found by the owner's name or by `SectionName`.
+  void RestoreSetup(vcl::TComponent* Owner, const std::string& FileName, const std::string& SectionName);
 };
+
+// The setup block's size: only this much of a settings file is read.
+inline constexpr std::size_t kSetupBlockSize = 65536;
 
 // The component's texts by number; a host may put its own under the same
 // numbers into its string table.
