@@ -76,9 +76,7 @@ class SetupSection {
     if (!value || value->empty()) return value ? std::string() : fallback;
     return std::string(value->substr(0, 2047));
   }
-  int Integer(const std::string& key, int fallback) const {
-    return vcl::StrToIntDef(String(key, ""), fallback);
-  }
+  int Integer(const std::string& key, int fallback) const { return vcl::StrToIntDef(String(key, ""), fallback); }
 
  private:
   const winlayer::IniDocument& ini_;
