@@ -111,6 +111,7 @@ TEST_F(SetupBlock, TheFormRoundTripsEachKind) {
   memo->Lines().Add("l0");
   memo->Lines().Add("l1");
   check->SetChecked(true);
+  spin->SetText("12");
   config->SaveSetup(form, file);
   const std::string text = Text();
   for (const char* present : {"Panel1Left=5", "Panel1Height=80", "Mine=d", "Memo10=l0", "Memo11=l1", "Combo1=-1",
@@ -126,7 +127,9 @@ TEST_F(SetupBlock, TheFormRoundTripsEachKind) {
   check->SetChecked(false);
   radio->SetItemIndex(0);
   track->SetPosition(1);
+  spin->SetText("3");
   config->RestoreSetup(form, file, "");
+  EXPECT_EQ(spin->Text(), "12");
   EXPECT_EQ(panel->Left() * 1000 + panel->Top(), 5006);
   EXPECT_EQ(panel->Width() * 1000 + panel->Height(), 70080);
   EXPECT_EQ(outer->Text(), "out");
