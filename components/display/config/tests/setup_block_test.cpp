@@ -197,6 +197,36 @@ TEST_F(SetupBlock, MissingFileOrSectionAndTheBlocksBound) {
   EXPECT_FALSE(check->Checked());
 }
 
+TEST_F(SetupBlock, SavingIntoTheBlockOfAFrameDataFileKeepsTheFrames) {
+  // The capture component deletes the file first; the setup makes it.
+  outer->SetText("block");
+  config->SaveSetup(form, file);
+  components::capture::CameraStruct camera{};
+  camera.SyncSource = 1;
+  camera.PixelBits = 12;
+  components::capture::CameraSpecialStruct special{};
+  config->SaveCAMSetup(file, camera, special);
+  std::string block = Text();
+  ASSERT_LT(block.size(), 65536u);
+  ASSERT_EQ(block.rfind("[MainForm]\r\n", 0), 0u);
+  block.resize(65536, '\0');
+  const std::string frames = "frame records";
+  testing_kit::WriteBytes(file, block + frames);
+
+  outer->SetText("again");
+  config->SaveSetup(form, file);  // rewritten in place, the frames stay
+  const std::string text = Text();
+  ASSERT_EQ(text.size(), 65536 + frames.size());
+  EXPECT_EQ(text.substr(65536), frames);
+  outer->SetText("");
+  config->RestoreSetup(form, file, "");
+  EXPECT_EQ(outer->Text(), "again");
+  components::capture::CameraStruct back{};
+  components::capture::CameraSpecialStruct sback{};
+  config->RestoreCAMSetup(file, back, sback);
+  EXPECT_EQ(+back.PixelBits, 12);
+}
+
 TEST_F(SetupBlock, ALinkPlantedAsTheCopyIsNeverFollowed) {
   const auto victim = dir / "victim";
   testing_kit::WriteBytes(victim, "precious");
