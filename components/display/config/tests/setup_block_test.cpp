@@ -20,6 +20,7 @@
 #include "platform/vcl/panels.h"
 #include "platform/vcl/spin_group.h"
 #include "platform/win/temp_files.h"
+#include "tablix/palette_selector/palette_selector.h"
 #include "tablix/spin_edits/i_spin_edit.h"
 #include "testing/file_bytes.h"
 #include "testing/message_pump.h"
@@ -140,6 +141,26 @@ TEST_F(SetupBlock, TheFormRoundTripsEachKind) {
   EXPECT_EQ(radio->ItemIndex(), 1);
   EXPECT_EQ(track->Position(), 7);
   ASSERT_EQ(memo->Lines().Count(), 2);
+}
+
+TEST_F(SetupBlock, APaletteSelectorGetsItsPaletteBack) {
+  auto* selector = Make<tablix::TPaletteSelector>(form, form, "Sel1");
+  const std::string names[2] = {(dir / "a.pal").string(), (dir / "b.pal").string()};
+  for (const std::string& name : names) {
+    components::display::TPaletteMap map(nullptr);
+    components::display::LogPal record{};
+    record.palVersion = 0x300;
+    record.palNumEntries = 256;
+    map.SetPalette(record);
+    map.SavePalette(name);
+  }
+  selector->SetPaletteName(names[0]);
+  config->SaveSetup(form, file);
+  EXPECT_NE(Text().find("Sel1PaletteName=" + names[0] + "\r\n"), std::string::npos);
+  EXPECT_EQ(Text().find("Sel1Left"), std::string::npos);  // a selector is not saved as a panel
+  selector->SetPaletteName(names[1]);
+  config->RestoreSetup(form, file, "");
+  EXPECT_EQ(selector->PaletteName(), names[0]);
 }
 
 TEST_F(SetupBlock, RestoringReadsEachRowsRules) {
