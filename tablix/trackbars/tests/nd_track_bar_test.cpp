@@ -34,7 +34,7 @@ class NDTrackBarTest : public tablix_test::BenchTest {
     Received();
   }
   // The slider position whose pair is (a, b); only the first pair of each
-  // density has one (so (1, 3), not (2, 3), of the default slots).
+  // density has one (so (2, 7), not (1, 7), of the default slots).
   int PositionOf(int a, int b) {
     for (int p = 0; p <= bar_->Max(); ++p) {
       const NDCombined& entry = bar_->GetNDList()[bar_->NDPositionAt(p)];
@@ -75,8 +75,8 @@ TEST_F(NDTrackBarTest, MovesArePlannedOverBothWheels) {
   };
   const Case cases[] = {
       {0, 0, 3, 0, {"STY125", "SYCC"}},
-      {1, 5, 6, 5, {"STY75", "SYCC"}},  // gap 4 < forwardA 5: back by 3
-      {0, 0, 1, 3, {"STY0", "SYC", "STY75", "SYC", "STY50", "SYCC"}},
+      {3, 5, 7, 5, {"STY100", "SYCC"}},  // gap 2 < forwardA 4: back by 4
+      {0, 0, 2, 7, {"STY0", "SYC", "STY175", "SYC", "STY125", "SYCC"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.a1) + "," + std::to_string(c.b1));
@@ -126,11 +126,11 @@ TEST_F(NDTrackBarTest, AMoveWithoutAReplyIsToldAndReHomesNextTime) {
 
   motor().SetFault(sim::MotorFault::kNone);
   Received();
-  bar_->SetPosition(PositionOf(1, 3));
+  bar_->SetPosition(PositionOf(2, 7));
   const Lines sent = Received();
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent[0], "GYH");  // homed first, then planned from (0, 0)
-  EXPECT_EQ(Lines(sent.end() - 6, sent.end()), (Lines{"STY0", "SYC", "STY75", "SYC", "STY50", "SYCC"}));
+  EXPECT_EQ(Lines(sent.end() - 6, sent.end()), (Lines{"STY0", "SYC", "STY175", "SYC", "STY125", "SYCC"}));
   EXPECT_FALSE(bar_->LastMoveUnconfirmed());
 }
 
