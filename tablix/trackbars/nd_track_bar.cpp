@@ -223,7 +223,13 @@ void TNDTrackBar::Home() {
 void TNDTrackBar::SetWheels() {
   if (!initialized_ || !Present()) return;
   // After a command without a reply the slots are not known: start from home.
-  if (unconfirmed_) Home();
+  if (unconfirmed_) {
+    const int target = Position();
+    Home();
+    quiet_ = true;
+    SetPosition(target);
+    quiet_ = false;
+  }
   if (vcl::Screen) vcl::Screen->Cursor = vcl::crAppStart;
   const bool spin_enabled = SpinEdit ? SpinEdit->Enabled() : true;
   if (SpinEdit) SpinEdit->SetEnabled(false);
