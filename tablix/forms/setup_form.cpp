@@ -191,9 +191,7 @@ TSetupForm::TSetupForm(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
   BuildNDTable();
 }
 
-std::string TSetupForm::BackupPath() const {
-  return (winlayer::ProgramDir() / "SaveSetupM2+ZEV").string();
-}
+std::string TSetupForm::BackupPath() const { return (winlayer::ProgramDir() / "SaveSetupM2+ZEV").string(); }
 
 void TSetupForm::StoreConfig(const std::string& path) { TablixUtility->WriteString("Config", path); }
 

@@ -146,7 +146,6 @@ void TNDTrackBar::SendAndWait(const std::string& text) {
   if (y_replies_ == before) missed_ = true;
 }
 
-
 void TNDTrackBar::SetEnabled(bool enabled) {
   if (SpinEdit) SpinEdit->SetEnabled(enabled);
   if (EditWheelA) EditWheelA->SetEnabled(enabled);
@@ -308,8 +307,7 @@ void TNDTrackBar::ChangeHandler() {
 
 void TNDTrackBar::Notify(vcl::TMessage& Message) {
   TMotor::Notify(Message);
-  if ((Message.Msg == WM_HSCROLL || Message.Msg == WM_VSCROLL) && LOWORD(Message.WParam) == kTrackEnd)
-    ChangeHandler();
+  if ((Message.Msg == WM_HSCROLL || Message.Msg == WM_VSCROLL) && LOWORD(Message.WParam) == kTrackEnd) ChangeHandler();
 }
 
 }  // namespace tablix

@@ -48,7 +48,8 @@ TEST_F(SetupFormTest, SaveThenLoadGivesTheSameValuesInWholeSteps) {
   form_->SaveSettings(file);
   const std::string text = ReadAll(file);
   EXPECT_NE(text.find("ZFix=8250"), std::string::npos);
-  for (const char* key : {"NDFiltersPerWheel", "ANDTable", "BNDTable"}) EXPECT_EQ(text.find(key), std::string::npos) << key;
+  for (const char* key : {"NDFiltersPerWheel", "ANDTable", "BNDTable"})
+    EXPECT_EQ(text.find(key), std::string::npos) << key;
 
   TSetupForm other(nullptr);
   other.LoadSettings(file);
