@@ -1,0 +1,271 @@
+#include "tablix/forms/main_form.h"
+
+#include "platform/vcl/application.h"
+#include "platform/vcl/dialogs.h"
+#include <memory>
+
+#include "platform/win/window_position.h"
+#include "tablix/motion/msg_form.h"
+
+namespace tablix {
+namespace {
+
+vcl::TPanel* Group(vcl::TForm* form, int x, int y, int w, int h, const std::string& caption) {
+  auto* group = new vcl::TPanel(form);
+  group->SetParent(form);
+  group->BevelOuter = vcl::bvLowered;
+  group->SetBounds(x, y, w, h);
+  auto* label = new vcl::TLabel(form);
+  label->SetParent(group);
+  label->SetBounds(8, 4, 120, 16);
+  label->SetCaption(caption);
+  return group;
+}
+
+}  // namespace
+
+THomeForm::THomeForm(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
+  Name = "HomeForm";
+  BorderStyle = vcl::bsNone;
+  BorderIcons = 0;
+  Position = vcl::poScreenCenter;
+  SetFormStyle(vcl::fsStayOnTop);
+  SetCaption("Tablix Controller vX.XX");
+  SetClientWidth(800);
+  SetClientHeight(200);
+  Color = vcl::clNavy;
+  Title = new vcl::TLabel(this);
+  Title->SetParent(this);
+  Title->SetBounds(40, 50, 720, 60);
+  Title->Font.Name = "Arial";
+  Title->Font.SetHeight(-48);
+  Title->Font.Style = vcl::fsBold;
+  Title->Font.Color = vcl::clWhite;
+  Title->SetCaption("M\xB2+ZEV Utility");
+  Line = new vcl::TLabel(this);
+  Line->SetParent(this);
+  Line->SetBounds(40, 130, 720, 30);
+  Line->Font.Name = "Arial";
+  Line->Font.SetHeight(-20);
+  Line->Font.Color = vcl::clWhite;
+  Line->SetCaption("Translation table and filter wheels");
+  FinishLoading();
+}
+
+void THomeForm::Paint() { vcl::TForm::Paint(); }
+
+TMainForm::TMainForm(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
+  Name = "MainForm";
+  BorderStyle = vcl::bsDialog;
+  BorderIcons = vcl::biSystemMenu | vcl::biMinimize;
+  Position = vcl::poDesigned;
+  SetClientWidth(557);
+  SetClientHeight(195);
+
+  TablixUtility = new TRegUtil(this);
+  TablixUtility->BaseKey = "SOFTWARE\\Quorveld\\TablixUtility";
+
+  NDTrackBarGroupBox = Group(this, 8, 8, 541, 84, "ND Filter");
+  NDFilterValue = new TDSpinEdit(this);
+  NDFilterValue->SetParent(NDTrackBarGroupBox);
+  NDFilterValue->SetBounds(8, 26, 80, 22);
+  NDFilterValue->SetDisplayFormat("0.00");
+  NDFilterValue->Increment = 0.01;
+  NDFilterValue->SetMaxValue(100);
+  NDFilterValue->Hint = "Min:   0.00\nMax:  100.00";
+  NDWheelA = new TISpinEdit(this);
+  NDWheelA->SetParent(NDTrackBarGroupBox);
+  NDWheelA->SetBounds(8, 54, 38, 22);
+  NDWheelA->SetDisplayFormat("0");
+  NDWheelA->SetReadOnly(true);
+  NDWheelB = new TISpinEdit(this);
+  NDWheelB->SetParent(NDTrackBarGroupBox);
+  NDWheelB->SetBounds(50, 54, 38, 22);
+  NDWheelB->SetDisplayFormat("0");
+  NDWheelB->SetReadOnly(true);
+  NDTrackBar = new TNDTrackBar(this);
+  NDTrackBar->Name = "NDTrackBar";
+  NDTrackBar->SetParent(NDTrackBarGroupBox);
+  NDTrackBar->SetBounds(96, 20, 437, 56);
+  NDTrackBar->SetFrequency(8);
+  NDTrackBar->SpinEdit = NDFilterValue;
+  NDTrackBar->EditWheelA = NDWheelA;
+  NDTrackBar->EditWheelB = NDWheelB;
+  NDTrackBar->OnChange = [this](vcl::TObject*) { NDTrackBarChange(); };
+  NDTrackBar->OnUnconfirmed = [](vcl::TObject*) {
+    vcl::MessageDlg(
+        "The filter wheel did not confirm its move.\nThe wheels will be homed before the next filter change.",
+        vcl::mtWarning, {vcl::mbOK}, 0);
+  };
+
+  ZTrackBarGroupBox = Group(this, 8, 98, 541, 60, "Z Location");
+  ZLocationValue = new TDSpinEdit(this);
+  ZLocationValue->SetParent(ZTrackBarGroupBox);
+  ZLocationValue->SetBounds(8, 26, 80, 22);
+  ZLocationValue->SetDisplayFormat("0.00");
+  ZLocationValue->Increment = 50;
+  ZLocationValue->ReturnAll = false;
+  ZTrackBar = new TZTrackBar(this);
+  ZTrackBar->Name = "ZTrackBar";
+  ZTrackBar->SetParent(ZTrackBarGroupBox);
+  ZTrackBar->SetBounds(96, 20, 437, 36);
+  ZTrackBar->SpinEdit = ZLocationValue;
+  ZTrackBar->SetRange(7500, 75000);
+  ZTrackBar->SetLineSize(2500);
+  ZTrackBar->SetPageSize(2500);
+  ZTrackBar->SetFrequency(5000);
+  ZTrackBar->SetPosition(8250);
+  ZTrackBar->SetSelStart(0);
+  ZTrackBar->SetSelEnd(7500);
+  ZTrackBar->SetZLineSize(50);
+  ZTrackBar->SetZMax(1500);
+  ZTrackBar->SetZMin(150);
+  ZTrackBar->SetZPageSize(50);
+  ZTrackBar->SetZPosition(165);
+  ZTrackBar->SetZSelEnd(150);
+  ZTrackBar->OnChange = [this](vcl::TObject*) { ZTrackBarChange(); };
+
+  Motor1 = new TMotor1(this);
+  Motor1->OnError = [this](vcl::TObject*) { Motor1Error(); };
+  Motor1->OnRestore = [this](vcl::TObject*) { Motor1Restore(); };
+
+  SettingsButton = new vcl::TBitBtn(this);
+  SettingsButton->SetParent(this);
+  SettingsButton->SetBounds(8, 164, 100, 26);
+  SettingsButton->SetCaption("Settings...");
+  SettingsButton->OnClick = [this](vcl::TObject*) { SettingsButtonClick(); };
+  SAlwaysOnTop = new vcl::TCheckBox(this);
+  SAlwaysOnTop->SetParent(this);
+  SAlwaysOnTop->SetBounds(120, 168, 140, 20);
+  SAlwaysOnTop->SetCaption("Always On Top");
+  SAlwaysOnTop->OnClick = [this](vcl::TObject*) { SAlwaysOnTopClick(); };
+
+  VersionInfo = new TVersionInfo(this);
+  VersionInfo->SetEnabled(true);
+  DebugLog = new TDebugLog(this);
+
+  OnShow = [this](vcl::TObject*) { FormShow(); };
+  OnHide = [this](vcl::TObject*) { FormHide(); };
+  OnClose = [](vcl::TObject*, vcl::TCloseAction&) {
+    if (vcl::Application) vcl::Application->Terminate();
+  };
+  FinishLoading();
+
+  const std::string version = VersionInfo->IsPreRelease() ? VersionInfo->FileVersion() : VersionInfo->ProductVersion();
+  SetCaption("M\xB2+ZEV Utility v" + version);
+
+  if (Motor1->Open() == 1) {
+    NDTrackBar->SetNewMotor(Motor1);
+    ZTrackBar->SetNewMotor(Motor1);
+    found_ = true;
+  } else {
+    vcl::MessageDlg("Cannot find the Quorveld USB Motor Controller.\nFix then Restart this Program.", vcl::mtError,
+                    {vcl::mbOK}, 0);
+    if (vcl::Application) vcl::Application->Terminate();
+  }
+}
+
+void TMainForm::FormShow() {
+  SetLeft(TablixUtility->ReadInteger("MainFormX", Left()));
+  SetTop(TablixUtility->ReadInteger("MainFormY", Top()));
+  if (home_) home_->Show();
+  InitMotors(true);
+  if (home_) home_->Hide();
+  const bool on_top = TablixUtility->ReadBool("AlwaysOnTop", SAlwaysOnTop->Checked());
+  SAlwaysOnTop->SetChecked(on_top);
+}
+
+void TMainForm::FormHide() {
+  TablixUtility->WriteInteger("MainFormX", Left());
+  TablixUtility->WriteInteger("MainFormY", Top());
+}
+
+void TMainForm::SAlwaysOnTopClick() {
+  TablixUtility->WriteBool("AlwaysOnTop", SAlwaysOnTop->Checked());
+  if (HandleAllocated())
+    SetWindowPos(Handle(), SAlwaysOnTop->Checked() ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TMainForm::NDTrackBarChange() {
+  if (!FInitializing) TablixUtility->WriteDouble("FilterValue", NDTrackBar->NDValue());
+}
+
+void TMainForm::ZTrackBarChange() {
+  if (!FInitializing) TablixUtility->WriteDouble("ZLocation", ZTrackBar->ZPosition());
+}
+
+void TMainForm::SettingsButtonClick() {
+  if (setup_ && setup_->Execute() == vcl::mrOk) InitMotors(false);
+}
+
+void TMainForm::Motor1Error() {
+  vcl::MessageDlg(
+      "The USB Motor Controller has been disconnected.\nThe table and filter will be reinitialized when the "
+      "controller is reconnected.",
+      vcl::mtError, {vcl::mbOK}, 0);
+  NDTrackBar->SetEnabled(false);
+  ZTrackBar->SetEnabled(false);
+}
+
+void TMainForm::Motor1Restore() {
+  NDTrackBar->SetEnabled(true);
+  ZTrackBar->SetEnabled(true);
+  InitMotors(true);
+}
+
+void TMainForm::InitMotors(bool calibrate) {
+  FInitializing = true;
+  if (ZTrackBar->Enabled() && setup_) {
+    if (calibrate) {
+      bool done = true;
+      try {
+        NDTrackBar->InitMotor(done);
+      } catch (const EWheelError& error) {
+        static const char* const kTexts[] = {"Can Not Find The Motor Controller COM Port.",
+                                             "Filter Wheel Initialization Cancelled.",
+                                             "Filter Wheel Motor Not Responding."};
+        vcl::MessageDlg(kTexts[error.Code < 3 ? error.Code : 2], vcl::mtError, {vcl::mbOK}, 0);
+        FInitializing = false;
+        if (vcl::Application) vcl::Application->Terminate();
+        return;
+      }
+    }
+    {
+      auto form = std::make_unique<TMsgForm>(this);
+      form->CancelButton->SetVisible(false);
+      form->SetCaption("Setting Filter Wheel...");
+      form->SetMsg(0, "Initializing Filter Wheel.");
+      NDTrackBar->SetStepsIndex(setup_->StepsIndex());
+      NDTrackBar->SetHomeOffset(setup_->HomeOffset());
+      NDTrackBar->SetNDList(setup_->NDTable());
+      NDTrackBar->SetNDValue(TablixUtility->ReadDouble("FilterValue", 3));
+    }
+    const double cal = setup_->ZCalMM();
+    const bool again = calibrate || cal != ZTrackBar->ZCal();
+    ZTrackBar->StepsMM = setup_->StepsMM();
+    ZTrackBar->SetZCal(cal);
+    if (again) {
+      try {
+        bool table = true;
+        ZTrackBar->InitMotor(table, false);
+        double z = TablixUtility->ReadDouble("ZLocation", 200);
+        if (z < ZTrackBar->ZMin() || z > ZTrackBar->ZMax()) z = ZTrackBar->ZMin() * 1.1;
+        ZTrackBar->SetZPosition(z);
+      } catch (const ETableError& error) {
+        static const char* const kTexts[] = {
+            "Could Not Find The Motor Controller COM Port.", "Translation Table Initialization Cancelled.",
+            "Translation Table Motor Not Responding.",
+            "The Z Calibration value is too small for this table.\nYou MUST correct the Z Fixture value to obtain "
+            "accurate measurements."};
+        vcl::MessageDlg(kTexts[error.Code < 4 ? error.Code : 2], vcl::mtError, {vcl::mbOK}, 0);
+      } catch (const std::exception&) {
+        NDTrackBar->SetEnabled(false);
+        ZTrackBar->SetEnabled(false);
+      }
+    }
+  }
+  FInitializing = false;
+}
+
+}  // namespace tablix

@@ -1,0 +1,79 @@
+// TMainForm: Tablix's one window: the table slider with its mm edit, the
+// filter-wheel slider with its density edit and slot displays, the motor
+// controller component, Settings and "Always On Top". THomeForm is the
+// splash shown while the stages initialise.
+//
+// Start: construct (finds the controller, else says so and the program
+// ends), then Show runs FormShow: position, splash, InitMotors(true).
+#pragma once
+
+#include "platform/vcl/buttons.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/panels.h"
+#include "tablix/debug_log/debug_log.h"
+#include "tablix/forms/setup_form.h"
+#include "tablix/motion/motor1.h"
+#include "tablix/registry/reg_util.h"
+#include "tablix/trackbars/nd_track_bar.h"
+#include "tablix/trackbars/z_track_bar.h"
+#include "tablix/version_info/version_info.h"
+
+namespace tablix {
+
+class THomeForm : public vcl::TForm {
+ public:
+  explicit THomeForm(vcl::TComponent* AOwner);
+  std::string ClassName() const override { return "THomeForm"; }
+  vcl::TLabel* Title;
+  vcl::TLabel* Line;
+
+ protected:
+  void Paint() override;
+};
+
+class TMainForm : public vcl::TForm {
+ public:
+  // `setup` and `home` are the forms the program made after this one.
+  explicit TMainForm(vcl::TComponent* AOwner);
+  std::string ClassName() const override { return "TMainForm"; }
+
+  // False when no controller was found: the program ends.
+  bool Found() const { return found_; }
+  void SetForms(THomeForm* home, TSetupForm* setup) {
+    home_ = home;
+    setup_ = setup;
+  }
+
+  TRegUtil* TablixUtility;
+  vcl::TPanel* NDTrackBarGroupBox;
+  TNDTrackBar* NDTrackBar;
+  TDSpinEdit* NDFilterValue;
+  TISpinEdit* NDWheelA;
+  TISpinEdit* NDWheelB;
+  vcl::TPanel* ZTrackBarGroupBox;
+  TZTrackBar* ZTrackBar;
+  TDSpinEdit* ZLocationValue;
+  TMotor1* Motor1;
+  vcl::TBitBtn* SettingsButton;
+  vcl::TCheckBox* SAlwaysOnTop;
+  TVersionInfo* VersionInfo;
+  TDebugLog* DebugLog;
+
+  void FormShow();
+  void FormHide();
+  void Motor1Error();
+  void Motor1Restore();
+  void NDTrackBarChange();
+  void ZTrackBarChange();
+  void SettingsButtonClick();
+  void SAlwaysOnTopClick();
+  void InitMotors(bool calibrate);
+
+ private:
+  bool FInitializing = false;
+  bool found_ = false;
+  THomeForm* home_ = nullptr;
+  TSetupForm* setup_ = nullptr;
+};
+
+}  // namespace tablix

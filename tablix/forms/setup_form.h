@@ -1,0 +1,91 @@
+// TSetupForm: Tablix's stage settings (table geometry, filter-wheel steps
+// and slot densities) and the settings file they come from. The file's
+// section "M²" has the keys of the same section of Morvane's configuration
+// file, so either file serves. At start (FindSettings) it takes Tablix's own
+// registry "Config", else Morvane's, else the filter-wheel edition's, else
+// asks; OK keeps the shown values, Cancel returns to the backup written when
+// the form was shown.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/vcl/buttons.h"
+#include "platform/vcl/file_dialogs.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/lists.h"
+#include "platform/vcl/panels.h"
+#include "tablix/registry/reg_util.h"
+#include "tablix/spin_edits/d_spin_edit.h"
+#include "tablix/spin_edits/i_spin_edit.h"
+#include "tablix/trackbars/nd_track_bar.h"
+
+namespace tablix {
+
+inline constexpr char kSettingsSection[] = "M\xB2";
+
+class TSetupForm : public vcl::TForm {
+ public:
+  explicit TSetupForm(vcl::TComponent* AOwner);
+  std::string ClassName() const override { return "TSetupForm"; }
+
+  vcl::TBitBtn* OKButton;
+  vcl::TBitBtn* CancelButton;
+  vcl::TBitBtn* LoadButton;
+  vcl::TBitBtn* SaveButton;
+  vcl::TPanel* TranslationTableGroup;
+  vcl::TPanel* FilterWheelGroup;
+  TDSpinEdit* SZFix;
+  TDSpinEdit* SZLens;
+  TDSpinEdit* SZCam;
+  TISpinEdit* SStepsMM;
+  TISpinEdit* SStepsIndex;
+  TISpinEdit* SHomeOffset;
+  std::array<TDSpinEdit*, 10> SWheelA{};
+  std::array<TDSpinEdit*, 10> SWheelB{};
+  std::array<vcl::TLabel*, 10> SlotLabels{};
+  vcl::TComboBox* SFiltersPerWheel;
+  vcl::TOpenDialog* OpenDialog;
+  vcl::TSaveDialog* SaveDialog;
+  TRegUtil* TablixUtility;
+  TRegUtil* ZevM2Registry;
+  TRegUtil* ZevM2FWRegistry;
+  TRegUtil* UninstallRegistry;
+
+  // The installer product codes the uninstall-list test looks for.
+  static constexpr char kZentraProductCode[] = "{5B1D2C6E-0A4F-4E58-9C3B-7D21A0E4F001}";
+  static constexpr char kZentraFWProductCode[] = "{5B1D2C6E-0A4F-4E58-9C3B-7D21A0E4F002}";
+  static constexpr char kDefaultName[] = "TablixControl.Setup";
+
+  // Finds and loads the settings file; false when the user gave none (the
+  // program then ends).
+  bool FindSettings();
+  void LoadSettings(const std::string& file);
+  void SaveSettings(const std::string& file);
+  void BuildNDTable();
+  // FormShow, the modal loop, FormClose; the modal result.
+  int Execute();
+  void FormShow();
+  void FormClose(int modal_result);
+  void LoadButtonClick();
+  void SaveButtonClick();
+  void SFiltersPerWheelChange();
+  // The path becomes Tablix's registry "Config".
+  void StoreConfig(const std::string& path);
+  std::string BackupPath() const;
+
+  int StepsMM() { return SStepsMM->Value(); }
+  double ZFixSteps() { return SZFix->Value() * StepsMM(); }
+  double ZLensSteps() { return SZLens->Value() * StepsMM(); }
+  double ZCamSteps() { return SZCam->Value() * StepsMM(); }
+  double ZCalMM() { return SZFix->Value() + SZLens->Value() + SZCam->Value(); }
+  int StepsIndex() { return SStepsIndex->Value(); }
+  int HomeOffset() { return SHomeOffset->Value(); }
+  const TNDTrackBar::NDList& NDTable() const { return FNDTable; }
+
+ private:
+  std::string shown_path_;
+  TNDTrackBar::NDList FNDTable{};
+};
+
+}  // namespace tablix

@@ -1,0 +1,100 @@
+// The settings form's file: save and load, the keys it never writes, other
+// keys of a shared section kept, and the slot lists in their order.
+#include "tablix/forms/setup_form.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/vcl/application.h"
+
+namespace tablix {
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class SetupFormTest : public ::testing::Test {
+ protected:
+  SetupFormTest() : dir_(std::filesystem::temp_directory_path() / ("tablix_setup_" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(dir_);
+  }
+  ~SetupFormTest() override {
+    delete form_;
+    std::filesystem::remove_all(dir_);
+  }
+  std::string File(const char* name) { return (dir_ / name).string(); }
+
+  std::filesystem::path dir_;
+  vcl::TApplication app_;
+  TSetupForm* form_ = new TSetupForm(nullptr);
+};
+
+TEST_F(SetupFormTest, SaveThenLoadGivesTheSameValuesInWholeSteps) {
+  form_->SZFix->SetValue(165.01);
+  form_->SZLens->SetValue(-12.5);
+  form_->SZCam->SetValue(30);
+  form_->SStepsIndex->SetValue(30);
+  form_->SHomeOffset->SetValue(40);
+  form_->SWheelA[3]->SetValue(0.123);  // kept to hundredths
+  form_->SWheelB[7]->SetValue(1.37);
+  const std::string file = File("round.Setup");
+  form_->SaveSettings(file);
+  const std::string text = ReadAll(file);
+  EXPECT_NE(text.find("ZFix=8250"), std::string::npos);
+  for (const char* key : {"NDFiltersPerWheel", "ANDTable", "BNDTable"})
+    EXPECT_EQ(text.find(key), std::string::npos) << key;
+
+  TSetupForm other(nullptr);
+  other.LoadSettings(file);
+  EXPECT_DOUBLE_EQ(other.SZFix->Value(), 165.00);
+  EXPECT_DOUBLE_EQ(other.SZLens->Value(), -12.5);
+  EXPECT_DOUBLE_EQ(other.SZCam->Value(), 30);
+  EXPECT_EQ(other.SStepsIndex->Value(), 30);
+  EXPECT_EQ(other.SHomeOffset->Value(), 40);
+  EXPECT_NEAR(other.SWheelA[3]->Value(), 0.12, 1e-9);
+  EXPECT_NEAR(other.SWheelB[7]->Value(), 1.37, 1e-9);
+}
+
+TEST_F(SetupFormTest, SavingIntoAConfigurationKeepsItsOtherKeysAndSections) {
+  const std::string file = File("zevm2.cfg");
+  std::ofstream(file, std::ios::binary) << "[Misc]\r\nYorl=1\r\n\r\n[M\xB2]\r\nZStart=300\r\nStepsMM=80\r\n";
+  form_->SaveSettings(file);
+  const std::string text = ReadAll(file);
+  EXPECT_NE(text.find("Yorl=1"), std::string::npos);
+  EXPECT_NE(text.find("ZStart=300"), std::string::npos);
+  EXPECT_NE(text.find("StepsMM=50"), std::string::npos);
+  EXPECT_EQ(text.find("StepsMM=80"), std::string::npos);
+}
+
+TEST_F(SetupFormTest, LaterSlotListsOverrideEarlierOnes) {
+  const std::string file = File("lists.cfg");
+  std::ofstream(file, std::ios::binary)
+      << "[M\xB2]\r\nNDTable=1,2,3,4,5,6,7,8,11,12,13,14,15,16,17,18\r\n"
+      << "ANDTable=101,102,103,104,105,106,107,108,109,110,\r\nNDFiltersPerWheel=10\r\n";
+  form_->SWheelB[8]->SetValue(9);
+  form_->LoadSettings(file);
+  EXPECT_DOUBLE_EQ(form_->SWheelA[0]->Value(), 1.01);  // ANDTable over NDTable
+  EXPECT_DOUBLE_EQ(form_->SWheelA[9]->Value(), 1.10);
+  EXPECT_DOUBLE_EQ(form_->SWheelB[0]->Value(), 0.11);
+  EXPECT_DOUBLE_EQ(form_->SWheelB[8]->Value(), 9);  // no key gave it
+  EXPECT_EQ(form_->SFiltersPerWheel->ItemIndex(), 1);
+  EXPECT_TRUE(form_->SWheelA[9]->Enabled());
+}
+
+TEST_F(SetupFormTest, TheDefaultTableStartsWithTheShutter) {
+  const auto& table = form_->NDTable();
+  EXPECT_EQ(table[0].WheelA, 0);
+  EXPECT_EQ(table[0].WheelB, 7);
+  EXPECT_EQ(table[62].WheelA, 2);
+  EXPECT_EQ(table[63].WheelA, 1);
+}
+
+}  // namespace
+}  // namespace tablix

@@ -1,0 +1,313 @@
+#include "tablix/trackbars/nd_track_bar.h"
+
+#include <memory>
+
+#include "platform/vcl/screen.h"
+#include "platform/win/kernel/clock.h"
+#include "tablix/motion/msg_form.h"
+#include "tablix/registry/reg_util.h"
+#include "tablix/trackbars/pump.h"
+
+namespace tablix {
+namespace {
+
+constexpr int kTrackEnd = 8;  // the scroll code of a released thumb
+
+int Mod8(int x) { return ((x % 8) + 8) % 8; }
+
+}  // namespace
+
+TNDTrackBar::TNDTrackBar(vcl::TComponent* AOwner) : TMotor(AOwner) {
+  TickMarks = vcl::tmBoth;
+  TickStyle = vcl::tsManual;
+  SetRange(0, 63);
+  SetLineSize(1);
+  SetPageSize(4);
+  table_.fill(-1);
+  table_[0] = 0;
+}
+
+TNDTrackBar::TNDTrackBar(vcl::TComponent* AOwner, TMotor1* motor) : TNDTrackBar(AOwner) {
+  first_rate_ = 60;
+  rate_ = 120;
+  slope_ = 1;
+  SetNewMotor(motor);
+}
+
+void TNDTrackBar::SetNewMotor(TMotor1* motor) {
+  usb_ = true;
+  new_motor_ = motor;
+  y_replies_ = 0;
+  if (motor) motor->OnNewYData = [this](vcl::TObject*) { ++y_replies_; };
+}
+
+void TNDTrackBar::SetOldMotor() {
+  SearchPorts();
+  OpenPort(1, Motor);
+}
+
+void TNDTrackBar::SetHomeOffset(std::int32_t n) {
+  const bool changed = n != home_offset_;
+  home_offset_ = n;
+  if (changed && !Designing() && IsLoaded() && Present()) Home();
+}
+
+void TNDTrackBar::SetNDList(const NDList& list) {
+  list_ = list;
+  table_.fill(-1);
+  count_ = 1;
+  table_[0] = 0;
+  for (int i = 1; i < kCombinations; ++i) {
+    if (list_[i].NDValue != list_[table_[count_ - 1]].NDValue) table_[count_++] = i;
+  }
+  SetMax(count_ - 1);
+}
+
+int TNDTrackBar::DensityIndex(int position) const {
+  if (position < 0 || position >= kCombinations || table_[position] < 0) return 0;
+  return table_[position];
+}
+
+int TNDTrackBar::NDPosition() const { return table_[Position()]; }
+double TNDTrackBar::NDValue() const { return list_[DensityIndex(Position())].NDValue; }
+int TNDTrackBar::WheelA() const { return list_[DensityIndex(Position())].WheelA; }
+int TNDTrackBar::WheelB() const { return list_[DensityIndex(Position())].WheelB; }
+
+void TNDTrackBar::SetNDPosition(int index) {
+  for (int p = 0; p <= Max(); ++p) {
+    if (table_[p] >= index) {
+      SetPosition(p);
+      return;
+    }
+  }
+}
+
+void TNDTrackBar::SetNDValue(double value) {
+  if (Designing()) return;
+  int p = Position();
+  const double d = NDValue();
+  if (value == d) return;
+  auto density = [this](int at) { return list_[DensityIndex(at)].NDValue; };
+  if (value > d) {
+    while (p > 0 && value > density(p)) --p;
+  } else {
+    while (p < count_ && value < density(p)) ++p;
+  }
+  SetPosition(std::min(p, Max()));
+}
+
+void TNDTrackBar::SetWheelA(int slot) {
+  const int b = WheelB();
+  for (int p = 0; p < count_; ++p) {
+    const NDCombined& entry = list_[table_[p]];
+    if (entry.WheelA == slot && entry.WheelB == b) {
+      SetPosition(p);
+      return;
+    }
+  }
+}
+
+void TNDTrackBar::SetWheelB(int slot) {
+  const int a = WheelA();
+  for (int p = 0; p < count_; ++p) {
+    const NDCombined& entry = list_[table_[p]];
+    if (entry.WheelA == a && entry.WheelB == slot) {
+      SetPosition(p);
+      return;
+    }
+  }
+}
+
+void TNDTrackBar::CloseShutter() {
+  saved_position_ = Position();
+  SetPosition(0);
+}
+
+void TNDTrackBar::UnCloseShutter() {
+  SetPosition(saved_position_);
+  saved_position_ = 0;
+}
+
+void TNDTrackBar::CheckRegistry() {
+  TRegUtil reg(nullptr);
+  reg.BaseKey = "SOFTWARE\\Quorveld\\Debug\\NDTrackBar";
+  first_rate_ = reg.ReadInteger("FIRSTRATE_B", first_rate_);
+  rate_ = reg.ReadInteger("RATE_B", rate_);
+  slope_ = reg.ReadInteger("SLOPE_B", slope_);
+  pause_ms_ = static_cast<DWORD>(reg.ReadInteger("PAUSE_B", static_cast<int>(pause_ms_)));
+}
+
+void TNDTrackBar::SendAndWait(const std::string& text) {
+  if (!new_motor_) return;
+  const int before = y_replies_;
+  new_motor_->WriteSome(text);
+  const DWORD start = GetTickCount();
+  while (y_replies_ == before && GetTickCount() - start < kReplyWaitMs) PumpOnce();
+  if (y_replies_ == before) missed_ = true;
+}
+
+void TNDTrackBar::SetEnabled(bool enabled) {
+  if (SpinEdit) SpinEdit->SetEnabled(enabled);
+  if (EditWheelA) EditWheelA->SetEnabled(enabled);
+  if (EditWheelB) EditWheelB->SetEnabled(enabled);
+  TMotor::SetEnabled(enabled);
+}
+
+bool TNDTrackBar::InitMotor(bool& calibrate) {
+  try {
+    if (!Present()) throw EWheelError(0);
+    SendAndWait("MYR\r");
+    SendAndWait("T?\r");
+    const bool slow = new_motor_->NewYData().find("Slow") != std::string::npos;
+    first_rate_ = slow ? 140 : 70;
+    rate_ = slow ? 250 : 120;
+    SendAndWait("SY0.5\r");
+    SendAndWait("BY0\r");
+    SendAndWait("FY" + std::to_string(first_rate_) + "\r");
+    SendAndWait("RY" + std::to_string(rate_) + " \r");
+    Home();
+  } catch (const EWheelError&) {
+    calibrate = false;
+    initialized_ = false;
+    throw;
+  }
+  calibrate = true;
+  initialized_ = true;
+  return true;
+}
+
+void TNDTrackBar::Home() {
+  if (!Present()) throw EWheelError(0);
+  if (vcl::Screen) vcl::Screen->Cursor = vcl::crAppStart;
+  try {
+    CheckRegistry();
+    auto form = std::make_unique<TMsgForm>(this);
+    form->SetCaption("Initializing Filter Wheel...");
+    form->SetMsg(0, "Initializing Filter Wheel.");
+    new_motor_->WriteSome("GYH\r");
+    Sleep(100);
+    const DWORD start = GetTickCount();
+    while (new_motor_->MovingY() && form->Visible() && GetTickCount() - start < kHomeWaitMs) PumpOnce();
+    if (!form->Visible()) {
+      form.reset();
+      new_motor_->WriteSome("HY\r");
+      throw EWheelError(1);
+    }
+    if (new_motor_->MovingY()) {
+      form.reset();
+      new_motor_->WriteSome("HY\r");
+      throw EWheelError(2);
+    }
+    if (home_offset_ != 0) {
+      SendAndWait("STY" + std::to_string(home_offset_) + "\r");
+      SendAndWait("SYC\r");
+    }
+    SendAndWait("ATY0\r");
+    slot_a_ = 0;
+    slot_b_ = 0;
+    missed_ = false;
+    unconfirmed_ = false;
+    quiet_ = true;
+    SetPosition(0);
+    quiet_ = false;
+    if (EditWheelA) EditWheelA->SetValue(0);
+    if (EditWheelB) EditWheelB->SetValue(0);
+  } catch (const EWheelError& error) {
+    if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
+    throw EWheelError(error.Code);
+  }
+  if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
+}
+
+void TNDTrackBar::SetWheels() {
+  if (!initialized_ || !Present()) return;
+  // After a command without a reply the slots are not known: start from home.
+  if (unconfirmed_) {
+    const int target = Position();
+    Home();
+    quiet_ = true;
+    SetPosition(target);
+    quiet_ = false;
+  }
+  if (vcl::Screen) vcl::Screen->Cursor = vcl::crAppStart;
+  const bool spin_enabled = SpinEdit ? SpinEdit->Enabled() : true;
+  if (SpinEdit) SpinEdit->SetEnabled(false);
+  missed_ = false;
+
+  const int a0 = slot_a_, b0 = slot_b_;
+  const int a1 = WheelA(), b1 = WheelB();
+  const int s = steps_index_;
+  const int gap = Mod8(b0 - a0);
+  const int forward_a = Mod8(a1 - a0);
+  const int back_a = Mod8(a0 - a1);
+  const int forward_b = Mod8(b1 - b0);
+  const int back = Mod8(b1 - a1);
+
+  auto clockwise = [this](int steps) {
+    SendAndWait("STY" + std::to_string(steps) + "\r");
+    SendAndWait("SYC\r");
+  };
+  auto counter_clockwise = [this](int steps) {
+    SendAndWait("STY" + std::to_string(steps) + "\r");
+    SendAndWait("SYCC\r");
+  };
+  if (b1 == b0) {
+    if (gap < forward_a) {
+      counter_clockwise(back_a * s);
+    } else {
+      clockwise(forward_a * s);
+    }
+  } else {
+    clockwise(gap * s);
+    clockwise(forward_b * s);
+    Sleep(pause_ms_ / 2);
+    if (EditWheelB) EditWheelB->SetValue(b1);
+    counter_clockwise(back * s);
+  }
+  if (EditWheelA) EditWheelA->SetValue(a1);
+  Sleep(pause_ms_);
+  slot_a_ = a1;
+  slot_b_ = b1;
+  if (missed_) {
+    unconfirmed_ = true;
+    vcl::Fire(OnUnconfirmed, this);
+  }
+  if (SpinEdit) SpinEdit->SetEnabled(spin_enabled);
+  if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
+}
+
+void TNDTrackBar::Loaded() {
+  TMotor::Loaded();
+  if (SpinEdit) {
+    SpinEdit->Increment = 0.01;
+    SpinEdit->SetMaxValue(100);
+    SpinEdit->SetMinValue(0);
+    SpinEdit->SetValue(NDValue());
+    SpinEdit->OnReturn = [this](vcl::TObject*) {
+      if (!(HandleAllocated() && Dragging())) SetNDValue(SpinEdit->Value());
+    };
+  }
+  if (EditWheelA) EditWheelA->SetReadOnly(true);
+  if (EditWheelB) EditWheelB->SetReadOnly(true);
+}
+
+void TNDTrackBar::Changed() {
+  if (quiet_) return;
+  ChangeHandler();
+}
+
+void TNDTrackBar::ChangeHandler() {
+  if (SpinEdit) {
+    SpinEdit->SetValue(NDValue());
+    SpinEdit->Invalidate();
+  }
+  vcl::Fire(OnChange, this);
+  if (!Designing() && !(HandleAllocated() && Dragging())) SetWheels();
+}
+
+void TNDTrackBar::Notify(vcl::TMessage& Message) {
+  TMotor::Notify(Message);
+  if ((Message.Msg == WM_HSCROLL || Message.Msg == WM_VSCROLL) && LOWORD(Message.WParam) == kTrackEnd) ChangeHandler();
+}
+
+}  // namespace tablix

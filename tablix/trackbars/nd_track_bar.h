@@ -1,0 +1,108 @@
+// TNDTrackBar: the slider of the neutral density. Two wheels of eight slots
+// on axis Y, turned by one motor; the settings give the 64 slot pairs sorted
+// from the densest to the clearest (SetNDList); the slider has one position
+// per distinct density. A change of position plans and performs the wheel
+// moves that bring both wheels to the new pair.
+//
+// A wheel command that gets no reply leaves the wheels where nobody knows:
+// the bar then re-homes before its next move and says so in
+// LastMoveUnconfirmed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "tablix/motion/motor1.h"
+#include "tablix/motion/stage_motor.h"
+#include "tablix/spin_edits/d_spin_edit.h"
+#include "tablix/spin_edits/i_spin_edit.h"
+#include "tablix/trackbars/stage_errors.h"
+
+namespace tablix {
+
+class TNDTrackBar : public TMotor {
+ public:
+  static constexpr DWORD kReplyWaitMs = 8000;
+  static constexpr DWORD kHomeWaitMs = 8000;
+  static constexpr int kCombinations = 64;
+  using NDList = std::array<NDCombined, kCombinations>;
+
+  explicit TNDTrackBar(vcl::TComponent* AOwner);
+  TNDTrackBar(vcl::TComponent* AOwner, TMotor1* motor);
+  std::string ClassName() const override { return "TNDTrackBar"; }
+
+  TDSpinEdit* SpinEdit = nullptr;
+  TISpinEdit* EditWheelA = nullptr;
+  TISpinEdit* EditWheelB = nullptr;
+  std::int32_t StepsIndex() const { return steps_index_; }
+  void SetStepsIndex(std::int32_t n) { steps_index_ = n; }
+  std::int32_t HomeOffset() const { return home_offset_; }
+  void SetHomeOffset(std::int32_t n);
+
+  int NDPosition() const;
+  void SetNDPosition(int index);
+  double NDValue() const;
+  void SetNDValue(double value);
+  int WheelA() const;
+  void SetWheelA(int slot);
+  int WheelB() const;
+  void SetWheelB(int slot);
+
+  TMotor1* NewMotor() const { return new_motor_; }
+  void SetNewMotor(TMotor1* motor);
+  void SetOldMotor();
+
+  void SetNDList(const NDList& list);
+  const NDList& GetNDList() const { return list_; }
+  int Count() const { return count_; }
+  // The list index a slider position stands for (-1 beyond the count).
+  int NDPositionAt(int position) const { return position >= 0 && position < kCombinations ? table_[position] : -1; }
+  bool InitMotor(bool& calibrate);
+  void Home();
+  void SetWheels();
+  void SendAndWait(const std::string& text);
+  void CheckRegistry();
+  void CloseShutter();
+  void UnCloseShutter();
+  void SetEnabled(bool enabled) override;
+  bool Initialized() const { return initialized_; }
+  int CurrentA() const { return slot_a_; }
+  int CurrentB() const { return slot_b_; }
+  // The last wheel move had a command without a reply; the wheels are
+  // re-homed before the next move.
+  bool LastMoveUnconfirmed() const { return unconfirmed_; }
+  vcl::TNotifyEvent OnUnconfirmed;
+
+ protected:
+  void Loaded() override;
+  void Changed() override;
+  void Notify(vcl::TMessage& Message) override;
+
+ private:
+  bool Present() const { return usb_ && new_motor_; }
+  void ChangeHandler();
+  int DensityIndex(int position) const;
+
+  NDList list_{};
+  std::array<std::int32_t, kCombinations> table_{};
+  int count_ = 1;
+  bool initialized_ = false;
+  bool usb_ = false;
+  TMotor1* new_motor_ = nullptr;
+  std::int32_t steps_index_ = 25;
+  std::int32_t home_offset_ = 0;
+  std::int32_t first_rate_ = 3;
+  std::int32_t rate_ = 5;
+  std::int32_t slope_ = 180;
+  DWORD pause_ms_ = 500;
+  int saved_position_ = 0;
+  int y_replies_ = 0;
+  int slot_a_ = 0;
+  int slot_b_ = 0;
+  bool quiet_ = false;
+  bool missed_ = false;
+  bool unconfirmed_ = false;
+};
+
+}  // namespace tablix

@@ -1,0 +1,138 @@
+// The filter-wheel slider on the bench's controller: the positions of the
+// default slots, homing, the planned wheel moves and a command that gets no
+// reply.
+#include "tablix/trackbars/nd_track_bar.h"
+
+#include <gtest/gtest.h>
+
+#include "tablix/trackbars/nd_table.h"
+#include "tablix/trackbars/tests/bench_fixture.h"
+
+namespace tablix {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::array<double, 8> kA = {100, 0, 0, 0.15, 0.3, 0.5, 0.7, 1.0};
+const std::array<double, 8> kB = {0, 4.3, 4.0, 3.3, 3.0, 2.3, 2.0, 1.3};
+
+class NDTrackBarTest : public tablix_test::BenchTest {
+ protected:
+  NDTrackBarTest() {
+    spin_ = new TDSpinEdit(form_);
+    spin_->SetParent(form_);
+    bar_ = new TNDTrackBar(form_, motor1_);
+    bar_->SetParent(form_);
+    bar_->SpinEdit = spin_;
+    bar_->SetNDList(BuildNDCombinations(kA, kB));
+    form_->FinishLoading();
+  }
+  void Init() {
+    bool calibrate = true;
+    ASSERT_TRUE(bar_->InitMotor(calibrate));
+    ASSERT_TRUE(calibrate);
+    Received();
+  }
+  // The slider position whose pair is (a, b); only the first pair of each
+  // density has one (so (2, 7), not (1, 7), of the default slots).
+  int PositionOf(int a, int b) {
+    for (int p = 0; p <= bar_->Max(); ++p) {
+      const NDCombined& entry = bar_->GetNDList()[bar_->NDPositionAt(p)];
+      if (entry.WheelA == a && entry.WheelB == b) return p;
+    }
+    ADD_FAILURE() << "no position for " << a << "," << b;
+    return 0;
+  }
+
+  TDSpinEdit* spin_;
+  TNDTrackBar* bar_;
+};
+
+TEST_F(NDTrackBarTest, DefaultSlotsGiveThirtySevenPositions) {
+  EXPECT_EQ(bar_->Max(), 36);
+  bar_->SetPosition(36);
+  EXPECT_EQ(bar_->WheelA(), 2);  // the first of the two clear pairs
+  EXPECT_EQ(bar_->WheelB(), 0);
+  bar_->SetPosition(0);
+  EXPECT_EQ(bar_->NDValue(), 100);
+}
+
+TEST_F(NDTrackBarTest, InitialisationHomesTheWheels) {
+  Received();
+  bool calibrate = false;
+  ASSERT_TRUE(bar_->InitMotor(calibrate));
+  EXPECT_EQ(Received(), (Lines{"MYR", "T?", "SY0.5", "BY0", "FY70", "RY120 ", "GYH", "ATY0"}));
+  EXPECT_TRUE(calibrate);
+  EXPECT_EQ(bar_->Position(), 0);
+  EXPECT_EQ(bar_->CurrentA(), 0);
+  EXPECT_EQ(bar_->CurrentB(), 0);
+}
+
+TEST_F(NDTrackBarTest, MovesArePlannedOverBothWheels) {
+  struct Case {
+    int a0, b0, a1, b1;
+    Lines sent;
+  };
+  const Case cases[] = {
+      {0, 0, 3, 0, {"STY125", "SYCC"}},
+      {3, 5, 7, 5, {"STY100", "SYCC"}},  // gap 2 < forwardA 4: back by 4
+      {0, 0, 2, 7, {"STY0", "SYC", "STY175", "SYC", "STY125", "SYCC"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a1) + "," + std::to_string(c.b1));
+    Init();
+    if (c.a0 != 0 || c.b0 != 0) bar_->SetPosition(PositionOf(c.a0, c.b0));
+    ASSERT_EQ(bar_->CurrentA(), c.a0);
+    ASSERT_EQ(bar_->CurrentB(), c.b0);
+    Received();
+    bar_->SetPosition(PositionOf(c.a1, c.b1));
+    EXPECT_EQ(Received(), c.sent);
+    EXPECT_EQ(bar_->CurrentA(), c.a1);
+    EXPECT_EQ(bar_->CurrentB(), c.b1);
+  }
+}
+
+TEST_F(NDTrackBarTest, ADensityPicksTheFirstPositionThatReachesIt) {
+  Init();
+  bar_->SetPosition(bar_->Max());
+  bar_->SetNDValue(2.5);
+  EXPECT_GE(bar_->NDValue(), 2.5);
+  EXPECT_LT(bar_->GetNDList()[bar_->NDPositionAt(bar_->Position() + 1)].NDValue, 2.5);
+  EXPECT_DOUBLE_EQ(spin_->Value(), bar_->NDValue());
+}
+
+TEST_F(NDTrackBarTest, AHomingThatNeverEndsIsErrorTwo) {
+  motor().SetFault(sim::MotorFault::kStuckY);
+  bool calibrate = true;
+  try {
+    bar_->InitMotor(calibrate);
+    FAIL() << "no error";
+  } catch (const EWheelError& error) {
+    EXPECT_EQ(error.Code, 2);
+  }
+  EXPECT_FALSE(calibrate);
+  EXPECT_FALSE(bar_->Initialized());
+  EXPECT_EQ(Received().back(), "HY");
+}
+
+TEST_F(NDTrackBarTest, AMoveWithoutAReplyIsToldAndReHomesNextTime) {
+  Init();
+  int told = 0;
+  bar_->OnUnconfirmed = [&](vcl::TObject*) { ++told; };
+  motor().SetFault(sim::MotorFault::kNoAnswer);
+  bar_->SetPosition(PositionOf(3, 0));
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(bar_->LastMoveUnconfirmed());
+
+  motor().SetFault(sim::MotorFault::kNone);
+  Received();
+  bar_->SetPosition(PositionOf(2, 7));
+  const Lines sent = Received();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent[0], "GYH");  // homed first, then planned from (0, 0)
+  EXPECT_EQ(Lines(sent.end() - 6, sent.end()), (Lines{"STY0", "SYC", "STY175", "SYC", "STY125", "SYCC"}));
+  EXPECT_FALSE(bar_->LastMoveUnconfirmed());
+}
+
+}  // namespace
+}  // namespace tablix

@@ -1,0 +1,129 @@
+// The table's slider on the bench's controller: calibration, moves, the end
+// of a move at the limits, and the time limit of a waited move.
+#include "tablix/trackbars/z_track_bar.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "tablix/registry/reg_util.h"
+#include "tablix/trackbars/tests/bench_fixture.h"
+
+namespace tablix {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class ZTrackBarTest : public tablix_test::BenchTest {
+ protected:
+  ZTrackBarTest() {
+    spin_ = new TDSpinEdit(form_);
+    spin_->SetParent(form_);
+    bar_ = new TZTrackBar(form_);
+    bar_->SetParent(form_);
+    bar_->SpinEdit = spin_;
+    bar_->SetNewMotor(motor1_);
+    bar_->OnFarLimit = [this](vcl::TObject*) { ++far_; };
+    bar_->OnNearLimit = [this](vcl::TObject*) { ++near_; };
+    form_->FinishLoading();
+    Received();
+  }
+  // Calibrates with the far limit at `cal` mm; the bench's limits are 400 mm apart.
+  void Calibrate(double cal) {
+    bar_->SetZCal(cal);
+    bool calibrate = true;
+    ASSERT_TRUE(bar_->InitMotor(calibrate, false));
+    ASSERT_TRUE(calibrate);
+  }
+
+  TDSpinEdit* spin_;
+  TZTrackBar* bar_;
+  int far_ = 0;
+  int near_ = 0;
+};
+
+TEST_F(ZTrackBarTest, CalibrationRunsToBothLimits) {
+  Calibrate(420);
+  EXPECT_EQ(Received(), (Lines{"MXT", "T?", "FX400", "RX2500", "SX1", "BHX5", "GXC", "ATX21000", "GXCC"}));
+  EXPECT_EQ(bar_->Max(), 21000);
+  EXPECT_EQ(bar_->Min(), 1000);  // the near-limit reading
+  EXPECT_DOUBLE_EQ(bar_->ZMin(), 20.0);
+  EXPECT_DOUBLE_EQ(spin_->MinValue(), 20.0);
+  EXPECT_TRUE(bar_->Initialized());
+}
+
+TEST_F(ZTrackBarTest, ACounterBelowZeroIsErrorThree) {
+  bar_->SetZCal(300);  // Max 15000, the near limit 20000 steps below
+  bool calibrate = true;
+  try {
+    bar_->InitMotor(calibrate, false);
+    FAIL() << "no error";
+  } catch (const ETableError& error) {
+    EXPECT_EQ(error.Code, 3);
+  }
+  EXPECT_FALSE(calibrate);
+  EXPECT_FALSE(bar_->Initialized());
+  EXPECT_EQ(bar_->Min(), 0);
+  EXPECT_EQ(bar_->Max(), 15000 + 16777215 - (16777216 - 5000));
+  EXPECT_EQ(Received().back(), "ATX0");
+}
+
+TEST_F(ZTrackBarTest, FastStartSkipsTheFarLimit) {
+  TRegUtil reg(nullptr);
+  reg.BaseKey = "SOFTWARE\\Quorveld\\Debug\\ZTrackBar";
+  reg.WriteInteger("FastStart", 12000);
+  Calibrate(420);
+  const Lines sent = Received();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "GXC"), 0);
+  EXPECT_EQ(bar_->Min(), 12000);
+  EXPECT_EQ(sent, (Lines{"MXT", "T?", "FX400", "RX2500", "SX1", "BHX5", "GXCC", "ATX12000"}));
+}
+
+TEST_F(ZTrackBarTest, WithoutAControllerIsErrorZeroAndMovesNothing) {
+  TZTrackBar lone(form_);
+  bool calibrate = true;
+  try {
+    lone.InitMotor(calibrate, false);
+    FAIL() << "no error";
+  } catch (const ETableError& error) {
+    EXPECT_EQ(error.Code, 0);
+  }
+  bar_->TableGoTo(5000, false);  // not initialised
+  EXPECT_EQ(Received(), Lines{});
+}
+
+TEST_F(ZTrackBarTest, AMoveBeyondMaxStopsAtTheFarLimitAndAgainWhenAskedAgain) {
+  Calibrate(420);
+  Received();
+  bar_->SetZPosition(bar_->ZMax() + 100);
+  EXPECT_EQ(bar_->Position(), 21000);
+  ASSERT_TRUE(PumpUntil([&] { return far_ == 1; }));
+  Lines sent = Received();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[0], "HX");
+  EXPECT_EQ(sent[1], "GX21000");
+  EXPECT_EQ(sent.back(), "ATX21000");  // the counter set to Max at the far limit
+  EXPECT_EQ(bar_->Position(), 21000);
+  EXPECT_DOUBLE_EQ(spin_->Value(), 420.0);
+  EXPECT_TRUE(bar_->AtFarLimit());
+
+  // The same position again still moves the table.
+  bar_->SetZPosition(420);
+  sent = Received();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent[0], "GX21000");
+  ASSERT_TRUE(PumpUntil([&] { return far_ == 2; }));
+}
+
+TEST_F(ZTrackBarTest, AMoveInsideTheRangeEndsWhereTheControllerSays) {
+  Calibrate(420);
+  bar_->SetZPosition(200);
+  ASSERT_TRUE(PumpUntil([&] { return !bar_->GetMoving() && spin_->Enabled(); }));
+  EXPECT_EQ(bar_->Position(), 10000);
+  EXPECT_DOUBLE_EQ(spin_->Value(), 200.0);
+  EXPECT_EQ(far_ + near_, 0);
+  EXPECT_EQ(motor().TableSteps(), 10000 - 1000);  // from the near limit, which counts as Min
+}
+
+}  // namespace
+}  // namespace tablix
