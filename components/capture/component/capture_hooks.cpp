@@ -2,10 +2,15 @@
 // processing, the calibrations and the run control fill in; until then they
 // do nothing.
 #include "components/capture/component/capture.h"
+#include "components/capture/processing/pixel_processing.h"
 
 namespace components::capture {
 
-void TCapture::MakeGammaLUT(int /*bits*/) {}
+void TCapture::MakeGammaLUT(int bits) {
+  if (Camera.Gamma == LUTCamera.Gamma && Camera.PixelBits == LUTCamera.PixelBits) return;
+  LUTCamera = Camera;
+  if (GammaLUT) BuildGammaLUT(GammaLUT, bits, Camera.Gamma);
+}
 void TCapture::DisableAutoCal() {}
 void TCapture::AllocateFrameArray() {}
 void TCapture::DeAllocateFrameArray(bool /*specials*/) {}

@@ -434,6 +434,25 @@ TEST_F(CaptureTest, TheConsoleModeGettersReadTheConsolesState) {
   cap::ConsoleStatus.clear();
 }
 
+TEST_F(CaptureTest, TheGammaTableFollowsTheCameraAndStaysInItsBlock) {
+  cap::TCapture capture(nullptr);  // not loaded: no board, the table alone
+  cap::CameraStruct camera = cap::DefaultCamera();
+  camera.SyncSource = 1;  // not genlocked: the depth is the camera's
+  camera.PixelBits = 8;
+  camera.Gamma = 2.0;
+  capture.SetCamera(camera);
+  EXPECT_EQ(capture.GammaLUT[8192], 16384);
+  EXPECT_EQ(capture.GammaLUT[-8192], -16384);
+  EXPECT_EQ(+capture.LUTCamera.Gamma, 2.0);
+  // A 16-bit camera would write beyond the 32 MB block: built at 15 bits (ASan watches).
+  camera.PixelBits = 16;
+  camera.Gamma = 1.0;
+  capture.SetCamera(camera);
+  EXPECT_EQ(capture.GammaLUT[4194303], 4194303);
+  EXPECT_EQ(capture.GammaLUT[-4194303], -4194303);
+  EXPECT_EQ(capture.GammaLUT[8192], 8192);
+}
+
 TEST_F(CaptureTest, WhileDesignedNothingOfTheRunTimeIsMade) {
   form_->SetDesigning(true);
   CountingCapture& capture = LoadWithoutBench();
