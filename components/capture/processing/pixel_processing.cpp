@@ -128,17 +128,24 @@ double Process(const Src* source, int source_rows, const PixelRoad& road, RowOrd
       case Pass::Add:
         sum = WalkRow(row, ref, road, limit, [a](int x, std::int32_t q) { a[x] += q; });
         break;
-      case Pass::Last:
-        sum = WalkRow(row, ref, road, limit, [out, a, &d](int x, std::int32_t q) {
-          std::int64_t v = std::int64_t{q} + (a ? a[x] : 0);
-          if (d.average) {
-            v = d.pow2 ? (v + d.r) >> d.m : static_cast<std::int64_t>(v / d.a + 0.5);
-          } else {
-            v = std::min(v, d.clip);
-          }
-          out[x] = static_cast<std::int32_t>(v);
-        });
+      case Pass::Last: {
+        // One loop per way of finishing, so that none branches per pixel.
+        auto prior = [a](int x) { return a ? std::int64_t{a[x]} : std::int64_t{0}; };
+        if (!d.average) {
+          sum = WalkRow(row, ref, road, limit, [&](int x, std::int32_t q) {
+            out[x] = static_cast<std::int32_t>(std::min(q + prior(x), d.clip));
+          });
+        } else if (d.pow2) {
+          sum = WalkRow(row, ref, road, limit, [&](int x, std::int32_t q) {
+            out[x] = static_cast<std::int32_t>((q + prior(x) + d.r) >> d.m);
+          });
+        } else {
+          sum = WalkRow(row, ref, road, limit, [&](int x, std::int32_t q) {
+            out[x] = static_cast<std::int32_t>(static_cast<std::int64_t>((q + prior(x)) / d.a + 0.5));
+          });
+        }
         break;
+      }
     }
     total += static_cast<double>(sum);
   }

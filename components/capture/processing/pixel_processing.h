@@ -34,10 +34,10 @@ RowOrder RowIndices(int height, bool lens, int interlaced);
 struct PixelRoad {
   int width = 0;
   int height = 0;
-  int shift = 7;                         // s × 2^shift
+  int shift = 7;                            // s × 2^shift
   const std::int32_t* reference = nullptr;  // width × height pixels, or none
   const std::int32_t* lut = nullptr;        // the gamma table's centre
-  int bits = 8;                          // depth the table was built for
+  int bits = 8;                             // depth the table was built for
 };
 
 enum class Pass {
@@ -50,17 +50,17 @@ enum class Pass {
 // How the last capture of an averaged or summed frame ends.
 struct Finish {
   bool average = false;
-  int frames = 1;   // A
-  int clip = 0;     // summing only: (2^|PixelBits| − 1) × 128
+  int frames = 1;  // A
+  int clip = 0;    // summing only: (2^|PixelBits| − 1) × 128
 };
 
 // Processes one capture whose buffer holds source_rows rows of width
 // samples; a row the order names outside them reads as zeros. Returns the
 // sum of the looked-up values q.
-double ProcessCapture(const std::uint8_t* source, int source_rows, const PixelRoad& road, RowOrder order,
-                      Pass pass, std::int32_t* target, std::int32_t* accumulator, const Finish& finish);
-double ProcessCapture(const std::int16_t* source, int source_rows, const PixelRoad& road, RowOrder order,
-                      Pass pass, std::int32_t* target, std::int32_t* accumulator, const Finish& finish);
+double ProcessCapture(const std::uint8_t* source, int source_rows, const PixelRoad& road, RowOrder order, Pass pass,
+                      std::int32_t* target, std::int32_t* accumulator, const Finish& finish);
+double ProcessCapture(const std::int16_t* source, int source_rows, const PixelRoad& road, RowOrder order, Pass pass,
+                      std::int32_t* target, std::int32_t* accumulator, const Finish& finish);
 
 // Sample scaling exponent for a 16-bit source.
 int SampleShift16(bool gen2, bool console, int frame_pixel_bits);

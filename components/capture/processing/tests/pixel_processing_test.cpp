@@ -23,7 +23,7 @@ struct Table {
 // One capture of a single value into a w × h frame, progressive, in order.
 template <class Src>
 std::vector<std::int32_t> Capture1(const std::vector<Src>& source, int w, int h, int shift, Table& t, int bits,
-                              const std::int32_t* reference = nullptr) {
+                                   const std::int32_t* reference = nullptr) {
   std::vector<std::int32_t> out(static_cast<std::size_t>(w * h), -7);
   PixelRoad road{w, h, shift, reference, t.Centre(), bits};
   ProcessCapture(source.data(), h, road, RowIndices(h, true, 0), Pass::Store, out.data(), nullptr, {});
@@ -38,12 +38,11 @@ TEST(GammaTable, EntriesOfTheCurve) {
     std::int32_t entry;
   };
   const Case cases[] = {
-      {8, 1.0, 25600, 25600},  // identity
-      {8, 2.0, 8192, 16384},   // a quarter of N is half of N
-      {8, 2.0, -8192, -16384}, // odd symmetric
-      {8, 0.0, 1234, 1234},    // no gamma: identity
-      {8, -3.0, 32767, 32767},
-      {12, 0.5, 262144, 131072},
+      {8, 1.0, 25600, 25600},   // identity
+      {8, 2.0, 8192, 16384},    // a quarter of N is half of N
+      {8, 2.0, -8192, -16384},  // odd symmetric
+      {8, 0.0, 1234, 1234},     // no gamma: identity
+      {8, -3.0, 32767, 32767}, {12, 0.5, 262144, 131072},
   };
   for (const Case& c : cases) {
     Table t(c.bits, c.gamma);
@@ -149,8 +148,8 @@ TEST(Accumulation, AveragingAndSumming) {
   EXPECT_EQ(Accumulate({100, 101, 102, 103}, {true, 4, 0}), 12992);  // (51,968 + 2) >> 2
   EXPECT_EQ(Accumulate({100, 100, 101}, {true, 3, 0}), 12843);       // 38,528 / 3 + 0.5
   EXPECT_EQ(Accumulate({200, 200, 200}, {false, 1, 255 * 128}), 32640);
-  EXPECT_EQ(Accumulate({200}, {true, 1, 0}), 25600);            // one capture averaged
-  EXPECT_EQ(Accumulate({200}, {false, 1, 100 * 128}), 12800);   // one capture summed, clipped
+  EXPECT_EQ(Accumulate({200}, {true, 1, 0}), 25600);           // one capture averaged
+  EXPECT_EQ(Accumulate({200}, {false, 1, 100 * 128}), 12800);  // one capture summed, clipped
   // 256 captures of the deepest table's top entry: no overflow.
   EXPECT_EQ(Accumulate(std::vector<int>(256, 32767), {true, 256, 0}, 15), 4194176);
 }
