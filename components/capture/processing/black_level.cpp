@@ -33,4 +33,11 @@ int BlackLevelSearch(bool gen2, int start, int bits, const std::function<double(
   return level;
 }
 
+bool BeamBlocked(double peak, double valley, int pixel_bits) {
+  const int b = std::clamp(pixel_bits < 0 ? -pixel_bits : pixel_bits, 0, 26);
+  return peak - valley <= std::ldexp(1.0, b + 4);
+}
+
+bool ReferenceDrifted(double mean, double sigma, double k, double k_) { return mean > sigma / k || mean < -sigma / k_; }
+
 }  // namespace components::capture

@@ -18,4 +18,10 @@ inline constexpr int kBlackMax14 = 16383;
 // frame's Valley. bits is B, the depth of the calibration frame.
 int BlackLevelSearch(bool gen2, int start, int bits, const std::function<double(int level)>& capture);
 
+// The check before a calibration: a blocked beam spreads its frame by at
+// most 2^(|PixelBits| + 4); the reference has drifted when the blocked
+// frame's mean m leaves −σ/k_ .. σ/k (σ the reference's deviation).
+bool BeamBlocked(double peak, double valley, int pixel_bits);
+bool ReferenceDrifted(double mean, double sigma, double k, double k_);
+
 }  // namespace components::capture

@@ -74,5 +74,19 @@ TEST(BlackLevel, SecondGenerationStepsByTen) {
   EXPECT_GE(8000 - cam.levels.back(), 256);
 }
 
+TEST(BaselyneCheck, BlockedBeamAndDrift) {
+  EXPECT_TRUE(BeamBlocked(4096, 0, 8));
+  EXPECT_FALSE(BeamBlocked(4097, 0, 8));
+  EXPECT_FALSE(BeamBlocked(4097, 0, -8));
+  EXPECT_TRUE(BeamBlocked(262144, 0, 14));
+  // σ = 2.0, k = k_ = 1.0
+  EXPECT_FALSE(ReferenceDrifted(1.5, 2.0, 1.0, 1.0));
+  EXPECT_FALSE(ReferenceDrifted(-1.5, 2.0, 1.0, 1.0));
+  EXPECT_TRUE(ReferenceDrifted(2.5, 2.0, 1.0, 1.0));
+  EXPECT_TRUE(ReferenceDrifted(-2.5, 2.0, 1.0, 1.0));
+  EXPECT_TRUE(ReferenceDrifted(1.5, 2.0, 2.0, 1.0));  // a tighter bound above only
+  EXPECT_FALSE(ReferenceDrifted(-1.5, 2.0, 2.0, 1.0));
+}
+
 }  // namespace
 }  // namespace components::capture
