@@ -21,9 +21,7 @@ const char* const kNoResultsText = "You must assign a value to the Results prope
 
 namespace {
 
-int Ask(const char* text) {
-  return vcl::MessageDlg(text, vcl::mtError, {vcl::mbOK, vcl::mbAbort, vcl::mbRetry}, 0);
-}
+int Ask(const char* text) { return vcl::MessageDlg(text, vcl::mtError, {vcl::mbOK, vcl::mbAbort, vcl::mbRetry}, 0); }
 
 }  // namespace
 

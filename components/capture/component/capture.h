@@ -91,6 +91,14 @@ class TCapture : public vcl::TCustomControl {
   vcl::TNotifyEvent FOnVSyncChange;
   vcl::TNotifyEvent FOnCalibrationDone;
 
+  // Run control: start or stop a capture, and wait for it while pumping
+  // messages (EEndRun, EAbortRun, ESkipRun on the run-control codes 3, 4, 6).
+  void RunStop(bool run);
+  void WaitCapture();
+  void Dispatch(vcl::TMessage& Message) override;
+  void CcCaptureNewCapture(vcl::TMessage& Message);
+  void CcCaptureVSync(vcl::TMessage& Message);
+
   // Filled by the frame store, the pixel processing, the calibrations and
   // the run control.
   virtual void MakeGammaLUT(int bits);

@@ -14,7 +14,6 @@ void TCapture::MakeGammaLUT(int bits) {
 void TCapture::DisableAutoCal() {}
 void TCapture::AllocateFrameArray() {}
 void TCapture::DeAllocateFrameArray(bool /*specials*/) {}
-void TCapture::OnTimer(vcl::TObject* /*Sender*/) {}
 void TCapture::IdleHandler(vcl::TObject* /*Sender*/, bool& /*Done*/) {}
 
 }  // namespace components::capture

@@ -13,6 +13,8 @@
 #include "components/capture/driver/capture_strings.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/forms.h"
+#include "platform/win/message.h"
+#include "platform/win/post.h"
 #include "platform/win/string_resource.h"
 #include "sim/bench.h"
 #include "testing/message_pump.h"
@@ -451,6 +453,86 @@ TEST_F(CaptureTest, TheGammaTableFollowsTheCameraAndStaysInItsBlock) {
   EXPECT_EQ(capture.GammaLUT[4194303], 4194303);
   EXPECT_EQ(capture.GammaLUT[-4194303], -4194303);
   EXPECT_EQ(capture.GammaLUT[8192], 8192);
+}
+
+TEST_F(CaptureTest, RunControlCodesEndTheWait) {
+  CountingCapture& capture = LoadWithoutBench();
+  struct Case {
+    int code;
+    const char* raised;  // nullptr: returns normally
+  };
+  const Case cases[] = {{5, nullptr}, {1, nullptr}, {3, "EEndRun"}, {4, "EAbortRun"}, {6, "ESkipRun"}};
+  for (const Case& c : cases) {
+    capture.Running = true;
+    capture.RunControl = c.code;
+    PostMessage(capture.Handle(), WM_NULL, 0, 0);  // the one round of message handling
+    std::string raised;
+    try {
+      capture.WaitCapture();
+    } catch (const vcl::Exception& e) {
+      raised = e.ClassName();
+    }
+    EXPECT_EQ(raised, c.raised ? c.raised : "") << c.code;
+    EXPECT_EQ(capture.RunControl, 0) << c.code;
+    EXPECT_TRUE(capture.Running) << c.code;  // the caller stops the capture
+  }
+}
+
+TEST_F(CaptureTest, ATimeLimitWithoutACaptureTimesOut) {
+  testing_kit::VirtualTime time(1000);
+  CountingCapture& capture = LoadWithoutBench();  // no board: no capture comes
+  int frames = 0;
+  capture.FOnNewFrame = [&](vcl::TObject*) { ++frames; };
+  cap::CaptureStruct c = WithTrigger(2);
+  c.Average = true;
+  c.AverageFrames = 4;
+  c.Summing = true;
+  c.SummingFrames = 3;
+  capture.SetCapture(c);
+  capture.CaptureTimeout = 2;
+  capture.RunStop(true);
+  EXPECT_TRUE(capture.Running);
+  EXPECT_EQ(capture.CapturesLeft, 12);
+  EXPECT_TRUE(capture.Timer->Enabled());
+  EXPECT_EQ(capture.Timer->Interval(), 2000u);
+  capture.CapturesLeft = 5;
+  capture.RunStop(true);  // already running: nothing changes
+  EXPECT_EQ(capture.CapturesLeft, 5);
+  time.Advance(2000);
+  capture.WaitCapture();
+  EXPECT_FALSE(capture.Running);
+  EXPECT_TRUE(capture.TimedOut);
+  EXPECT_FALSE(capture.Timer->Enabled());
+  EXPECT_EQ(frames, 0);
+}
+
+TEST_F(CaptureTest, SyncMessagesAndAReplacedCapture) {
+  testing_kit::VirtualTime time(5000);
+  bench_ = sim::Bench::Start(Board(cap::bmGen2Bits12), {sim::FrameClock::Mode::kTimer, /*lockstep=*/true});
+  ASSERT_TRUE(bench_);
+  CountingCapture& capture = LoadWithoutBench();
+  int changes = 0;
+  capture.FOnVSyncChange = [&](vcl::TObject*) { ++changes; };
+  vcl::TMessage sync{0x3404, 0x3404, 0, 0};
+  capture.Dispatch(sync);
+  EXPECT_FALSE(capture.GetVSync());
+  EXPECT_EQ(changes, 1);
+
+  // The board runs with no buffer to fill; two captures come before the idle
+  // handler: the first one's buffer goes back and the board fills it.
+  capture.VxD->RunOption = false;
+  capture.VxD->RunFrameCount = 7;
+  capture.VxD->SetRunStop(true);
+  vcl::TMessage first{0x3402, 0x3402, 1, 0};
+  vcl::TMessage second{0x3402, 0x3402, 2, 0};
+  capture.Dispatch(first);
+  EXPECT_EQ(bench_->frame_grabber().state().captures, 0);
+  capture.Dispatch(second);
+  EXPECT_EQ(capture.NewCapture.LParam, 2);  // the newest wins
+  EXPECT_TRUE(testing_kit::PumpUntil([&] { return bench_->frame_grabber().state().captures == 1; }, 1000));
+  capture.VxD->SetRunStop(false);
+  app_.DestroyComponents();
+  bench_.reset();
 }
 
 TEST_F(CaptureTest, WhileDesignedNothingOfTheRunTimeIsMade) {
