@@ -99,6 +99,12 @@ class TCapture : public vcl::TCustomControl {
   void CcCaptureNewCapture(vcl::TMessage& Message);
   void CcCaptureVSync(vcl::TMessage& Message);
 
+  // One capture of a buffer (8-bit samples or 16-bit ones) into target,
+  // less reference when given, accumulated in AccumulatorFrame while a frame
+  // takes several captures: the body of DoProcess once its frames are found.
+  void ProcessInto(const void* source, bool eight_bit, display::TVCLFrame<int>& target,
+                   const display::TVCLFrame<int>* reference, int& left, bool& first);
+
   // Filled by the frame store, the pixel processing, the calibrations and
   // the run control.
   virtual void MakeGammaLUT(int bits);

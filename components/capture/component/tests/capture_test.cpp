@@ -3,9 +3,11 @@
 #include "components/capture/component/capture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -533,6 +535,52 @@ TEST_F(CaptureTest, SyncMessagesAndAReplacedCapture) {
   capture.VxD->SetRunStop(false);
   app_.DestroyComponents();
   bench_.reset();
+}
+
+TEST_F(CaptureTest, CapturesAveragedIntoAFrameWithTheirStatistics) {
+  cap::TCapture capture(nullptr);  // no board: a 16-bit source at 2^7
+  cap::CameraStruct camera = cap::DefaultCamera();
+  camera.SyncSource = 1;
+  camera.PixelBits = 8;
+  camera.Gamma = 1.0;
+  camera.Lens = true;
+  capture.SetCamera(camera);
+  capture.Capture.Average = true;
+  capture.Capture.AverageFrames = 4;
+  capture.Capture.Summing = false;
+  components::display::TVCLFrame<int> target(2, 2), accumulator(2, 2);
+  components::display::VCLHeader h;
+  h.Height = 2;
+  h.Width = 2;
+  h.PixelBits = 8;
+  h.Interlaced = 1;
+  ASSERT_TRUE(target.SetHeader(h));
+  int left = 4;
+  bool first = true;
+  EXPECT_THROW(capture.ProcessInto(std::vector<std::int16_t>(4, 1).data(), false, target, nullptr, left, first),
+               cap::EFrameError);  // no accumulator: nothing written
+  capture.AccumulatorFrame = &accumulator;
+  left = 4;
+  first = true;
+  for (std::int16_t counts : {100, 101, 102, 103}) {
+    const std::vector<std::int16_t> buffer(4, counts);
+    capture.ProcessInto(buffer.data(), false, target, nullptr, left, first);
+  }
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(target.GetHeader()->Interlaced, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(target.GetData()[i], 12992) << i;
+  EXPECT_DOUBLE_EQ(target.GetHeader()->Mean, 101.5);
+  EXPECT_NEAR(target.GetHeader()->Deviation, std::sqrt(5.0 / 3.0), 1e-9);
+
+  // A single capture with a reference above it: a negative pixel.
+  capture.Capture.Average = false;
+  components::display::TVCLFrame<int> reference(2, 2);
+  ASSERT_TRUE(reference.SetHeader(h));
+  const std::vector<int> ref(4, 30000);
+  reference.SetData(ref.data());
+  const std::vector<std::uint8_t> eight(4, 200);
+  capture.ProcessInto(eight.data(), true, target, &reference, left, first);
+  EXPECT_EQ(target.GetData()[3], 25600 - 30000);
 }
 
 TEST_F(CaptureTest, WhileDesignedNothingOfTheRunTimeIsMade) {
