@@ -581,6 +581,15 @@ TEST_F(CaptureTest, CapturesAveragedIntoAFrameWithTheirStatistics) {
   const std::vector<std::uint8_t> eight(4, 200);
   capture.ProcessInto(eight.data(), true, target, &reference, left, first);
   EXPECT_EQ(target.GetData()[3], 25600 - 30000);
+
+  // Summing three captures of 200 counts clips at the frame's top, 255 counts.
+  capture.Capture.Summing = true;
+  capture.Capture.SummingFrames = 3;
+  left = 3;
+  first = true;
+  for (int i = 0; i < 3; ++i) capture.ProcessInto(eight.data(), true, target, nullptr, left, first);
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(target.GetData()[0], 32640);
 }
 
 TEST_F(CaptureTest, WhileDesignedNothingOfTheRunTimeIsMade) {
