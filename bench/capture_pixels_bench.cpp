@@ -47,8 +47,8 @@ void Process(benchmark::State& state, int bits, cap::Pass pass) {
   const auto source = Buffer<Src>(w, h, (1 << bits) - 1);
   const cap::Finish finish{true, 4, 0};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(cap::ProcessCapture(source.data(), h, r.road, r.order, pass, r.target.data(),
-                                                 r.acc.data(), finish));
+    benchmark::DoNotOptimize(
+        cap::ProcessCapture(source.data(), h, r.road, r.order, pass, r.target.data(), r.acc.data(), finish));
     benchmark::ClobberMemory();
   }
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -6,10 +6,12 @@
 // read_pass.h); the chains beside each other also report the component's time
 // over Morvane's default chain ("vs_morvane"). The component's kernels pick
 // their vector build themselves (AVX-512, AVX2 or the baseline), whatever
-// BENCH_VECTOR_LEVEL says.
+// BENCH_VECTOR_LEVEL says. Beside them the Gaussian fit of a 640 x 480
+// frame and the caustic fit of a 30-frame run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -129,5 +131,37 @@ BENCHMARK(BM_ResultsBesideMorvane)
     ->Args({2048, 2048})
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
+
+// The Gaussian fit on top of the default chain: SetFrame with Gauss on.
+void BM_ResultsGaussFit(benchmark::State& state) {
+  const BeamFrames& f = Frames(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  auto r = std::make_unique<TResults>(nullptr);
+  r->Gauss = true;
+  for (auto _ : state) {
+    r->SetFrame(f.display.get());
+    benchmark::DoNotOptimize(r->Results.GaussWidthX.Value);
+  }
+}
+BENCHMARK(BM_ResultsGaussFit)->ArgNames({"cols", "rows"})->Args({640, 480})->Unit(benchmark::kMillisecond);
+
+// The caustic fit of a run of 30 frames whose widths scatter about a caustic.
+void BM_ResultsCausticFit(benchmark::State& state) {
+  const int n = 30;
+  std::vector<std::unique_ptr<TVCLFrame<int>>> frames;
+  std::vector<TVCLFrame<int>*> run;
+  for (int i = 0; i <= n; ++i) {
+    frames.push_back(std::make_unique<TVCLFrame<int>>(2, 2));
+    auto& r = frames.back()->GetHeader()->Results;
+    const double z = 100.0 + 10.0 * i, dz = z - 250.0, wobble = 1.0 + 0.01 * ((i * 7) % 5 - 2);
+    r.ZLocation.WorldValue = z;
+    r.BeamWidthX.WorldValue = std::sqrt(1.0 + 4e-6 * dz * dz) * wobble;
+    r.BeamWidthY.WorldValue = std::sqrt(1.2 + 5e-6 * dz * dz) * wobble;
+    run.push_back(frames.back().get());
+  }
+  run.push_back(nullptr);
+  auto r = std::make_unique<TResults>(nullptr);
+  for (auto _ : state) benchmark::DoNotOptimize(r->SetFrameArray(run.data()));
+}
+BENCHMARK(BM_ResultsCausticFit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -48,7 +48,7 @@ function(beam_fuzz_target name)
     # Runs each input once; -runs=0 makes no new ones, so nothing is written.
     add_test(NAME ${target}_corpus COMMAND ${target} -runs=0 ${corpus})
   else()
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/kit/replay_main.cpp)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:fuzz_replay_main>)
     add_test(NAME ${target}_corpus COMMAND ${target} ${corpus})
     if(ARG_RANDOM)
       add_test(NAME ${target}_random COMMAND ${target} --random ${ARG_RANDOM} --seed 1 ${corpus})

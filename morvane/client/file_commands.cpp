@@ -149,6 +149,8 @@ void ZEVPCMDIClient::CmFileOpen() {
   if (StatusBar) StatusBar->SetCurrentFrame(startFrame);
 }
 
+bool ZEVPCMDIClient::SaveFrames(LoadSaveStruct& save) { return FrameBuffer && FrameBuffer->Save(save) == 0; }
+
 void ZEVPCMDIClient::CmFileSaveAs() {
   if (!RunSettingsDialog(morvane::kSaveDialogResource)) return;
   LoadSaveStruct save = Config->GetLoadSave();

@@ -61,6 +61,7 @@ class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, p
   void TiltRotateNew() override;
   void MakeLUT() override;
   void LoadFiles(TIBagAsVector<TFileDroplet>& files) override;
+  bool SaveFrames(LoadSaveStruct& save) override;
 
   // MDIClientServices
   HWND ClientHandle() const override { return GetHandle(); }

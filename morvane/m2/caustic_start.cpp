@@ -6,30 +6,6 @@
 
 namespace morvane {
 
-double phi(int i, double z) {
-  switch (i) {
-    case 2:
-      return z;
-    case 3:
-      return z * z;
-    default:
-      return 1.0;
-  }
-}
-
-void build_matrix_vector(double A[][4], double B[][2], const double* widths, const double* z, int n) {
-  for (int i = 1; i <= 3; ++i) {
-    for (int j = 1; j <= 3; ++j) {
-      double sum = 0.0;
-      for (int k = 1; k <= n; ++k) sum += phi(i, z[k]) * phi(j, z[k]);
-      A[i][j] = sum;
-    }
-    double sum = 0.0;
-    for (int k = 1; k <= n; ++k) sum += phi(i, z[k]) * widths[k] * widths[k];
-    B[i][1] = sum;
-  }
-}
-
 void quick_fit(const double* widths, const double* z, int n, double* a) {
   double A[4][4] = {};
   double B[4][2] = {};

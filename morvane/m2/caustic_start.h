@@ -7,14 +7,12 @@
 // (waist position), in the units of the widths and positions.
 #pragma once
 
+#include "numeric/caustic.h"
+
 namespace morvane {
 
-// The basis of the parabola: 1, z, z^2 for i = 1, 2, 3 (any other i gives 1).
-double phi(int i, double z);
-
-// The normal equations of the parabola fit of widths^2 over points 1..n:
-// A[i][j] = sum phi_i phi_j, B[i][1] = sum phi_i w^2, for i, j = 1..3.
-void build_matrix_vector(double A[][4], double B[][2], const double* widths, const double* z, int n);
+using numeric::build_matrix_vector;
+using numeric::phi;
 
 // Start values a[1..3] from points 1..n: T = sqrt(|c3|); z0 = -c2 / (2 c3), or 0
 // when c3 is 0; W0 = sqrt(c1 - c3 z0^2) when that is positive, otherwise 1.0.

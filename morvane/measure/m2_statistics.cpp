@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "numeric/running_stats.h"
+
 namespace morvane {
 
 namespace {
@@ -47,14 +49,7 @@ void M2Statistics::Accumulate(LongStatStruct& s, int n, double x) {
     Overflow();
     return;
   }
-  s.Sum += x;
-  s.SumSqr += static_cast<long double>(x) * x;
-  const long double mean = s.Sum / n;
-  s.Mean = static_cast<double>(mean);
-  s.Dev = n > 1 ? static_cast<double>((s.SumSqr - n * mean * mean) / (n - 1)) : 0.0;
-  s.Dev = s.Dev > 0.0 ? std::sqrt(s.Dev) : 0.0;
-  if (x < s.Min || n == 1) s.Min = x;
-  if (x > s.Max || n == 1) s.Max = x;
+  numeric::AddRunningValue(s, n, x);
 }
 
 void M2Statistics::Accumulate(StatStruct& s, int n, double x) {

@@ -198,4 +198,63 @@ inline constexpr UINT kRemoteWLD = 0x2619;
 inline constexpr UINT kRemoteZOM = 0x261A;
 inline constexpr UINT kRemoteZMM = 0x261B;
 
+// The outside M2 client's commands to the main frame: the message number and
+// the first parameter both carry the code, the second the argument; the
+// message's result is the answer.
+inline constexpr UINT kClientCopySettings = 0x5F4;
+inline constexpr UINT kClientStart = 0x5F5;
+inline constexpr UINT kClientLiveVideo = 0x5F6;
+inline constexpr UINT kClientRealTime = 0x5F7;
+inline constexpr UINT kClientBaseline = 0x5F8;
+inline constexpr UINT kClientStop = 0x5F9;
+inline constexpr UINT kClientUnused1 = 0x5FA;
+inline constexpr UINT kClientUnused2 = 0x5FB;
+inline constexpr UINT kClientUnregister = 0x5FC;
+inline constexpr UINT kClientEndProgram = 0x5FD;
+inline constexpr UINT kClientBeamWidthMethod = 0x5FE;
+inline constexpr UINT kClientRunning = 0x5FF;
+inline constexpr UINT kClientUnused3 = 0x613;
+inline constexpr UINT kClientHold = 0x614;
+// Sent to the main frame by the M2 runs and the configuration object: a frame
+// was kept (the second parameter its number), a run ended; and the control
+// bar's signals.
+inline constexpr UINT kOfferFrame = 0x6BD;
+inline constexpr UINT kOfferRun = 0x6BE;
+inline constexpr UINT kClientSignal = 0x6BF;
+inline constexpr UINT kClientTablePosition = 0x6C0;
+inline constexpr UINT kClientNDValue = 0x6C1;
+// The WM_COPYDATA kinds, 1530 to 1554.
+inline constexpr ULONG_PTR kCopyConfigFile = 1530;
+inline constexpr ULONG_PTR kCopySaveFile = 1531;
+inline constexpr ULONG_PTR kCopyND = 1536;
+inline constexpr ULONG_PTR kCopyTablePosition = 1537;
+inline constexpr ULONG_PTR kCopyLaserLocation = 1538;
+inline constexpr ULONG_PTR kCopyZStep = 1539;
+inline constexpr ULONG_PTR kCopyZStop = 1540;
+inline constexpr ULONG_PTR kCopyZStart = 1541;
+inline constexpr ULONG_PTR kCopyFocalLength = 1542;
+inline constexpr ULONG_PTR kCopyWaveLength = 1543;
+inline constexpr ULONG_PTR kCopyComment = 1544;
+inline constexpr ULONG_PTR kCopySerialNumber = 1545;
+inline constexpr ULONG_PTR kCopyLaserModel = 1546;
+inline constexpr ULONG_PTR kCopyOutlierRemove = 1547;
+inline constexpr ULONG_PTR kCopyFittedDivergence = 1548;
+inline constexpr ULONG_PTR kCopyKDisplay = 1549;
+inline constexpr ULONG_PTR kCopyAfterLens = 1550;
+inline constexpr ULONG_PTR kCopyStatistics = 1551;
+inline constexpr ULONG_PTR kCopyNumberOfRuns = 1552;
+inline constexpr ULONG_PTR kCopyM2Mode = 1553;
+inline constexpr ULONG_PTR kCopyBeamWidthMethod = 1554;
+// The replies, the first parameter of the registered message to the client.
+inline constexpr WPARAM kReplySettings = 0x658;
+inline constexpr WPARAM kReplyFrameWritten = 0x659;
+inline constexpr WPARAM kReplyNewFrame = 0x65A;
+inline constexpr WPARAM kReplyRunFinished = 0x65C;
+inline constexpr WPARAM kReplySignal = 0x65D;
+inline constexpr WPARAM kReplyTablePosition = 0x65E;
+inline constexpr WPARAM kReplyNDValue = 0x65F;
+inline constexpr WPARAM kReplyBaseline = 0x660;
+inline constexpr WPARAM kReplyConfigLoaded = 0x661;
+inline constexpr WPARAM kReplyCopyData = 0x662;
+
 }  // namespace morvane

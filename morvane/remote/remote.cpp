@@ -3,8 +3,13 @@
 #include <cctype>
 
 #include "morvane/records/app_settings.h"
+#include "morvane/records/outside_client.h"
 #include "morvane/records/ranges.h"
+#include "platform/owl/window.h"
 #include "platform/win/memory.h"
+#include "platform/win/post.h"
+#include "platform/win/send.h"
+#include "platform/win/waiting_messages.h"
 
 namespace {
 
@@ -28,16 +33,121 @@ std::int32_t ToInt(std::uint64_t value) {
 
 }  // namespace
 
+// clang-format off
 DEFINE_RESPONSE_TABLE1(TRemote, TConfig)
-EV_MESSAGE(morvane::kInitDone, CcInitDone), END_RESPONSE_TABLE;
+  EV_MESSAGE(morvane::kInitDone, CcInitDone),
+  EV_MESSAGE(morvane::kDisplayDone, CcDisplayDone),
+  EV_MESSAGE(morvane::kLogFrameData, CcLogFrameData),
+  EV_MESSAGE(morvane::kLogResults, CcLogResults),
+  EV_MESSAGE(morvane::kRemoteAcknowledge, CcRemoteAcknowledge),
+  EV_MESSAGE(morvane::kConsoleFrame, CcConsoleFrame),
+  EV_MESSAGE(morvane::kGainGenerated, CcGainGenerated),
+  EV_MESSAGE(morvane::kLoggingRunEnded, CcLoggingRunEnded),
+  EV_MESSAGE(morvane::kCaptureStateReport, CcCaptureStateReport),
+  EV_MESSAGE(morvane::kPrintingDone, CcPrintingDone),
+  EV_MESSAGE(morvane::kStatisticsRunEnded, CcStatisticsRunEnded),
+  EV_MESSAGE(morvane::kBaselineCalibrated, CcBaselineCalibrated),
+END_RESPONSE_TABLE;
+// clang-format on
+
+#define MORVANE_RQS_HANDLER(name, number)             \
+  LRESULT TRemote::name(WPARAM, LPARAM lParam) {      \
+    CcRQS(number, static_cast<std::int32_t>(lParam)); \
+    return 0;                                         \
+  }
+MORVANE_RQS_HANDLER(CcDisplayDone, morvane::kDisplayDone)
+MORVANE_RQS_HANDLER(CcLogFrameData, morvane::kLogFrameData)
+MORVANE_RQS_HANDLER(CcLogResults, morvane::kLogResults)
+MORVANE_RQS_HANDLER(CcRemoteAcknowledge, morvane::kRemoteAcknowledge)
+MORVANE_RQS_HANDLER(CcConsoleFrame, morvane::kConsoleFrame)
+MORVANE_RQS_HANDLER(CcGainGenerated, morvane::kGainGenerated)
+MORVANE_RQS_HANDLER(CcLoggingRunEnded, morvane::kLoggingRunEnded)
+MORVANE_RQS_HANDLER(CcCaptureStateReport, morvane::kCaptureStateReport)
+MORVANE_RQS_HANDLER(CcPrintingDone, morvane::kPrintingDone)
+MORVANE_RQS_HANDLER(CcStatisticsRunEnded, morvane::kStatisticsRunEnded)
+MORVANE_RQS_HANDLER(CcBaselineCalibrated, morvane::kBaselineCalibrated)
+#undef MORVANE_RQS_HANDLER
 
 TRemote::TRemote(morvane::MDIClientServices* client, TWindow* mainWindow, morvane::BottomStatusBarServices* statusBar,
                  const char* exePath)
     : TConfig(client, mainWindow, statusBar, exePath, true) {
   InitConfig();
+  LoadRemoteLibrary();
 }
 
-TRemote::~TRemote() = default;
+TRemote::~TRemote() {
+  if (hinstRemote) FreeLibrary(hinstRemote);
+}
+
+// A missing library, or one without "InitRemote", is no error: the program
+// runs without remote control and says nothing.
+void TRemote::LoadRemoteLibrary() {
+  hinstRemote = LoadLibrary(kRemoteLibrary);
+  if (!hinstRemote) return;
+  const FARPROC init = GetProcAddress(hinstRemote, kInitRemote);
+  if (!init) return;
+  const HWND client = Client ? Client->ClientHandle() : nullptr;
+  winlayer::ProcAs<InitRemoteFunction>(init)(client, morvane::GetDemoInterval() != 0 ? 1 : 0);
+}
+
+void TRemote::CcRQS(UINT notification, std::int32_t param) {
+  const HWND client = Client ? Client->ClientHandle() : nullptr;
+  const auto signal = [client](UINT message) { ::PostMessage(client, message, message, 0); };
+  switch (notification) {
+    case morvane::kConsoleFrame:
+    case morvane::kGainGenerated:
+    case morvane::kLoggingRunEnded:
+    case morvane::kCaptureStateReport:
+    case morvane::kPrintingDone:
+    case morvane::kStatisticsRunEnded:
+    case morvane::kBaselineCalibrated:
+      ErrorMessage(0x20000001, nullptr);
+      break;
+    case morvane::kRemoteAcknowledge:
+      if (param & 2) signal(morvane::kFrameDataLogged);
+      if (param & 8) signal(morvane::kResultsLogged);
+      break;
+    case morvane::kLogFrameData:
+      ErrorMessage(0x80000004, nullptr);
+      // Nobody else will signal this frame's data.
+      if (!(Logging.SyncRemote & 2) && Logging.DataLogging == 0 && Logging.ExportLogging == 0) {
+        signal(morvane::kFrameDataLogged);
+      }
+      break;
+    case morvane::kLogResults: {
+      ErrorMessage(0x80000002, nullptr);
+      if (isRunning) {
+        const std::int32_t verdict = GetPassFailFlag().PassFail;
+        if ((verdict == 1 && PassFail.WhenResults == 1) || (verdict == -1 && PassFail.WhenResults == 0)) {
+          ErrorMessage(0x80000001, nullptr);
+        }
+      }
+      if (!(Logging.SyncRemote & 8) && Logging.ResultsLogging == 0) signal(morvane::kResultsLogged);
+      break;
+    }
+    case morvane::kDisplayDone:
+      OfferLiveFrame();
+      break;
+    default:
+      break;
+  }
+}
+
+// The repeat is the client's way to hold the frame while it reads; it is
+// bounded and not nested, so a client that never lets go cannot hold the
+// program, and the frames that arrive while it pumps are not offered twice over.
+void TRemote::OfferLiveFrame() {
+  if (OfferingFrame || !morvane::OutsideClient().TrigLiveFrames || !morvane::OutsideClientRegistered()) return;
+  const HWND main = MainWindow ? MainWindow->GetHandle() : nullptr;
+  if (!main) return;
+  OfferingFrame = true;
+  LRESULT answer = ::SendMessage(main, morvane::kOfferFrame, morvane::kOfferFrame, 0);
+  for (int offers = 1; answer != 0 && offers < FrameOfferLimit && morvane::OutsideClientRegistered(); ++offers) {
+    if (!winlayer::PumpWaitingMessages()) break;
+    answer = ::SendMessage(main, morvane::kOfferFrame, morvane::kOfferFrame, 0);
+  }
+  OfferingFrame = false;
+}
 
 int TRemote::QuorveldMessageBox(const char* text, const char* caption, UINT flags) {
   if (flags == 0xFFFFFFFFu) {

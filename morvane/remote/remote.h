@@ -8,16 +8,22 @@
 // the short log names to the remote-control channel and lets that channel take
 // the message boxes of a remote command.
 //
-// The remote-control library itself (loading it, its reports, and the remote
-// commands and state notifications in the response table) joins this class
-// later; until then no remote command ever runs, so `inRemote` stays false and
-// `ErrorMsg` null.
+// At construction it loads the remote-control library "remote.dll" when there
+// is one and hands it the MDI client's window; the library drives the program
+// by posting remote commands and its acknowledgement 0x2700 to that window.
+// No command has a handler here and no report function is ever registered, so
+// `inRemote` stays false and `ErrorMsg` null: every report goes nowhere.
+//
+// It also raises the consumer signals 0x3413/0x3414 of a frame when no log of
+// that kind is written, and offers live frames to an outside M2 client that
+// asked for them.
 #pragma once
 
 #include <cstdint>
 
 #include "morvane/config/config.h"
 #include "morvane/records/messages.h"
+#include "platform/win/module.h"
 
 class TRemote : public virtual TConfig {
  public:
@@ -53,10 +59,43 @@ class TRemote : public virtual TConfig {
   LRESULT CcInitDone(WPARAM, LPARAM);
   // Reports to the remote-control library; nothing without one.
   void ErrorMessage(std::int32_t code, const char* text);
+  // The capture state reports, the log requests, the library's acknowledgement
+  // and the finished display of a frame.
+  void CcRQS(UINT notification, std::int32_t param);
+
+  // The library's "InitRemote": (MDI client window, demo flag), C calling convention.
+  using InitRemoteFunction = int (*)(HWND client, std::int32_t demo);
+  static constexpr const char* kRemoteLibrary = "remote.dll";
+  static constexpr const char* kInitRemote = "InitRemote";
+  // How often one frame is offered to an outside client that keeps asking
+  // for it again before the frame is let go.
+  static constexpr int kFrameOfferLimit = 1000;
 
  protected:
   bool inRemote = false;                // a remote command is being executed
   ErrorMsgFunction ErrorMsg = nullptr;  // the library's report function
+  HMODULE hinstRemote = nullptr;        // the loaded library, null when there is none
+  int FrameOfferLimit = kFrameOfferLimit;
+
+ private:
+  void LoadRemoteLibrary();
+  // Offers the frame just shown to an outside client that switched on live
+  // frames, again while it answers non-zero.
+  void OfferLiveFrame();
+  bool OfferingFrame = false;  // an offer is under way (its pumping may bring the next frame)
+
+  // One handler per notification, each passing its own number on.
+  LRESULT CcConsoleFrame(WPARAM, LPARAM lParam);
+  LRESULT CcGainGenerated(WPARAM, LPARAM lParam);
+  LRESULT CcLoggingRunEnded(WPARAM, LPARAM lParam);
+  LRESULT CcCaptureStateReport(WPARAM, LPARAM lParam);
+  LRESULT CcPrintingDone(WPARAM, LPARAM lParam);
+  LRESULT CcStatisticsRunEnded(WPARAM, LPARAM lParam);
+  LRESULT CcBaselineCalibrated(WPARAM, LPARAM lParam);
+  LRESULT CcRemoteAcknowledge(WPARAM, LPARAM lParam);
+  LRESULT CcLogFrameData(WPARAM, LPARAM lParam);
+  LRESULT CcLogResults(WPARAM, LPARAM lParam);
+  LRESULT CcDisplayDone(WPARAM, LPARAM lParam);
 
   DECLARE_RESPONSE_TABLE(TRemote);
 };

@@ -8,6 +8,7 @@
 #include "morvane/config/neighbours.h"
 #include "morvane/records/messages.h"
 #include "morvane/shell/application.h"
+#include "morvane/shell/shell_values.h"
 #include "platform/owl/gadget_window.h"
 #include "platform/ui/controls.h"
 #include "platform/win/drop_files.h"
@@ -22,7 +23,19 @@ EV_MESSAGE(morvane::kNewFrame, CcUpdateConfig), EV_MESSAGE(morvane::kDisplayDone
     EV_MESSAGE(morvane::kFrameExclusion, CcUpdateConfig), EV_MESSAGE(morvane::kContextHelpOn, CcUpdateConfig),
     EV_COMMAND(morvane::CM_INITMOTORS, CmUpdateConfig), EV_MESSAGE(morvane::kMotorControllerError, CcMotor),
     EV_MESSAGE(morvane::kMotorControllerBack, CcMotor), EV_MESSAGE(WM_DROPFILES, EvDropFiles), EV_WM_NCLBUTTONDOWN,
-    EV_WM_MOVE, EV_WM_SIZE, EV_WM_SETFOCUS, EV_WM_PALETTECHANGED, END_RESPONSE_TABLE;
+    EV_WM_MOVE, EV_WM_SIZE, EV_WM_SETFOCUS, EV_WM_PALETTECHANGED,
+    EV_REGISTERED(morvane::shell::kBuffersMessageName, SetupQuorveldData), EV_MESSAGE(WM_COPYDATA, EvCopyData),
+    EV_MESSAGE(morvane::kClientCopySettings, CommandM2), EV_MESSAGE(morvane::kClientStart, CommandM2),
+    EV_MESSAGE(morvane::kClientLiveVideo, CommandM2), EV_MESSAGE(morvane::kClientRealTime, CommandM2),
+    EV_MESSAGE(morvane::kClientBaseline, CommandM2), EV_MESSAGE(morvane::kClientStop, CommandM2),
+    EV_MESSAGE(morvane::kClientUnused1, CommandM2), EV_MESSAGE(morvane::kClientUnused2, CommandM2),
+    EV_MESSAGE(morvane::kClientUnregister, CommandM2), EV_MESSAGE(morvane::kClientEndProgram, CommandM2),
+    EV_MESSAGE(morvane::kClientBeamWidthMethod, CommandM2), EV_MESSAGE(morvane::kClientRunning, CommandM2),
+    EV_MESSAGE(morvane::kClientUnused3, CommandM2), EV_MESSAGE(morvane::kClientHold, CommandM2),
+    EV_MESSAGE(morvane::kBaselineCalibrated, CommandM2), EV_MESSAGE(morvane::kOfferFrame, CommandM2),
+    EV_MESSAGE(morvane::kOfferRun, CommandM2), EV_MESSAGE(morvane::kClientSignal, CommandM2),
+    EV_MESSAGE(morvane::kClientTablePosition, CommandM2),
+    EV_MESSAGE(morvane::kClientNDValue, CommandM2), END_RESPONSE_TABLE;
 
 ZEVPCFrame::ZEVPCFrame(const char* title, TResId menu, morvane::ShellClientServices& client, bool trackMenuSelection,
                        TModule* module)
@@ -31,7 +44,7 @@ ZEVPCFrame::ZEVPCFrame(const char* title, TResId menu, morvane::ShellClientServi
   Attr.Style &= ~WS_VISIBLE;
 }
 
-ZEVPCFrame::~ZEVPCFrame() = default;
+ZEVPCFrame::~ZEVPCFrame() { CloseOutsideClient(); }
 
 void ZEVPCFrame::SetupWindow() {
   TDecoratedMDIFrame::SetupWindow();

@@ -5,12 +5,14 @@
 // notifications it is offered on to the control bar (as a message and as a
 // command), relays palette, focus and motor messages to the MDI client,
 // supplies tooltips, and ignores clicks on its frame while the motors
-// initialise. Its class name is what a second start looks for.
+// initialise. Its class name is what a second start looks for. It also
+// carries the interface of an outside M2 client (outside_client.cpp).
 #pragma once
 
 #include "morvane/shell/shell_client.h"
 #include "platform/owl/decorated_frame.h"
 
+class TButtonGadget;
 class TConfig;
 
 // The window classes a second start looks for.
@@ -42,6 +44,14 @@ class ZEVPCFrame : public TDecoratedMDIFrame {
   void EvSetFocus(HWND hWndLostFocus);
   void EvPaletteChanged(HWND hWndPalChg);
 
+  // The outside M2 client (outside_client.cpp): its registration (answer 1
+  // while a measurement runs), its commands (the answer; -1 without a
+  // registered client) and its WM_COPYDATA commands, carried out only for
+  // the registered client's window.
+  LRESULT SetupQuorveldData(WPARAM code, LPARAM window);
+  LRESULT CommandM2(WPARAM code, LPARAM argument);
+  LRESULT EvCopyData(WPARAM sender, LPARAM data);
+
   TWindow* GetM2Toolbar() const { return M2Toolbar; }
 
   morvane::ShellClientServices* Client;
@@ -51,6 +61,15 @@ class ZEVPCFrame : public TDecoratedMDIFrame {
   TConfig* Config() const { return Client ? Client->GetConfig() : nullptr; }
   // Writes "MainWindow" with `state` and the creation attributes.
   void WritePlacement(int state);
+  bool MeasurementRuns() const;
+  // The main menu's "S&tart!" is enabled.
+  bool StartEnabled();
+  TButtonGadget* BarButton(int id) const;
+  bool PressBarButton(int id, bool down);
+  bool BarButtonDown(int id) const;
+  // Frame `frame` into the client's block: the run update, or the live one.
+  void WriteFrameUpdate(int frame, bool runUpdate);
+  static void CloseOutsideClient();
 
   DECLARE_RESPONSE_TABLE(ZEVPCFrame);
 };

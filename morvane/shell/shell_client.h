@@ -10,6 +10,7 @@
 //   client->Init(statusBar, exePath);   // the measurement objects
 #pragma once
 
+#include "morvane/records/settings_records.h"
 #include "platform/owl/bags.h"
 #include "platform/owl/file_droplet.h"
 #include "platform/owl/mdi_client.h"
@@ -38,6 +39,12 @@ class ShellClientServices {
   // (which it may refuse, say while a run goes on).
   virtual void MakeLUT() = 0;
   virtual void LoadFiles(TIBagAsVector<TFileDroplet>& files) = 0;
+  // Saves frames as the load/save settings `save` say; false when nothing
+  // was saved (an outside client's request).
+  virtual bool SaveFrames(LoadSaveStruct& save) {
+    (void)save;
+    return false;
+  }
 };
 
 // A new client from the installed maker; without one, a client that builds

@@ -24,12 +24,14 @@
 #include "components/capture/records/capture_records.h"
 #include "components/display/frame/frame.h"
 #include "platform/vcl/controls.h"
+#include "platform/vcl/string_list.h"
 #include "platform/vcl/timer.h"
 #include "tablix/registry/reg_util.h"
 
 namespace components::display {
 class TSurfaceII;
-}
+class TResults;
+}  // namespace components::display
 
 namespace components::capture {
 
@@ -91,6 +93,26 @@ class TCapture : public vcl::TCustomControl {
   vcl::TNotifyEvent FOnVSyncChange;
   vcl::TNotifyEvent FOnCalibrationDone;
 
+  // The frame store: numbered frames 1..FrameCount and the special frames -6..0.
+  display::TVCLFrame<int>* GetFrame(int index);
+  bool HasData(int index) const;
+  display::VCLHeader GetGenericHeader() const;
+  display::TVCLFrame<int>* GetNextFrame();
+  int GetNextFrameNumber();
+  void SetFrame(int index, display::TVCLFrame<int>* frame);
+  void SetFrameArraySize(int n);
+
+  // Frame data files.
+  void SaveData(const std::string& file);
+  void SaveData(const std::string& file, int index);
+  void LoadData(const std::string& file);
+  void LoadData(const std::string& file, int index);
+  void LoadData(vcl::TStrings* files, const TVerifyEvent& verify);
+  std::uint8_t DetectFrameFileVersion(const std::string& file) const;
+  int CountFrames(const std::string& file) const;
+  void LoadFrame(display::TVCLFrame<int>* frame, const std::string& file, int n);
+  void SaveFrame(display::TVCLFrame<int>* frame, const std::string& file, bool append);
+
   // Run control: start or stop a capture, and wait for it while pumping
   // messages (EEndRun, EAbortRun, ESkipRun on the run-control codes 3, 4, 6).
   void RunStop(bool run);
@@ -113,6 +135,9 @@ class TCapture : public vcl::TCustomControl {
   virtual void DeAllocateFrameArray(bool specials);
   virtual void OnTimer(vcl::TObject* Sender);
   virtual void IdleHandler(vcl::TObject* Sender, bool& Done);
+  // The results component behind Surface; null after telling the user which
+  // of the two is not assigned.
+  virtual display::TResults* SurfaceResults();
 
   TVxDCall* VxD = nullptr;  // made by Loaded, owned
   int CurrentFrame = 0;

@@ -4,6 +4,8 @@
 #include "components/capture/component/capture.h"
 #include "components/capture/processing/pixel_processing.h"
 
+#include "platform/vcl/dialogs.h"
+
 namespace components::capture {
 
 void TCapture::MakeGammaLUT(int bits) {
@@ -12,8 +14,14 @@ void TCapture::MakeGammaLUT(int bits) {
   if (GammaLUT) BuildGammaLUT(GammaLUT, bits, Camera.Gamma);
 }
 void TCapture::DisableAutoCal() {}
-void TCapture::AllocateFrameArray() {}
-void TCapture::DeAllocateFrameArray(bool /*specials*/) {}
 void TCapture::IdleHandler(vcl::TObject* /*Sender*/, bool& /*Done*/) {}
+
+// Reaches Surface->Results once the surface panel is there; until then only
+// the missing Surface can be told.
+display::TResults* TCapture::SurfaceResults() {
+  vcl::ShowMessage(
+      "You must assign a value to the Surface property of TCapture.\n(and the Results property of TSurface)");
+  return nullptr;
+}
 
 }  // namespace components::capture

@@ -160,4 +160,104 @@ struct ApertureStruct {
 
 inline constexpr std::size_t kApertureImageSize = 44;
 
+#pragma pack(push, 1)
+// A pair of figures, one per axis.
+struct TDblPoint {
+  double x = 0;
+  double y = 0;
+};
+
+// The caustic fit's results of one run: the focused beam behind the lens as
+// fitted, the laser in front of it, and the last frame's real-time figures.
+struct M2ArtificialResults {
+  TDblPoint WaistWidth;
+  TDblPoint Divergence;
+  TDblPoint WaistLocation;
+  TDblPoint FocalBeamWidth;
+  bool ComputeFocalWidth = false;  // the focal width comes from the fit
+  TDblPoint Rayleigh;
+};
+struct M2LaserResults {
+  TDblPoint WaistWidth;
+  TDblPoint Divergence;
+  TDblPoint WaistLocation;
+  TDblPoint Rayleigh;
+  TDblPoint M2;
+  double Astigmatism = 0;
+  double Asymmetry = 0;
+};
+struct M2ResultsStruct {
+  M2ArtificialResults Artificial;
+  M2LaserResults Laser;
+  TDblPoint DivergenceRealTime;
+  TDblPoint M2RealTime;
+};
+
+// One test of the laser monitor: limits and the allowed deviation from the
+// reference frame, in percent.
+struct MonitorTestStruct {
+  bool UseMin = false;
+  double Min = 0;
+  bool UseMax = false;
+  double Max = 0;
+  bool UsePercent = false;
+  double Percent = 0;
+};
+
+// An accumulation step's work record: the sums in extended precision.
+struct LongStatStruct {
+  long double Sum = 0;
+  long double SumSqr = 0;
+  double Mean = 0;
+  double Dev = 0;
+  double Min = 0;
+  double Max = 0;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(M2ArtificialResults) == 81 && offsetof(M2ArtificialResults, ComputeFocalWidth) == 64 &&
+              offsetof(M2ArtificialResults, Rayleigh) == 65);
+static_assert(sizeof(M2LaserResults) == 96 && offsetof(M2LaserResults, Astigmatism) == 80);
+static_assert(sizeof(M2ResultsStruct) == 209 && offsetof(M2ResultsStruct, Laser) == 81 &&
+              offsetof(M2ResultsStruct, DivergenceRealTime) == 177 && offsetof(M2ResultsStruct, M2RealTime) == 193);
+static_assert(sizeof(MonitorTestStruct) == 27 && offsetof(MonitorTestStruct, UseMax) == 9 &&
+              offsetof(MonitorTestStruct, Percent) == 19);
+static_assert(offsetof(LongStatStruct, Mean) == 2 * sizeof(long double) &&
+              sizeof(LongStatStruct) == 2 * sizeof(long double) + 32);
+
+// Running statistics of one quantity.
+struct StatStruct {
+  double Sum = 0;
+  double SumSqr = 0;
+  double Mean = 0;
+  double Dev = 0;
+  double Min = 0;
+  double Max = 0;
+};
+struct PointStatStruct {
+  StatStruct x;
+  StatStruct y;
+};
+struct M2LaserStatistics {
+  PointStatStruct WaistWidth;
+  PointStatStruct Divergence;
+  PointStatStruct WaistLocation;
+  PointStatStruct Rayleigh;
+  PointStatStruct M2;
+  StatStruct Astigmatism;
+  StatStruct Asymmetry;
+};
+struct M2ArtificialStatistics {
+  PointStatStruct WaistWidth;
+  PointStatStruct Divergence;
+  PointStatStruct WaistLocation;
+  PointStatStruct Rayleigh;
+};
+// The statistics of the caustic results over repeated runs.
+struct M2StatisticsStruct {
+  std::int32_t NumberRuns = 0;
+  M2LaserStatistics Laser;
+  M2ArtificialStatistics Artificial;
+};
+
 }  // namespace components::display

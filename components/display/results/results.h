@@ -10,9 +10,12 @@
 //   results.SetFrame(frame);               // frame: complete, flag 0x10
 //   double w = results.Results.BeamWidthX.Value;
 //
-// Results are in frame units; the world-unit texts, the top-hat figures, the
-// Gaussian fit, the monitor test and the caustic fit are later stages that
-// SetFrame calls in their order (results_stages.cpp).
+// Results are in frame units until WorldString converts them to world units
+// and texts (results_world.cpp, with the energy calibration and the monitor
+// test). The Gaussian fit (results_gauss.cpp), the caustic fit of a run
+// (results_m2.cpp, SetFrameArray) and the statistics over runs
+// (results_statistics.cpp) follow; the top-hat stage is not built yet
+// (results_stages.cpp).
 //
 // Frames wider or taller than 2,048 pixels are not measured: their results
 // stay as the reset left them.
@@ -29,6 +32,7 @@
 #include "components/display/results/moments.h"
 #include "components/display/results/span_table.h"
 #include "platform/vcl/component.h"
+#include "platform/vcl/graphics.h"
 #include "tablix/registry/reg_util.h"
 
 namespace components::display {
@@ -83,6 +87,61 @@ class TResults : public vcl::TComponent {
   bool M2Process(int frames, bool removeOutliers);
   void ClearM2Results();  // every field of the run's caustic results zero
 
+  // World units and result texts (results_world.cpp).
+  double WorldResults(double x, int code);
+  double FrameResults(double x, int code);
+  std::string WorldStringResults(double x, int code, bool units, bool precise);
+  std::string WorldStringEnergy(double x, bool units, bool precise);
+  std::string WorldStringDensity(double x, bool units, bool precise);
+  std::string WorldStringLocationX(double x, bool units, bool precise);
+  std::string WorldStringLocationY(double x, bool units, bool precise);
+  std::string WorldStringDiameter(double x, bool units, bool precise);
+  std::string WorldStringAngle(double x, bool units, bool precise);
+  std::string WorldStringFraction(double x, bool units, bool precise);
+  std::string WorldStringDivergence(double x, bool units, bool precise);
+  std::string WorldStringBlooming(double x, bool units, bool precise);
+  std::string WorldStringArea(double x, bool units, bool precise);
+  std::string WorldStringZLocation(double x, bool units, bool precise);
+  std::string WorldStringNDFilter(double x, bool units, bool precise);
+  void WorldStringEnergy(doubleStruct& d, bool units);
+  void WorldStringDensity(doubleStruct& d, bool units);
+  void WorldStringLocationX(doubleStruct& d, bool units);
+  void WorldStringLocationY(doubleStruct& d, bool units);
+  void WorldStringDiameter(doubleStruct& d, bool units);
+  void WorldStringAngle(doubleStruct& d, bool units);
+  void WorldStringFraction(doubleStruct& d, bool units);
+  void WorldStringDivergence(doubleStruct& d, bool units);
+  void WorldStringBlooming(doubleStruct& d, bool units);
+  void WorldStringArea(doubleStruct& d, bool units);
+  void WorldStringZLocation(doubleStruct& d, bool units);
+  void WorldStringNDFilter(doubleStruct& d, bool units);
+  void SetPixelHScale(double s);
+  void SetPixelVScale(double s);
+  void SetPixelUnits(TPixelUnits u);
+
+  // Energy calibration and the laser monitor (results_world.cpp).
+  void SetCalibratedEnergy(double e);
+  void SetCalibratedTotal(double t);
+  void SetCalibratedFrameEnergy(double e);
+  void SetCalibratedEnergyUnits(TEnergyUnits u);
+  int MonitorPassFail(bool useMin, bool useMax, double min, double max, bool usePercent, double percent, double value,
+                      double reference);
+
+  // Statistics of the caustic results over runs (results_statistics.cpp).
+  void Accumulate(StatStruct& s, int n, double x);
+  void Accumulate(LongStatStruct& s, int n, double x);
+  void Accumulate(PointStatStruct& s, int n, TDblPoint p);
+  void Accumulate(PointStatStruct& s, int n, vcl::TPoint p);
+  void ResetStatistics();
+  void AddStatistics();
+
+  // The caustic fit (results_m2.cpp). Arrays are indexed from 1.
+  bool M2Calculation(int count);
+  void M2Sigma(int count);
+  bool M2OutlierRemover(int count, int depth);
+  static void quick_fit(double* w, double* z, int n, double* a);
+  static void m2fit(double* a, double* w, double* z, int n);
+
   double ClipLow = 0.1;
   double ClipHigh = 0.9;
   double Multiplier = 1.561;
@@ -134,6 +193,9 @@ class TResults : public vcl::TComponent {
   double M2WidthX[101] = {};
   double M2WidthY[101] = {};
   double M2Z[101] = {};
+  M2ResultsStruct M2Results;
+  M2StatisticsStruct Statistics;
+  MonitorTestStruct MonitorTests[6] = {};
   bool StatisticsOverflow = false;
   bool Monitor = false;
   VCLHeader* CurrentHeader = nullptr;
@@ -151,6 +213,17 @@ class TResults : public vcl::TComponent {
   void MakePatterns();
   void FirstMomentOver(Outside outside);
   void StoreFirstMoment(const FirstMomentSums& sums);
+  void StatisticsOverflowed();
+  const VCLHeader* RunHeader(int i) const;
+  VCLHeader* RunHeader(int i);
+
+  // The caustic fit's parameters per axis, [1] W0, [2] divergence, [3] z0,
+  // and the widths' deviations from the fit (micrometres). Kept per
+  // component, so two components may fit at once.
+  double fit_x_[4] = {};
+  double fit_y_[4] = {};
+  double sigma_x_ = 0.0;
+  double sigma_y_ = 0.0;
 
   // The frame's total from the automatic aperture's whole-frame pass.
   std::optional<double> whole_frame_total_;

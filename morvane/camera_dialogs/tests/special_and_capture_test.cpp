@@ -18,7 +18,7 @@
 
 namespace {
 
-void Choose(HWND dialog, int list, int index) {
+void ChooseEntry(HWND dialog, int list, int index) {
   const HWND combo = GetDlgItem(dialog, list);
   SendMessage(combo, CB_SETCURSEL, index, 0);
   SendMessage(dialog, WM_COMMAND, MAKEWPARAM(list, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
@@ -29,11 +29,11 @@ void Type(HWND dialog, int combo, const char* text) {
   SetWindowText(GetWindow(GetDlgItem(dialog, combo), GW_CHILD), text);
 }
 
-void Click(HWND dialog, int id) {
+void ClickButton(HWND dialog, int id) {
   SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-std::vector<std::string> Entries(HWND dialog, int id) {
+std::vector<std::string> ComboEntries(HWND dialog, int id) {
   std::vector<std::string> entries;
   const HWND combo = GetDlgItem(dialog, id);
   const int count = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
@@ -79,11 +79,11 @@ class Dialogs : public morvane_test::ConfigTest {
 TEST_F(Dialogs, ALabelTypedKeepsItsPlaceAndTheLastStaysLast) {
   const std::vector<std::string> before = Labels(record_);
   dialogs_.Answer(IDOK, [](HWND d) {
-    Choose(d, 12054, 2);
+    ChooseEntry(d, 12054, 2);
     Type(d, 12054, "1/300");
-    Choose(d, 12054, 7);  // leaves label 2 for label 7
+    ChooseEntry(d, 12054, 7);  // leaves label 2 for label 7
     Type(d, 12054, "bulb");
-    Choose(d, 12054, 0);
+    ChooseEntry(d, 12054, 0);
   });
   EXPECT_EQ(RunSpecial(), IDOK);
   std::vector<std::string> expected = before;
@@ -98,10 +98,10 @@ TEST_F(Dialogs, ALabelTypedKeepsItsPlaceAndTheLastStaysLast) {
 TEST_F(Dialogs, CancelLeavesTheSpecialRecordAsItWas) {
   const CameraSpecialStruct before = record_;
   dialogs_.Answer(IDCANCEL, [](HWND d) {
-    Choose(d, 12054, 1);
+    ChooseEntry(d, 12054, 1);
     Type(d, 12054, "changed");
-    Choose(d, 12054, 3);
-    Choose(d, 12011, 1);
+    ChooseEntry(d, 12054, 3);
+    ChooseEntry(d, 12011, 1);
     SetDlgItemText(d, 12040, "640");
   });
   EXPECT_EQ(RunSpecial(), IDCANCEL);
@@ -120,8 +120,8 @@ TEST_F(Dialogs, TheCameraWindowIsHeldToItsRange) {
   for (const int accepted : {2, 2048}) {
     dialogs_.Answer(IDOK, [accepted](HWND d) {
       SetDlgItemText(d, 12040, std::to_string(accepted).c_str());
-      Choose(d, 12011, 1);
-      Choose(d, 12010, 1);
+      ChooseEntry(d, 12011, 1);
+      ChooseEntry(d, 12010, 1);
     });
     EXPECT_EQ(RunSpecial(), IDOK);
     EXPECT_EQ(+record_.HorizontalSize, accepted);
@@ -182,9 +182,9 @@ TEST_F(Capture, ALineCameraOffersNoTriggerInputAndStoresCW) {
   int type = -1;
   bool shutter_enabled = true;
   dialogs_.Answer(IDOK, [&](HWND d) {
-    types = Entries(d, 13007);
+    types = ComboEntries(d, 13007);
     type = Selected(d, 13007);
-    shutters = Entries(d, 13020);
+    shutters = ComboEntries(d, 13020);
     shutter_enabled = IsWindowEnabled(GetDlgItem(d, 13020));
   });
   EXPECT_EQ(Run(), IDOK);
@@ -203,18 +203,18 @@ TEST_F(Capture, TriggerOutputIsPositiveAndTriggerInputChoosesThePolarity) {
   bool enabled_out = true, enabled_in = false, interval_out = false;
   std::string shutter;
   dialogs_.Answer(IDOK, [&](HWND d) {
-    shutter = Entries(d, 13020).at(1);
+    shutter = ComboEntries(d, 13020).at(1);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 13008)));  // CW: no interval
-    Choose(d, 13007, 1);
+    ChooseEntry(d, 13007, 1);
     polarity_out = Selected(d, 13011);
     enabled_out = IsWindowEnabled(GetDlgItem(d, 13011));
     interval_out = IsWindowEnabled(GetDlgItem(d, 13008));
-    Choose(d, 13007, 3);
+    ChooseEntry(d, 13007, 3);
     enabled_in = IsWindowEnabled(GetDlgItem(d, 13011));
-    Choose(d, 13011, 0);
+    ChooseEntry(d, 13011, 0);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 13014)));
     CheckDlgButton(d, 13013, BST_CHECKED);  // frame averaging on
-    Click(d, 13013);
+    ClickButton(d, 13013);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 13014)));
     SetDlgItemText(d, 13014, "16");
   });
@@ -240,7 +240,7 @@ TEST_F(Capture, AFrameTransferCameraAtFullResolutionRefusesTriggers) {
   boxes_.Answer(IDOK);
   int after = -1;
   dialogs_.Answer(IDOK, [&](HWND d) {
-    Choose(d, 13007, 2);
+    ChooseEntry(d, 13007, 2);
     after = Selected(d, 13007);
   });
   EXPECT_EQ(Run(), IDOK);
@@ -259,7 +259,7 @@ TEST_F(Capture, DuringARunOkStoresNothing) {
   dialogs_.Answer(IDOK, [&](HWND d) {
     gain_enabled = IsWindowEnabled(GetDlgItem(d, 13097));
     SetDlgItemText(d, 13097, "3.00");
-    Choose(d, 13007, 1);
+    ChooseEntry(d, 13007, 1);
   });
   EXPECT_EQ(Run(), IDOK);
   config_->SetRunning(false);

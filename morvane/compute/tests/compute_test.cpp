@@ -24,7 +24,7 @@ using testing_kit::GaussianBeam;
 using testing_kit::TestFrame;
 
 // Opens the settings copy and the M2 results, which the tests set directly.
-class TestComputations : public TComputations {
+class ChainComputations : public TComputations {
  public:
   using TComputations::TComputations;
   ComputationsStruct& comp() { return Comp; }
@@ -82,7 +82,7 @@ class ComputeTest : public morvane_test::ConfigTest {
   std::unique_ptr<morvane_test::TestConfig> config_;
   testing_kit::FakeFrameStore frames_;
   testing_kit::FakePassFail pass_fail_;
-  TestComputations compute_;
+  ChainComputations compute_;
 };
 
 using Stages = std::vector<LPARAM>;
@@ -360,7 +360,7 @@ TEST_F(ComputeTest, AutomaticApertureOfATallBeamIsNotCutShort) {
 TEST_F(ComputeTest, AllocationFailureDisablesTheComputations) {
   testing_kit::ScriptedMessageBoxes boxes;
   boxes.Answer(IDOK);
-  TestComputations disabled(config_.get(), &frames_, nullptr);
+  ChainComputations disabled(config_.get(), &frames_, nullptr);
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].text, "Not enough memory for Computations buffers.  Computations will be disabled.");
   EXPECT_EQ(boxes.shown()[0].caption, "Insufficient Memory");

@@ -15,7 +15,6 @@
 #include "platform/owl/window.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
-#include "platform/win/send.h"
 
 namespace m2 = morvane::m2;
 
@@ -126,26 +125,4 @@ void TAutoMode::ShowRunning(bool running, bool grayInitMotors) {
     EnableMenuItem(menu, morvane::CM_RUNSTOP, MF_BYCOMMAND | MF_ENABLED);
   }
   main->DrawMenuBar();
-}
-
-bool TAutoMode::OutsideClientConnected() { return false; }
-
-LRESULT TAutoMode::OfferOutsideClient(UINT message) {
-  TWindow* main = Config->GetWindow();
-  if (main == nullptr || main->GetHandle() == nullptr) return 0;
-  return SendMessage(main->GetHandle(), message, message, CurrentFrame);
-}
-
-void TAutoMode::ThrowRequest() {
-  RunStop(morvane::CM_RUNSTOPPED);
-  ThrowPendingRequest();
-}
-
-void TAutoMode::OutsideClientExchange(UINT message, bool honourRequests) {
-  bool wait = OfferOutsideClient(message) != 0;
-  while (wait && OutsideClientConnected()) {
-    PumpWaitingMessages();
-    if (honourRequests && doException != 0) ThrowRequest();
-    wait = OfferOutsideClient(message) != 0;
-  }
 }

@@ -28,8 +28,8 @@ namespace morvane::m2 {
 
 // The messages to the main window for an outside M2 client: a frame was
 // kept (second parameter the frame), a run ended.
-inline constexpr UINT kOfferFrame = 0x6BD;
-inline constexpr UINT kOfferRun = 0x6BE;
+inline constexpr UINT kOfferFrame = morvane::kOfferFrame;
+inline constexpr UINT kOfferRun = morvane::kOfferRun;
 // The motor controller library's error and return, passed on by the main
 // frame with the message number as the first parameter.
 inline constexpr UINT kMotorControllerError = morvane::kMotorControllerError;
@@ -58,16 +58,6 @@ class TAutoMode : public TMode {
   int ZoneCheck(int& zone, int& zstep);
 
  protected:
-  // Whether an outside M2 client is connected to the main frame, and the
-  // main window's answer to `message` offered to it (0: done, or no client;
-  // non-zero: offer again). The main frame holds the client; these ask it.
-  virtual bool OutsideClientConnected();
-  virtual LRESULT OfferOutsideClient(UINT message);
-  // Offers `message` until it is taken. With `honourRequests` a request
-  // that arrives meanwhile stops acquisition and is thrown.
-  void OutsideClientExchange(UINT message, bool honourRequests);
-  // A pending request: acquisition stopped, the request cleared and thrown.
-  void ThrowRequest();
   // The main window's Start/Stop item and the motor initialisation item.
   void ShowRunning(bool running, bool grayInitMotors);
   // The M2 results hold a laser M2 (the stop question may offer End).

@@ -259,6 +259,7 @@ void TManualMode::Positions() {
 
       Computations->M2Process(Config->GetMaxNumberFrames(), false);
       if (auto* plot = Config->GetM2PlotWindow()) plot->PlotCurve(false);
+      OutsideClientExchange(morvane::kOfferFrame, true);
       PumpWaitingMessages();
       next = ZoneCheck(zone, zstep);
     } catch (const xRETRY&) {

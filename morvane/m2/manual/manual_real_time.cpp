@@ -94,6 +94,7 @@ void TManualRealTime::Run() {
     GetDataFrame(QuantResults);
     DrawAperture(0);
     Computations->M2RealTime(QuantResults);
+    OutsideClientExchange(morvane::kOfferFrame, true);
   }
 }
 

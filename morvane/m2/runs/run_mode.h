@@ -166,6 +166,17 @@ class TMode : public TCapture {
   // Takes the pending run-control request (doException) and throws it as
   // xRETRY, xSKIP, xABORT or xEND; without one it returns.
   void ThrowPendingRequest();
+  // Whether an outside M2 client is registered with the main frame (its
+  // window and its block), and the main window's answer to `message` offered
+  // to it (0: done, or no client; non-zero: offer again).
+  virtual bool OutsideClientConnected();
+  virtual LRESULT OfferOutsideClient(UINT message);
+  // Offers `message` until it is taken, while the client stays. With
+  // `honourRequests` a request that arrives meanwhile stops acquisition and
+  // is thrown.
+  void OutsideClientExchange(UINT message, bool honourRequests);
+  // A pending request: acquisition stopped, the request cleared and thrown.
+  void ThrowRequest();
   // A data frame's sums: AddToDataFrame adds the last results' widths and
   // totals; FinishDataFrame averages them over `frames` (when averaging) and
   // fills in the rest from the last results, the position and the wheels.

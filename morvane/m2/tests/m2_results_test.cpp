@@ -19,7 +19,7 @@ using testing_m2::TestRun;
 
 constexpr double kPi = 3.141592653589793;
 
-double Relative(double value, double expected) { return std::fabs(value - expected) / std::fabs(expected); }
+double RelativeError(double value, double expected) { return std::fabs(value - expected) / std::fabs(expected); }
 
 M2Struct Settings(double focal_mm) {
   M2Struct m2{};
@@ -66,16 +66,16 @@ TEST(M2Results, TheLensTransformationGivesTheLaserBack) {
     const TDblPoint waist = r.Laser.WaistWidth, divergence = r.Laser.Divergence, location = r.Laser.WaistLocation,
                     rayleigh = r.Laser.Rayleigh, m2s = r.Laser.M2, bpp = r.Laser.BPP;
     const auto pick = [axis](const TDblPoint& p) { return axis == 0 ? p.x : p.y; };
-    EXPECT_LT(Relative(pick(waist), 1000.0 * l.w), 1e-6);           // um
-    EXPECT_LT(Relative(pick(divergence), 1000.0 * l.theta), 1e-6);  // mrad
-    EXPECT_LT(Relative(pick(location), l.s), 1e-6);                 // mm in front of the lens
-    EXPECT_LT(Relative(pick(rayleigh), l.w / l.theta), 1e-6);       // mm
-    EXPECT_LT(Relative(pick(m2s), m2), 1e-6);
-    EXPECT_LT(Relative(pick(bpp), l.w * l.theta / 4.0), 1e-6);  // mm x rad
+    EXPECT_LT(RelativeError(pick(waist), 1000.0 * l.w), 1e-6);           // um
+    EXPECT_LT(RelativeError(pick(divergence), 1000.0 * l.theta), 1e-6);  // mrad
+    EXPECT_LT(RelativeError(pick(location), l.s), 1e-6);                 // mm in front of the lens
+    EXPECT_LT(RelativeError(pick(rayleigh), l.w / l.theta), 1e-6);       // mm
+    EXPECT_LT(RelativeError(pick(m2s), m2), 1e-6);
+    EXPECT_LT(RelativeError(pick(bpp), l.w * l.theta / 4.0), 1e-6);  // mm x rad
   }
   // Astigmatism of the laser: waists 500 mm apart over the mean Rayleigh length.
-  EXPECT_LT(Relative(r.Laser.Astigmatism, 500.0 / (0.5 * (x.w / x.theta + y.w / y.theta))), 1e-6);
-  EXPECT_LT(Relative(r.Laser.Asymmetry, 1.2 / 0.9), 1e-6);
+  EXPECT_LT(RelativeError(r.Laser.Astigmatism, 500.0 / (0.5 * (x.w / x.theta + y.w / y.theta))), 1e-6);
+  EXPECT_LT(RelativeError(r.Laser.Asymmetry, 1.2 / 0.9), 1e-6);
   testing_m2::ExpectFinite(r);
 }
 

@@ -22,12 +22,12 @@ using testing_kit::TestFrame;
 
 std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
-int Counts(const morvane::FrameView& f, int x, int y) { return f.Row(y)[x] >> f.pixel_bits_fraction; }
+int RowCounts(const morvane::FrameView& f, int x, int y) { return f.Row(y)[x] >> f.pixel_bits_fraction; }
 
 morvane::WindowRow NaiveWindowRow(const morvane::FrameView& f, int y, int x0, int x1) {
   morvane::WindowRow row;
   for (int x = x0; x < x1; ++x) {
-    const int X = x - x0, v = Counts(f, x, y);
+    const int X = x - x0, v = RowCounts(f, x, y);
     if (v <= kFitFloor) {
       row.dim.Add(X);
       continue;
@@ -44,7 +44,7 @@ morvane::ResidualRow NaiveResidualRow(const morvane::FrameView& f, int y, int fi
                                       const double* column_factor, double row_factor) {
   morvane::ResidualRow row;
   for (int x = first; x <= last; ++x) {
-    const int v = Counts(f, x, y);
+    const int v = RowCounts(f, x, y);
     const double r = column_factor[x] * row_factor - v;
     row.r2 += r * r;
     row.abs_r += std::fabs(r);

@@ -20,7 +20,7 @@ using testing_kit::MeasureBasics;
 using testing_kit::TestFrame;
 using testing_kit::Work;
 
-ComputationsStruct Comp(double low, double high, double multiplier, bool ellip = false) {
+ComputationsStruct KnifeComp(double low, double high, double multiplier, bool ellip = false) {
   ComputationsStruct c = morvane::DefaultComputationsStruct();
   c.BeamWidthMethod = 1;
   c.ClipLow = low;
@@ -113,7 +113,7 @@ TEST(KnifeEdge, UniformSquareOfSideForty) {
   TestFrame f(120, 100);
   f.FillRect(30, 20, 40, 40, 50);
   Work w;
-  const ResultsStruct r = KnifeAfterBasics(f, Comp(10, 90, 1.561), w);
+  const ResultsStruct r = KnifeAfterBasics(f, KnifeComp(10, 90, 1.561), w);
   // x1 = 30 + 4, x2 = 30 + 36: 32 * 1.561.
   EXPECT_NEAR(+r.Quant.BeamWidth.x, 49.952, 1e-9);
   EXPECT_NEAR(+r.Quant.BeamWidth.y, 49.952, 1e-9);
@@ -138,7 +138,7 @@ TEST(KnifeEdge, NothingToMeasureGivesZero) {
     f.FillRect(2000, 10, 40, 20, c.counts);
     for (bool ellip : {false, true}) {
       Work w;
-      const ResultsStruct r = KnifeAfterBasics(f, Comp(c.low, c.high, 1.561, ellip), w);
+      const ResultsStruct r = KnifeAfterBasics(f, KnifeComp(c.low, c.high, 1.561, ellip), w);
       EXPECT_EQ(+r.Quant.BeamWidth.x, 0.0);
       EXPECT_EQ(+r.Quant.BeamWidth.y, 0.0);
       EXPECT_EQ(+r.Quant.Diameter, 0.0);
@@ -150,8 +150,8 @@ TEST(KnifeEdge, BeamAxesAtRotationZeroAreImageAxesReordered) {
   TestFrame f(200, 160);
   f.AddGaussian(GaussianBeam{90.3, 80.6, 12, 30, 0});  // wider across x than along it: tall
   Work w;
-  const ResultsStruct image = KnifeAfterBasics(f, Comp(10, 90, 1.561, false), w);
-  const ResultsStruct beam = KnifeAfterBasics(f, Comp(10, 90, 1.561, true), w, 0.0);
+  const ResultsStruct image = KnifeAfterBasics(f, KnifeComp(10, 90, 1.561, false), w);
+  const ResultsStruct beam = KnifeAfterBasics(f, KnifeComp(10, 90, 1.561, true), w, 0.0);
   ASSERT_LT(+image.Quant.BeamWidth.x, +image.Quant.BeamWidth.y);
   EXPECT_DOUBLE_EQ(+beam.Quant.BeamWidth.x, +image.Quant.BeamWidth.y);
   EXPECT_DOUBLE_EQ(+beam.Quant.BeamWidth.y, +image.Quant.BeamWidth.x);
@@ -172,7 +172,7 @@ TEST(KnifeEdge, BeamAxesMatchTheSweepOfALineOfPixels) {
       Work w;
       const ApertureStruct ellipse =
           testing_kit::Shape(3, frame->cols() / 2, frame->rows() / 2, 70, 50, static_cast<int>(c.rotation));
-      const ComputationsStruct comp = Comp(10, 90, 1.561, true);
+      const ComputationsStruct comp = KnifeComp(10, 90, 1.561, true);
       ComputationsStruct basics = comp;
       basics.Ellip = false;
       auto m = MeasureBasics(*frame, basics, w, c.shape != 0 ? &ellipse : nullptr);
@@ -250,7 +250,7 @@ TEST(KnifeEdge, BeamAxesOnRandomFramesAreThePixelByPixelSums) {
           ResultsStruct r{};
           r.Quant.ApertureTotal = total;
           r.Ellip.Rotation = rotation;
-          morvane::KnifeEdge(f.view(), shift, w.frame_sums(), Comp(10, 90, 1.561, true), r);
+          morvane::KnifeEdge(f.view(), shift, w.frame_sums(), KnifeComp(10, 90, 1.561, true), r);
           const double scale = std::ldexp(1.0, depth - shift);
           const TDblPoint expected = PixelByPixelWidths(f, w.yxx.data(), shift, total * 10 * 0.01 * scale,
                                                         total * 90 * 0.01 * scale, 1.561, rotation);
@@ -297,7 +297,7 @@ TEST(KnifeEdge, BeamAxesDoNotDependOnTheFrameMeasuredBefore) {
     ResultsStruct r{};
     r.Quant.ApertureTotal = total * 2;
     r.Ellip.Rotation = rotation;
-    morvane::KnifeEdge(view, 1, w.frame_sums(), Comp(10, 90, 1.561, true), r);
+    morvane::KnifeEdge(view, 1, w.frame_sums(), KnifeComp(10, 90, 1.561, true), r);
     return r.Quant.BeamWidth;
   };
   Work tall_work, large_work;
@@ -341,7 +341,7 @@ TEST(KnifeEdge, NinetyTenWidthOfAGaussianIsItsFourSigmaWidth) {
     four_sigma.results.Ellip.Rotation = b.rotation;  // the true angle, whole degrees
     morvane::D4sigma(f.view(), 0, w.frame_sums(), beam_axes, four_sigma.results);
     const TDblPoint d4 = four_sigma.results.Quant.BeamWidth;
-    const ResultsStruct knife = KnifeAfterBasics(f, Comp(10, 90, 1.561, beam_axes), w, b.rotation);
+    const ResultsStruct knife = KnifeAfterBasics(f, KnifeComp(10, 90, 1.561, beam_axes), w, b.rotation);
     // Beam axes come larger first; D4sigma keeps the major axis first.
     const double kx = beam_axes ? std::max(d4.x, d4.y) : d4.x;
     const double ky = beam_axes ? std::min(d4.x, d4.y) : d4.y;

@@ -3,7 +3,14 @@
 // remote-control channel take its log names and message boxes.
 #include "morvane/remote/remote.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -11,10 +18,17 @@
 
 #include "morvane/records/app_settings.h"
 #include "morvane/records/ranges.h"
+#include "platform/win/kernel/layer_home.h"
 #include "platform/win/memory.h"
+#include "platform/win/module.h"
+#include "morvane/records/messages.h"
+#include "testing/message_recorder.h"
 #include "testing/morvane/config_fixture.h"
 #include "testing/morvane/morvane_fakes.h"
+#include "morvane/records/outside_client.h"
+#include "platform/owl/window.h"
 #include "testing/scripted_message_boxes.h"
+#include "testing/test_window.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -23,10 +37,12 @@ namespace {
 class TestRemote : public TRemote {
  public:
   // The most derived class builds the virtual base, without loading.
-  TestRemote(morvane::MDIClientServices* client, morvane::BottomStatusBarServices* status_bar, const char* exe_path)
-      : TConfig(client, nullptr, status_bar, exe_path, true), TRemote(client, nullptr, status_bar, exe_path) {}
+  TestRemote(morvane::MDIClientServices* client, morvane::BottomStatusBarServices* status_bar, const char* exe_path,
+             TWindow* main = nullptr)
+      : TConfig(client, main, status_bar, exe_path, true), TRemote(client, main, status_bar, exe_path) {}
   void set_in_remote(bool on) { inRemote = on; }
   void set_error_msg(ErrorMsgFunction function) { ErrorMsg = function; }
+  void set_offer_limit(int limit) { FrameOfferLimit = limit; }
 };
 
 // The configuration fixture, with TRemote as the class of the object.
@@ -83,7 +99,7 @@ TEST_F(RemoteTest, SliceRangeFollowsTheCaptureWidth) {
   const struct {
     int width;
     int slice;
-  } kCases[] = {{640, 5}, {1024, 6}, {16, 0}, {15, -1}};
+  } kCases[] = {{640, 5}, {1024, 6}, {16, 0}, {15, -1}, {8, -1}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.width);
     CaptureStruct capture = remote->GetCapture();
@@ -191,9 +207,14 @@ TEST_F(RemoteTest, ChannelLogNamesAreSwitchedOffOutsideARemoteCommand) {
     bool in_remote;
     int stored_data, stored_results, sync_logging;
   } kCases[] = {
-      {"frm", 1, "rdr", 1, false, 0, 0, 0},   {"RDD", 1, "res", 1, false, 0, 1, 0},
-      {"run", -1, "res", 0, false, 1, 0, 0},                                        // a file name writes to disk
-      {"frm", 1, "rdr", 1, true, -1, -1, 10}, {"frm", 0, "rdr", 0, true, 0, 0, 0},  // off stays off
+      {"frm", 1, "rdr", 1, false, 0, 0, 0},
+      {"RDD", 1, "res", 1, false, 0, 1, 0},
+      {"run", -1, "res", 0, false, 1, 0, 0},  // a file name writes to disk
+      {"frm", 1, "rdr", 1, true, -1, -1, 10},
+      {"frm", 0, "rdr", 0, true, 0, 0, 0},              // off stays off
+      {"FRM", 1, "RdR", 1, false, 0, 0, 0},             // any case
+      {"C:\\x\\frm", 1, "rdr.rlg", 1, false, 1, 1, 0},  // a folder or an extension makes it a file
+      {"frm.log", 1, "rdr", 1, true, 1, -1, 8},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.data << " " << c.results << " remote " << c.in_remote);
@@ -239,6 +260,79 @@ TEST_F(RemoteTest, InitialisationDoneSetsTheApertureRanges) {
   EXPECT_DOUBLE_EQ(ApertureRange.CenterXLoc.MAX, 628 * 13.0);
 }
 
+// Only a change of the pixel pitch moves the aperture limits; a new name alone
+// keeps them (here: as the test left them).
+TEST_F(RemoteTest, OnlyAPixelScaleChangeUpdatesTheApertureRanges) {
+  auto remote = MakeRemote();
+  CameraStruct camera = remote->GetCamera();
+  ApertureRange.Major.MAX = -1.0;
+  std::snprintf(camera.CameraName, sizeof camera.CameraName, "%s", "Another name");
+  remote->SetCamera(camera, false);
+  EXPECT_DOUBLE_EQ(ApertureRange.Major.MAX, -1.0);
+  ApertureRange.Minor.MAX = -1.0;
+  camera.PixelHScale *= 2;
+  camera.PixelVScale *= 2;
+  remote->SetCamera(camera, false);
+  EXPECT_GT(ApertureRange.Major.MAX, 0.0);
+  EXPECT_GT(ApertureRange.Minor.MAX, 0.0);
+}
+
+// Offers `message` to the bridge's response table as the MDI client's relay
+// does: (number, number, param).
+void Relay(TRemote& remote, UINT message, LPARAM param) {
+  TEventHandler::TEventInfo info(message);
+  ASSERT_TRUE(remote.Find(info)) << std::hex << message;
+  remote.Dispatch(info, message, param);
+}
+
+// The bridge raises the consumer signals that no log will raise, and passes
+// the library's acknowledgement on.
+TEST_F(RemoteTest, SignalsForLogsNobodyWrites) {
+  auto remote = MakeRemote();
+  const HWND client = window_.hwnd();
+  using morvane::kFrameDataLogged;
+  using morvane::kResultsLogged;
+  const struct {
+    const char* what;
+    UINT message;
+    LPARAM param;
+    int data, exports, results, sync_remote;
+    std::vector<UINT> posted;
+  } kCases[] = {
+      {"acknowledgement 10", morvane::kRemoteAcknowledge, 10, 1, 1, 1, 0, {kFrameDataLogged, kResultsLogged}},
+      {"acknowledgement 2", morvane::kRemoteAcknowledge, 2, 1, 1, 1, 0, {kFrameDataLogged}},
+      {"acknowledgement 8", morvane::kRemoteAcknowledge, 8, 1, 1, 1, 0, {kResultsLogged}},
+      {"acknowledgement 5", morvane::kRemoteAcknowledge, 5, 0, 0, 0, 0, {}},
+      {"no data log", morvane::kLogFrameData, 3, 0, 0, 1, 0, {kFrameDataLogged}},
+      {"data log on", morvane::kLogFrameData, 3, 1, 0, 0, 0, {}},
+      {"export log on", morvane::kLogFrameData, 3, 0, 1, 0, 0, {}},
+      {"data synchronised", morvane::kLogFrameData, 3, 0, 0, 0, 2, {}},
+      {"no results log", morvane::kLogResults, 3, 1, 1, 0, 0, {kResultsLogged}},
+      {"results log on", morvane::kLogResults, 3, 0, 0, 1, 0, {}},
+      {"results synchronised", morvane::kLogResults, 3, 0, 0, 0, 8, {}},
+      {"display done", morvane::kDisplayDone, 3, 0, 0, 0, 0, {}},
+  };
+  testing_kit::MessageRecorder recorder;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    LoggingStruct logging = remote->GetLogging();
+    std::strcpy(logging.DataFileName, "data");
+    std::strcpy(logging.ResultsFileName, "results");
+    logging.DataLogging = c.data;
+    logging.ExportLogging = c.exports;
+    logging.ResultsLogging = c.results;
+    remote->set_in_remote(true);  // keeps SyncRemote
+    logging.SyncRemote = c.sync_remote;
+    remote->SetLogging(logging);
+    remote->set_in_remote(false);
+    recorder.Clear();
+    Relay(*remote, c.message, c.param);
+    std::vector<testing_kit::RecordedMessage> expected;
+    for (const UINT number : c.posted) expected.push_back(testing_kit::Posted(client, number, number, 0));
+    EXPECT_EQ(recorder.For(client), expected);
+  }
+}
+
 std::vector<std::pair<std::int32_t, std::string>>* reports = nullptr;
 
 void Report(std::int32_t code, const char* text) { reports->emplace_back(code, text ? text : ""); }
@@ -264,6 +358,159 @@ TEST_F(RemoteTest, MessageBoxesGoToTheRemoteCallerWhenAsked) {
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].text, "shown");
   EXPECT_EQ(boxes.shown()[0].owner, client_.window);
+}
+
+// What a report function would be told; the program itself never registers one.
+TEST_F(RemoteTest, StateReportsOfTheNotifications) {
+  auto remote = MakeRemote();
+  testing_kit::FakePassFail pass_fail;
+  remote->SetPassFail(&pass_fail);
+  std::vector<std::pair<std::int32_t, std::string>> got;
+  reports = &got;
+  remote->set_error_msg(&Report);
+  const struct {
+    UINT message;
+    bool running;
+    int verdict, when_results;
+    std::vector<std::int32_t> codes;
+  } kCases[] = {
+      {morvane::kConsoleFrame, false, 0, 0, {0x20000001}},
+      {morvane::kBaselineCalibrated, false, 0, 0, {0x20000001}},
+      {morvane::kStatisticsRunEnded, false, 0, 0, {0x20000001}},
+      {morvane::kLogFrameData, true, 1, 1, {static_cast<std::int32_t>(0x80000004)}},
+      {morvane::kLogResults, false, 1, 1, {static_cast<std::int32_t>(0x80000002)}},
+      {morvane::kLogResults,
+       true,
+       1,
+       1,
+       {static_cast<std::int32_t>(0x80000002), static_cast<std::int32_t>(0x80000001)}},
+      {morvane::kLogResults,
+       true,
+       -1,
+       0,
+       {static_cast<std::int32_t>(0x80000002), static_cast<std::int32_t>(0x80000001)}},
+      {morvane::kLogResults, true, -1, 1, {static_cast<std::int32_t>(0x80000002)}},
+      {morvane::kLogResults, true, 0, 0, {static_cast<std::int32_t>(0x80000002)}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.message << " verdict " << c.verdict);
+    got.clear();
+    remote->SetRunning(c.running);
+    pass_fail.flags.PassFail = c.verdict;
+    PassFailStruct settings = remote->GetPassFail();
+    settings.WhenResults = c.when_results;
+    remote->SetPassFail(settings);
+    Relay(*remote, c.message, 0);
+    std::vector<std::int32_t> codes;
+    for (const auto& report : got) codes.push_back(report.first);
+    EXPECT_EQ(codes, c.codes);
+  }
+  remote->SetRunning(false);
+  reports = nullptr;
+}
+
+// The remote-control library of the program folder, loaded by the bridge:
+// what a user's program writes to the library's socket arrives at the MDI
+// client as remote commands (with no data) and acknowledgements.
+TEST_F(RemoteTest, TheLibraryTakesCommandsFromTheUsersSocket) {
+  const char* before = std::getenv("WIN_LAYER_PROGRAM_DIR");
+  const std::string kept = before ? before : "";
+  ::setenv("WIN_LAYER_PROGRAM_DIR", REMOTE_PROGRAM_DIR, 1);
+  testing_kit::MessageRecorder recorder;
+  auto remote = MakeRemote();
+  recorder.Clear();  // the settings notifications of the start
+  EXPECT_TRUE(GetModuleHandle("remote.dll"));
+  const std::filesystem::path socket_path = winlayer::LayerDir("run") / "remote.sock";
+  struct stat info {};
+  ASSERT_EQ(::stat(socket_path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  const int peer = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socket_path.native().copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string requests = "command 0x2501 7\nack 10\ncommand 0x2700 1\nanything\n";
+  ASSERT_EQ(::write(peer, requests.data(), requests.size()), static_cast<ssize_t>(requests.size()));
+  std::string answers;
+  char buffer[128];
+  while (std::count(answers.begin(), answers.end(), '\n') < 4) {
+    const ssize_t got = ::read(peer, buffer, sizeof buffer);
+    if (got <= 0) break;
+    answers.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(peer);
+  EXPECT_EQ(answers, "ok\nok\nrefused\nrefused\n");
+  const HWND client = window_.hwnd();
+  EXPECT_EQ(recorder.For(client), (std::vector<testing_kit::RecordedMessage>{
+                                      testing_kit::Posted(client, morvane::kRemoteLDC, 0, 7),
+                                      testing_kit::Posted(client, morvane::kRemoteAcknowledge, 0x2700, 10)}));
+  // The acknowledgement raises both consumer signals.
+  recorder.Clear();
+  Relay(*remote, morvane::kRemoteAcknowledge, 10);
+  EXPECT_EQ(recorder.For(client), (std::vector<testing_kit::RecordedMessage>{
+                                      testing_kit::Posted(client, morvane::kFrameDataLogged, 0x3413, 0),
+                                      testing_kit::Posted(client, morvane::kResultsLogged, 0x3414, 0)}));
+  remote.reset();
+  EXPECT_FALSE(GetModuleHandle("remote.dll")) << "freed with the bridge";
+  if (before) {
+    ::setenv("WIN_LAYER_PROGRAM_DIR", kept.c_str(), 1);
+  } else {
+    ::unsetenv("WIN_LAYER_PROGRAM_DIR");
+  }
+}
+
+// Each shown frame is offered to an outside client that switched on live
+// frames, again while it answers non-zero, but only so often, and a frame
+// shown while an offer pumps is not offered inside it.
+TEST_F(RemoteTest, LiveFramesAreOfferedToTheClientWithinABound) {
+  std::vector<LPARAM> offers;
+  std::function<LRESULT()> answer = [] { return 0; };
+  win_test::TestWindow frame([&](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message != morvane::kOfferFrame) return std::nullopt;
+    offers.push_back(lParam);
+    return answer();
+  });
+  TWindow main(frame.hwnd());
+  auto remote = std::make_unique<TestRemote>(&client_, &status_bar_, exe_path_.c_str(), &main);
+  morvane::OutsideClientState& state = morvane::OutsideClient();
+  const morvane::OutsideClientState kept = state;
+
+  Relay(*remote, morvane::kDisplayDone, 1);
+  EXPECT_TRUE(offers.empty()) << "no client";
+  state.WindowThatWantsData = frame.hwnd();
+  state.hMapSharedFile = reinterpret_cast<HANDLE>(1);
+  Relay(*remote, morvane::kDisplayDone, 1);
+  EXPECT_TRUE(offers.empty()) << "live frames not asked for";
+  state.TrigLiveFrames = true;
+  Relay(*remote, morvane::kDisplayDone, 1);
+  EXPECT_EQ(offers.size(), 1u);
+
+  // A client that never lets go holds the frame only FrameOfferLimit times.
+  offers.clear();
+  remote->set_offer_limit(7);
+  answer = [] { return 1; };
+  Relay(*remote, morvane::kDisplayDone, 2);
+  EXPECT_EQ(offers.size(), 7u);
+
+  // A frame shown while the client holds one is not offered in between.
+  offers.clear();
+  answer = [&]() -> LRESULT {
+    if (offers.size() == 1) Relay(*remote, morvane::kDisplayDone, 3);
+    return offers.size() < 3 ? 1 : 0;
+  };
+  Relay(*remote, morvane::kDisplayDone, 2);
+  EXPECT_EQ(offers.size(), 3u);
+
+  // The client unregisters while it holds the frame: no more offers.
+  offers.clear();
+  answer = [&]() -> LRESULT {
+    state.WindowThatWantsData = nullptr;
+    return 1;
+  };
+  Relay(*remote, morvane::kDisplayDone, 4);
+  EXPECT_EQ(offers.size(), 1u);
+  state = kept;
 }
 
 }  // namespace

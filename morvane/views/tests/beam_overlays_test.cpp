@@ -18,12 +18,12 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kViewWidth = 640;
+constexpr int kViewHeight = 480;
 
 class BeamOverlaysTest : public testing::Test {
  protected:
-  BeamOverlaysTest() : host(kWidth, kHeight, 12) {
+  BeamOverlaysTest() : host(kViewWidth, kViewHeight, 12) {
     host.FillFromBench(1);
     host.computations.results.Quant.Centroid = TDblPoint(300.0, 260.0);
     view = host.NewView();
@@ -102,8 +102,8 @@ class BeamOverlaysTest : public testing::Test {
 TEST_F(BeamOverlaysTest, EachOverlayLandsWhereTheViewConvertsItAtZoomLevelsZeroAndOne) {
   const POINT cursor = view->GetBeamData().CursorPosition;
   const POINT crosshair = view->GetBeamData().CrossHairPosition;
-  EXPECT_EQ(crosshair.x, kWidth * 3 / 4);  // the view's first place for it
-  EXPECT_EQ(crosshair.y, kHeight / 4);
+  EXPECT_EQ(crosshair.x, kViewWidth * 3 / 4);  // the view's first place for it
+  EXPECT_EQ(crosshair.y, kViewHeight / 4);
   const ApertureStruct kCircle{1, 250.0, 270.0, 100.0, 0.0, 0, 0, false, 0.0};
   const double kBeamWidth = 160.0;  // the measured beam, a circle at the centroid
   host.computations.results.Quant.BeamWidth = TDblPoint(kBeamWidth, kBeamWidth);

@@ -16,7 +16,7 @@ using ui_test::Command;
 using ui_test::ControlHost;
 using ui_test::Notification;
 
-std::string TextOf(HWND edit) {
+std::string EditText(HWND edit) {
   char text[256] = "";
   GetWindowText(edit, text, sizeof text);
   return text;
@@ -61,7 +61,7 @@ class Edit : public ::testing::Test {
 TEST_F(Edit, TypedTextArrivesWithUpdateThenChangeForEachCharacter) {
   Make(ES_AUTOHSCROLL);
   Type("Ab");
-  EXPECT_EQ(TextOf(edit_), "Ab");
+  EXPECT_EQ(EditText(edit_), "Ab");
   EXPECT_EQ(host_.Take(), (std::vector<Notification>{Command(5, EN_UPDATE), Command(5, EN_CHANGE),
                                                      Command(5, EN_UPDATE), Command(5, EN_CHANGE)}));
   EXPECT_TRUE(SendMessage(edit_, EM_GETMODIFY, 0, 0));
@@ -81,13 +81,13 @@ TEST_F(Edit, TheLimitKeepsCharactersOutAndSaysSo) {
   SendMessage(edit_, EM_LIMITTEXT, 4, 0);
   EXPECT_EQ(SendMessage(edit_, EM_GETLIMITTEXT, 0, 0), 4);
   Type("12345");
-  EXPECT_EQ(TextOf(edit_), "1234");
+  EXPECT_EQ(EditText(edit_), "1234");
   std::vector<Notification> seen = host_.Take();
   EXPECT_EQ(seen.back(), Command(5, EN_MAXTEXT));
   // Pasting more than fits keeps what fits.
   SetWindowText(edit_, "");
   SendMessage(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("abcdefg"));
-  EXPECT_EQ(TextOf(edit_), "abcd");
+  EXPECT_EQ(EditText(edit_), "abcd");
   // Without sideways scrolling, text wider than the field is refused whole.
   HWND narrow = host_.Make(WC_EDIT, "", 0, {10, 40, 40, 60}, 6);
   SetFocus(narrow);
@@ -110,16 +110,16 @@ TEST_F(Edit, KeysMoveTheCaretAndShiftSelects) {
   Keys(VK_LEFT, {VK_CONTROL, VK_SHIFT});  // to the start of the word
   EXPECT_EQ(Selection(edit_), std::make_pair(5u, 10u));
   Keys(VK_DELETE);
-  EXPECT_EQ(TextOf(edit_), "Beam ");
+  EXPECT_EQ(EditText(edit_), "Beam ");
   Keys(VK_BACK);
-  EXPECT_EQ(TextOf(edit_), "Beam");
+  EXPECT_EQ(EditText(edit_), "Beam");
   Keys(VK_HOME);
   Keys(VK_END, {VK_SHIFT});
   EXPECT_EQ(Selection(edit_), std::make_pair(0u, 4u));
   Type("x");  // typing replaces the selection
-  EXPECT_EQ(TextOf(edit_), "x");
+  EXPECT_EQ(EditText(edit_), "x");
   Keys('Z', {VK_CONTROL});  // undo
-  EXPECT_EQ(TextOf(edit_), "Beam");
+  EXPECT_EQ(EditText(edit_), "Beam");
   SendMessage(edit_, EM_SETSEL, 1, 3);
   EXPECT_EQ(Selection(edit_), std::make_pair(1u, 3u));
   SendMessage(edit_, EM_SETSEL, 0, -1);
@@ -133,10 +133,10 @@ TEST_F(Edit, CutCopyAndPasteGoThroughTheClipboard) {
   EXPECT_EQ(Clipboard(), "Beam 1");
   Keys(VK_END);
   Keys('V', {VK_CONTROL});
-  EXPECT_EQ(TextOf(edit_), "Beam 1Beam 1");
+  EXPECT_EQ(EditText(edit_), "Beam 1Beam 1");
   SendMessage(edit_, EM_SETSEL, 0, 5);
   Keys('X', {VK_CONTROL});
-  EXPECT_EQ(TextOf(edit_), "1Beam 1");
+  EXPECT_EQ(EditText(edit_), "1Beam 1");
   EXPECT_EQ(Clipboard(), "Beam ");
   // A password is never copied out.
   const HWND password = host_.Make(WC_EDIT, "secret", ES_PASSWORD | ES_AUTOHSCROLL, {10, 40, 210, 62}, 7);
@@ -150,23 +150,23 @@ TEST_F(Edit, ReadOnlyAndNumberFieldsRefuseAndBeep) {
   ui::TakeBeeps();
   Type("a");
   Keys(VK_BACK);
-  EXPECT_EQ(TextOf(edit_), "fixed");
+  EXPECT_EQ(EditText(edit_), "fixed");
   EXPECT_EQ(ui::TakeBeeps().size(), 2u);
   SendMessage(edit_, EM_SETREADONLY, FALSE, 0);
   Keys(VK_END);
   Type("d");
-  EXPECT_EQ(TextOf(edit_), "fixedd");
+  EXPECT_EQ(EditText(edit_), "fixedd");
   const HWND number = host_.Make(WC_EDIT, "", ES_NUMBER | ES_AUTOHSCROLL, {10, 40, 210, 62}, 8);
   SetFocus(number);
   testing_kit::Type("4a2");
   testing_kit::PumpWaiting();
-  EXPECT_EQ(TextOf(number), "42");
+  EXPECT_EQ(EditText(number), "42");
   EXPECT_EQ(ui::TakeBeeps().size(), 1u);
   const HWND upper = host_.Make(WC_EDIT, "", ES_UPPERCASE | ES_AUTOHSCROLL, {10, 70, 210, 92}, 9);
   SetFocus(upper);
   testing_kit::Type("mm");
   testing_kit::PumpWaiting();
-  EXPECT_EQ(TextOf(upper), "MM");
+  EXPECT_EQ(EditText(upper), "MM");
 }
 
 TEST_F(Edit, TheCaretAndClicksFollowTheTextMetrics) {

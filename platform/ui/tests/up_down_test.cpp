@@ -16,9 +16,9 @@ using ui_test::ControlHost;
 using ui_test::Notification;
 
 Notification Delta(int id, int step) { return Notification{WM_NOTIFY, id, UDN_DELTAPOS, step}; }
-Notification Scroll(int id, WORD code, int position) { return Notification{WM_VSCROLL, id, code, position}; }
+Notification VScroll(int id, WORD code, int position) { return Notification{WM_VSCROLL, id, code, position}; }
 
-std::string TextOf(HWND hwnd) {
+std::string BuddyText(HWND hwnd) {
   char text[32] = "";
   GetWindowText(hwnd, text, sizeof text);
   return text;
@@ -69,15 +69,15 @@ TEST_F(UpDown, EachStepIsAskedThenReported) {
   Make(UDS_ALIGNRIGHT);
   SendMessage(arrows_, UDM_SETRANGE, 0, MAKELPARAM(2, 0));  // 0..2
   SendMessage(arrows_, UDM_SETPOS, 0, MAKELPARAM(1, 0));
-  EXPECT_EQ(TextOf(buddy_), "1");
+  EXPECT_EQ(BuddyText(buddy_), "1");
   ClickArrow(true);
   EXPECT_EQ(LOWORD(SendMessage(arrows_, UDM_GETPOS, 0, 0)), 2);
-  EXPECT_EQ(TextOf(buddy_), "2");
+  EXPECT_EQ(BuddyText(buddy_), "2");
   ClickArrow(true);  // at the top: it stays, and still says so
   EXPECT_EQ(LOWORD(SendMessage(arrows_, UDM_GETPOS, 0, 0)), 2);
   EXPECT_EQ(FromArrows(),
-            (std::vector<Notification>{Delta(21, 1), Scroll(21, SB_THUMBPOSITION, 2), Scroll(21, SB_ENDSCROLL, 2),
-                                       Delta(21, 1), Scroll(21, SB_THUMBPOSITION, 2), Scroll(21, SB_ENDSCROLL, 2)}));
+            (std::vector<Notification>{Delta(21, 1), VScroll(21, SB_THUMBPOSITION, 2), VScroll(21, SB_ENDSCROLL, 2),
+                                       Delta(21, 1), VScroll(21, SB_THUMBPOSITION, 2), VScroll(21, SB_ENDSCROLL, 2)}));
   // The parent may refuse a step, or change it.
   int answer = 1;
   host_.SetAnswer([&](UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
@@ -114,9 +114,9 @@ TEST_F(UpDown, TheBuddysArrowKeysAndTextDriveThePosition) {
   host_.Take();
   testing_kit::Press(VK_UP);
   testing_kit::PumpWaiting();
-  EXPECT_EQ(TextOf(buddy_), "1,234");  // thousands separated
-  EXPECT_EQ(FromArrows(), (std::vector<Notification>{Delta(21, 1), Scroll(21, SB_THUMBPOSITION, 1234),
-                                                     Scroll(21, SB_ENDSCROLL, 1234)}));
+  EXPECT_EQ(BuddyText(buddy_), "1,234");  // thousands separated
+  EXPECT_EQ(FromArrows(), (std::vector<Notification>{Delta(21, 1), VScroll(21, SB_THUMBPOSITION, 1234),
+                                                     VScroll(21, SB_ENDSCROLL, 1234)}));
   // The position follows what the user types into the buddy.
   SetWindowText(buddy_, "77");
   EXPECT_EQ(SendMessage(arrows_, UDM_GETPOS, 0, 0), MAKELONG(77, 0));

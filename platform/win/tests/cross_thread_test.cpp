@@ -16,7 +16,7 @@ namespace {
 using win_test::Handler;
 using win_test::TestWindow;
 
-constexpr DWORD kBound = 10000;  // ms; waits for real threads end long before
+constexpr DWORD kThreadBound = 10000;  // ms; waits for real threads end long before
 
 // A thread with one window that pumps its messages until WM_QUIT.
 class GuiThread {
@@ -25,7 +25,7 @@ class GuiThread {
       : handler_(std::move(handler)), before_pump_(std::move(before_pump)) {
     ready_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     thread_ = CreateThread(nullptr, 0, &GuiThread::Run, this, 0, &id_);
-    EXPECT_EQ(WaitForSingleObject(ready_, kBound), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(ready_, kThreadBound), WAIT_OBJECT_0);
   }
   ~GuiThread() {
     PostThreadMessage(id_, WM_QUIT, 0, 0);
@@ -33,7 +33,7 @@ class GuiThread {
     CloseHandle(thread_);
     CloseHandle(ready_);
   }
-  void Join() { EXPECT_EQ(WaitForSingleObject(thread_, kBound), WAIT_OBJECT_0); }
+  void Join() { EXPECT_EQ(WaitForSingleObject(thread_, kThreadBound), WAIT_OBJECT_0); }
 
   HWND hwnd() const { return hwnd_; }
   DWORD id() const { return id_; }
@@ -82,8 +82,8 @@ TEST(CrossThread, PostsFromAWorkerArriveOnTheGuiThreadInPostingOrder) {
         return 0;
       },
       &job, 0, nullptr);
-  EXPECT_TRUE(testing_kit::PumpUntil([&] { return received.size() == kCount; }, kBound));
-  ASSERT_EQ(WaitForSingleObject(worker, kBound), WAIT_OBJECT_0);
+  EXPECT_TRUE(testing_kit::PumpUntil([&] { return received.size() == kCount; }, kThreadBound));
+  ASSERT_EQ(WaitForSingleObject(worker, kThreadBound), WAIT_OBJECT_0);
   DWORD exit_code = 99;
   EXPECT_TRUE(GetExitCodeThread(worker, &exit_code));
   EXPECT_EQ(exit_code, 0u);
@@ -153,7 +153,7 @@ TEST(CrossThread, AWaitingSenderTakesSentMessagesButNotPostedOnes) {
         });
     worker_window = gui.hwnd();
     // The worker's send reaches this thread only while it pumps.
-    EXPECT_TRUE(testing_kit::PumpUntil([&] { return logged == 2; }, kBound));
+    EXPECT_TRUE(testing_kit::PumpUntil([&] { return logged == 2; }, kThreadBound));
   }
   EXPECT_EQ(worker_log, (std::vector<UINT>{104, 3}));
 }
@@ -177,7 +177,7 @@ TEST(CrossThread, AThreadsWindowsAndTimersGoWhenItEnds) {
         return 5;
       },
       &shared, 0, nullptr);
-  ASSERT_EQ(WaitForSingleObject(shared.queued, kBound), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(shared.queued, kThreadBound), WAIT_OBJECT_0);
   ASSERT_TRUE(IsWindow(shared.hwnd));
   // Timers and destruction belong to the owning thread.
   EXPECT_EQ(SetTimer(shared.hwnd, 2, 100, nullptr), 0u);
@@ -186,7 +186,7 @@ TEST(CrossThread, AThreadsWindowsAndTimersGoWhenItEnds) {
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   // The sender is answered 0 when the receiving thread ends first.
   EXPECT_EQ(SendMessage(shared.hwnd, WM_USER, 0, 0), 0);
-  ASSERT_EQ(WaitForSingleObject(worker, kBound), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(worker, kThreadBound), WAIT_OBJECT_0);
   EXPECT_FALSE(IsWindow(shared.hwnd));
   EXPECT_FALSE(PostMessage(shared.hwnd, WM_USER, 0, 0));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);

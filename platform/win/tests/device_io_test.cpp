@@ -39,9 +39,9 @@ class DeviceIo : public ::testing::Test {
 };
 
 // An OVERLAPPED with its own manual-reset event.
-struct Overlapped : OVERLAPPED {
-  Overlapped() : OVERLAPPED{} { hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr); }
-  ~Overlapped() { CloseHandle(hEvent); }
+struct IoOverlapped : OVERLAPPED {
+  IoOverlapped() : OVERLAPPED{} { hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr); }
+  ~IoOverlapped() { CloseHandle(hEvent); }
 };
 
 TEST_F(DeviceIo, OpensByInterfacePathAndByDeviceNameWithWhatFollows) {
@@ -91,7 +91,7 @@ TEST_F(DeviceIo, ControlRequestsCompletedAtOnceReturnTheirOutputOrError) {
   char in[] = "hello";
   char out[16] = {};
   DWORD returned = 99;
-  Overlapped overlapped;
+  IoOverlapped overlapped;
   ASSERT_TRUE(DeviceIoControl(handle, kEcho, in, 5, out, sizeof out, &returned, &overlapped));
   EXPECT_EQ(returned, 5u);
   EXPECT_EQ(std::string(out, 5), "hello");
@@ -122,7 +122,7 @@ TEST_F(DeviceIo, TheOutputBufferReachesTheDeviceAsTheTransferMethodSays) {
     SCOPED_TRACE(c.name);
     char out[] = "abcdef";
     DWORD returned = 0;
-    Overlapped overlapped;
+    IoOverlapped overlapped;
     ASSERT_TRUE(DeviceIoControl(handle, win_testing::kOverlay(c.method), const_cast<char*>("XY"), 2, out, 6, &returned,
                                 &overlapped));
     EXPECT_EQ(std::string(out, returned), c.back);
@@ -144,7 +144,7 @@ TEST_F(DeviceIo, ARequestTheDeviceKeepsCompletesLaterIntoTheCallersBuffers) {
   char in[] = "later";
   char out[8] = {};
   DWORD returned = 99;
-  Overlapped overlapped;
+  IoOverlapped overlapped;
   ASSERT_FALSE(DeviceIoControl(handle, kHold, in, 5, out, sizeof out, &returned, &overlapped));
   ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
   EXPECT_FALSE(HasOverlappedIoCompleted(&overlapped));
@@ -163,7 +163,7 @@ TEST_F(DeviceIo, ARequestTheDeviceKeepsCompletesLaterIntoTheCallersBuffers) {
 
 TEST_F(DeviceIo, CancelIoCancelsOnlyTheCallingThreadsRequests) {
   HANDLE handle = Open("\\\\.\\TestDev0");
-  Overlapped mine, theirs;
+  IoOverlapped mine, theirs;
   DWORD returned = 0;
   EXPECT_FALSE(DeviceIoControl(handle, kHold, nullptr, 0, nullptr, 0, &returned, &mine));
   std::thread([&] { DeviceIoControl(handle, kHold, nullptr, 0, nullptr, 0, &returned, &theirs); }).join();
@@ -219,7 +219,7 @@ TEST_F(DeviceIo, ASharedBufferMapsToTheDevicesMemory) {
   HANDLE handle = Open("\\\\.\\TestDev0");
   DWORD buffer_handle = 0;
   DWORD returned = 0;
-  Overlapped overlapped;
+  IoOverlapped overlapped;
   ASSERT_TRUE(DeviceIoControl(handle, kBuffer, nullptr, 0, &buffer_handle, 4, &returned, &overlapped));
   std::size_t size = 0;
   auto* memory = static_cast<char*>(winlayer::MapDeviceBuffer(handle, buffer_handle, &size));

@@ -25,9 +25,9 @@ using win_testing::kHeld;
 using win_testing::kHold;
 using win_testing::kRelease;
 
-struct Overlapped : OVERLAPPED {
-  Overlapped() : OVERLAPPED{} { hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr); }
-  ~Overlapped() { CloseHandle(hEvent); }
+struct ProcessOverlapped : OVERLAPPED {
+  ProcessOverlapped() : OVERLAPPED{} { hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr); }
+  ~ProcessOverlapped() { CloseHandle(hEvent); }
 };
 
 TEST(DeviceIoAcrossProcesses, RequestsReachTheServingProcessAndItsEndFailsThemCleanly) {
@@ -39,12 +39,12 @@ TEST(DeviceIoAcrossProcesses, RequestsReachTheServingProcessAndItsEndFailsThemCl
   // Completed at once.
   char out[16] = {};
   DWORD returned = 0;
-  Overlapped now;
+  ProcessOverlapped now;
   ASSERT_TRUE(DeviceIoControl(handle, kEcho, const_cast<char*>("remote"), 6, out, sizeof out, &returned, &now));
   EXPECT_EQ(std::string(out, returned), "remote");
 
   // Kept, then completed by another request.
-  Overlapped held;
+  ProcessOverlapped held;
   char held_out[8] = {};
   ASSERT_FALSE(
       DeviceIoControl(handle, kHold, const_cast<char*>("kept"), 4, held_out, sizeof held_out, &returned, &held));
@@ -64,7 +64,7 @@ TEST(DeviceIoAcrossProcesses, RequestsReachTheServingProcessAndItsEndFailsThemCl
 
   // The server dies with a request outstanding: the request fails, and so
   // does every later one, at once.
-  Overlapped orphan;
+  ProcessOverlapped orphan;
   ASSERT_FALSE(DeviceIoControl(handle, kHold, nullptr, 0, nullptr, 0, &returned, &orphan));
   ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
   helper.Kill();
@@ -112,10 +112,10 @@ TEST(DeviceIoAcrossProcesses, ClosingAHandleCancelsItsRequestsInTheServer) {
   HANDLE second = CreateFile("\\\\.\\Remote1", 0, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   ASSERT_NE(first, INVALID_HANDLE_VALUE);
   ASSERT_NE(second, INVALID_HANDLE_VALUE);
-  Overlapped kept;
+  ProcessOverlapped kept;
   DWORD returned = 0;
   ASSERT_FALSE(DeviceIoControl(first, kHold, nullptr, 0, nullptr, 0, &returned, &kept));
-  Overlapped now;
+  ProcessOverlapped now;
   DWORD held = 0;
   ASSERT_TRUE(DeviceIoControl(second, kHeld, nullptr, 0, &held, 4, &returned, &now));
   EXPECT_EQ(held, 1u);

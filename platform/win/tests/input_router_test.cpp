@@ -24,7 +24,7 @@ using winlayer::MouseButton;
 
 LPARAM Point(LONG x, LONG y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
-void DrainQueue() { testing_kit::PumpWaiting(); }
+void DrainInput() { testing_kit::PumpWaiting(); }
 
 // Inputs leave no key held for the next test.
 class Input : public ::testing::Test {
@@ -33,7 +33,7 @@ class Input : public ::testing::Test {
     for (UINT key : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_SHIFT, VK_CONTROL, VK_MENU}) {
       winlayer::SetKeyDown(key, false);
     }
-    DrainQueue();
+    DrainInput();
   }
   InputRouter router;
 };
@@ -47,7 +47,7 @@ struct Scene {
 
 TEST_F(Input, ThePointerGoesToTheDeepestWindowInClientOrNonClientForm) {
   Scene scene;
-  DrainQueue();
+  DrainInput();
   MessageRecorder recorder;
   router.MouseMove(scene.frame, POINT{104 + 50, 73 + 45});    // inside the child's client area
   router.MouseMove(scene.frame, POINT{104 + 20, 73 + 45});    // on the child's border
@@ -67,7 +67,7 @@ TEST_F(Input, ThePointerGoesToTheDeepestWindowInClientOrNonClientForm) {
 
 TEST_F(Input, ButtonsCarryTheKeyFlagsAndTheCaptureTakesEverything) {
   Scene scene;
-  DrainQueue();
+  DrainInput();
   MessageRecorder recorder;
   const POINT in_frame{104 + 200, 73 + 100};
   winlayer::SetKeyDown(VK_SHIFT, true);
@@ -104,7 +104,7 @@ TEST_F(Input, DoubleClicksOnlyForClassesThatAskAndAlwaysOnTheFrame) {
   HWND wants = CreateWindow("DoubleClickTestWindow", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 50, 200, 100, nullptr,
                             nullptr, nullptr, nullptr);
   Scene scene;
-  DrainQueue();
+  DrainInput();
   MessageRecorder recorder;
   router.MouseButtonEvent(wants, POINT{600, 100}, MouseButton::kLeft, true, 2);
   router.MouseButtonEvent(scene.frame, POINT{304, 173}, MouseButton::kLeft, true, 2);
@@ -123,7 +123,7 @@ TEST_F(Input, DoubleClicksOnlyForClassesThatAskAndAlwaysOnTheFrame) {
 TEST_F(Input, TheWheelGoesToTheFocusWithNotchesOfOneHundredTwenty) {
   Scene scene;
   SetFocus(scene.child);
-  DrainQueue();
+  DrainInput();
   MessageRecorder recorder;
   winlayer::SetKeyDown(VK_CONTROL, true);
   router.MouseWheel(scene.frame, POINT{304, 173}, -2);
@@ -136,7 +136,7 @@ TEST_F(Input, TheWheelGoesToTheFocusWithNotchesOfOneHundredTwenty) {
 TEST_F(Input, KeysGoToTheFocusWithTheirFlagsAndAltMakesSystemKeys) {
   Scene scene;
   SetFocus(scene.child);
-  DrainQueue();
+  DrainInput();
   MessageRecorder recorder;
   router.Key(scene.frame, 'F', true, false, 0x21);
   router.Key(scene.frame, 'F', true, true, 0x21);
@@ -165,7 +165,7 @@ TEST_F(Input, KeysGoToTheFocusWithTheirFlagsAndAltMakesSystemKeys) {
 TEST_F(Input, DisabledWindowsTakeNoInputAndFocusFollowsTheDisplay) {
   Scene scene;
   EnableWindow(scene.frame, FALSE);
-  DrainQueue();
+  DrainInput();
   MessageRecorder recorder;
   router.MouseButtonEvent(scene.frame, POINT{304, 173}, MouseButton::kLeft, true, 1);
   router.Key(scene.frame, 'D', true, false, 0x20);

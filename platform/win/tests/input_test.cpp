@@ -20,12 +20,12 @@ using testing_kit::Sent;
 using win_test::TestWindow;
 using win_test::WindowOptions;
 
-LPARAM Point(LONG x, LONG y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+LPARAM InputPoint(LONG x, LONG y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
 // A frame at (100, 50) whose client area starts at (104, 73) on the screen,
 // with a child under a transparent child (as a radio button under its group
 // box).
-struct Scene {
+struct InputScene {
   TestWindow frame{{}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {100, 50, 400, 250}}};
   TestWindow cover{[](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
                      if (message == WM_NCHITTEST) return HTTRANSPARENT;
@@ -45,7 +45,7 @@ std::vector<RecordedMessage> Posts(const MessageRecorder& recorder, UINT first, 
 
 TEST(SendInput, ClicksGoToTheWindowUnderThePointerPastTransparentOnes) {
   testing_kit::VirtualTime time;
-  Scene scene;
+  InputScene scene;
   testing_kit::PumpWaiting();
   EXPECT_EQ(WindowFromPoint(POINT{104 + 30, 73 + 30}), scene.cover.hwnd());  // the deepest, top-most window
   MessageRecorder recorder;
@@ -65,17 +65,17 @@ TEST(SendInput, ClicksGoToTheWindowUnderThePointerPastTransparentOnes) {
   EXPECT_EQ(SendInput(1, &move, sizeof move - 1), 0u);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   const HWND under = scene.under;
-  EXPECT_EQ(
-      Posts(recorder, WM_MOUSEMOVE, WM_MBUTTONDBLCLK),
-      (std::vector<RecordedMessage>{
-          testing_kit::Posted(under, WM_LBUTTONDOWN, MK_LBUTTON, Point(10, 10)),
-          testing_kit::Posted(under, WM_LBUTTONUP, 0, Point(10, 10)),
-          testing_kit::Posted(under, WM_LBUTTONDOWN, MK_LBUTTON, Point(10, 10)),  // the test class has no CS_DBLCLKS
-          testing_kit::Posted(under, WM_LBUTTONUP, 0, Point(10, 10)),
-          testing_kit::Posted(under, WM_LBUTTONDOWN, MK_LBUTTON, Point(10, 10)),
-          testing_kit::Posted(under, WM_LBUTTONUP, 0, Point(10, 10)),
-          testing_kit::Posted(scene.frame, WM_MOUSEMOVE, 0, Point(230, 30)),
-      }));
+  EXPECT_EQ(Posts(recorder, WM_MOUSEMOVE, WM_MBUTTONDBLCLK),
+            (std::vector<RecordedMessage>{
+                testing_kit::Posted(under, WM_LBUTTONDOWN, MK_LBUTTON, InputPoint(10, 10)),
+                testing_kit::Posted(under, WM_LBUTTONUP, 0, InputPoint(10, 10)),
+                testing_kit::Posted(under, WM_LBUTTONDOWN, MK_LBUTTON,
+                                    InputPoint(10, 10)),  // the test class has no CS_DBLCLKS
+                testing_kit::Posted(under, WM_LBUTTONUP, 0, InputPoint(10, 10)),
+                testing_kit::Posted(under, WM_LBUTTONDOWN, MK_LBUTTON, InputPoint(10, 10)),
+                testing_kit::Posted(under, WM_LBUTTONUP, 0, InputPoint(10, 10)),
+                testing_kit::Posted(scene.frame, WM_MOUSEMOVE, 0, InputPoint(230, 30)),
+            }));
   testing_kit::PumpWaiting();
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr DWORD kBound = 10000;  // ms; the pseudo-terminal answers long before
+constexpr DWORD kPtyBound = 10000;  // ms; the pseudo-terminal answers long before
 
 // An OVERLAPPED with its own manual-reset event.
 struct Overlapped {
@@ -55,7 +55,7 @@ TEST_F(OverlappedPort, AReadPendsUntilTheDeviceWrites) {
 
   DeviceWrites("hel");
   DeviceWrites("lo");
-  ASSERT_TRUE(overlapped.Signalled(kBound));
+  ASSERT_TRUE(overlapped.Signalled(kPtyBound));
   EXPECT_TRUE(HasOverlappedIoCompleted(&overlapped.record));
   ASSERT_TRUE(GetOverlappedResult(port_, &overlapped.record, &done, FALSE));
   EXPECT_EQ(done, 5u);
@@ -123,7 +123,7 @@ TEST_F(OverlappedPort, PurgeAndTheLastCloseAbortPendingReads) {
   StartRead(buffer, sizeof buffer, closed);
   CloseHandle(port_);
   port_ = INVALID_HANDLE_VALUE;
-  ASSERT_TRUE(closed.Signalled(kBound));
+  ASSERT_TRUE(closed.Signalled(kPtyBound));
   EXPECT_TRUE(HasOverlappedIoCompleted(&closed.record));
   EXPECT_NE(closed.record.Internal, 0u);  // not a success
 }
@@ -170,7 +170,7 @@ TEST_F(OverlappedPort, WaitCommEventReportsArrivingBytes) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 
   DeviceWrites("z");
-  ASSERT_TRUE(overlapped.Signalled(kBound));
+  ASSERT_TRUE(overlapped.Signalled(kPtyBound));
   DWORD done = 0;
   ASSERT_TRUE(GetOverlappedResult(port_, &overlapped.record, &done, FALSE));
   EXPECT_EQ(events, EV_RXCHAR);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr winlayer::VersionString kStrings[] = {{"ProductName", "Zentra"}, {"ProductVersion", "2.4.1"}};
+constexpr winlayer::VersionString kVersionStrings[] = {{"ProductName", "Zentra"}, {"ProductVersion", "2.4.1"}};
 
 std::string ProgramFile() {
   char path[4096] = "";
@@ -19,7 +19,7 @@ std::string ProgramFile() {
 }
 
 TEST(VersionResource, TheProgramsBlockIsFoundByItsFileAndQueriedByPath) {
-  winlayer::RegisterVersionResource(nullptr, {0x0409, 1252, kStrings});
+  winlayer::RegisterVersionResource(nullptr, {0x0409, 1252, kVersionStrings});
   const std::string file = ProgramFile();
   DWORD handle = 7;
   const DWORD size = GetFileVersionInfoSize(file.c_str(), &handle);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr DWORD kBound = 10000;  // ms; waits for real threads end long before
+constexpr DWORD kWaitBound = 10000;  // ms; waits for real threads end long before
 
 TEST(Event, ManualResetStaysSignalledAutoResetReleasesOneWait) {
   const struct {
@@ -108,7 +108,7 @@ TEST(Thread, ItsHandleIsSignalledWithTheExitCodeWhenTheFunctionReturns) {
   EXPECT_EQ(code, STILL_ACTIVE);
   EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
   SetEvent(shared.go);
-  EXPECT_EQ(WaitForSingleObject(thread, kBound), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(thread, kWaitBound), WAIT_OBJECT_0);
   EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);  // stays signalled
   EXPECT_TRUE(GetExitCodeThread(thread, &code));
   EXPECT_EQ(code, 7u);
@@ -129,7 +129,7 @@ TEST(Thread, ASuspendedThreadStartsOnResume) {
   EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
   EXPECT_FALSE(ran);
   EXPECT_EQ(ResumeThread(thread), 1u);
-  EXPECT_EQ(WaitForSingleObject(thread, kBound), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(thread, kWaitBound), WAIT_OBJECT_0);
   EXPECT_TRUE(ran);
   EXPECT_EQ(ResumeThread(thread), 0u);
   CloseHandle(thread);
@@ -161,7 +161,7 @@ TEST(Wait, MsgWaitEndsForQueueInputOrTheObject) {
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
   ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.message, WM_USER + 1u);
-  EXPECT_EQ(WaitForSingleObject(worker, kBound), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(worker, kWaitBound), WAIT_OBJECT_0);
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, TRUE, 0, QS_ALLINPUT), WAIT_FAILED);
   CloseHandle(worker);
   CloseHandle(event);

@@ -12,13 +12,12 @@
 #include "platform/wdm/verifier.h"
 #include "testing/temp_dir.h"
 #include "usb_drv/sys/tests/kernova_rig.h"
+#include "usb_drv/sys/tests/rig_checks.h"
 #include "usb_drv/sys/tests/user_mode.h"
 #include "usb_drv/sys/usb_ioctl.h"
 
 namespace kernova_testing {
 namespace {
-
-using ::testing::IsEmpty;
 
 // A fresh layer home (and so a fresh registry) for one case of a table.
 class FreshLayerHome {
@@ -30,16 +29,6 @@ class FreshLayerHome {
   std::string old_;
   testing_kit::TempDir dir_{"winlayer"};
 };
-
-bool Printed(const std::string& line) {
-  const std::vector<std::string> lines = wdm::DebugLines();
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-void ExpectCleanShutdown(Rig& rig) {
-  EXPECT_EQ(rig.Shutdown(), 0u) << "pool blocks left at unload";
-  EXPECT_THAT(wdm::DriverFaults(), IsEmpty());
-}
 
 template <class Record>
 Record Query(Rig& rig, int port, DWORD code) {

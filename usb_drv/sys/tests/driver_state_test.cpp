@@ -11,6 +11,7 @@
 #include "platform/wdm/debug_output.h"
 #include "platform/wdm/verifier.h"
 #include "usb_drv/sys/tests/kernova_rig.h"
+#include "usb_drv/sys/tests/rig_checks.h"
 #include "usb_drv/sys/usb_drv.h"
 #include "usb_drv/sys/usb_ioctl.h"
 
@@ -18,12 +19,6 @@ namespace kernova_testing {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
-
-void ExpectCleanShutdown(Rig& rig) {
-  EXPECT_EQ(rig.Shutdown(), 0u) << "pool blocks left at unload";
-  EXPECT_THAT(wdm::DriverFaults(), IsEmpty());
-}
 
 // The function device on top of the port's stack, referenced while it lives.
 class TopDevice {

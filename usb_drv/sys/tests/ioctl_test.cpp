@@ -14,6 +14,7 @@
 #include "platform/wdm/verifier.h"
 #include "testing/message_pump.h"
 #include "usb_drv/sys/tests/kernova_rig.h"
+#include "usb_drv/sys/tests/rig_checks.h"
 #include "usb_drv/sys/tests/user_mode.h"
 #include "usb_drv/sys/usb_ioctl.h"
 
@@ -21,12 +22,6 @@ namespace kernova_testing {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
-
-void ExpectCleanShutdown(Rig& rig) {
-  EXPECT_EQ(rig.Shutdown(), 0u) << "pool blocks left at unload";
-  EXPECT_THAT(wdm::DriverFaults(), IsEmpty());
-}
 
 std::vector<UCHAR> U32(ULONG value) {
   std::vector<UCHAR> bytes(4);

@@ -11,18 +11,12 @@
 #include "platform/wdm/verifier.h"
 #include "testing/message_pump.h"
 #include "usb_drv/sys/tests/kernova_rig.h"
+#include "usb_drv/sys/tests/rig_checks.h"
 #include "usb_drv/sys/tests/user_mode.h"
 #include "usb_drv/sys/usb_ioctl.h"
 
 namespace kernova_testing {
 namespace {
-
-using ::testing::IsEmpty;
-
-void ExpectCleanShutdown(Rig& rig) {
-  EXPECT_EQ(rig.Shutdown(), 0u) << "pool blocks left at unload";
-  EXPECT_THAT(wdm::DriverFaults(), IsEmpty());
-}
 
 std::vector<UCHAR> Bytes(std::size_t n, UCHAR first = 0) {
   std::vector<UCHAR> bytes(n);

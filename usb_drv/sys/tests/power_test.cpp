@@ -10,6 +10,7 @@
 #include "platform/wdm/debug_output.h"
 #include "platform/wdm/verifier.h"
 #include "usb_drv/sys/tests/kernova_rig.h"
+#include "usb_drv/sys/tests/rig_checks.h"
 #include "usb_drv/sys/tests/user_mode.h"
 #include "usb_drv/sys/usb_ioctl.h"
 
@@ -23,16 +24,6 @@ using ::testing::Pair;
 constexpr UCHAR kWaitWake = 0x00;
 constexpr UCHAR kPowerSequence = 0x01;
 constexpr UCHAR kQueryPower = 0x03;
-
-void ExpectCleanShutdown(Rig& rig) {
-  EXPECT_EQ(rig.Shutdown(), 0u) << "pool blocks left at unload";
-  EXPECT_THAT(wdm::DriverFaults(), IsEmpty());
-}
-
-bool Printed(const std::string& line) {
-  const std::vector<std::string> lines = wdm::DebugLines();
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 class PowerTest : public ::testing::Test {
  protected:

@@ -159,7 +159,7 @@ TEST(ResultsTest, SetFrameArrayCountsFromEntryOne) {
     array[i] = frames.back().get();
   }
   const auto r = MakeResults();
-  EXPECT_FALSE(r->SetFrameArray(array.data()));
+  EXPECT_TRUE(r->SetFrameArray(array.data()));  // seven frames: a caustic fit is made
   EXPECT_EQ(r->NumberOfFrames, 7);
   EXPECT_EQ(r->FrameArray, array.data());
   array[0] = nullptr;  // the reference frame is not counted

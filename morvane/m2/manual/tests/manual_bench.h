@@ -41,7 +41,15 @@ class Waiting : public Mode {
     if (at_collect) at_collect();
     Mode::CollectFrame();
   }
+  bool OutsideClientConnected() override { return outside_client; }
+  LRESULT OfferOutsideClient(UINT message) override {
+    offers.push_back(message);
+    return answer ? answer() : 0;
+  }
   std::function<void()> at_collect;  // before each result is taken
+  bool outside_client = false;
+  std::function<LRESULT()> answer;  // the main window's answer to an offer
+  std::vector<UINT> offers;
   bool running() const { return this->isRunning; }
   int collected = 0;  // results taken
   int current_frame() const { return this->CurrentFrame; }

@@ -60,6 +60,32 @@ TEST_F(ManualBench, StartAgainEndsTheRealTimeRunAfterTheFrameInWork) {
   EXPECT_EQ(user.seen, expected);
 }
 
+// A registered outside client is offered each pass and holds the run until
+// it lets the frame go.
+TEST_F(ManualBench, TheOutsideClientIsOfferedEachRealTimePass) {
+  TestRealTime* mode = BuildManual<TestRealTime>(Beam(), RealTimeSettings);
+  ASSERT_NE(mode, nullptr);
+  Operator user(bench_.get());
+  user.at_box = [&](const ui::MessageBoxRequest& box) {
+    if (box.text == "Please Block the Beam.") user.Block();
+    if (box.text == "Please Unblock the Beam.") user.Unblock();
+    return IDOK;
+  };
+  mode->outside_client = true;
+  mode->answer = [&]() -> LRESULT {
+    if (mode->offers.size() < 3) return 1;
+    // The client lets go and the user presses Start again: the pass in work
+    // is the last.
+    if (mode->offers.size() == 3) PostMessage(client_.ClientHandle(), WM_COMMAND, morvane::CM_RUNSTOP, 0);
+    return 0;
+  };
+  mode->CmRunStop(morvane::CM_RUNSTOP);
+  EXPECT_FALSE(mode->running());
+  ASSERT_GE(mode->offers.size(), 3u);
+  EXPECT_EQ(std::count(mode->offers.begin(), mode->offers.end(), morvane::kOfferFrame),
+            static_cast<long>(mode->offers.size()));
+}
+
 // The pass/fail tester's Stop is sent to the client while a frame is taken;
 // the acquisition's own stop notices, routed back between frames, are not one.
 TEST_F(ManualBench, APassFailStopEndsTheRealTimeRunButItsOwnStopNoticesDoNot) {

@@ -1,11 +1,35 @@
-#include "morvane/m2/caustic_refine.h"
+#include "numeric/caustic.h"
 
 #include <cassert>
 #include <cmath>
 
-#include "morvane/m2/gaussj2.h"
+#include "numeric/gaussj2.h"
 
-namespace morvane {
+namespace numeric {
+
+double phi(int i, double z) {
+  switch (i) {
+    case 2:
+      return z;
+    case 3:
+      return z * z;
+    default:
+      return 1.0;
+  }
+}
+
+void build_matrix_vector(double A[][4], double B[][2], const double* widths, const double* z, int n) {
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j) {
+      double sum = 0.0;
+      for (int k = 1; k <= n; ++k) sum += phi(i, z[k]) * phi(j, z[k]);
+      A[i][j] = sum;
+    }
+    double sum = 0.0;
+    for (int k = 1; k <= n; ++k) sum += phi(i, z[k]) * widths[k] * widths[k];
+    B[i][1] = sum;
+  }
+}
 
 void m2func(double z, const double* a, double* width, double* dyda, int /*na*/) {
   const double dz = z - a[3];
@@ -114,4 +138,4 @@ int m2fit(double* a, const double* widths, const double* z, int n, FitWeighting 
   return calls;
 }
 
-}  // namespace morvane
+}  // namespace numeric

@@ -1,14 +1,30 @@
-#include "morvane/m2/gaussj2.h"
+// Gauss-Jordan elimination with full pivoting for the small systems of the
+// caustic fit (three unknowns) and of the two-dimensional Gaussian fit (five).
+//
+// Arrays are indexed from 1, as the fits' formulas are: a matrix is
+// double[N][N] with row and column 0 unused, the right-hand sides double[N][2]
+// with column 0 unused.
+//
+//   double a[4][4] = {...}, b[4][2] = {...};
+//   numeric::gaussj2(a, 3, b, 1);   // a is now its inverse, b the solution
+#pragma once
 
 #include <cassert>
 #include <cmath>
 #include <utility>
 
-namespace morvane {
+namespace numeric {
 
-void gaussj2(double a[][4], int n, double b[][2], int m) {
-  assert(n >= 1 && n <= 3 && m >= 1 && m <= 1);
-  int indxc[4] = {}, indxr[4] = {}, ipiv[4] = {};
+// Solves a[1..n][1..n] x = b[1..n][1..m] in place: `a` becomes its inverse and
+// each column of `b` its solution. The pivot is the element of largest absolute
+// value among the rows and columns not yet used; on equal values the later one
+// in row-major order wins. A singular matrix is no error: a zero pivot gets an
+// inverse of 0, so its row of `a` and of `b` becomes zero and the unknown it
+// would have fixed comes out 0. n < N and m must be 1.
+template <int N>
+void GaussJordan(double a[][N], int n, double b[][2], int m) {
+  assert(n >= 1 && n < N && m == 1);
+  int indxc[N] = {}, indxr[N] = {}, ipiv[N] = {};
   for (int i = 1; i <= n; ++i) {
     // Start from the first free position, so a matrix of NaNs (no element
     // compares as large) still pivots on a free row and column.
@@ -54,4 +70,7 @@ void gaussj2(double a[][4], int n, double b[][2], int m) {
   }
 }
 
-}  // namespace morvane
+// The caustic fit's form: n in 1..3.
+void gaussj2(double a[][4], int n, double b[][2], int m);
+
+}  // namespace numeric
