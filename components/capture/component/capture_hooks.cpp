@@ -13,7 +13,12 @@ void TCapture::MakeGammaLUT(int bits) {
   LUTCamera = Camera;
   if (GammaLUT) BuildGammaLUT(GammaLUT, bits, Camera.Gamma);
 }
-void TCapture::DisableAutoCal() {}
+void TCapture::DisableAutoCal() {
+  if (FrameTable.size() < 4) return;  // at design time there is no store
+  if (display::TVCLFrame<int>* reference = FrameTable[-3 + 6]; reference && reference->GetHeader()) {
+    reference->GetHeader()->Flags &= ~0x10;
+  }
+}
 void TCapture::IdleHandler(vcl::TObject* /*Sender*/, bool& /*Done*/) {}
 
 // Reaches Surface->Results once the surface panel is there; until then only

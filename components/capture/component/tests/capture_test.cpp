@@ -592,6 +592,19 @@ TEST_F(CaptureTest, CapturesAveragedIntoAFrameWithTheirStatistics) {
   EXPECT_EQ(target.GetData()[0], 32640);
 }
 
+TEST_F(CaptureTest, DisableAutoCalInvalidatesTheReferenceOnly) {
+  cap::TCapture capture(nullptr);
+  capture.Capture.CaptureSize = {16, 12};
+  capture.AllocateFrameArray();
+  capture.GetFrame(-3)->GetHeader()->Flags = 0x10 | 0x20;
+  capture.GetFrame(-6)->GetHeader()->Flags = 0x10;
+  ASSERT_TRUE(capture.HasData(-3));
+  capture.DisableAutoCal();
+  EXPECT_FALSE(capture.HasData(-3));
+  EXPECT_EQ(capture.GetFrame(-3)->GetHeader()->Flags, 0x20);
+  EXPECT_TRUE(capture.HasData(-6));
+}
+
 TEST_F(CaptureTest, WhileDesignedNothingOfTheRunTimeIsMade) {
   form_->SetDesigning(true);
   CountingCapture& capture = LoadWithoutBench();
