@@ -124,6 +124,9 @@ class TCapture : public vcl::TCustomControl {
   // One capture of a buffer (8-bit samples or 16-bit ones) into target,
   // less reference when given, accumulated in AccumulatorFrame while a frame
   // takes several captures: the body of DoProcess once its frames are found.
+  void MakeNewHeader(int buffer, display::VCLHeader* header);
+  void DoProcess(int buffer, int frame, int& left, bool& first);
+  void OnCapture(int buffer);
   void ProcessInto(const void* source, bool eight_bit, display::TVCLFrame<int>& target,
                    const display::TVCLFrame<int>* reference, int& left, bool& first);
 

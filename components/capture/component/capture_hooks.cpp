@@ -19,7 +19,6 @@ void TCapture::DisableAutoCal() {
     reference->GetHeader()->Flags &= ~0x10;
   }
 }
-void TCapture::IdleHandler(vcl::TObject* /*Sender*/, bool& /*Done*/) {}
 
 // Reaches Surface->Results once the surface panel is there; until then only
 // the missing Surface can be told.

@@ -605,6 +605,38 @@ TEST_F(CaptureTest, DisableAutoCalInvalidatesTheReferenceOnly) {
   EXPECT_TRUE(capture.HasData(-6));
 }
 
+TEST_F(CaptureTest, AveragedAndSummedCapturesMakeOneFrame) {
+  testing_kit::VirtualTime time(5000);
+  bench_ = sim::Bench::Start(Board(cap::bmGen2Bits12), {sim::FrameClock::Mode::kTimer, /*lockstep=*/true});
+  ASSERT_TRUE(bench_);
+  cap::TCapture* capture = new cap::TCapture(form_);  // the real hooks
+  capture->SetParent(form_);
+  form_->FinishLoading();
+  int frames = 0;
+  capture->FOnNewFrame = [&](vcl::TObject*) { ++frames; };
+  cap::CaptureStruct c = capture->Capture;
+  c.Average = true;
+  c.AverageFrames = 4;
+  c.Summing = true;
+  c.SummingFrames = 3;
+  capture->SetCapture(c);
+  capture->CurrentFrame = capture->GetNextFrameNumber();
+  capture->RunStop(true);
+  // The camera's frames on the virtual clock; each capture waits for the idle handler.
+  for (int i = 0; i < 2000 && capture->Running; ++i) {
+    time.Advance(10);
+    testing_kit::PumpUntil([] { return false; }, 0);
+    bool done = true;
+    capture->IdleHandler(nullptr, done);
+  }
+  EXPECT_FALSE(capture->Running);
+  EXPECT_EQ(bench_->frame_grabber().state().captures, 12);
+  EXPECT_EQ(frames, 1);
+  EXPECT_TRUE(capture->HasData(capture->CurrentFrame));
+  app_.DestroyComponents();
+  bench_.reset();
+}
+
 TEST_F(CaptureTest, WhileDesignedNothingOfTheRunTimeIsMade) {
   form_->SetDesigning(true);
   CountingCapture& capture = LoadWithoutBench();
