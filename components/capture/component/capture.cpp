@@ -1,6 +1,7 @@
 #include "components/capture/component/capture.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdlib>
 
 #include "components/capture/driver/capture_strings.h"
@@ -41,6 +42,7 @@ TCapture::TCapture(vcl::TComponent* owner) : vcl::TCustomControl(owner) {
   RegUtil = new tablix::TRegUtil(this);
   LUTBlock = std::make_unique_for_overwrite<std::int32_t[]>(kLUTEntries);
   GammaLUT = LUTBlock.get() + kLUTCentre;
+  LUTCamera.Gamma = std::numeric_limits<double>::quiet_NaN();  // the first camera always builds the table
   Timer = new vcl::TTimer(this);
   Timer->SetEnabled(false);
   Timer->SetOnTimer([this](vcl::TObject* sender) { OnTimer(sender); });

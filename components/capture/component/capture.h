@@ -113,6 +113,23 @@ class TCapture : public vcl::TCustomControl {
   void LoadFrame(display::TVCLFrame<int>* frame, const std::string& file, int n);
   void SaveFrame(display::TVCLFrame<int>* frame, const std::string& file, bool append);
 
+  // Run control: start or stop a capture, and wait for it while pumping
+  // messages (EEndRun, EAbortRun, ESkipRun on the run-control codes 3, 4, 6).
+  void RunStop(bool run);
+  void WaitCapture();
+  void Dispatch(vcl::TMessage& Message) override;
+  void CcCaptureNewCapture(vcl::TMessage& Message);
+  void CcCaptureVSync(vcl::TMessage& Message);
+
+  // One capture of a buffer (8-bit samples or 16-bit ones) into target,
+  // less reference when given, accumulated in AccumulatorFrame while a frame
+  // takes several captures: the body of DoProcess once its frames are found.
+  void MakeNewHeader(int buffer, display::VCLHeader* header);
+  void DoProcess(int buffer, int frame, int& left, bool& first);
+  void OnCapture(int buffer);
+  void ProcessInto(const void* source, bool eight_bit, display::TVCLFrame<int>& target,
+                   const display::TVCLFrame<int>* reference, int& left, bool& first);
+
   // Filled by the frame store, the pixel processing, the calibrations and
   // the run control.
   virtual void MakeGammaLUT(int bits);

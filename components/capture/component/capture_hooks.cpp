@@ -2,15 +2,23 @@
 // processing, the calibrations and the run control fill in; until then they
 // do nothing.
 #include "components/capture/component/capture.h"
+#include "components/capture/processing/pixel_processing.h"
 
 #include "platform/vcl/dialogs.h"
 
 namespace components::capture {
 
-void TCapture::MakeGammaLUT(int /*bits*/) {}
-void TCapture::DisableAutoCal() {}
-void TCapture::OnTimer(vcl::TObject* /*Sender*/) {}
-void TCapture::IdleHandler(vcl::TObject* /*Sender*/, bool& /*Done*/) {}
+void TCapture::MakeGammaLUT(int bits) {
+  if (Camera.Gamma == LUTCamera.Gamma && Camera.PixelBits == LUTCamera.PixelBits) return;
+  LUTCamera = Camera;
+  if (GammaLUT) BuildGammaLUT(GammaLUT, bits, Camera.Gamma);
+}
+void TCapture::DisableAutoCal() {
+  if (FrameTable.size() < 4) return;  // at design time there is no store
+  if (display::TVCLFrame<int>* reference = FrameTable[-3 + 6]; reference && reference->GetHeader()) {
+    reference->GetHeader()->Flags &= ~0x10;
+  }
+}
 
 // Reaches Surface->Results once the surface panel is there; until then only
 // the missing Surface can be told.

@@ -3,9 +3,11 @@
 #include "components/capture/component/capture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,8 @@
 #include "components/capture/driver/capture_strings.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/forms.h"
+#include "platform/win/message.h"
+#include "platform/win/post.h"
 #include "platform/win/string_resource.h"
 #include "sim/bench.h"
 #include "testing/message_pump.h"
@@ -432,6 +436,205 @@ TEST_F(CaptureTest, TheConsoleModeGettersReadTheConsolesState) {
   cap::ConsoleOpen = false;
   cap::ConsoleCameraBlock = {};
   cap::ConsoleStatus.clear();
+}
+
+TEST_F(CaptureTest, TheGammaTableFollowsTheCameraAndStaysInItsBlock) {
+  cap::TCapture capture(nullptr);  // not loaded: no board, the table alone
+  cap::CameraStruct camera = cap::DefaultCamera();
+  camera.SyncSource = 1;  // not genlocked: the depth is the camera's
+  camera.PixelBits = 8;
+  camera.Gamma = 2.0;
+  capture.SetCamera(camera);
+  EXPECT_EQ(capture.GammaLUT[8192], 16384);
+  EXPECT_EQ(capture.GammaLUT[-8192], -16384);
+  EXPECT_EQ(+capture.LUTCamera.Gamma, 2.0);
+  // A 16-bit camera would write beyond the 32 MB block: built at 15 bits (ASan watches).
+  camera.PixelBits = 16;
+  camera.Gamma = 1.0;
+  capture.SetCamera(camera);
+  EXPECT_EQ(capture.GammaLUT[4194303], 4194303);
+  EXPECT_EQ(capture.GammaLUT[-4194303], -4194303);
+  EXPECT_EQ(capture.GammaLUT[8192], 8192);
+}
+
+TEST_F(CaptureTest, RunControlCodesEndTheWait) {
+  CountingCapture& capture = LoadWithoutBench();
+  struct Case {
+    int code;
+    const char* raised;  // nullptr: returns normally
+  };
+  const Case cases[] = {{5, nullptr}, {1, nullptr}, {3, "EEndRun"}, {4, "EAbortRun"}, {6, "ESkipRun"}};
+  for (const Case& c : cases) {
+    capture.Running = true;
+    capture.RunControl = c.code;
+    PostMessage(capture.Handle(), WM_NULL, 0, 0);  // the one round of message handling
+    std::string raised;
+    try {
+      capture.WaitCapture();
+    } catch (const vcl::Exception& e) {
+      raised = e.ClassName();
+    }
+    EXPECT_EQ(raised, c.raised ? c.raised : "") << c.code;
+    EXPECT_EQ(capture.RunControl, 0) << c.code;
+    EXPECT_TRUE(capture.Running) << c.code;  // the caller stops the capture
+  }
+}
+
+TEST_F(CaptureTest, ATimeLimitWithoutACaptureTimesOut) {
+  testing_kit::VirtualTime time(1000);
+  CountingCapture& capture = LoadWithoutBench();  // no board: no capture comes
+  int frames = 0;
+  capture.FOnNewFrame = [&](vcl::TObject*) { ++frames; };
+  cap::CaptureStruct c = WithTrigger(2);
+  c.Average = true;
+  c.AverageFrames = 4;
+  c.Summing = true;
+  c.SummingFrames = 3;
+  capture.SetCapture(c);
+  capture.CaptureTimeout = 2;
+  capture.RunStop(true);
+  EXPECT_TRUE(capture.Running);
+  EXPECT_EQ(capture.CapturesLeft, 12);
+  EXPECT_TRUE(capture.Timer->Enabled());
+  EXPECT_EQ(capture.Timer->Interval(), 2000u);
+  capture.CapturesLeft = 5;
+  capture.RunStop(true);  // already running: nothing changes
+  EXPECT_EQ(capture.CapturesLeft, 5);
+  time.Advance(2000);
+  capture.WaitCapture();
+  EXPECT_FALSE(capture.Running);
+  EXPECT_TRUE(capture.TimedOut);
+  EXPECT_FALSE(capture.Timer->Enabled());
+  EXPECT_EQ(frames, 0);
+}
+
+TEST_F(CaptureTest, SyncMessagesAndAReplacedCapture) {
+  testing_kit::VirtualTime time(5000);
+  bench_ = sim::Bench::Start(Board(cap::bmGen2Bits12), {sim::FrameClock::Mode::kTimer, /*lockstep=*/true});
+  ASSERT_TRUE(bench_);
+  CountingCapture& capture = LoadWithoutBench();
+  int changes = 0;
+  capture.FOnVSyncChange = [&](vcl::TObject*) { ++changes; };
+  vcl::TMessage sync{0x3404, 0x3404, 0, 0};
+  capture.Dispatch(sync);
+  EXPECT_FALSE(capture.GetVSync());
+  EXPECT_EQ(changes, 1);
+
+  // The board runs with no buffer to fill; two captures come before the idle
+  // handler: the first one's buffer goes back and the board fills it.
+  capture.VxD->RunOption = false;
+  capture.VxD->RunFrameCount = 7;
+  capture.VxD->SetRunStop(true);
+  vcl::TMessage first{0x3402, 0x3402, 1, 0};
+  vcl::TMessage second{0x3402, 0x3402, 2, 0};
+  capture.Dispatch(first);
+  EXPECT_EQ(bench_->frame_grabber().state().captures, 0);
+  capture.Dispatch(second);
+  EXPECT_EQ(capture.NewCapture.LParam, 2);  // the newest wins
+  EXPECT_TRUE(testing_kit::PumpUntil([&] { return bench_->frame_grabber().state().captures == 1; }, 1000));
+  capture.VxD->SetRunStop(false);
+  app_.DestroyComponents();
+  bench_.reset();
+}
+
+TEST_F(CaptureTest, CapturesAveragedIntoAFrameWithTheirStatistics) {
+  cap::TCapture capture(nullptr);  // no board: a 16-bit source at 2^7
+  cap::CameraStruct camera = cap::DefaultCamera();
+  camera.SyncSource = 1;
+  camera.PixelBits = 8;
+  camera.Gamma = 1.0;
+  camera.Lens = true;
+  capture.SetCamera(camera);
+  capture.Capture.Average = true;
+  capture.Capture.AverageFrames = 4;
+  capture.Capture.Summing = false;
+  components::display::TVCLFrame<int> target(2, 2), accumulator(2, 2);
+  components::display::VCLHeader h;
+  h.Height = 2;
+  h.Width = 2;
+  h.PixelBits = 8;
+  h.Interlaced = 1;
+  ASSERT_TRUE(target.SetHeader(h));
+  int left = 4;
+  bool first = true;
+  EXPECT_THROW(capture.ProcessInto(std::vector<std::int16_t>(4, 1).data(), false, target, nullptr, left, first),
+               cap::EFrameError);  // no accumulator: nothing written
+  capture.AccumulatorFrame = &accumulator;
+  left = 4;
+  first = true;
+  for (std::int16_t counts : {100, 101, 102, 103}) {
+    const std::vector<std::int16_t> buffer(4, counts);
+    capture.ProcessInto(buffer.data(), false, target, nullptr, left, first);
+  }
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(target.GetHeader()->Interlaced, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(target.GetData()[i], 12992) << i;
+  EXPECT_DOUBLE_EQ(target.GetHeader()->Mean, 101.5);
+  EXPECT_NEAR(target.GetHeader()->Deviation, std::sqrt(5.0 / 3.0), 1e-9);
+
+  // A single capture with a reference above it: a negative pixel.
+  capture.Capture.Average = false;
+  components::display::TVCLFrame<int> reference(2, 2);
+  ASSERT_TRUE(reference.SetHeader(h));
+  const std::vector<int> ref(4, 30000);
+  reference.SetData(ref.data());
+  const std::vector<std::uint8_t> eight(4, 200);
+  capture.ProcessInto(eight.data(), true, target, &reference, left, first);
+  EXPECT_EQ(target.GetData()[3], 25600 - 30000);
+
+  // Summing three captures of 200 counts clips at the frame's top, 255 counts.
+  capture.Capture.Summing = true;
+  capture.Capture.SummingFrames = 3;
+  left = 3;
+  first = true;
+  for (int i = 0; i < 3; ++i) capture.ProcessInto(eight.data(), true, target, nullptr, left, first);
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(target.GetData()[0], 32640);
+}
+
+TEST_F(CaptureTest, DisableAutoCalInvalidatesTheReferenceOnly) {
+  cap::TCapture capture(nullptr);
+  capture.Capture.CaptureSize = {16, 12};
+  capture.AllocateFrameArray();
+  capture.GetFrame(-3)->GetHeader()->Flags = 0x10 | 0x20;
+  capture.GetFrame(-6)->GetHeader()->Flags = 0x10;
+  ASSERT_TRUE(capture.HasData(-3));
+  capture.DisableAutoCal();
+  EXPECT_FALSE(capture.HasData(-3));
+  EXPECT_EQ(capture.GetFrame(-3)->GetHeader()->Flags, 0x20);
+  EXPECT_TRUE(capture.HasData(-6));
+}
+
+TEST_F(CaptureTest, AveragedAndSummedCapturesMakeOneFrame) {
+  testing_kit::VirtualTime time(5000);
+  bench_ = sim::Bench::Start(Board(cap::bmGen2Bits12), {sim::FrameClock::Mode::kTimer, /*lockstep=*/true});
+  ASSERT_TRUE(bench_);
+  cap::TCapture* capture = new cap::TCapture(form_);  // the real hooks
+  capture->SetParent(form_);
+  form_->FinishLoading();
+  int frames = 0;
+  capture->FOnNewFrame = [&](vcl::TObject*) { ++frames; };
+  cap::CaptureStruct c = capture->Capture;
+  c.Average = true;
+  c.AverageFrames = 4;
+  c.Summing = true;
+  c.SummingFrames = 3;
+  capture->SetCapture(c);
+  capture->CurrentFrame = capture->GetNextFrameNumber();
+  capture->RunStop(true);
+  // The camera's frames on the virtual clock; each capture waits for the idle handler.
+  for (int i = 0; i < 2000 && capture->Running; ++i) {
+    time.Advance(10);
+    testing_kit::PumpUntil([] { return false; }, 0);
+    bool done = true;
+    capture->IdleHandler(nullptr, done);
+  }
+  EXPECT_FALSE(capture->Running);
+  EXPECT_EQ(bench_->frame_grabber().state().captures, 12);
+  EXPECT_EQ(frames, 1);
+  EXPECT_TRUE(capture->HasData(capture->CurrentFrame));
+  app_.DestroyComponents();
+  bench_.reset();
 }
 
 TEST_F(CaptureTest, WhileDesignedNothingOfTheRunTimeIsMade) {

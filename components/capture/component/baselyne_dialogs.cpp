@@ -1,0 +1,45 @@
+#include "components/capture/component/baselyne_dialogs.h"
+
+#include "components/capture/component/capture_exceptions.h"
+#include "platform/vcl/dialogs.h"
+
+namespace components::capture {
+
+const char* const kLowMinimumText =
+    "Minimum pixel value is less than 1.  Baselyne may not be as accurate as normal.\n"
+    "    Adjust your camera and Press Retry.\n"
+    "    Press Abort to abort the run.\n"
+    "    Press OK to use this Baselyne.";
+const char* const kBlockBeamText =
+    "Please block the beam.\n"
+    "    Block the beam and press Retry.\n"
+    "    Press Abort to abort this Baselyne.\n"
+    "    Press OK to continue.";
+const char* const kNoSurfaceText =
+    "You must assign a value to the Surface property of TCapture.\n(and the Results property of TSurface)";
+const char* const kNoResultsText = "You must assign a value to the Results property of TSurface.";
+
+namespace {
+
+int Ask(const char* text) { return vcl::MessageDlg(text, vcl::mtError, {vcl::mbOK, vcl::mbAbort, vcl::mbRetry}, 0); }
+
+}  // namespace
+
+void LowMinimumDialog(bool& accepted) {
+  switch (Ask(kLowMinimumText)) {
+    case vcl::mrAbort:
+      throw EAbortRun();
+    case vcl::mrRetry:
+      throw ERetryLocation();
+    default:
+      accepted = true;
+  }
+}
+
+bool BlockBeamDialog() {
+  const int answer = Ask(kBlockBeamText);
+  if (answer == vcl::mrAbort) throw EAbortRun();
+  return answer == vcl::mrRetry;
+}
+
+}  // namespace components::capture

@@ -1,0 +1,184 @@
+// TCapture's run control: starting and stopping a capture, the capture and
+// sync messages of the driver's notification thread, the time limit, and the
+// wait for a frame.
+#include "components/capture/component/capture.h"
+#include "components/capture/component/capture_exceptions.h"
+#include <algorithm>
+
+#include "platform/vcl/application.h"
+
+namespace components::capture {
+
+namespace {
+constexpr unsigned kMsgNewCapture = 0x3402;
+constexpr unsigned kMsgVSync = 0x3404;
+}  // namespace
+
+void TCapture::RunStop(bool run) {
+  if (run) {
+    if (Running) return;
+    if (!HelivexMode && VxD) {
+      VxD->RunOption = false;
+      VxD->RunFrameCount = 7;
+      VxD->SetRunStop(true);
+      VxD->SetCaptureOk(1);
+    }
+    NewCapture.Msg = 0;  // a capture of an earlier run is forgotten
+    Running = true;
+    CaptureFirstFrame = true;
+    CapturesLeft = 1;
+    if (Capture.Average) CapturesLeft *= Capture.AverageFrames;
+    if (Capture.Summing) CapturesLeft *= Capture.SummingFrames;
+    TimedOut = false;
+    if (Capture.TriggerType >= 2 && CaptureTimeout != 0 && Timer) {
+      Timer->SetInterval(static_cast<unsigned>(CaptureTimeout) * 1000u);
+      Timer->SetEnabled(true);
+    }
+    return;
+  }
+  if (!Running) return;
+  if (!HelivexMode && VxD) VxD->SetRunStop(false);
+  Running = false;
+}
+
+void TCapture::WaitCapture() {
+  do {
+    if (VxD && VxD->GetOnCapture()) {
+      vcl::Application->ProcessMessages();
+    } else {
+      vcl::Application->HandleMessage();
+    }
+  } while (Running && RunControl == 0);
+  const int code = RunControl;
+  RunControl = 0;
+  switch (code) {
+    case 3:
+      throw EEndRun();
+    case 4:
+      throw EAbortRun();
+    case 6:
+      throw ESkipRun();
+    default:
+      return;
+  }
+}
+
+void TCapture::Dispatch(vcl::TMessage& Message) {
+  switch (Message.Msg) {
+    case kMsgNewCapture:
+      CcCaptureNewCapture(Message);
+      return;
+    case kMsgVSync:
+      CcCaptureVSync(Message);
+      return;
+    default:
+      vcl::TCustomControl::Dispatch(Message);
+  }
+}
+
+void TCapture::CcCaptureNewCapture(vcl::TMessage& Message) {
+  // The newest capture wins, but the buffer it replaces goes back to the
+  // driver, or the driver would run out of buffers to fill.
+  if (NewCapture.Msg != 0 && !HelivexMode && VxD) VxD->SetCaptureOk(static_cast<std::uint32_t>(NewCapture.LParam));
+  NewCapture = Message;
+}
+
+void TCapture::CcCaptureVSync(vcl::TMessage& Message) {
+  VSyncState = Message.LParam != 0;
+  if (FOnVSyncChange) FOnVSyncChange(this);
+}
+
+void TCapture::OnTimer(vcl::TObject* /*Sender*/) {
+  if (Timer) Timer->SetEnabled(false);
+  RunStop(false);
+  TimedOut = true;
+}
+
+}  // namespace components::capture
+
+namespace components::capture {
+
+namespace {
+constexpr std::int32_t kFlagComplete = 0x10;
+
+std::uint32_t BigEndianWord(const std::array<std::uint8_t, 256>& block, std::size_t at) {
+  return (std::uint32_t{block[at]} << 24) | (std::uint32_t{block[at + 1]} << 16) | (std::uint32_t{block[at + 2]} << 8) |
+         block[at + 3];
+}
+}  // namespace
+
+void TCapture::MakeNewHeader(int buffer, display::VCLHeader* h) {
+  *h = GetGenericHeader();
+  if (!HelivexMode && VxD) {
+    if (const tagCaptureInfo* info = VxD->GetVxDHeader(buffer)) {
+      h->Interlaced = info->Interlaced;
+      h->CaptureResolution = info->CaptureResolution;
+      h->CameraInput = info->CameraInput;
+    }
+  }
+  const auto z = h->Results.ZLocation;
+  const auto wheel_a = h->Results.WheelA;
+  const auto wheel_b = h->Results.WheelB;
+  h->Results = display::ResultsStruct{};
+  h->Results.ZLocation = z;
+  h->Results.WheelA = wheel_a;
+  h->Results.WheelB = wheel_b;
+  if (HelivexMode) {
+    h->AC = static_cast<std::int32_t>(BigEndianWord(LastConsoleBlock, 84));
+    const std::uint32_t status = BigEndianWord(LastConsoleBlock, 12);
+    if (status & 2) h->Flags |= kFlagComplete;
+    if (status & 4) h->Flags |= 0x20;
+    if (GetIBP()) h->Flags |= 0x100;
+  } else if (HasData(-3)) {
+    h->AC = std::max(1, static_cast<int>(GetFrame(-3)->GetHeader()->Mean + 0.5));
+    if (h->AC > 0) h->Flags |= kFlagComplete;
+  }
+}
+
+void TCapture::DoProcess(int buffer, int frame, int& left, bool& first) {
+  display::TVCLFrame<int>* target = GetFrame(frame);
+  const bool eight_bit = !HelivexMode && GetFrameGrabberModel() == bmGen1Bits8;
+  const void* source = HelivexMode ? static_cast<const void*>(ConsoleFrame.data())
+                                   : static_cast<const void*>(VxD ? VxD->GetVxDCapture(buffer) : nullptr);
+  const display::TVCLFrame<int>* reference = !HelivexMode && HasData(-3) ? GetFrame(-3) : nullptr;
+  if (!source) {
+    left = 0;
+    return;
+  }
+  ProcessInto(source, eight_bit, *target, reference, left, first);
+}
+
+void TCapture::IdleHandler(vcl::TObject* /*Sender*/, bool& Done) {
+  if (!Running) return;
+  Done = false;
+  if (NewCapture.Msg == 0) return;
+  NewCapture.Msg = 0;
+  if (Timer) Timer->SetEnabled(false);
+  const int b = static_cast<int>(NewCapture.LParam);
+  display::TVCLFrame<int>* frame = GetFrame(CurrentFrame);
+  if (CapturesLeft == 1 || !(frame->GetHeader()->Flags & kFlagComplete)) MakeNewHeader(b, frame->GetHeader());
+  DoProcess(b, CurrentFrame, CapturesLeft, CaptureFirstFrame);
+  if (CapturesLeft != 0) {
+    if (!HelivexMode && VxD) VxD->SetCaptureOk(static_cast<std::uint32_t>(b));
+    return;
+  }
+  RunStop(false);
+  frame->GetHeader()->Flags |= kFlagComplete;
+  if (FOnNewFrame) FOnNewFrame(this);
+}
+
+void TCapture::OnCapture(int buffer) {
+  if (Timer) Timer->SetEnabled(false);
+  display::TVCLFrame<int>* frame = GetFrame(CurrentFrame);
+  MakeNewHeader(buffer, frame->GetHeader());
+  DoProcess(buffer, CurrentFrame, CapturesLeft, CaptureFirstFrame);
+  if (Running && (CapturesLeft != 0 || Capture.CaptureMethod == 1)) {
+    if (VxD) VxD->SetCaptureOk(static_cast<std::uint32_t>(buffer));
+    return;
+  }
+  RunStop(false);
+  frame->GetHeader()->Flags |= kFlagComplete;
+  if (FOnNewFrame) FOnNewFrame(this);
+}
+
+}  // namespace components::capture

@@ -1,0 +1,48 @@
+#include "components/capture/component/baselyne_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include "components/capture/component/capture_exceptions.h"
+#include "platform/ui/command_ids.h"
+#include "platform/ui/message_box.h"
+#include "testing/scripted_message_boxes.h"
+
+namespace components::capture {
+namespace {
+
+TEST(BaselyneDialogs, LowMinimumOkAbortRetry) {
+  testing_kit::ScriptedMessageBoxes boxes;
+  bool accepted = false;
+  boxes.Answer(IDABORT);
+  EXPECT_THROW(LowMinimumDialog(accepted), EAbortRun);
+  boxes.Answer(IDRETRY);
+  EXPECT_THROW(LowMinimumDialog(accepted), ERetryLocation);
+  EXPECT_FALSE(accepted);
+  boxes.Answer(IDIGNORE);  // the box's third button stands for OK
+  LowMinimumDialog(accepted);
+  EXPECT_TRUE(accepted);
+  ASSERT_EQ(boxes.shown().size(), 3u);
+  EXPECT_EQ(boxes.shown()[0].caption, "Error");
+  EXPECT_EQ(boxes.shown()[0].flags & MB_ICONMASK, MB_ICONERROR);
+  EXPECT_EQ(boxes.shown()[0].text,
+            "Minimum pixel value is less than 1.  Baselyne may not be as accurate as normal.\n"
+            "    Adjust your camera and Press Retry.\n    Press Abort to abort the run.\n"
+            "    Press OK to use this Baselyne.");
+}
+
+TEST(BaselyneDialogs, BlockTheBeam) {
+  testing_kit::ScriptedMessageBoxes boxes;
+  boxes.Answer(IDRETRY);
+  EXPECT_TRUE(BlockBeamDialog());
+  boxes.Answer(IDIGNORE);
+  EXPECT_FALSE(BlockBeamDialog());
+  boxes.Answer(IDABORT);
+  EXPECT_THROW(BlockBeamDialog(), EAbortRun);
+  ASSERT_EQ(boxes.shown().size(), 3u);
+  EXPECT_EQ(boxes.shown()[2].text,
+            "Please block the beam.\n    Block the beam and press Retry.\n"
+            "    Press Abort to abort this Baselyne.\n    Press OK to continue.");
+}
+
+}  // namespace
+}  // namespace components::capture
