@@ -10,9 +10,9 @@ namespace components::display {
 
 namespace {
 
-constexpr const char* kEnergyUnitTexts[12] = {" kW", " W", " mW", " µW", " nW", " pW",
-                                              " kJ", " J", " mJ", " µJ", " nJ", " pJ"};
-constexpr const char* kPixelUnitTexts[4] = {"PX", "µm", "mm", "m"};
+constexpr const char* kEnergyUnitTexts[12] = {" kW", " W", " mW", " \xB5W", " nW", " pW",
+                                              " kJ", " J", " mJ", " \xB5J", " nJ", " pJ"};
+constexpr const char* kPixelUnitTexts[4] = {"PX", "\xB5m", "mm", "m"};
 
 const std::string& Pick(const FormatPair& f, bool precise) { return precise ? f.precise : f.normal; }
 
@@ -103,7 +103,7 @@ std::string TResults::WorldStringResults(double x, int code, bool units, bool pr
       break;
     case 'a':
       pattern = &Pick(AreaFormat, precise);
-      unit = PixelUnitsText + "²";
+      unit = PixelUnitsText + "\xB2";
       break;
     case 'e':
       pattern = &Pick(EnergyFormat, precise);
@@ -121,7 +121,7 @@ std::string TResults::WorldStringResults(double x, int code, bool units, bool pr
       break;
     case 'g':
       pattern = &Pick(AngleFormat, precise);
-      unit = "°";
+      unit = "\xB0";
       break;
     case 'v':
       pattern = &DivergenceFormat;
@@ -266,7 +266,7 @@ void TResults::SetCalibratedEnergyUnits(TEnergyUnits u) {
     EnergyFormat = {p5, p5};
     DensityFormat = {p5, p5};
     EnergyUnitsText = CalibratedUnitsText;
-    DensityUnitsText = CalibratedUnitsText + "/cm²";
+    DensityUnitsText = CalibratedUnitsText + "/cm\xB2";
   } else {
     const std::string g(1, vcl::FormatSettings.ThousandSeparator);
     const std::string d(1, vcl::FormatSettings.DecimalSeparator);

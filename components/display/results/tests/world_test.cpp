@@ -77,7 +77,7 @@ TEST(WorldTest, EnergyCalibration) {
   EXPECT_DOUBLE_EQ(r->DensityConv, 1e8);
   EXPECT_DOUBLE_EQ(r->WorldResults(1280, 'e'), 10);
   EXPECT_EQ(r->WorldStringEnergy(10, true, false), "1.000e+01 mJ");
-  EXPECT_EQ(r->DensityUnitsText, " mJ/cm²");
+  EXPECT_EQ(r->DensityUnitsText, " mJ/cm\xB2");
   r->SetPixelHScale(2);  // the density follows the pixel area
   EXPECT_DOUBLE_EQ(r->DensityConv, 5e7);
   r->SetCalibratedEnergyUnits(12);  // not a unit: the text stays
