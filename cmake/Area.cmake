@@ -46,7 +46,10 @@ function(beam_unity_batches target)
       get_source_file_property(skip "${source}" SKIP_UNITY_BUILD_INCLUSION)
       get_source_file_property(definitions "${source}" COMPILE_DEFINITIONS)
       get_source_file_property(options "${source}" COMPILE_OPTIONS)
-      if(NOT top MATCHES "^\\.\\." AND NOT skip AND NOT definitions AND NOT options)
+      # Files the build writes (inside a build folder in the checkout) are
+      # not there yet when the batch is compiled.
+      string(FIND "${path}/" "${PROJECT_BINARY_DIR}/" in_build)
+      if(NOT top MATCHES "^\\.\\." AND NOT in_build EQUAL 0 AND NOT skip AND NOT definitions AND NOT options)
         set(alone FALSE)
       endif()
     endif()

@@ -77,6 +77,15 @@ std::vector<std::string> Environment() {
   return env;
 }
 
+std::vector<std::string> HeadlessEnvironment() {
+  std::vector<std::string> env;
+  for (const std::string& e : Environment()) {
+    if (e.rfind("WIN_LAYER_PRESENTER=", 0) != 0) env.push_back(e);
+  }
+  env.push_back("WIN_LAYER_PRESENTER=headless");
+  return env;
+}
+
 std::optional<XServer> StartXvfb() {
   int fds[2];
   if (::pipe(fds) != 0) return std::nullopt;

@@ -42,6 +42,8 @@ class Process {
 
 // This process's environment.
 std::vector<std::string> Environment();
+// The same with the program's presenter off on purpose (WIN_LAYER_PRESENTER=headless).
+std::vector<std::string> HeadlessEnvironment();
 
 // An Xvfb that picked a free display number (1280 x 1024 x 24).
 struct XServer {

@@ -3,6 +3,7 @@
 // do nothing.
 #include "components/capture/component/capture.h"
 #include "components/capture/processing/pixel_processing.h"
+#include "components/display/surface/surface.h"
 
 #include "platform/vcl/dialogs.h"
 
@@ -20,12 +21,19 @@ void TCapture::DisableAutoCal() {
   }
 }
 
-// Reaches Surface->Results once the surface panel is there; until then only
-// the missing Surface can be told.
+// The results component behind the surface panel, or a word to the host
+// that forgot one of the two.
 display::TResults* TCapture::SurfaceResults() {
-  vcl::ShowMessage(
-      "You must assign a value to the Surface property of TCapture.\n(and the Results property of TSurface)");
-  return nullptr;
+  if (FSurface == nullptr) {
+    vcl::ShowMessage(
+        "You must assign a value to the Surface property of TCapture.\n(and the Results property of TSurface)");
+    return nullptr;
+  }
+  if (FSurface->Results == nullptr) {
+    vcl::ShowMessage("You must assign a value to the Results property of TSurface.");
+    return nullptr;
+  }
+  return FSurface->Results;
 }
 
 }  // namespace components::capture

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "components/display/config/config.h"
+#include "components/display/surface/surface.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/bars.h"
 #include "platform/vcl/buttons.h"
@@ -43,6 +44,8 @@ void SaveControl(vcl::TIniFile& ini, const std::string& section, vcl::TControl* 
   const std::string& name = control->Name;
   if (cls == "TPaletteSelector") {
     ini.WriteString(section, name + "PaletteName", static_cast<tablix::TPaletteSelector*>(control)->PaletteName());
+  } else if (cls == "TSurfaceII") {
+    ini.WriteInteger(section, name + "Show3D", static_cast<TSurfaceII*>(control)->Show3D() ? 1 : 0);
   } else if (cls == "TPanel") {
     ini.WriteInteger(section, name + "Left", control->Left());
     ini.WriteInteger(section, name + "Top", control->Top());
@@ -89,6 +92,9 @@ void RestoreControl(const SetupSection& s, vcl::TControl* control) {
   if (cls == "TPaletteSelector") {
     auto* selector = static_cast<tablix::TPaletteSelector*>(control);
     selector->SetPaletteName(s.String(name + "PaletteName", selector->PaletteName()));
+  } else if (cls == "TSurfaceII") {
+    auto* surface = static_cast<TSurfaceII*>(control);
+    surface->SetShow3D(s.Integer(name + "Show3D", surface->Show3D() ? 1 : 0) != 0);
   } else if (cls == "TPanel") {
     control->SetLeft(s.Integer(name + "Left", control->Left()));
     control->SetTop(s.Integer(name + "Top", control->Top()));

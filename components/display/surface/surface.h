@@ -71,6 +71,7 @@ class TSurfaceII : public vcl::TPaintBox {
   void SetShowColor(bool colour);
   void SetDarkBackground(bool dark);
   void SetShow3D(bool on);
+  bool Show3D() const { return FShow3D; }
   bool GetSolid3D() const;
   void SetResults(TResults* r);
   virtual void SetZoomRect(vcl::TRect r);

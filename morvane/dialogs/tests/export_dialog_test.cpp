@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kBrowse = 21401, kFile = 21402, kPlot = 21403, kData = 21404;
+constexpr int kExportBrowse = 21401, kExportFile = 21402, kPlot = 21403, kData = 21404;
 constexpr int kStart = 21006, kStartSpin = 21007, kCount = 21405, kCountSpin = 21406;
 constexpr int kBMP = 21407, kComma = 21408, kSpace = 21409;
 
@@ -67,7 +67,7 @@ TEST_F(ExportDialogTest, OpensAtTheCurrentFrameAndOkStoresWhatItShows) {
   const auto shown = dialogs_.shown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].caption, "Export Image");
-  EXPECT_EQ(shown[0].texts_in.at(kFile), Path("run.bmp"));
+  EXPECT_EQ(shown[0].texts_in.at(kExportFile), Path("run.bmp"));
   EXPECT_EQ(shown[0].texts_in.at(kStart), "3");
   EXPECT_EQ(shown[0].texts_in.at(kCount), "4");
   EXPECT_EQ(shown[0].checks_in.at(kBMP), static_cast<UINT>(BST_CHECKED));
@@ -89,7 +89,7 @@ TEST_F(ExportDialogTest, UntickingDataFramesDisablesItsSevenControlsAndKeepsThei
     int i = 0;
     for (const int id : {kStart, kStartSpin, kCount, kCountSpin, kBMP, kComma, kSpace})
       enabled[i++] = IsWindowEnabled(GetDlgItem(d, id)) != FALSE;
-    pathEnabled = IsWindowEnabled(GetDlgItem(d, kFile)) && IsWindowEnabled(GetDlgItem(d, kPlot));
+    pathEnabled = IsWindowEnabled(GetDlgItem(d, kExportFile)) && IsWindowEnabled(GetDlgItem(d, kPlot));
   });
   EXPECT_EQ(Run(), IDOK);
   for (const bool on : enabled) EXPECT_FALSE(on);
@@ -117,7 +117,7 @@ TEST_F(ExportDialogTest, ThePathIsCheckedBeforeTheDialogCloses) {
     SCOPED_TRACE(c.path);
     const std::size_t before = boxes_.shown().size();
     stored_ = config_->GetExport();
-    dialogs_.Answer(IDOK, [&](HWND d) { SetDlgItemText(d, kFile, c.path.c_str()); });
+    dialogs_.Answer(IDOK, [&](HWND d) { SetDlgItemText(d, kExportFile, c.path.c_str()); });
     if (c.refusal) {
       boxes_.Answer(IDOK);
       dialogs_.Cancel();  // still open after the message
@@ -149,11 +149,11 @@ TEST_F(ExportDialogTest, FramesOutsideTheRingAreRefusedAndCancelStoresNothing) {
 
 TEST_F(ExportDialogTest, BrowsePutsTheChosenPathIntoTheEdit) {
   std::string inEdit;
-  dialogs_.Answer(kBrowse, [](HWND d) { SetDlgItemText(d, kCount, "2"); });
+  dialogs_.Answer(kExportBrowse, [](HWND d) { SetDlgItemText(d, kCount, "2"); });
   dialogs_.AnswerFileName(Path("chosen.cma"));
   dialogs_.Answer(IDCANCEL, [&](HWND d) {
     char text[300] = "";
-    GetDlgItemText(d, kFile, text, sizeof text);
+    GetDlgItemText(d, kExportFile, text, sizeof text);
     inEdit = text;
     GetDlgItemText(d, kCount, text, sizeof text);
     EXPECT_STREQ(text, "2");

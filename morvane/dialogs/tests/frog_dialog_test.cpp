@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kFile = 21001, kUseHeader = 11501, kDelayPoints = 11502, kWavelengthPoints = 11504;
+constexpr int kFrogFile = 21001, kUseHeader = 11501, kDelayPoints = 11502, kWavelengthPoints = 11504;
 constexpr int kDelay = 11506, kDelaySpin = 11507, kWavelength = 11508, kWavelengthSpin = 11509;
 constexpr int kCenter = 11510, kCenterSpin = 11511;
 
@@ -61,7 +61,7 @@ TEST_F(FROGDialogTest, ShowsTheCurrentFramesSizeDisabledAndStoresANameWithoutExt
   bool pointsEnabled = true;
   dialogs_.Answer(IDOK, [&](HWND d) {
     pointsEnabled = IsWindowEnabled(GetDlgItem(d, kDelayPoints)) || IsWindowEnabled(GetDlgItem(d, kWavelengthPoints));
-    SetDlgItemText(d, kFile, Path("shot").c_str());
+    SetDlgItemText(d, kFrogFile, Path("shot").c_str());
     SetDlgItemText(d, kDelay, "-10000");
     SetDlgItemText(d, kCenter, "1030");
   });
@@ -113,7 +113,7 @@ TEST_F(FROGDialogTest, AnExistingFileIsAskedAboutOnceUnderTheNameTheExportWrites
   // No: the dialog stays open; Yes: stored.
   boxes_.Answer(IDNO);
   boxes_.Answer(IDYES);
-  dialogs_.Answer(IDOK, [&](HWND d) { SetDlgItemText(d, kFile, Path("shot.txt").c_str()); });
+  dialogs_.Answer(IDOK, [&](HWND d) { SetDlgItemText(d, kFrogFile, Path("shot.txt").c_str()); });
   dialogs_.Answer(IDOK);
   EXPECT_EQ(Run(), IDOK);
   ASSERT_EQ(boxes_.shown().size(), 2u);
@@ -123,7 +123,7 @@ TEST_F(FROGDialogTest, AnExistingFileIsAskedAboutOnceUnderTheNameTheExportWrites
   EXPECT_EQ(std::string(config_->GetFROG().FROGFileName), Path("shot.txt"));
 
   // "other.txt" exists, but "other.frg", which is written, does not.
-  dialogs_.Answer(IDOK, [&](HWND d) { SetDlgItemText(d, kFile, Path("other.txt").c_str()); });
+  dialogs_.Answer(IDOK, [&](HWND d) { SetDlgItemText(d, kFrogFile, Path("other.txt").c_str()); });
   EXPECT_EQ(Run(), IDOK);
   EXPECT_EQ(boxes_.shown().size(), 2u);
 }
@@ -140,7 +140,7 @@ TEST_F(FROGDialogTest, BadPathsKeepTheDialogOpen) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.typed);
     boxes_.Answer(IDOK);
-    dialogs_.Answer(IDOK, [&](HWND d) { SetDlgItemText(d, kFile, c.typed.c_str()); });
+    dialogs_.Answer(IDOK, [&](HWND d) { SetDlgItemText(d, kFrogFile, c.typed.c_str()); });
     dialogs_.Cancel();
     EXPECT_EQ(Run(), IDCANCEL);
     EXPECT_EQ(boxes_.shown().back().text, c.text);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kFile = 21001, kBrowse = 21008, kRecords = 21009;
+constexpr int kLoadSaveFile = 21001, kLoadSaveBrowse = 21008, kRecords = 21009;
 
 class LoadSaveDialogTest : public morvane_test::ConfigTest {
  protected:
@@ -62,12 +62,12 @@ class LoadSaveDialogTest : public morvane_test::ConfigTest {
 };
 
 TEST_F(LoadSaveDialogTest, OkGivesANameWithoutExtensionTheBoardsDataExtension) {
-  dialogs_.Answer(IDOK, [&](HWND d) { SetDlgItemText(d, kFile, Path("data").c_str()); });
+  dialogs_.Answer(IDOK, [&](HWND d) { SetDlgItemText(d, kLoadSaveFile, Path("data").c_str()); });
   EXPECT_EQ(Run(kSaveResource), IDOK);
   const auto shown = dialogs_.shown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].caption, "Save Data to File");
-  EXPECT_EQ(shown[0].texts_in.at(kFile), Path("before.BP7"));
+  EXPECT_EQ(shown[0].texts_in.at(kLoadSaveFile), Path("before.BP7"));
   EXPECT_EQ(shown[0].texts_in.count(kRecords), 0u);
   const LoadSaveStruct now = config_->GetLoadSave();
   EXPECT_EQ(std::string(now.FileName), Path("data.BP7"));
@@ -82,10 +82,10 @@ TEST_F(LoadSaveDialogTest, EveryChangeOfTheNameCountsTheRecordsOfTheLoadFile) {
   std::vector<std::string> counts;
   dialogs_.Answer(IDCANCEL, [&](HWND d) {
     counts.push_back(Text(d, kRecords));
-    SetDlgItemText(d, kFile, Path("three.BP").c_str());
+    SetDlgItemText(d, kLoadSaveFile, Path("three.BP").c_str());
     counts.push_back(Text(d, kRecords));
-    SendDlgItemMessage(d, kFile, EM_SETSEL, 255, 255);
-    SendDlgItemMessage(d, kFile, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("7"));
+    SendDlgItemMessage(d, kLoadSaveFile, EM_SETSEL, 255, 255);
+    SendDlgItemMessage(d, kLoadSaveFile, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("7"));
     counts.push_back(Text(d, kRecords));
   });
   Run(kLoadResource);
@@ -95,7 +95,7 @@ TEST_F(LoadSaveDialogTest, EveryChangeOfTheNameCountsTheRecordsOfTheLoadFile) {
 
 TEST_F(LoadSaveDialogTest, OkOnAMissingFileToLoadKeepsTheDialogOpen) {
   boxes_.Answer(IDOK);
-  dialogs_.Answer(IDOK, [&](HWND d) { SetDlgItemText(d, kFile, Path("gone.BP7").c_str()); });
+  dialogs_.Answer(IDOK, [&](HWND d) { SetDlgItemText(d, kLoadSaveFile, Path("gone.BP7").c_str()); });
   dialogs_.Cancel();
   EXPECT_EQ(Run(kLoadResource), IDCANCEL);
   ASSERT_EQ(boxes_.shown().size(), 1u);
@@ -110,7 +110,7 @@ TEST_F(LoadSaveDialogTest, SavingOverAnExistingFileAnsweredYesStoresAppendOff) {
   settings.Append = true;
   config_->SetLoadSave(settings);
   boxes_.Answer(IDYES);
-  dialogs_.Answer(IDOK, [&](HWND d) { SetDlgItemText(d, kFile, Path("old").c_str()); });
+  dialogs_.Answer(IDOK, [&](HWND d) { SetDlgItemText(d, kLoadSaveFile, Path("old").c_str()); });
   EXPECT_EQ(Run(kSaveResource), IDOK);
   ASSERT_EQ(boxes_.shown().size(), 1u);
   EXPECT_EQ(boxes_.shown()[0].caption, Path("old.BP7"));
@@ -137,9 +137,9 @@ TEST_F(LoadSaveDialogTest, BrowseStartsWithAllFilesForOtherDataExtensionsAndAdds
     testing_kit::WriteBytes(Path("picked"), "");
     Store(Path(c.stored));
     std::string inEdit;
-    dialogs_.Answer(kBrowse);
+    dialogs_.Answer(kLoadSaveBrowse);
     dialogs_.AnswerFileName(Path("picked"));
-    dialogs_.Answer(IDCANCEL, [&](HWND d) { inEdit = Text(d, kFile); });
+    dialogs_.Answer(IDCANCEL, [&](HWND d) { inEdit = Text(d, kLoadSaveFile); });
     Run(c.resource);
     const auto shown = dialogs_.shown();
     ASSERT_GE(shown.size(), 2u);

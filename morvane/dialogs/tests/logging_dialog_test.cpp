@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kCheck = 20003, kFile = 20004, kFormat = 20005, kBrowse = 20009;
+constexpr int kCheck = 20003, kLoggingFile = 20004, kFormat = 20005, kLoggingBrowse = 20009;
 
 std::string Text(HWND dialog, int id) {
   char text[300] = {};
@@ -79,7 +79,7 @@ TEST_F(LoggingDialogTest, TheRemoteChannelShowsTickedAndOkStoresOnAndTheOtherFie
   const auto& shown = all[0];
   EXPECT_EQ(shown.caption, "Results Logging");
   EXPECT_EQ(shown.checks_in.at(kCheck), static_cast<UINT>(BST_CHECKED));
-  EXPECT_EQ(shown.texts_in.at(kFile), stored_.ResultsFileName);
+  EXPECT_EQ(shown.texts_in.at(kLoggingFile), stored_.ResultsFileName);
   EXPECT_EQ(shown.texts_in.at(kFormat), "Spreadsheet");
   const LoggingStruct now = config_->GetLogging();
   EXPECT_EQ(+now.ResultsLogging, 1);
@@ -92,7 +92,7 @@ TEST_F(LoggingDialogTest, OkStoresTheEditedSwitchFileAndLayout) {
   const std::string name = (folder_.path() / "other.rlg").string();
   dialogs_.Answer(IDOK, [&](HWND d) {
     CheckDlgButton(d, kCheck, BST_UNCHECKED);
-    SetDlgItemText(d, kFile, name.c_str());
+    SetDlgItemText(d, kLoggingFile, name.c_str());
     SendDlgItemMessage(d, kFormat, CB_SETCURSEL, 0, 0);
   });
   EXPECT_EQ(Run(), IDOK);
@@ -107,7 +107,7 @@ TEST_F(LoggingDialogTest, CancelAfterEditingStoresNothingAndPostsNothing) {
   testing_kit::MessageRecorder recorder;
   dialogs_.Answer(IDCANCEL, [](HWND d) {
     CheckDlgButton(d, kCheck, BST_UNCHECKED);
-    SetDlgItemText(d, kFile, "elsewhere.rlg");
+    SetDlgItemText(d, kLoggingFile, "elsewhere.rlg");
     SendDlgItemMessage(d, kFormat, CB_SETCURSEL, 0, 0);
   });
   EXPECT_EQ(Run(), IDCANCEL);
@@ -128,9 +128,9 @@ TEST_F(LoggingDialogTest, ABrowsedNameWithoutExtensionGetsRlgAndOtherNamesStayAs
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.chosen);
     std::string inEdit;
-    dialogs_.Answer(kBrowse);
+    dialogs_.Answer(kLoggingBrowse);
     dialogs_.AnswerFileName(c.chosen);
-    dialogs_.Answer(IDCANCEL, [&](HWND d) { inEdit = Text(d, kFile); });
+    dialogs_.Answer(IDCANCEL, [&](HWND d) { inEdit = Text(d, kLoggingFile); });
     EXPECT_EQ(Run(), IDCANCEL);
     EXPECT_EQ(inEdit, c.shown);
     // Only OK stores the browsed name.
@@ -146,9 +146,10 @@ TEST_F(LoggingDialogTest, BrowseOpensInTheFolderOfTheNameReadAtSetUpNotOfTheEdit
   std::snprintf(logging.ResultsFileName, sizeof logging.ResultsFileName, "%s", (kept / "results.RLG").c_str());
   config_->SetLogging(logging);
   std::string inEdit;
-  dialogs_.Answer(kBrowse, [&](HWND d) { SetDlgItemText(d, kFile, (folder_.path() / "typed/x.rlg").c_str()); });
+  dialogs_.Answer(kLoggingBrowse,
+                  [&](HWND d) { SetDlgItemText(d, kLoggingFile, (folder_.path() / "typed/x.rlg").c_str()); });
   dialogs_.AnswerFileName("run");
-  dialogs_.Answer(IDCANCEL, [&](HWND d) { inEdit = Text(d, kFile); });
+  dialogs_.Answer(IDCANCEL, [&](HWND d) { inEdit = Text(d, kLoggingFile); });
   Run();
   const auto shown = dialogs_.shown();
   ASSERT_EQ(shown.size(), 2u);
@@ -160,9 +161,9 @@ TEST_F(LoggingDialogTest, BrowseOpensInTheFolderOfTheNameReadAtSetUpNotOfTheEdit
 
 TEST_F(LoggingDialogTest, ACancelledBrowseLeavesTheEditAsItWas) {
   std::string inEdit;
-  dialogs_.Answer(kBrowse, [](HWND d) { SetDlgItemText(d, kFile, "typed.rlg"); });
+  dialogs_.Answer(kLoggingBrowse, [](HWND d) { SetDlgItemText(d, kLoggingFile, "typed.rlg"); });
   dialogs_.Cancel();
-  dialogs_.Answer(IDOK, [&](HWND d) { inEdit = Text(d, kFile); });
+  dialogs_.Answer(IDOK, [&](HWND d) { inEdit = Text(d, kLoggingFile); });
   EXPECT_EQ(Run(), IDOK);
   EXPECT_EQ(inEdit, "typed.rlg");
   EXPECT_EQ(std::string(config_->GetLogging().ResultsFileName), "typed.rlg");

@@ -18,15 +18,6 @@
 
 namespace {
 
-std::vector<std::string> HeadlessEnvironment() {
-  std::vector<std::string> env;
-  for (const std::string& e : testing_kit::Environment()) {
-    if (e.rfind("WIN_LAYER_PRESENTER=", 0) != 0) env.push_back(e);
-  }
-  env.push_back("WIN_LAYER_PRESENTER=headless");
-  return env;
-}
-
 // Runs m2-client with `args` to its end; its output.
 std::string RunClient(const testing_kit::TempDir& logs, const std::string& name, std::vector<std::string> args) {
   args.insert(args.begin(), M2_CLIENT_PROGRAM);
@@ -42,7 +33,7 @@ std::string RunClient(const testing_kit::TempDir& logs, const std::string& name,
 TEST(OutsideClientProcess, TheRegisteredClientSetsTheRunAndOthersAreRefused) {
   testing_kit::TempDir logs("outside");
   std::optional<testing_kit::Process> morvane =
-      testing_kit::Process::Spawn({MORVANE_PROGRAM}, HeadlessEnvironment(), (logs / "morvane").string());
+      testing_kit::Process::Spawn({MORVANE_PROGRAM}, testing_kit::HeadlessEnvironment(), (logs / "morvane").string());
   ASSERT_TRUE(morvane);
   HWND frame = nullptr;
   for (int i = 0; i < 1200 && !frame; ++i) {

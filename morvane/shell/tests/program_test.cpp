@@ -70,20 +70,10 @@ HWND MakeWindow(const char* class_name, DWORD style, HWND owner = nullptr) {
   return CreateWindow(class_name, class_name, style, 10, 10, 300, 200, owner, nullptr, nullptr, nullptr);
 }
 
-// This process's environment with morvane's presenter off on purpose.
-std::vector<std::string> HeadlessEnvironment() {
-  std::vector<std::string> env;
-  for (const std::string& e : testing_kit::Environment()) {
-    if (e.rfind("WIN_LAYER_PRESENTER=", 0) != 0) env.push_back(e);
-  }
-  env.push_back("WIN_LAYER_PRESENTER=headless");
-  return env;
-}
-
 // Starts morvane without a display; killed when the object goes.
 std::optional<testing_kit::Process> StartHeadless(std::vector<std::string> args, const std::string& log) {
   args.insert(args.begin(), MORVANE_PROGRAM);
-  return testing_kit::Process::Spawn(args, HeadlessEnvironment(), log);
+  return testing_kit::Process::Spawn(args, testing_kit::HeadlessEnvironment(), log);
 }
 
 // Serves this thread's windows until `done` holds (asked at least every

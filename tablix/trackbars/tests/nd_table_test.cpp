@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tablix/trackbars/tests/default_slots.h"
+
 namespace tablix {
 namespace {
 
-const std::array<double, 8> kA = {100, 0, 0, 0.15, 0.3, 0.5, 0.7, 1.0};
-const std::array<double, 8> kB = {0, 4.3, 4.0, 3.3, 3.0, 2.3, 2.0, 1.3};
+using tablix_test::kA;
+using tablix_test::kB;
 
 TEST(NDTableTest, DefaultSlotsOrderFromTheShutterToTheClearest) {
   const auto table = BuildNDCombinations(kA, kB);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tablix/trackbars/tests/default_slots.h"
+
 #include "tablix/trackbars/nd_table.h"
 #include "tablix/trackbars/tests/bench_fixture.h"
 
@@ -13,8 +15,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const std::array<double, 8> kA = {100, 0, 0, 0.15, 0.3, 0.5, 0.7, 1.0};
-const std::array<double, 8> kB = {0, 4.3, 4.0, 3.3, 3.0, 2.3, 2.0, 1.3};
+using tablix_test::kA;
+using tablix_test::kB;
 
 class NDTrackBarTest : public tablix_test::BenchTest {
  protected:

@@ -16,6 +16,8 @@
 #include "components/capture/component/capture_exceptions.h"
 #include "components/capture/frame_files/frame_data_file.h"
 #include "components/display/results/results.h"
+#include "components/display/surface/surface.h"
+#include "platform/vcl/forms.h"
 #include "platform/vcl/application.h"
 #include "components/capture/load_status/load_status.h"
 #include "testing/scripted_message_boxes.h"
@@ -181,6 +183,23 @@ TEST_F(FrameData, WithoutASurfaceNothingIsLoaded) {
   EXPECT_EQ(boxes.shown()[0].text,
             "You must assign a value to the Surface property of TCapture.\n(and the Results property of TSurface)");
   EXPECT_EQ(bare.FrameCount, 0);
+
+  // A surface panel without its results component: the other half is told.
+  vcl::TForm form(nullptr);
+  auto* surface = new components::display::TSurfaceII(&form);
+  bare.SetSurface(surface);
+  boxes.Answer(IDOK);
+  bare.LoadData(file);
+  ASSERT_EQ(boxes.shown().size(), 3u);
+  EXPECT_EQ(boxes.shown()[2].text, "You must assign a value to the Results property of TSurface.");
+  EXPECT_EQ(bare.FrameCount, 0);
+
+  TResults results(nullptr);
+  surface->SetResults(&results);
+  bare.AllocateFrameArray();
+  bare.LoadData(file);
+  EXPECT_EQ(boxes.shown().size(), 3u);
+  EXPECT_EQ(bare.FrameCount, 2);
 }
 
 TEST_F(FrameData, SaveDataIndexReplacesTheFirstFrameOnly) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "components/display/config/config.h"
+#include "components/display/surface/surface.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/bars.h"
 #include "platform/vcl/buttons.h"
@@ -161,6 +162,21 @@ TEST_F(SetupBlock, APaletteSelectorGetsItsPaletteBack) {
   selector->SetPaletteName(names[1]);
   config->RestoreSetup(form, file, "");
   EXPECT_EQ(selector->PaletteName(), names[0]);
+}
+
+TEST_F(SetupBlock, ASurfacePanelKeepsItsThreeDimensionalView) {
+  setenv("WIN_LAYER_PROGRAM_DIR", DISPLAY_PROGRAM_DIR, 1);
+  auto* surface = Make<components::display::TSurfaceII>(form, form, "Surface1");
+  surface->SetBounds(0, 0, 320, 240);
+  form->FinishLoading();
+  surface->SetShow3D(true);
+  config->SaveSetup(form, file);
+  EXPECT_NE(Text().find("Surface1Show3D=1\r\n"), std::string::npos);
+  EXPECT_EQ(Text().find("Surface1Left"), std::string::npos);  // a surface panel is not saved as a panel
+  surface->SetShow3D(false);
+  config->RestoreSetup(form, file, "");
+  EXPECT_TRUE(surface->Show3D());
+  unsetenv("WIN_LAYER_PROGRAM_DIR");
 }
 
 TEST_F(SetupBlock, RestoringReadsEachRowsRules) {
