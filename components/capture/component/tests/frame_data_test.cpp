@@ -185,6 +185,7 @@ TEST_F(FrameData, WithoutASurfaceNothingIsLoaded) {
   EXPECT_EQ(bare.FrameCount, 0);
 
   // A surface panel without its results component: the other half is told.
+  setenv("WIN_LAYER_PROGRAM_DIR", DISPLAY_PROGRAM_DIR, 1);  // its palettes
   vcl::TForm form(nullptr);
   auto* surface = new components::display::TSurfaceII(&form);
   bare.SetSurface(surface);
@@ -200,6 +201,7 @@ TEST_F(FrameData, WithoutASurfaceNothingIsLoaded) {
   bare.LoadData(file);
   EXPECT_EQ(boxes.shown().size(), 3u);
   EXPECT_EQ(bare.FrameCount, 2);
+  unsetenv("WIN_LAYER_PROGRAM_DIR");
 }
 
 TEST_F(FrameData, SaveDataIndexReplacesTheFirstFrameOnly) {
