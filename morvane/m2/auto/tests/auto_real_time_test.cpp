@@ -37,7 +37,8 @@ class RealTimeTest : public AutoTest {
 
 TEST_F(RealTimeTest, MeasuresAtTheFocalPlaneUntilStopped) {
   TestRealTime& mode = Build();
-  // Stop after the third measurement of the loop.
+  // An outside client sees each measurement; stop after the third.
+  mode.outside_client = true;
   mode.answer = [&]() -> LRESULT {
     if (mode.offers.size() == 3) mode.CmRunStop(morvane::CM_RUNSTOP);
     return 0;
@@ -81,6 +82,7 @@ TEST_F(RealTimeTest, AControllerErrorAbortsTheLoop) {
   TestRealTime& mode = Build();
   testing_kit::ScriptedMessageBoxes boxes;
   boxes.Answer(IDOK);
+  mode.outside_client = true;  // its offers count the measurements
   mode.answer = [&]() -> LRESULT {
     if (mode.offers.size() == 2) mode.CcMotor(morvane::m2::kMotorControllerError, 0);
     return 0;
