@@ -1,6 +1,6 @@
 // The 2-D view of a bench beam on a real X server, once per palette: the
 // program runs under an Xvfb of the test's own and keeps its pictures in
-// <build>/screenshots/display to be looked at; the test checks that they
+// <build>/screenshots/display_view2d to be looked at; the test checks that they
 // were taken.
 #include <gtest/gtest.h>
 

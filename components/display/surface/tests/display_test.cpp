@@ -1,6 +1,6 @@
 // The surface panel with a bench beam on a real X server: the picture
 // program runs under an Xvfb of the test's own and keeps its pictures in
-// <build>/screenshots/display to be looked at; the test checks that they
+// <build>/screenshots/display_surface to be looked at; the test checks that they
 // were taken.
 #include <gtest/gtest.h>
 
