@@ -45,14 +45,14 @@ int main(int argc, char** argv) {
   blob.fixed.dwFileType = tablix::VFT_APP;
   std::vector<tablix::VersionString> strings;
 
-  std::ifstream spec(argv[1]);
-  if (!spec) {
+  std::ifstream entries(argv[1]);
+  if (!entries) {
     std::cerr << "make_version_blob: cannot read " << argv[1] << "\n";
     return 1;
   }
   std::string line;
   int number = 0;
-  while (std::getline(spec, line)) {
+  while (std::getline(entries, line)) {
     ++number;
     std::istringstream in(line);
     std::string word;
