@@ -183,6 +183,11 @@ class TCapture : public vcl::TCustomControl {
   void Paint() override {}
 
  private:
+  friend class ReusedFrames;
+  // The numbered frames a load releases, while it runs: GetNextFrame takes
+  // them again (they have the capture size) instead of new blocks.
+  std::unique_ptr<display::TVCLFrame<int>> TakeReusableFrame();
+  std::vector<std::unique_ptr<display::TVCLFrame<int>>> reusable_;
   bool idle_installed_ = false;
 };
 
