@@ -50,6 +50,7 @@ struct Measured {
   int black;     // the current input's black level sent to the board
   int trigger;   // the trigger type sent to the board
   bool options_off;
+  double valley;  // the darkest pixel, frame units
 };
 
 class BaselyneTest : public ::testing::Test {
@@ -69,10 +70,10 @@ class BaselyneTest : public ::testing::Test {
   }
 
   // A first-generation 8-bit board; the beam blocked unless told otherwise.
-  BenchCapture& Start(int black_zero = 250) {
+  BenchCapture& Start(int black_zero = 250, int model = cap::bmGen1Bits8, int board_black = 256) {
     sim::BenchSettings s;
-    s.board.model = cap::bmGen1Bits8;
-    s.board.black = 256;
+    s.board.model = model;
+    s.board.black = board_black;
     s.camera.black_zero = black_zero;
     bench_ = sim::Bench::Start(s, {sim::FrameClock::Mode::kTimer, /*lockstep=*/true});
     EXPECT_TRUE(bench_);
@@ -87,12 +88,16 @@ class BaselyneTest : public ::testing::Test {
     surface_->SetResults(results_);
     capture_->SetSurface(surface_);
     form_->FinishLoading();
+    // -1 before a frame's computation, 0 after it (the Gaussian fit counts on).
     results_->OnProgress = [this](std::int32_t stage) {
-      if (stage != -1) return;
+      if (stage == -1) computing_ = true;
+      if (stage != 0 || !computing_) return;
+      computing_ = false;
       const int now = bench_->frame_grabber().state().captures;
       measured_.push_back({now - counted_, capture_->VxD->Capture.CameraBlack[0], capture_->VxD->Capture.TriggerType,
                            !results_->AutoAperture && results_->AzimuthMode == 0 && results_->BeamWidthMethod == 0 &&
-                               !results_->Tophat && !results_->Gauss});
+                               !results_->Tophat && !results_->Gauss,
+                           results_->Results.Valley.Value});
       counted_ = now;
     };
     capture_->FOnNewFrame = [this](vcl::TObject*) { ++host_frames_; };
@@ -147,6 +152,7 @@ class BaselyneTest : public ::testing::Test {
   disp::TResults* results_ = nullptr;
   std::vector<Measured> measured_;
   int counted_ = 0;
+  bool computing_ = false;
   int host_frames_ = 0;
 };
 
@@ -209,33 +215,56 @@ TEST_F(BaselyneTest, ALowMinimumAsksAndRetryCalibratesAgain) {
   EXPECT_EQ(boxes.shown().size(), 2u);
 }
 
-TEST_F(BaselyneTest, AGenlockedFirstGenerationBoardSearchesTheBlackLevelByHalves) {
-  BenchCapture& capture = Start();
-  Settings(/*sync_source=*/0, 256, 0);
-  Forget();
-  capture.BaselyneCheck(true);
-  ASSERT_GE(measured_.size(), 12u);
-  // The check frame, the search (one capture each), 4, 64, the user's frame.
-  const std::vector<Measured> search(measured_.begin() + 1, measured_.end() - 3);
-  EXPECT_EQ(measured_.front().captures, 8);
-  EXPECT_EQ(measured_[measured_.size() - 3].captures, 4);
-  EXPECT_EQ(measured_[measured_.size() - 2].captures, 64);
-  EXPECT_EQ(measured_.back().captures, 1);
-  ASSERT_GE(search.size(), 8u);
-  EXPECT_EQ(search[0].black, 256);
-  const int halves[] = {128, 64, 32, 16, 8, 4};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(std::abs(search[i + 1].black - search[i].black), halves[i]) << i;
-  for (std::size_t i = 7; i < search.size(); ++i) {
-    const int step = std::abs(search[i].black - search[i - 1].black);
-    EXPECT_TRUE(step == 1 || (i == 7 && step == 3)) << i << ": " << step;  // 2 of the halving, then a walk of 1
+TEST_F(BaselyneTest, AGenlockedBoardSearchesTheBlackLevelByHalvesThenWalks) {
+  const struct {
+    const char* board;
+    int model, board_black, black_zero;
+    int halvings;   // captures of the halving search: steps start/2 .. 2
+    int walk;       // the walks' step
+    int direction;  // of a move when the darkest pixel is above 0
+  } kCases[] = {
+      {"first generation", cap::bmGen1Bits8, 256, 250, 7, 1, -1},
+      // Its levels count the other way, from its own default.
+      {"second generation", cap::bmGen2Bits14, 8192, 8200, 12, 10, +1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.board);
+    app_.DestroyComponents();
+    bench_.reset();
+    form_ = new vcl::TForm(&app_);
+    measured_.clear();
+    BenchCapture& capture = Start(c.black_zero, c.model, c.board_black);
+    Settings(/*sync_source=*/0, 256, 0);  // 256: the board's default on either scale
+    Forget();
+    capture.BaselyneCheck(true);
+    ASSERT_GE(measured_.size(), static_cast<std::size_t>(c.halvings + 6));
+    // The check frame, the search (one capture each), 4, 64, the user's frame.
+    EXPECT_EQ(measured_.front().captures, 8);
+    EXPECT_EQ(measured_[measured_.size() - 3].captures, 4);
+    EXPECT_EQ(measured_[measured_.size() - 2].captures, 64);
+    EXPECT_EQ(measured_.back().captures, 1);
+    const std::vector<Measured> search(measured_.begin() + 1, measured_.end() - 3);
+    for (const Measured& m : search) EXPECT_EQ(m.captures, 1);
+    EXPECT_EQ(search[0].black, c.board_black);
+    int s = c.board_black / 2;
+    for (std::size_t i = 1; i < static_cast<std::size_t>(c.halvings); ++i, s /= 2) {
+      // Darker while the darkest pixel is above 0, else brighter.
+      const int move = search[i].black - search[i - 1].black;
+      EXPECT_EQ(move, (search[i - 1].valley > 0 ? c.direction : -c.direction) * s) << i;
+    }
+    for (std::size_t i = static_cast<std::size_t>(c.halvings); i < search.size(); ++i) {
+      const int step = std::abs(search[i].black - search[i - 1].black);
+      // The first walk step follows the last halving move of 2.
+      const bool first = i == static_cast<std::size_t>(c.halvings);
+      EXPECT_TRUE(step == c.walk || (first && (step == c.walk + 2 || step == c.walk - 2))) << i << ": " << step;
+    }
+    // The calibrated level stays with the user's settings, the reference is valid.
+    const int level = measured_[measured_.size() - 2].black;
+    EXPECT_EQ(+capture.Capture.CameraBlack[0], level);
+    EXPECT_EQ(measured_.back().black, level);
+    EXPECT_EQ(level > c.black_zero, c.direction < 0);  // the dark sits just above 0
+    EXPECT_TRUE(capture.HasData(-3));
   }
-  for (const Measured& m : search) EXPECT_EQ(m.captures, 1);
-  // The calibrated level stays with the user's settings, the reference is valid.
-  const int level = measured_[measured_.size() - 2].black;
-  EXPECT_EQ(+capture.Capture.CameraBlack[0], level);
-  EXPECT_EQ(measured_.back().black, level);
-  EXPECT_GT(level, 250);  // above the bench's zero: the dark sits just above 0
-  EXPECT_TRUE(capture.HasData(-3));
 }
 
 TEST_F(BaselyneTest, TheBlackLevelNeverLeavesTheBoardsScale) {
@@ -328,7 +357,7 @@ TEST_F(BaselyneTest, AnAbortPutsEverythingBackAndReturns) {
       const auto measure = results_->OnProgress;
       results_->OnProgress = [&, measure](std::int32_t stage) {
         measure(stage);
-        if (stage == -1 && static_cast<int>(measured_.size()) == c.abort_at + 1) capture.RunControl = 4;
+        if (stage == 0 && static_cast<int>(measured_.size()) == c.abort_at + 1) capture.RunControl = 4;
       };
     } else {
       bench_->optical_bench().set_attenuation(0);  // the beam shines on the camera
@@ -360,7 +389,7 @@ TEST_F(BaselyneTest, OtherRunControlCodesRestoreAndGoOnToTheHost) {
   const auto measure = results_->OnProgress;
   results_->OnProgress = [&, measure](std::int32_t stage) {
     measure(stage);
-    if (stage == -1) capture.RunControl = 3;
+    if (stage == 0) capture.RunControl = 3;
   };
   EXPECT_THROW(capture.BaselyneCheck(true), cap::EEndRun);
   EXPECT_FALSE(capture.Running);
