@@ -1,6 +1,7 @@
 #include "components/capture/host/host_form.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "components/capture/component/capture_exceptions.h"
 #include "platform/vcl/dialogs.h"
@@ -101,8 +102,8 @@ TCaptureHostForm::TCaptureHostForm(vcl::TComponent* owner, const std::string& ca
   // The beam image with its crosshair and aperture, its results and the colour bar.
   Surface->SetSelectColor(1);
   for (int index : {2, 3, 4, 5, 8, 12}) Surface->SetShow(index, true);
-  Surface->SetShowWhichBeamResults(display::BeamResultLines({1, 2, 5, 6, 7}));
-  Surface->SetShow(10, true);  // a solid surface in 3-D
+  Surface->SetShowWhichBeamResults(display::BeamResultLines({1, 2, 5, 6}));
+  Surface->SetShow(10, true);      // a solid surface in 3-D
   Surface->FHideM2Results = true;  // no M² runs here
 
   if (Capture->GetOffline()) {
@@ -192,7 +193,7 @@ bool TCaptureHostForm::SaveFrameData(const std::string& file) {
     vcl::ShowMessage("The frame could not be saved to '" + file + "'. " + FailureText(e));
     return false;
   }
-  SetStatus("Saved " + file);
+  SetStatus("Saved " + std::filesystem::path(file).filename().string());
   return true;
 }
 
@@ -208,7 +209,7 @@ bool TCaptureHostForm::LoadFrameData(const std::string& file) {
   // Shown with the results the file holds.
   ShowHostFrame();
   UpdateButtons();
-  SetStatus("Loaded " + file);
+  SetStatus("Loaded " + std::filesystem::path(file).filename().string());
   return true;
 }
 

@@ -185,8 +185,9 @@ class Script {
     Check(loaded.pixels == saved_.pixels, "the loaded pixels");
     const display::ResultsStruct& a = saved_.header.Results;
     const display::ResultsStruct& b = loaded.header.Results;
-    Check(Within(b.BeamWidthX.Value, a.BeamWidthX.Value, 1e-12) && Within(b.BeamWidthY.Value, a.BeamWidthY.Value, 1e-12),
-          "the loaded widths");
+    Check(
+        Within(b.BeamWidthX.Value, a.BeamWidthX.Value, 1e-12) && Within(b.BeamWidthY.Value, a.BeamWidthY.Value, 1e-12),
+        "the loaded widths");
     Check(b.BeamWidthX.Text == a.BeamWidthX.Text, "the loaded width's text");
     Check(Within(b.CentroidX.Value, a.CentroidX.Value, 1e-12), "the loaded centroid");
     Check(form_.Surface->Show3D(), "the 3-D view of the setup block");
