@@ -1,6 +1,6 @@
 #include "components/capture/host/host_form.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
 
 #include "components/capture/component/capture_exceptions.h"
@@ -83,12 +83,20 @@ TCaptureHostForm::TCaptureHostForm(vcl::TComponent* owner, const std::string& ca
   SaveButton->OnClick = [this](vcl::TObject* sender) { SaveClick(sender); };
   OpenButton->OnClick = [this](vcl::TObject* sender) { OpenClick(sender); };
 
+  OnResize = [this](vcl::TObject*) {
+    Surface->SetBounds(0, kBarHeight, ClientWidth(), std::max(1, ClientHeight() - kBarHeight));
+  };
+  OnClose = [this](vcl::TObject*, vcl::TCloseAction&) { StopLive(); };
+
   // Streams the components in: the capture component opens its board and
   // takes its default settings, the panel its palette and bitmap.
   FinishLoading();
   ApplyCameraFile(camera_file);
 
   Capture->FOnNewFrame = [this](vcl::TObject* sender) { NewFrame(sender); };
+  Capture->FOnVSyncChange = [this](vcl::TObject*) {
+    SetStatus(Capture->GetVSync() ? (live_ ? "Capturing" : "Stopped") : "No video sync from the camera");
+  };
   Capture->FSaveSetup = [this](const std::string& cfg, bool) {
     Config->SaveSetup(this, cfg);
     Config->SaveCAMSetup(cfg, Capture->Camera, Capture->CameraSpecial);

@@ -35,7 +35,9 @@ class HostForm : public ::testing::Test {
   }
   ~HostForm() override { ::unsetenv("WIN_LAYER_PROGRAM_DIR"); }
 
-  TCaptureHostForm* NewForm() { return new TCaptureHostForm(&app_, std::string(HOST_PROGRAM_DIR) + "/bench-camera.cam"); }
+  TCaptureHostForm* NewForm() {
+    return new TCaptureHostForm(&app_, std::string(HOST_PROGRAM_DIR) + "/bench-camera.cam");
+  }
   std::string Path(const char* name) const { return (dir_ / name).string(); }
 
   // The bench's frames on the virtual clock until `n` more are shown.
@@ -68,7 +70,7 @@ TEST_F(HostForm, BenchFramesAreSavedAndOpenedThroughTheDialogs) {
   EXPECT_EQ(form.StatusLabel->Text(), "Stopped");
   EXPECT_EQ(form.Capture->Capture.CaptureSize, (components::capture::Point{632, 480}));
   const double pitch = form.Capture->Camera.PixelHScale;  // a packed field
-  EXPECT_EQ(pitch, 13.0);                                  // from the camera file
+  EXPECT_EQ(pitch, 13.0);                                 // from the camera file
 
   form.StartLive();
   EXPECT_FALSE(form.StartButton->Enabled());
