@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "components/capture/frame_files/frame_data_file.h"
 #include "components/display/frame/frame.h"
@@ -77,6 +78,11 @@ TEST_F(Display, TheHostShowsAndMeasuresTheBenchsBeamAndKeepsItsFrame) {
   const ComputationsStruct comp = morvane::DefaultComputationsStruct();
   const testing_kit::Measured morvane = testing_kit::MeasureBasics(morvane_frame, comp, work, &m.aperture);
   const double mx = morvane.results.Quant.BeamWidth.x, my = morvane.results.Quant.BeamWidth.y;
+  for (const auto& [key, value] :
+       {std::pair{"host_width_x", m.host_x}, std::pair{"morvane_width_x", mx}, std::pair{"bench_width_x", m.bench_x},
+        std::pair{"host_width_y", m.host_y}, std::pair{"morvane_width_y", my}, std::pair{"bench_width_y", m.bench_y}}) {
+    RecordProperty(key, std::to_string(value));
+  }
   SCOPED_TRACE(::testing::Message() << "host " << m.host_x << " x " << m.host_y << ", Morvane " << mx << " x " << my
                                     << ", bench " << m.bench_x << " x " << m.bench_y);
   EXPECT_NEAR(mx, m.host_x, 0.005 * m.host_x);
