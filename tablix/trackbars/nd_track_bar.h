@@ -52,6 +52,9 @@ class TNDTrackBar : public TMotor {
   TMotor1* NewMotor() const { return new_motor_; }
   void SetNewMotor(TMotor1* motor);
   void SetOldMotor();
+  // Copies another wheel bar: its controller (the copy now hears the
+  // replies), state, combinations, slots and position.
+  void Assign(const TNDTrackBar& source);
 
   void SetNDList(const NDList& list);
   const NDList& GetNDList() const { return list_; }
@@ -80,7 +83,13 @@ class TNDTrackBar : public TMotor {
   void Notify(vcl::TMessage& Message) override;
 
  private:
-  bool Present() const { return usb_ && new_motor_; }
+  bool Usb() const { return usb_ && new_motor_; }
+  bool Serial() const { return !usb_ && Motor.found && Motor.handle != INVALID_HANDLE_VALUE; }
+  bool Present() const { return Usb() || Serial(); }
+  void HomeSerial();
+  // Serial path: one move of `steps` ("+" clockwise, "-" back), waited for
+  // by the status query the controller answers once it stands.
+  void SerialMove(bool clockwise, int steps);
   void ChangeHandler();
   int DensityIndex(int position) const;
 

@@ -136,5 +136,25 @@ TEST_F(NDTrackBarTest, AMoveWithoutAReplyIsToldAndReHomesNextTime) {
   EXPECT_FALSE(bar_->LastMoveUnconfirmed());
 }
 
+TEST_F(NDTrackBarTest, ACopyMovesOnFromTheSlotsOfTheFirst) {
+  Init();
+  bar_->SetStepsIndex(25);
+  bar_->SetPosition(PositionOf(3, 0));
+  auto* copy = new TNDTrackBar(form_);
+  copy->SetParent(form_);
+  copy->EditWheelA = new TISpinEdit(form_);
+  copy->EditWheelB = new TISpinEdit(form_);
+  copy->Assign(*bar_);
+  EXPECT_EQ(copy->Position(), bar_->Position());
+  EXPECT_EQ(copy->Max(), 36);
+  EXPECT_DOUBLE_EQ(copy->NDValue(), bar_->NDValue());
+  EXPECT_EQ(copy->EditWheelA->Value(), 3);
+  EXPECT_EQ(copy->EditWheelB->Value(), 0);
+  Received();
+  copy->SetPosition(PositionOf(6, 0));  // from (3, 0): gap 5 >= forwardA 3, clockwise
+  EXPECT_EQ(Received(), (Lines{"STY75", "SYC"}));
+  EXPECT_FALSE(copy->LastMoveUnconfirmed());  // its replies were counted
+}
+
 }  // namespace
 }  // namespace tablix

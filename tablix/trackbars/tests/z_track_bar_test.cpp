@@ -125,5 +125,27 @@ TEST_F(ZTrackBarTest, AMoveInsideTheRangeEndsWhereTheControllerSays) {
   EXPECT_EQ(motor().TableSteps(), 10000 - 1000);  // from the near limit, which counts as Min
 }
 
+TEST_F(ZTrackBarTest, ACopyTakesOverTheControllerAndTheMove) {
+  Calibrate(420);
+  auto* copy = new TZTrackBar(form_);
+  copy->SetParent(form_);
+  copy->SpinEdit = new TDSpinEdit(form_);
+  int copy_far = 0;
+  copy->OnFarLimit = [&](vcl::TObject*) { ++copy_far; };
+  bar_->SetZPosition(200);  // still moving when copied
+  copy->Assign(*bar_);
+  EXPECT_TRUE(copy->Initialized());
+  EXPECT_EQ(copy->Min(), 1000);
+  EXPECT_EQ(copy->Max(), 21000);
+  EXPECT_DOUBLE_EQ(copy->SpinEdit->Value(), 200.0);
+  ASSERT_TRUE(PumpUntil([&] { return !copy->GetMoving() && copy->Position() == 10000; }));
+
+  // The copy now hears the X replies: its waited commands end on them.
+  Received();
+  copy->SetZPosition(copy->ZMax() + 50);
+  ASSERT_TRUE(PumpUntil([&] { return copy_far == 1; }));
+  EXPECT_EQ(Received().back(), "ATX21000");
+}
+
 }  // namespace
 }  // namespace tablix
