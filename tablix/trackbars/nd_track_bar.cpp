@@ -188,6 +188,12 @@ void TNDTrackBar::SendAndWait(const std::string& text) {
   if (y_replies_ == before) missed_ = true;
 }
 
+void TNDTrackBar::AwaitWheels() {
+  const DWORD start = GetTickCount();
+  while (new_motor_->MovingY() && GetTickCount() - start < kReplyWaitMs) PumpOnce();
+  if (new_motor_->MovingY()) missed_ = true;
+}
+
 void TNDTrackBar::SetEnabled(bool enabled) {
   if (SpinEdit) SpinEdit->SetEnabled(enabled);
   if (EditWheelA) EditWheelA->SetEnabled(enabled);
@@ -248,6 +254,7 @@ void TNDTrackBar::Home() {
     if (home_offset_ != 0) {
       SendAndWait("STY" + std::to_string(home_offset_) + "\r");
       SendAndWait("SYC\r");
+      AwaitWheels();
     }
     SendAndWait("ATY0\r");
     slot_a_ = 0;
@@ -388,10 +395,12 @@ void TNDTrackBar::SetWheels() {
   auto clockwise = [this](int steps) {
     SendAndWait("STY" + std::to_string(steps) + "\r");
     SendAndWait("SYC\r");
+    AwaitWheels();
   };
   auto counter_clockwise = [this](int steps) {
     SendAndWait("STY" + std::to_string(steps) + "\r");
     SendAndWait("SYCC\r");
+    AwaitWheels();
   };
   if (b1 == b0) {
     if (gap < forward_a) {

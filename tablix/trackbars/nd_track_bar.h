@@ -86,6 +86,10 @@ class TNDTrackBar : public TMotor {
   bool Usb() const { return usb_ && new_motor_; }
   bool Serial() const { return !usb_ && Motor.found && Motor.handle != INVALID_HANDLE_VALUE; }
   bool Present() const { return Usb() || Serial(); }
+  // The controller answers a step command as the wheels start, and a
+  // second command cuts the first move short: waits, at most 8 s, until the
+  // wheels stand; still moving counts as a missed reply.
+  void AwaitWheels();
   void HomeSerial();
   // Serial path: one move of `steps` ("+" clockwise, "-" back), waited for
   // by the status query the controller answers once it stands.

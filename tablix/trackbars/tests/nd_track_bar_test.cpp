@@ -91,6 +91,8 @@ TEST_F(NDTrackBarTest, MovesArePlannedOverBothWheels) {
     EXPECT_EQ(Received(), c.sent);
     EXPECT_EQ(bar_->CurrentA(), c.a1);
     EXPECT_EQ(bar_->CurrentB(), c.b1);
+    EXPECT_EQ(motor().WheelSlot(0), c.a1);  // each move ran to its end
+    EXPECT_EQ(motor().WheelSlot(1), c.b1);
   }
 }
 
