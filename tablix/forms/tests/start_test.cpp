@@ -72,9 +72,9 @@ TEST_F(StartTest, TheWheelsAreHomedAndTheTableCalibratedThenTheDefaultsTaken) {
   EXPECT_DOUBLE_EQ(main_->ZTrackBar->ZMax(), 550.0);
 
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while ((motor().Moving(sim::MotorAxis::kX) || motor().Moving(sim::MotorAxis::kY) ||
-          !main_->ZLocationValue->Enabled()) &&
-         std::chrono::steady_clock::now() < give_up)
+  while (
+      (motor().Moving(sim::MotorAxis::kX) || motor().Moving(sim::MotorAxis::kY) || !main_->ZLocationValue->Enabled()) &&
+      std::chrono::steady_clock::now() < give_up)
     PumpOnce();
 
   // No density stored: 3; the wheels stand at its pair.
