@@ -54,7 +54,18 @@ void TNDTrackBar::SetNewMotor(TMotor1* motor) {
   usb_ = true;
   new_motor_ = motor;
   y_replies_ = 0;
-  if (motor) motor->OnNewYData = [this](vcl::TObject*) { ++y_replies_; };
+  if (motor) {
+    motor->OnNewYData = [this](vcl::TObject*) { ++y_replies_; };
+    motor->FreeNotification(this);
+  }
+}
+
+void TNDTrackBar::Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) {
+  TMotor::Notification(AComponent, Operation);
+  if (Operation == vcl::opRemove && AComponent == new_motor_) {
+    new_motor_ = nullptr;
+    initialized_ = false;
+  }
 }
 
 void TNDTrackBar::SetOldMotor() {
@@ -67,7 +78,10 @@ void TNDTrackBar::Assign(const TNDTrackBar& source) {
   usb_ = source.usb_;
   new_motor_ = source.new_motor_;
   y_replies_ = 0;
-  if (new_motor_) new_motor_->OnNewYData = [this](vcl::TObject*) { ++y_replies_; };
+  if (new_motor_) {
+    new_motor_->OnNewYData = [this](vcl::TObject*) { ++y_replies_; };
+    new_motor_->FreeNotification(this);
+  }
   initialized_ = source.initialized_;
   steps_index_ = source.steps_index_;
   home_offset_ = source.home_offset_;

@@ -78,6 +78,8 @@ class TNDTrackBar : public TMotor {
   vcl::TNotifyEvent OnUnconfirmed;
 
  protected:
+  // The controller going: the bar stops using it.
+  void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
   void Loaded() override;
   void Changed() override;
   void Notify(vcl::TMessage& Message) override;

@@ -191,7 +191,19 @@ void TZTrackBar::StartWatch() {
 void TZTrackBar::SetNewMotor(TMotor1* motor) {
   usb_ = true;
   new_motor_ = motor;
-  if (motor) motor->OnNewXData = [this](vcl::TObject*) { ++x_replies_; };
+  if (motor) {
+    motor->OnNewXData = [this](vcl::TObject*) { ++x_replies_; };
+    motor->FreeNotification(this);
+  }
+}
+
+void TZTrackBar::Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) {
+  TMotor::Notification(AComponent, Operation);
+  if (Operation == vcl::opRemove && AComponent == new_motor_) {
+    watch_.reset();  // it asks the controller whether the table moves
+    new_motor_ = nullptr;
+    initialized_ = false;
+  }
 }
 
 void TZTrackBar::SetOldMotor() {
@@ -203,7 +215,10 @@ void TZTrackBar::Assign(const TZTrackBar& source) {
   TakeOverPort(source);
   usb_ = source.usb_;
   new_motor_ = source.new_motor_;
-  if (new_motor_) new_motor_->OnNewXData = [this](vcl::TObject*) { ++x_replies_; };
+  if (new_motor_) {
+    new_motor_->OnNewXData = [this](vcl::TObject*) { ++x_replies_; };
+    new_motor_->FreeNotification(this);
+  }
   initialized_ = source.initialized_;
   StepsMM = source.StepsMM;
   if (SpinEdit && source.SpinEdit) SpinEdit->SetValue(source.SpinEdit->Value());

@@ -92,6 +92,8 @@ class TZTrackBar : public TMotor {
   double ToMM(std::int32_t steps) const { return StepsMM ? static_cast<double>(steps) / StepsMM : 0.0; }
 
  protected:
+  // The controller going: the bar stops using it.
+  void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
   void Loaded() override;
   void Changed() override;
   void Notify(vcl::TMessage& Message) override;

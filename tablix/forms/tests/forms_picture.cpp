@@ -43,8 +43,7 @@ void Settle() { present_test::Settle(presenter->kind() == present::PresenterKind
 // Pumps while the table moves or its edit waits for the end of a move, at most a minute.
 void AwaitTable(sim::MotorController& motor, tablix::TMainForm& form) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while ((motor.Moving(sim::MotorAxis::kX) || motor.Moving(sim::MotorAxis::kY) ||
-          !form.ZLocationValue->Enabled()) &&
+  while ((motor.Moving(sim::MotorAxis::kX) || motor.Moving(sim::MotorAxis::kY) || !form.ZLocationValue->Enabled()) &&
          std::chrono::steady_clock::now() < give_up)
     tablix::PumpOnce();
 }

@@ -50,6 +50,14 @@ class StartTest : public ::testing::Test {
     main_->Show();
   }
   sim::MotorController& motor() { return bench_->motor(); }
+  // Pumps while a stage moves or the table's edit waits for the end of a move.
+  void AwaitTable() {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((motor().Moving(sim::MotorAxis::kX) || motor().Moving(sim::MotorAxis::kY) ||
+            !main_->ZLocationValue->Enabled()) &&
+           std::chrono::steady_clock::now() < give_up)
+      PumpOnce();
+  }
 
   testing_kit::TempDir folder_;
   std::string settings_;
@@ -71,11 +79,7 @@ TEST_F(StartTest, TheWheelsAreHomedAndTheTableCalibratedThenTheDefaultsTaken) {
   EXPECT_DOUBLE_EQ(main_->ZTrackBar->ZMin(), 150.0);
   EXPECT_DOUBLE_EQ(main_->ZTrackBar->ZMax(), 550.0);
 
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (
-      (motor().Moving(sim::MotorAxis::kX) || motor().Moving(sim::MotorAxis::kY) || !main_->ZLocationValue->Enabled()) &&
-      std::chrono::steady_clock::now() < give_up)
-    PumpOnce();
+  AwaitTable();
 
   // No density stored: 3; the wheels stand at its pair.
   EXPECT_DOUBLE_EQ(main_->NDTrackBar->NDValue(), 3.0);
@@ -90,6 +94,27 @@ TEST_F(StartTest, TheWheelsAreHomedAndTheTableCalibratedThenTheDefaultsTaken) {
   // The start's own moves are not stored as the user's.
   EXPECT_DOUBLE_EQ(registry_.ReadDouble("ZLocation", 0), 100.0);
   EXPECT_FALSE(registry_.ValueExists("FilterValue"));
+}
+
+TEST_F(StartTest, SettingsRecalibrateOnlyForANewCalibrationPoint) {
+  bench_.emplace(TABLIX_PROGRAM_DIR, sim::BenchSettings{}, testing_kit::MotorBench::Clock::kReal);
+  Start();
+  AwaitTable();
+  motor().TakeReceivedText(sim::MotorFront::kUsb);
+
+  main_->InitMotors(false);  // as OK in the settings does, nothing changed
+  Lines sent = motor().TakeReceivedText(sim::MotorFront::kUsb);
+  EXPECT_FALSE(Has(sent, "GXC"));
+  EXPECT_FALSE(Has(sent, "GYH"));
+
+  setup_->SZFix->SetValue(560);
+  main_->InitMotors(false);
+  sent = motor().TakeReceivedText(sim::MotorFront::kUsb);
+  EXPECT_TRUE(Has(sent, "GXC"));
+  EXPECT_TRUE(Has(sent, "ATX28000"));
+  EXPECT_FALSE(Has(sent, "GYH"));
+  EXPECT_DOUBLE_EQ(main_->ZTrackBar->ZMax(), 560.0);
+  EXPECT_DOUBLE_EQ(main_->ZTrackBar->ZMin(), 160.0);
 }
 
 TEST_F(StartTest, WithoutAControllerTheProgramSaysSoAndEnds) {
