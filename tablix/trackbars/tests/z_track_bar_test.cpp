@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/vcl/timer.h"
+#include "tablix/motion/msg_form.h"
 #include "tablix/registry/reg_util.h"
 #include "tablix/trackbars/tests/bench_fixture.h"
 
@@ -77,6 +79,35 @@ TEST_F(ZTrackBarTest, FastStartSkipsTheFarLimit) {
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "GXC"), 0);
   EXPECT_EQ(bar_->Min(), 12000);
   EXPECT_EQ(sent, (Lines{"MXT", "T?", "FX400", "RX2500", "SX1", "BHX5", "GXCC", "ATX12000"}));
+}
+
+TEST_F(ZTrackBarTest, CancelDuringTheFarRunHaltsTheTable) {
+  bar_->SetZCal(420);
+  // The user presses Cancel in the progress window once the table runs.
+  auto* user = new vcl::TTimer(form_);
+  user->SetInterval(300);
+  user->SetOnTimer([&](vcl::TObject*) {
+    if (!motor().Moving(sim::MotorAxis::kX)) return;
+    for (int i = 0; i < bar_->ComponentCount(); ++i) {
+      if (auto* window = dynamic_cast<TMsgForm*>(bar_->Components(i))) window->CancelButtonClick(window->CancelButton);
+    }
+  });
+  user->SetEnabled(true);
+  bool calibrate = true;
+  try {
+    bar_->InitMotor(calibrate, false);
+    FAIL() << "no error";
+  } catch (const ETableError& error) {
+    EXPECT_EQ(error.Code, 1);
+  }
+  user->SetEnabled(false);
+  EXPECT_FALSE(calibrate);
+  EXPECT_FALSE(bar_->Initialized());
+  const Lines sent = Received();
+  EXPECT_EQ(sent.back(), "HX");
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "GXCC"), 0);
+  EXPECT_TRUE(PumpUntil([&] { return !motor().Moving(sim::MotorAxis::kX); }));  // halted, not at a limit
+  EXPECT_FALSE(bar_->AtFarLimit());
 }
 
 TEST_F(ZTrackBarTest, WithoutAControllerIsErrorZeroAndMovesNothing) {
