@@ -11,6 +11,7 @@
 #include "platform/win/post.h"
 #include "platform/win/serial_port.h"
 #include "platform/vcl/exceptions.h"
+#include "tablix/motion/motor_reply.h"
 #include "tablix/motion/msg_form.h"
 #include "tablix/motion/wait_move.h"
 #include "tablix/registry/reg_util.h"
@@ -149,11 +150,7 @@ std::int32_t TZTrackBar::AskSerial(const char* query, int count, std::int32_t fa
   WriteSerial(query);
   std::string answer;
   ReadPort(Motor.handle, answer, true, count);
-  const std::size_t equals = answer.find('=');
-  if (equals == std::string::npos) return fallback;
-  char* end = nullptr;
-  const long value = std::strtol(answer.c_str() + equals + 1, &end, 10);
-  return end == answer.c_str() + equals + 1 ? fallback : static_cast<std::int32_t>(value);
+  return ParseSerialAnswer(answer).value_or(fallback);
 }
 
 void TZTrackBar::HaltPulse() {
