@@ -103,6 +103,11 @@ void ResetPortTable() {
   }
   State().searched = false;
 }
+
+void RecordPort(int index, int digit) {
+  State().entries[index & 1].port = TMotorPort{true, digit, INVALID_HANDLE_VALUE};
+  State().searched = true;
+}
 }  // namespace internal
 
 TMotor::TMotor(vcl::TComponent* AOwner) : vcl::TTrackBar(AOwner) {
@@ -124,6 +129,16 @@ TMotor::~TMotor() {
     if (--entry.users > 0) continue;
     if (entry.port.handle != INVALID_HANDLE_VALUE) CloseHandle(entry.port.handle);
     entry.port.handle = INVALID_HANDLE_VALUE;
+  }
+}
+
+void TMotor::TakeOverPort(const TMotor& source) {
+  Motor = source.Motor;
+  for (int i = 0; i < 2; ++i) {
+    if (source.uses_[i] && !uses_[i]) {
+      ++State().entries[i].users;
+      uses_[i] = true;
+    }
   }
 }
 

@@ -53,6 +53,11 @@ class TMotor : public vcl::TTrackBar {
   static bool Searched();
   static bool MotorDiag();
 
+ protected:
+  // A copy of a track bar takes over its serial record, and holds the
+  // source's ports open as the source does.
+  void TakeOverPort(const TMotor& source);
+
  private:
   bool uses_[2] = {false, false};  // which table entries this bar holds open
 };
@@ -60,6 +65,9 @@ class TMotor : public vcl::TTrackBar {
 namespace internal {
 // Forgets the port table and the search (tests that run in one process).
 void ResetPortTable();
+// Records a controller on COM`digit` in entry `index` and the search as run
+// (tests whose controllers answer the status query in another form).
+void RecordPort(int index, int digit);
 }  // namespace internal
 
 }  // namespace tablix
