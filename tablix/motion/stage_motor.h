@@ -65,9 +65,6 @@ class TMotor : public vcl::TTrackBar {
 namespace internal {
 // Forgets the port table and the search (tests that run in one process).
 void ResetPortTable();
-// Records a controller on COM`digit` in entry `index` and the search as run
-// (tests whose controllers answer the status query in another form).
-void RecordPort(int index, int digit);
 }  // namespace internal
 
 }  // namespace tablix

@@ -23,8 +23,14 @@ class SerialBarTest : public tablix_test::BenchTest {
  protected:
   SerialBarTest() {
     internal::ResetPortTable();
-    internal::RecordPort(0, 3);  // the bench's table on COM3, its wheels on COM4
-    internal::RecordPort(1, 4);
+    // The search finds the bench's table on COM3 and its wheels on COM4 (they
+    // answer the status query "B=00003": neither limit switch pressed).
+    TMotor search(nullptr);
+    search.SearchPorts();
+    EXPECT_EQ(TMotor::PortTable(0).port, 3);
+    EXPECT_EQ(TMotor::PortTable(1).port, 4);
+    EXPECT_EQ(SentUpTo(sim::MotorFront::kSerialX, "? B"), (Lines{"(reset)", "? B"}));
+    EXPECT_EQ(SentUpTo(sim::MotorFront::kSerialY, "? B"), (Lines{"(reset)", "? B"}));
     // Quick table moves and short pauses; the serial rates count hundreds of steps.
     TRegUtil reg(nullptr);
     reg.BaseKey = "SOFTWARE\\Quorveld\\Debug\\ZTrackBar";
