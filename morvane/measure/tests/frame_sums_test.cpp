@@ -114,6 +114,12 @@ void ExpectPassAsNaive(const Reference& r, const TestFrame& f, morvane::FrameSum
 void ExpectClipAsNaive(const TestFrame& f, morvane::FrameSums& s, const Work& w, int shift, int level) {
   SCOPED_TRACE(testing::Message() << "from level " << level);
   const NaiveClip c = NaiveFrom(f, w.yxx.data(), shift, level);
+  // Without the per-row moments the sums take another road.
+  const morvane::ClipSums plain = s.SumFrom(f.view(), level, /*moments=*/false);
+  EXPECT_EQ(plain.n, c.sums.n);
+  EXPECT_EQ(plain.e, c.sums.e);
+  EXPECT_EQ(plain.sx, c.sums.sx);
+  EXPECT_EQ(plain.sy, c.sums.sy);
   const morvane::ClipSums got = s.SumFrom(f.view(), level, /*moments=*/true);
   EXPECT_EQ(got.n, c.sums.n);
   EXPECT_EQ(got.e, c.sums.e);
@@ -336,9 +342,13 @@ TEST(Histograms, BandCountsMatchNaiveOverDarkField) {
           ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "level " << v;
         }
       }
-      // Down from the peak in bands that end inside the dark levels.
+      // Down from the peak in bands that end inside the dark levels; the
+      // clipped sums from those levels over whole rows.
       POINT peak, valley;
       morvane::Histograms(c.frame->view(), *w.sums, 0, peak, valley);
+      for (const int from : {r.valley, r.valley + 8, r.valley + 9, r.valley + 24, r.peak - 100}) {
+        ExpectClipAsNaive(*c.frame, *w.sums, w, 0, from);
+      }
       for (const int from : {r.valley + 40, r.valley + 17, r.valley + 8, r.valley + 1, r.valley}) {
         w.sums->CountLevelsFrom(c.frame->view(), from);
         for (int v = from; v <= r.peak + 1; ++v) {
