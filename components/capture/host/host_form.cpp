@@ -111,7 +111,10 @@ TCaptureHostForm::TCaptureHostForm(vcl::TComponent* owner, const std::string& ca
   Surface->SetSelectColor(1);
   for (int index : {2, 3, 4, 5, 8, 12}) Surface->SetShow(index, true);
   Surface->SetShowWhichBeamResults(display::BeamResultLines({1, 2, 5, 6}));
-  Surface->SetShow(10, true);      // a solid surface in 3-D
+  // 3-D as the panel's wire frame: its lines take the colours of their
+  // heights, which the colour bar tells; a solid surface is coloured by its
+  // lighting instead.
+  Surface->SetShow(10, false);
   Surface->FHideM2Results = true;  // no M² runs here
 
   if (Capture->GetOffline()) {

@@ -17,7 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +138,7 @@ class Script {
       case 2:  // and in 3-D: this one is saved
         if (form_.FramesShown() < mark_ + 2) return;
         Photograph(form_, "live-3d.png");
+        CheckColours3D();
         form_.StopLive();
         saved_ = Keep(*form_.HostFrame());
         Check(form_.SaveFrameData((out / "frame.dat").string()), "saving the frame");
@@ -173,6 +177,48 @@ class Script {
     Check(Within(x, bench.x, 0.02), "the width X within 2 % of the bench's");
     Check(Within(y, bench.y, 0.02), "the width Y within 2 % of the bench's");
     Check(form_.Surface->GetDisplayFrame() != nullptr, "the panel showing the frame");
+  }
+
+  // The 3-D view as a user reads it: a dark floor, and the beam's top in the
+  // colour that the display table (and so the colour bar) gives its height
+  // (the surface's grid averages the pixels of its cells, so its top is some
+  // way below the peak pixel).
+  void CheckColours3D() {
+    display::TSurfaceII& surface = *form_.Surface;
+    display::TVCLFrame<int>* frame = surface.GetDisplayFrame();
+    Check(frame && surface.FBitmap && surface.FPaletteMap, "the 3-D view's picture");
+    if (!frame || !surface.FBitmap || !surface.FPaletteMap) return;
+    vcl::TBitmap& bitmap = *surface.FBitmap;
+    const int background = GetNearestPaletteIndex(surface.FPalette, vcl::ColorToRGB(surface.FBackColor));
+    std::map<int, long> counts;
+    int top = 0;
+    // Inside the view, away from the result texts, the colour bar and the axis cross.
+    for (int y = bitmap.Height() / 4; y < bitmap.Height() * 7 / 8; ++y) {
+      const std::uint8_t* row = bitmap.ScanLine(y);
+      for (int x = bitmap.Width() / 10; x < bitmap.Width() * 8 / 10; ++x) {
+        // The background: its entry, or the first one of its colour, which the 3-D view clears to.
+        if (row[x] == display::kBackground3DEntry || row[x] == background) continue;
+        ++counts[row[x]];
+        if (row[x] >= display::kRampEntry && row[x] < display::kRampEntry + display::kRampLevels) {
+          top = std::max<int>(top, row[x]);
+        }
+      }
+    }
+    const auto floor = std::max_element(counts.begin(), counts.end(),
+                                        [](const auto& a, const auto& b) { return a.second < b.second; });
+    Check(floor != counts.end(), "a surface in the 3-D view");
+    if (floor == counts.end()) return;
+    const vcl::TColor c = surface.FPaletteMap->MakeColor(floor->first);
+    const int brightness = (30 * (c & 0xFF) + 59 * ((c >> 8) & 0xFF) + 11 * ((c >> 16) & 0xFF)) / 100;
+    std::fprintf(stderr, "capture_host_bench_display: 3-D floor entry %d (brightness %d), top entry %d\n", floor->first,
+                 brightness, top);
+    Check(brightness <= 64, "a dark floor in the 3-D view");
+    const std::int64_t peak = static_cast<std::int64_t>(frame->GetHeader()->Results.Peak.Value * 0.75);
+    const int shift = std::abs(frame->GetHeader()->PixelBits) - 1 - surface.FBeam->FDisplayScale;
+    // The table's entry for pixel index 0 is the middle of its block.
+    const std::vector<std::uint8_t>& lut = surface.FBeam->FLUT;
+    const int expected = lut[lut.size() / 2 + static_cast<std::size_t>(peak >> shift)];
+    Check(top >= expected, "the beam's top in the colour of its height (entry " + std::to_string(expected) + ")");
   }
 
   // The loaded frame is the saved one, pixel for pixel, with its results;
