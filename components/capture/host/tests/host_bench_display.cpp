@@ -1,8 +1,9 @@
 // The capture host on the simulated bench, photographed: the host's form
-// captures live frames from the bench's frame grabber (a bench of this
-// process, its beam dimmed to fill the board's 8 bits), shows them in 2-D and
-// in 3-D with their results, saves one frame, captures on and loads the saved
-// frame back.
+// takes its baseline with the beam blocked, captures live frames from the
+// bench's frame grabber (a bench of this process with its camera's dark level
+// and noise, its beam dimmed to fill the board's 8 bits), shows them in 2-D
+// and in 3-D with their results, saves one frame, captures on and loads the
+// saved frame back.
 //
 //   capture_host_bench_display --out DIR   writes DIR/live-2d.png, DIR/live-3d.png,
 //                                          DIR/loaded.png, the frame DIR/frame.dat,
@@ -12,13 +13,13 @@
 // measured.txt holds what the test compares with another measurement of the
 // same frame: the bench's widths (pixels along the frame's axes), the host's
 // widths and its automatic aperture.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <algorithm>
-#include <cstdint>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -61,13 +62,12 @@ void Photograph(TCaptureHostForm& form, const char* name) {
   Check(present::Screenshot(form.Handle(), out / name), name);
 }
 
-// The bench's default beam, dimmed so that its peak at the table's start
-// position is some 200 counts of the 8-bit board, on a camera without noise:
-// without a baseline the noise, clipped at 0, would weigh in every moment.
+// The bench's default camera and beam, the beam dimmed so that its peak at
+// the table's start position is some 200 counts of the 8-bit board (the host
+// has no filter wheels to dim it). The camera's dark level and read noise
+// stay: the host's baseline takes them out.
 sim::BenchSettings DimmedBench() {
   sim::BenchSettings s;
-  s.camera.read_noise = 0;
-  s.camera.black_zero = s.board.black;  // the nominal black level is 0 counts
   const sim::Spot spot = sim::SpotAt(s.beam, s.camera.pixel_pitch_um, s.bench.table_position_mm);
   s.bench.attenuation = std::log10(spot.peak / 200.0);
   return s;
@@ -104,8 +104,8 @@ Saved Keep(display::TVCLFrame<int>& frame) {
 
 class Script {
  public:
-  Script(vcl::TApplication& app, TCaptureHostForm& form, const sim::BenchSettings& bench)
-      : app_(app), form_(form), bench_(bench), started_(GetTickCount()) {}
+  Script(vcl::TApplication& app, TCaptureHostForm& form, sim::Bench& bench, const sim::BenchSettings& settings)
+      : app_(app), form_(form), bench_(settings), optical_(bench.optical_bench()), started_(GetTickCount()) {}
 
   void Step() {
     if (busy_) return;  // settling pumps messages, this timer's among them
@@ -122,7 +122,12 @@ class Script {
     }
     switch (phase_) {
       case 0:
+        // The first start takes the baseline, the beam blocked as the user
+        // is asked to; then the beam is let through again.
+        optical_.set_attenuation(kBlocked);
         form_.StartLive();
+        optical_.set_attenuation(bench_.bench.attenuation);
+        Check(form_.Capture->HasData(-3), "the baseline of the first start");
         Check(form_.Live(), "starting the live capture");
         mark_ = 0;
         phase_ = 1;
@@ -249,9 +254,12 @@ class Script {
          << ap.Minor << ' ' << ap.Rotation << '\n';
   }
 
+  static constexpr double kBlocked = 20;  // optical density
+
   vcl::TApplication& app_;
   TCaptureHostForm& form_;
   sim::BenchSettings bench_;
+  sim::OpticalBench& optical_;
   unsigned started_;
   bool busy_ = false;
   int phase_ = 0;
@@ -277,7 +285,7 @@ int main(int argc, char** argv) {
       app.Title = "Capture host";
       auto* form = new TCaptureHostForm(&app, std::string(HOST_PROGRAM_DIR) + "/bench-camera.cam");
       Check(!form->Capture->GetOffline(), "the frame grabber found");
-      Script script(app, *form, settings);
+      Script script(app, *form, *bench, settings);
       vcl::TTimer timer(nullptr);
       timer.SetInterval(50);
       timer.SetOnTimer([&](vcl::TObject*) { script.Step(); });
