@@ -132,8 +132,12 @@ class Script {
         mark_ = 0;
         phase_ = 1;
         return;
-      case 1:  // some frames shown in 2-D
-        if (form_.FramesShown() < mark_ + 3) return;
+      case 1:  // some frames shown in 2-D, the widths of five of them
+        // (past the first two, which the opening beam may cross mid-frame)
+        if (form_.FramesShown() == seen_ || form_.FramesShown() < mark_ + 3) return;
+        seen_ = form_.FramesShown();
+        SampleWidths();
+        if (samples_ < kSamples) return;
         Photograph(form_, "live-2d.png");
         CheckWidths();
         form_.ShowView(true);
@@ -169,16 +173,28 @@ class Script {
     }
   }
 
-  // The host's widths against the bench's beam, and kept for the test.
+  void SampleWidths() {
+    if (display::TVCLFrame<int>* frame = form_.HostFrame()) {
+      const display::ResultsStruct& r = frame->GetHeader()->Results;
+      sum_x_ += r.BeamWidthX.Value;
+      sum_y_ += r.BeamWidthY.Value;
+      ++samples_;
+    }
+  }
+
+  // The host's widths against the bench's beam: each frame carries the
+  // camera's noise, their mean the beam's widths.
   void CheckWidths() {
     display::TVCLFrame<int>* frame = form_.HostFrame();
     Check(frame != nullptr, "a frame on view");
     if (!frame) return;
     const display::VCLHeader& h = *frame->GetHeader();
     const display::TDblPoint bench = BenchWidths(bench_);
-    const double x = h.Results.BeamWidthX.Value, y = h.Results.BeamWidthY.Value;
-    std::fprintf(stderr, "capture_host_bench_display: widths %.3f x %.3f pixels, bench %.3f x %.3f; peak %.1f\n", x, y,
-                 bench.x, bench.y, h.Results.Peak.Value / 128);
+    const double x = sum_x_ / samples_, y = sum_y_ / samples_;
+    std::fprintf(stderr,
+                 "capture_host_bench_display: widths %.3f x %.3f pixels (mean of %d frames), bench %.3f x %.3f; "
+                 "peak %.1f\n",
+                 x, y, samples_, bench.x, bench.y, h.Results.Peak.Value / 128);
     Check(Within(x, bench.x, 0.02), "the width X within 2 % of the bench's");
     Check(Within(y, bench.y, 0.02), "the width Y within 2 % of the bench's");
     Check(form_.Surface->GetDisplayFrame() != nullptr, "the panel showing the frame");
@@ -255,6 +271,7 @@ class Script {
   }
 
   static constexpr double kBlocked = 20;  // optical density
+  static constexpr int kSamples = 5;
 
   vcl::TApplication& app_;
   TCaptureHostForm& form_;
@@ -264,6 +281,9 @@ class Script {
   bool busy_ = false;
   int phase_ = 0;
   int mark_ = 0;
+  int seen_ = 0;
+  int samples_ = 0;
+  double sum_x_ = 0, sum_y_ = 0;
   Saved saved_;
 };
 

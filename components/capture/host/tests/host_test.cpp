@@ -86,13 +86,18 @@ TEST_F(Display, TheHostShowsAndMeasuresTheBenchsBeamAndKeepsItsFrame) {
   }
   SCOPED_TRACE(::testing::Message() << "host " << m.host_x << " x " << m.host_y << ", Morvane " << mx << " x " << my
                                     << ", bench " << m.bench_x << " x " << m.bench_y);
-  // The baselined frame keeps the camera's noise about zero; the second
-  // moments weigh it by the square of its distance, most at the aperture's
-  // edge, which the two programs each draw their own way.
-  EXPECT_NEAR(mx, m.host_x, 0.01 * m.host_x);
-  EXPECT_NEAR(my, m.host_y, 0.01 * m.host_y);
-  EXPECT_NEAR(m.host_x, m.bench_x, 0.02 * m.bench_x);
-  EXPECT_NEAR(m.host_y, m.bench_y, 0.02 * m.bench_y);
+  // The host's widths are its automatic aperture's knife-edge widths (the
+  // results component's defaults), Morvane's here the second moments. On a
+  // noiseless frame the two agree to 0.5 %; with the camera's noise left
+  // about zero by the baseline, one frame's knife-edge widths move by some
+  // 3 % (2.6 % seen), while the program holds the mean of five frames to 2 %
+  // of the bench's beam.
+  EXPECT_NEAR(mx, m.host_x, 0.04 * m.host_x);
+  EXPECT_NEAR(my, m.host_y, 0.04 * m.host_y);
+  EXPECT_NEAR(m.host_x, m.bench_x, 0.04 * m.bench_x);
+  EXPECT_NEAR(m.host_y, m.bench_y, 0.04 * m.bench_y);
+  EXPECT_NEAR(mx, m.bench_x, 0.02 * m.bench_x);
+  EXPECT_NEAR(my, m.bench_y, 0.02 * m.bench_y);
 }
 
 }  // namespace
