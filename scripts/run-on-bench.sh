@@ -7,6 +7,7 @@
 #   build_choice   "skip" runs what the tree holds without building
 # and may set:
 #   bench_settings beam-sim's settings file (else the program folder's)
+#   bench_started  a function run once the bench serves
 # It builds what is missing, starts beam-sim, runs the program with the
 # script's arguments and stops the bench when the program ends (however it
 # ends). BUILD_DIR is the build tree (default build/run, an optimised build
@@ -65,6 +66,11 @@ until grep -q "frame grabber at" "$work/bench.log" 2>/dev/null; do
   fi
   sleep 0.1
 done
+
+# A script may tell the user more about the running bench ($bench is its pid).
+if command -v bench_started >/dev/null 2>&1; then
+  bench_started
+fi
 
 status=0
 "$bin/$program" "$@" || status=$?

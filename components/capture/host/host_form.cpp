@@ -15,6 +15,8 @@ constexpr int kBarHeight = 40;
 constexpr int kSurfaceHeight = 520;
 // Frame n of the store is entry n + 6 of its table (the special frames come first).
 constexpr int kNumberedEntry = 6;
+// The capture component's reference (baseline) frame.
+constexpr int kReferenceFrame = -3;
 constexpr char kFileFilter[] = "Frame data files (*.dat)|*.dat|All files (*.*)|*.*";
 
 vcl::TButton* Button(TCaptureHostForm* form, const char* name, const char* caption, int left, int width) {
@@ -70,16 +72,18 @@ TCaptureHostForm::TCaptureHostForm(vcl::TComponent* owner, const std::string& ca
   StopButton = Button(this, "StopButton", "Stop", 84, 72);
   View2DButton = Button(this, "View2DButton", "2-D", 172, 52);
   View3DButton = Button(this, "View3DButton", "3-D", 228, 52);
-  SaveButton = Button(this, "SaveButton", "Save...", 296, 80);
-  OpenButton = Button(this, "OpenButton", "Open...", 380, 80);
+  BaselineButton = Button(this, "BaselineButton", "Baseline", 292, 80);
+  SaveButton = Button(this, "SaveButton", "Save...", 384, 80);
+  OpenButton = Button(this, "OpenButton", "Open...", 468, 80);
   StatusLabel = new vcl::TLabel(this);
   StatusLabel->SetParent(this);
-  StatusLabel->SetBounds(476, 13, 10, 10);
+  StatusLabel->SetBounds(564, 13, 10, 10);
 
   StartButton->OnClick = [this](vcl::TObject*) { StartLive(); };
   StopButton->OnClick = [this](vcl::TObject*) { StopLive(); };
   View2DButton->OnClick = [this](vcl::TObject*) { ShowView(false); };
   View3DButton->OnClick = [this](vcl::TObject*) { ShowView(true); };
+  BaselineButton->OnClick = [this](vcl::TObject*) { Baseline(true); };
   SaveButton->OnClick = [this](vcl::TObject* sender) { SaveClick(sender); };
   OpenButton->OnClick = [this](vcl::TObject* sender) { OpenClick(sender); };
 
@@ -111,7 +115,10 @@ TCaptureHostForm::TCaptureHostForm(vcl::TComponent* owner, const std::string& ca
   Surface->SetSelectColor(1);
   for (int index : {2, 3, 4, 5, 8, 12}) Surface->SetShow(index, true);
   Surface->SetShowWhichBeamResults(display::BeamResultLines({1, 2, 5, 6}));
-  Surface->SetShow(10, true);      // a solid surface in 3-D
+  // 3-D as the panel's wire frame: its lines take the colours of their
+  // heights, which the colour bar tells; a solid surface is coloured by its
+  // lighting instead.
+  Surface->SetShow(10, false);
   Surface->FHideM2Results = true;  // no M² runs here
 
   if (Capture->GetOffline()) {
@@ -152,6 +159,30 @@ void TCaptureHostForm::StartLive() {
     SetStatus("No frame grabber: " + Capture->GetOfflineReason());
     return;
   }
+  // Without a baseline the camera's dark level and noise weigh in every
+  // result: the first start (or one after the reference was dropped)
+  // calibrates, asking for the beam to be blocked.
+  if (!Capture->HasData(kReferenceFrame)) CheckBaseline(false);
+  RunLive();
+}
+
+void TCaptureHostForm::Baseline(bool force) {
+  if (Capture->GetOffline()) return;
+  const bool was_live = live_;
+  StopLive();
+  CheckBaseline(force);
+  if (was_live) RunLive();
+}
+
+void TCaptureHostForm::CheckBaseline(bool force) {
+  if (!HostFrame()) host_frame_ = Capture->GetNextFrameNumber();
+  Capture->CurrentFrame = host_frame_;  // the check's last frame goes there
+  SetStatus("Baseline: the beam must be blocked");
+  Capture->BaselyneCheck(force);
+  SetStatus(Capture->HasData(kReferenceFrame) ? "Baseline taken" : "No baseline");
+}
+
+void TCaptureHostForm::RunLive() {
   if (!HostFrame()) host_frame_ = Capture->GetNextFrameNumber();
   Capture->CurrentFrame = host_frame_;
   live_ = true;
@@ -244,6 +275,7 @@ void TCaptureHostForm::OpenClick(vcl::TObject*) {
 void TCaptureHostForm::UpdateButtons() {
   const bool online = !Capture->GetOffline();
   StartButton->SetEnabled(online && !live_);
+  BaselineButton->SetEnabled(online);
   StopButton->SetEnabled(live_);
   View2DButton->SetEnabled(Surface->Show3D());
   View3DButton->SetEnabled(!Surface->Show3D());

@@ -8,7 +8,7 @@
 //
 //   auto* form = new TCaptureHostForm(&app, "bench-camera.cam");
 //   form->Show();
-//   form->StartLive();            // frames into frame 1, one after another
+//   form->StartLive();            // a baseline first, then frames into frame 1
 //   form->SaveFrameData("a.dat"); // what Save... does after its dialog
 #pragma once
 
@@ -34,6 +34,10 @@ class TCaptureHostForm : public vcl::TForm {
   void StartLive();
   void StopLive();
   bool Live() const { return live_; }
+  // The capture component's baseline check (the beam to be blocked):
+  // `force` calibrates anew, else only without a valid or with a drifted
+  // reference. A live capture goes on afterwards.
+  void Baseline(bool force);
   // The surface panel's 2-D or 3-D view.
   void ShowView(bool three_d);
   // The frame on view into a frame data file, and one back from a file; a
@@ -54,12 +58,15 @@ class TCaptureHostForm : public vcl::TForm {
   vcl::TButton* StopButton = nullptr;
   vcl::TButton* View2DButton = nullptr;
   vcl::TButton* View3DButton = nullptr;
+  vcl::TButton* BaselineButton = nullptr;
   vcl::TButton* SaveButton = nullptr;
   vcl::TButton* OpenButton = nullptr;
   vcl::TLabel* StatusLabel = nullptr;
 
  private:
   void ApplyCameraFile(const std::string& camera_file);
+  void CheckBaseline(bool force);
+  void RunLive();
   void NewFrame(vcl::TObject* sender);
   void ShowHostFrame();
   void SaveClick(vcl::TObject* sender);

@@ -1,8 +1,9 @@
 // The capture host on the simulated bench, photographed: the host's form
-// captures live frames from the bench's frame grabber (a bench of this
-// process, its beam dimmed to fill the board's 8 bits), shows them in 2-D and
-// in 3-D with their results, saves one frame, captures on and loads the saved
-// frame back.
+// takes its baseline with the beam blocked, captures live frames from the
+// bench's frame grabber (a bench of this process with its camera's dark level
+// and noise, its beam dimmed to fill the board's 8 bits), shows them in 2-D
+// and in 3-D with their results, saves one frame, captures on and loads the
+// saved frame back.
 //
 //   capture_host_bench_display --out DIR   writes DIR/live-2d.png, DIR/live-3d.png,
 //                                          DIR/loaded.png, the frame DIR/frame.dat,
@@ -12,12 +13,15 @@
 // measured.txt holds what the test compares with another measurement of the
 // same frame: the bench's widths (pixels along the frame's axes), the host's
 // widths and its automatic aperture.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,13 +62,12 @@ void Photograph(TCaptureHostForm& form, const char* name) {
   Check(present::Screenshot(form.Handle(), out / name), name);
 }
 
-// The bench's default beam, dimmed so that its peak at the table's start
-// position is some 200 counts of the 8-bit board, on a camera without noise:
-// without a baseline the noise, clipped at 0, would weigh in every moment.
+// The bench's default camera and beam, the beam dimmed so that its peak at
+// the table's start position is some 200 counts of the 8-bit board (the host
+// has no filter wheels to dim it). The camera's dark level and read noise
+// stay: the host's baseline takes them out.
 sim::BenchSettings DimmedBench() {
   sim::BenchSettings s;
-  s.camera.read_noise = 0;
-  s.camera.black_zero = s.board.black;  // the nominal black level is 0 counts
   const sim::Spot spot = sim::SpotAt(s.beam, s.camera.pixel_pitch_um, s.bench.table_position_mm);
   s.bench.attenuation = std::log10(spot.peak / 200.0);
   return s;
@@ -101,8 +104,8 @@ Saved Keep(display::TVCLFrame<int>& frame) {
 
 class Script {
  public:
-  Script(vcl::TApplication& app, TCaptureHostForm& form, const sim::BenchSettings& bench)
-      : app_(app), form_(form), bench_(bench), started_(GetTickCount()) {}
+  Script(vcl::TApplication& app, TCaptureHostForm& form, sim::Bench& bench, const sim::BenchSettings& settings)
+      : app_(app), form_(form), bench_(settings), optical_(bench.optical_bench()), started_(GetTickCount()) {}
 
   void Step() {
     if (busy_) return;  // settling pumps messages, this timer's among them
@@ -119,13 +122,22 @@ class Script {
     }
     switch (phase_) {
       case 0:
+        // The first start takes the baseline, the beam blocked as the user
+        // is asked to; then the beam is let through again.
+        optical_.set_attenuation(kBlocked);
         form_.StartLive();
+        optical_.set_attenuation(bench_.bench.attenuation);
+        Check(form_.Capture->HasData(-3), "the baseline of the first start");
         Check(form_.Live(), "starting the live capture");
         mark_ = 0;
         phase_ = 1;
         return;
-      case 1:  // some frames shown in 2-D
-        if (form_.FramesShown() < mark_ + 3) return;
+      case 1:  // some frames shown in 2-D, the widths of five of them
+        // (past the first two, which the opening beam may cross mid-frame)
+        if (form_.FramesShown() == seen_ || form_.FramesShown() < mark_ + 3) return;
+        seen_ = form_.FramesShown();
+        SampleWidths();
+        if (samples_ < kSamples) return;
         Photograph(form_, "live-2d.png");
         CheckWidths();
         form_.ShowView(true);
@@ -135,6 +147,7 @@ class Script {
       case 2:  // and in 3-D: this one is saved
         if (form_.FramesShown() < mark_ + 2) return;
         Photograph(form_, "live-3d.png");
+        CheckColours3D();
         form_.StopLive();
         saved_ = Keep(*form_.HostFrame());
         Check(form_.SaveFrameData((out / "frame.dat").string()), "saving the frame");
@@ -160,19 +173,73 @@ class Script {
     }
   }
 
-  // The host's widths against the bench's beam, and kept for the test.
+  void SampleWidths() {
+    if (display::TVCLFrame<int>* frame = form_.HostFrame()) {
+      const display::ResultsStruct& r = frame->GetHeader()->Results;
+      sum_x_ += r.BeamWidthX.Value;
+      sum_y_ += r.BeamWidthY.Value;
+      ++samples_;
+    }
+  }
+
+  // The host's widths against the bench's beam: each frame carries the
+  // camera's noise, their mean the beam's widths.
   void CheckWidths() {
     display::TVCLFrame<int>* frame = form_.HostFrame();
     Check(frame != nullptr, "a frame on view");
     if (!frame) return;
     const display::VCLHeader& h = *frame->GetHeader();
     const display::TDblPoint bench = BenchWidths(bench_);
-    const double x = h.Results.BeamWidthX.Value, y = h.Results.BeamWidthY.Value;
-    std::fprintf(stderr, "capture_host_bench_display: widths %.3f x %.3f pixels, bench %.3f x %.3f; peak %.1f\n", x, y,
-                 bench.x, bench.y, h.Results.Peak.Value / 128);
+    const double x = sum_x_ / samples_, y = sum_y_ / samples_;
+    std::fprintf(stderr,
+                 "capture_host_bench_display: widths %.3f x %.3f pixels (mean of %d frames), bench %.3f x %.3f; "
+                 "peak %.1f\n",
+                 x, y, samples_, bench.x, bench.y, h.Results.Peak.Value / 128);
     Check(Within(x, bench.x, 0.02), "the width X within 2 % of the bench's");
     Check(Within(y, bench.y, 0.02), "the width Y within 2 % of the bench's");
     Check(form_.Surface->GetDisplayFrame() != nullptr, "the panel showing the frame");
+  }
+
+  // The 3-D view as a user reads it: a dark floor, and the beam's top in the
+  // colour that the display table (and so the colour bar) gives its height
+  // (the surface's grid averages the pixels of its cells, so its top is some
+  // way below the peak pixel).
+  void CheckColours3D() {
+    display::TSurfaceII& surface = *form_.Surface;
+    display::TVCLFrame<int>* frame = surface.GetDisplayFrame();
+    Check(frame && surface.FBitmap && surface.FPaletteMap, "the 3-D view's picture");
+    if (!frame || !surface.FBitmap || !surface.FPaletteMap) return;
+    vcl::TBitmap& bitmap = *surface.FBitmap;
+    const int background = GetNearestPaletteIndex(surface.FPalette, vcl::ColorToRGB(surface.FBackColor));
+    std::map<int, long> counts;
+    int top = 0;
+    // Inside the view, away from the result texts, the colour bar and the axis cross.
+    for (int y = bitmap.Height() / 4; y < bitmap.Height() * 7 / 8; ++y) {
+      const std::uint8_t* row = bitmap.ScanLine(y);
+      for (int x = bitmap.Width() / 10; x < bitmap.Width() * 8 / 10; ++x) {
+        // The background: its entry, or the first one of its colour, which the 3-D view clears to.
+        if (row[x] == display::kBackground3DEntry || row[x] == background) continue;
+        ++counts[row[x]];
+        if (row[x] >= display::kRampEntry && row[x] < display::kRampEntry + display::kRampLevels) {
+          top = std::max<int>(top, row[x]);
+        }
+      }
+    }
+    const auto floor = std::max_element(counts.begin(), counts.end(),
+                                        [](const auto& a, const auto& b) { return a.second < b.second; });
+    Check(floor != counts.end(), "a surface in the 3-D view");
+    if (floor == counts.end()) return;
+    const vcl::TColor c = surface.FPaletteMap->MakeColor(floor->first);
+    const int brightness = (30 * (c & 0xFF) + 59 * ((c >> 8) & 0xFF) + 11 * ((c >> 16) & 0xFF)) / 100;
+    std::fprintf(stderr, "capture_host_bench_display: 3-D floor entry %d (brightness %d), top entry %d\n", floor->first,
+                 brightness, top);
+    Check(brightness <= 64, "a dark floor in the 3-D view");
+    const std::int64_t peak = static_cast<std::int64_t>(frame->GetHeader()->Results.Peak.Value * 0.75);
+    const int shift = std::abs(frame->GetHeader()->PixelBits) - 1 - surface.FBeam->FDisplayScale;
+    // The table's entry for pixel index 0 is the middle of its block.
+    const std::vector<std::uint8_t>& lut = surface.FBeam->FLUT;
+    const int expected = lut[lut.size() / 2 + static_cast<std::size_t>(peak >> shift)];
+    Check(top >= expected, "the beam's top in the colour of its height (entry " + std::to_string(expected) + ")");
   }
 
   // The loaded frame is the saved one, pixel for pixel, with its results;
@@ -203,13 +270,20 @@ class Script {
          << ap.Minor << ' ' << ap.Rotation << '\n';
   }
 
+  static constexpr double kBlocked = 20;  // optical density
+  static constexpr int kSamples = 5;
+
   vcl::TApplication& app_;
   TCaptureHostForm& form_;
   sim::BenchSettings bench_;
+  sim::OpticalBench& optical_;
   unsigned started_;
   bool busy_ = false;
   int phase_ = 0;
   int mark_ = 0;
+  int seen_ = 0;
+  int samples_ = 0;
+  double sum_x_ = 0, sum_y_ = 0;
   Saved saved_;
 };
 
@@ -231,7 +305,7 @@ int main(int argc, char** argv) {
       app.Title = "Capture host";
       auto* form = new TCaptureHostForm(&app, std::string(HOST_PROGRAM_DIR) + "/bench-camera.cam");
       Check(!form->Capture->GetOffline(), "the frame grabber found");
-      Script script(app, *form, settings);
+      Script script(app, *form, *bench, settings);
       vcl::TTimer timer(nullptr);
       timer.SetInterval(50);
       timer.SetOnTimer([&](vcl::TObject*) { script.Step(); });

@@ -72,7 +72,19 @@ TEST_F(HostForm, BenchFramesAreSavedAndOpenedThroughTheDialogs) {
   const double pitch = form.Capture->Camera.PixelHScale;  // a packed field
   EXPECT_EQ(pitch, 13.0);                                 // from the camera file
 
+  // The calibration's captures wait in the idle loop: the bench's camera
+  // moves on meanwhile.
+  vcl::TIdleEvent idle = app_.OnIdle;
+  app_.OnIdle = [&time, idle](vcl::TObject* sender, bool& done) {
+    time.Advance(10);
+    idle(sender, done);
+    done = false;
+  };
+  // The first start takes the baseline, with the beam blocked.
+  bench->optical_bench().set_attenuation(20);
   form.StartLive();
+  bench->optical_bench().set_attenuation(0);
+  EXPECT_TRUE(form.Capture->HasData(-3));
   EXPECT_FALSE(form.StartButton->Enabled());
   ASSERT_TRUE(Frames(form, time, 3));
   // Every frame into the one frame of the host, measured and on view.

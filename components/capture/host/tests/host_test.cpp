@@ -1,5 +1,6 @@
-// The capture host on the simulated bench under an X server of the test's
-// own: live frames in 2-D and 3-D with their results (pictures kept in
+// The capture host on the simulated bench (its camera's dark level and noise
+// as the bench gives them) under an X server of the test's own: a baseline,
+// live frames in 2-D and 3-D with their results (pictures kept in
 // <build>/screenshots/capture_host), widths against the bench's beam, a
 // frame saved and loaded back; then the saved frame measured again by
 // Morvane's kernels over the same aperture.
@@ -85,10 +86,18 @@ TEST_F(Display, TheHostShowsAndMeasuresTheBenchsBeamAndKeepsItsFrame) {
   }
   SCOPED_TRACE(::testing::Message() << "host " << m.host_x << " x " << m.host_y << ", Morvane " << mx << " x " << my
                                     << ", bench " << m.bench_x << " x " << m.bench_y);
-  EXPECT_NEAR(mx, m.host_x, 0.005 * m.host_x);
-  EXPECT_NEAR(my, m.host_y, 0.005 * m.host_y);
-  EXPECT_NEAR(m.host_x, m.bench_x, 0.02 * m.bench_x);
-  EXPECT_NEAR(m.host_y, m.bench_y, 0.02 * m.bench_y);
+  // The host's widths are its automatic aperture's knife-edge widths (the
+  // results component's defaults), Morvane's here the second moments. On a
+  // noiseless frame the two agree to 0.5 %; with the camera's noise left
+  // about zero by the baseline, one frame's knife-edge widths move by some
+  // 3 % (2.6 % seen), while the program holds the mean of five frames to 2 %
+  // of the bench's beam.
+  EXPECT_NEAR(mx, m.host_x, 0.04 * m.host_x);
+  EXPECT_NEAR(my, m.host_y, 0.04 * m.host_y);
+  EXPECT_NEAR(m.host_x, m.bench_x, 0.04 * m.bench_x);
+  EXPECT_NEAR(m.host_y, m.bench_y, 0.04 * m.bench_y);
+  EXPECT_NEAR(mx, m.bench_x, 0.02 * m.bench_x);
+  EXPECT_NEAR(my, m.bench_y, 0.02 * m.bench_y);
 }
 
 }  // namespace
