@@ -224,7 +224,9 @@ int main(int argc, char** argv) {
       std::printf("start %ld\n", static_cast<long>(answer));
     } else if (step == "baseline") {
       baseline_done = false;
-      const LRESULT answer = Command(frame, morvane::kClientBaseline);
+      LRESULT answer = Command(frame, morvane::kClientBaseline);
+      PumpUntil([&] { return answer == 0 || (answer = Command(frame, morvane::kClientBaseline)) == 0; },
+                std::chrono::minutes(3));
       if (answer == 0) PumpUntil([] { return baseline_done; }, std::chrono::minutes(1));
       std::printf("baseline %ld %d\n", static_cast<long>(answer), baseline_done ? 1 : 0);
     } else if (step == "await-run") {

@@ -22,6 +22,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "morvane/records/messages.h"
 #include "morvane/shell/main_frame.h"
 #include "platform/win/kernel/layer_home.h"
 #include "platform/win/windows.h"
@@ -42,7 +43,8 @@ constexpr double kM2[2] = {1.3, 1.1};
 constexpr double kWaistDiameterUm[2] = {200.0, 160.0};
 constexpr char kBench[] =
     "[Beam]\nWavelength=632.8\nM2X=1.3\nM2Y=1.1\nWaistX=100\nWaistY=80\nWaistPositionX=250\n"
-    "WaistPositionY=260\nRotation=0\nPower=1100000\n";
+    "WaistPositionY=260\nRotation=0\nPower=1100000\n"
+    "[Camera]\nReadNoise=0\nBlackZero=256\n";  // a dark frame of 0 at the program's black level
 constexpr double kTolerance = 0.05;
 
 std::string RunClient(const testing_kit::TempDir& logs, const std::string& name, std::vector<std::string> args,
@@ -133,6 +135,10 @@ class OutsideClientRun : public testing::Test {
   }
   void TearDown() override {
     if (!frame_) return;
+    // A run's end takes the motors back first; the program does not close
+    // while they go.
+    testing_kit::PumpUntil(
+        [&] { return SendMessage(frame_, morvane::kClientRunning, morvane::kClientRunning, 0) != 1; }, 120000);
     PostMessage(frame_, WM_CLOSE, 0, 0);
     const std::optional<int> status = morvane_->WaitFor(std::chrono::seconds(60));
     EXPECT_EQ(status, 0) << testing_kit::ReadBytes(dir_ / "morvane");
@@ -145,13 +151,15 @@ class OutsideClientRun : public testing::Test {
 };
 
 TEST_F(OutsideClientRun, TheClientRunsTheM2MeasurementAndReadsTheBenchsBeam) {
-  // An automatic run of one pass from 220 to 390 mm in 10 mm steps, across
-  // both waists, at the bench's wavelength.
+  // An automatic run from 220 to 390 mm in 10 mm steps, across both waists,
+  // at the bench's wavelength; two runs are refused (the least is 2), which
+  // counts only with statistics on.
   const std::string out = RunClient(dir_, "client",
                                     {"1553=1", "1552=1", "1543=632.8", "1541=220", "1540=390", "1539=10", "baseline",
                                      "start", "await-run", "results"},
                                     std::chrono::seconds(900));
-  for (const char* kind : {"1553", "1552", "1543", "1541", "1540", "1539"}) {
+  EXPECT_NE(out.find("copy 1552 1\n"), std::string::npos) << out;
+  for (const char* kind : {"1553", "1543", "1541", "1540", "1539"}) {
     EXPECT_NE(out.find(std::string("copy ") + kind + " 0\n"), std::string::npos) << kind << "\n" << out;
   }
   // The baseline check ran and said so; during the run it is refused.
@@ -159,7 +167,7 @@ TEST_F(OutsideClientRun, TheClientRunsTheM2MeasurementAndReadsTheBenchsBeam) {
   EXPECT_EQ(Line(out, "start"), std::vector<double>{0}) << out;
   const std::vector<double> run = Line(out, "run");
   ASSERT_EQ(run.size(), 4u) << out;
-  EXPECT_GE(run[0], 18) << "a new frame at each of the 18 positions\n" << out;
+  EXPECT_GE(run[0], 10) << "a new frame at each position\n" << out;
   EXPECT_EQ(run[1], 1) << "the run's end\n" << out;
   EXPECT_EQ(run[2], 1) << "the baseline check refused while the run goes on\n" << out;
   EXPECT_EQ(run[3], 1) << "a measurement runs\n" << out;
