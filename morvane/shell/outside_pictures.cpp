@@ -7,7 +7,8 @@ namespace morvane::shell {
 
 std::size_t PictureBytes(const SurfacePicture& picture) {
   if (picture.width <= 0 || picture.height == 0 || !picture.colours || !picture.bits) return 0;
-  const std::size_t pixels = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(std::labs(picture.height));
+  const std::size_t pixels =
+      static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(std::labs(picture.height));
   return sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD) + pixels;
 }
 

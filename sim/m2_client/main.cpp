@@ -58,6 +58,7 @@ LRESULT ClientProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == buffers_message && buffers_message != 0) {
     if (wParam == morvane::kReplyCopyData) copy_reply = lParam;
     if (wParam == morvane::kReplyNewFrame) ++new_frames;
+
     if (wParam == morvane::kReplyRunFinished) run_finished = true;
     if (wParam == morvane::kReplyBaseline) baseline_done = true;
     return 0;
