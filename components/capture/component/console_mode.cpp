@@ -62,8 +62,8 @@ bool TCapture::StartConsole() {
     ConsoleStatus = "Helivex III Control Console is not installed.";
     return false;
   }
-  const auto result = reinterpret_cast<std::uintptr_t>(ShellExecute(nullptr, "open", path.c_str(), nullptr, nullptr,
-                                                                     SW_SHOWMINIMIZED));
+  const auto result =
+      reinterpret_cast<std::uintptr_t>(ShellExecute(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWMINIMIZED));
   if (result <= 32) {
     switch (result) {
       case 0:

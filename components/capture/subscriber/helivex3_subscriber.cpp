@@ -289,7 +289,8 @@ void THeliVex3Subscriber::NewFrameMessage(LPARAM tab) {
     const auto camera = CameraBlockOf(whole);
     std::copy(console.begin(), console.end(), ConsoleBlockData.begin());
     TakeCameraBlock(camera);
-    DataArray = VariantArray::Doubles(FramePixelsHalved(FrameOf(whole)), {{0, kConsoleSide - 1}, {0, kConsoleSide - 1}});
+    DataArray =
+        VariantArray::Doubles(FramePixelsHalved(FrameOf(whole)), {{0, kConsoleSide - 1}, {0, kConsoleSide - 1}});
     ConsoleArray = VariantArray::Bytes({console.begin(), console.end()});
     FactoryArray = VariantArray::Bytes({camera.begin(), camera.end()});
   }
