@@ -14,7 +14,8 @@ namespace components::capture {
 namespace {
 
 constexpr unsigned kMsgNewCapture = 0x3402;
-constexpr char kConsoleKey[] = "\\Software\\Quorveld\\Helivex3\\";
+// TRegUtil puts the root's separator in front itself.
+constexpr char kConsoleKey[] = "Software\\Quorveld\\Helivex3\\";
 constexpr char kConsoleValue[] = "HeliVexControl";
 
 THeliVex3Subscriber* SubscriberOf(vcl::TObject* sender) {

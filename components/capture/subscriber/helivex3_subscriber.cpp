@@ -143,6 +143,8 @@ void THeliVex3Subscriber::TakeCameraBlock(std::span<const std::uint8_t, kConsole
 }
 
 LRESULT THeliVex3Subscriber::FindSerial(int serial) {
+  // A subscriber that never searched would ask nobody.
+  if (!console_window_) console_window_ = FindWindow(kHeliWindowClass, kHeliWindowTitle);
   const LRESULT found = Request(kHeliSelectSerial, serial);
   if (found != 0) ReadCommandCameraBlock();
   if (OnHeliOpen) OnHeliOpen(this);

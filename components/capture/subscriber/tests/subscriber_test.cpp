@@ -18,6 +18,7 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/exceptions.h"
 #include "platform/vcl/forms.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "testing/message_pump.h"
 #include "testing/running_program.h"
@@ -54,6 +55,22 @@ class SubscriberTest : public ::testing::Test {
   int calibrated_ = 0;
   int frames_ = 0;
 };
+
+// Lets the console write and announce frames until one announcement waits in
+// the queue, then stops it: the frame memory holds still from then on, so
+// what the subscriber takes can be compared with it.
+void OneStillFrame(cap::THeliVex3Subscriber& s) {
+  s.Start();
+  const DWORD end = GetTickCount() + 60000;  // a bound against a hang only
+  MSG msg;
+  while (!PeekMessage(&msg, s.Handle(), cap::kHeliSubscribe, cap::kHeliSubscribe, PM_NOREMOVE)) {
+    const DWORD now = GetTickCount();
+    ASSERT_LT(static_cast<std::int32_t>(now - end), 0) << "no frame";
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
+  }
+  s.Stop();
+  testing_kit::PumpWaiting();
+}
 
 std::int16_t RawPixel(const std::uint8_t* frame, int row, int column) {
   std::int16_t value;
@@ -96,12 +113,13 @@ TEST_F(SubscriberTest, SubscribesAndTurnsEachFrameIntoTheArrays) {
       }
     }
     ASSERT_EQ(block.bytes.size(), 256u);
-    EXPECT_EQ(std::memcmp(block.bytes.data(), s.FrameView + 30752, 256), 0);
+    // (All but the console's live acquiring word at 0.)
+    EXPECT_EQ(std::memcmp(block.bytes.data() + 4, s.FrameView + 30752 + 4, 252), 0);
     ++checked;
   };
-  s.Start();
-  ASSERT_TRUE(testing_kit::PumpUntil([&] { return frames_ >= 2; }, 60000));  // a bound against a hang only
-  s.Stop();
+  OneStillFrame(s);
+  OneStillFrame(s);
+  EXPECT_GE(frames_, 2);
   EXPECT_EQ(checked, frames_);
   EXPECT_EQ(s.Tab(), 3);  // from the first frame
   EXPECT_TRUE(s.NewFrame);
@@ -141,10 +159,7 @@ TEST_F(SubscriberTest, ACalibrationEndsOnceAndItsFramesCarryNegativePixels) {
     }
     ++frames_;
   };
-  const int before = frames_;
-  s.Start();
-  ASSERT_TRUE(testing_kit::PumpUntil([&] { return frames_ > before + 2; }, 60000));
-  s.Stop();
+  for (int i = 0; i < 3; ++i) OneStillFrame(s);
   EXPECT_TRUE(found);
   EXPECT_EQ(calibrated_, 1);  // the frames after it end nothing more
 }
