@@ -132,10 +132,19 @@ class TCapture : public vcl::TCustomControl {
   void ProcessInto(const void* source, bool eight_bit, display::TVCLFrame<int>& target,
                    const display::TVCLFrame<int>* reference, int& left, bool& first);
 
+  // Baseline calibration: Baselyne measures the dark picture into `frame`
+  // (callers pass -6) and keeps it as the reference frame -3; BaselyneCheck,
+  // the host's entry, checks the reference on a blocked beam and
+  // recalibrates when forced, without a reference or when it drifted.
+  void Baselyne(display::TResults* results, bool unused, int frame);
+  void BaselyneCheck(bool force);
+
   // Filled by the frame store, the pixel processing, the calibrations and
   // the run control.
   virtual void MakeGammaLUT(int bits);
   virtual void DisableAutoCal();
+  // The console's own calibration (the camera-console mode).
+  virtual void BaselyneHelivex();
   virtual void AllocateFrameArray();
   virtual void DeAllocateFrameArray(bool specials);
   virtual void OnTimer(vcl::TObject* Sender);
@@ -161,11 +170,8 @@ class TCapture : public vcl::TCustomControl {
   // The console calibrated itself: when it asks for one, a baseline of the
   // component's own follows; then OnCalibrationDone.
   void OnHIIICalibrationDone(vcl::TObject* Sender);
-  void BaselyneHelivex();
-  // A baseline into the reference frame with the calibration state saved,
-  // applied and put back (also when an exception leaves), repeated on
-  // ERetryLocation: what the baseline calibration fills in. Until then it only
-  // invalidates the reference.
+  // The baseline that follows the console's calibration: the calibration
+  // state saved, applied and put back (also when an exception leaves).
   virtual void RecalibrateBaselyne(display::TResults* results);
 
   TVxDCall* VxD = nullptr;  // made by Loaded, owned
@@ -209,6 +215,11 @@ class TCapture : public vcl::TCustomControl {
   void Paint() override {}
 
  private:
+  friend class ReusedFrames;
+  // The numbered frames a load releases, while it runs: GetNextFrame takes
+  // them again (they have the capture size) instead of new blocks.
+  std::unique_ptr<display::TVCLFrame<int>> TakeReusableFrame();
+  std::vector<std::unique_ptr<display::TVCLFrame<int>>> reusable_;
   bool StartConsole();
   void ApplyConsoleSettings();
 

@@ -21,8 +21,6 @@ void TCapture::DisableAutoCal() {
   }
 }
 
-void TCapture::RecalibrateBaselyne(display::TResults* /*results*/) { DisableAutoCal(); }
-
 // The results component behind the surface panel, or a word to the host
 // that forgot one of the two.
 display::TResults* TCapture::SurfaceResults() {

@@ -3,6 +3,7 @@
 // settings, and the subscriber's open, close, frame and calibration events.
 #include <cstring>
 
+#include "components/capture/component/calibration_state.h"
 #include "components/capture/component/capture.h"
 #include "components/capture/subscriber/console_blocks.h"
 #include "components/display/surface/surface.h"
@@ -197,6 +198,18 @@ void TCapture::BaselyneHelivex() {
         "TCapture::BaselyneHelivex():  Cannot Baselyne Helivex III because the Helivex III has not been selected.");
   }
   ConsoleSubscriber->Calibrate();
+}
+
+void TCapture::RecalibrateBaselyne(display::TResults* results) {
+  const CalibrationState saved = SaveCalibrationState(*this);
+  try {
+    ApplyCalibrationSettings(*this, vcl::crAppStart);
+    Recalibrate(*this, results);
+  } catch (...) {
+    RestoreCalibrationState(*this, saved);
+    throw;
+  }
+  RestoreCalibrationState(*this, saved);
 }
 
 void TCapture::OnHIIICalibrationDone(vcl::TObject* /*Sender*/) {

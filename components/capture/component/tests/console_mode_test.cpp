@@ -58,8 +58,8 @@ class ConsoleModeTest : public ::testing::Test {
   }
 
   void StartConsole() {
-    console_ = std::make_unique<testing_kit::RunningProgram>(std::vector<std::string>{
-        CAMERA_CONSOLE_PROGRAM, "--tab", "1", "--serial", "1234", "--serial-list", "12,7,x"});
+    console_ = std::make_unique<testing_kit::RunningProgram>(
+        std::vector<std::string>{CAMERA_CONSOLE_PROGRAM, "--tab", "1", "--serial", "1234", "--serial-list", "12,7,x"});
     ASSERT_EQ(console_->ReadLine(), "camera-console: tab 1, serial 1234");
   }
   void Install(const std::string& path) {
@@ -179,6 +179,16 @@ TEST_F(ConsoleModeTest, FramesCalibrationAndCommandsThroughTheConsole) {
   ASSERT_TRUE(testing_kit::PumpUntil([&] { return calibrations_done_ == 3; }, 60000));
   EXPECT_EQ(capture.recalibrations, 1);
   unsetenv("WIN_LAYER_PROGRAM_DIR");
+  // The console's frames went into the calibration frame and on into the
+  // reference (which the console mode never subtracts), and the host's
+  // frame, event and settings are back.
+  EXPECT_EQ(+capture.GetFrame(-3)->GetHeader()->Width, 124);
+  EXPECT_TRUE(capture.GetFrame(-3)->GetHeader()->Flags & 0x10);
+  EXPECT_FALSE(capture.HasData(-3));
+  EXPECT_EQ(capture.CurrentFrame, 1);
+  EXPECT_TRUE(capture.FOnNewFrame);
+  EXPECT_FALSE(capture.Capture.Average);
+  EXPECT_EQ(frames_, 2);  // the calibration's frames were not the host's
 
   capture.SetHelivexIIILockout(1);
   EXPECT_EQ(console_->ReadLine(), "camera-console: menus locked");
