@@ -56,7 +56,8 @@ class ConsoleTest : public ::testing::Test {
  protected:
   void StartConsole(std::int32_t serial = 4711, int tab = 3) {
     settings_.camera.frame_rate = 25.0;  // a frame every 40 ms
-    console_ = sim::CameraConsole::Start(settings_, {.tab = tab, .serial = serial, .closed = {}},
+    console_ = sim::CameraConsole::Start(settings_,
+                                         {.tab = tab, .serial = serial, .closed = {}, .serial_list = {}, .said = {}},
                                          sim::FrameClock::Mode::kTimer);
     ASSERT_TRUE(console_);
     ASSERT_EQ(FindWindow("tlogoappform", "HELIVEX III CONTROL CONSOLE"), console_->window());
@@ -186,8 +187,9 @@ TEST_F(ConsoleTest, WithoutACameraItAnswersZeroAndTakesNoSubscriber) {
 
 TEST_F(ConsoleTest, ClosingTellsEverySubscriberOnce) {
   bool closed = false;
-  console_ = sim::CameraConsole::Start(settings_, {.tab = 1, .serial = 7, .closed = [&] { closed = true; }},
-                                       sim::FrameClock::Mode::kTimer);
+  console_ = sim::CameraConsole::Start(
+      settings_, {.tab = 1, .serial = 7, .closed = [&] { closed = true; }, .serial_list = {}, .said = {}},
+      sim::FrameClock::Mode::kTimer);
   ASSERT_TRUE(console_);
   Subscriber started, idle;
   Send(kSubscribe, started);
@@ -206,8 +208,8 @@ TEST_F(ConsoleTest, ClosingTellsEverySubscriberOnce) {
 
 TEST_F(ConsoleTest, ATabIsServedByOneConsoleOnly) {
   StartConsole();
-  EXPECT_FALSE(
-      sim::CameraConsole::Start(settings_, {.tab = 3, .serial = 1, .closed = {}}, sim::FrameClock::Mode::kTimer));
+  EXPECT_FALSE(sim::CameraConsole::Start(
+      settings_, {.tab = 3, .serial = 1, .closed = {}, .serial_list = {}, .said = {}}, sim::FrameClock::Mode::kTimer));
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
 }
 
