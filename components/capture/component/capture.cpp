@@ -54,7 +54,11 @@ TCapture::~TCapture() {
   if (idle_installed_ && vcl::Application) vcl::Application->OnIdle = nullptr;  // it would call a freed component
   if (Designing()) return;
   if (ConsoleSubscriber && ConsoleSubscriber->Owner() == this) {
-    delete ConsoleSubscriber;  // its events would call a freed component
+    // The subscriber does not unsubscribe by itself; its events would call a
+    // freed component.
+    ConsoleSubscriber->Stop();
+    ConsoleSubscriber->Close();
+    delete ConsoleSubscriber;
     ConsoleSubscriber = nullptr;
   }
   delete RegUtil;
