@@ -8,14 +8,28 @@
 //            pixels, little-endian, top row first), the console block (256
 //            bytes of big-endian 32-bit words: Acquire at 0, the camera frames
 //            since the previous frame in the memory at 80, the firmware text
-//            at 88), the camera block (the pixel pitch in micrometres at 226
-//            and 230, little-endian) and reserved bytes.
+//            at 88, the frame state at 12: 2 on every frame, 4 once
+//            calibrated; the calibration result at 20, 1 once calibrated; the
+//            frame's mean at 84), the camera block (the sensor's width and
+//            height big-endian at 6 and 8, the pixel pitch in micrometres at
+//            226 and 230, little-endian) and reserved bytes;
+//   memory   "HIIICommand", 1,024 bytes: the camera block after a subscription
+//            or a selection, the serial list after 0x53B, the setup file's
+//            name before 0x538 (written by the subscriber).
 //
 // Requests, sent with the subscriber's window in wParam:
 //   0x52E subscribe; the answer is the camera's serial number (0: no camera)
+//   0x52F calibrate: from then on the frames are dark-subtracted (signed,
+//         noise around 0); posts 0x53D (calibration finished) to the caller
 //   0x530 start: send this subscriber every new frame
 //   0x531 stop
 //   0x532 / 0x534 unsubscribe (0x534: the subscriber closes)
+//   0x536 select the camera of serial lParam: 1 and a posted 0x536 (serial,
+//         tab) when it is this console's, else 0
+//   0x537 menus locked (lParam 0) or free (1); 0x538 load the setup file named
+//   in "HIIICommand"; 0x539 / 0x53A pixel / gain correction on (1) or off (0);
+//   0x53B write the serial list; 0x53C the gain factor. Each of these tells
+//   `said` what it did ("menus locked", "setup file NAME", ...).
 // To each started subscriber it posts 0x52E (running frame count, tab) after
 // writing a frame; a frame is written only while someone is started, so the
 // memory holds still for a subscriber that has stopped to read it. When the
@@ -27,6 +41,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/win/windef.h"
@@ -36,9 +51,11 @@
 namespace sim {
 
 struct ConsoleSettings {
-  int tab = 1;                   // names the frame memory
-  std::int32_t serial = 1001;    // the camera's serial number; 0: no camera
-  std::function<void()> closed;  // called once the console's window is gone
+  int tab = 1;                                   // names the frame memory
+  std::int32_t serial = 1001;                    // the camera's serial number; 0: no camera
+  std::function<void()> closed;                  // called once the console's window is gone
+  std::string serial_list;                       // the answer to 0x53B; empty: the serial number
+  std::function<void(const std::string&)> said;  // what a command did
 };
 
 inline constexpr int kConsoleSide = 124;
@@ -62,6 +79,7 @@ class CameraConsole {
   // Frames written into the memory so far.
   std::uint32_t frames_written() const { return frames_written_; }
   std::size_t subscribers() const { return subscribers_.size(); }
+  bool calibrated() const { return calibrated_; }
 
  private:
   struct Subscriber {
@@ -76,12 +94,17 @@ class CameraConsole {
   void Remove(HWND window);
   void OnFrame(std::uint64_t frame);
   void Announce(UINT message, WPARAM wParam, LPARAM lParam, bool started_only);
+  void WriteCommandText(const std::string& text);
+  void Say(const std::string& what) const;
 
   const BenchSettings bench_;
   ConsoleSettings settings_;
   HWND window_ = nullptr;
   HANDLE mapping_ = nullptr;
   std::byte* memory_ = nullptr;
+  HANDLE command_mapping_ = nullptr;
+  std::byte* command_ = nullptr;
+  bool calibrated_ = false;
   std::unique_ptr<FrameClock> clock_;
   std::vector<Subscriber> subscribers_;
   std::uint64_t last_written_frame_ = 0;

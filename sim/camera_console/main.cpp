@@ -4,11 +4,14 @@
 // told to stop (SIGTERM or SIGINT); either way it tells its subscribers that
 // it closes.
 //
-//   camera-console [--tab N] [--serial N] [--settings FILE]
+//   camera-console [--tab N] [--serial N] [--serial-list TEXT] [--settings FILE]
 //
+// --serial-list is the list of serial numbers it reports (default: its own).
 // The beam and the camera's frame rate come from FILE, else from beam-sim.ini
 // in the program folder, else from the built-in defaults. Once its window
-// exists it prints one line, "camera-console: tab N, serial S", on stdout.
+// exists it prints one line, "camera-console: tab N, serial S", on stdout, and
+// then one line for each command it carries out ("camera-console: menus
+// locked"), before it answers the command.
 #include <signal.h>
 
 #include <charconv>
@@ -33,7 +36,7 @@ bool ParseNumber(const char* text, int low, int high, int* value) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: camera-console [--tab N] [--serial N] [--settings FILE]\n");
+  std::fprintf(stderr, "usage: camera-console [--tab N] [--serial N] [--serial-list TEXT] [--settings FILE]\n");
   return 2;
 }
 
@@ -47,6 +50,8 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage();
     if (arg == "--settings") {
       file = argv[++i];
+    } else if (arg == "--serial-list") {
+      console_settings.serial_list = argv[++i];
     } else if (arg == "--tab") {
       if (!ParseNumber(argv[++i], 0, 999999, &console_settings.tab)) return Usage();
     } else if (arg == "--serial") {
@@ -72,6 +77,10 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
   console_settings.closed = [] { PostQuitMessage(0); };
+  console_settings.said = [](const std::string& what) {
+    std::printf("camera-console: %s\n", what.c_str());
+    std::fflush(stdout);
+  };
   std::unique_ptr<sim::CameraConsole> console =
       sim::CameraConsole::Start(*settings, std::move(console_settings), sim::FrameClock::Mode::kTimer);
   if (!console) {

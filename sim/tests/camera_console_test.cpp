@@ -3,7 +3,9 @@
 // this process on the virtual clock, and as the program camera-console.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,12 @@ constexpr UINT kStart = 0x0530;
 constexpr UINT kStop = 0x0531;
 constexpr UINT kUnsubscribe = 0x0532;
 constexpr UINT kClientCloses = 0x0534;
+constexpr UINT kCalibrate = 0x052F;
+constexpr UINT kSelectSerial = 0x0536;
+constexpr UINT kMenuLock = 0x0537;
+constexpr UINT kSerialList = 0x053B;
+constexpr UINT kGainFactor = 0x053C;
+constexpr UINT kCalibrationDone = 0x053D;
 constexpr std::size_t kConsoleBlock = 30752;
 
 struct Announcement {
@@ -35,7 +43,9 @@ class Subscriber {
  public:
   Subscriber()
       : window_([this](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-          if (message != kSubscribe && message != kUnsubscribe) return std::nullopt;
+          if (message != kSubscribe && message != kUnsubscribe && message != kSelectSerial &&
+              message != kCalibrationDone)
+            return std::nullopt;
           got.push_back({message, wParam, lParam});
           return 0;
         }) {}
@@ -56,7 +66,8 @@ class ConsoleTest : public ::testing::Test {
  protected:
   void StartConsole(std::int32_t serial = 4711, int tab = 3) {
     settings_.camera.frame_rate = 25.0;  // a frame every 40 ms
-    console_ = sim::CameraConsole::Start(settings_, {.tab = tab, .serial = serial, .closed = {}},
+    console_ = sim::CameraConsole::Start(settings_,
+                                         {.tab = tab, .serial = serial, .closed = {}, .serial_list = {}, .said = {}},
                                          sim::FrameClock::Mode::kTimer);
     ASSERT_TRUE(console_);
     ASSERT_EQ(FindWindow("tlogoappform", "HELIVEX III CONTROL CONSOLE"), console_->window());
@@ -186,8 +197,9 @@ TEST_F(ConsoleTest, WithoutACameraItAnswersZeroAndTakesNoSubscriber) {
 
 TEST_F(ConsoleTest, ClosingTellsEverySubscriberOnce) {
   bool closed = false;
-  console_ = sim::CameraConsole::Start(settings_, {.tab = 1, .serial = 7, .closed = [&] { closed = true; }},
-                                       sim::FrameClock::Mode::kTimer);
+  console_ = sim::CameraConsole::Start(
+      settings_, {.tab = 1, .serial = 7, .closed = [&] { closed = true; }, .serial_list = {}, .said = {}},
+      sim::FrameClock::Mode::kTimer);
   ASSERT_TRUE(console_);
   Subscriber started, idle;
   Send(kSubscribe, started);
@@ -206,9 +218,81 @@ TEST_F(ConsoleTest, ClosingTellsEverySubscriberOnce) {
 
 TEST_F(ConsoleTest, ATabIsServedByOneConsoleOnly) {
   StartConsole();
-  EXPECT_FALSE(
-      sim::CameraConsole::Start(settings_, {.tab = 3, .serial = 1, .closed = {}}, sim::FrameClock::Mode::kTimer));
+  EXPECT_FALSE(sim::CameraConsole::Start(
+      settings_, {.tab = 3, .serial = 1, .closed = {}, .serial_list = {}, .said = {}}, sim::FrameClock::Mode::kTimer));
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+}
+
+// "HIIICommand" as the console leaves it after a request.
+std::string CommandMemory() {
+  HANDLE mapping = OpenFileMapping(FILE_MAP_READ, FALSE, "HIIICommand");
+  if (!mapping) return "(none)";
+  const auto* memory = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 1024));
+  std::string bytes = memory ? std::string(memory, 1024) : "(no view)";
+  if (memory) UnmapViewOfFile(memory);
+  CloseHandle(mapping);
+  return bytes;
+}
+
+TEST_F(ConsoleTest, CommandsSelectionCalibrationAndTheCommandMemory) {
+  std::vector<std::string> said;
+  settings_.camera.frame_rate = 25.0;
+  console_ = sim::CameraConsole::Start(settings_,
+                                       {.tab = 2,
+                                        .serial = 1234,
+                                        .closed = {},
+                                        .serial_list = std::string(1500, '7'),
+                                        .said = [&](const std::string& what) { said.push_back(what); }},
+                                       sim::FrameClock::Mode::kTimer);
+  ASSERT_TRUE(console_);
+  Subscriber a;
+  // Subscribing writes the camera block: the sensor's size big-endian, the pitch little-endian.
+  EXPECT_EQ(Send(kSubscribe, a), 1234);
+  std::string command = CommandMemory();
+  EXPECT_EQ(command.substr(6, 4), std::string("\0\x7C\0\x7C", 4));
+  EXPECT_EQ(command[226], 10);
+
+  // A serial list too long for the memory is cut before its end.
+  Send(kSerialList, a);
+  command = CommandMemory();
+  EXPECT_EQ(command.substr(0, 1023), std::string(1023, '7'));
+  EXPECT_EQ(command[1023], '\0');
+
+  EXPECT_EQ(Send(kSelectSerial, a, 99), 0);
+  EXPECT_EQ(Send(kSelectSerial, a, 1234), 1);
+  testing_kit::PumpWaiting();
+  ASSERT_EQ(a.got.size(), 1u);
+  EXPECT_EQ(a.got[0].message, kSelectSerial);
+  EXPECT_EQ(a.got[0].count, 1234u);
+  EXPECT_EQ(a.got[0].tab, 2);
+
+  Send(kMenuLock, a, 0);
+  Send(kGainFactor, a, 3);
+  Send(kCalibrate, a, 2);
+  EXPECT_TRUE(console_->calibrated());
+  EXPECT_EQ(said, (std::vector<std::string>{"menus locked", "gain factor 3", "calibrated"}));
+  testing_kit::PumpWaiting();
+  ASSERT_EQ(a.got.size(), 2u);
+  EXPECT_EQ(a.got[1].message, kCalibrationDone);
+
+  // Calibrated frames: states 2 and 4, the calibration's result, signed dark-subtracted pixels.
+  Send(kStart, a, 2);
+  testing_kit::PumpFor(40);
+  Send(kStop, a, 2);
+  HANDLE mapping = OpenFileMapping(FILE_MAP_READ, FALSE, "Heli3_2");
+  const auto* memory = static_cast<const std::byte*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 31744));
+  ASSERT_NE(memory, nullptr);
+  EXPECT_EQ(BigEndianAt(memory + kConsoleBlock + 12), 6u);
+  EXPECT_EQ(BigEndianAt(memory + kConsoleBlock + 20), 1u);
+  int darkest = 0;
+  for (std::size_t at = 0; at < kConsoleBlock; at += 2) {
+    std::int16_t value;
+    std::memcpy(&value, memory + at, 2);
+    darkest = std::min(darkest, int{value});
+  }
+  EXPECT_LT(darkest, 0);
+  UnmapViewOfFile(memory);
+  CloseHandle(mapping);
 }
 
 // The program, reached from this process as a subscriber would.

@@ -53,6 +53,14 @@ TCapture::TCapture(vcl::TComponent* owner) : vcl::TCustomControl(owner) {
 TCapture::~TCapture() {
   if (idle_installed_ && vcl::Application) vcl::Application->OnIdle = nullptr;  // it would call a freed component
   if (Designing()) return;
+  if (ConsoleSubscriber && ConsoleSubscriber->Owner() == this) {
+    // The subscriber does not unsubscribe by itself; its events would call a
+    // freed component.
+    ConsoleSubscriber->Stop();
+    ConsoleSubscriber->Close();
+    delete ConsoleSubscriber;
+    ConsoleSubscriber = nullptr;
+  }
   delete RegUtil;
   delete VxD;
   DeAllocateFrameArray(true);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "components/capture/driver/vxd_call.h"
+#include "components/capture/subscriber/helivex3_subscriber.h"
 #include "components/capture/records/capture_records.h"
 #include "components/display/frame/frame.h"
 #include "platform/vcl/controls.h"
@@ -40,6 +41,7 @@ inline std::string ConsoleStatus;                         // the console status 
 inline bool ConsoleOpen = false;                          // the camera console answers
 inline std::array<char, 256> ConsoleCameraBlock{};        // the console camera's block
 inline std::array<std::uint8_t, 256> LastConsoleBlock{};  // the block of the last console frame
+inline THeliVex3Subscriber* ConsoleSubscriber = nullptr;  // the one subscriber, in the console mode
 
 // Entries of the frame pointer table: frames 1..count and the special frames.
 inline constexpr std::size_t kFrameTableSize = 262158;
@@ -141,7 +143,7 @@ class TCapture : public vcl::TCustomControl {
   // the run control.
   virtual void MakeGammaLUT(int bits);
   virtual void DisableAutoCal();
-  // The console's own calibration; the camera-console mode fills it in.
+  // The console's own calibration (the camera-console mode).
   virtual void BaselyneHelivex();
   virtual void AllocateFrameArray();
   virtual void DeAllocateFrameArray(bool specials);
@@ -150,6 +152,27 @@ class TCapture : public vcl::TCustomControl {
   // The results component behind Surface; null after telling the user which
   // of the two is not assigned.
   virtual display::TResults* SurfaceResults();
+
+  // The camera-console mode: frames, calibration, serial selection and the
+  // console's menus through the one subscriber.
+  bool HelivexIII() const { return HelivexMode; }
+  void SetHelivexIII(bool on);
+  int HelivexIIISerialNumber() const;
+  void SetHelivexIIISerialNumber(int serial);
+  int GetHelivexIIILockout() const;
+  void SetHelivexIIILockout(int lock);
+  std::string GetHelivexIIISetupFilename() const;
+  void SetHelivexIIISetupFilename(const std::string& name);
+  const std::array<int, 9>& GetHelivexIIISerialList();
+  void OnHIIICapture(vcl::TObject* Sender);
+  void OnHIIIClose(vcl::TObject* Sender);
+  void OnHIIIOpen(vcl::TObject* Sender);
+  // The console calibrated itself: when it asks for one, a baseline of the
+  // component's own follows; then OnCalibrationDone.
+  void OnHIIICalibrationDone(vcl::TObject* Sender);
+  // The baseline that follows the console's calibration: the calibration
+  // state saved, applied and put back (also when an exception leaves).
+  virtual void RecalibrateBaselyne(display::TResults* results);
 
   TVxDCall* VxD = nullptr;  // made by Loaded, owned
   int CurrentFrame = 0;
@@ -197,6 +220,9 @@ class TCapture : public vcl::TCustomControl {
   // them again (they have the capture size) instead of new blocks.
   std::unique_ptr<display::TVCLFrame<int>> TakeReusableFrame();
   std::vector<std::unique_ptr<display::TVCLFrame<int>>> reusable_;
+  bool StartConsole();
+  void ApplyConsoleSettings();
+
   bool idle_installed_ = false;
 };
 

@@ -17,7 +17,10 @@ constexpr unsigned kMsgVSync = 0x3404;
 void TCapture::RunStop(bool run) {
   if (run) {
     if (Running) return;
-    if (!HelivexMode && VxD) {
+    if (HelivexMode && ConsoleSubscriber) {
+      if (!ConsoleOpen) ConsoleSubscriber->Open();
+      ConsoleSubscriber->Start();
+    } else if (!HelivexMode && VxD) {
       VxD->RunOption = false;
       VxD->RunFrameCount = 7;
       VxD->SetRunStop(true);
@@ -37,7 +40,11 @@ void TCapture::RunStop(bool run) {
     return;
   }
   if (!Running) return;
-  if (!HelivexMode && VxD) VxD->SetRunStop(false);
+  if (HelivexMode && ConsoleSubscriber) {
+    ConsoleSubscriber->Stop();
+  } else if (!HelivexMode && VxD) {
+    VxD->SetRunStop(false);
+  }
   Running = false;
 }
 
