@@ -8,7 +8,7 @@
 //     read            command 0x5F4, then the M2 settings read from the block
 //     unregister      command 0x5FC
 //     running         command 0x5FF
-// Prints one line per step: "copy KIND REPLY" (reply 0x662's value, or
+// Prints one line per step: "copy KIND REPLY" (reply kReplyCopyData's value, or
 // "none"), "read ZStep N WaveLength W Comment TEXT", "unregister ANSWER",
 // "running ANSWER".
 // Ends with 0, or 2 when Morvane's main frame is not found.
@@ -36,7 +36,7 @@ std::optional<LPARAM> copy_reply;
 
 LRESULT ClientProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == buffers_message && buffers_message != 0) {
-    if (wParam == 0x662) copy_reply = lParam;
+    if (wParam == morvane::kReplyCopyData) copy_reply = lParam;
     return 0;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);

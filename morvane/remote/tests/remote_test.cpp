@@ -442,15 +442,17 @@ TEST_F(RemoteTest, TheLibraryTakesCommandsFromTheUsersSocket) {
   ::close(peer);
   EXPECT_EQ(answers, "ok\nok\nrefused\nrefused\n");
   const HWND client = window_.hwnd();
-  EXPECT_EQ(recorder.For(client), (std::vector<testing_kit::RecordedMessage>{
-                                      testing_kit::Posted(client, morvane::kRemoteLDC, 0, 7),
-                                      testing_kit::Posted(client, morvane::kRemoteAcknowledge, 0x2700, 10)}));
+  EXPECT_EQ(recorder.For(client),
+            (std::vector<testing_kit::RecordedMessage>{
+                testing_kit::Posted(client, morvane::kRemoteLDC, 0, 7),
+                testing_kit::Posted(client, morvane::kRemoteAcknowledge, morvane::kRemoteAcknowledge, 10)}));
   // The acknowledgement raises both consumer signals.
   recorder.Clear();
   Relay(*remote, morvane::kRemoteAcknowledge, 10);
-  EXPECT_EQ(recorder.For(client), (std::vector<testing_kit::RecordedMessage>{
-                                      testing_kit::Posted(client, morvane::kFrameDataLogged, 0x3413, 0),
-                                      testing_kit::Posted(client, morvane::kResultsLogged, 0x3414, 0)}));
+  EXPECT_EQ(recorder.For(client),
+            (std::vector<testing_kit::RecordedMessage>{
+                testing_kit::Posted(client, morvane::kFrameDataLogged, morvane::kFrameDataLogged, 0),
+                testing_kit::Posted(client, morvane::kResultsLogged, morvane::kResultsLogged, 0)}));
   remote.reset();
   EXPECT_FALSE(GetModuleHandle("remote.dll")) << "freed with the bridge";
   if (before) {
