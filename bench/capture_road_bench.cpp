@@ -4,7 +4,8 @@
 // loop, display and results signals, and the buffer's hand-back. The buffers
 // hold the simulated bench's frames (its default beam, camera noise and black
 // level) at 640 x 480 and 2048 x 2048, read bottom-up as the board delivers
-// them; the program's settings are its defaults. The driver hands a buffer
+// them, or those of the automatic M² run's bench ("bench" 1,
+// bench_frames.h); the program's settings are its defaults. The driver hands a buffer
 // back as filled at once, so only the road is timed. Goal: 30 frames/s at
 // 2048 x 2048 on one core. Also demo mode's picture, drawn before each frame.
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_beam.h"
+#include "bench/bench_frames.h"
 #include "morvane/capture/capture.h"
 #include "morvane/capture/demo_frames.h"
 #include "morvane/compute/compute.h"
@@ -23,9 +25,6 @@
 #include "morvane/records/messages.h"
 #include "morvane/records/settings_records.h"
 #include "platform/win/windows.h"
-#include "sim/beam_model.h"
-#include "sim/bench_settings.h"
-#include "sim/frame_render.h"
 
 namespace {
 
@@ -148,7 +147,7 @@ class RoadPassFail : public morvane::PassFailServices {
 // The program with its default settings around a camera of side x side
 // 12-bit pixels on a board with 16-bit buffers, no lens.
 struct Road {
-  explicit Road(int width, int height)
+  explicit Road(int width, int height, bench_kit::BenchRun run = bench_kit::BenchRun::kDefault)
       : config(&client, nullptr, &status_bar, "", true), driver(client.ClientHandle()) {
     config.DefaultConfig();
     config.Misc.FrameGrabberModel = 500;
@@ -174,25 +173,16 @@ struct Road {
     config.SetPassFail(&pass_fail);
     results = std::make_unique<RoadResults>(client.ClientHandle());
     config.SetResultsWin(results.get());
-    Fill(width, height);
+    Fill(width, height, run);
     capture = std::make_unique<TCapture>(&client, &config, &driver, store.get(), compute.get(), true);
     client.handlers = {store.get(), capture.get(), compute.get(), results.get()};
   }
 
   // Three buffers of the bench's frames, as its board fills them.
-  void Fill(int width, int height) {
-    sim::BenchSettings bench;
-    bench.camera.width = width;
-    bench.camera.height = height;
-    const sim::CaptureGeometry geometry{width, height, 0, 0, 0, false};
-    sim::Exposure exposure;
-    exposure.spot = sim::SpotAt(bench.beam, bench.camera.pixel_pitch_um, bench.bench.table_position_mm);
-    exposure.read_noise = bench.camera.read_noise;
-    exposure.max_value = 4095;
+  void Fill(int width, int height, bench_kit::BenchRun run) {
     for (int i = 0; i < 3; ++i) {
       buffers[i].assign(std::size_t{2048} * 2048, 0);
-      exposure.seed = static_cast<std::uint64_t>(i + 1);
-      sim::RenderCapture(geometry, width, height, exposure, reinterpret_cast<std::byte*>(buffers[i].data()));
+      bench_kit::RenderBench(run, width, height, static_cast<std::uint64_t>(i + 1), buffers[i].data());
       infos[i] = tagCaptureInfo{};
       infos[i].CaptureFrames = 1;
       infos[i].CaptureSize[0] = static_cast<std::uint16_t>(width);
@@ -227,7 +217,7 @@ struct Road {
 void BM_CaptureRoad(benchmark::State& state) {
   const int side_x = static_cast<int>(state.range(0));
   const int side_y = static_cast<int>(state.range(1));
-  Road road(side_x, side_y);
+  Road road(side_x, side_y, static_cast<bench_kit::BenchRun>(state.range(2)));
   road.capture->CmRunStop(morvane::CM_RUNSTOP);
   road.NextResult();  // the tables and caches settle
   for (auto _ : state) road.NextResult();
@@ -238,7 +228,12 @@ void BM_CaptureRoad(benchmark::State& state) {
   state.counters["frames_per_second"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CaptureRoad)->Args({640, 480})->Args({2048, 2048})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaptureRoad)
+    ->ArgNames({"cols", "rows", "bench"})
+    ->ArgsProduct({{640}, {480}, {0, 1}})
+    ->ArgsProduct({{2048}, {2048}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Demo mode's synthetic spot, drawn into a 16-bit buffer before every frame.
 void BM_DemoFrame(benchmark::State& state) {

@@ -1,15 +1,23 @@
-// The per-frame measurement kernels on camera-sized frames: a 12-bit camera
-// (three fraction bits) at 640 x 480 and 2048 x 2048, a Gaussian beam with
-// photon noise on a dark background of a few counts. Each run reports frames
-// per second ("fps") and its time in read passes over the same frame
-// ("passes", read_pass.h).
+// The per-frame measurement kernels on camera-sized frames at 640 x 480 and
+// 2048 x 2048: a 12-bit camera (three fraction bits) and three kinds of
+// frame ("frame"): 0 a synthetic Gaussian beam with photon noise on a dark
+// background of a few counts, 1 the simulated bench's default frame and 2 the
+// automatic M² run's bench frame (bench_frames.h: a small beam on a dark
+// field). Each run reports frames per second ("fps") and its time in read
+// passes over the same frame ("passes", with the read pass's GB/s,
+// read_pass.h).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
+#include "bench/bench_frames.h"
 #include "bench/read_pass.h"
 
 #include "morvane/compute/compute.h"
@@ -26,21 +34,36 @@ using testing_kit::GaussianBeam;
 using testing_kit::TestFrame;
 using testing_kit::Work;
 
-// One frame per size, made once.
-const TestFrame& CameraFrame(int cols, int rows) {
-  static std::unique_ptr<TestFrame> frames[2];
-  std::unique_ptr<TestFrame>& f = frames[cols > 1000 ? 1 : 0];
+enum FrameKind { kSynthetic, kBench, kBenchM2 };
+
+// One frame per size and kind, made once.
+const TestFrame& CameraFrame(int cols, int rows, int kind = kSynthetic) {
+  static std::map<std::tuple<int, int, int>, std::unique_ptr<TestFrame>> frames;
+  std::unique_ptr<TestFrame>& f = frames[{cols, rows, kind}];
   if (!f) {
-    f = std::make_unique<TestFrame>(cols, rows, 3);
-    f->Fill(4);  // dark level
-    f->AddGaussian(GaussianBeam{cols * 0.47, rows * 0.52, cols * 0.09, cols * 0.06, 25, 3000});
-    f->AddShotNoise(3);
+    if (kind == kSynthetic) {
+      f = std::make_unique<TestFrame>(cols, rows, 3);
+      f->Fill(4);  // dark level
+      f->AddGaussian(GaussianBeam{cols * 0.47, rows * 0.52, cols * 0.09, cols * 0.06, 25, 3000});
+      f->AddShotNoise(3);
+    } else {
+      f = bench_kit::BenchFrame(kind == kBench ? bench_kit::BenchRun::kDefault : bench_kit::BenchRun::kM2, cols, rows);
+    }
   }
   return *f;
 }
 
+const TestFrame& FrameOf(const benchmark::State& state, int kind_arg) {
+  return CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                     static_cast<int>(state.range(kind_arg)));
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
-  b->Args({640, 480})->Args({2048, 2048})->Unit(benchmark::kMicrosecond)->UseManualTime();
+  b->ArgNames({"cols", "rows", "frame"})
+      ->ArgsProduct({{640}, {480}, {kSynthetic, kBench, kBenchM2}})
+      ->ArgsProduct({{2048}, {2048}, {kSynthetic, kBench, kBenchM2}})
+      ->Unit(benchmark::kMicrosecond)
+      ->UseManualTime();
 }
 
 void CountFrames(benchmark::State& state) {
@@ -56,25 +79,55 @@ void AgainstReadPass(benchmark::State& state, const TestFrame& f, Routine&& rout
   CountFrames(state);
 }
 
-// The plain pass alone, for reference.
+// The yardstick checked: the read pass, a pass that only loads the same
+// pixels, and memcpy of them, each timed in turn in every iteration (the
+// read pass's time is the iteration's). GB/s of each and the read pass's
+// time over the others' ("read_vs_load" near 1: it runs at load speed).
 void BM_ReadPass(benchmark::State& state) {
   const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  AgainstReadPass(state, f, [&] { benchmark::DoNotOptimize(bench_kit::ReadPass(f.view())); });
+  const morvane::FrameView view = f.view();
+  const std::size_t bytes = static_cast<std::size_t>(f.cols()) * f.rows() * sizeof(std::int16_t);
+  std::vector<std::int16_t> compact(static_cast<std::size_t>(f.cols()) * f.rows()), copy(compact.size());
+  for (int y = 0; y < f.rows(); ++y)
+    std::memcpy(&compact[static_cast<std::size_t>(y) * f.cols()], view.Row(y), bytes / f.rows());
+  const morvane::FrameView compact_view{compact.data(), f.cols(), f.rows(), f.cols(), 3};
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> read, load, copied;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(bench_kit::ReadPass(compact_view));
+    const auto t1 = Clock::now();
+    benchmark::DoNotOptimize(bench_kit::LoadPass(compact_view));
+    const auto t2 = Clock::now();
+    std::memcpy(copy.data(), compact.data(), bytes);
+    benchmark::ClobberMemory();
+    const auto t3 = Clock::now();
+    read.push_back(std::chrono::duration<double>(t1 - t0).count());
+    load.push_back(std::chrono::duration<double>(t2 - t1).count());
+    copied.push_back(std::chrono::duration<double>(t3 - t2).count());
+    state.SetIterationTime(read.back());
+  }
+  const double r = bench_kit::Median(read), l = bench_kit::Median(load), c = bench_kit::Median(copied);
+  state.counters["read_GBs"] = bytes / r * 1e-9;
+  state.counters["load_GBs"] = bytes / l * 1e-9;
+  state.counters["memcpy_GBs"] = bytes / c * 1e-9;
+  state.counters["read_vs_load"] = r / l;
+  state.counters["read_vs_memcpy"] = r / c;
+  CountFrames(state);
 }
-BENCHMARK(BM_ReadPass)->Apply(Sizes);
+BENCHMARK(BM_ReadPass)->Args({640, 480})->Args({2048, 2048})->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // Sizes, and at 2048 x 2048 the passes shared among 1 and 4 threads.
 void SizesAndThreads(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"cols", "rows", "threads"})
-      ->Args({640, 480, 1})
-      ->Args({2048, 2048, 1})
-      ->Args({2048, 2048, 4})
+  b->ArgNames({"cols", "rows", "threads", "frame"})
+      ->ArgsProduct({{640}, {480}, {1}, {kSynthetic, kBench, kBenchM2}})
+      ->ArgsProduct({{2048}, {2048}, {1, 4}, {kSynthetic, kBench, kBenchM2}})
       ->Unit(benchmark::kMicrosecond)
       ->UseManualTime();
 }
 
 void BM_ComputeHistograms(benchmark::State& state) {
-  const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const TestFrame& f = FrameOf(state, 3);
   Work w;
   w.SetThreads(static_cast<int>(state.range(2)));
   w.SetAperture(f.view());
@@ -87,7 +140,7 @@ BENCHMARK(BM_ComputeHistograms)->Apply(SizesAndThreads);
 // What Compute does with the default settings: whole-frame spans, frame sums,
 // quantitative results, 4-sigma widths in image axes.
 void BM_ComputeDefaultStages(benchmark::State& state) {
-  const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const TestFrame& f = FrameOf(state, 3);
   Work w;
   w.SetThreads(static_cast<int>(state.range(2)));
   const ComputationsStruct comp = morvane::DefaultComputationsStruct();
@@ -97,7 +150,7 @@ BENCHMARK(BM_ComputeDefaultStages)->Apply(SizesAndThreads);
 
 // The first stages in beam axes: the angle and the moments pass.
 void BM_ComputeBeamAxesStages(benchmark::State& state) {
-  const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const TestFrame& f = FrameOf(state, 2);
   Work w;
   ComputationsStruct comp = morvane::DefaultComputationsStruct();
   comp.Ellip = true;
@@ -166,7 +219,7 @@ class PitchedFrame {
 // pass (which forgets the last count), against that pass alone: pitch 0 for
 // the compact test frame, 2048 for rows a page apart as in the frame store.
 void BM_CountLevelTable(benchmark::State& state) {
-  const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const TestFrame& f = FrameOf(state, 4);
   const PitchedFrame pitched(f, state.range(2) > 0 ? static_cast<int>(state.range(2)) : f.view().stride);
   const morvane::FrameView& view = pitched.view();
   Work w;
@@ -180,10 +233,9 @@ void BM_CountLevelTable(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_CountLevelTable)
-    ->ArgNames({"cols", "rows", "pitch", "count"})
-    ->ArgsProduct({{640}, {480}, {0, 2048}, {0, 1}})
-    ->Args({2048, 2048, 0, 0})
-    ->Args({2048, 2048, 0, 1})
+    ->ArgNames({"cols", "rows", "pitch", "count", "frame"})
+    ->ArgsProduct({{640}, {480}, {0, 2048}, {0, 1}, {kSynthetic, kBench}})
+    ->ArgsProduct({{2048}, {2048}, {0}, {0, 1}, {kSynthetic, kBench}})
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 
@@ -268,7 +320,7 @@ class BenchComputations : public TComputations {
 };
 
 void BM_ComputeFrame(benchmark::State& state) {
-  const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const TestFrame& f = FrameOf(state, 4);
   BenchClient client;
   TConfig config(&client, nullptr, nullptr, "", /*noInit=*/true);
   ApertureStruct aperture = morvane::DefaultApertureStruct();
@@ -299,9 +351,9 @@ void BM_ComputeFrame(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_ComputeFrame)
-    ->ArgNames({"cols", "rows", "settings", "threads"})
-    ->ArgsProduct({{640}, {480}, {0, 1, 2}, {1}})
-    ->ArgsProduct({{2048}, {2048}, {0, 1, 2}, {1, 4}})
+    ->ArgNames({"cols", "rows", "settings", "threads", "frame"})
+    ->ArgsProduct({{640}, {480}, {0, 1, 2}, {1}, {kSynthetic, kBench, kBenchM2}})
+    ->ArgsProduct({{2048}, {2048}, {0, 1, 2}, {1, 4}, {kSynthetic, kBench, kBenchM2}})
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 

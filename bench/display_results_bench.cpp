@@ -20,7 +20,6 @@
 
 #include "components/display/frame/frame.h"
 #include "components/display/results/results.h"
-#include "morvane/lib/vector_dispatch.h"
 #include "morvane/records/settings_analysis.h"
 #include "testing/morvane/beam_frames.h"
 #include "testing/morvane/frame_store_fake.h"
@@ -57,21 +56,9 @@ const BeamFrames& Frames(int cols, int rows) {
   return *f;
 }
 
-// One read of every 32-bit pixel, in the widest build this processor runs.
+// One read of every byte of the 32-bit frame: the yardstick over its bytes.
 std::int64_t ReadPass32(const TVCLFrame<int>& frame) {
-  const int* p = frame.GetData();
-  const std::int64_t n = static_cast<std::int64_t>(frame.GetRows()) * frame.GetCols();
-  return morvane::DispatchVector([&] {
-    constexpr int kBlock = 64;
-    std::int64_t sums[kBlock] = {};
-    std::int64_t i = 0;
-    for (; i + kBlock <= n; i += kBlock)
-      for (int k = 0; k < kBlock; ++k) sums[k] += p[i + k];
-    std::int64_t total = 0;
-    for (; i < n; ++i) total += p[i];
-    for (int k = 0; k < kBlock; ++k) total += sums[k];
-    return total;
-  });
+  return bench_kit::ReadPass(frame.GetData(), std::size_t{4} * frame.GetRows() * frame.GetCols());
 }
 
 // Options of the component: 0 the defaults, 1 azimuth always, 2 knife-edge
@@ -91,7 +78,7 @@ void BM_ResultsSetFrame(benchmark::State& state) {
         r->SetFrame(f.display.get());
         benchmark::DoNotOptimize(r->Results.BeamWidthX.Value);
       },
-      f.morvane.cols() * f.morvane.rows() * 1e-6);
+      f.morvane.cols() * f.morvane.rows() * 1e-6, f.morvane.cols() * f.morvane.rows() * 4.0);
 }
 BENCHMARK(BM_ResultsSetFrame)
     ->ArgNames({"cols", "rows", "options"})

@@ -1,12 +1,18 @@
-// Every per-frame figure beside a plain pass over the same data, timed in the
-// same run: the ratio of the two says how far a routine is from memory speed,
-// and it can be compared across machines and under a loaded machine, where the
-// absolute times cannot.
+// Every per-frame figure beside the yardstick, a read pass over the same
+// data timed in the same run: the ratio of the two says how far a routine is
+// from memory speed, and it can be compared across machines and under a
+// loaded machine, where the absolute times cannot.
+//
+// The yardstick (ReadPass) sums every 16-bit word with a few vector
+// accumulators in registers, at the current vector level: it runs at the
+// speed of a pass that only loads (LoadPass), so a ratio to it is not
+// flattered. BM_ReadPass (compute_bench.cpp) prints both beside memcpy.
 //
 // Each iteration runs the plain pass and then the routine, and times both; the
 // iteration's time is the routine's. Counters:
 //   "passes"   median routine time / median plain-pass time
 //   "plain_us" median plain-pass time in microseconds
+//   "read_GBs" the plain pass's speed in GB/s, beside every ratio to it
 //   "ms_MP"    median routine time in milliseconds per megapixel (frames only)
 //
 //   BENCHMARK(BM_X)->UseManualTime();
@@ -19,37 +25,31 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "morvane/lib/vector_dispatch.h"
+#include "bench/read_pass_kernels.h"
 #include "morvane/measure/frame_view.h"
 
 namespace bench_kit {
 
-// One read of every pixel of the frame (their sum), in the widest build this
-// processor runs: the fastest plain pass, so that ratios to it are not
-// flattered.
-inline std::int64_t ReadPass(const morvane::FrameView& frame) {
-  return morvane::DispatchVector([&] {
-    std::int64_t total = 0;
-    for (int y = 0; y < frame.n_rows; ++y) {
-      const std::int16_t* row = frame.Row(y);
-      // Blocks of a fixed length vectorise at -O2 too, where the compiler's
-      // cheapest cost model leaves a loop of unknown length scalar.
-      constexpr int kBlock = 64;
-      std::int32_t sums[kBlock] = {};
-      int x = 0;
-      for (; x + kBlock <= frame.n_cols; x += kBlock) {
-        for (int k = 0; k < kBlock; ++k) sums[k] += row[x + k];
-      }
-      std::int32_t sum = 0;
-      for (; x < frame.n_cols; ++x) sum += row[x];
-      for (int k = 0; k < kBlock; ++k) sum += sums[k];
-      total += sum;
-    }
-    return total;
-  });
+// The yardstick's builds, at the current vector level (read_pass.cpp).
+std::int64_t SumWords(const WordRows& rows);
+std::uint64_t LoadWords(const WordRows& rows);
+
+inline WordRows RowsOf(const morvane::FrameView& frame) {
+  return WordRows{reinterpret_cast<const std::byte*>(frame.pixels),
+                  static_cast<std::ptrdiff_t>(frame.stride * sizeof(std::int16_t)), frame.n_cols, frame.n_rows};
+}
+
+// One read of every pixel of the frame (their sum).
+inline std::int64_t ReadPass(const morvane::FrameView& frame) { return SumWords(RowsOf(frame)); }
+// One read of every pixel of the frame with nothing done to them.
+inline std::uint64_t LoadPass(const morvane::FrameView& frame) { return LoadWords(RowsOf(frame)); }
+// The same over `bytes` (an even number) of any frame held in one block.
+inline std::int64_t ReadPass(const void* data, std::size_t bytes) {
+  return SumWords(WordRows{static_cast<const std::byte*>(data), 0, static_cast<std::ptrdiff_t>(bytes / 2), 1});
 }
 
 inline double Median(std::vector<double> values) {
@@ -59,8 +59,11 @@ inline double Median(std::vector<double> values) {
   return *middle;
 }
 
+// `plain_bytes`: what the plain pass reads (16-bit pixels of `megapixels`
+// unless given).
 template <class Plain, class Routine>
-void AgainstPlainPass(benchmark::State& state, Plain&& plain, Routine&& routine, double megapixels = 0.0) {
+void AgainstPlainPass(benchmark::State& state, Plain&& plain, Routine&& routine, double megapixels = 0.0,
+                      double plain_bytes = 0.0) {
   using Clock = std::chrono::steady_clock;
   std::vector<double> plain_times, routine_times;
   for (auto _ : state) {
@@ -78,6 +81,8 @@ void AgainstPlainPass(benchmark::State& state, Plain&& plain, Routine&& routine,
   state.counters["passes"] = plain_median > 0 ? routine_median / plain_median : 0.0;
   state.counters["plain_us"] = plain_median * 1e6;
   if (megapixels > 0) state.counters["ms_MP"] = routine_median * 1e3 / megapixels;
+  if (plain_bytes <= 0) plain_bytes = megapixels * 2e6;
+  if (plain_bytes > 0 && plain_median > 0) state.counters["read_GBs"] = plain_bytes / plain_median * 1e-9;
 }
 
 }  // namespace bench_kit

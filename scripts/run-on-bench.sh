@@ -5,6 +5,9 @@
 #   program        the program in the build tree's bin folder
 #   targets        what to build besides beam-sim
 #   build_choice   "skip" runs what the tree holds without building
+# and may set:
+#   bench_settings beam-sim's settings file (else the program folder's)
+#   bench_started  a function run once the bench serves
 # It builds what is missing, starts beam-sim, runs the program with the
 # script's arguments and stops the bench when the program ends (however it
 # ends). BUILD_DIR is the build tree (default build/run, an optimised build
@@ -41,7 +44,11 @@ stop_bench() {
 trap stop_bench EXIT
 trap 'exit 130' INT TERM
 
-"$bin/beam-sim" >"$work/bench.log" 2>&1 &
+if [ -n "${bench_settings:-}" ]; then
+  "$bin/beam-sim" --settings "$bench_settings" >"$work/bench.log" 2>&1 &
+else
+  "$bin/beam-sim" >"$work/bench.log" 2>&1 &
+fi
 bench=$!
 echo "$name: bench started (pid $bench)"
 # It prints its frame grabber's place once its devices serve.
@@ -59,6 +66,11 @@ until grep -q "frame grabber at" "$work/bench.log" 2>/dev/null; do
   fi
   sleep 0.1
 done
+
+# A script may tell the user more about the running bench ($bench is its pid).
+if command -v bench_started >/dev/null 2>&1; then
+  bench_started
+fi
 
 status=0
 "$bin/$program" "$@" || status=$?

@@ -130,12 +130,8 @@ class Reader {
   bool ok_ = true;
 };
 
-}  // namespace
-
-std::optional<BenchSettings> BenchSettings::Parse(std::string_view text, std::string* error) {
-  const winlayer::IniDocument ini = winlayer::IniDocument::Parse(text);
-  BenchSettings s;
-  Reader r(ini, error);
+// The beam: its wavelength, both axes' M2, waists and waist positions, its turn, centre and power.
+void ReadBeam(Reader& r, BenchSettings& s) {
   r.Number("Beam", "Wavelength", 100, 20000, s.beam.wavelength_nm);
   r.Number("Beam", "M2X", 1, 100, s.beam.x.m2);
   r.Number("Beam", "M2Y", 1, 100, s.beam.y.m2);
@@ -147,6 +143,10 @@ std::optional<BenchSettings> BenchSettings::Parse(std::string_view text, std::st
   r.Number("Beam", "CentreX", -100000, 100000, s.beam.centre_x);
   r.Number("Beam", "CentreY", -100000, 100000, s.beam.centre_y);
   r.Number("Beam", "Power", 0, 1e15, s.beam.power);
+}
+
+// The camera: its size, pitch, rate, noise, shutter times, black level and video sync.
+void ReadCamera(Reader& r, BenchSettings& s) {
   r.Integer("Camera", "Width", 1, 4096, s.camera.width);
   r.Integer("Camera", "Height", 1, 4096, s.camera.height);
   r.Number("Camera", "PixelPitch", 0.1, 1000, s.camera.pixel_pitch_um);
@@ -159,6 +159,10 @@ std::optional<BenchSettings> BenchSettings::Parse(std::string_view text, std::st
   r.Integer("Camera", "BlackZero", 0, 16383, s.camera.black_zero);
   r.Number("Camera", "BlackStep", 0, 1000, s.camera.black_step);
   r.Flag("Camera", "VideoSync", s.camera.video_sync);
+}
+
+// The frame grabber's identity and options, and the other boards of the machine.
+void ReadBoards(Reader& r, BenchSettings& s) {
   r.Integer("Board", "Model", 0, 65535, s.board.model);
   r.Integer("Board", "Version", 0, 65535, s.board.version);
   r.Integer("Board", "SerialNumber", 0, 65535, s.board.serial_number);
@@ -183,6 +187,10 @@ std::optional<BenchSettings> BenchSettings::Parse(std::string_view text, std::st
     r.Integer(section, "SerialNumber", 0, 65535, board.serial_number);
     s.more_boards.push_back(board);
   }
+}
+
+// The bench: the table's place and the attenuation, the table's scale and limits, the wheels.
+void ReadBench(Reader& r, BenchSettings& s) {
   r.Number("Bench", "TablePosition", -100000, 100000, s.bench.table_position_mm);
   r.Number("Bench", "Attenuation", 0, 20, s.bench.attenuation);
   r.Number("Table", "StepsPerMm", 0.01, 100000, s.table.steps_per_mm);
@@ -194,6 +202,10 @@ std::optional<BenchSettings> BenchSettings::Parse(std::string_view text, std::st
   r.List("Wheels", "WheelB", 0, 10000, s.wheels.wheel_b);
   r.Integer("Wheels", "SlotA", 0, 7, s.wheels.start_slot_a);
   r.Integer("Wheels", "SlotB", 0, 7, s.wheels.start_slot_b);
+}
+
+// The motor controller: its type, serial ports and the fault it shows.
+void ReadMotor(Reader& r, BenchSettings& s) {
   r.Integer("Motor", "Type", 9900, 9901, s.motor.type);
   r.Integer("Motor", "SerialPortX", 1, 9, s.motor.serial_port_x);
   r.Integer("Motor", "SerialPortY", 1, 9, s.motor.serial_port_y);
@@ -202,6 +214,19 @@ std::optional<BenchSettings> BenchSettings::Parse(std::string_view text, std::st
   r.Choice("Motor", "Fault", kFaults, s.motor.fault);
   r.Integer("Motor", "PowerLossAt", 0, 86400000, s.motor.power_loss_at_ms);
   r.Integer("Motor", "PowerLossFor", 1, 86400000, s.motor.power_loss_for_ms);
+}
+
+}  // namespace
+
+std::optional<BenchSettings> BenchSettings::Parse(std::string_view text, std::string* error) {
+  const winlayer::IniDocument ini = winlayer::IniDocument::Parse(text);
+  BenchSettings s;
+  Reader r(ini, error);
+  ReadBeam(r, s);
+  ReadCamera(r, s);
+  ReadBoards(r, s);
+  ReadBench(r, s);
+  ReadMotor(r, s);
   if (r.ok() && s.board.gain4 == s.board.gain1) {
     *error = "[Board] Gain4: must differ from Gain1";
     return std::nullopt;

@@ -116,74 +116,46 @@ void FrameGrabber::Cancel(const std::shared_ptr<Request>& request) {
 }
 
 void FrameGrabber::Control(Request& request) {
-  const std::span<const std::byte> in = request.input();
+  bool accepted = true;
   switch (request.control_code()) {
     case code::kIdentify:
       Identify(request);
       return;
-    case code::kTest: {
-      const std::optional<std::uint32_t> value = DecodeValue(in, false);
-      if (!value) break;
-      state_.test_value = *value;
-      request.Complete(ERROR_SUCCESS);
-      return;
-    }
+    case code::kTest:
+      accepted = Test(request);
+      break;
     case code::kBuffers:
       Buffers(request);
       return;
-    case code::kTicks: {
-      if (request.output().size() < 4) break;
+    case code::kTicks:
+      if (request.output().size() < 4) {
+        accepted = false;
+        break;
+      }
       PutOutput(request, GetTickCount());
       return;
-    }
-    case code::kCaptureOk: {
-      const std::optional<std::uint32_t> buffer = DecodeValue(in, false);
-      if (!buffer || *buffer < 1 || *buffer > 3) break;
-      const int index = static_cast<int>(*buffer) - 1;
-      // A buffer handed over twice is still one buffer to fill.
-      if (std::find(handed_.begin(), handed_.end(), index) == handed_.end()) handed_.push_back(index);
-      if (request.output().size() >= 4) {
-        PutOutput(request, *buffer);
-      } else {
-        request.Complete(ERROR_SUCCESS);
-      }
-      return;
-    }
-    case code::kLoadFpga: {
-      if (in.empty() || in.size() > kMaxFpgaBytes) break;
-      if (settings_.board.model == 0) {
-        request.Complete(ERROR_NOT_READY);  // there is no board to configure
-        return;
-      }
-      state_.fpga_loaded = true;
-      request.Complete(ERROR_SUCCESS);
-      return;
-    }
-    case code::kCamera: {
-      const std::optional<CameraPacket> camera = DecodeCamera(in);
-      if (!camera || camera->lens > 1 || camera->pixel_bits == 0 || std::abs(camera->pixel_bits) > 16) break;
-      camera_ = camera;
-      request.Complete(ERROR_SUCCESS);
-      return;
-    }
+    case code::kCaptureOk:
+      accepted = CaptureOk(request);
+      break;
+    case code::kLoadFpga:
+      accepted = LoadFpga(request);
+      break;
+    case code::kCamera:
+      accepted = Camera(request);
+      break;
     case code::kCameraSpecial:
-      if (!CheckSpecial(in)) break;
-      request.Complete(ERROR_SUCCESS);
-      return;
+      accepted = CheckSpecial(request.input());
+      if (accepted) request.Complete(ERROR_SUCCESS);
+      break;
     case code::kCapture:
       Capture(request);
       return;
     case code::kRunStop:
       RunStop(request);
       return;
-    case code::kShutDown: {
-      const std::optional<std::uint32_t> value = DecodeValue(in, true);
-      if (!value) break;
-      state_.shut_down = *value != 0;
-      if (state_.shut_down) state_.running = false;
-      request.Complete(ERROR_SUCCESS);
-      return;
-    }
+    case code::kShutDown:
+      accepted = ShutDown(request);
+      break;
     case code::kWatchdog:
       ++state_.watchdog_kicks;
       last_kick_ms_ = winlayer::CurrentClock().NowMs();
@@ -193,38 +165,110 @@ void FrameGrabber::Control(Request& request) {
       ++state_.ttl_pulses;
       request.Complete(ERROR_SUCCESS);
       return;
-    case code::kTtlOutput: {
-      // The level (0 or 1) and the line of the board's TTL output.
-      if (in.size() != 4) break;
-      std::uint16_t level = 0;
-      std::memcpy(&level, in.data(), sizeof level);
-      if (level > 1) break;
-      state_.ttl_level = level != 0;
-      request.Complete(ERROR_SUCCESS);
-      return;
-    }
+    case code::kTtlOutput:
+      accepted = TtlOutput(request);
+      break;
     case code::kReadFlash:
-      if (in.size() != kFlashPacketSize || request.output().empty()) break;
-      request.output()[0] = static_cast<std::byte>(flash_[std::to_integer<std::size_t>(in[1])]);
-      request.Complete(ERROR_SUCCESS, 1);
-      return;
+      accepted = ReadFlash(request);
+      break;
     case code::kWriteFlash:
-      if (in.size() != kFlashPacketSize) break;
-      flash_[std::to_integer<std::size_t>(in[1])] = std::to_integer<std::uint8_t>(in[2]);
-      request.Complete(ERROR_SUCCESS);
-      return;
+      accepted = WriteFlash(request);
+      break;
     case code::kRelease:
-      state_.running = false;
-      handed_.clear();
-      // The program is done with the board: the waits it keeps end.
-      for (std::size_t i = 0; i < waits_.size(); ++i) Queue(kMessageReleased, 0);
-      request.Complete(ERROR_SUCCESS);
+      Release(request);
       return;
     default:
       request.Complete(ERROR_INVALID_FUNCTION);
       return;
   }
-  request.Complete(ERROR_INVALID_PARAMETER);
+  if (!accepted) request.Complete(ERROR_INVALID_PARAMETER);
+}
+
+bool FrameGrabber::Test(Request& request) {
+  const std::optional<std::uint32_t> value = DecodeValue(request.input(), false);
+  if (!value) return false;
+  state_.test_value = *value;
+  request.Complete(ERROR_SUCCESS);
+  return true;
+}
+
+bool FrameGrabber::CaptureOk(Request& request) {
+  const std::optional<std::uint32_t> buffer = DecodeValue(request.input(), false);
+  if (!buffer || *buffer < 1 || *buffer > 3) return false;
+  const int index = static_cast<int>(*buffer) - 1;
+  // A buffer handed over twice is still one buffer to fill.
+  if (std::find(handed_.begin(), handed_.end(), index) == handed_.end()) handed_.push_back(index);
+  if (request.output().size() >= 4) {
+    PutOutput(request, *buffer);
+  } else {
+    request.Complete(ERROR_SUCCESS);
+  }
+  return true;
+}
+
+bool FrameGrabber::LoadFpga(Request& request) {
+  const std::span<const std::byte> in = request.input();
+  if (in.empty() || in.size() > kMaxFpgaBytes) return false;
+  if (settings_.board.model == 0) {
+    request.Complete(ERROR_NOT_READY);  // there is no board to configure
+    return true;
+  }
+  state_.fpga_loaded = true;
+  request.Complete(ERROR_SUCCESS);
+  return true;
+}
+
+bool FrameGrabber::Camera(Request& request) {
+  const std::optional<CameraPacket> camera = DecodeCamera(request.input());
+  if (!camera || camera->lens > 1 || camera->pixel_bits == 0 || std::abs(camera->pixel_bits) > 16) return false;
+  camera_ = camera;
+  request.Complete(ERROR_SUCCESS);
+  return true;
+}
+
+bool FrameGrabber::ShutDown(Request& request) {
+  const std::optional<std::uint32_t> value = DecodeValue(request.input(), true);
+  if (!value) return false;
+  state_.shut_down = *value != 0;
+  if (state_.shut_down) state_.running = false;
+  request.Complete(ERROR_SUCCESS);
+  return true;
+}
+
+// The level (0 or 1) and the line of the board's TTL output.
+bool FrameGrabber::TtlOutput(Request& request) {
+  const std::span<const std::byte> in = request.input();
+  if (in.size() != 4) return false;
+  std::uint16_t level = 0;
+  std::memcpy(&level, in.data(), sizeof level);
+  if (level > 1) return false;
+  state_.ttl_level = level != 0;
+  request.Complete(ERROR_SUCCESS);
+  return true;
+}
+
+bool FrameGrabber::ReadFlash(Request& request) {
+  const std::span<const std::byte> in = request.input();
+  if (in.size() != kFlashPacketSize || request.output().empty()) return false;
+  request.output()[0] = static_cast<std::byte>(flash_[std::to_integer<std::size_t>(in[1])]);
+  request.Complete(ERROR_SUCCESS, 1);
+  return true;
+}
+
+bool FrameGrabber::WriteFlash(Request& request) {
+  const std::span<const std::byte> in = request.input();
+  if (in.size() != kFlashPacketSize) return false;
+  flash_[std::to_integer<std::size_t>(in[1])] = std::to_integer<std::uint8_t>(in[2]);
+  request.Complete(ERROR_SUCCESS);
+  return true;
+}
+
+void FrameGrabber::Release(Request& request) {
+  state_.running = false;
+  handed_.clear();
+  // The program is done with the board: the waits it keeps end.
+  for (std::size_t i = 0; i < waits_.size(); ++i) Queue(kMessageReleased, 0);
+  request.Complete(ERROR_SUCCESS);
 }
 
 void FrameGrabber::Identify(Request& request) {

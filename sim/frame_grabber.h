@@ -99,7 +99,19 @@ class FrameGrabber final : public winlayer::DeviceEndpoint {
   };
 
   void Control(Request& request);
+  // The codes with steps of their own. Those returning bool complete the
+  // request, or return false for an input they refuse (Control then
+  // completes it as a wrong parameter).
   void Identify(Request& request);
+  bool Test(Request& request);
+  bool CaptureOk(Request& request);
+  bool LoadFpga(Request& request);
+  bool Camera(Request& request);
+  bool ShutDown(Request& request);
+  bool TtlOutput(Request& request);
+  bool ReadFlash(Request& request);
+  bool WriteFlash(Request& request);
+  void Release(Request& request);
   void Capture(Request& request);
   void RunStop(Request& request);
   void Buffers(Request& request);

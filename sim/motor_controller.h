@@ -139,6 +139,7 @@ class MotorController {
   void PowerOffLocked(std::uint64_t at);
   void PowerOnLocked();
   void UsbCommandLocked(const sim::UsbCommand& command, std::uint64_t now);
+  void UsbGoLocked(const sim::UsbCommand& command, std::uint64_t now);
   void SerialLineLocked(MotorAxis axis, std::string_view line, std::uint64_t now);
   void SayLocked(const std::string& line);
   void SaySerialLocked(MotorAxis axis, std::string text);

@@ -103,7 +103,9 @@ struct MotorSerialPorts::Port final : MotorListener {
   }
 
   void Lines(bool moving, bool powered) override {
-    lines->SetModemStatus((powered && !moving ? MS_CTS_ON : 0) | (powered ? MS_DSR_ON : 0));
+    // The ring-indicator line is on while the axis moves, as the older controllers show a move.
+    lines->SetModemStatus((powered && !moving ? MS_CTS_ON : 0) | (powered && moving ? MS_RING_ON : 0) |
+                          (powered ? MS_DSR_ON : 0));
   }
 
   // Hands what came in, and the edges of RTS and DTR, to the controller.

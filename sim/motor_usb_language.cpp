@@ -103,28 +103,7 @@ void MotorController::UsbCommandLocked(const sim::UsbCommand& command, std::uint
       }
       return;
     case UsbVerb::kGo:
-      if (command.axis == MotorAxis::kY) {  // "GYH": home
-        const std::int64_t a = y_->physical;
-        const std::int64_t steps = Modulo(wheel_b_ - a, turn_) + Modulo(-wheel_b_, turn_);
-        SayLocked(Line(g.moving, g, "Homing"));
-        StartMoveLocked(MotorAxis::kY, steps, Stop::kHome, now);
-        return;
-      }
-      if (command.word == "C") {
-        SayLocked(Line(g.moving, g, "Moving to: far limit"));
-        StartTableMoveLocked(table_length_, now);
-      } else if (command.word == "CC") {
-        SayLocked(Line(g.moving, g, "Moving to: near limit"));
-        StartTableMoveLocked(0, now);
-      } else {
-        // The counter wraps at 2^24: the target is the nearest step with that count.
-        const std::int64_t counter = CounterLocked(MotorAxis::kX, now);
-        std::int64_t delta = Modulo(value - counter, kCounterSpan);
-        if (delta >= kCounterSpan / 2) delta -= kCounterSpan;
-        const std::int64_t here = x_->move && !x_->stuck ? x_->move->PositionAt(now) : x_->physical;
-        SayLocked(Line(g.moving, g, "Moving to: " + std::to_string(Modulo(value, kCounterSpan))));
-        StartTableMoveLocked(here + delta, now);
-      }
+      UsbGoLocked(command, now);
       return;
     case UsbVerb::kStepClockwise:
     case UsbVerb::kStepCounterClockwise: {
@@ -146,6 +125,35 @@ void MotorController::UsbCommandLocked(const sim::UsbCommand& command, std::uint
     case UsbVerb::kUnknown:
       SayLocked("9000 Error: unknown command");
       return;
+  }
+}
+
+// "GYH" homes the wheel axis; the table goes to its far ("GXC") or near
+// ("GXCC") limit or to a counter value.
+void MotorController::UsbGoLocked(const sim::UsbCommand& command, std::uint64_t now) {
+  const Codes& g = command.axis == MotorAxis::kY ? kY : kX;
+  const int value = command.number ? WholeOf(*command.number) : 0;
+  if (command.axis == MotorAxis::kY) {
+    const std::int64_t a = y_->physical;
+    const std::int64_t steps = Modulo(wheel_b_ - a, turn_) + Modulo(-wheel_b_, turn_);
+    SayLocked(Line(g.moving, g, "Homing"));
+    StartMoveLocked(MotorAxis::kY, steps, Stop::kHome, now);
+    return;
+  }
+  if (command.word == "C") {
+    SayLocked(Line(g.moving, g, "Moving to: far limit"));
+    StartTableMoveLocked(table_length_, now);
+  } else if (command.word == "CC") {
+    SayLocked(Line(g.moving, g, "Moving to: near limit"));
+    StartTableMoveLocked(0, now);
+  } else {
+    // The counter wraps at 2^24: the target is the nearest step with that count.
+    const std::int64_t counter = CounterLocked(MotorAxis::kX, now);
+    std::int64_t delta = Modulo(value - counter, kCounterSpan);
+    if (delta >= kCounterSpan / 2) delta -= kCounterSpan;
+    const std::int64_t here = x_->move && !x_->stuck ? x_->move->PositionAt(now) : x_->physical;
+    SayLocked(Line(g.moving, g, "Moving to: " + std::to_string(Modulo(value, kCounterSpan))));
+    StartTableMoveLocked(here + delta, now);
   }
 }
 

@@ -1,6 +1,7 @@
 // Input: any bytes, taken as the packets a reader receives (each up to its
 // first zero byte, as the readers take them). Every line the cutter gives
-// is parsed; what the parser reports must be in the line.
+// is parsed, as a two-axis reply and as a serial controller's answer; what
+// the parsers report must be in the line.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (reply.x_near_limit && line.find("(CCW") == std::string::npos) std::abort();
       if ((reply.x || reply.y) && line.find(':') == std::string::npos) std::abort();
       if (reply.x_group && reply.code == 0) std::abort();
+      // An older serial controller's answer: a number only after an "=".
+      if (tablix::ParseSerialAnswer(line) && line.find('=') == std::string::npos) std::abort();
     });
   }
   // Nothing is made up: lines and the rest come from what was received.

@@ -28,6 +28,58 @@ void CopyComment(const char (&from)[256], char (&to)[256]) {
   to[length] = '\0';
 }
 
+// The driver's block over the capture settings, checked here, once: an input
+// outside the four and a size beyond the buffers are held to what exists.
+void CopyCaptureInfo(const tagCaptureInfo& info, const CaptureStruct& settings, ZEVHeader* Header) {
+  Header->Capture = settings;
+  const int input = info.CameraInput < 4 ? info.CameraInput : 0;
+  CaptureStruct& capture = Header->Capture;
+  capture.CameraInput = input;
+  capture.CameraShutter[input] = info.CameraShutter;
+  capture.CameraGain[input] = info.CameraGain;
+  capture.CameraGainEffect[input] = info.CameraGainEffect;
+  capture.CameraBlack[input] = info.CameraBlack;
+  capture.ZoomIndex = info.ZoomIndex;
+  capture.CaptureLoc = POINT{info.CaptureLoc[0], info.CaptureLoc[1]};
+  const std::int32_t width = info.CaptureSize[0];  // copied out of the packed block
+  const std::int32_t height = info.CaptureSize[1];
+  capture.CaptureSize = POINT{std::min(width, kMaxSide), std::min(height, kMaxSide)};
+  capture.CaptureResolution = info.CaptureResolution;
+  if (TConfig::isHelivex(Header->Camera)) capture.CaptureSize.y &= ~1;
+
+  Header->Camera.Lens = info.Lens != 0;
+  if (!Header->Camera.Lens) {
+    // The board counts rows from the other end of the camera window.
+    const CameraSpecialStruct& special = Header->CameraSpecial;
+    auto row = static_cast<std::uint16_t>(2 * special.VerticalStart + special.VerticalSize -
+                                          (capture.CaptureSize.y << capture.CaptureResolution) - capture.CaptureLoc.y);
+    if (row & 1) row = static_cast<std::uint16_t>(row - 1);
+    capture.CaptureLoc.y = row;
+  }
+  Header->Interlaced = info.Interlaced;
+}
+
+// The capture's time: now, less the time since the driver took it (`tick`
+// is the driver's clock now). Nothing when the time does not convert.
+void StampTakenTime(const tagCaptureInfo& info, ULONG tick, ZEVHeader* Header) {
+  const std::uint32_t latency = static_cast<std::uint32_t>(tick) - info.Time;
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const std::uint64_t taken =
+      (std::uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime) - std::uint64_t{latency} * kFileTimePerTick;
+  const FILETIME utc{static_cast<DWORD>(taken), static_cast<DWORD>(taken >> 32)};
+  FILETIME local{};
+  SYSTEMTIME time{};
+  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &time)) return;
+  Header->Date.Year = time.wYear;
+  Header->Date.Month = time.wMonth;
+  Header->Date.Day = time.wDay;
+  Header->Time.ti_hour = static_cast<std::uint8_t>(time.wHour);
+  Header->Time.ti_min = static_cast<std::uint8_t>(time.wMinute);
+  Header->Time.ti_sec = static_cast<std::uint8_t>(time.wSecond);
+  Header->Time.ti_hund = static_cast<std::uint8_t>(time.wMilliseconds / 10);
+}
+
 }  // namespace
 
 void TCapture::MakeNewHeader(int BufferNumber, ZEVHeader* Header) {
@@ -66,56 +118,13 @@ void TCapture::MakeNewHeader(int BufferNumber, ZEVHeader* Header) {
   if (!info) return;
 
   CaptureInterval += static_cast<std::int32_t>(info->CaptureFrames);
-  Header->Capture = Capture;
-  // The driver's block is checked here, once: an input outside the four and
-  // a size beyond the buffers are held to what exists.
-  const int input = info->CameraInput < 4 ? info->CameraInput : 0;
-  CaptureStruct& capture = Header->Capture;
-  capture.CameraInput = input;
-  capture.CameraShutter[input] = info->CameraShutter;
-  capture.CameraGain[input] = info->CameraGain;
-  capture.CameraGainEffect[input] = info->CameraGainEffect;
-  capture.CameraBlack[input] = info->CameraBlack;
-  capture.ZoomIndex = info->ZoomIndex;
-  capture.CaptureLoc = POINT{info->CaptureLoc[0], info->CaptureLoc[1]};
-  const std::int32_t width = info->CaptureSize[0];  // copied out of the packed block
-  const std::int32_t height = info->CaptureSize[1];
-  capture.CaptureSize = POINT{std::min(width, kMaxSide), std::min(height, kMaxSide)};
-  capture.CaptureResolution = info->CaptureResolution;
-  if (TConfig::isHelivex(Header->Camera)) capture.CaptureSize.y &= ~1;
+  CopyCaptureInfo(*info, Capture, Header);
 
-  Header->Camera.Lens = info->Lens != 0;
-  if (!Header->Camera.Lens) {
-    // The board counts rows from the other end of the camera window.
-    const CameraSpecialStruct& special = Header->CameraSpecial;
-    auto row = static_cast<std::uint16_t>(2 * special.VerticalStart + special.VerticalSize -
-                                          (capture.CaptureSize.y << capture.CaptureResolution) - capture.CaptureLoc.y);
-    if (row & 1) row = static_cast<std::uint16_t>(row - 1);
-    capture.CaptureLoc.y = row;
-  }
-  Header->Interlaced = info->Interlaced;
-
-  // The capture's time: now, less the time since the driver took it.
   ULONG tick = info->Time;
   if (Companion()) {
     tick = GetTickCount();
   } else if (VxD && !VxD->GetTicks(&tick)) {
     tick = info->Time;  // no reading: no correction
   }
-  const std::uint32_t latency = static_cast<std::uint32_t>(tick) - info->Time;
-  FILETIME now{};
-  GetSystemTimeAsFileTime(&now);
-  const std::uint64_t taken =
-      (std::uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime) - std::uint64_t{latency} * kFileTimePerTick;
-  const FILETIME utc{static_cast<DWORD>(taken), static_cast<DWORD>(taken >> 32)};
-  FILETIME local{};
-  SYSTEMTIME time{};
-  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &time)) return;
-  Header->Date.Year = time.wYear;
-  Header->Date.Month = time.wMonth;
-  Header->Date.Day = time.wDay;
-  Header->Time.ti_hour = static_cast<std::uint8_t>(time.wHour);
-  Header->Time.ti_min = static_cast<std::uint8_t>(time.wMinute);
-  Header->Time.ti_sec = static_cast<std::uint8_t>(time.wSecond);
-  Header->Time.ti_hund = static_cast<std::uint8_t>(time.wMilliseconds / 10);
+  StampTakenTime(*info, tick, Header);
 }

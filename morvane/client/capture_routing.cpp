@@ -1,5 +1,6 @@
 #include "morvane/capture/capture.h"
 #include "morvane/client/mdi_client.h"
+#include "morvane/m2/runs/run_mode.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/messages.h"
 #include "morvane/remote/remote.h"
@@ -21,6 +22,14 @@ CaptureKind CaptureKindFor(const M2Struct& m2) {
 }
 
 }  // namespace morvane::client
+
+bool ZEVPCMDIClient::CheckBaseline(bool closeShutter) {
+  auto* mode = dynamic_cast<TMode*>(Capture.get());
+  if (!mode || !Config) return false;
+  mode->SetM2Toolbar(Config->GetM2Toolbar());
+  mode->CheckBaselyne(closeShutter, true);
+  return true;
+}
 
 LRESULT ZEVPCMDIClient::CcCapture(WPARAM wParam, LPARAM lParam) {
   const UINT id = wParam == morvane::kConsoleFrame ? morvane::kBufferFilled : static_cast<UINT>(wParam);

@@ -296,3 +296,21 @@ LRESULT ZEVPCMDIClient::EvDropFiles(WPARAM drop, LPARAM lParam) {
   // The frame takes dropped files; it sees them as if dropped on itself.
   return ::SendMessage(GetParentH(), WM_DROPFILES, drop, lParam);
 }
+
+namespace {
+
+morvane::shell::SurfacePicture PictureOf(const WinGInfo& info, const unsigned char* bits) {
+  if (!bits) return {};
+  return {info.Header.biWidth, info.Header.biHeight, info.ColorTable, bits};
+}
+
+}  // namespace
+
+morvane::shell::SurfacePicture ZEVPCMDIClient::BeamPicture() const {
+  return Beam ? PictureOf(Beam->GetBigInfo(), Beam->GetSurfaceBits()) : morvane::shell::SurfacePicture{};
+}
+
+morvane::shell::SurfacePicture ZEVPCMDIClient::PlotPicture() const {
+  return PlotWindow ? PictureOf(PlotWindow->GetBigInfo(), PlotWindow->GetSurfaceBits())
+                    : morvane::shell::SurfacePicture{};
+}

@@ -62,6 +62,9 @@ class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, p
   void MakeLUT() override;
   void LoadFiles(TIBagAsVector<TFileDroplet>& files) override;
   bool SaveFrames(LoadSaveStruct& save) override;
+  bool CheckBaseline(bool closeShutter) override;
+  morvane::shell::SurfacePicture BeamPicture() const override;
+  morvane::shell::SurfacePicture PlotPicture() const override;
 
   // MDIClientServices
   HWND ClientHandle() const override { return GetHandle(); }

@@ -1,33 +1,13 @@
 #include "morvane/client/remote_mappings.h"
 
-#include <mutex>
-#include <set>
+#include "platform/win/layer_exports.h"
 
 namespace morvane::client {
-namespace {
 
-std::mutex& Lock() {
-  static std::mutex lock;
-  return lock;
-}
+// The list is the layer's, which the remote-control library, loaded into the
+// program, reaches through its attachment.
+void HandOverRemoteMapping(HANDLE mapping) { winlayer::HandOverHandle(mapping); }
 
-std::set<HANDLE>& HandedOver() {
-  static std::set<HANDLE> handles;
-  return handles;
-}
-
-}  // namespace
-
-void HandOverRemoteMapping(HANDLE mapping) {
-  if (!mapping) return;
-  std::lock_guard guard(Lock());
-  HandedOver().insert(mapping);
-}
-
-bool TakeRemoteMapping(HANDLE mapping) {
-  if (!mapping) return false;
-  std::lock_guard guard(Lock());
-  return HandedOver().erase(mapping) == 1;
-}
+bool TakeRemoteMapping(HANDLE mapping) { return winlayer::TakeHandedOverHandle(mapping); }
 
 }  // namespace morvane::client

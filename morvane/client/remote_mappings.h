@@ -3,8 +3,10 @@
 // any process of the user can post such a message with any number in it: a
 // number that happens to name one of the program's own handles would have it
 // mapped and closed. So the remote-control channel hands each mapping over
-// here before it posts the command, and the MDI client maps and closes only a
-// handle it can take back from this list; any other value it leaves alone.
+// here before it posts the command (the library, loaded into the program,
+// through the layer's HandOverHandle), and the MDI client maps and closes
+// only a handle it can take back from this list; any other value it leaves
+// alone.
 //
 //   morvane::client::HandOverRemoteMapping(mapping);         // the channel
 //   PostMessage(client, morvane::kRemoteLDC, reinterpret_cast<WPARAM>(mapping), value);

@@ -45,6 +45,32 @@ const char* FpgaFile(std::int32_t model) {
   }
 }
 
+// In demo mode the program answers as a board would.
+void AnswerAsDemoBoard(const MiscStruct& misc, driver::IdentifyRecord& record) {
+  const std::int32_t demo = morvane::GetDemoInterval();
+  driver::Identity board = driver::ReadIdentity(record);
+  board.options = {misc.Option4Camera, misc.OptionDigitalCamera, misc.Option3, misc.Option4};
+  board.gain1 = static_cast<std::uint16_t>(misc.CameraGain1);
+  board.gain4 = static_cast<std::uint16_t>(misc.CameraGain4);
+  const std::int32_t configured = misc.FrameGrabberModel;
+  board.model = static_cast<std::uint16_t>(demo >= 300 ? demo : configured);
+  board.serial_number = static_cast<std::uint16_t>(misc.FrameGrabberSerialNumber);
+  board.driver_version = kRequiredDriverVersion;
+  driver::WriteIdentity(board, record);
+}
+
+// The board's options and camera gains into the settings.
+void TakeBoardSettings(const driver::Identity& board, MiscStruct& misc) {
+  misc.Option4Camera = board.options[0];
+  misc.OptionDigitalCamera = board.options[1];
+  misc.Option3 = board.options[2];
+  misc.Option4 = board.options[3];
+  misc.CameraGain1 = board.gain1;
+  misc.CameraGain4 = board.gain4;
+  misc.CameraBlack = board.black;
+  for (int i = 0; i < 8; ++i) misc.CameraGain[i] = board.gains[i];
+}
+
 }  // namespace
 
 TVxDCall::TVxDCall(TConfig* config, HWND window)
@@ -67,19 +93,7 @@ TVxDCall::TVxDCall(TConfig* config, HWND window)
   if (API) {
     driver::IdentifyRecord record =
         driver::MakeIdentify(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)));
-    if (Demo()) {
-      // The program answers as a board would.
-      const std::int32_t demo = morvane::GetDemoInterval();
-      driver::Identity board = driver::ReadIdentity(record);
-      board.options = {misc.Option4Camera, misc.OptionDigitalCamera, misc.Option3, misc.Option4};
-      board.gain1 = static_cast<std::uint16_t>(misc.CameraGain1);
-      board.gain4 = static_cast<std::uint16_t>(misc.CameraGain4);
-      const std::int32_t configured = misc.FrameGrabberModel;
-      board.model = static_cast<std::uint16_t>(demo >= 300 ? demo : configured);
-      board.serial_number = static_cast<std::uint16_t>(misc.FrameGrabberSerialNumber);
-      board.driver_version = kRequiredDriverVersion;
-      driver::WriteIdentity(board, record);
-    }
+    if (Demo()) AnswerAsDemoBoard(misc, record);
     if (VxDCaller->VxDAPICall(driver::kIdentify, record.data(), driver::kIdentifySize, record.data(),
                               driver::kIdentifySize)) {
       const driver::Identity board = driver::ReadIdentity(record);
@@ -87,52 +101,8 @@ TVxDCall::TVxDCall(TConfig* config, HWND window)
       FrameGrabberModel = board.model;
       FrameGrabberVersion = board.board_version;
       FrameGrabberSerialNumber = board.serial_number;
-      misc.Option4Camera = board.options[0];
-      misc.OptionDigitalCamera = board.options[1];
-      misc.Option3 = board.options[2];
-      misc.Option4 = board.options[3];
-      misc.CameraGain1 = board.gain1;
-      misc.CameraGain4 = board.gain4;
-      misc.CameraBlack = board.black;
-      for (int i = 0; i < 8; ++i) misc.CameraGain[i] = board.gains[i];
-
-      if (API && FrameGrabberModel == 0) {
-        const char* text = "Frame Grabber not found.  \nZentra set to Off-Line mode.";
-        if (board.status & 0x1) {
-          text = "Frame Grabber not found.  \nZentra set to Off-Line mode.";
-        } else if (board.status & 0x2) {
-          text = "Frame Grabber EPROM Check Sum Error.  \nZentra set to Off-Line mode.";
-        } else if (board.status & 0x4) {
-          text = "Virtualize Device Interrupt Error.  \nZentra set to Off-Line mode.";
-        } else if (board.status & 0x8) {
-          text = "Not Enough Memory for Frame Capture.  \nZentra set to Off-Line mode.";
-        }
-        ShowOffLine(text, "Off-Line");
-        API = false;
-        FrameGrabberModel = 0;
-        misc.Offline = true;
-      }
-      if (API && DriverVersion != kRequiredDriverVersion) {
-        char name[32];
-        ProductName(morvane::driver::BoardSeriesNameId(FrameGrabberModel), name, sizeof name);
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "Device Driver v%d.%.2d detected.  %s requires v%d.%.2d.  %s set to Off-Line mode.",
-                      DriverVersion >> 8, DriverVersion & 0xFF, name, kRequiredDriverVersion >> 8,
-                      kRequiredDriverVersion & 0xFF, name);
-        ShowOffLine(text, "Version Mismatch");
-        API = false;
-        FrameGrabberModel = 0;
-        misc.Offline = true;
-      }
-      if (API && FrameGrabberModel != 0 && !LoadLCA()) {
-        char name[32];
-        // An unknown model is named by no text here.
-        ProductName(morvane::driver::BoardNameId(FrameGrabberModel, 0), name, sizeof name);
-        char text[256];
-        std::snprintf(text, sizeof text, "%s detected but cannot be initialized.  %s set to Off-Line mode.", name,
-                      name);
-        ShowOffLine(text, "Off-Line");
+      TakeBoardSettings(board, misc);
+      if (!BoardUsable(board.status)) {
         API = false;
         FrameGrabberModel = 0;
         misc.Offline = true;
@@ -143,6 +113,44 @@ TVxDCall::TVxDCall(TConfig* config, HWND window)
   misc.FrameGrabberVersion = FrameGrabberVersion;
   misc.FrameGrabberSerialNumber = FrameGrabberSerialNumber;
   Config->SetMisc(misc);
+}
+
+bool TVxDCall::BoardUsable(std::uint16_t status) {
+  if (FrameGrabberModel == 0) {
+    const char* text = "Frame Grabber not found.  \nZentra set to Off-Line mode.";
+    if (status & 0x1) {
+      text = "Frame Grabber not found.  \nZentra set to Off-Line mode.";
+    } else if (status & 0x2) {
+      text = "Frame Grabber EPROM Check Sum Error.  \nZentra set to Off-Line mode.";
+    } else if (status & 0x4) {
+      text = "Virtualize Device Interrupt Error.  \nZentra set to Off-Line mode.";
+    } else if (status & 0x8) {
+      text = "Not Enough Memory for Frame Capture.  \nZentra set to Off-Line mode.";
+    }
+    ShowOffLine(text, "Off-Line");
+    return false;
+  }
+  if (DriverVersion != kRequiredDriverVersion) {
+    char name[32];
+    ProductName(morvane::driver::BoardSeriesNameId(FrameGrabberModel), name, sizeof name);
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "Device Driver v%d.%.2d detected.  %s requires v%d.%.2d.  %s set to Off-Line mode.",
+                  DriverVersion >> 8, DriverVersion & 0xFF, name, kRequiredDriverVersion >> 8,
+                  kRequiredDriverVersion & 0xFF, name);
+    ShowOffLine(text, "Version Mismatch");
+    return false;
+  }
+  if (!LoadLCA()) {
+    char name[32];
+    // An unknown model is named by no text here.
+    ProductName(morvane::driver::BoardNameId(FrameGrabberModel, 0), name, sizeof name);
+    char text[256];
+    std::snprintf(text, sizeof text, "%s detected but cannot be initialized.  %s set to Off-Line mode.", name, name);
+    ShowOffLine(text, "Off-Line");
+    return false;
+  }
+  return true;
 }
 
 TVxDCall::~TVxDCall() {

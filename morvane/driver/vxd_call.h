@@ -76,6 +76,10 @@ class TVxDCall : public TEventHandler, public morvane::VxDCallServices {
   // The product name of string resource `id`, or "" when there is none.
   const char* ProductName(UINT id, char* buffer, int size);
   void ShowOffLine(const char* text, const char* caption);
+  // The checks of the identified board (its status bits, the driver's
+  // version, its FPGA file loaded): false, with the user told, at the first
+  // that fails.
+  bool BoardUsable(std::uint16_t status);
 
   TConfig* Config;
   HWND Window;          // receives the driver's messages

@@ -97,13 +97,15 @@ struct DisplayRamp {
   // wide as the vector level's registers, in 16-bit lanes: one shift, a few
   // compares and selects, and a narrowing to bytes per block, where the
   // compiler's own vectorisation widened to 32 bits and emulated the byte
-  // arithmetic. The tail runs one by one.
-  template <Source kSource = Source::kPixel>
+  // arithmetic. The tail runs one by one. A caller whose build is capped below
+  // the current level (DispatchVector<kWidest>) names its cap: blocks wider
+  // than its registers would be taken apart lane by lane.
+  template <Source kSource = Source::kPixel, VectorLevel kWidest = VectorLevel::kAvx512>
   void RenderRow(const short* __restrict in, const short* __restrict other, unsigned char* __restrict out, int n,
                  int shift) const {
     int x = 0;
     if (shift >= 0 && shift < 16) {
-      const VectorLevel level = CurrentVectorLevel();
+      const VectorLevel level = std::min(CurrentVectorLevel(), kWidest);
       x = level >= VectorLevel::kAvx512 ? RenderBlocks<32, kSource>(in, other, out, n, shift)
           : level >= VectorLevel::kAvx2 ? RenderBlocks<16, kSource>(in, other, out, n, shift)
                                         : RenderBlocks<8, kSource>(in, other, out, n, shift);

@@ -1,6 +1,7 @@
 // Building and freeing frames, and the record cache they share.
 #include "morvane/frame_store/frame.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,12 +12,16 @@ template <class T>
 TFrame<T>::TFrame(int rows, int cols, TConfig* config) : Config(config), Rows(rows), Cols(cols) {
   static_assert(kFramePixelOffset % sizeof(T) == 0);
   static_assert(kFrameHeaderOffset + sizeof(ZEVHeader) <= kFramePixelOffset);
+  constexpr std::size_t kLine = 64;
+  static_assert(kFramePixelOffset % kLine == 0 && kLine % sizeof(T) == 0);
   if (rows < 0 || cols < 0) return;
   const std::size_t pixels = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
   try {
     // Zeroed: a frame starts with zero pixels, never with what the memory
-    // held before.
-    storage_.reset(static_cast<T*>(std::calloc(kFramePixelOffset / sizeof(T) + pixels, sizeof(T))));
+    // held before. One cache line more, so that `Buffer` (and with it the
+    // pixels, 65 lines in, and rows of whole lines) starts on a line: a
+    // vector load from a row's start then reads one line, not two.
+    storage_.reset(static_cast<T*>(std::calloc(kFramePixelOffset / sizeof(T) + pixels + kLine / sizeof(T), sizeof(T))));
     if (!storage_) throw std::bad_alloc();
     rows_ = std::make_unique<T*[]>(static_cast<std::size_t>(rows));
   } catch (const std::bad_alloc&) {
@@ -24,11 +29,12 @@ TFrame<T>::TFrame(int rows, int cols, TConfig* config) : Config(config), Rows(ro
     rows_.reset();
     return;
   }
-  Buffer = storage_.get();
+  const auto base = reinterpret_cast<std::uintptr_t>(storage_.get());
+  Buffer = reinterpret_cast<void*>((base + kLine - 1) & ~std::uintptr_t{kLine - 1});
   header = new (static_cast<char*>(Buffer) + kFrameHeaderOffset) ZEVHeader{};
   std::memcpy(header->HeaderVersion, kFrameVersionText, sizeof kFrameVersionText);
   if (morvane::GetDemoInterval() != 0) header->Flags |= kFrameDemo;
-  T* first_pixel = storage_.get() + kFramePixelOffset / sizeof(T);
+  T* first_pixel = static_cast<T*>(Buffer) + kFramePixelOffset / sizeof(T);
   for (int y = 0; y < rows; ++y) rows_[y] = first_pixel + static_cast<std::size_t>(y) * cols;
   p = rows_.get();
 }

@@ -125,6 +125,9 @@ class TFrameBuffer : public TEventHandler, public morvane::FrameBufferServices {
   // header gives the baseline and pixel depth of the saturation level.
   void MakeLUT(unsigned char* LUT, int DisplayScale, int Color, int FrameNumber);
   void MakeLUT(unsigned char* LUT, int DisplayScale) { MakeLUT(LUT, DisplayScale, 0, 0); }
+  // The rule of the entries the last MakeLUT wrote into the table it was
+  // given (display_ramp.h); none when it wrote nothing.
+  const std::optional<morvane::DisplayRamp>& LastTableRule() const { return last_rule_; }
   // The automatic magnification of a frame; true when it changed *Scale.
   bool GetScale(int FrameNumber, int* Scale);
   // Renders one frame into the display bitmap; returns the bitmap's pixels.
@@ -218,6 +221,7 @@ class TFrameBuffer : public TEventHandler, public morvane::FrameBufferServices {
   int bitmap_height_ = 0;
   // The rule of what MakeLUT last wrote into `LUT`, for the render loop.
   std::optional<morvane::DisplayRamp> lut_ramp_;
+  std::optional<morvane::DisplayRamp> last_rule_;
 
   DECLARE_RESPONSE_TABLE(TFrameBuffer);
 };

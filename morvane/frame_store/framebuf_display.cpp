@@ -88,6 +88,7 @@ void TFrameBuffer::MakeLUT() { MakeLUT(LUT, Config->GetDisplay().Scale, 0, 0); }
 // the below-range colour over both.
 void TFrameBuffer::MakeLUT(unsigned char* table, int DisplayScale, int Color, int FrameNumber) {
   morvane::BeamServices* beam = Config->GetBeam();
+  last_rule_.reset();
   // The table holds -4096..4095: magnifications x1..x16.
   if (!beam || !table || DisplayScale < 0 || DisplayScale > 4) return;
   const int max_lut = 256 << DisplayScale;
@@ -102,8 +103,8 @@ void TFrameBuffer::MakeLUT(unsigned char* table, int DisplayScale, int Color, in
   const auto below = static_cast<unsigned char>(base + morvane::kBelowRangeColor);
   const auto saturated = static_cast<unsigned char>(base + morvane::kSaturatedColor);
   const auto above = static_cast<unsigned char>(base + morvane::kAboveRangeColor);
-  if (table == LUT) {
-    // The same entries as a rule (display_ramp.h); the render checks it.
+  {
+    // The same entries as a rule (display_ramp.h); its users check it.
     morvane::DisplayRamp ramp;
     ramp.ramp_from = morvane::DisplayRamp::Held(scale_base);
     ramp.saturated_from = morvane::DisplayRamp::Held(saturation);
@@ -113,7 +114,8 @@ void TFrameBuffer::MakeLUT(unsigned char* table, int DisplayScale, int Color, in
     ramp.below = below;
     ramp.saturated = saturated;
     ramp.above = above;
-    lut_ramp_ = ramp;
+    if (table == LUT) lut_ramp_ = ramp;
+    last_rule_ = ramp;
   }
   int palette_index = base;
   for (int i = -max_lut; i < max_lut; ++i) {

@@ -1,38 +1,9 @@
 #include "morvane/lib/row_workers.h"
 
 #include <algorithm>
-#include <chrono>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 namespace morvane {
 namespace {
-
-// How long a worker stays awake after its part: the passes of one computation
-// follow one another closely, and waking a sleeping thread takes longer than
-// a part of a short pass, so the caller would end up doing the parts alone.
-constexpr auto kSpin = std::chrono::microseconds(1000);
-
-void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  _mm_pause();
-#endif
-}
-
-// Waits up to kSpin without sleeping for `done` to hold; whether it does.
-template <class Done>
-bool SpinUntil(Done&& done) {
-  const auto until = std::chrono::steady_clock::now() + kSpin;
-  for (;;) {
-    for (int i = 0; i < 64; ++i) {
-      if (done()) return true;
-      Pause();
-    }
-    if (std::chrono::steady_clock::now() >= until) return false;
-  }
-}
 
 // The state word: job number, parts, next part.
 constexpr int kMaxParts = 0xFFFF;
@@ -48,11 +19,9 @@ int NextOf(std::uint64_t state) { return static_cast<int>(state & 0xFFFF); }
 RowWorkers::RowWorkers(int threads) : threads_(std::clamp(threads, 1, kMaxThreads)) {}
 
 RowWorkers::~RowWorkers() {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  start_.notify_all();
+  stopping_.store(true, std::memory_order_release);
+  posted_.fetch_add(1, std::memory_order_acq_rel);
+  posted_.notify_all();
   for (std::thread& thread : pool_) thread.join();
 }
 
@@ -77,11 +46,8 @@ std::uint32_t RowWorkers::Post(const std::function<void(int, int, int)>& part, i
   finished_.store(0, std::memory_order_relaxed);
   const std::uint32_t job = JobOf(state_.load(std::memory_order_relaxed)) + 1;
   state_.store(State(job, parts, taken), std::memory_order_release);
-  {
-    // A worker checks the state under the mutex before it sleeps.
-    const std::lock_guard<std::mutex> lock(mutex_);
-  }
-  start_.notify_all();
+  posted_.store(job, std::memory_order_release);
+  posted_.notify_all();
   return job;
 }
 
@@ -115,10 +81,12 @@ void RowWorkers::RunChunks(int rows, int chunk, const std::function<void(int, in
 }
 
 void RowWorkers::WaitDone(int parts) {
-  const auto all_done = [&] { return finished_.load(std::memory_order_acquire) == parts; };
-  if (SpinUntil(all_done)) return;
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, all_done);
+  // Only the last part's end wakes the caller; a count seen before it sleeps
+  // on is the count it wakes from.
+  for (int done = finished_.load(std::memory_order_acquire); done != parts;
+       done = finished_.load(std::memory_order_acquire)) {
+    finished_.wait(done, std::memory_order_acquire);
+  }
 }
 
 void RowWorkers::TakeParts(std::uint32_t job, int slot) {
@@ -140,8 +108,7 @@ void RowWorkers::TakeParts(std::uint32_t job, int slot) {
     }
     if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) {
       // The caller may be asleep. Nothing of the job is touched from here.
-      { const std::lock_guard<std::mutex> lock(mutex_); }
-      done_.notify_one();
+      finished_.notify_one();
       return;
     }
     state = state_.load(std::memory_order_acquire);
@@ -150,16 +117,10 @@ void RowWorkers::TakeParts(std::uint32_t job, int slot) {
 
 void RowWorkers::Work(int slot) {
   std::uint32_t seen = 0;
-  const auto posted = [&] {
-    return stopping_.load(std::memory_order_acquire) || JobOf(state_.load(std::memory_order_acquire)) != seen;
-  };
   for (;;) {
-    if (!SpinUntil(posted)) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      start_.wait(lock, posted);
-    }
+    posted_.wait(seen, std::memory_order_acquire);
     if (stopping_.load(std::memory_order_acquire)) return;
-    seen = JobOf(state_.load(std::memory_order_acquire));
+    seen = posted_.load(std::memory_order_acquire);
     TakeParts(seen, slot);
   }
 }

@@ -4,10 +4,9 @@
 // returns when every part is done, so to everything outside the call the work
 // ran on the caller's thread. A worker that the system does not schedule in
 // time leaves its part to the others: the call is never much slower than on
-// the caller alone. The threads are made on first use and wait between calls:
-// awake for a short while (the passes of one frame follow one another
-// closely, and waking a thread that sleeps can take longer than its part),
-// then asleep.
+// the caller alone. The threads are made on first use and sleep between calls
+// (on the job number, woken by the next job): a thread that stayed awake
+// waiting would take the processor from the caller on a busy machine.
 //
 // The parts are contiguous bands of rows in row order, and each knows its
 // index, so a caller keeps one partial result per part and combines them in
@@ -19,10 +18,8 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -77,11 +74,11 @@ class RowWorkers {
   const std::function<void(int, int, int)>* job_ = nullptr;  // fixed while a part of the job is out
   int rows_ = 0;
   int chunk_ = 0;                 // rows per part of RunChunks; 0 for Run's bands
-  std::atomic<int> finished_{0};  // parts of the current job done
+  std::atomic<int> finished_{0};  // parts of the current job done, waited on by the caller
+  // The last job posted (its number), waited on by the workers; it moves on
+  // once more when they are to stop.
+  std::atomic<std::uint32_t> posted_{0};
   std::atomic<bool> stopping_{false};
-  // Only threads going to sleep take the mutex.
-  std::mutex mutex_;
-  std::condition_variable start_, done_;
 };
 
 // The rows of part `index` of `parts` over `rows` rows: [begin, end).

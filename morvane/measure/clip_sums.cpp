@@ -3,6 +3,11 @@
 #include <algorithm>
 
 #include "morvane/measure/frame_sums.h"
+
+#include <type_traits>
+
+#include "morvane/lib/vector_level.h"
+#include "morvane/measure/internal/clip_span.h"
 #include "morvane/measure/internal/frame_passes.h"
 
 namespace morvane {
@@ -75,6 +80,11 @@ ClipSums FrameSums::SumFrom(const FrameView& frame, int level, bool moments) {
   const internal::RowRange reaching = internal::RowsReaching(*this, level, begin, end);
   const int slots = internal::PassSlots(*this, frame, reaching.begin, reaching.end);
   for (int slot = 0; slot < slots; ++slot) scratch_->parts[slot].clip = ClipSums{};
+  // The builds of clip_span.h take the pixels themselves as levels.
+  VectorLevel vectors = VectorLevel::kBaseline;
+#if defined(__x86_64__)
+  vectors = CurrentVectorLevel();
+#endif
   internal::WithLevels(shift_, [&](auto level_of) {
     internal::RunChunks(*this, slots, reaching.begin, reaching.end, [&](int slot, int first_row, int end_row) {
       ClipSums sums;
@@ -82,8 +92,19 @@ ClipSums FrameSums::SumFrom(const FrameView& frame, int level, bool moments) {
         if (RowHigh[y] < level) continue;
         const internal::RowSpan span = internal::SpanOf(aperture, y, columns);
         const std::int16_t* row = frame.Row(y);
-        const SpanClipSums s = moments ? SumSpanFrom<true>(row, span.first, span.last, level_of, level16)
-                                       : SumSpanFrom<false>(row, span.first, span.last, level_of, level16);
+        SpanClipSums s{};
+        if (moments) {
+          s = SumSpanFrom<true>(row, span.first, span.last, level_of, level16);
+        } else if (vectors != VectorLevel::kBaseline && std::is_same_v<decltype(level_of), internal::SameLevel>) {
+#if defined(__x86_64__)
+          const internal::ClipSpan c = vectors == VectorLevel::kAvx512
+                                           ? internal::ClipSpanAvx512(row, span.first, span.last, level16)
+                                           : internal::ClipSpanAvx2(row, span.first, span.last, level16);
+          s = SpanClipSums{static_cast<std::int32_t>(c.n), c.e, c.ex, 0, 0};
+#endif
+        } else {
+          s = SumSpanFrom<false>(row, span.first, span.last, level_of, level16);
+        }
         sums.n += s.n;
         sums.e += s.e;
         sums.sx += s.ex;

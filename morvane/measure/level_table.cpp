@@ -93,17 +93,42 @@ struct DarkLevels {
   alignas(64) std::uint64_t even[kDarkPairs][8] = {};
   alignas(64) std::uint64_t both[kDarkPairs][8] = {};
 
-  // Adds the dark levels' counts into `counts`.
-  void AddTo(std::uint32_t* counts) const {
+  // Hands the dark levels' counts to `into` (AllLevels or BandLevels).
+  template <class Into>
+  void AddTo(Into& into) const {
     for (int j = 0; j < kDarkPairs; ++j) {
       std::uint64_t n_even = 0, n_both = 0;
       for (int i = 0; i < 8; ++i) {
         n_even += even[j][i];
         n_both += both[j][i];
       }
-      counts[first + 2 * j * step] += static_cast<std::uint32_t>(n_even);
-      counts[first + (2 * j + 1) * step] += static_cast<std::uint32_t>((n_both - n_even) / 16);
+      into.AddMany(first + 2 * j * step, static_cast<std::uint32_t>(n_even));
+      into.AddMany(first + (2 * j + 1) * step, static_cast<std::uint32_t>((n_both - n_even) / 16));
     }
+  }
+};
+
+// Where the dark path's counts go. A count of every level takes each pixel.
+struct AllLevels {
+  std::uint32_t* __restrict counts;
+  void Add(int v) { ++counts[v]; }
+  void AddMany(int v, std::uint32_t n) { counts[v] += n; }
+};
+
+// A count of a band of levels takes the pixels in it, and sums the levels of
+// those above it, as CountSpan<false> does; the dark levels outside the band
+// are tallied all the same, and left out here.
+struct BandLevels {
+  std::uint32_t* __restrict counts;
+  int low, top;
+  std::int64_t above = 0;
+  void Add(int v) {
+    counts[v] += (v >= low) & (v <= top);
+    above += v > top ? v : 0;
+  }
+  void AddMany(int v, std::uint32_t n) {
+    if (v >= low && v <= top) counts[v] += n;
+    if (v > top) above += std::int64_t{v} * n;
   }
 };
 
@@ -121,17 +146,16 @@ struct PairTable {
 // order, n_off of them) one by one. A whole block (kBlock pixels) with many
 // of them is counted whole, its dark pixels too, without a branch per pixel:
 // returns whether it was.
-template <int kBlock>
-inline bool CountOthers(const std::int16_t* __restrict block, std::uint64_t off, int n_off,
-                        std::uint32_t* __restrict counts) {
+template <int kBlock, class Into>
+inline bool CountOthers(const std::int16_t* __restrict block, std::uint64_t off, int n_off, Into& into) {
   if constexpr (kBlock > 0) {
     if (n_off > kFewOthers) {
 #pragma GCC unroll 8
-      for (int i = 0; i < kBlock; ++i) ++counts[block[i]];
+      for (int i = 0; i < kBlock; ++i) into.Add(block[i]);
       return true;
     }
   }
-  for (std::uint64_t bits = off; bits != 0; bits &= bits - 1) ++counts[block[__builtin_ctzll(bits)]];
+  for (std::uint64_t bits = off; bits != 0; bits &= bits - 1) into.Add(block[__builtin_ctzll(bits)]);
   return false;
 }
 
@@ -169,12 +193,13 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void FlushPair
   }
 }
 
-// Counts the span (levels = pixels) as CountSpan<true> does, the pixels at
-// the dark levels into dark, the others one by one into counts; returns how
-// many went that way.
+// Counts the span (levels = pixels) as CountSpan does, the pixels at the dark
+// levels into dark, the others one by one into `counts` (AllLevels as
+// CountSpan<true>, BandLevels as CountSpan<false>); returns how many went that
+// way.
+template <class Into>
 __attribute__((target("avx512f,avx512bw,popcnt"))) int CountSpanDark512(const std::int16_t* __restrict row, int first,
-                                                                        int last, DarkLevels& dark,
-                                                                        std::uint32_t* __restrict counts) {
+                                                                        int last, DarkLevels& dark, Into& counts) {
   __m512i tally[kDarkPairs] = {}, table[kDarkPairs];
 #pragma GCC unroll 6
   for (int j = 0; j < kDarkPairs; ++j) {
@@ -251,8 +276,9 @@ __attribute__((target("avx2"), always_inline)) inline void FlushPairs256(__m256i
 }
 
 // The same 32 pixels at a time.
+template <class Into>
 __attribute__((target("avx2,popcnt"))) int CountSpanDark256(const std::int16_t* __restrict row, int first, int last,
-                                                            DarkLevels& dark, std::uint32_t* __restrict counts) {
+                                                            DarkLevels& dark, Into& counts) {
   __m256i tally[kDarkPairs] = {}, table[kDarkPairs];
 #pragma GCC unroll 6
   for (int j = 0; j < kDarkPairs; ++j) {
@@ -365,14 +391,14 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   // Every aperture pixel lies between the valley and the peak level.
   const bool all = low <= valley_level_ && high > peak_level_;
   // The dark levels from the valley a count apart (levels are pixels at shift
-  // 0), when the frame reaches them all.
+  // 0), when the frame reaches them all and the band holds some of them: a
+  // band of the dark field's levels takes most pixels of every row.
   const int step = 1 << std::clamp(frame.pixel_bits_fraction, 0, 8);
-  bool dark = false;
-  int (*count_dark)(const std::int16_t*, int, int, DarkLevels&, std::uint32_t*) = nullptr;
+  bool dark = false, wide = false;
 #if defined(__x86_64__)
-  dark = all && shift_ == 0 && CurrentVectorLevel() >= VectorLevel::kAvx2 &&
-         valley_level_ + (kDarkLevels - 1) * step <= peak_level_;
-  count_dark = CurrentVectorLevel() >= VectorLevel::kAvx512 ? CountSpanDark512 : CountSpanDark256;
+  dark = shift_ == 0 && CurrentVectorLevel() >= VectorLevel::kAvx2 &&
+         valley_level_ + (kDarkLevels - 1) * step <= peak_level_ && low <= valley_level_ + (kDarkLevels - 1) * step;
+  wide = CurrentVectorLevel() >= VectorLevel::kAvx512;
 #endif
   internal::WithLevels(shift_, [&](auto level) {
     internal::RunChunks(*this, slots, begin, end, [&](int slot, int from, int to) {
@@ -382,6 +408,8 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
       for (int w = 1; w < kCountWays; ++w) ways[w] = part.ways[w - 1].get() + kLevelOffset;
       std::int64_t above = 0;
       DarkLevels dark_levels{static_cast<std::int16_t>(valley_level_), static_cast<std::int16_t>(step)};
+      AllLevels all_levels{ways[0]};
+      BandLevels band_levels{ways[0], low, high - 1};
       // Compared while most pixels are at the dark levels.
       bool compare = dark;
       long pixels = 0, others = 0;
@@ -392,9 +420,20 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
           // The frame's rows lie a page apart, where the hardware's own
           // fetching starts afresh: the next row is asked for now.
           if (y + 1 < end) internal::PrefetchRow(frame.Row(y + 1) + span.first, span.last - span.first + 1);
-          others += count_dark(frame.Row(y), span.first, span.last, dark_levels, ways[0]);
+#if defined(__x86_64__)
+          const std::int16_t* const row = frame.Row(y);
+          if (all) {
+            others += wide ? CountSpanDark512(row, span.first, span.last, dark_levels, all_levels)
+                           : CountSpanDark256(row, span.first, span.last, dark_levels, all_levels);
+          } else {
+            others += wide ? CountSpanDark512(row, span.first, span.last, dark_levels, band_levels)
+                           : CountSpanDark256(row, span.first, span.last, dark_levels, band_levels);
+          }
+#endif
           pixels += std::max(0, span.last - span.first + 1);
           compare = 2 * others <= pixels;
+        } else if (dark && !all) {
+          above += CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
         } else if (dark) {
           // Past the dark levels mostly the beam's pixels, whose neighbours
           // seldom share a level: one table, and nothing to fold over the
@@ -408,8 +447,12 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
           above += CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
         }
       }
+      if (dark && all) dark_levels.AddTo(all_levels);
+      if (dark && !all) {
+        dark_levels.AddTo(band_levels);
+        above += band_levels.above;
+      }
       part.above += above;
-      if (dark) dark_levels.AddTo(ways[0]);
     });
   });
   std::int64_t above = 0;

@@ -19,13 +19,6 @@
 #include "platform/win/files.h"
 #include "platform/win/kernel/last_error.h"
 
-namespace {
-
-// Whether an existing file may be written, and whether the export goes on.
-enum class Answer { kWrite, kSkip, kEnd };
-
-}  // namespace
-
 TLogging::PathState TLogging::CheckExportPath(const std::string& path) {
   // The name is never a pattern: the nine characters are refused before the
   // file system is asked, and the exact path is looked up.
@@ -67,6 +60,38 @@ void TLogging::ShowExportProgress(TDialog* dialog, const char* frame, const std:
   }
 }
 
+void TLogging::FindExportControls(TDialog* dialog) {
+  if (dialog) {
+    ExportFrame = dynamic_cast<TStatic*>(dialog->ChildWithId(morvane::output::kExportFrameText));
+    ExportFile = dynamic_cast<TStatic*>(dialog->ChildWithId(morvane::output::kExportFileText));
+    ExportPercent = dynamic_cast<TGauge*>(dialog->ChildWithId(morvane::output::kExportGauge));
+  } else {
+    ExportPercent = nullptr;
+  }
+}
+
+TLogging::ExistingFile TLogging::AskAboutExisting(TDialog* dialog, const std::string& path, bool& replace) {
+  if (replace) return ExistingFile::kWrite;
+  if (!dialog) {
+    Message("Export file exists and Replace=false", path, MB_OK | MB_ICONSTOP);
+    return ExistingFile::kEnd;
+  }
+  TApplication* app = GetApplicationObject();
+  TOverWriteDialog ask(path.c_str(), app ? app->GetMainWindow() : nullptr);
+  switch (ask.Execute()) {
+    case IDOK:
+    case kAppendButton:
+      return ExistingFile::kWrite;
+    case kOverwriteButton:
+      replace = true;
+      return ExistingFile::kWrite;
+    case kNoButton:
+      return ExistingFile::kSkip;
+    default:
+      return ExistingFile::kEnd;
+  }
+}
+
 void TLogging::Export(TDialog* dialog, bool Replace) {
   const ExportStruct settings = Config->GetExport();
   struct Format {
@@ -87,13 +112,7 @@ void TLogging::Export(TDialog* dialog, bool Replace) {
   const bool multi = count > 1;
   const std::string base(settings.ExportFileName, strnlen(settings.ExportFileName, sizeof settings.ExportFileName));
 
-  if (dialog) {
-    ExportFrame = dynamic_cast<TStatic*>(dialog->ChildWithId(morvane::output::kExportFrameText));
-    ExportFile = dynamic_cast<TStatic*>(dialog->ChildWithId(morvane::output::kExportFileText));
-    ExportPercent = dynamic_cast<TGauge*>(dialog->ChildWithId(morvane::output::kExportGauge));
-  } else {
-    ExportPercent = nullptr;
-  }
+  FindExportControls(dialog);
   // The controls belong to the progress window, which goes after this call.
   struct Forget {
     TLogging& logging;
@@ -104,28 +123,6 @@ void TLogging::Export(TDialog* dialog, bool Replace) {
     }
   } forget{*this};
 
-  // What to do with a file that exists; "No" on a plot ends the export.
-  auto existing = [&](const std::string& path) {
-    if (Replace) return Answer::kWrite;
-    if (!dialog) {
-      Message("Export file exists and Replace=false", path, MB_OK | MB_ICONSTOP);
-      return Answer::kEnd;
-    }
-    TApplication* app = GetApplicationObject();
-    TOverWriteDialog ask(path.c_str(), app ? app->GetMainWindow() : nullptr);
-    switch (ask.Execute()) {
-      case IDOK:
-      case kAppendButton:
-        return Answer::kWrite;
-      case kOverwriteButton:
-        Replace = true;
-        return Answer::kWrite;
-      case kNoButton:
-        return Answer::kSkip;
-      default:
-        return Answer::kEnd;
-    }
-  };
   // False when the export ends here.
   auto written = [&](int result, const std::string& path) {
     if (result > 0) Message(morvane::SystemErrorText(static_cast<DWORD>(result)), path, MB_OK | MB_ICONSTOP);
@@ -143,9 +140,9 @@ void TLogging::Export(TDialog* dialog, bool Replace) {
       const PathState state = CheckExportPath(path);
       if (state == PathState::kFailed) return;
       if (state == PathState::kExists) {
-        const Answer answer = existing(path);
-        if (answer == Answer::kEnd) return;
-        if (answer == Answer::kSkip) {
+        const ExistingFile answer = AskAboutExisting(dialog, path, Replace);
+        if (answer == ExistingFile::kEnd) return;
+        if (answer == ExistingFile::kSkip) {
           frame = Config->GetNextFrame(frame);
           continue;
         }
@@ -160,6 +157,7 @@ void TLogging::Export(TDialog* dialog, bool Replace) {
   ShowExportProgress(dialog, "", path);
   const PathState state = CheckExportPath(path);
   if (state == PathState::kFailed) return;
-  if (state == PathState::kExists && existing(path) != Answer::kWrite) return;
+  // "No" on the plot ends the export.
+  if (state == PathState::kExists && AskAboutExisting(dialog, path, Replace) != ExistingFile::kWrite) return;
   written(ExportPlot(path), path);
 }

@@ -113,9 +113,17 @@ class TLogging : public TEventHandler, public morvane::LoggingServices {
   // What the path check of the frame export found; kFailed has been told.
   enum class PathState { kNew, kExists, kFailed };
 
+  // Whether an existing file may be written, and whether the export goes on.
+  enum class ExistingFile { kWrite, kSkip, kEnd };
+
   PathState CheckExportPath(const std::string& path);
+  // The progress dialog's frame, file and gauge controls (none without it).
+  void FindExportControls(TDialog* dialog);
   // The frame number and the path in the progress dialog, painted at once.
   void ShowExportProgress(TDialog* dialog, const char* frame, const std::string& path);
+  // What to do with an export file that exists: without the dialog the
+  // export ends; "Overwrite" sets `replace` for the files after it.
+  ExistingFile AskAboutExisting(TDialog* dialog, const std::string& path, bool& replace);
 
   int LogData(int frame);
   int LogExport(int frame);

@@ -47,66 +47,48 @@ long OutlineRoom(double a, double b, int zoom) {
   return static_cast<long>((perimeter << zoom) * 1.25);
 }
 
-}  // namespace
-
-bool BWAperture::CalcEllipse(double cx, double cy, double a, double b, LONG angle, LONG& x0, LONG& y0) {
-  DrawListLimit = OutlineRoom(a, b, GetMagnification());  // (2n x 1.25) / 2 bytes
-  if (!DrawList.Allocate(DrawListLimit)) {
-    ReleaseLists();
-    ShowError("Insufficient memory to draw aperture", "No Memory");
-    return false;
-  }
-  // A turn by 180 degrees is the same ellipse started from its other end;
-  // the start octants are known for -90 .. 90.
+// A turn by 180 degrees is the same ellipse started from its other end; the
+// start octants are known for -90 .. 90.
+LONG HalfTurn(LONG angle) {
   LONG turn = angle % 180;
   if (turn > 90) turn -= 180;
   if (turn < -90) turn += 180;
+  return turn;
+}
 
-  const double phi = -turn * kPi / 180.0;
-  const double c = std::cos(phi), s = std::sin(phi);
-  const double n = a * a * b * b;
-  const std::int64_t A = DblToFix(((b * c) * (b * c) + (a * s) * (a * s)) / n);
-  const std::int64_t B = DblToFix(((b * s) * (b * s) + (a * c) * (a * c)) / n);
-  const std::int64_t C = DblToFix(2 * (b * b - a * a) * s * c / n);
-  const std::int64_t F = DblToFix(-1.0);
+// A point about the ellipse's centre.
+struct Offset {
+  std::int64_t x, y;
+};
 
-  std::int64_t x = TruncInt(a * c + 0.5), y = TruncInt(a * s + 0.5);
-  x0 = TruncInt(x + cx);
-  y0 = TruncInt(y + cy);
-  std::int64_t R =
-      DblToFix(FixToDbl(static_cast<std::int32_t>(A)) * x * x + FixToDbl(static_cast<std::int32_t>(B)) * y * y +
-               FixToDbl(static_cast<std::int32_t>(C)) * x * y + FixToDbl(static_cast<std::int32_t>(F)));
-
-  int octant = StartOctant(turn);
+// The tracer about the ellipse's centre: the conic's coefficients, the point
+// (x, y), its residual R, and in the current octant its step directions and
+// u and v.
+struct ConicTrace {
+  std::int64_t A, B, C;
+  std::int64_t x, y, R;
+  int octant;
   int sx = 0, sy = 0;
   std::int64_t u = 0, v = 0;
-  const auto enter = [&] {
+
+  void EnterOctant() {
     sx = StepX(octant);
     sy = StepY(octant);
     u = A * (1 + 2 * sx * x) + C * sx * y;
     v = B * (1 + 2 * sy * y) + C * sy * x;
-  };
-  enter();
+  }
 
   // Octants 0, 2, 4 and 6 end where the slope passes 45 degrees, 1 and 5
   // where the outline turns in x, 3 and 7 where it turns in y.
-  const auto octant_ends = [&] {
+  bool OctantEnds() const {
     if (octant % 2 == 0) return u + v > 0;
     if (octant == 1 || octant == 5) return u > 0;
     return v > 0;
-  };
-  signed char* const first = DrawList.data();
-  signed char* list = first;
-  const signed char* const end = DrawList.end() - 2;  // room for the end pair
-  bool restarted = false;
-  int changes = 0;
-  std::int64_t start_x = x, start_y = y;  // where the half starts, about the centre
-  for (;;) {
-    if (end - list < 2) {
-      ReleaseLists();
-      ShowError("DrawList pointer overrun", "CalcEllipse() Error");
-      return false;
-    }
+  }
+
+  // Takes the straight or the diagonal step, whichever leaves the residual
+  // nearer 0, and appends it to the list as an (x, y) pair.
+  void Step(signed char*& list) {
     const std::int64_t cross = sx * sy * C;
     const bool steep = SteepOctant(octant);
     const std::int64_t straight = R + (steep ? v : u);
@@ -134,34 +116,84 @@ bool BWAperture::CalcEllipse(double cx, double cy, double a, double b, LONG angl
       u += 2 * A;
       v += cross;
     }
+  }
+};
 
-    if (!octant_ends()) continue;
-    octant = (octant + 1) % 8;
-    enter();
+// The tracer at the end of the a-axis of the ellipse of semi-axes a and b
+// turned by `turn` (-90 .. 90), in its first octant.
+ConicTrace StartAtAxisEnd(double a, double b, LONG turn) {
+  const double phi = -turn * kPi / 180.0;
+  const double c = std::cos(phi), s = std::sin(phi);
+  const double n = a * a * b * b;
+  ConicTrace t{};
+  t.A = BWObject::DblToFix(((b * c) * (b * c) + (a * s) * (a * s)) / n);
+  t.B = BWObject::DblToFix(((b * s) * (b * s) + (a * c) * (a * c)) / n);
+  t.C = BWObject::DblToFix(2 * (b * b - a * a) * s * c / n);
+  const std::int64_t F = BWObject::DblToFix(-1.0);
+  t.x = TruncInt(a * c + 0.5);
+  t.y = TruncInt(a * s + 0.5);
+  const auto fix = [](std::int64_t k) { return BWObject::FixToDbl(static_cast<std::int32_t>(k)); };
+  t.R = BWObject::DblToFix(fix(t.A) * t.x * t.x + fix(t.B) * t.y * t.y + fix(t.C) * t.x * t.y + fix(F));
+  t.octant = StartOctant(turn);
+  t.EnterOctant();
+  return t;
+}
+
+// Traces half of the outline into the list from `first`: the steps up to the
+// first octant boundary are dropped, the half starts there, so that its
+// reflection meets it, and runs through the next four octants. `start` is
+// where it starts, about the centre; false when the list ran out first.
+bool TraceHalf(ConicTrace& t, signed char* first, const signed char* end, signed char*& list, Offset& start) {
+  list = first;
+  bool restarted = false;
+  int changes = 0;
+  for (;;) {
+    if (end - list < 2) return false;
+    t.Step(list);
+    if (!t.OctantEnds()) continue;
+    t.octant = (t.octant + 1) % 8;
+    t.EnterOctant();
     if (!restarted) {
-      // The half starts on an octant boundary, so that its reflection meets it.
       restarted = true;
       list = first;
-      x0 = TruncInt(x + cx);
-      y0 = TruncInt(y + cy);
-      start_x = x;
-      start_y = y;
+      start = {t.x, t.y};
     } else if (++changes == 4) {
-      break;
+      return true;
     }
   }
+}
+
+}  // namespace
+
+bool BWAperture::CalcEllipse(double cx, double cy, double a, double b, LONG angle, LONG& x0, LONG& y0) {
+  DrawListLimit = OutlineRoom(a, b, GetMagnification());  // (2n x 1.25) / 2 bytes
+  if (!DrawList.Allocate(DrawListLimit)) {
+    ReleaseLists();
+    ShowError("Insufficient memory to draw aperture", "No Memory");
+    return false;
+  }
+  const auto overrun = [&] {
+    ReleaseLists();
+    ShowError("DrawList pointer overrun", "CalcEllipse() Error");
+    return false;
+  };
+  ConicTrace t = StartAtAxisEnd(a, b, HalfTurn(angle));
+  const signed char* const end = DrawList.end() - 2;  // room for the end pair
+  signed char* list = nullptr;
+  Offset start{t.x, t.y};
+  const bool traced = TraceHalf(t, DrawList.data(), end, list, start);
+  x0 = TruncInt(start.x + cx);
+  y0 = TruncInt(start.y + cy);
+  if (!traced) return overrun();
+
   // The half ends where the mirrored half starts, unless the start lay off
   // the traced curve (rounding, thin or nearly round shapes): then it is
   // carried on to that start in a straight line. The mirrored walk runs the
   // same steps backwards and so ends exactly at this half's start, and the
   // outline is closed. A half that closes by itself gets no step.
-  const POINT half_end{static_cast<LONG>(x0 + (x - start_x)), static_cast<LONG>(y0 + (y - start_y))};
+  const POINT half_end{static_cast<LONG>(x0 + (t.x - start.x)), static_cast<LONG>(y0 + (t.y - start.y))};
   const POINT mirror_start{TruncInt(2 * cx - x0), TruncInt(2 * cy - y0)};
-  if (!CalcLine(half_end, mirror_start, list, end)) {
-    ReleaseLists();
-    ShowError("DrawList pointer overrun", "CalcEllipse() Error");
-    return false;
-  }
+  if (!CalcLine(half_end, mirror_start, list, end)) return overrun();
   list[0] = kEndStep;
   list[1] = kEndStep;
   return true;

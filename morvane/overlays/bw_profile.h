@@ -47,6 +47,15 @@ class BWProfile : public BWObject {
   void Restore(HDC hdc);
 
  private:
+  // The steps of DrawProfile for each of its two curves: the samples read
+  // along the cursor line (false with "No Memory" when they find no room),
+  // the curve through them, the markers where it first passes each level
+  // from either end.
+  struct Curve;
+  bool SampleCurve(const Curve& curve, int x, int y);
+  void PlotCurve(const Curve& curve);
+  void MarkLevels(const Curve& curve, HDC hdc);
+
   // Copies the strips between the surface and the saved arrays.
   template <bool kToSurface>
   void CopyStrips();

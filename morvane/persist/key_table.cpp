@@ -100,106 +100,119 @@ void ScanTime(const char* text, void* record, std::size_t at) {
   for (int i = 0; i < count && i < 4; ++i) Put(record, at + fields[i], static_cast<std::uint8_t>(values[i]));
 }
 
+// A field read, looked up under its key (a missing key leaves the value as
+// it was) and put back.
+template <class T>
+bool RestoreValue(ConfigStore& store, const char* section, const char* key, void* record, std::size_t at) {
+  T value = Get<T>(record, at);
+  const bool found = GetKey(store, section, key, value);
+  Put(record, at, value);
+  return found;
+}
+
+bool RestoreIntPair(ConfigStore& store, const char* section, const KeySpec& entry, void* record) {
+  std::int32_t first = Get<std::int32_t>(record, entry.offset);
+  std::int32_t second = Get<std::int32_t>(record, entry.extra);
+  const bool found = GetKey(store, section, entry.key, first, second);
+  Put(record, entry.offset, first);
+  Put(record, entry.extra, second);
+  return found;
+}
+
+// A list of `extra` numbers, comma-separated or as a sequence.
+bool RestoreIntList(ConfigStore& store, const char* section, const KeySpec& entry, void* record) {
+  std::int32_t list[kMaxListElements];
+  const int count = static_cast<int>(entry.extra);
+  std::memcpy(list, FieldText(record, entry.offset), count * sizeof(std::int32_t));
+  bool found;
+  if (entry.form == KeyForm::kIntList) {
+    found = GetKey(store, section, entry.key, list, count);
+  } else {
+    char text[256] = "";
+    found = store.Read(section, entry.key, text, sizeof text, true) && text[0] != '\0';
+    if (found) ScanIntSequence(text, list, count);
+  }
+  std::memcpy(FieldText(record, entry.offset), list, count * sizeof(std::int32_t));
+  return found;
+}
+
+// The two switches under the key, the bounds under the key with "Min" and
+// "Max" appended.
+bool RestoreLimits(ConfigStore& store, const char* section, const KeySpec& entry, void* record) {
+  const std::size_t at = entry.offset;
+  bool min_on = GetBool(record, at);
+  bool max_on = GetBool(record, at + 1);
+  double min = Get<double>(record, at + 2);
+  double max = Get<double>(record, at + 10);
+  const std::string key = entry.key;
+  bool found = GetKey(store, section, entry.key, min_on, max_on);
+  found = GetKey(store, section, (key + "Min").c_str(), min) && found;
+  found = GetKey(store, section, (key + "Max").c_str(), max) && found;
+  PutBool(record, at, min_on);
+  PutBool(record, at + 1, max_on);
+  Put(record, at + 2, min);
+  Put(record, at + 10, max);
+  return found;
+}
+
+bool RestoreDateOrTime(ConfigStore& store, const char* section, const KeySpec& entry, void* record) {
+  char text[32] = "";
+  if (!store.Read(section, entry.key, text, sizeof text, true) || text[0] == '\0') return false;
+  if (entry.form == KeyForm::kDate) {
+    ScanDate(text, record, entry.offset);
+  } else {
+    ScanTime(text, record, entry.offset);
+  }
+  return true;
+}
+
+bool RestoreShutterLabels(ConfigStore& store, const char* section, const KeySpec& entry, void* record) {
+  char* labels = FieldText(record, entry.offset);
+  if (!GetBool(record, entry.extra)) {
+    // Without a shutter there are no labels, and none to miss.
+    std::memset(labels, 0, kShutterCount * kShutterLabelSize);
+    return true;
+  }
+  // A store without the key (a file of other sections) keeps the labels.
+  char text[64] = "";
+  if (!store.Read(section, entry.key, text, sizeof text, true) || text[0] == '\0') return false;
+  SplitShutterLabels(text, labels);
+  return true;
+}
+
 bool RestoreKey(ConfigStore& store, const char* section, const KeySpec& entry, void* record) {
   const std::size_t at = entry.offset;
   switch (entry.form) {
-    case KeyForm::kInt: {
-      std::int32_t value = Get<std::int32_t>(record, at);
-      const bool found = GetKey(store, section, entry.key, value);
-      Put(record, at, value);
-      return found;
-    }
+    case KeyForm::kInt:
+      return RestoreValue<std::int32_t>(store, section, entry.key, record, at);
     case KeyForm::kBool: {
       bool value = GetBool(record, at);
       const bool found = GetKey(store, section, entry.key, value);
       if (found) PutBool(record, at, value);
       return found;
     }
-    case KeyForm::kDouble: {
-      double value = Get<double>(record, at);
-      const bool found = GetKey(store, section, entry.key, value);
-      Put(record, at, value);
-      return found;
-    }
+    case KeyForm::kDouble:
+      return RestoreValue<double>(store, section, entry.key, record, at);
     case KeyForm::kText:
       return GetKey(store, section, entry.key, FieldText(record, at), entry.extra, true);
-    case KeyForm::kIntPair: {
-      std::int32_t first = Get<std::int32_t>(record, at);
-      std::int32_t second = Get<std::int32_t>(record, entry.extra);
-      const bool found = GetKey(store, section, entry.key, first, second);
-      Put(record, at, first);
-      Put(record, entry.extra, second);
-      return found;
-    }
-    case KeyForm::kPoint: {
-      POINT value = Get<POINT>(record, at);
-      const bool found = GetKey(store, section, entry.key, value);
-      Put(record, at, value);
-      return found;
-    }
-    case KeyForm::kDoublePoint: {
-      tagDBLPOINT value = Get<tagDBLPOINT>(record, at);
-      const bool found = GetKey(store, section, entry.key, value);
-      Put(record, at, value);
-      return found;
-    }
+    case KeyForm::kIntPair:
+      return RestoreIntPair(store, section, entry, record);
+    case KeyForm::kPoint:
+      return RestoreValue<POINT>(store, section, entry.key, record, at);
+    case KeyForm::kDoublePoint:
+      return RestoreValue<tagDBLPOINT>(store, section, entry.key, record, at);
     case KeyForm::kIntList:
-    case KeyForm::kIntSequence: {
-      std::int32_t list[kMaxListElements];
-      const int count = static_cast<int>(entry.extra);
-      std::memcpy(list, FieldText(record, at), count * sizeof(std::int32_t));
-      bool found;
-      if (entry.form == KeyForm::kIntList) {
-        found = GetKey(store, section, entry.key, list, count);
-      } else {
-        char text[256] = "";
-        found = store.Read(section, entry.key, text, sizeof text, true) && text[0] != '\0';
-        if (found) ScanIntSequence(text, list, count);
-      }
-      std::memcpy(FieldText(record, at), list, count * sizeof(std::int32_t));
-      return found;
-    }
-    case KeyForm::kLimits: {
-      bool min_on = GetBool(record, at);
-      bool max_on = GetBool(record, at + 1);
-      double min = Get<double>(record, at + 2);
-      double max = Get<double>(record, at + 10);
-      const std::string key = entry.key;
-      bool found = GetKey(store, section, entry.key, min_on, max_on);
-      found = GetKey(store, section, (key + "Min").c_str(), min) && found;
-      found = GetKey(store, section, (key + "Max").c_str(), max) && found;
-      PutBool(record, at, min_on);
-      PutBool(record, at + 1, max_on);
-      Put(record, at + 2, min);
-      Put(record, at + 10, max);
-      return found;
-    }
+    case KeyForm::kIntSequence:
+      return RestoreIntList(store, section, entry, record);
+    case KeyForm::kLimits:
+      return RestoreLimits(store, section, entry, record);
     case KeyForm::kDate:
-    case KeyForm::kTime: {
-      char text[32] = "";
-      if (!store.Read(section, entry.key, text, sizeof text, true) || text[0] == '\0') return false;
-      if (entry.form == KeyForm::kDate) {
-        ScanDate(text, record, at);
-      } else {
-        ScanTime(text, record, at);
-      }
-      return true;
-    }
+    case KeyForm::kTime:
+      return RestoreDateOrTime(store, section, entry, record);
     case KeyForm::kComment:
       return GetKey(store, section, entry.key, FieldText(record, at), 256, true);
-    case KeyForm::kShutterLabels: {
-      char* labels = FieldText(record, at);
-      if (!GetBool(record, entry.extra)) {
-        // Without a shutter there are no labels, and none to miss.
-        std::memset(labels, 0, kShutterCount * kShutterLabelSize);
-        return true;
-      }
-      // A store without the key (a file of other sections) keeps the labels.
-      char text[64] = "";
-      if (!store.Read(section, entry.key, text, sizeof text, true) || text[0] == '\0') return false;
-      SplitShutterLabels(text, labels);
-      return true;
-    }
+    case KeyForm::kShutterLabels:
+      return RestoreShutterLabels(store, section, entry, record);
   }
   return false;
 }

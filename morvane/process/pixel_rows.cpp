@@ -142,6 +142,11 @@ class BitmapWriter {
     const std::uint8_t* __restrict lut = target_.lut;
     const int shift = shift_;
     const int n = cols_;
+    if (target_.rule) {
+      // The kernels' builds go no wider than AVX2.
+      target_.rule->RenderRow<DisplayRamp::Source::kPixel, VectorLevel::kAvx2>(v, nullptr, out, n, shift);
+      return;
+    }
     int x = 0;
     for (; x + 8 <= n; x += 8) {
       std::uint64_t eight = 0;

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "morvane/frame_store/display_ramp.h"
 #include "morvane/process/row_order.h"
 
 namespace morvane::process {
@@ -69,6 +70,9 @@ struct BitmapTarget {
   int cols = 0;
   const std::uint8_t* lut = nullptr;  // display table, indexed -4096..4095
   int scale = 0;                      // magnification 0..4 the table was built for
+  // The table as a rule that gives its every entry, or null; with it the
+  // bytes of stored values are computed in vectors, not looked up.
+  const DisplayRamp* rule = nullptr;
 };
 
 // Live video: the bitmap only. A byte value v shows as lut[v << scale], a

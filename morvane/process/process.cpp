@@ -68,6 +68,9 @@ void TProcess::MakeLUT() {
   if (SelectedMethod == morvane::kProcessRaw && display.ScaleType == 5) scale = 0;
   lut_scale_ = std::clamp(scale, 0, 4);
   FrameBuffer->MakeLUT(LUT, lut_scale_);
+  // The bitmap indexes the table with 16-bit values >> (7 - scale).
+  lut_rule_ = FrameBuffer->LastTableRule();
+  if (lut_rule_ && !lut_rule_->Describes(LUT, 256 << lut_scale_)) lut_rule_.reset();
 }
 
 LRESULT TProcess::CcUpdateConfig(WPARAM wp, LPARAM) {

@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 
+#include "morvane/frame_store/display_ramp.h"
 #include "morvane/records/frame_header.h"
 #include "morvane/lib/dblgeom.h"
 #include "morvane/process/capture_levels.h"
@@ -153,6 +154,9 @@ class TProcess : public TEventHandler {
   bool ConsoleCalibration(int buffer, const ZEVHeader& header, std::int32_t* level) const;
   bool HasKernel() const;
 
+  // The display table as a rule, when the rule gives every entry the bitmap
+  // reads: then the bitmap is computed per pixel, in vectors.
+  std::optional<morvane::DisplayRamp> lut_rule_;
   int lut_scale_ = 0;                      // the magnification the display table was built with
   std::optional<double> gamma_built_for_;  // the gamma the table holds
   morvane::process::CaptureLevels levels_;

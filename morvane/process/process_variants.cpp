@@ -115,6 +115,7 @@ mp::BitmapTarget TProcess::MakeBitmap(bool makeBitmap) const {
   target.cols = FrameBuffer->GetBitmapWidth();
   target.lut = LUT;
   target.scale = lut_scale_;
+  if (lut_rule_) target.rule = &*lut_rule_;
   return target;
 }
 

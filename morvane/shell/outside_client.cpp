@@ -152,7 +152,12 @@ LRESULT ZEVPCFrame::CommandM2(WPARAM code, LPARAM argument) {
     case morvane::kClientRealTime:
       return PressBarButton(kRealTimeButton, true) ? 0 : 1;
     case morvane::kClientBaseline:
-      return 1;  // the baseline check of an M2 run mode is not reachable from here
+      if (!config || !Client || !StartEnabled() || MeasurementRuns() ||
+          !Client->CheckBaseline(config->GetM2().M2Mode != 0)) {
+        return 1;
+      }
+      PostReply(morvane::kReplyBaseline, 0);
+      return 0;
     case morvane::kClientStop:
     case morvane::kBaselineCalibrated:
       if (BarButtonDown(kRealTimeButton)) return PressBarButton(kRealTimeButton, false) ? 0 : 1;
@@ -233,6 +238,16 @@ void ZEVPCFrame::WriteFrameUpdate(int frame, bool runUpdate) {
   std::memcpy(block + morvane::kBlockFrameInfo, &info, sizeof info);
   for (int row = 0; row < info.height; ++row) {
     std::memcpy(block + morvane::kBlockPixels + row_bytes * static_cast<std::size_t>(row), pixels->p[row], row_bytes);
+  }
+  // The pictures follow the rows; one that is missing or does not fit ends
+  // the update there.
+  if (!Client) return;
+  auto* bytes = reinterpret_cast<unsigned char*>(block);
+  const std::size_t behind_rows = morvane::kBlockPixels + row_bytes * static_cast<std::size_t>(info.height);
+  const std::size_t behind_beam =
+      morvane::shell::PutPicture(bytes, morvane::kClientBlockSize, behind_rows, Client->BeamPicture());
+  if (runUpdate && behind_beam) {
+    morvane::shell::PutPicture(bytes, morvane::kClientBlockSize, behind_beam, Client->PlotPicture());
   }
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "morvane/records/settings_records.h"
+#include "morvane/shell/outside_pictures.h"
 #include "platform/owl/bags.h"
 #include "platform/owl/file_droplet.h"
 #include "platform/owl/mdi_client.h"
@@ -45,6 +46,17 @@ class ShellClientServices {
     (void)save;
     return false;
   }
+  // When the capture object is an M2 run mode: hands it the M2 control bar
+  // and runs its baseline check, forced, with the shutter closed when
+  // `closeShutter`; false (nothing done) for any other capture object.
+  virtual bool CheckBaseline(bool closeShutter) {
+    (void)closeShutter;
+    return false;
+  }
+  // The drawing surfaces of the active beam window and of the M2 plot
+  // window; empty (no bits) while the window or its surface does not exist.
+  virtual shell::SurfacePicture BeamPicture() const { return {}; }
+  virtual shell::SurfacePicture PlotPicture() const { return {}; }
 };
 
 // A new client from the installed maker; without one, a client that builds

@@ -228,17 +228,7 @@ void TBeam3D::DrawWireFrame(HDC surface) {
   TBrush background(Display.LightBackground ? TColor(255, 255, 255) : TColor(0, 0, 0));
   dc.FillRect(ClientRect, background);
   if (!PictureDrawn()) {
-    TRect r(0, 0, ClientRect.Width(), ClientRect.Height());
-    const int d = static_cast<int>(0.1 * r.Width());
-    r = TRect(r.left + d, r.top + d, r.right - d, r.bottom - d);
-    const double inset = kSignInset * r.Width();
-    dc.SelectObject(CirclePen);
-    dc.SelectObject(CircleBrush);
-    dc.Ellipse(r);
-    dc.MoveTo(static_cast<int>(r.left + inset), static_cast<int>(r.top + inset));
-    dc.LineTo(static_cast<int>(r.right - inset), static_cast<int>(r.bottom - inset));
-    dc.RestorePen();
-    dc.RestoreBrush();
+    DrawNoPictureSign(dc);
     return;
   }
   const TRect r3 = GetSPZRect3D();
@@ -252,7 +242,25 @@ void TBeam3D::DrawWireFrame(HDC surface) {
   Wire.rotate = Display.Rotate;
   Wire.cross_hatch = Display.CrossHatch;
   Wire.averaging = Averaging;
+  DrawSurfaces(r3);
+  DrawAxisTriad(dc, r3);
+}
 
+void TBeam3D::DrawNoPictureSign(TDC& dc) {
+  TRect r(0, 0, ClientRect.Width(), ClientRect.Height());
+  const int d = static_cast<int>(0.1 * r.Width());
+  r = TRect(r.left + d, r.top + d, r.right - d, r.bottom - d);
+  const double inset = kSignInset * r.Width();
+  dc.SelectObject(CirclePen);
+  dc.SelectObject(CircleBrush);
+  dc.Ellipse(r);
+  dc.MoveTo(static_cast<int>(r.left + inset), static_cast<int>(r.top + inset));
+  dc.LineTo(static_cast<int>(r.right - inset), static_cast<int>(r.bottom - inset));
+  dc.RestorePen();
+  dc.RestoreBrush();
+}
+
+void TBeam3D::DrawSurfaces(const TRect& r3) {
   const int palette = Config->GetPaletteBase();
   const bool compatible = ReferenceCompatible();
   const auto lut = [&](int colour) { Framebuffer->MakeLUT(LUT, Display.Scale, colour, framenumber); };
@@ -300,8 +308,9 @@ void TBeam3D::DrawWireFrame(HDC surface) {
     lut(0);
     PlotContour(frameptr, ShiftDisplay, 0, r3);
   }
+}
 
-  // The axis triad at a corner of the shown area.
+void TBeam3D::DrawAxisTriad(TDC& dc, const TRect& r3) {
   const bool first_row = Display.Origin == 1 || Display.Origin == 3;
   const int L = r3.left, T = r3.top, R = r3.right, B = r3.bottom;
   const Point3D origin(L, 0.0, first_row ? -(B - 1) : -T);

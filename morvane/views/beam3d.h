@@ -40,6 +40,12 @@ class TBeam3D : public TBeam {
   // --- The picture.
   void DrawWireFrame(HDC surface);
   void DrawWire();
+  // The steps of DrawWireFrame: the crossed circle when nothing is drawn;
+  // the wire frames and the contour of the display choice; the axis triad at
+  // a corner of the shown area.
+  void DrawNoPictureSign(TDC& dc);
+  void DrawSurfaces(const TRect& r3);
+  void DrawAxisTriad(TDC& dc, const TRect& r3);
   void HiddenLine(int x1, int y1, int x2, int y2, int val1, int val2, unsigned char update);
   void PlotContour(TFrame<short>* frame, int shift, long, TRect area);
   // The shown rectangle, reduced by the decimation with cross-hatching; sets

@@ -78,6 +78,55 @@ std::vector<std::string> SplitLines(const FontFace& face, std::string_view text,
   return lines;
 }
 
+// A dc with a mapping: the text laid out in device pixels, where the font's
+// sizes are, then measured back.
+int DrawTextMapped(HDC handle, gdi::internal::DeviceContext& dc, LPCSTR text, int length, RECT* rect, UINT format) {
+  const gdi::internal::Mapping saved = dc.mapping;
+  RECT device{saved.ToDeviceX(rect->left), saved.ToDeviceY(rect->top), saved.ToDeviceX(rect->right),
+              saved.ToDeviceY(rect->bottom)};
+  const std::shared_ptr<const gdi::internal::FontFace> face = dc.TextFace();
+  if (!face) return 0;
+  auto held = dc.font.object;
+  auto scaled = std::make_shared<gdi::internal::FontObject>(held->logfont, face);
+  dc.font.object = scaled;
+  dc.mapping = gdi::internal::Mapping{};
+  const int height = DrawTextA(handle, text, length, &device, format);
+  dc.mapping = saved;
+  dc.font.object = held;
+  if ((format & DT_CALCRECT) != 0) {
+    rect->right = saved.ToLogicalX(device.right);
+    rect->bottom = saved.ToLogicalY(device.bottom);
+  }
+  return saved.LogicalHeight(height);
+}
+
+// The lines from `top` down, each aligned in the rectangle and clipped to it
+// unless DT_NOCLIP.
+void PaintLines(gdi::internal::DeviceContext& dc, const FontFace& face, const std::vector<Line>& lines, int top,
+                const RECT& rect, UINT format, int tab_width) {
+  const int line_height = face.metrics().tmHeight;
+  const auto saved_clip = dc.clip();
+  if ((format & DT_NOCLIP) == 0) {
+    gdi::internal::RectList clip = saved_clip ? *saved_clip : gdi::internal::RectList(dc.DcArea());
+    clip.IntersectWith(rect);
+    dc.SetClip(std::move(clip));
+  }
+  int y = top;
+  for (const Line& line : lines) {
+    const TextRun run{line.text, tab_width, line.underline_at};
+    const int width = gdi::internal::RunWidth(face, run);
+    int x = rect.left;
+    if ((format & DT_RIGHT) != 0) {
+      x = rect.right - width;
+    } else if ((format & DT_CENTER) != 0) {
+      x = rect.left + (rect.right - rect.left - width) / 2;
+    }
+    gdi::internal::RenderRun(dc, face, x, y, run);
+    y += line_height;
+  }
+  if ((format & DT_NOCLIP) == 0) dc.SetClip(saved_clip);
+}
+
 }  // namespace
 
 int DrawTextA(HDC handle, LPCSTR text, int length, RECT* rect, UINT format) {
@@ -90,26 +139,7 @@ int DrawTextA(HDC handle, LPCSTR text, int length, RECT* rect, UINT format) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  if (!dc->mapping.Identity()) {
-    // Laid out in device pixels, where the font's sizes are, then measured back.
-    const gdi::internal::Mapping saved = dc->mapping;
-    RECT device{saved.ToDeviceX(rect->left), saved.ToDeviceY(rect->top), saved.ToDeviceX(rect->right),
-                saved.ToDeviceY(rect->bottom)};
-    const std::shared_ptr<const gdi::internal::FontFace> face = dc->TextFace();
-    if (!face) return 0;
-    auto held = dc->font.object;
-    auto scaled = std::make_shared<gdi::internal::FontObject>(held->logfont, face);
-    dc->font.object = scaled;
-    dc->mapping = gdi::internal::Mapping{};
-    const int height = DrawTextA(handle, text, length, &device, format);
-    dc->mapping = saved;
-    dc->font.object = held;
-    if ((format & DT_CALCRECT) != 0) {
-      rect->right = saved.ToLogicalX(device.right);
-      rect->bottom = saved.ToLogicalY(device.bottom);
-    }
-    return saved.LogicalHeight(height);
-  }
+  if (!dc->mapping.Identity()) return DrawTextMapped(handle, *dc, text, length, rect, format);
   const auto face_ref = dc->TextFace();
   if (!face_ref) return 0;
   const FontFace& face = *face_ref;
@@ -141,25 +171,6 @@ int DrawTextA(HDC handle, LPCSTR text, int length, RECT* rect, UINT format) {
   } else if (single && (format & DT_VCENTER) != 0) {
     top = rect->top + (rect->bottom - rect->top - height) / 2;
   }
-  const auto saved_clip = dc->clip();
-  if ((format & DT_NOCLIP) == 0) {
-    gdi::internal::RectList clip = saved_clip ? *saved_clip : gdi::internal::RectList(dc->DcArea());
-    clip.IntersectWith(*rect);
-    dc->SetClip(std::move(clip));
-  }
-  int y = top;
-  for (const Line& line : lines) {
-    const TextRun run{line.text, tab_width, line.underline_at};
-    const int width = gdi::internal::RunWidth(face, run);
-    int x = rect->left;
-    if ((format & DT_RIGHT) != 0) {
-      x = rect->right - width;
-    } else if ((format & DT_CENTER) != 0) {
-      x = rect->left + (box_width - width) / 2;
-    }
-    gdi::internal::RenderRun(*dc, face, x, y, run);
-    y += line_height;
-  }
-  if ((format & DT_NOCLIP) == 0) dc->SetClip(saved_clip);
+  PaintLines(*dc, face, lines, top, *rect, format, tab_width);
   return (single && (format & (DT_VCENTER | DT_BOTTOM)) != 0) ? top + height - rect->top : height;
 }

@@ -1,6 +1,7 @@
 #include "platform/vcl/application.h"
 
 #include "platform/ui/message_box.h"
+#include "platform/vcl/buttons.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/synchronize.h"
 #include "platform/win/kernel/thread.h"
@@ -33,6 +34,28 @@ LRESULT TApplication::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return window_.DefaultProc(message, wParam, lParam);
 }
 
+namespace {
+
+// Escape in a form presses its visible, enabled Cancel button, as a
+// dialog's keys do; false when the form has none.
+bool CancelKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_ESCAPE) return false;
+  TForm* form = nullptr;
+  for (HWND hwnd = msg.hwnd; hwnd && !form; hwnd = GetParent(hwnd))
+    form = dynamic_cast<TForm*>(TWinControl::FromHandle(hwnd));
+  if (!form) return false;
+  for (int i = 0; i < form->ComponentCount(); ++i) {
+    auto* button = dynamic_cast<TButton*>(form->Components(i));
+    if (button && button->Cancel && button->Visible() && button->Enabled()) {
+      GuardedCall(button, [button] { button->Click(); });
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool TApplication::ProcessMessage() {
   MSG msg;
   if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
@@ -40,6 +63,7 @@ bool TApplication::ProcessMessage() {
     terminated_ = true;
     return true;
   }
+  if (CancelKey(msg)) return true;
   TranslateMessage(&msg);
   DispatchMessage(&msg);
   return true;

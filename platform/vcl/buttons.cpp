@@ -81,16 +81,21 @@ void TBitBtn::Notify(TMessage& Message) {
   DrawEdge(dc, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
   const int shift = pressed ? 1 : 0;
   const std::string caption = Text();
-  SIZE text{0, 0};
-  GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+  // "&x" marks the accelerator: drawn underlined, as a button's caption is.
+  RECT text{0, 0, 0, 0};
+  if (!caption.empty())
+    DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_SINGLELINE | DT_CALCRECT);
+  const int text_w = text.right - text.left, text_h = text.bottom - text.top;
   const int gap = Glyph.Empty() || caption.empty() ? 0 : 4;
-  const int total = Glyph.Width() + gap + text.cx;
+  const int total = Glyph.Width() + gap + text_w;
   int x = (r.right - r.left - total) / 2 + shift;
   DrawGlyph(dc, Glyph, x, (r.bottom - r.top - Glyph.Height()) / 2 + shift, Enabled());
   x += Glyph.Width() + gap;
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(Enabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-  TextOutA(dc, x, (r.bottom - r.top - text.cy) / 2 + shift, caption.c_str(), static_cast<int>(caption.size()));
+  const int y = (r.bottom - r.top - text_h) / 2 + shift;
+  RECT place{x, y, x + text_w, y + text_h};
+  DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &place, DT_SINGLELINE | DT_NOCLIP);
   if (item->itemState & ODS_FOCUS) {
     RECT focus{r.left + 4, r.top + 4, r.right - 4, r.bottom - 4};
     DrawFocusRect(dc, &focus);

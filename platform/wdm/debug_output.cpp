@@ -47,9 +47,104 @@ void AppendFormatted(std::string& out, const std::string& conversion_text, Args.
 
 enum class Length { kDefault, kLong64, kSize, kWide };
 
+// A width or precision: digits, or "*" taken from the arguments.
+void ReadNumber(const char*& p, va_list& args, std::string& conversion_text) {
+  if (*p == '*') {
+    conversion_text += std::to_string(va_arg(args, int));
+    ++p;
+  } else {
+    while (std::isdigit(static_cast<unsigned char>(*p))) conversion_text += *p++;
+  }
+}
+
+// The flags, width, precision and length of a conversion, after its '%':
+// the host's printf form of them into `conversion_text`.
+Length ReadSpecification(const char*& p, va_list& args, std::string& conversion_text) {
+  while (*p && std::strchr("-+ #0", *p)) conversion_text += *p++;
+  ReadNumber(p, args, conversion_text);
+  if (*p == '.') {
+    conversion_text += *p++;
+    ReadNumber(p, args, conversion_text);
+  }
+  if (p[0] == 'l' && p[1] == 'l') {
+    p += 2;
+    return Length::kLong64;
+  }
+  if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
+    p += 3;
+    return Length::kLong64;
+  }
+  if (*p == 'l') {
+    ++p;  // LONG and ULONG are 32 bits
+  } else if (*p == 'h') {
+    conversion_text += *p++;
+    if (*p == 'h') conversion_text += *p++;
+  } else if (*p == 'z') {
+    ++p;
+    return Length::kSize;
+  } else if (*p == 'w') {
+    ++p;
+    return Length::kWide;
+  }
+  return Length::kDefault;
+}
+
+// One conversion's argument, printed; false for a character that is no
+// conversion.
+bool AppendConversion(std::string& out, char conversion, Length length, const std::string& conversion_text,
+                      va_list& args) {
+  switch (conversion) {
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o':
+      if (length == Length::kLong64) {
+        AppendFormatted(out, conversion_text + "ll" + conversion, va_arg(args, long long));
+      } else if (length == Length::kSize) {
+        AppendFormatted(out, conversion_text + "z" + conversion, va_arg(args, std::size_t));
+      } else {
+        AppendFormatted(out, conversion_text + conversion, va_arg(args, int));
+      }
+      return true;
+    case 'c':
+      AppendFormatted(out, conversion_text + 'c', va_arg(args, int));
+      return true;
+    case 'p':
+      AppendFormatted(out, conversion_text + 'p', va_arg(args, void*));
+      return true;
+    case 's':
+    case 'S': {
+      std::string text;
+      if (conversion == 'S' || length == Length::kWide) {
+        const WCHAR* wide = va_arg(args, const WCHAR*);
+        text = wide ? Narrow(wide, WideLength(wide)) : "(null)";
+      } else {
+        const char* narrow = va_arg(args, const char*);
+        text = narrow ? narrow : "(null)";
+      }
+      AppendFormatted(out, conversion_text + 's', text.c_str());
+      return true;
+    }
+    case 'Z': {
+      const UNICODE_STRING* string = va_arg(args, const UNICODE_STRING*);
+      const std::string text =
+          string && string->Buffer ? Narrow(string->Buffer, string->Length / sizeof(WCHAR)) : "(null)";
+      AppendFormatted(out, conversion_text + 's', text.c_str());
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 // The kernel's printf: "l" is 32 bits, "ll" and "I64" 64 bits, "w" (or "S")
 // a UTF-16 string, "wZ" a UNICODE_STRING*.
-std::string Format(const char* format, va_list args) {
+std::string Format(const char* format, va_list passed) {
+  // A list of our own, so that the steps can take arguments from it.
+  va_list args;
+  va_copy(args, passed);
   std::string out;
   for (const char* p = format; *p;) {
     if (*p != '%') {
@@ -63,88 +158,13 @@ std::string Format(const char* format, va_list args) {
       continue;
     }
     std::string conversion_text = "%";
-    while (*p && std::strchr("-+ #0", *p)) conversion_text += *p++;
-    if (*p == '*') {
-      conversion_text += std::to_string(va_arg(args, int));
-      ++p;
-    } else {
-      while (std::isdigit(static_cast<unsigned char>(*p))) conversion_text += *p++;
-    }
-    if (*p == '.') {
-      conversion_text += *p++;
-      if (*p == '*') {
-        conversion_text += std::to_string(va_arg(args, int));
-        ++p;
-      } else {
-        while (std::isdigit(static_cast<unsigned char>(*p))) conversion_text += *p++;
-      }
-    }
-    Length length = Length::kDefault;
-    if (p[0] == 'l' && p[1] == 'l') {
-      length = Length::kLong64;
-      p += 2;
-    } else if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
-      length = Length::kLong64;
-      p += 3;
-    } else if (*p == 'l') {
-      ++p;  // LONG and ULONG are 32 bits
-    } else if (*p == 'h') {
-      conversion_text += *p++;
-      if (*p == 'h') conversion_text += *p++;
-    } else if (*p == 'z') {
-      length = Length::kSize;
-      ++p;
-    } else if (*p == 'w') {
-      length = Length::kWide;
-      ++p;
-    }
+    const Length length = ReadSpecification(p, args, conversion_text);
     const char conversion = *p ? *p++ : '\0';
-    switch (conversion) {
-      case 'd':
-      case 'i':
-      case 'u':
-      case 'x':
-      case 'X':
-      case 'o':
-        if (length == Length::kLong64) {
-          AppendFormatted(out, conversion_text + "ll" + conversion, va_arg(args, long long));
-        } else if (length == Length::kSize) {
-          AppendFormatted(out, conversion_text + "z" + conversion, va_arg(args, std::size_t));
-        } else {
-          AppendFormatted(out, conversion_text + conversion, va_arg(args, int));
-        }
-        break;
-      case 'c':
-        AppendFormatted(out, conversion_text + 'c', va_arg(args, int));
-        break;
-      case 'p':
-        AppendFormatted(out, conversion_text + 'p', va_arg(args, void*));
-        break;
-      case 's':
-      case 'S': {
-        std::string text;
-        if (conversion == 'S' || length == Length::kWide) {
-          const WCHAR* wide = va_arg(args, const WCHAR*);
-          text = wide ? Narrow(wide, WideLength(wide)) : "(null)";
-        } else {
-          const char* narrow = va_arg(args, const char*);
-          text = narrow ? narrow : "(null)";
-        }
-        AppendFormatted(out, conversion_text + 's', text.c_str());
-        break;
-      }
-      case 'Z': {
-        const UNICODE_STRING* string = va_arg(args, const UNICODE_STRING*);
-        const std::string text =
-            string && string->Buffer ? Narrow(string->Buffer, string->Length / sizeof(WCHAR)) : "(null)";
-        AppendFormatted(out, conversion_text + 's', text.c_str());
-        break;
-      }
-      default:
-        out.append(start, p);  // not a conversion: printed as it stands
-        break;
+    if (!AppendConversion(out, conversion, length, conversion_text, args)) {
+      out.append(start, p);  // not a conversion: printed as it stands
     }
   }
+  va_end(args);
   return out;
 }
 

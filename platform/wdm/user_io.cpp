@@ -41,6 +41,77 @@ std::string Hex(ULONG_PTR value) {
   return text;
 }
 
+// A read's or write's buffer as the device object asks for it: described
+// by an MDL, copied through a system buffer, or the caller's own.
+void AttachTransfer(IRP* irp, IO_STACK_LOCATION* location, const DEVICE_OBJECT* top, bool read, const void* input,
+                    ULONG input_length, void* output, ULONG output_length, Attached& attached) {
+  const ULONG length = read ? output_length : input_length;
+  void* buffer = read ? output : const_cast<void*>(input);
+  if (read) {
+    location->Parameters.Read.Length = length;
+  } else {
+    location->Parameters.Write.Length = length;
+  }
+  attached.check_information = true;
+  attached.information_limit = length;
+  if (top->Flags & DO_DIRECT_IO) {
+    if (length) attached.mdl = irp->MdlAddress = NewMdl(buffer, length);
+  } else if (top->Flags & DO_BUFFERED_IO) {
+    attached.system.assign(length, 0);
+    if (!read && length) std::memcpy(attached.system.data(), input, length);
+    irp->AssociatedIrp.SystemBuffer = length ? attached.system.data() : nullptr;
+    if (read) {
+      attached.output = output;
+      attached.copy_back = length;
+    }
+  } else {
+    irp->UserBuffer = buffer;
+  }
+}
+
+// A control code's buffers by the code's method: the caller's own
+// (neither), a system buffer for the input and an MDL for the output
+// (direct), or one system buffer for both (buffered).
+void AttachControl(IRP* irp, IO_STACK_LOCATION* location, ULONG code, const void* input, ULONG input_length,
+                   void* output, ULONG output_length, Attached& attached) {
+  location->Parameters.DeviceIoControl.OutputBufferLength = output_length;
+  location->Parameters.DeviceIoControl.InputBufferLength = input_length;
+  location->Parameters.DeviceIoControl.IoControlCode = code;
+  const ULONG method = METHOD_FROM_CTL_CODE(code);
+  if (method == METHOD_NEITHER) {
+    location->Parameters.DeviceIoControl.Type3InputBuffer = const_cast<void*>(input);
+    irp->UserBuffer = output;
+    return;
+  }
+  attached.check_information = true;
+  attached.information_limit = output_length;
+  const ULONG system_length = method == METHOD_BUFFERED ? std::max(input_length, output_length) : input_length;
+  if (system_length) {
+    attached.system.assign(system_length, 0);
+    if (input_length) std::memcpy(attached.system.data(), input, input_length);
+    irp->AssociatedIrp.SystemBuffer = attached.system.data();
+  }
+  if (method == METHOD_BUFFERED) {
+    attached.output = output;
+    attached.copy_back = output_length;
+  } else if (output_length) {
+    attached.mdl = irp->MdlAddress = NewMdl(output, output_length);
+  }
+}
+
+// At the request's end: a reported size beyond the caller's room is a
+// driver's fault; buffered output goes back to the caller.
+void TakeBack(const Attached& attached, const IRP* irp) {
+  const ULONG_PTR information = irp->IoStatus.Information;
+  if (attached.check_information && information > attached.information_limit) {
+    internal::ReportFault("a driver completed a request with information " + Hex(information) +
+                          ", more than the caller's " + Hex(attached.information_limit) + " bytes");
+  }
+  if (attached.copy_back && !NT_ERROR(irp->IoStatus.Status)) {
+    std::memcpy(attached.output, attached.system.data(), std::min<ULONG_PTR>(information, attached.copy_back));
+  }
+}
+
 }  // namespace
 
 bool UserRequest::done() { return !has_request_ || request_->done(); }
@@ -133,53 +204,9 @@ std::shared_ptr<UserRequest> UserIo::Start(UserFile& file, UCHAR major, ULONG co
 
   auto attached = std::make_shared<Attached>();
   if (major == IRP_MJ_READ || major == IRP_MJ_WRITE) {
-    const bool read = major == IRP_MJ_READ;
-    const ULONG length = read ? output_length : input_length;
-    void* buffer = read ? output : const_cast<void*>(input);
-    if (read) {
-      location->Parameters.Read.Length = length;
-    } else {
-      location->Parameters.Write.Length = length;
-    }
-    attached->check_information = true;
-    attached->information_limit = length;
-    if (top->Flags & DO_DIRECT_IO) {
-      if (length) attached->mdl = irp->MdlAddress = NewMdl(buffer, length);
-    } else if (top->Flags & DO_BUFFERED_IO) {
-      attached->system.assign(length, 0);
-      if (!read && length) std::memcpy(attached->system.data(), input, length);
-      irp->AssociatedIrp.SystemBuffer = length ? attached->system.data() : nullptr;
-      if (read) {
-        attached->output = output;
-        attached->copy_back = length;
-      }
-    } else {
-      irp->UserBuffer = buffer;
-    }
+    AttachTransfer(irp, location, top, major == IRP_MJ_READ, input, input_length, output, output_length, *attached);
   } else {
-    location->Parameters.DeviceIoControl.OutputBufferLength = output_length;
-    location->Parameters.DeviceIoControl.InputBufferLength = input_length;
-    location->Parameters.DeviceIoControl.IoControlCode = code;
-    const ULONG method = METHOD_FROM_CTL_CODE(code);
-    if (method == METHOD_NEITHER) {
-      location->Parameters.DeviceIoControl.Type3InputBuffer = const_cast<void*>(input);
-      irp->UserBuffer = output;
-    } else {
-      attached->check_information = true;
-      attached->information_limit = output_length;
-      const ULONG system_length = method == METHOD_BUFFERED ? std::max(input_length, output_length) : input_length;
-      if (system_length) {
-        attached->system.assign(system_length, 0);
-        if (input_length) std::memcpy(attached->system.data(), input, input_length);
-        irp->AssociatedIrp.SystemBuffer = attached->system.data();
-      }
-      if (method == METHOD_BUFFERED) {
-        attached->output = output;
-        attached->copy_back = output_length;
-      } else if (output_length) {
-        attached->mdl = irp->MdlAddress = NewMdl(output, output_length);
-      }
-    }
+    AttachControl(irp, location, code, input, input_length, output, output_length, *attached);
   }
 
   std::shared_ptr<UserFile> owner = file.shared_from_this();
@@ -188,14 +215,7 @@ std::shared_ptr<UserRequest> UserIo::Start(UserFile& file, UCHAR major, ULONG co
     file.in_flight_.insert(irp);
   }
   request->SetFinisher([this, owner, attached](IRP* irp) {
-    const ULONG_PTR information = irp->IoStatus.Information;
-    if (attached->check_information && information > attached->information_limit) {
-      internal::ReportFault("a driver completed a request with information " + Hex(information) +
-                            ", more than the caller's " + Hex(attached->information_limit) + " bytes");
-    }
-    if (attached->copy_back && !NT_ERROR(irp->IoStatus.Status)) {
-      std::memcpy(attached->output, attached->system.data(), std::min<ULONG_PTR>(information, attached->copy_back));
-    }
+    TakeBack(*attached, irp);
     irp->MdlAddress = nullptr;
     bool close_now = false;
     {

@@ -40,11 +40,30 @@ struct WinLayerExports {
   BOOL (*GetOverlappedResult)(HANDLE, LPOVERLAPPED, LPDWORD, BOOL);
   BOOL (*CancelIo)(HANDLE);
   void (*SetLastError)(DWORD);
+  // Page-file mappings a library hands to the program with a posted message
+  // (the remote-control library's commands): HandOverHandle marks the handle
+  // as the program's to take (winlayer::TakeHandedOverHandle).
+  HANDLE (*CreateFileMappingA)(HANDLE, LPSECURITY_ATTRIBUTES, DWORD, DWORD, DWORD, LPCSTR);
+  LPVOID (*MapViewOfFile)(HANDLE, DWORD, DWORD, DWORD, SIZE_T);
+  BOOL (*UnmapViewOfFile)(LPCVOID);
+  void (*HandOverHandle)(HANDLE);
 };
 
 // The symbol a layer library exports to be attached.
 inline constexpr char kWinLayerAttachName[] = "WinLayerAttach";
 using WinLayerAttachProc = void (*)(const WinLayerExports* exports);
+
+namespace winlayer {
+
+// A handle an attached library gives the program: it is recorded here before
+// the library posts it, so that the program acts only on a handle value it
+// can take back from this list (a posted number from anywhere else may name
+// one of the program's own handles). Null is ignored. Any thread.
+void HandOverHandle(HANDLE handle);
+// True, once, for a handle that was handed over: the caller now owns it.
+bool TakeHandedOverHandle(HANDLE handle);
+
+}  // namespace winlayer
 
 namespace winlayer::internal {
 

@@ -79,6 +79,56 @@ void MarkDestroyingLocked(internal::WindowObject& window) {
 
 bool IsInTree(HWND root, HWND hwnd) { return hwnd && (hwnd == root || IsChild(root, hwnd)); }
 
+// The registered class of a new window and, for a top-level window, its
+// owner: the top-level window above `parent`. False with the error set.
+bool FindClassAndOwner(LPCSTR class_name, HWND parent, bool child, std::shared_ptr<internal::WindowClass>& window_class,
+                       HWND& owner) {
+  std::lock_guard lock(internal::User().mutex);
+  window_class = internal::FindClassLocked(class_name);
+  if (!window_class) {
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return false;
+  }
+  if (parent) {
+    const internal::WindowObject* p = internal::FindWindowLocked(parent);
+    if (!p) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return false;
+    }
+    while (!child && p->parent) {
+      const internal::WindowObject* up = internal::FindWindowLocked(p->parent);
+      if (!up) break;
+      p = up;
+    }
+    if (!child) owner = p->hwnd;
+  } else if (child) {
+    SetLastError(ERROR_TLW_WITH_WSCHILD);
+    return false;
+  }
+  return true;
+}
+
+// Links the new window into the table, a child at the bottom of its
+// parent's z-order (children keep their creation order), a top-level window
+// at the top. False with the error set when the parent went meanwhile.
+bool LinkWindow(std::uint32_t value, const std::shared_ptr<internal::WindowObject>& window, HWND parent) {
+  const bool child = window->parent != nullptr;
+  std::lock_guard lock(internal::User().mutex);
+  internal::WindowObject* p = child ? internal::FindWindowLocked(parent) : nullptr;
+  if (child && !p) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  internal::User().windows.emplace(value, window);
+  if (p) {
+    p->children.push_back(window->hwnd);
+  } else {
+    internal::User().top_level.insert(internal::User().top_level.begin(), window->hwnd);
+  }
+  window->window_class->window_count++;
+  return true;
+}
+
 }  // namespace
 
 HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
@@ -87,31 +137,7 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
   internal::ProvideSystemClass(class_name);
   std::shared_ptr<internal::WindowClass> window_class;
   HWND owner = nullptr;
-  {
-    std::lock_guard lock(internal::User().mutex);
-    window_class = internal::FindClassLocked(class_name);
-    if (!window_class) {
-      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
-      return nullptr;
-    }
-    if (parent) {
-      const internal::WindowObject* p = internal::FindWindowLocked(parent);
-      if (!p) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-      }
-      // A top-level window is owned by the top-level window above `parent`.
-      while (!child && p->parent) {
-        const internal::WindowObject* up = internal::FindWindowLocked(p->parent);
-        if (!up) break;
-        p = up;
-      }
-      if (!child) owner = p->hwnd;
-    } else if (child) {
-      SetLastError(ERROR_TLW_WITH_WSCHILD);
-      return nullptr;
-    }
-  }
+  if (!FindClassAndOwner(class_name, parent, child, window_class, owner)) return nullptr;
   const std::optional<std::uint32_t> value = internal::AllocateWindowHandle();
   if (!value) return nullptr;
   const HWND hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*value));
@@ -137,21 +163,7 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
   window->rect = internal::InitialRect(style, x, y, width, height);
   window->normal_rect = window->rect;
   window->frame = internal::FrameInsets(style, ex_style, !child && menu, internal::ScrollBars::kCounted);
-  {
-    std::lock_guard lock(internal::User().mutex);
-    internal::WindowObject* p = child ? internal::FindWindowLocked(parent) : nullptr;
-    if (child && !p) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return nullptr;
-    }
-    internal::User().windows.emplace(*value, window);
-    if (p) {
-      p->children.push_back(hwnd);  // children: bottom of the z-order, in creation order
-    } else {
-      internal::User().top_level.insert(internal::User().top_level.begin(), hwnd);
-    }
-    window_class->window_count++;
-  }
+  if (!LinkWindow(*value, window, parent)) return nullptr;
 
   CREATESTRUCT create{param,
                       instance,

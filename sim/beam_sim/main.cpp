@@ -7,6 +7,9 @@
 // The settings come from FILE, else from beam-sim.ini in the program folder,
 // else from the built-in defaults. Once the devices are registered it prints
 // one line, "beam-sim: frame grabber at <device path>", on stdout.
+// SIGUSR1 blocks the beam and SIGUSR2 lets it through again (the filters'
+// density as before), each told on a line "beam-sim: beam blocked" or
+// "beam-sim: beam open".
 #include <signal.h>
 
 #include <cstdio>
@@ -16,6 +19,12 @@
 
 #include "platform/win/kernel/last_error.h"
 #include "sim/bench.h"
+
+namespace {
+
+constexpr double kBlocked = 20;  // optical density of a card in the beam
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::filesystem::path file;
@@ -41,11 +50,13 @@ int main(int argc, char** argv) {
   }
 
   // Taken by sigwait below, never by a handler: block them before any thread starts.
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTERM);
-  sigaddset(&stop, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGUSR1);
+  sigaddset(&signals, SIGUSR2);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   std::unique_ptr<sim::Bench> bench = sim::Bench::Start(*settings, {});
   if (!bench) {
@@ -58,8 +69,26 @@ int main(int argc, char** argv) {
               ports.port_name(sim::MotorAxis::kX).c_str(), ports.device_path(sim::MotorAxis::kX).c_str(),
               ports.port_name(sim::MotorAxis::kY).c_str(), ports.device_path(sim::MotorAxis::kY).c_str());
   std::fflush(stdout);
-  int signal = 0;
-  sigwait(&stop, &signal);
+  // SIGUSR1 puts a card into the beam (as a user blocks it for a baseline),
+  // SIGUSR2 takes it out: the filters' density comes back.
+  std::optional<double> open_density;
+  sim::OpticalBench& optics = bench->optical_bench();
+  for (;;) {
+    int signal = 0;
+    sigwait(&signals, &signal);
+    if (signal == SIGUSR1) {
+      if (!open_density) open_density = optics.attenuation();
+      optics.set_attenuation(kBlocked);
+      std::printf("beam-sim: beam blocked\n");
+    } else if (signal == SIGUSR2) {
+      if (open_density) optics.set_attenuation(*open_density);
+      open_density.reset();
+      std::printf("beam-sim: beam open\n");
+    } else {
+      break;
+    }
+    std::fflush(stdout);
+  }
   bench.reset();
   return 0;
 }

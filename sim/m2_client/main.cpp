@@ -8,10 +8,25 @@
 //     read            command 0x5F4, then the M2 settings read from the block
 //     unregister      command 0x5FC
 //     running         command 0x5FF
-// Prints one line per step: "copy KIND REPLY" (reply kReplyCopyData's value, or
+//     start           command 0x5F5, again every quarter second while it is
+//                     refused (the motors start first), for at most 3 minutes
+//     baseline        command 0x5F8, then waits (at most a minute) for reply
+//                     0x660
+//     await-run       waits (at most 10 minutes) for reply 0x65C, the run's
+//                     end; at its first new frame asks 0x5F8 and 0x5FF
+//     results         the M2 results, the frame's info and the two pictures
+//                     read from the block
+// Prints one line per step: "copy KIND REPLY" (reply 0x662's value, or
 // "none"), "read ZStep N WaveLength W Comment TEXT", "unregister ANSWER",
-// "running ANSWER".
+// "running ANSWER", "start ANSWER", "baseline ANSWER REPLIED" (REPLIED 1
+// when 0x660 came), "run FRAMES FINISHED baseline ANSWER running ANSWER"
+// (FRAMES: new-frame replies 0x65A; FINISHED 1 when 0x65C came), and for
+// results "m2 X Y", "waist X Y" (um, at the camera), "frame WIDTH HEIGHT",
+// then "beam ..." and "plot ..." each "SIZE WIDTH HEIGHT PLANES BITS IMAGE
+// DISTINCT" (DISTINCT: different pixel values) or "none".
 // Ends with 0, or 2 when Morvane's main frame is not found.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +36,10 @@
 
 #include "morvane/records/messages.h"
 #include "morvane/records/outside_client.h"
+#include "morvane/records/results_records.h"
 #include "morvane/records/settings_m2.h"
 #include "platform/win/message.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/registered_message.h"
 #include "platform/win/send.h"
 #include "platform/win/shared_memory.h"
@@ -33,13 +50,69 @@ namespace {
 
 UINT buffers_message = 0;
 std::optional<LPARAM> copy_reply;
+int new_frames = 0;
+bool run_finished = false;
+bool baseline_done = false;
 
 LRESULT ClientProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == buffers_message && buffers_message != 0) {
     if (wParam == morvane::kReplyCopyData) copy_reply = lParam;
+    if (wParam == morvane::kReplyNewFrame) ++new_frames;
+
+    if (wParam == morvane::kReplyRunFinished) run_finished = true;
+    if (wParam == morvane::kReplyBaseline) baseline_done = true;
     return 0;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// Serves this thread's messages until `done` holds or `bound` passed.
+template <class Done>
+bool PumpUntil(Done done, std::chrono::milliseconds bound) {
+  const auto give_up = std::chrono::steady_clock::now() + bound;
+  MSG msg;
+  while (!done()) {
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    if (done()) break;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<long long>(left.count(), 250)),
+                              QS_ALLINPUT);
+  }
+  return true;
+}
+
+LRESULT Command(HWND frame, UINT code, LPARAM argument = 0) { return SendMessage(frame, code, code, argument); }
+
+// A picture of the block at `at`: its header and how many pixel values it
+// uses; the offset behind it, 0 when there is none.
+std::size_t PrintPicture(const char* name, const char* block, std::size_t at) {
+  std::uint32_t size = 0, image = 0;
+  std::int32_t width = 0, height = 0;
+  std::uint16_t planes = 0, bits = 0;
+  if (at + 40 + 1024 <= morvane::kClientBlockSize) {
+    std::memcpy(&size, block + at, 4);
+    std::memcpy(&width, block + at + 4, 4);
+    std::memcpy(&height, block + at + 8, 4);
+    std::memcpy(&planes, block + at + 12, 2);
+    std::memcpy(&bits, block + at + 14, 2);
+    std::memcpy(&image, block + at + 20, 4);
+  }
+  const std::size_t pixels = at + 40 + 1024;
+  if (size != 40 || width <= 0 || height == 0 || image == 0 || pixels + image > morvane::kClientBlockSize) {
+    std::printf("%s none\n", name);
+    return 0;
+  }
+  bool seen[256] = {};
+  int distinct = 0;
+  for (std::size_t i = 0; i < image; ++i) {
+    const auto value = static_cast<unsigned char>(block[pixels + i]);
+    if (!seen[value]) ++distinct;
+    seen[value] = true;
+  }
+  std::printf("%s %u %d %d %u %u %u %d\n", name, size, width, height, unsigned{planes}, unsigned{bits}, image,
+              distinct);
+  return pixels + image;
 }
 
 // The frame's instance number: its record in "M2Handle".
@@ -118,6 +191,58 @@ int main(int argc, char** argv) {
         UnmapViewOfFile(bytes);
       }
       if (block) CloseHandle(block);
+    } else if (step == "results") {
+      char name[16];
+      std::snprintf(name, sizeof name, morvane::kClientBlockNameFormat, InstanceOf(frame));
+      const HANDLE block = OpenFileMapping(FILE_MAP_READ, FALSE, name);
+      const auto* bytes = block ? static_cast<const char*>(MapViewOfFile(block, FILE_MAP_READ, 0, 0, 0)) : nullptr;
+      if (!bytes) {
+        std::printf("results none\n");
+      } else {
+        M2ResultsStruct fit;
+        std::memcpy(&fit, bytes + morvane::kBlockM2Results, sizeof fit);
+        morvane::FrameInfoStruct info;
+        std::memcpy(&info, bytes + morvane::kBlockFrameInfo, sizeof info);
+        std::printf("m2 %.4f %.4f\nwaist %.2f %.2f\nframe %d %d\n", double{fit.Laser.M2.x}, double{fit.Laser.M2.y},
+                    double{fit.Artificial.WaistWidth.x}, double{fit.Artificial.WaistWidth.y}, int{info.width},
+                    int{info.height});
+        const std::size_t rows = static_cast<std::size_t>(std::max(0, int{info.width})) *
+                                 static_cast<std::size_t>(std::max(0, int{info.height})) * 2;
+        const std::size_t behind_beam =
+            rows < morvane::kClientBlockSize ? PrintPicture("beam", bytes, morvane::kBlockPixels + rows) : 0;
+        if (behind_beam) {
+          PrintPicture("plot", bytes, behind_beam);
+        } else {
+          std::printf("plot none\n");
+        }
+        UnmapViewOfFile(bytes);
+      }
+      if (block) CloseHandle(block);
+    } else if (step == "start") {
+      LRESULT answer = Command(frame, morvane::kClientStart);
+      PumpUntil([&] { return answer == 0 || (answer = Command(frame, morvane::kClientStart)) == 0; },
+                std::chrono::minutes(3));
+      std::printf("start %ld\n", static_cast<long>(answer));
+    } else if (step == "baseline") {
+      baseline_done = false;
+      LRESULT answer = Command(frame, morvane::kClientBaseline);
+      PumpUntil([&] { return answer == 0 || (answer = Command(frame, morvane::kClientBaseline)) == 0; },
+                std::chrono::minutes(3));
+      if (answer == 0) PumpUntil([] { return baseline_done; }, std::chrono::minutes(1));
+      std::printf("baseline %ld %d\n", static_cast<long>(answer), baseline_done ? 1 : 0);
+    } else if (step == "await-run") {
+      std::optional<LRESULT> baseline, running;
+      PumpUntil(
+          [&] {
+            if (new_frames > 0 && !baseline) {
+              baseline = Command(frame, morvane::kClientBaseline);
+              running = Command(frame, morvane::kClientRunning);
+            }
+            return run_finished;
+          },
+          std::chrono::minutes(10));
+      std::printf("run %d %d baseline %ld running %ld\n", new_frames, run_finished ? 1 : 0,
+                  static_cast<long>(baseline.value_or(-2)), static_cast<long>(running.value_or(-2)));
     } else if (step == "running") {
       std::printf("running %ld\n",
                   static_cast<long>(SendMessage(frame, morvane::kClientRunning, morvane::kClientRunning, 0)));

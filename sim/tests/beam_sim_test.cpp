@@ -90,6 +90,22 @@ TEST(BeamSim, ServesTheMotorControllerThroughMotor1AndASerialPort) {
   EXPECT_EQ(server.Wait(), 0);
 }
 
+// A baseline wants the beam blocked: a signal blocks it, another lets it
+// through, each told on stdout; the bench still ends when told.
+TEST(BeamSim, BlocksTheBeamAndLetsItThroughOnSignals) {
+  testing_kit::RunningProgram server({BEAM_SIM_PROGRAM});
+  server.ReadLine();
+  server.ReadLine();
+  server.Signal(SIGUSR1);
+  EXPECT_EQ(server.ReadLine(), "beam-sim: beam blocked");
+  server.Signal(SIGUSR1);  // still blocked, and opened by one signal
+  EXPECT_EQ(server.ReadLine(), "beam-sim: beam blocked");
+  server.Signal(SIGUSR2);
+  EXPECT_EQ(server.ReadLine(), "beam-sim: beam open");
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(), 0);
+}
+
 TEST(BeamSim, RefusesBadSettingsWithAMessageNamingTheKey) {
   testing_kit::TempDir folder;
   std::ofstream(folder / "bad.ini") << "[Camera]\nFrameRate=fast\n";

@@ -31,7 +31,7 @@ int RunTablix() {
   auto* setup = new tablix::TSetupForm(&app);
   if (!setup->FindSettings()) return 1;
   main_form->SetForms(home, setup);
-  main_form->Show();
+  // Run shows the main form, which starts the stages: once.
   if (!app.Terminated()) app.Run();
   return 0;
 }

@@ -64,4 +64,16 @@ MotorReply ParseMotorReply(std::string_view line) {
   return reply;
 }
 
+std::optional<std::int32_t> ParseSerialAnswer(std::string_view answer) {
+  const std::size_t equals = answer.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  std::string_view rest = answer.substr(equals + 1);
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  if (!rest.empty() && rest.front() == '+') rest.remove_prefix(1);
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+  if (error != std::errc() || end == rest.data()) return std::nullopt;
+  return value;
+}
+
 }  // namespace tablix

@@ -30,4 +30,9 @@ struct MotorReply {
 
 MotorReply ParseMotorReply(std::string_view line);
 
+// The number in an answer of an older serial controller: the whole number
+// after the first "=" ("P=00012345", "B=00003"); none when there is none or
+// it does not fit.
+std::optional<std::int32_t> ParseSerialAnswer(std::string_view answer);
+
 }  // namespace tablix

@@ -14,6 +14,7 @@
 #include "platform/win/kernel/last_error.h"
 #include "platform/win/kernel/wait.h"
 #include "platform/win/serial_port.h"
+#include "tablix/motion/motor_reply.h"
 #include "tablix/motion/msg_form.h"
 #include "tablix/motion/transport_report.h"
 
@@ -127,9 +128,27 @@ TMotor::~TMotor() {
   }
 }
 
+void TMotor::TakeOverPort(const TMotor& source) {
+  Motor = source.Motor;
+  for (int i = 0; i < 2; ++i) {
+    if (source.uses_[i] && !uses_[i]) {
+      ++State().entries[i].users;
+      uses_[i] = true;
+    }
+  }
+}
+
 TMotorPort TMotor::PortTable(int index) { return State().entries[index & 1].port; }
 bool TMotor::Searched() { return State().searched; }
 bool TMotor::MotorDiag() { return State().diag; }
+
+// A controller answers the status query with "B=" and its user bits. Only
+// "B=0025" was taken once, but that is one state of the limit switches
+// (the near one pressed): a table standing anywhere else was never found.
+static bool AnswersStatus(const std::string& reply) {
+  const std::size_t at = reply.find("B=");
+  return at != std::string::npos && ParseSerialAnswer(std::string_view(reply).substr(at)).has_value();
+}
 
 void TMotor::SearchPorts() {
   PortState& state = State();
@@ -150,8 +169,7 @@ void TMotor::SearchPorts() {
     Configure(handle, kPortTimeoutMs);
     PulseReset(handle);
     std::string reply;
-    if (WritePort(handle, "? B\r", false) && ReadPort(handle, reply, false, 8) &&
-        reply.find("B=0025") != std::string::npos) {
+    if (WritePort(handle, "? B\r", false) && ReadPort(handle, reply, false, 8) && AnswersStatus(reply)) {
       state.entries[found].port = TMotorPort{true, digit, INVALID_HANDLE_VALUE};
       ++found;
     }

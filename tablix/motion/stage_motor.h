@@ -53,6 +53,11 @@ class TMotor : public vcl::TTrackBar {
   static bool Searched();
   static bool MotorDiag();
 
+ protected:
+  // A copy of a track bar takes over its serial record, and holds the
+  // source's ports open as the source does.
+  void TakeOverPort(const TMotor& source);
+
  private:
   bool uses_[2] = {false, false};  // which table entries this bar holds open
 };

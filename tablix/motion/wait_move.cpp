@@ -36,6 +36,11 @@ TWaitMove::TWaitMove(HANDLE port, bool run_at_once, std::atomic<bool>* done, HWN
   if (run_at_once) Resume();
 }
 
+TWaitMove::~TWaitMove() {
+  Terminate();
+  if (!Suspended() && !FreeOnTerminate) WaitFor();
+}
+
 bool TWaitMove::AwaitMoveEnd() {
   DWORD lines = 0;
   if (!GetCommModemStatus(port_, &lines) || !(lines & MS_RING_ON)) return true;

@@ -28,6 +28,8 @@ class TWaitMove : public vcl::TThread {
 
   TWaitMove(HANDLE port, bool run_at_once, std::atomic<bool>* done, HWND window);
 
+  // Ends the watch before the members it reads go.
+  ~TWaitMove() override;
   std::string ClassName() const override { return "TWaitMove"; }
   DWORD Pause() const { return pause_; }
 

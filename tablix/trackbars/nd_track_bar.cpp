@@ -1,9 +1,14 @@
 #include "tablix/trackbars/nd_track_bar.h"
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
 
 #include "platform/vcl/screen.h"
+#include "platform/vcl/exceptions.h"
 #include "platform/win/kernel/clock.h"
+#include "platform/win/serial_port.h"
+#include "tablix/motion/wait_move.h"
 #include "tablix/motion/msg_form.h"
 #include "tablix/registry/reg_util.h"
 #include "tablix/trackbars/pump.h"
@@ -14,6 +19,17 @@ namespace {
 constexpr int kTrackEnd = 8;  // the scroll code of a released thumb
 
 int Mod8(int x) { return ((x % 8) + 8) % 8; }
+
+std::string Format(const char* format, long value) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+bool RingOn(HANDLE port) {
+  DWORD lines = 0;
+  return GetCommModemStatus(port, &lines) && (lines & MS_RING_ON);
+}
 
 }  // namespace
 
@@ -38,12 +54,52 @@ void TNDTrackBar::SetNewMotor(TMotor1* motor) {
   usb_ = true;
   new_motor_ = motor;
   y_replies_ = 0;
-  if (motor) motor->OnNewYData = [this](vcl::TObject*) { ++y_replies_; };
+  if (motor) {
+    motor->OnNewYData = [this](vcl::TObject*) { ++y_replies_; };
+    motor->FreeNotification(this);
+  }
+}
+
+void TNDTrackBar::Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) {
+  TMotor::Notification(AComponent, Operation);
+  if (Operation == vcl::opRemove && AComponent == new_motor_) {
+    new_motor_ = nullptr;
+    initialized_ = false;
+  }
 }
 
 void TNDTrackBar::SetOldMotor() {
   SearchPorts();
   OpenPort(1, Motor);
+}
+
+void TNDTrackBar::Assign(const TNDTrackBar& source) {
+  TakeOverPort(source);
+  usb_ = source.usb_;
+  new_motor_ = source.new_motor_;
+  y_replies_ = 0;
+  if (new_motor_) {
+    new_motor_->OnNewYData = [this](vcl::TObject*) { ++y_replies_; };
+    new_motor_->FreeNotification(this);
+  }
+  initialized_ = source.initialized_;
+  steps_index_ = source.steps_index_;
+  home_offset_ = source.home_offset_;
+  list_ = source.list_;
+  table_ = source.table_;
+  count_ = source.count_;
+  slot_a_ = source.slot_a_;
+  slot_b_ = source.slot_b_;
+  unconfirmed_ = source.unconfirmed_;
+  if (EditWheelA) EditWheelA->SetValue(slot_a_);
+  if (EditWheelB) EditWheelB->SetValue(slot_b_);
+  SetLineSize(source.LineSize());
+  SetRange(source.Min(), source.Max());
+  SetPageSize(source.PageSize());
+  quiet_ = true;
+  SetPosition(source.Position());
+  quiet_ = false;
+  if (SpinEdit) SpinEdit->SetValue(NDValue());
 }
 
 void TNDTrackBar::SetHomeOffset(std::int32_t n) {
@@ -146,6 +202,12 @@ void TNDTrackBar::SendAndWait(const std::string& text) {
   if (y_replies_ == before) missed_ = true;
 }
 
+void TNDTrackBar::AwaitWheels() {
+  const DWORD start = GetTickCount();
+  while (new_motor_->MovingY() && GetTickCount() - start < kReplyWaitMs) PumpOnce();
+  if (new_motor_->MovingY()) missed_ = true;
+}
+
 void TNDTrackBar::SetEnabled(bool enabled) {
   if (SpinEdit) SpinEdit->SetEnabled(enabled);
   if (EditWheelA) EditWheelA->SetEnabled(enabled);
@@ -156,15 +218,17 @@ void TNDTrackBar::SetEnabled(bool enabled) {
 bool TNDTrackBar::InitMotor(bool& calibrate) {
   try {
     if (!Present()) throw EWheelError(0);
-    SendAndWait("MYR\r");
-    SendAndWait("T?\r");
-    const bool slow = new_motor_->NewYData().find("Slow") != std::string::npos;
-    first_rate_ = slow ? 140 : 70;
-    rate_ = slow ? 250 : 120;
-    SendAndWait("SY0.5\r");
-    SendAndWait("BY0\r");
-    SendAndWait("FY" + std::to_string(first_rate_) + "\r");
-    SendAndWait("RY" + std::to_string(rate_) + " \r");
+    if (Usb()) {
+      SendAndWait("MYR\r");
+      SendAndWait("T?\r");
+      const bool slow = new_motor_->NewYData().find("Slow") != std::string::npos;
+      first_rate_ = slow ? 140 : 70;
+      rate_ = slow ? 250 : 120;
+      SendAndWait("SY0.5\r");
+      SendAndWait("BY0\r");
+      SendAndWait("FY" + std::to_string(first_rate_) + "\r");
+      SendAndWait("RY" + std::to_string(rate_) + " \r");
+    }
     Home();
   } catch (const EWheelError&) {
     calibrate = false;
@@ -177,7 +241,10 @@ bool TNDTrackBar::InitMotor(bool& calibrate) {
 }
 
 void TNDTrackBar::Home() {
-  if (!Present()) throw EWheelError(0);
+  if (!Usb()) {
+    HomeSerial();
+    return;
+  }
   if (vcl::Screen) vcl::Screen->Cursor = vcl::crAppStart;
   try {
     CheckRegistry();
@@ -201,6 +268,7 @@ void TNDTrackBar::Home() {
     if (home_offset_ != 0) {
       SendAndWait("STY" + std::to_string(home_offset_) + "\r");
       SendAndWait("SYC\r");
+      AwaitWheels();
     }
     SendAndWait("ATY0\r");
     slot_a_ = 0;
@@ -217,6 +285,73 @@ void TNDTrackBar::Home() {
     throw EWheelError(error.Code);
   }
   if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
+}
+
+void TNDTrackBar::HomeSerial() {
+  if (!Serial()) throw EWheelError(0);
+  CheckRegistry();
+  if (vcl::Screen) vcl::Screen->Cursor = vcl::crAppStart;
+  try {
+    auto form = std::make_unique<TMsgForm>(this);
+    form->SetCaption("Initializing Filter Wheel...");
+    form->SetMsg(0, "Initializing Filter Wheel.");
+    form->CancelButton->SetFocus();
+    const HANDLE port = Motor.handle;
+    InitController(port);
+    form->SetCaption("Closing Filter Wheel Shutter...");
+    form->SetMsg(0, "Initializing Filter Wheel.");
+    WritePort(port, Format("R %ld\r", rate_), true);
+    WritePort(port, "F 40\r", true);
+    WritePort(port, Format("S %ld\r", slope_), true);
+    WritePort(port, Format("N %ld\r", steps_index_), true);
+    WritePort(port, "/H 1\r", true);
+    Sleep(100);
+    if (RingOn(port)) {
+      std::atomic<bool> done{false};
+      auto wait = std::make_unique<TWaitMove>(port, true, &done, nullptr);
+      const DWORD start = GetTickCount();
+      while (!done.load(std::memory_order_acquire) && form->Visible() && GetTickCount() - start < kHomeWaitMs)
+        PumpOnce();
+      if (!done.load(std::memory_order_acquire)) {
+        wait.reset();
+        const bool cancelled = !form->Visible();
+        form.reset();
+        throw EWheelError(cancelled ? 1 : 2);
+      }
+    }
+    WritePort(port, Format("F %ld\r", first_rate_), true);
+    if (home_offset_ != 0) {
+      WritePort(port, "+\r", true);
+      WritePort(port, Format("N %ld\r", home_offset_), true);
+      WritePort(port, "G\r", true);
+      Sleep(100);
+      std::string answer;
+      WritePort(port, "? B\r", true);
+      ReadPort(port, answer, true, 8);
+    }
+    WritePort(port, "A 0\r", true);
+    slot_a_ = 0;
+    slot_b_ = 0;
+    unconfirmed_ = false;
+    quiet_ = true;
+    SetPosition(0);
+    quiet_ = false;
+  } catch (const EWheelError& error) {
+    if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
+    throw EWheelError(error.Code);
+  }
+  if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
+}
+
+void TNDTrackBar::SerialMove(bool clockwise, int steps) {
+  const HANDLE port = Motor.handle;
+  WritePort(port, clockwise ? "+\r" : "-\r", true);
+  WritePort(port, Format("N %ld\r", steps), true);
+  WritePort(port, "G\r", true);
+  Sleep(100);
+  WritePort(port, "? B\r", true);
+  std::string answer;
+  ReadPort(port, answer, true, 8);  // answered once the wheels stand
 }
 
 void TNDTrackBar::SetWheels() {
@@ -243,13 +378,43 @@ void TNDTrackBar::SetWheels() {
   const int forward_b = Mod8(b1 - b0);
   const int back = Mod8(b1 - a1);
 
+  if (!Usb()) {
+    try {
+      DWORD errors = 0;
+      ClearCommError(Motor.handle, &errors, nullptr);
+      PurgeComm(Motor.handle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+      if (b1 == b0) {
+        if (gap < forward_a) {
+          SerialMove(false, back_a * s);
+        } else {
+          SerialMove(true, forward_a * s);
+        }
+      } else {
+        SerialMove(true, (gap + forward_b) * s);
+        Sleep(pause_ms_ / 2);
+        SerialMove(false, back * s);
+      }
+    } catch (const vcl::EInOutError&) {
+      if (SpinEdit) SpinEdit->SetEnabled(spin_enabled);
+      if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
+      return;
+    }
+    Sleep(pause_ms_);
+    slot_a_ = a1;
+    slot_b_ = b1;
+    if (SpinEdit) SpinEdit->SetEnabled(spin_enabled);
+    if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
+    return;
+  }
   auto clockwise = [this](int steps) {
     SendAndWait("STY" + std::to_string(steps) + "\r");
     SendAndWait("SYC\r");
+    AwaitWheels();
   };
   auto counter_clockwise = [this](int steps) {
     SendAndWait("STY" + std::to_string(steps) + "\r");
     SendAndWait("SYCC\r");
+    AwaitWheels();
   };
   if (b1 == b0) {
     if (gap < forward_a) {

@@ -52,6 +52,9 @@ class TNDTrackBar : public TMotor {
   TMotor1* NewMotor() const { return new_motor_; }
   void SetNewMotor(TMotor1* motor);
   void SetOldMotor();
+  // Copies another wheel bar: its controller (the copy now hears the
+  // replies), state, combinations, slots and position.
+  void Assign(const TNDTrackBar& source);
 
   void SetNDList(const NDList& list);
   const NDList& GetNDList() const { return list_; }
@@ -75,12 +78,24 @@ class TNDTrackBar : public TMotor {
   vcl::TNotifyEvent OnUnconfirmed;
 
  protected:
+  // The controller going: the bar stops using it.
+  void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
   void Loaded() override;
   void Changed() override;
   void Notify(vcl::TMessage& Message) override;
 
  private:
-  bool Present() const { return usb_ && new_motor_; }
+  bool Usb() const { return usb_ && new_motor_; }
+  bool Serial() const { return !usb_ && Motor.found && Motor.handle != INVALID_HANDLE_VALUE; }
+  bool Present() const { return Usb() || Serial(); }
+  // The controller answers a step command as the wheels start, and a
+  // second command cuts the first move short: waits, at most 8 s, until the
+  // wheels stand; still moving counts as a missed reply.
+  void AwaitWheels();
+  void HomeSerial();
+  // Serial path: one move of `steps` ("+" clockwise, "-" back), waited for
+  // by the status query the controller answers once it stands.
+  void SerialMove(bool clockwise, int steps);
   void ChangeHandler();
   int DensityIndex(int position) const;
 

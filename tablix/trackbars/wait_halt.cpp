@@ -16,6 +16,11 @@ TWaitHalt::TWaitHalt(std::function<bool()> moving, HWND window, DWORD pause_ms, 
   Resume();
 }
 
+TWaitHalt::~TWaitHalt() {
+  Terminate();
+  if (!Suspended() && !FreeOnTerminate) WaitFor();
+}
+
 void TWaitHalt::Execute() {
   while (!Terminated() && moving_()) std::this_thread::yield();
   if (Terminated()) return;

@@ -13,6 +13,8 @@ namespace tablix {
 class TWaitHalt : public vcl::TThread {
  public:
   TWaitHalt(std::function<bool()> moving, HWND window, DWORD pause_ms, std::function<void(const char*)> log);
+  // Ends the watch before the members it reads go.
+  ~TWaitHalt() override;
   std::string ClassName() const override { return "TWaitHalt"; }
 
  protected:

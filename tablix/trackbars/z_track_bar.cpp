@@ -9,6 +9,9 @@
 #include "platform/win/window_position.h"
 #include "platform/win/kernel/clock.h"
 #include "platform/win/post.h"
+#include "platform/win/serial_port.h"
+#include "platform/vcl/exceptions.h"
+#include "tablix/motion/motor_reply.h"
 #include "tablix/motion/msg_form.h"
 #include "tablix/motion/wait_move.h"
 #include "tablix/registry/reg_util.h"
@@ -19,6 +22,12 @@ namespace tablix {
 namespace {
 
 constexpr int kTrackEnd = 8;  // the scroll code of a released thumb
+
+std::string Format(const char* format, long value) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
 
 std::string Number(double value) {
   char text[32];
@@ -62,7 +71,10 @@ TZTrackBar::TZTrackBar(vcl::TComponent* AOwner) : TMotor(AOwner) {
   }
 }
 
-TZTrackBar::~TZTrackBar() { watch_.reset(); }
+TZTrackBar::~TZTrackBar() {
+  watch_.reset();
+  serial_watch_.reset();
+}
 
 std::int32_t TZTrackBar::ToSteps(double mm) const { return static_cast<std::int32_t>(mm * StepsMM + 0.5); }
 
@@ -112,19 +124,113 @@ void TZTrackBar::SetZSelStart(double mm) {
   SetSelEnd(SelEnd());
 }
 
-bool TZTrackBar::AtFarLimit() const { return Present() && new_motor_->CWX(); }
-bool TZTrackBar::AtNearLimit() const { return Present() && new_motor_->CCWX(); }
-bool TZTrackBar::GetMoving() const { return Present() && new_motor_->MovingX(); }
+bool TZTrackBar::AtFarLimit() const {
+  if (Usb()) return new_motor_->CWX();
+  if (!Serial()) return false;
+  return !(const_cast<TZTrackBar*>(this)->AskSerial("? B\r", 8, 255) & 1);
+}
+
+bool TZTrackBar::AtNearLimit() const {
+  if (Usb()) return new_motor_->CCWX();
+  if (!Serial()) return false;
+  return !(const_cast<TZTrackBar*>(this)->AskSerial("? B\r", 8, 255) & 2);
+}
+
+bool TZTrackBar::GetMoving() const {
+  if (Usb()) return new_motor_->MovingX();
+  return Serial() && RingOn();
+}
+
+bool TZTrackBar::RingOn() const {
+  DWORD lines = 0;
+  return GetCommModemStatus(Motor.handle, &lines) && (lines & MS_RING_ON);
+}
+
+std::int32_t TZTrackBar::AskSerial(const char* query, int count, std::int32_t fallback) {
+  WriteSerial(query);
+  std::string answer;
+  ReadPort(Motor.handle, answer, true, count);
+  return ParseSerialAnswer(answer).value_or(fallback);
+}
+
+void TZTrackBar::HaltPulse() {
+  EscapeCommFunction(Motor.handle, SETDTR);
+  Sleep(pause_ms_);
+  EscapeCommFunction(Motor.handle, CLRDTR);
+}
+
+std::unique_ptr<TWaitMove> TZTrackBar::WatchSerial(std::atomic<bool>* done, HWND window) {
+  return std::make_unique<TWaitMove>(Motor.handle, true, done, window);
+}
+
+void TZTrackBar::AwaitSerialLimit(TMsgForm* form, HWND tell) {
+  Sleep(100);
+  if (!RingOn()) return;
+  std::atomic<bool> done{false};
+  std::unique_ptr<TWaitMove> wait = WatchSerial(&done, tell);
+  const DWORD start = GetTickCount();
+  while (!done.load(std::memory_order_acquire) && form->Visible() && GetTickCount() - start < kLimitWaitMs) PumpOnce();
+  if (done.load(std::memory_order_acquire)) return;
+  wait.reset();
+  HaltPulse();
+  throw ETableError(form->Visible() ? 2 : 1);
+}
+
+void TZTrackBar::StartWatch() {
+  if (Usb()) {
+    watch_ = std::make_unique<TWaitHalt>([this] { return GetMoving(); }, Handle(), pause_ms_,
+                                         [this](const char* line) { Log(line); });
+  } else {
+    serial_watch_ = WatchSerial(nullptr, Handle());
+  }
+}
 
 void TZTrackBar::SetNewMotor(TMotor1* motor) {
   usb_ = true;
   new_motor_ = motor;
-  if (motor) motor->OnNewXData = [this](vcl::TObject*) { ++x_replies_; };
+  if (motor) {
+    motor->OnNewXData = [this](vcl::TObject*) { ++x_replies_; };
+    motor->FreeNotification(this);
+  }
+}
+
+void TZTrackBar::Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) {
+  TMotor::Notification(AComponent, Operation);
+  if (Operation == vcl::opRemove && AComponent == new_motor_) {
+    watch_.reset();  // it asks the controller whether the table moves
+    new_motor_ = nullptr;
+    initialized_ = false;
+  }
 }
 
 void TZTrackBar::SetOldMotor() {
   SearchPorts();
   OpenPort(0, Motor);
+}
+
+void TZTrackBar::Assign(const TZTrackBar& source) {
+  TakeOverPort(source);
+  usb_ = source.usb_;
+  new_motor_ = source.new_motor_;
+  if (new_motor_) {
+    new_motor_->OnNewXData = [this](vcl::TObject*) { ++x_replies_; };
+    new_motor_->FreeNotification(this);
+  }
+  initialized_ = source.initialized_;
+  StepsMM = source.StepsMM;
+  if (SpinEdit && source.SpinEdit) SpinEdit->SetValue(source.SpinEdit->Value());
+  SetSelStart(source.SelStart());
+  SetSelEnd(source.SelEnd());
+  line_mm_ = source.line_mm_;
+  page_mm_ = source.page_mm_;
+  SetLineSize(source.LineSize());
+  SetPageSize(source.PageSize());
+  SetRange(source.Min(), source.Max());
+  if (source.GetMoving()) {
+    StartWatch();
+  } else {
+    PostMessage(Handle(), kMoveFinished, 0, 0);
+  }
 }
 
 void TZTrackBar::Log(const std::string& text) {
@@ -173,58 +279,94 @@ bool TZTrackBar::InitMotor(bool& calibrate, bool noWait) {
   BusyCursor cursor;
   auto form = std::make_unique<TMsgForm>(this);
   form->CancelButton->SetVisible(calibrate);
+  const bool usb = Usb();
   try {
-    SendAndWait("MXT\r");
-    SendAndWait("T?\r");
-    slow_ = new_motor_->NewXData().find("Slow") != std::string::npos;
-    first_rate_ = slow_ ? 800 : 400;
-    rate_ = 2500;
-    slope_ = 1.0;
-    brake_hold_ = 5;
-    SendAndWait("FX" + std::to_string(first_rate_) + "\r");
-    SendAndWait("RX" + std::to_string(rate_) + "\r");
-    SendAndWait("SX" + Number(slope_) + "\r");
-    SendAndWait("BHX" + std::to_string(brake_hold_) + "\r");
+    if (usb) {
+      SendAndWait("MXT\r");
+      SendAndWait("T?\r");
+      slow_ = new_motor_->NewXData().find("Slow") != std::string::npos;
+      first_rate_ = slow_ ? 800 : 400;
+      rate_ = 2500;
+      slope_ = 1.0;
+      brake_hold_ = 5;
+      SendAndWait("FX" + std::to_string(first_rate_) + "\r");
+      SendAndWait("RX" + std::to_string(rate_) + "\r");
+      SendAndWait("SX" + Number(slope_) + "\r");
+      SendAndWait("BHX" + std::to_string(brake_hold_) + "\r");
+    } else {
+      slow_ = false;
+      WriteSerial(Format("R %ld\r", rate_));
+      WriteSerial(Format("F %ld\r", first_rate_));
+      WriteSerial(Format("S %ld\r", static_cast<long>(slope_)));
+    }
 
     const bool calibrating = calibrate && fast_start_ == 0;
     if (calibrating) {
       form->SetCaption("Moving Table To Calibration Point...");
       form->SetMsg(0, "Initializing Translation Table.");
-      new_motor_->WriteSome("GXC\r");
-      AwaitLimit(form.get());
-      if (slow_) {
-        SendAndWait("ATX 100000\r");
+      if (form->CancelButton->Visible()) form->CancelButton->SetFocus();
+      if (usb) {
+        new_motor_->WriteSome("GXC\r");
+        AwaitLimit(form.get());
+        if (slow_) {
+          SendAndWait("ATX 100000\r");
+        } else {
+          SetZMax(z_cal_);
+          SendAndWait("ATX" + std::to_string(Max()) + "\r");
+        }
       } else {
-        SetZMax(z_cal_);
-        SendAndWait("ATX" + std::to_string(Max()) + "\r");
+        WriteSerial("+\r");
+        WriteSerial("C\r");
+        WriteSerial("G\r");
+        AwaitSerialLimit(form.get(), nullptr);
+        WriteSerial(Format("A %ld\r", Max()));
       }
     }
     form->SetCaption("Moving Table To Min Point...");
     form->SetMsg(0, "Initializing Translation Table.");
-    new_motor_->WriteSome("GXCC\r");
-    Sleep(100);
-    if (noWait) {
-      watch_ = std::make_unique<TWaitHalt>([this] { return GetMoving(); }, Handle(), pause_ms_,
-                                           [this](const char* line) { Log(line); });
+    if (calibrate && form->CancelButton->Visible()) form->CancelButton->SetFocus();
+    if (usb) {
+      new_motor_->WriteSome("GXCC\r");
+      Sleep(100);
     } else {
-      AwaitLimit(form.get());
+      WriteSerial("-\r");
+      WriteSerial("C\r");
+      WriteSerial("G\r");
+    }
+    if (noWait) {
+      if (!usb) Sleep(100);
+      StartWatch();
+    } else {
+      if (usb) {
+        AwaitLimit(form.get());
+      } else {
+        AwaitSerialLimit(form.get(), calibrating ? nullptr : Handle());
+      }
       if (calibrating && slow_) {
         const std::int32_t travel = 100000 - new_motor_->CurrentX;
         SetZMin(z_cal_);
         SendAndWait("ATX" + std::to_string(Min()) + "\r");
         SetZMax(ZMin() + static_cast<double>(travel) / StepsMM);
       } else if (calibrating) {
-        const std::int32_t near = new_motor_->CurrentX;
+        const std::int32_t near = usb ? new_motor_->CurrentX : AskSerial("? P\r", 11, Min());
         if (near > Max()) {
           const std::int32_t max = Max() + 16777215 - near;
           SetRange(0, max);
-          SendAndWait("ATX0\r");
+          if (usb) {
+            SendAndWait("ATX0\r");
+          } else {
+            WriteSerial("A 0\r");
+          }
           throw ETableError(3);
         }
         SetMin(near);
       } else {
         if (calibrate && fast_start_ != 0) SetMin(fast_start_);
-        SendAndWait("ATX" + std::to_string(Min()) + "\r");
+        if (usb) {
+          SendAndWait("ATX" + std::to_string(Min()) + "\r");
+        } else {
+          WriteSerial(Format("A %ld\r", Min()));
+        }
       }
       if (SpinEdit) SpinEdit->SetMinValue(ZMin());
     }
@@ -245,6 +387,10 @@ void TZTrackBar::TableGoTo(std::int32_t steps, bool wait) {
   Log("TableGoTo(" + std::to_string(steps) + "," + (wait ? "true" : "false") + ")");
   if (vcl::Screen) vcl::Screen->Cursor = vcl::crAppStart;
   if (SpinEdit) SpinEdit->SetEnabled(false);
+  if (!Usb()) {
+    SerialGoTo(steps, wait);
+    return;
+  }
   new_motor_->WriteSome("GX" + std::to_string(steps) + "\r");
   if (timer_) timer_->SetEnabled(true);
   if (wait) {
@@ -255,8 +401,43 @@ void TZTrackBar::TableGoTo(std::int32_t steps, bool wait) {
     Sleep(pause_ms_);
     PostMessage(Handle(), kMoveFinished, 0, 0);
   } else {
-    watch_ = std::make_unique<TWaitHalt>([this] { return GetMoving(); }, Handle(), pause_ms_,
-                                         [this](const char* line) { Log(line); });
+    StartWatch();
+  }
+}
+
+void TZTrackBar::SerialGoTo(std::int32_t steps, bool wait) {
+  try {
+    DWORD errors = 0;
+    ClearCommError(Motor.handle, &errors, nullptr);
+    PurgeComm(Motor.handle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+    std::string command;
+    if (steps < Min()) {
+      WriteSerial("-\r");
+      WriteSerial("C\r");
+      command = "G\r";
+    } else if (steps > Max()) {
+      WriteSerial("+\r");
+      WriteSerial("C\r");
+      command = "G\r";
+    } else {
+      command = Format("P %ld\r", steps);
+      if (std::abs(steps - last_stop_) < 100) wait = true;
+    }
+    WriteSerial(command);
+    Sleep(100);
+    if (!RingOn()) {
+      PostMessage(Handle(), kMoveFinished, 0, 0);
+    } else if (wait) {
+      WriteSerial("? B\r");
+      std::string answer;
+      ReadPort(Motor.handle, answer, true, 8);  // answered once the move is over
+      Sleep(pause_ms_);
+      PostMessage(Handle(), kMoveFinished, 0, 0);
+    } else {
+      serial_watch_ = WatchSerial(nullptr, Handle());
+    }
+  } catch (const vcl::EInOutError& error) {
+    Log(std::string("TableGoTo: ") + error.what());
   }
 }
 
@@ -266,7 +447,11 @@ void TZTrackBar::SetPositionWait(std::int32_t steps) {
 }
 
 void TZTrackBar::TableStop() {
-  if (!Present()) return;
+  if (Serial()) {
+    SerialStop();
+    return;
+  }
+  if (!Usb()) return;
   Log("TableStop");
   if (timer_) timer_->SetEnabled(false);
   std::int32_t position = new_motor_->CurrentX;
@@ -288,6 +473,23 @@ void TZTrackBar::TableStop() {
     position = Min();
     SendAndWait("ATX" + std::to_string(Min()) + "\r");
   }
+  Stopped(position, far, near);
+}
+
+void TZTrackBar::SerialStop() {
+  EscapeCommFunction(Motor.handle, CLRDTR);
+  std::int32_t position = AskSerial("? P\r", 11, Position());
+  const std::int32_t status = AskSerial("? B\r", 8, 255);
+  const bool far = !(status & 1);
+  const bool near = !(status & 2);
+  if (near || position < Min()) {
+    position = Min();
+    WriteSerial(Format("A %ld\r", Min()));
+  }
+  Stopped(position, far, near);
+}
+
+void TZTrackBar::Stopped(std::int32_t position, bool far, bool near) {
   last_stop_ = position;
   SetQuietly(position);
   if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
@@ -310,7 +512,7 @@ void TZTrackBar::SetQuietly(std::int32_t steps) {
 }
 
 void TZTrackBar::PollPosition() {
-  if (!SpinEdit || !Present()) return;
+  if (!SpinEdit || !Usb()) return;
   new_motor_->WriteSome("ATX?\r");
   quiet_ = true;
   SetPosition(new_motor_->CurrentX);
@@ -338,7 +540,8 @@ void TZTrackBar::ChangeHandler() {
   Log("OnTrackBarChange " + std::to_string(Position()));
   if (SpinEdit) SpinEdit->SetValue(ZPosition());
   vcl::Fire(OnChange, this);
-  if (Present()) new_motor_->WriteSome("HX\r");
+  if (Usb()) new_motor_->WriteSome("HX\r");
+  if (Serial() && RingOn()) EscapeCommFunction(Motor.handle, SETDTR);
   if (HandleAllocated() && Dragging()) return;
   TableGoTo(Position(), false);
 }

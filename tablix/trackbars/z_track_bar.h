@@ -12,6 +12,7 @@
 //   bar->SetZPosition(300);             // moves the table
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "tablix/debug_log/debug_log.h"
 #include "tablix/motion/motor1.h"
 #include "tablix/motion/stage_motor.h"
+#include "tablix/motion/wait_move.h"
 #include "tablix/spin_edits/d_spin_edit.h"
 #include "tablix/trackbars/stage_errors.h"
 
@@ -72,6 +74,10 @@ class TZTrackBar : public TMotor {
   TMotor1* NewMotor() const { return new_motor_; }
   void SetNewMotor(TMotor1* motor);
   void SetOldMotor();
+  // Copies another table bar: its controller (the copy now hears the
+  // replies), state, StepsMM and ranges; the copy then ends the source's
+  // move, or takes the position at once.
+  void Assign(const TZTrackBar& source);
 
   bool InitMotor(bool& calibrate, bool noWait);
   void TableGoTo(std::int32_t steps, bool wait);
@@ -86,13 +92,35 @@ class TZTrackBar : public TMotor {
   double ToMM(std::int32_t steps) const { return StepsMM ? static_cast<double>(steps) / StepsMM : 0.0; }
 
  protected:
+  // The controller going: the bar stops using it.
+  void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
   void Loaded() override;
   void Changed() override;
   void Notify(vcl::TMessage& Message) override;
   void Dispatch(vcl::TMessage& Message) override;
 
  private:
-  bool Present() const { return usb_ && new_motor_; }
+  bool Usb() const { return usb_ && new_motor_; }
+  bool Serial() const { return !usb_ && Motor.found && Motor.handle != INVALID_HANDLE_VALUE; }
+  bool Present() const { return Usb() || Serial(); }
+  // Serial path: writes `query` and reads `count` bytes; the number after
+  // "=" in the answer, or `fallback`. Port failures throw EInOutError.
+  std::int32_t AskSerial(const char* query, int count, std::int32_t fallback);
+  void WriteSerial(const std::string& text) { WritePort(Motor.handle, text, true); }
+  void HaltPulse();
+  bool RingOn() const;
+  // Serial path: a watcher of the move that sets `done` and, with a window,
+  // tells the bar.
+  std::unique_ptr<TWaitMove> WatchSerial(std::atomic<bool>* done, HWND window);
+  // Serial path: waits for the move with the window up, at most 180 s;
+  // halts and throws ETableError 1 or 2 when cancelled or too slow.
+  void AwaitSerialLimit(TMsgForm* form, HWND tell);
+  void StartWatch();
+  void SerialGoTo(std::int32_t steps, bool wait);
+  void SerialStop();
+  // The end of a move on either path: the bar shows `position`, the limit
+  // events fire.
+  void Stopped(std::int32_t position, bool far, bool near);
   void ChangeHandler();
   void SpinEditReturn();
   void PollPosition();
@@ -120,7 +148,8 @@ class TZTrackBar : public TMotor {
   vcl::TTimer* timer_ = nullptr;
   std::int32_t last_stop_ = 0;
   int x_replies_ = 0;
-  std::unique_ptr<TWaitHalt> watch_;  // the move nobody waits for
+  std::unique_ptr<TWaitHalt> watch_;         // the move nobody waits for
+  std::unique_ptr<TWaitMove> serial_watch_;  // the same on the serial path
 };
 
 }  // namespace tablix

@@ -110,6 +110,60 @@ NTSTATUS QueryCapabilitiesCompletionRoutine(PDEVICE_OBJECT DeviceObject, PIRP Ir
   return STATUS_SUCCESS;
 }
 
+// Passes the request down with a completion routine that runs on its way
+// back up.
+NTSTATUS PassDownWatched(PDEVICE_OBJECT DeviceObject, PIRP Irp, PIO_COMPLETION_ROUTINE routine) {
+  PDEVICE_EXTENSION pdx = ExtensionOf(DeviceObject);
+  IoCopyCurrentIrpStackLocationToNext(Irp);
+  IoSetCompletionRoutine(Irp, routine, DeviceObject, TRUE, TRUE, TRUE);
+  const NTSTATUS ntStatus = IoCallDriver(pdx->TopOfStackDeviceObject, Irp);
+  DecrementIoCount(DeviceObject);
+  return ntStatus;
+}
+
+NTSTATUS QueryRemove(PDEVICE_OBJECT DeviceObject, PIRP Irp) {
+  PDEVICE_EXTENSION pdx = ExtensionOf(DeviceObject);
+  DecrementIoCount(DeviceObject);
+  NTSTATUS stopStatus = STATUS_SUCCESS;
+  if (pdx->PnPstate == eStarted) {
+    KeWaitForSingleObject(&pdx->StopEvent, Executive, KernelMode, FALSE, nullptr);
+    stopStatus = StopDevice(DeviceObject);
+  }
+  if (!NT_SUCCESS(stopStatus)) {
+    // The configuration could not be closed: the device stays as it was
+    // and the query fails, so the system cancels the removal.
+    Irp->IoStatus.Status = stopStatus;
+    IoCompleteRequest(Irp, IO_NO_INCREMENT);
+    return stopStatus;
+  }
+  pdx->PnPstate = eRemovePending;
+  return PassDown(pdx, Irp);
+}
+
+NTSTATUS Remove(PDEVICE_OBJECT DeviceObject, PIRP Irp) {
+  PDEVICE_EXTENSION pdx = ExtensionOf(DeviceObject);
+  pdx->PnPstate = eRemoved;
+  DecrementIoCount(DeviceObject);
+  PDEVICE_OBJECT lower = pdx->TopOfStackDeviceObject;
+  RemoveDevice(DeviceObject);
+  // The device object is gone: only the remembered lower device is used.
+  IoSkipCurrentIrpStackLocation(Irp);
+  const NTSTATUS ntStatus = IoCallDriver(lower, Irp);
+  Trace("PnPstate = %s\n", PnPStateName(eRemoved));
+  Trace("DispatchPnP exit with ntStatus = 0x%X\n", ntStatus);
+  return ntStatus;
+}
+
+// A change of state that needs nothing of this driver but, on a stop, the
+// configuration closed.
+NTSTATUS NewState(PDEVICE_OBJECT DeviceObject, PIRP Irp, PNP_STATE state, bool stop) {
+  PDEVICE_EXTENSION pdx = ExtensionOf(DeviceObject);
+  pdx->PnPstate = state;
+  DecrementIoCount(DeviceObject);
+  if (stop) StopDevice(DeviceObject);
+  return PassDown(pdx, Irp);
+}
+
 }  // namespace
 
 NTSTATUS DispatchPnP(PDEVICE_OBJECT DeviceObject, PIRP Irp) {
@@ -124,79 +178,29 @@ NTSTATUS DispatchPnP(PDEVICE_OBJECT DeviceObject, PIRP Irp) {
   switch (minor) {
     case IRP_MN_START_DEVICE:
       pdx->PnPstate = eStarted;
-      IoCopyCurrentIrpStackLocationToNext(Irp);
-      IoSetCompletionRoutine(Irp, StartCompletionRoutine, DeviceObject, TRUE, TRUE, TRUE);
-      ntStatus = IoCallDriver(pdx->TopOfStackDeviceObject, Irp);
-      DecrementIoCount(DeviceObject);
+      ntStatus = PassDownWatched(DeviceObject, Irp, StartCompletionRoutine);
       break;
-
-    case IRP_MN_QUERY_REMOVE_DEVICE: {
-      DecrementIoCount(DeviceObject);
-      NTSTATUS stopStatus = STATUS_SUCCESS;
-      if (pdx->PnPstate == eStarted) {
-        KeWaitForSingleObject(&pdx->StopEvent, Executive, KernelMode, FALSE, nullptr);
-        stopStatus = StopDevice(DeviceObject);
-      }
-      if (!NT_SUCCESS(stopStatus)) {
-        // The configuration could not be closed: the device stays as it was
-        // and the query fails, so the system cancels the removal.
-        Irp->IoStatus.Status = stopStatus;
-        IoCompleteRequest(Irp, IO_NO_INCREMENT);
-        ntStatus = stopStatus;
-        break;
-      }
-      pdx->PnPstate = eRemovePending;
-      ntStatus = PassDown(pdx, Irp);
+    case IRP_MN_QUERY_REMOVE_DEVICE:
+      ntStatus = QueryRemove(DeviceObject, Irp);
       break;
-    }
-
-    case IRP_MN_REMOVE_DEVICE: {
-      pdx->PnPstate = eRemoved;
-      DecrementIoCount(DeviceObject);
-      PDEVICE_OBJECT lower = pdx->TopOfStackDeviceObject;
-      RemoveDevice(DeviceObject);
-      // The device object is gone: only the remembered lower device is used.
-      IoSkipCurrentIrpStackLocation(Irp);
-      ntStatus = IoCallDriver(lower, Irp);
-      Trace("PnPstate = %s\n", PnPStateName(eRemoved));
-      Trace("DispatchPnP exit with ntStatus = 0x%X\n", ntStatus);
-      return ntStatus;
-    }
-
+    case IRP_MN_REMOVE_DEVICE:
+      return Remove(DeviceObject, Irp);
     case IRP_MN_CANCEL_REMOVE_DEVICE:
     case IRP_MN_CANCEL_STOP_DEVICE:
-      pdx->PnPstate = eStarted;
-      DecrementIoCount(DeviceObject);
-      ntStatus = PassDown(pdx, Irp);
+      ntStatus = NewState(DeviceObject, Irp, eStarted, false);
       break;
-
     case IRP_MN_STOP_DEVICE:
-      pdx->PnPstate = eStopped;
-      DecrementIoCount(DeviceObject);
-      StopDevice(DeviceObject);
-      ntStatus = PassDown(pdx, Irp);
+      ntStatus = NewState(DeviceObject, Irp, eStopped, true);
       break;
-
     case IRP_MN_QUERY_STOP_DEVICE:
-      pdx->PnPstate = eStopPending;
-      DecrementIoCount(DeviceObject);
-      ntStatus = PassDown(pdx, Irp);
+      ntStatus = NewState(DeviceObject, Irp, eStopPending, false);
       break;
-
     case IRP_MN_QUERY_CAPABILITIES:
-      IoCopyCurrentIrpStackLocationToNext(Irp);
-      IoSetCompletionRoutine(Irp, QueryCapabilitiesCompletionRoutine, DeviceObject, TRUE, TRUE, TRUE);
-      ntStatus = IoCallDriver(pdx->TopOfStackDeviceObject, Irp);
-      DecrementIoCount(DeviceObject);
+      ntStatus = PassDownWatched(DeviceObject, Irp, QueryCapabilitiesCompletionRoutine);
       break;
-
     case IRP_MN_SURPRISE_REMOVAL:
-      pdx->PnPstate = eSurpriseRemoved;
-      DecrementIoCount(DeviceObject);
-      StopDevice(DeviceObject);
-      ntStatus = PassDown(pdx, Irp);
+      ntStatus = NewState(DeviceObject, Irp, eSurpriseRemoved, true);
       break;
-
     default:
       Trace("PnP IOCTL not handled 0x%x\n", minor);
       DecrementIoCount(DeviceObject);

@@ -130,10 +130,19 @@ class TCapture : public vcl::TCustomControl {
   void ProcessInto(const void* source, bool eight_bit, display::TVCLFrame<int>& target,
                    const display::TVCLFrame<int>* reference, int& left, bool& first);
 
+  // Baseline calibration: Baselyne measures the dark picture into `frame`
+  // (callers pass -6) and keeps it as the reference frame -3; BaselyneCheck,
+  // the host's entry, checks the reference on a blocked beam and
+  // recalibrates when forced, without a reference or when it drifted.
+  void Baselyne(display::TResults* results, bool unused, int frame);
+  void BaselyneCheck(bool force);
+
   // Filled by the frame store, the pixel processing, the calibrations and
   // the run control.
   virtual void MakeGammaLUT(int bits);
   virtual void DisableAutoCal();
+  // The console's own calibration; the camera-console mode fills it in.
+  virtual void BaselyneHelivex();
   virtual void AllocateFrameArray();
   virtual void DeAllocateFrameArray(bool specials);
   virtual void OnTimer(vcl::TObject* Sender);
@@ -183,6 +192,11 @@ class TCapture : public vcl::TCustomControl {
   void Paint() override {}
 
  private:
+  friend class ReusedFrames;
+  // The numbered frames a load releases, while it runs: GetNextFrame takes
+  // them again (they have the capture size) instead of new blocks.
+  std::unique_ptr<display::TVCLFrame<int>> TakeReusableFrame();
+  std::vector<std::unique_ptr<display::TVCLFrame<int>>> reusable_;
   bool idle_installed_ = false;
 };
 

@@ -29,6 +29,29 @@ bool IsNewerType(std::uint8_t type) { return type >= kTypeY290Image && type <= k
 
 }  // namespace
 
+// For the time of a load: the numbered frames are released as
+// DeAllocateFrameArray(false) does, but their blocks are kept for the frames
+// the load appends, so a load does not give back and fault in its memory
+// frame by frame. What the load does not take again is freed at its end.
+class ReusedFrames {
+ public:
+  explicit ReusedFrames(TCapture& capture) : capture_(capture) {
+    for (int i = capture.FrameCount; i >= 1; --i) {
+      TVCLFrame<int>*& entry = capture.FrameTable[static_cast<std::size_t>(i + 6)];
+      if (entry) capture.reusable_.emplace_back(entry);
+      entry = nullptr;
+    }
+    capture.FrameCount = 0;
+    capture.DeAllocateFrameArray(false);
+  }
+  ~ReusedFrames() { capture_.reusable_.clear(); }
+  ReusedFrames(const ReusedFrames&) = delete;
+  ReusedFrames& operator=(const ReusedFrames&) = delete;
+
+ private:
+  TCapture& capture_;
+};
+
 std::uint8_t TCapture::DetectFrameFileVersion(const std::string& file) const {
   return capture::DetectFrameFileVersion(file);
 }
@@ -96,7 +119,7 @@ void TCapture::LoadData(const std::string& file) {
     if (first.Width != Capture.CaptureSize.x || first.Height != Capture.CaptureSize.y) {
       throw EFrameError(FrameSizeMessage(first.Width, first.Height, Capture.CaptureSize.x, Capture.CaptureSize.y), 160);
     }
-    DeAllocateFrameArray(false);
+    const ReusedFrames reused(*this);
     auto status = std::make_unique<TLoadStatus>(this);
     status->SetCaption("Loading " + file);
     status->Show();
@@ -111,7 +134,7 @@ void TCapture::LoadData(const std::string& file) {
     const int n = CountFrames(file);
     if (n <= 1) throw EFrameError("", 164);
     if (FRestoreSetup && !FRestoreSetup(file, true, false)) throw vcl::EStreamError("");
-    DeAllocateFrameArray(false);
+    const ReusedFrames reused(*this);
     status->SetCaption("Loading " + file);
     status->Show();
     for (int i = 0; i < n; ++i) {
@@ -158,7 +181,7 @@ void TCapture::LoadData(vcl::TStrings* files, const TVerifyEvent& verify) {
   const std::uint8_t type = DetectFrameFileVersion(files->Strings(0));
   if (type != kTypeY290Image && type != kTypeY290Ini && type != kTypeF300) throw EFrameError("", 161);
   auto status = std::make_unique<TLoadStatus>(this);
-  DeAllocateFrameArray(false);
+  const ReusedFrames reused(*this);
   for (int i = 0; i < files->Count(); ++i) {
     const std::string f = files->Strings(i);
     const int n = CountFrames(f);

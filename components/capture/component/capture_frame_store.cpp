@@ -90,9 +90,22 @@ display::VCLHeader TCapture::GetGenericHeader() const {
   return h;
 }
 
+std::unique_ptr<TVCLFrame<int>> TCapture::TakeReusableFrame() {
+  while (!reusable_.empty()) {
+    std::unique_ptr<TVCLFrame<int>> frame = std::move(reusable_.back());
+    reusable_.pop_back();
+    if (frame->GetRows() == Capture.CaptureSize.y && frame->GetCols() == Capture.CaptureSize.x &&
+        frame->SetHeader(GetGenericHeader())) {
+      return frame;
+    }
+  }
+  return nullptr;
+}
+
 TVCLFrame<int>* TCapture::GetNextFrame() {
   if (FrameTable.empty() || FrameCount >= kLastNumbered) throw EFrameError("", 165);  // the table is full
-  std::unique_ptr<TVCLFrame<int>> frame = NewFrame(*this);
+  std::unique_ptr<TVCLFrame<int>> frame = TakeReusableFrame();
+  if (!frame) frame = NewFrame(*this);
   if (!frame) throw EFrameError("", 165);
   ++FrameCount;
   frame->GetHeader()->StoreNumber = FrameCount;

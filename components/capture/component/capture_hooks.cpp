@@ -21,6 +21,8 @@ void TCapture::DisableAutoCal() {
   }
 }
 
+void TCapture::BaselyneHelivex() {}
+
 // The results component behind the surface panel, or a word to the host
 // that forgot one of the two.
 display::TResults* TCapture::SurfaceResults() {

@@ -170,6 +170,7 @@ class TSurfaceII : public vcl::TPaintBox {
 
  private:
   vcl::TColor PaletteColour(int entry) const;
+  void PaintBeamResults();
   void FillBackground(const vcl::TRect& r);
 };
 

@@ -21,42 +21,15 @@ struct ResultLine {
   std::string value;
 };
 
-}  // namespace
-
-int RightBlockTop(int placement, int client_height, int lines, int line_height) {
-  switch (placement) {
-    case 1:
-      return client_height / 2 - lines * line_height;
-    case 2:
-      return client_height - lines * line_height;
-    default:
-      return 1;
-  }
-}
-
-std::string EnergyUnitName(int units) {
-  static constexpr std::array<const char*, 12> kNames{" kW", " W", " mW", " \xB5W", " nW", " pW",
-                                                      " kJ", " J", " mJ", " \xB5J", " nJ", " pJ"};
-  return units >= 0 && units < static_cast<int>(kNames.size()) ? kNames[static_cast<std::size_t>(units)] : "";
-}
-
-void TSurfaceII::PanelTextOut(int x, int y, const std::string& text) { FCanvas->TextOut(x, y, text); }
-
-void TSurfaceII::DisplayBeamResults() {
-  FBeamCaptions.Clear();
-  FBeamValues.Clear();
-  TVCLFrame<int>* frame = GetDisplayFrame();
-  if (!frame || !FCanvas) return;
-  const ResultsStruct& r = frame->GetHeader()->Results;
-  const auto on = [&](int line) { return FShowWhichBeamResults.test(static_cast<std::size_t>(line)); };
-
+// The caption numbers and texts of the chosen lines of the beam results,
+// with separators between the groups; `aperture`: the total of the aperture,
+// not the frame's.
+std::vector<ResultLine> BeamResultList(const ResultsStruct& r, const ShowWhichBeamResultsSet& show, bool aperture) {
   std::vector<ResultLine> lines;
+  const auto on = [&](int line) { return show.test(static_cast<std::size_t>(line)); };
   const auto add = [&](int caption, const std::string& value) { lines.push_back({caption, value}); };
   const auto separator = [&] { add(kCaptionSeparator, ""); };
-  if (on(1)) {
-    const bool aperture = Results ? Results->AutoAperture : FBeam->FShowAperture;
-    add(20000, aperture ? r.ApertureTotal.Text : r.FrameTotal.Text);
-  }
+  if (on(1)) add(20000, aperture ? r.ApertureTotal.Text : r.FrameTotal.Text);
   if (on(2)) add(20001, r.Peak.Text);
   if (on(3)) add(20002, r.Valley.Text);
   if (on(4)) {
@@ -102,12 +75,47 @@ void TSurfaceII::DisplayBeamResults() {
     add(20002, r.Min.Text);
     add(20050, r.Max.Text);
   }
-  for (const ResultLine& line : lines) {
+  return lines;
+}
+
+}  // namespace
+
+int RightBlockTop(int placement, int client_height, int lines, int line_height) {
+  switch (placement) {
+    case 1:
+      return client_height / 2 - lines * line_height;
+    case 2:
+      return client_height - lines * line_height;
+    default:
+      return 1;
+  }
+}
+
+std::string EnergyUnitName(int units) {
+  static constexpr std::array<const char*, 12> kNames{" kW", " W", " mW", " \xB5W", " nW", " pW",
+                                                      " kJ", " J", " mJ", " \xB5J", " nJ", " pJ"};
+  return units >= 0 && units < static_cast<int>(kNames.size()) ? kNames[static_cast<std::size_t>(units)] : "";
+}
+
+void TSurfaceII::PanelTextOut(int x, int y, const std::string& text) { FCanvas->TextOut(x, y, text); }
+
+void TSurfaceII::DisplayBeamResults() {
+  FBeamCaptions.Clear();
+  FBeamValues.Clear();
+  TVCLFrame<int>* frame = GetDisplayFrame();
+  if (!frame || !FCanvas) return;
+  // Asked only for the total's line.
+  const bool aperture = FShowWhichBeamResults.test(1) && (Results ? Results->AutoAperture : FBeam->FShowAperture);
+  for (const ResultLine& line : BeamResultList(frame->GetHeader()->Results, FShowWhichBeamResults, aperture)) {
     FBeamCaptions.Add(BeamResultCaption(line.caption));
     FBeamValues.Add(line.value);
   }
+  if (FShowBeamResults) PaintBeamResults();
+}
 
-  if (!FShowBeamResults) return;
+// The shown lines from the first the scroll bar asks for, the scroll bar
+// shown when they do not fit the panel's height.
+void TSurfaceII::PaintBeamResults() {
   vcl::TCanvas& c = *FCanvas;
   c.Font.Size = FLargeText ? 36 : kSmallFont;
   c.Font.Color = FTextColor;

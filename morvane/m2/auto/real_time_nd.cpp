@@ -1,6 +1,7 @@
 #include "morvane/m2/auto/real_time_nd.h"
 
 #include <array>
+#include <optional>
 
 #include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/axes/nd_list.h"
@@ -37,8 +38,19 @@ class Search {
     band_ = PeakBandOf(first.range, 0);
     double peak = first.peak;
     if (InBand(peak)) return {false, i};
+    if (!CoarseSteps(i, peak)) return {true, i};
+    if (InBand(peak)) return {false, i};
+    std::array<double, kNDEntries> peaks{};
+    peaks[static_cast<std::size_t>(i)] = peak;
+    if (const std::optional<int> found = SingleEntries(i, peaks)) return {false, *found};
+    return BestSeen(peaks);
+  }
 
-    // Coarse steps over equal attenuations.
+ private:
+  // Coarse steps over equal attenuations from entry i, until the peak is
+  // past the band's edge it was short of; false when the user asks to start
+  // again.
+  bool CoarseSteps(int& i, double& peak) {
     for (;;) {
       const bool low = band_.TooLow(peak);
       const bool high = band_.TooHigh(peak);
@@ -47,7 +59,7 @@ class Search {
           case kButtonAbort:
             throw xABORT();
           case kButtonRetry:
-            return {true, i};
+            return false;
           default:
             break;
         }
@@ -56,22 +68,23 @@ class Search {
         const int value = NDValueAt(m2_, i);
         while (i > 0 && NDValueAt(m2_, i) == value) --i;
         peak = MeasureAt(i);
-        if (peak > band_.low) break;
+        if (peak > band_.low) return true;
       } else {
         if (i < kLastRealTimeEntry) {
           const int value = NDValueAt(m2_, i);
           while (i < kLastRealTimeEntry && NDValueAt(m2_, i) == value) ++i;
         }
         peak = MeasureAt(i);
-        if (peak < band_.high) break;
+        if (peak < band_.high) return true;
       }
     }
-    if (InBand(peak)) return {false, i};
+  }
 
-    // Single entries, first the way the last frame asked, then the other.
-    std::array<double, kNDEntries> peaks{};
-    peaks[static_cast<std::size_t>(i)] = peak;
-    bool up = band_.TooHigh(peak);
+  // Single entries either side of i, first the way the last frame asked,
+  // then the other: the first whose peak is in the band; the peaks seen
+  // are kept.
+  std::optional<int> SingleEntries(int i, std::array<double, kNDEntries>& peaks) {
+    bool up = band_.TooHigh(peaks[static_cast<std::size_t>(i)]);
     bool up_done = false, down_done = false;
     int p = i;
     while (!(up_done && down_done)) {
@@ -88,11 +101,14 @@ class Search {
         continue;
       }
       const double measured = MeasureAt(p);
-      if (InBand(measured)) return {false, p};
+      if (InBand(measured)) return p;
       peaks[static_cast<std::size_t>(p)] = measured;
     }
+    return std::nullopt;
+  }
 
-    // The brightest entry seen in 30..50 %.
+  // The brightest entry seen in 30..50 %; without one, the user's choice.
+  Pass BestSeen(const std::array<double, kNDEntries>& peaks) {
     int best = -1;
     for (int e = 1; e <= kLastRealTimeEntry; ++e) {
       const double v = peaks[static_cast<std::size_t>(e)];
@@ -115,7 +131,6 @@ class Search {
     }
   }
 
- private:
   bool InBand(double peak) const { return !band_.TooLow(peak) && !band_.TooHigh(peak); }
   double MeasureAt(int entry) {
     steps_.Select(entry);

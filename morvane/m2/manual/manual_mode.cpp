@@ -213,54 +213,9 @@ void TManualMode::Positions() {
       PumpWaitingMessages();
       if (StatusBar) StatusBar->SetCurrentFrame(CurrentFrame);
 
-      // The user places the camera over live video.
-      SetCaptureMethod(morvane::capture_method::kContinuous);
-      RunStop(morvane::CM_RUNSTARTED);
-      PumpWaitingMessages();  // the start's notice while running
-      int zlocation = M2.ZLocation;
-      const int button = RunManualDialog(zlocation);
-      M2.ZLocation = zlocation;
-      Config->SetM2(M2);
-      RunStop(morvane::CM_RUNSTOPPED);
-      PumpWaitingMessages();  // the stop's notice while stopped
-      SetCaptureMethod(morvane::capture_method::kSingleShot);
-      if (button == kManualAbort) throw xABORT();
-      if (button == kManualEnd) throw xEND();
-      if (button == kManualSkip) throw xSKIP();
-
-      for (;;) {
-        try {
-          CheckBaselyne(false, false);
-          break;
-        } catch (const xRETRY&) {
-        }
-      }
-
-      CollectFrame();
-      FrameBuffer->GetInfo(CurrentFrame)->Quant.ZLocation = M2.ZLocation;
-      DrawAperture(CurrentFrame);
-      GetDataFrame(zone, QuantResults);
-      FrameBuffer->GetInfo(CurrentFrame)->Quant.ZLocation = M2.ZLocation;
-      DrawAperture(CurrentFrame);
-
-      if (MessageBox(Client ? Client->ClientHandle() : nullptr, "Keep this frame?", "New Data Frame",
-                     MB_YESNO | MB_ICONQUESTION) == IDNO) {
-        throw xRETRY();
-      }
-      ZEVHeader* header = FrameBuffer->GetInfo(CurrentFrame);
-      FillHeader(header);
-      Post(morvane::kResultsReady, morvane::kStageComplete);
-      header->Flags |= focal_flag;
-      if (Logging.DataLogging || Logging.ResultsLogging) {
-        Post(morvane::kLogFrameData, CurrentFrame);
-        Post(morvane::kLogResults, CurrentFrame);
-      }
-      PumpWaitingMessages();
-
-      Computations->M2Process(Config->GetMaxNumberFrames(), false);
-      if (auto* plot = Config->GetM2PlotWindow()) plot->PlotCurve(false);
-      OutsideClientExchange(morvane::kOfferFrame, true);
-      PumpWaitingMessages();
+      PlaceCamera();
+      TakeFrame(zone, focal_flag);
+      Refit();
       next = ZoneCheck(zone, zstep);
     } catch (const xRETRY&) {
       outcome = Outcome::kRetry;
@@ -299,6 +254,60 @@ void TManualMode::Positions() {
       more = true;
     }
   }
+}
+
+void TManualMode::PlaceCamera() {
+  SetCaptureMethod(morvane::capture_method::kContinuous);
+  RunStop(morvane::CM_RUNSTARTED);
+  PumpWaitingMessages();  // the start's notice while running
+  int zlocation = M2.ZLocation;
+  const int button = RunManualDialog(zlocation);
+  M2.ZLocation = zlocation;
+  Config->SetM2(M2);
+  RunStop(morvane::CM_RUNSTOPPED);
+  PumpWaitingMessages();  // the stop's notice while stopped
+  SetCaptureMethod(morvane::capture_method::kSingleShot);
+  if (button == kManualAbort) throw xABORT();
+  if (button == kManualEnd) throw xEND();
+  if (button == kManualSkip) throw xSKIP();
+}
+
+void TManualMode::TakeFrame(int zone, int focal_flag) {
+  for (;;) {
+    try {
+      CheckBaselyne(false, false);
+      break;
+    } catch (const xRETRY&) {
+    }
+  }
+
+  CollectFrame();
+  FrameBuffer->GetInfo(CurrentFrame)->Quant.ZLocation = M2.ZLocation;
+  DrawAperture(CurrentFrame);
+  GetDataFrame(zone, QuantResults);
+  FrameBuffer->GetInfo(CurrentFrame)->Quant.ZLocation = M2.ZLocation;
+  DrawAperture(CurrentFrame);
+
+  if (MessageBox(Client ? Client->ClientHandle() : nullptr, "Keep this frame?", "New Data Frame",
+                 MB_YESNO | MB_ICONQUESTION) == IDNO) {
+    throw xRETRY();
+  }
+  ZEVHeader* header = FrameBuffer->GetInfo(CurrentFrame);
+  FillHeader(header);
+  Post(morvane::kResultsReady, morvane::kStageComplete);
+  header->Flags |= focal_flag;
+  if (Logging.DataLogging || Logging.ResultsLogging) {
+    Post(morvane::kLogFrameData, CurrentFrame);
+    Post(morvane::kLogResults, CurrentFrame);
+  }
+  PumpWaitingMessages();
+}
+
+void TManualMode::Refit() {
+  Computations->M2Process(Config->GetMaxNumberFrames(), false);
+  if (auto* plot = Config->GetM2PlotWindow()) plot->PlotCurve(false);
+  OutsideClientExchange(morvane::kOfferFrame, true);
+  PumpWaitingMessages();
 }
 
 void TManualMode::FillHeader(ZEVHeader* header) const {

@@ -61,6 +61,13 @@ class TManualMode : public TMode {
   void OneRun();
   // The positions of one run.
   void Positions();
+  // The steps at one position. The user places the camera over live video
+  // and confirms the position dialog (Abort, End and Skip thrown); the frame
+  // is measured there and kept if the user says so (else xRETRY), its header
+  // filled and logged; the caustic is fitted again with it.
+  void PlaceCamera();
+  void TakeFrame(int zone, int focal_flag);
+  void Refit();
 
   DECLARE_RESPONSE_TABLE(TManualMode);
 };

@@ -133,6 +133,9 @@ class TMode : public TCapture {
   void CheckBaselyne(bool CloseShutter, bool ForceCalibrate);
 
   bool GetRunning() const { return isRunning; }
+  // The M2 control bar that turns the wheels (an outside client's baseline
+  // check hands it over before it runs the check).
+  void SetM2Toolbar(morvane::M2ToolbarServices* toolbar) { M2Toolbar = toolbar; }
 
  protected:
   // Blocks until a message waits for the thread (the wait's idle state).

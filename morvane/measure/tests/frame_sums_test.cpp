@@ -114,6 +114,12 @@ void ExpectPassAsNaive(const Reference& r, const TestFrame& f, morvane::FrameSum
 void ExpectClipAsNaive(const TestFrame& f, morvane::FrameSums& s, const Work& w, int shift, int level) {
   SCOPED_TRACE(testing::Message() << "from level " << level);
   const NaiveClip c = NaiveFrom(f, w.yxx.data(), shift, level);
+  // Without the per-row moments the sums take another road.
+  const morvane::ClipSums plain = s.SumFrom(f.view(), level, /*moments=*/false);
+  EXPECT_EQ(plain.n, c.sums.n);
+  EXPECT_EQ(plain.e, c.sums.e);
+  EXPECT_EQ(plain.sx, c.sums.sx);
+  EXPECT_EQ(plain.sy, c.sums.sy);
   const morvane::ClipSums got = s.SumFrom(f.view(), level, /*moments=*/true);
   EXPECT_EQ(got.n, c.sums.n);
   EXPECT_EQ(got.e, c.sums.e);
@@ -290,6 +296,64 @@ TEST(Histograms, WholeLevelCountMatchesNaiveOverDarkBackgrounds) {
       w.sums->CountLevelsFrom(c.frame->view(), r.valley);
       for (int v = r.valley - 1; v <= r.peak + 1; ++v) {
         ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "level " << v;
+      }
+    }
+  }
+}
+
+// Bands of levels that hold some of the dark levels take the dark pixels by
+// comparing many at once too: the counts of a band, and the clip level whose
+// walk needs the energy above a band, must be those counted one by one, at
+// every vector level. A camera's dark field a few counts deep, as the bench
+// gives it: most pixels on the lowest four levels, a small beam.
+TEST(Histograms, BandCountsMatchNaiveOverDarkField) {
+  TestFrame field(611, 70, 3);
+  std::mt19937 rng(5);
+  std::discrete_distribution<int> dark({50, 30, 15, 5});
+  for (int y = 0; y < field.rows(); ++y)
+    for (int x = 0; x < field.cols(); ++x) field.SetCounts(x, y, dark(rng));
+  field.AddGaussian(testing_kit::GaussianBeam{300.5, 35.2, 12, 9, 10, 3000});
+  TestFrame wide(morvane::kMaxFrameCols, 6, 3);  // whole frame rows
+  for (int y = 0; y < wide.rows(); ++y)
+    for (int x = 0; x < wide.cols(); ++x) wide.SetCounts(x, y, dark(rng));
+  wide.AddGaussian(testing_kit::GaussianBeam{1500, 3, 20, 3, 0, 4000});
+  const struct {
+    const char* what;
+    const TestFrame* frame;
+  } kCases[] = {{"dark field", &field}, {"wide rows", &wide}};
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    SCOPED_TRACE(morvane::VectorLevelName(level));
+    testing_kit::ScopedVectorLevel scoped(level);
+    Work w;
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.what);
+      w.SetAperture(c.frame->view());
+      const Reference r = Naive(*c.frame, w.yxx.data(), 0);
+      const double energy = static_cast<double>(r.aperture);
+      for (const double fraction : {0.1, 0.5, 0.7, 0.9, 0.97, 0.999}) {
+        SCOPED_TRACE(testing::Message() << "fraction " << fraction);
+        morvane::FrameSumsRequest request;
+        request.level_sample = true;
+        POINT peak, valley;
+        morvane::Histograms(c.frame->view(), *w.sums, 0, peak, valley, request);
+        EXPECT_EQ(w.sums->ClipForEnergy(c.frame->view(), r.peak, r.valley, energy * fraction),
+                  NaiveClipForEnergy(r, energy * fraction));
+        for (int v = w.sums->counted_from(); v < w.sums->counted_to(); ++v) {
+          ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "level " << v;
+        }
+      }
+      // Down from the peak in bands that end inside the dark levels; the
+      // clipped sums from those levels over whole rows.
+      POINT peak, valley;
+      morvane::Histograms(c.frame->view(), *w.sums, 0, peak, valley);
+      for (const int from : {r.valley, r.valley + 8, r.valley + 9, r.valley + 24, r.peak - 100}) {
+        ExpectClipAsNaive(*c.frame, *w.sums, w, 0, from);
+      }
+      for (const int from : {r.valley + 40, r.valley + 17, r.valley + 8, r.valley + 1, r.valley}) {
+        w.sums->CountLevelsFrom(c.frame->view(), from);
+        for (int v = from; v <= r.peak + 1; ++v) {
+          ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "from " << from << " level " << v;
+        }
       }
     }
   }

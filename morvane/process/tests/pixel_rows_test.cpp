@@ -89,6 +89,20 @@ struct Case {
     return mp::BitmapTarget{bits.plane(), bitmap_rows, bitmap_cols, lut.data() + 4096, scale};
   }
 
+  // A table the frame store's builder could write: a random rule's entries.
+  void RuleTable() {
+    rule.ramp_from = in.Uniform<std::int16_t>(-4200, 4200);
+    rule.saturated_from = in.Uniform<std::int16_t>(-4200, 4200);
+    rule.above_from = in.Uniform<std::int16_t>(-4200, 4200);
+    rule.ramp_offset = in.Uniform<std::int16_t>(0, 255);
+    rule.step = in.Uniform<std::int16_t>(0, 1);
+    rule.below = in.Uniform<std::uint8_t>(0, 255);
+    rule.saturated = in.Uniform<std::uint8_t>(0, 255);
+    rule.above = in.Uniform<std::uint8_t>(0, 255);
+    for (int i = -4096; i < 4096; ++i) lut[static_cast<size_t>(i + 4096)] = rule.Entry(static_cast<std::int16_t>(i));
+  }
+  morvane::DisplayRamp rule;
+
   Inputs in;
   std::vector<Source> source;
   mp::CaptureBuffer<Source> buffer;
@@ -178,8 +192,13 @@ void CompareAtLevel(Run& run) {
                    std::to_string(static_cast<int>(morvane::CurrentVectorLevel())));
       Apply(c, o);
       const mp::BitmapTarget no_bitmap{};
-      const mp::BitmapTarget fast_bitmap =
+      mp::BitmapTarget fast_bitmap =
           o.bitmap ? c.Bitmap(c.fast_bits, o.bitmap_cols, o.bitmap_rows, o.scale) : no_bitmap;
+      // Every other case the table is a rule's, which the kernel computes.
+      if (o.bitmap && seed % 2 == 0) {
+        c.RuleTable();
+        fast_bitmap.rule = &c.rule;
+      }
       const mp::BitmapTarget slow_bitmap =
           o.bitmap ? c.Bitmap(c.slow_bits, o.bitmap_cols, o.bitmap_rows, o.scale) : no_bitmap;
       run(c, fast_bitmap, slow_bitmap);

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include "morvane/records/app_settings.h"
 #include "morvane/records/ranges.h"
 #include "platform/win/kernel/layer_home.h"
+#include "platform/win/layer_exports.h"
+#include "platform/win/shared_memory.h"
 #include "platform/win/memory.h"
 #include "platform/win/module.h"
 #include "morvane/records/messages.h"
@@ -409,9 +412,38 @@ TEST_F(RemoteTest, StateReportsOfTheNotifications) {
   reports = nullptr;
 }
 
+namespace {
+
+// One connection to the library's socket: writes `requests`, reads until
+// `lines` answers came.
+std::string Exchange(const std::filesystem::path& socket_path, const std::string& requests, long lines) {
+  const int peer = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socket_path.native().copy(address.sun_path, sizeof address.sun_path - 1);
+  if (::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(peer);
+    return "no connection";
+  }
+  std::string answers;
+  if (::write(peer, requests.data(), requests.size()) == static_cast<ssize_t>(requests.size())) {
+    char buffer[128];
+    while (std::count(answers.begin(), answers.end(), '\n') < lines) {
+      const ssize_t got = ::read(peer, buffer, sizeof buffer);
+      if (got <= 0) break;
+      answers.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  ::close(peer);
+  return answers;
+}
+
+}  // namespace
+
 // The remote-control library of the program folder, loaded by the bridge:
 // what a user's program writes to the library's socket arrives at the MDI
-// client as remote commands (with no data) and acknowledgements.
+// client as remote commands, each with a mapping of its data handed over to
+// the program, and as acknowledgements.
 TEST_F(RemoteTest, TheLibraryTakesCommandsFromTheUsersSocket) {
   const char* before = std::getenv("WIN_LAYER_PROGRAM_DIR");
   const std::string kept = before ? before : "";
@@ -425,27 +457,24 @@ TEST_F(RemoteTest, TheLibraryTakesCommandsFromTheUsersSocket) {
   ASSERT_EQ(::stat(socket_path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-  const int peer = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  socket_path.native().copy(address.sun_path, sizeof address.sun_path - 1);
-  ASSERT_EQ(::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const std::string requests = "command 0x2501 7\nack 10\ncommand 0x2700 1\nanything\n";
-  ASSERT_EQ(::write(peer, requests.data(), requests.size()), static_cast<ssize_t>(requests.size()));
-  std::string answers;
-  char buffer[128];
-  while (std::count(answers.begin(), answers.end(), '\n') < 4) {
-    const ssize_t got = ::read(peer, buffer, sizeof buffer);
-    if (got <= 0) break;
-    answers.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(peer);
-  EXPECT_EQ(answers, "ok\nok\nrefused\nrefused\n");
+  EXPECT_EQ(Exchange(socket_path, "command 0x2501 7 frames.zev\nack 10\ncommand 0x2700 1\nanything\npending\n", 5),
+            "ok\nok\nrefused\nrefused\n1\n");
   const HWND client = window_.hwnd();
-  EXPECT_EQ(recorder.For(client),
-            (std::vector<testing_kit::RecordedMessage>{
-                testing_kit::Posted(client, morvane::kRemoteLDC, 0, 7),
-                testing_kit::Posted(client, morvane::kRemoteAcknowledge, morvane::kRemoteAcknowledge, 10)}));
+  const std::vector<testing_kit::RecordedMessage> got = recorder.For(client);
+  ASSERT_EQ(got.size(), 2u);
+  const auto mapping = reinterpret_cast<HANDLE>(got[0].wParam);
+  EXPECT_EQ(got[0], testing_kit::Posted(client, morvane::kRemoteLDC, got[0].wParam, 7));
+  EXPECT_EQ(got[1], testing_kit::Posted(client, morvane::kRemoteAcknowledge, morvane::kRemoteAcknowledge, 10));
+  // The command's data, in a mapping that is the program's to take, once.
+  ASSERT_TRUE(winlayer::TakeHandedOverHandle(mapping));
+  EXPECT_FALSE(winlayer::TakeHandedOverHandle(mapping));
+  const auto* data = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
+  ASSERT_TRUE(data);
+  EXPECT_STREQ(data, "frames.zev");
+  UnmapViewOfFile(data);
+  EXPECT_TRUE(CloseHandle(mapping));
+  EXPECT_EQ(Exchange(socket_path, "pending\n", 1), "0\n");
+
   // The acknowledgement raises both consumer signals.
   recorder.Clear();
   Relay(*remote, morvane::kRemoteAcknowledge, 10);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/vcl/application.h"
+#include "platform/vcl/buttons.h"
+#include "platform/vcl/edits.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/file_dialogs.h"
 #include "platform/vcl/screen.h"
@@ -106,6 +108,30 @@ TEST(Loop, ATimerRepeatsAtItsIntervalWhileEnabled) {
   timer.SetEnabled(false);
   testing_kit::PumpFor(2000);
   EXPECT_EQ(fired, 4);
+}
+
+TEST(Dialogs, EscapeInAFormPressesItsCancelButton) {
+  TApplication app;
+  auto* form = new TForm(&app);
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  auto* cancel = new TButton(form);
+  cancel->SetParent(form);
+  cancel->Cancel = true;
+  cancel->ModalResult = mrCancel;
+  int clicks = 0;
+  cancel->OnClick = [&](TObject*) { ++clicks; };
+  form->Show();
+  PostMessage(edit->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  app.ProcessMessages();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(form->ModalResult, mrCancel);
+
+  cancel->SetVisible(false);  // a hidden Cancel button is not pressed
+  PostMessage(edit->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  app.ProcessMessages();
+  EXPECT_EQ(clicks, 1);
+  form->DestroyHandle();
 }
 
 TEST(Dialogs, TheScriptedAnswerIsWhatMessageDlgReturns) {

@@ -50,3 +50,22 @@ TEST(MotorReply, CodesGroupsPositionsAndMarkers) {
 
 }  // namespace
 }  // namespace tablix
+
+namespace tablix {
+namespace {
+
+TEST(SerialAnswer, TheNumberAfterTheEqualsSign) {
+  const struct {
+    const char* answer;
+    std::optional<std::int32_t> value;
+  } cases[] = {
+      {"P=00012345\r", 12345}, {"B=00003\r", 3},
+      {"B=0025", 25},          {"P=16772216", 16772216},
+      {"B=\r", std::nullopt},  {"no answer", std::nullopt},
+      {"", std::nullopt},      {"P=99999999999", std::nullopt},  // more than the counter can hold
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseSerialAnswer(c.answer), c.value) << c.answer;
+}
+
+}  // namespace
+}  // namespace tablix

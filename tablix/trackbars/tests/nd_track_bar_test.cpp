@@ -91,6 +91,8 @@ TEST_F(NDTrackBarTest, MovesArePlannedOverBothWheels) {
     EXPECT_EQ(Received(), c.sent);
     EXPECT_EQ(bar_->CurrentA(), c.a1);
     EXPECT_EQ(bar_->CurrentB(), c.b1);
+    EXPECT_EQ(motor().WheelSlot(0), c.a1);  // each move ran to its end
+    EXPECT_EQ(motor().WheelSlot(1), c.b1);
   }
 }
 
@@ -134,6 +136,26 @@ TEST_F(NDTrackBarTest, AMoveWithoutAReplyIsToldAndReHomesNextTime) {
   EXPECT_EQ(sent[0], "GYH");  // homed first, then planned from (0, 0)
   EXPECT_EQ(Lines(sent.end() - 6, sent.end()), (Lines{"STY0", "SYC", "STY175", "SYC", "STY125", "SYCC"}));
   EXPECT_FALSE(bar_->LastMoveUnconfirmed());
+}
+
+TEST_F(NDTrackBarTest, ACopyMovesOnFromTheSlotsOfTheFirst) {
+  Init();
+  bar_->SetStepsIndex(25);
+  bar_->SetPosition(PositionOf(3, 0));
+  auto* copy = new TNDTrackBar(form_);
+  copy->SetParent(form_);
+  copy->EditWheelA = new TISpinEdit(form_);
+  copy->EditWheelB = new TISpinEdit(form_);
+  copy->Assign(*bar_);
+  EXPECT_EQ(copy->Position(), bar_->Position());
+  EXPECT_EQ(copy->Max(), 36);
+  EXPECT_DOUBLE_EQ(copy->NDValue(), bar_->NDValue());
+  EXPECT_EQ(copy->EditWheelA->Value(), 3);
+  EXPECT_EQ(copy->EditWheelB->Value(), 0);
+  Received();
+  copy->SetPosition(PositionOf(6, 0));  // from (3, 0): gap 5 >= forwardA 3, clockwise
+  EXPECT_EQ(Received(), (Lines{"STY75", "SYC"}));
+  EXPECT_FALSE(copy->LastMoveUnconfirmed());  // its replies were counted
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/vcl/timer.h"
+#include "tablix/motion/msg_form.h"
 #include "tablix/registry/reg_util.h"
 #include "tablix/trackbars/tests/bench_fixture.h"
 
@@ -79,6 +81,35 @@ TEST_F(ZTrackBarTest, FastStartSkipsTheFarLimit) {
   EXPECT_EQ(sent, (Lines{"MXT", "T?", "FX400", "RX2500", "SX1", "BHX5", "GXCC", "ATX12000"}));
 }
 
+TEST_F(ZTrackBarTest, CancelDuringTheFarRunHaltsTheTable) {
+  bar_->SetZCal(420);
+  // The user presses Cancel in the progress window once the table runs.
+  auto* user = new vcl::TTimer(form_);
+  user->SetInterval(300);
+  user->SetOnTimer([&](vcl::TObject*) {
+    if (!motor().Moving(sim::MotorAxis::kX)) return;
+    for (int i = 0; i < bar_->ComponentCount(); ++i) {
+      if (auto* window = dynamic_cast<TMsgForm*>(bar_->Components(i))) window->CancelButtonClick(window->CancelButton);
+    }
+  });
+  user->SetEnabled(true);
+  bool calibrate = true;
+  try {
+    bar_->InitMotor(calibrate, false);
+    FAIL() << "no error";
+  } catch (const ETableError& error) {
+    EXPECT_EQ(error.Code, 1);
+  }
+  user->SetEnabled(false);
+  EXPECT_FALSE(calibrate);
+  EXPECT_FALSE(bar_->Initialized());
+  const Lines sent = Received();
+  EXPECT_EQ(sent.back(), "HX");
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "GXCC"), 0);
+  EXPECT_TRUE(PumpUntil([&] { return !motor().Moving(sim::MotorAxis::kX); }));  // halted, not at a limit
+  EXPECT_FALSE(bar_->AtFarLimit());
+}
+
 TEST_F(ZTrackBarTest, WithoutAControllerIsErrorZeroAndMovesNothing) {
   TZTrackBar lone(form_);
   bool calibrate = true;
@@ -123,6 +154,28 @@ TEST_F(ZTrackBarTest, AMoveInsideTheRangeEndsWhereTheControllerSays) {
   EXPECT_DOUBLE_EQ(spin_->Value(), 200.0);
   EXPECT_EQ(far_ + near_, 0);
   EXPECT_EQ(motor().TableSteps(), 10000 - 1000);  // from the near limit, which counts as Min
+}
+
+TEST_F(ZTrackBarTest, ACopyTakesOverTheControllerAndTheMove) {
+  Calibrate(420);
+  auto* copy = new TZTrackBar(form_);
+  copy->SetParent(form_);
+  copy->SpinEdit = new TDSpinEdit(form_);
+  int copy_far = 0;
+  copy->OnFarLimit = [&](vcl::TObject*) { ++copy_far; };
+  bar_->SetZPosition(200);  // still moving when copied
+  copy->Assign(*bar_);
+  EXPECT_TRUE(copy->Initialized());
+  EXPECT_EQ(copy->Min(), 1000);
+  EXPECT_EQ(copy->Max(), 21000);
+  EXPECT_DOUBLE_EQ(copy->SpinEdit->Value(), 200.0);
+  ASSERT_TRUE(PumpUntil([&] { return !copy->GetMoving() && copy->Position() == 10000; }));
+
+  // The copy now hears the X replies: its waited commands end on them.
+  Received();
+  copy->SetZPosition(copy->ZMax() + 50);
+  ASSERT_TRUE(PumpUntil([&] { return copy_far == 1; }));
+  EXPECT_EQ(Received().back(), "ATX21000");
 }
 
 }  // namespace

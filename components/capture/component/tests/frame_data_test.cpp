@@ -20,6 +20,8 @@
 #include "platform/vcl/forms.h"
 #include "platform/vcl/application.h"
 #include "components/capture/load_status/load_status.h"
+#include "platform/ui/progress_bar.h"
+#include "testing/message_recorder.h"
 #include "testing/scripted_message_boxes.h"
 #include "testing/temp_dir.h"
 
@@ -105,6 +107,62 @@ TEST_F(FrameData, TwoFramesSaveToTheirExactSizeAndLoadBackEqual) {
     EXPECT_EQ(b->GetHeader()->StoreNumber, 0);  // the file gives none
     EXPECT_TRUE(std::equal(a->GetData(), a->GetData() + 8000, b->GetData())) << "frame " << k;
   }
+}
+
+TEST_F(FrameData, SavingThreeFramesMovesTheBarInThirds) {
+  Fill(3);
+  testing_kit::MessageRecorder recorder;
+  capture.SaveData(Path("three.dat"));
+  std::vector<WPARAM> positions;
+  for (const auto& m : recorder.All()) {
+    if (m.message == PBM_SETPOS) positions.push_back(m.wParam);
+  }
+  EXPECT_EQ(positions, (std::vector<WPARAM>{0, 33, 67, 100}));  // its window is made at 0
+}
+
+// A load takes the blocks of the frames it releases again: what it leaves is
+// what a store without frames would hold after the same load.
+TEST_F(FrameData, ALoadOverEarlierFramesLeavesNothingOfThem) {
+  Fill(2);
+  const std::string file = Path("two.dat");
+  capture.SaveData(file);
+  const std::string one = Path("one.dat");
+  capture.SaveData(one, 2);
+
+  LoadingCapture fresh(nullptr);
+  fresh.Capture.CaptureSize = {100, 80};
+  fresh.AllocateFrameArray();
+  fresh.LoadData(file);
+
+  Fill(3);
+  for (int k = 1; k <= 3; ++k) {
+    components::display::VCLHeader* h = capture.GetFrame(k)->GetHeader();
+    h->Exclude = true;
+    h->AC = 77;
+    h->Results.BeamWidthX.Text = "old";
+  }
+  capture.LoadData(file);
+  ASSERT_EQ(capture.FrameCount, 2);
+  for (int k = 1; k <= 2; ++k) {
+    SCOPED_TRACE(k);
+    const auto* a = fresh.GetFrame(k);
+    const auto* b = capture.GetFrame(k);
+    EXPECT_FALSE(b->GetHeader()->Exclude);
+    EXPECT_EQ(b->GetHeader()->AC, a->GetHeader()->AC);
+    EXPECT_EQ(b->GetHeader()->StoreNumber, 0);
+    EXPECT_EQ(b->GetHeader()->Results.BeamWidthX.Text, a->GetHeader()->Results.BeamWidthX.Text);
+    EXPECT_STREQ(b->GetHeader()->Notes, a->GetHeader()->Notes);
+    EXPECT_TRUE(std::equal(a->GetData(), a->GetData() + 8000, b->GetData()));
+  }
+
+  // The list form likewise.
+  vcl::TStringList list;
+  list.Add(one);
+  capture.LoadData(&list, nullptr);
+  ASSERT_EQ(capture.FrameCount, 1);
+  EXPECT_STREQ(capture.GetFrame(1)->GetHeader()->Notes, fresh.GetFrame(2)->GetHeader()->Notes);
+  EXPECT_TRUE(
+      std::equal(fresh.GetFrame(2)->GetData(), fresh.GetFrame(2)->GetData() + 8000, capture.GetFrame(1)->GetData()));
 }
 
 TEST_F(FrameData, EachLoadingMethodTakesItsOwnFrameCounts) {

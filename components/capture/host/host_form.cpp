@@ -1,0 +1,286 @@
+#include "components/capture/host/host_form.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "components/capture/component/capture_exceptions.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/file_dialogs.h"
+
+namespace components::capture_host {
+namespace {
+
+constexpr int kClientWidth = 800;
+constexpr int kBarHeight = 40;
+constexpr int kSurfaceHeight = 520;
+// Frame n of the store is entry n + 6 of its table (the special frames come first).
+constexpr int kNumberedEntry = 6;
+// The capture component's reference (baseline) frame.
+constexpr int kReferenceFrame = -3;
+constexpr char kFileFilter[] = "Frame data files (*.dat)|*.dat|All files (*.*)|*.*";
+
+vcl::TButton* Button(TCaptureHostForm* form, const char* name, const char* caption, int left, int width) {
+  auto* button = new vcl::TButton(form);
+  button->Name = name;
+  button->SetParent(form);
+  button->SetBounds(left, 8, width, 26);
+  button->SetCaption(caption);
+  return button;
+}
+
+// What the user reads of a failed save or load.
+std::string FailureText(const vcl::Exception& e) {
+  if (const auto* frame = dynamic_cast<const capture::EFrameError*>(&e)) {
+    static const struct {
+      int code;
+      const char* text;
+    } kTexts[] = {{160, "The file's frames are of another size than the camera's."},
+                  {161, "The file is not a frame data file this program reads."},
+                  {162, "The file ends before its frame."},
+                  {164, "The file holds another number of frames than one."},
+                  {165, "There is no frame for it, or no memory for one."}};
+    std::string text = frame->Message;
+    for (const auto& t : kTexts) {
+      if (t.code == frame->Code) text = t.text;
+    }
+    return text;
+  }
+  return e.Message.empty() ? e.ClassName() : e.Message;
+}
+
+}  // namespace
+
+TCaptureHostForm::TCaptureHostForm(vcl::TComponent* owner, const std::string& camera_file) : vcl::TForm(owner) {
+  Name = "CaptureHost";  // the section of its setup block
+  SetCaption("Capture host");
+  SetClientWidth(kClientWidth);
+  SetClientHeight(kBarHeight + kSurfaceHeight);
+
+  Config = new display::TConfig(this);
+  Results = new display::TResults(this);
+  Surface = new display::TSurfaceII(this);
+  Surface->Name = "Surface";
+  Surface->SetParent(this);
+  Surface->SetBounds(0, kBarHeight, kClientWidth, kSurfaceHeight);
+  Surface->SetResults(Results);
+  Capture = new capture::TCapture(this);
+  Capture->Name = "Capture";
+  Capture->SetParent(this);
+  Capture->SetSurface(Surface);
+
+  StartButton = Button(this, "StartButton", "Start", 8, 72);
+  StopButton = Button(this, "StopButton", "Stop", 84, 72);
+  View2DButton = Button(this, "View2DButton", "2-D", 172, 52);
+  View3DButton = Button(this, "View3DButton", "3-D", 228, 52);
+  BaselineButton = Button(this, "BaselineButton", "Baseline", 292, 80);
+  SaveButton = Button(this, "SaveButton", "Save...", 384, 80);
+  OpenButton = Button(this, "OpenButton", "Open...", 468, 80);
+  StatusLabel = new vcl::TLabel(this);
+  StatusLabel->SetParent(this);
+  StatusLabel->SetBounds(564, 13, 10, 10);
+
+  StartButton->OnClick = [this](vcl::TObject*) { StartLive(); };
+  StopButton->OnClick = [this](vcl::TObject*) { StopLive(); };
+  View2DButton->OnClick = [this](vcl::TObject*) { ShowView(false); };
+  View3DButton->OnClick = [this](vcl::TObject*) { ShowView(true); };
+  BaselineButton->OnClick = [this](vcl::TObject*) { Baseline(true); };
+  SaveButton->OnClick = [this](vcl::TObject* sender) { SaveClick(sender); };
+  OpenButton->OnClick = [this](vcl::TObject* sender) { OpenClick(sender); };
+
+  OnResize = [this](vcl::TObject*) {
+    Surface->SetBounds(0, kBarHeight, ClientWidth(), std::max(1, ClientHeight() - kBarHeight));
+  };
+  OnClose = [this](vcl::TObject*, vcl::TCloseAction&) { StopLive(); };
+
+  // Streams the components in: the capture component opens its board and
+  // takes its default settings, the panel its palette and bitmap.
+  FinishLoading();
+  ApplyCameraFile(camera_file);
+
+  Capture->FOnNewFrame = [this](vcl::TObject* sender) { NewFrame(sender); };
+  Capture->FOnVSyncChange = [this](vcl::TObject*) {
+    SetStatus(Capture->GetVSync() ? (live_ ? "Capturing" : "Stopped") : "No video sync from the camera");
+  };
+  Capture->FSaveSetup = [this](const std::string& cfg, bool) {
+    Config->SaveSetup(this, cfg);
+    Config->SaveCAMSetup(cfg, Capture->Camera, Capture->CameraSpecial);
+    return true;
+  };
+  Capture->FRestoreSetup = [this](const std::string& cfg, bool, bool) {
+    Config->RestoreSetup(this, cfg, "");
+    return true;
+  };
+
+  // The beam image with its crosshair and aperture, its results and the colour bar.
+  Surface->SetSelectColor(1);
+  for (int index : {2, 3, 4, 5, 8, 12}) Surface->SetShow(index, true);
+  Surface->SetShowWhichBeamResults(display::BeamResultLines({1, 2, 5, 6}));
+  // 3-D as the panel's wire frame: its lines take the colours of their
+  // heights, which the colour bar tells; a solid surface is coloured by its
+  // lighting instead.
+  Surface->SetShow(10, false);
+  Surface->FHideM2Results = true;  // no M² runs here
+
+  if (Capture->GetOffline()) {
+    SetStatus("No frame grabber: " + Capture->GetOfflineReason());
+  } else {
+    SetStatus("Stopped");
+  }
+  UpdateButtons();
+}
+
+void TCaptureHostForm::ApplyCameraFile(const std::string& camera_file) {
+  if (camera_file.empty()) return;
+  capture::CameraStruct camera = Capture->Camera;
+  capture::CameraSpecialStruct special = Capture->CameraSpecial;
+  try {
+    Config->RestoreCAMFile(camera_file, camera, special);
+  } catch (const vcl::Exception& e) {
+    vcl::ShowMessage(e.Message);
+    return;
+  }
+  Capture->SetCamera(camera);
+  Capture->SetCameraSpecial(special);
+  Capture->SetCapture(Capture->Capture);  // the frame size of the camera's window
+  Results->SetPixelHScale(camera.PixelHScale);
+  Results->SetPixelVScale(camera.PixelVScale);
+  Results->SetPixelUnits(static_cast<display::TPixelUnits>(camera.PixelUnits));
+}
+
+display::TVCLFrame<int>** TCaptureHostForm::StoreFrames() { return Capture->FrameTable.data() + kNumberedEntry; }
+
+display::TVCLFrame<int>* TCaptureHostForm::HostFrame() {
+  return host_frame_ > 0 && host_frame_ <= Capture->FrameCount ? Capture->GetFrame(host_frame_) : nullptr;
+}
+
+void TCaptureHostForm::StartLive() {
+  if (live_) return;
+  if (Capture->GetOffline()) {
+    SetStatus("No frame grabber: " + Capture->GetOfflineReason());
+    return;
+  }
+  // Without a baseline the camera's dark level and noise weigh in every
+  // result: the first start (or one after the reference was dropped)
+  // calibrates, asking for the beam to be blocked.
+  if (!Capture->HasData(kReferenceFrame)) CheckBaseline(false);
+  RunLive();
+}
+
+void TCaptureHostForm::Baseline(bool force) {
+  if (Capture->GetOffline()) return;
+  const bool was_live = live_;
+  StopLive();
+  CheckBaseline(force);
+  if (was_live) RunLive();
+}
+
+void TCaptureHostForm::CheckBaseline(bool force) {
+  if (!HostFrame()) host_frame_ = Capture->GetNextFrameNumber();
+  Capture->CurrentFrame = host_frame_;  // the check's last frame goes there
+  SetStatus("Baseline: the beam must be blocked");
+  Capture->BaselyneCheck(force);
+  SetStatus(Capture->HasData(kReferenceFrame) ? "Baseline taken" : "No baseline");
+}
+
+void TCaptureHostForm::RunLive() {
+  if (!HostFrame()) host_frame_ = Capture->GetNextFrameNumber();
+  Capture->CurrentFrame = host_frame_;
+  live_ = true;
+  Capture->RunStop(true);
+  SetStatus("Capturing");
+  UpdateButtons();
+}
+
+void TCaptureHostForm::StopLive() {
+  if (!live_) return;
+  live_ = false;
+  Capture->RunStop(false);
+  SetStatus("Stopped after frame " + std::to_string(frames_shown_));
+  UpdateButtons();
+}
+
+void TCaptureHostForm::ShowView(bool three_d) {
+  Surface->SetShow3D(three_d);
+  ShowHostFrame();
+  UpdateButtons();
+}
+
+void TCaptureHostForm::NewFrame(vcl::TObject*) {
+  ++frames_shown_;
+  Results->SetFrame(Capture->GetFrame(Capture->CurrentFrame));
+  ShowHostFrame();
+  if (!live_) return;
+  SetStatus("Capturing: frame " + std::to_string(frames_shown_));
+  Capture->RunStop(true);  // the next one into the same frame
+}
+
+void TCaptureHostForm::ShowHostFrame() {
+  if (!HostFrame()) return;
+  Surface->FPlot->SetFrameArray(StoreFrames());
+  Surface->SetCurrentFrame(host_frame_);
+}
+
+bool TCaptureHostForm::SaveFrameData(const std::string& file) {
+  StopLive();
+  if (!HostFrame() || !Capture->HasData(host_frame_)) {
+    vcl::ShowMessage("There is no frame to save yet.");
+    return false;
+  }
+  try {
+    Capture->SaveData(file, host_frame_);
+  } catch (const vcl::Exception& e) {
+    vcl::ShowMessage("The frame could not be saved to '" + file + "'. " + FailureText(e));
+    return false;
+  }
+  SetStatus("Saved " + std::filesystem::path(file).filename().string());
+  return true;
+}
+
+bool TCaptureHostForm::LoadFrameData(const std::string& file) {
+  StopLive();
+  try {
+    if (!HostFrame()) host_frame_ = Capture->GetNextFrameNumber();
+    Capture->LoadData(file, host_frame_);
+  } catch (const vcl::Exception& e) {
+    vcl::ShowMessage("The frame could not be loaded from '" + file + "'. " + FailureText(e));
+    return false;
+  }
+  // Shown with the results the file holds.
+  ShowHostFrame();
+  UpdateButtons();
+  SetStatus("Loaded " + std::filesystem::path(file).filename().string());
+  return true;
+}
+
+void TCaptureHostForm::SaveClick(vcl::TObject*) {
+  StopLive();
+  vcl::TSaveDialog dialog(nullptr);
+  dialog.Title = "Save frame data";
+  dialog.Filter = kFileFilter;
+  dialog.DefaultExt = "dat";
+  dialog.Options |= vcl::ofOverwritePrompt;
+  if (dialog.Execute()) SaveFrameData(dialog.FileName);
+}
+
+void TCaptureHostForm::OpenClick(vcl::TObject*) {
+  StopLive();
+  vcl::TOpenDialog dialog(nullptr);
+  dialog.Title = "Open frame data";
+  dialog.Filter = kFileFilter;
+  dialog.DefaultExt = "dat";
+  dialog.Options |= vcl::ofFileMustExist;
+  if (dialog.Execute()) LoadFrameData(dialog.FileName);
+}
+
+void TCaptureHostForm::UpdateButtons() {
+  const bool online = !Capture->GetOffline();
+  StartButton->SetEnabled(online && !live_);
+  BaselineButton->SetEnabled(online);
+  StopButton->SetEnabled(live_);
+  View2DButton->SetEnabled(Surface->Show3D());
+  View3DButton->SetEnabled(!Surface->Show3D());
+}
+
+void TCaptureHostForm::SetStatus(const std::string& text) { StatusLabel->SetCaption(text); }
+
+}  // namespace components::capture_host

@@ -1,0 +1,31 @@
+// The clipped sums of one span without the unweighted moments, for levels that
+// are the pixels themselves (level shift 0), built per instruction set
+// (clip_span_avx2.cpp, clip_span_avx512.cpp); the portable algorithm is
+// SumSpanFrom in clip_sums.cpp, which chooses among them. A pixel's level and
+// its column in the block, multiplied and added in pairs into 32-bit lanes,
+// cost one instruction per vector, where the compiler's own vectorisation
+// widens every pixel to 32 bits and multiplies in 32 bits.
+#pragma once
+
+#include <cstdint>
+
+#define MEASURE_TARGET_AVX2 __attribute__((target("avx2,popcnt")))
+#define MEASURE_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,popcnt")))
+
+namespace morvane::internal {
+
+// The pixels of row[first..last] at or above `level`: their count, the sum of
+// their levels and of level times x (exact; over blocks of kMomentBlock
+// columns about the block's first column, as SumSpanFrom).
+struct ClipSpan {
+  std::int64_t n = 0;
+  std::int64_t e = 0;
+  std::int64_t ex = 0;
+};
+
+#if defined(__x86_64__)
+ClipSpan ClipSpanAvx2(const std::int16_t* row, int first, int last, std::int16_t level);
+ClipSpan ClipSpanAvx512(const std::int16_t* row, int first, int last, std::int16_t level);
+#endif
+
+}  // namespace morvane::internal

@@ -1,0 +1,110 @@
+// Tablix's forms on a display, on a bench of their own, photographed:
+//
+//   tablix_forms_picture --out DIR
+//
+// starts the simulated bench, makes the forms as the program does (settings
+// file DIR/zevm2.cfg, the table calibrated at 550 mm), and writes
+// DIR/main.png (after the start: both sliders initialised), DIR/home.png (the
+// splash), DIR/setup.png (the settings form), then presses Page Down on the
+// table's slider and writes DIR/main-moved.png and DIR/table.txt (the
+// bench's table steps before and after, and the slider's millimetres), then
+// DIR/ready.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/present/presenter.h"
+#include "platform/present/tests/display_program.h"
+#include "platform/vcl/application.h"
+#include "platform/win/send.h"
+#include "sim/bench.h"
+#include "sim/motor_controller.h"
+#include "tablix/forms/main_form.h"
+#include "tablix/forms/setup_form.h"
+#include "tablix/trackbars/pump.h"
+
+namespace {
+
+std::unique_ptr<present::Presenter> presenter;
+bool failed = false;
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "tablix_forms_picture: %s failed\n", what);
+    failed = true;
+  }
+}
+
+void Settle() { present_test::Settle(presenter->kind() == present::PresenterKind::kSdl); }
+
+// Pumps while the table moves or its edit waits for the end of a move, at most a minute.
+void AwaitTable(sim::MotorController& motor, tablix::TMainForm& form) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((motor.Moving(sim::MotorAxis::kX) || motor.Moving(sim::MotorAxis::kY) || !form.ZLocationValue->Enabled()) &&
+         std::chrono::steady_clock::now() < give_up)
+    tablix::PumpOnce();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::filesystem::path out = present_test::StartPhotographing(argc, argv, "tablix_forms_picture");
+  if (out.empty()) return 2;
+  ::setenv("WIN_LAYER_PROGRAM_DIR", TABLIX_PROGRAM_DIR, 1);
+  std::unique_ptr<sim::Bench> bench = sim::Bench::Start({}, {sim::FrameClock::Mode::kTimer, /*lockstep=*/false});
+  if (!bench) {
+    std::fprintf(stderr, "tablix_forms_picture: the bench did not start\n");
+    return 1;
+  }
+  presenter = present::StartPresenter(present::KindFromEnvironment());
+  {
+    const std::string settings = (out / "zevm2.cfg").string();
+    std::ofstream(settings, std::ios::binary) << "[M\xB2]\r\nStepsMM=50\r\nZFix=27500\r\nZLens=0\r\nZCam=0\r\n";
+    vcl::TApplication app;
+    app.Title = "M2+ZEV";
+    tablix::TRegUtil registry(nullptr);
+    registry.BaseKey = "SOFTWARE\\Quorveld\\TablixUtility";
+    registry.WriteString("Config", settings);
+
+    auto* main_form = new tablix::TMainForm(&app);
+    Check(main_form->Found(), "finding the controller");
+    auto* home = new tablix::THomeForm(&app);
+    auto* setup = new tablix::TSetupForm(&app);
+    Check(setup->FindSettings(), "finding the settings");
+    main_form->SetForms(home, setup);
+    main_form->Show();
+    AwaitTable(bench->motor(), *main_form);
+    Settle();
+    Check(present::Screenshot(main_form->Handle(), out / "main.png"), "the main form's screenshot");
+
+    home->Show();
+    Settle();
+    Check(present::Screenshot(home->Handle(), out / "home.png"), "the splash's screenshot");
+    home->Hide();
+
+    setup->Show();
+    Settle();
+    Check(present::Screenshot(setup->Handle(), out / "setup.png"), "the settings form's screenshot");
+    setup->Hide();
+
+    // The user pages the table's slider on.
+    const std::int64_t before = bench->motor().TableSteps();
+    main_form->ZTrackBar->SetFocus();
+    SendMessage(main_form->ZTrackBar->Handle(), WM_KEYDOWN, VK_NEXT, 0);
+    SendMessage(main_form->ZTrackBar->Handle(), WM_KEYUP, VK_NEXT, 0);
+    AwaitTable(bench->motor(), *main_form);
+    const std::int64_t after = bench->motor().TableSteps();
+    std::ofstream(out / "table.txt") << before << ' ' << after << ' ' << main_form->ZLocationValue->Value() << '\n';
+    Settle();
+    Check(present::Screenshot(main_form->Handle(), out / "main-moved.png"), "the moved main form's screenshot");
+    main_form->DestroyHandle();
+    present_test::Drain();
+  }
+  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
+  presenter.reset();
+  bench.reset();
+  return failed ? 1 : 0;
+}
