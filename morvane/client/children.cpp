@@ -69,7 +69,7 @@ void ZEVPCMDIClient::BeamNew() {
   if (!Config->GetKey("BeamWindow", placement, sizeof placement - 1)) placement[0] = '\0';
   placement[kBeamWindowValue - 1] = '\0';
   // The view the settings name is made last: a window made takes the focus
-  // and announces itself (0x1404) as the active beam window.
+  // and announces itself (kBeamFocus) as the active beam window.
   const auto make2d = [&] {
     if (Beam2d) return;
     Beam2d = new TBeam2D(*this, Config.get(), FrameBuffer.get(), nullptr);

@@ -238,7 +238,7 @@ class PassFailServices {
  public:
   virtual ~PassFailServices() = default;
   virtual PassFailFlagStruct GetPassFailFlag() = 0;
-  // Runs the tests of one result stage (0x1441..0x1449) against the current
+  // Runs the tests of one result stage (kStageQuant..kStageComplete) against the current
   // results; the computations call it after each stage, before posting it.
   virtual void PassFailProc(int stage) = 0;
 };

@@ -8,9 +8,9 @@
 //
 // The MDI client builds it after the frame store and the computations,
 // registers it with the configuration object and offers it every
-// notification: 0x1420 names the frame to log, 0x1421 writes its data and
-// results, 0x1402 its export files. It posts 0x3413 when a frame's data (data
-// log or export) is dealt with and 0x3414 when its results line is written.
+// notification: kLogFrameData names the frame to log, kLogResults writes its data and
+// results, kDisplayDone its export files. It posts kFrameDataLogged when a frame's data (data
+// log or export) is dealt with and kResultsLogged when its results line is written.
 // A bad path or a failed write switches that log off, stops the run and tells
 // the user. Every file is opened, written and closed within one call.
 //
@@ -49,9 +49,9 @@ class TLogging : public TEventHandler, public morvane::LoggingServices {
   TLogging& operator=(const TLogging&) = delete;
 
   // --- Notifications (each returns 0).
-  LRESULT CcDisplayDone(WPARAM msg, LPARAM frame);    // 0x1402: export-logs the pending frame
-  LRESULT LogDataMsg(WPARAM msg, LPARAM frame);       // 0x1420: the frame to log
-  LRESULT LogResultsMsg(WPARAM msg, LPARAM frame);    // 0x1421: its data and results
+  LRESULT CcDisplayDone(WPARAM msg, LPARAM frame);    // kDisplayDone: export-logs the pending frame
+  LRESULT LogDataMsg(WPARAM msg, LPARAM frame);       // kLogFrameData: the frame to log
+  LRESULT LogResultsMsg(WPARAM msg, LPARAM frame);    // kLogResults: its data and results
   LRESULT CcUpdateConfig(WPARAM msg, LPARAM lParam);  // settings changed
   LRESULT RunStop(WPARAM msg, LPARAM lParam);         // kLogRunStarted, kLogRunStopped
 
@@ -165,7 +165,7 @@ class TLogging : public TEventHandler, public morvane::LoggingServices {
   bool SpreadSheetHeaderM2 = true;
   std::int32_t ExportCount = 0;
   // Set while a frame's export files are written: the beam window's repaint
-  // posts 0x1402 again, and the pumped notification must not start a second
+  // posts kDisplayDone again, and the pumped notification must not start a second
   // export of the same frame.
   bool Exporting = false;
 

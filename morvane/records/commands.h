@@ -70,6 +70,15 @@ inline constexpr UINT CM_FACTORYBASELINEOFF = 10705;
 inline constexpr UINT CM_FACTORYCHOPNEGATIVE = 10706;
 inline constexpr UINT CM_FACTORYTEST = 10707;
 
+// The Help menu's commands and What's-This help (whose number is also the
+// message kContextHelpOn that tells the windows it is on).
+inline constexpr UINT CM_HELPCONTENTS = 2001;
+inline constexpr UINT CM_HELPUSING = 2002;
+inline constexpr UINT CM_HELPSEARCH = 2003;
+inline constexpr UINT CM_HELPABOUT = 2009;
+inline constexpr UINT CM_HELPMANUAL = 2010;
+inline constexpr UINT CM_CONTEXTHELP = 13067;
+
 // The 2-D and 3-D view toggles of the M2 control bar.
 inline constexpr UINT CM_BEAMVIEW2D = 16009;
 inline constexpr UINT CM_BEAMVIEW3D = 16010;
@@ -79,3 +88,39 @@ inline constexpr UINT CM_BEAMVIEW3D = 16010;
 inline constexpr UINT kFileFailedText = 32761;
 
 }  // namespace morvane
+
+namespace morvane::m2_toolbar {
+
+// The ids of the M2 control bar's controls and commands: the bar, the
+// outside M2 client that presses its buttons, and the motor code that posts the
+// end of a move as the bar's Enter (kFieldEnter) with kMoveEnded.
+enum : int {
+  kBeamView = CM_BEAMVIEW3D,  // 2-D/3-D toggle (down: 3-D)
+  kBeamView2D = CM_BEAMVIEW2D,
+  kBar = 17500,  // the bar itself, for the context help
+  kVSyncLamp = 17501,
+  kZLocation = 17502,
+  kNDValue = 17503,
+  kNDSpin = 17504,
+  kWheelA = 17505,
+  kWheelASpin = 17506,
+  kWheelB = 17507,
+  kWheelBSpin = 17508,
+  kRealTime = 17509,
+  kLiveVideo = 17510,
+  kExclude = 17511,
+  kNearLimit = 17520,
+  kStepNear = 17521,
+  kStopMove = 17522,
+  kStepFar = 17523,
+  kFarLimit = 17524,
+  kMoveEnded = 17525,
+  kLaserModel = 17001,
+  kSerialNumber = 17002,
+  kComment = 17003,
+  kPrint = CM_FILEPRINT,
+  kSaveConfig = 13093,
+  kInitMotors = CM_INITMOTORS,
+};
+
+}  // namespace morvane::m2_toolbar

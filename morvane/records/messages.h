@@ -133,8 +133,8 @@ inline constexpr UINT kLogRunStopped = 0x28A2;
 // The remote-control library's acknowledgement (lParam: bit 2 frame data
 // logged, bit 8 results logged).
 inline constexpr UINT kRemoteAcknowledge = 0x2700;
-// What's-This help switched on.
-inline constexpr UINT kContextHelpOn = 0x330B;
+// What's-This help switched on: the menu command's own number.
+inline constexpr UINT kContextHelpOn = CM_CONTEXTHELP;
 
 // The shell's own: the main window was shown (sent to the main frame at start);
 // create the M2 control bar (sent once to the main frame at start); a frame's

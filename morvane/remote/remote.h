@@ -10,11 +10,11 @@
 //
 // At construction it loads the remote-control library "remote.dll" when there
 // is one and hands it the MDI client's window; the library drives the program
-// by posting remote commands and its acknowledgement 0x2700 to that window.
+// by posting remote commands and its acknowledgement kRemoteAcknowledge to that window.
 // No command has a handler here and no report function is ever registered, so
 // `inRemote` stays false and `ErrorMsg` null: every report goes nowhere.
 //
-// It also raises the consumer signals 0x3413/0x3414 of a frame when no log of
+// It also raises the consumer signals kFrameDataLogged/kResultsLogged of a frame when no log of
 // that kind is written, and offers live frames to an outside M2 client that
 // asked for them.
 #pragma once

@@ -7,6 +7,7 @@
 #include "morvane/config/config.h"
 #include "morvane/controls/edit_sizes.h"
 #include "morvane/records/app_settings.h"
+#include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
 #include "morvane/shell/main_frame.h"
 #include "morvane/shell/resources.h"
@@ -52,9 +53,9 @@ std::string SettingsKey() {
 }  // namespace
 
 DEFINE_RESPONSE_TABLE1(DORUVAro, TApplication)
-EV_COMMAND(CM_HELPCONTENTS, CmHelpContents), EV_COMMAND(CM_HELPUSING, CmHelpUsing),
-    EV_COMMAND(CM_HELPSEARCH, CmHelpSearch), EV_COMMAND(CM_HELPABOUT, CmHelpAbout),
-    EV_COMMAND(CM_HELPMANUAL, CmHelpManual), EV_MESSAGE(morvane::kFileDrop, CcFileDrop), END_RESPONSE_TABLE;
+EV_COMMAND(morvane::CM_HELPCONTENTS, CmHelpContents), EV_COMMAND(morvane::CM_HELPUSING, CmHelpUsing),
+    EV_COMMAND(morvane::CM_HELPSEARCH, CmHelpSearch), EV_COMMAND(morvane::CM_HELPABOUT, CmHelpAbout),
+    EV_COMMAND(morvane::CM_HELPMANUAL, CmHelpManual), EV_MESSAGE(morvane::kFileDrop, CcFileDrop), END_RESPONSE_TABLE;
 
 DORUVAro* GetShellApplication() { return running_application; }
 

@@ -29,13 +29,6 @@ class ZEVPCFrame;
 // The registry key of the program's settings (current user).
 inline constexpr const char* kProgramKey = "SOFTWARE\\Quorveld\\ZevM2";
 
-// The Help menu's commands and What's-This help.
-inline constexpr UINT CM_HELPCONTENTS = 2001;
-inline constexpr UINT CM_HELPUSING = 2002;
-inline constexpr UINT CM_HELPSEARCH = 2003;
-inline constexpr UINT CM_HELPABOUT = 2009;
-inline constexpr UINT CM_HELPMANUAL = 2010;
-inline constexpr UINT CM_CONTEXTHELP = 13067;
 // Resources the shell uses.
 inline constexpr int kMainMenu = 10000;
 inline constexpr int kFactoryMenu = 10700;

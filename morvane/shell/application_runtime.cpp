@@ -8,6 +8,7 @@
 
 #include "morvane/config/config.h"
 #include "morvane/config/neighbours.h"
+#include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
 #include "morvane/shell/application.h"
 #include "morvane/shell/main_frame.h"
@@ -116,7 +117,7 @@ bool DORUVAro::ProcessAppMsg(MSG& msg) {
 
 bool DORUVAro::PreCommand(MSG& msg) {
   const UINT id = LOWORD(msg.wParam);
-  if (id == CM_CONTEXTHELP) {
+  if (id == morvane::CM_CONTEXTHELP) {
     SetContextHelp(!ContextHelp);
     if (ContextHelp) {
       ::PostMessage(ClientHandle(), morvane::kContextHelpOn, morvane::kContextHelpOn, 0);

@@ -8,6 +8,7 @@
 #include "morvane/config/config.h"
 #include "morvane/frame_store/frame.h"
 #include "morvane/records/app_settings.h"
+#include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
 #include "morvane/records/outside_client.h"
 #include "morvane/shell/main_frame.h"
@@ -30,11 +31,11 @@ namespace {
 using morvane::OutsideClient;
 
 // The control bar's ids the client reaches.
-constexpr int kZLocationField = 17502;
-constexpr int kNDValueField = 17503;
-constexpr int kRealTimeButton = 17509;
-constexpr int kLiveVideoButton = 17510;
-constexpr UINT kBarReturn = 0x2C01;
+constexpr int kZLocationField = morvane::m2_toolbar::kZLocation;
+constexpr int kNDValueField = morvane::m2_toolbar::kNDValue;
+constexpr int kRealTimeButton = morvane::m2_toolbar::kRealTime;
+constexpr int kLiveVideoButton = morvane::m2_toolbar::kLiveVideo;
+constexpr UINT kBarReturn = morvane::kFieldEnter;
 
 UINT BuffersMessage() { return morvane::shell::Values().MyMessageNumber; }
 

@@ -18,7 +18,7 @@
 
 namespace morvane::shell {
 
-// The answers in reply 0x662.
+// The answers in reply kReplyCopyData.
 inline constexpr int kCopyAccepted = 0;
 inline constexpr int kCopyRefused = 1;
 inline constexpr int kCopyTooLong = 2;

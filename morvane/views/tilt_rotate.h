@@ -3,7 +3,7 @@
 // vertical one tilts it (0..90 degrees); the caption shows both ("T:%d R:%d")
 // and the client area an axis triad turned like the surface. The values live
 // in the display settings: a scroll action that ends stores them through the
-// configuration object (0x1456), and the window follows changes made
+// configuration object (kDisplayChanged), and the window follows changes made
 // elsewhere through the same notification. GUI thread only.
 #pragma once
 

@@ -318,7 +318,7 @@ TEST_F(WindowsTest, TheDisplaySettingsSwitchTo3DCarryingTheStateAndTheTiltRotate
   EXPECT_EQ(view3d->GetBeamData().CursorPosition.x, cursor.x);
   EXPECT_EQ(view3d->GetBeamData().CursorPosition.y, cursor.y);
   EXPECT_EQ(view3d->GetDisplay().Rotate, 135);
-  EXPECT_EQ(dynamic_cast<TTiltRotate*>(tilt)->GetRotation(), 135) << "the relay offers 0x1456 to it";
+  EXPECT_EQ(dynamic_cast<TTiltRotate*>(tilt)->GetRotation(), 135) << "the relay offers kDisplayChanged to it";
 
   display = config_->GetDisplay();
   display.BeamView2D = true;

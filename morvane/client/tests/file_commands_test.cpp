@@ -395,7 +395,7 @@ TEST_F(RingPrintTest, FiveFramesFromFrame8WrapToFrames1And2) {
   print.StartFrame = 8;
   print.NumberFrames = 5;
   config_->SetPrintData(print);
-  Command(10020);
+  Command(morvane::CM_FILEPRINT);
   std::vector<std::string> titles;
   for (const Printed& p : printed_) titles.push_back(p.title);
   EXPECT_THAT(titles, ElementsAre("Frame 8", "Frame 9", "Frame 10", "Frame 1", "Frame 2"));

@@ -234,7 +234,7 @@ TEST_F(EnablerTest, StartIsDisabledInEachListedCondition) {
   struct Case {
     const char* what;
     std::function<void()> make;
-    bool initialise_motors;  // what 10500 answers in that state
+    bool initialise_motors;  // what CM_INITMOTORS answers in that state
   };
   const std::vector<Case> cases = {
       {"a manual M2 run",

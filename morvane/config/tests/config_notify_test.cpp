@@ -8,6 +8,7 @@
 
 #include "morvane/records/app_settings.h"
 #include "morvane/config/config.h"
+#include "morvane/records/messages.h"
 #include "testing/morvane/config_fixture.h"
 #include "testing/message_recorder.h"
 
@@ -27,36 +28,38 @@ struct SetterCase {
 // Each setter given the record it already holds (no follow-up work).
 std::vector<SetterCase> PlainStores() {
   return {
-      {"SetAperture", [](TConfig& c) { c.SetAperture(c.GetAperture()); }, {0x1450}},
-      {"SetCamera", [](TConfig& c) { c.SetCamera(c.GetCamera(), false); }, {0x1451}},
-      {"SetCameraSpecial", [](TConfig& c) { c.SetCameraSpecial(c.GetCameraSpecial()); }, {0x1452}},
-      {"SetCapture", [](TConfig& c) { c.SetCapture(c.GetCapture()); }, {0x1453}},
-      {"SetMaxNumberFrames", [](TConfig& c) { c.SetMaxNumberFrames(5); }, {0x1453}},
+      {"SetAperture", [](TConfig& c) { c.SetAperture(c.GetAperture()); }, {morvane::kApertureChanged}},
+      {"SetCamera", [](TConfig& c) { c.SetCamera(c.GetCamera(), false); }, {morvane::kCameraChanged}},
+      {"SetCameraSpecial",
+       [](TConfig& c) { c.SetCameraSpecial(c.GetCameraSpecial()); },
+       {morvane::kCameraSpecialChanged}},
+      {"SetCapture", [](TConfig& c) { c.SetCapture(c.GetCapture()); }, {morvane::kCaptureChanged}},
+      {"SetMaxNumberFrames", [](TConfig& c) { c.SetMaxNumberFrames(5); }, {morvane::kCaptureChanged}},
       {"SetPanAndZoom",
        [](TConfig& c) {
          POINT location = c.GetCapture().CaptureLoc;
          c.SetPanAndZoom(location, 0);
        },
-       {0x1453}},
-      {"SetComputations", [](TConfig& c) { c.SetComputations(c.GetComputations()); }, {0x1455}},
-      {"SetComputations energies", [](TConfig& c) { c.SetComputations(1.0, 2.0, 3); }, {0x1455}},
-      {"SetDisplay", [](TConfig& c) { c.SetDisplay(c.GetDisplay()); }, {0x1456}},
+       {morvane::kCaptureChanged}},
+      {"SetComputations", [](TConfig& c) { c.SetComputations(c.GetComputations()); }, {morvane::kComputationsChanged}},
+      {"SetComputations energies", [](TConfig& c) { c.SetComputations(1.0, 2.0, 3); }, {morvane::kComputationsChanged}},
+      {"SetDisplay", [](TConfig& c) { c.SetDisplay(c.GetDisplay()); }, {morvane::kDisplayChanged}},
       {"SetManualOrigin",
        [](TConfig& c) {
          c.SetManualOrigin(POINT{200, 100});
        },
-       {0x1456}},
+       {morvane::kDisplayChanged}},
       {"SetExport", [](TConfig& c) { c.SetExport(c.GetExport()); }, {}},
       {"SetFROG", [](TConfig& c) { c.SetFROG(c.GetFROG()); }, {}},
       {"SetPrintData", [](TConfig& c) { c.SetPrintData(c.GetPrintData()); }, {}},
       {"SetLoadSave", [](TConfig& c) { c.SetLoadSave(c.GetLoadSave()); }, {}},
-      {"SetLogging", [](TConfig& c) { c.SetLogging(c.GetLogging()); }, {0x1458}},
-      {"SetM2", [](TConfig& c) { c.SetM2(c.GetM2()); }, {0x1459}},
-      {"SetM2_ND", [](TConfig& c) { c.SetM2_ND(c.GetM2()); }, {0x1459}},
-      {"SetM2_Z", [](TConfig& c) { c.SetM2_Z(c.GetM2()); }, {0x1459}},
-      {"SetMisc", [](TConfig& c) { c.SetMisc(c.GetMisc()); }, {0x145A}},
-      {"SetSticky", [](TConfig& c) { c.SetSticky(1, "comment"); }, {0x145A}},
-      {"SetPassFail", [](TConfig& c) { c.SetPassFail(c.GetPassFail()); }, {0x145B}},
+      {"SetLogging", [](TConfig& c) { c.SetLogging(c.GetLogging()); }, {morvane::kLoggingChanged}},
+      {"SetM2", [](TConfig& c) { c.SetM2(c.GetM2()); }, {morvane::kM2Changed}},
+      {"SetM2_ND", [](TConfig& c) { c.SetM2_ND(c.GetM2()); }, {morvane::kM2Changed}},
+      {"SetM2_Z", [](TConfig& c) { c.SetM2_Z(c.GetM2()); }, {morvane::kM2Changed}},
+      {"SetMisc", [](TConfig& c) { c.SetMisc(c.GetMisc()); }, {morvane::kMiscChanged}},
+      {"SetSticky", [](TConfig& c) { c.SetSticky(1, "comment"); }, {morvane::kMiscChanged}},
+      {"SetPassFail", [](TConfig& c) { c.SetPassFail(c.GetPassFail()); }, {morvane::kPassFailChanged}},
   };
 }
 
@@ -86,7 +89,7 @@ TEST_F(ConfigTest, StoresDuringConstructionPostNothingButTheDisplay) {
     SCOPED_TRACE(c.name);
     recorder.Clear();
     c.store(*config);
-    const bool display = c.posted == std::vector<UINT>{0x1456};
+    const bool display = c.posted == std::vector<UINT>{morvane::kDisplayChanged};
     EXPECT_EQ(recorder.For(window_.hwnd()), AsPosted(window_.hwnd(), display ? c.posted : std::vector<UINT>{}));
   }
 }
@@ -95,13 +98,15 @@ TEST_F(ConfigTest, StartUpPostsOnlyTheDisplayDefaults) {
   testing_kit::MessageRecorder recorder;
   auto config = MakeConfig();
   // The display of the built-in defaults, then the display read from the file.
-  EXPECT_EQ(recorder.For(window_.hwnd()), AsPosted(window_.hwnd(), {0x1456, 0x1456}));
+  EXPECT_EQ(recorder.For(window_.hwnd()),
+            AsPosted(window_.hwnd(), {morvane::kDisplayChanged, morvane::kDisplayChanged}));
 
   // The companion's program settings are stored once the file is read.
   recorder.Clear();
   morvane::SetHeliVex3(true);
   auto companion = MakeConfig();
-  EXPECT_EQ(recorder.For(window_.hwnd()), AsPosted(window_.hwnd(), {0x1456, 0x1456, 0x145A}));
+  EXPECT_EQ(recorder.For(window_.hwnd()),
+            AsPosted(window_.hwnd(), {morvane::kDisplayChanged, morvane::kDisplayChanged, morvane::kMiscChanged}));
 }
 
 TEST_F(ConfigTest, StoresThatUpdateOtherRecordsPostTheirsToo) {
@@ -113,13 +118,15 @@ TEST_F(ConfigTest, StoresThatUpdateOtherRecordsPostTheirsToo) {
   // A new camera file: the rebuilt capture window, the computations, then the
   // camera itself.
   config->SetCamera(NamedCamera("CAM2.CAM"), false);
-  EXPECT_EQ(recorder.For(client), AsPosted(client, {0x1453, 0x1455, 0x1451}));
+  EXPECT_EQ(recorder.For(client),
+            AsPosted(client, {morvane::kCaptureChanged, morvane::kComputationsChanged, morvane::kCameraChanged}));
 
   recorder.Clear();
   CameraSpecialStruct special = config->GetCameraSpecial();
   special.HorizontalSize = 320;
   config->SetCameraSpecial(special);
-  EXPECT_EQ(recorder.For(client), AsPosted(client, {0x1453, 0x1456, 0x1452}));
+  EXPECT_EQ(recorder.For(client),
+            AsPosted(client, {morvane::kCaptureChanged, morvane::kDisplayChanged, morvane::kCameraSpecialChanged}));
 
   recorder.Clear();
   ComputationsStruct computations = config->GetComputations();
@@ -128,13 +135,14 @@ TEST_F(ConfigTest, StoresThatUpdateOtherRecordsPostTheirsToo) {
   ApertureStruct aperture = config->GetAperture();
   aperture.DrawShape = 0;
   config->SetAperture(aperture);
-  EXPECT_EQ(recorder.For(client), AsPosted(client, {0x1455, 0x1450, 0x1455}));
+  EXPECT_EQ(recorder.For(client), AsPosted(client, {morvane::kComputationsChanged, morvane::kApertureChanged,
+                                                    morvane::kComputationsChanged}));
 
   recorder.Clear();
   CaptureStruct capture = config->GetCapture();
   capture.ReferenceSource = 2;
   config->SetCapture(capture);
-  EXPECT_EQ(recorder.For(client), AsPosted(client, {0x1456, 0x1453}));
+  EXPECT_EQ(recorder.For(client), AsPosted(client, {morvane::kDisplayChanged, morvane::kCaptureChanged}));
 }
 
 // With `send` the client has handled the camera notification when the store
@@ -143,7 +151,8 @@ TEST_F(ConfigTest, CameraStoreCanWaitForTheClient) {
   auto config = MakeConfig();
   testing_kit::MessageRecorder recorder;
   config->SetCamera(config->GetCamera(), true);
-  EXPECT_EQ(recorder.For(window_.hwnd()), (std::vector<RecordedMessage>{Sent(window_.hwnd(), 0x1451, 0x1451, 0)}));
+  EXPECT_EQ(recorder.For(window_.hwnd()),
+            (std::vector<RecordedMessage>{Sent(window_.hwnd(), morvane::kCameraChanged, morvane::kCameraChanged, 0)}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "morvane/records/app_settings.h"
 #include "morvane/config/main_window_title.h"
+#include "morvane/records/commands.h"
 #include "testing/file_bytes.h"
 #include "testing/morvane/config_fixture.h"
 #include "platform/win/kernel/last_error.h"
@@ -134,11 +135,11 @@ TEST_F(ConfigPersistTest, ASavedFileRestoresEveryRecord) {
 }
 
 TEST_F(ConfigPersistTest, StringResourcesComeFromTheProgramsOwnTable) {
-  static constexpr winlayer::StringResource kStrings[] = {{10451, "S&top!"}};
+  static constexpr winlayer::StringResource kStrings[] = {{morvane::kStopText, "S&top!"}};
   winlayer::RegisterStringTable(nullptr, kStrings);
   auto config = MakeConfig();
   char text[8] = "xxxxxxx";
-  EXPECT_STREQ(config->LoadStringA(10451, text, sizeof text), "S&top!");
+  EXPECT_STREQ(config->LoadStringA(morvane::kStopText, text, sizeof text), "S&top!");
   EXPECT_EQ(config->LoadStringA(10452, text, sizeof text), text);
   EXPECT_STREQ(text, "");
 }

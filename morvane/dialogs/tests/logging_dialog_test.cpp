@@ -8,6 +8,7 @@
 #include <string>
 
 #include "morvane/dialogs/install.h"
+#include "morvane/records/messages.h"
 #include "platform/ui/ui.h"
 #include "platform/win/windows.h"
 #include "testing/message_recorder.h"
@@ -84,8 +85,8 @@ TEST_F(LoggingDialogTest, TheRemoteChannelShowsTickedAndOkStoresOnAndTheOtherFie
   const LoggingStruct now = config_->GetLogging();
   EXPECT_EQ(+now.ResultsLogging, 1);
   EXPECT_TRUE(SameBytes(OthersOf(now), stored_));
-  EXPECT_EQ(recorder.For(window_.hwnd()),
-            (std::vector<testing_kit::RecordedMessage>{testing_kit::Posted(window_.hwnd(), 0x1458, 0x1458, 0)}));
+  EXPECT_EQ(recorder.For(window_.hwnd()), (std::vector<testing_kit::RecordedMessage>{testing_kit::Posted(
+                                              window_.hwnd(), morvane::kLoggingChanged, morvane::kLoggingChanged, 0)}));
 }
 
 TEST_F(LoggingDialogTest, OkStoresTheEditedSwitchFileAndLayout) {

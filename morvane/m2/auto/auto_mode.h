@@ -1,4 +1,4 @@
-// TAutoMode: the automatic M2 run. Start/Stop (command 10400) starts a run,
+// TAutoMode: the automatic M2 run. Start/Stop (command CM_RUNSTOP) starts a run,
 // and the whole run happens inside that command: the table steps through
 // the beam from ZStart to ZStop of the M2 settings; at every position the
 // wheels bring the peak into band, the baseline is checked, one data frame
@@ -16,7 +16,7 @@
 // while an outside M2 client is offered a frame.
 //
 //   auto mode = std::make_unique<TAutoMode>(client, config, vxd, frames, computations, true);
-//   ... the MDI client routes command 10400 to it ...
+//   ... the MDI client routes command CM_RUNSTOP to it ...
 //
 // The automatic real-time run (auto_real_time.h) derives from it.
 #pragma once
@@ -47,9 +47,9 @@ class TAutoMode : public TMode {
             TFrameBuffer* framebuffer, TComputations* computations, bool videoinput);
   ~TAutoMode() override;
 
-  // 10400: starts a run, or asks what to do with the one in progress.
+  // CM_RUNSTOP: starts a run, or asks what to do with the one in progress.
   void CmRunStop(UINT id) override;
-  // 0x404 (controller error) during a run asks for its abort; 0x405 nothing.
+  // kMotorControllerError during a run asks for its abort; kMotorControllerBack nothing.
   virtual LRESULT CcMotor(WPARAM wp, LPARAM lp);
 
   // The next table position after M2.ZLocation on the grid of `zstep`;

@@ -1,9 +1,9 @@
-// TAutoRealTime: the automatic real-time M2 run. Start/Stop (command 10400,
+// TAutoRealTime: the automatic real-time M2 run. Start/Stop (command CM_RUNSTOP,
 // from the menu or the control bar's real-time button) moves the table to
 // the lens's focal length, chooses the filter that brings the peak into
 // band, checks the baseline, and then measures frames until it is stopped:
 // each frame gives a real-time divergence and M2 against the last complete
-// caustic fit (TComputations::M2RealTime). A second 10400 ends the loop
+// caustic fit (TComputations::M2RealTime). A second CM_RUNSTOP ends the loop
 // after the measurement in progress; a controller error or a lost video
 // sync aborts it.
 #pragma once
@@ -17,7 +17,7 @@ class TAutoRealTime : public TAutoMode {
   ~TAutoRealTime() override;
 
   void CmRunStop(UINT id) override;
-  // 0x404: an abort is asked for, run or not, and the user is told.
+  // kMotorControllerError: an abort is asked for, run or not, and the user is told.
   LRESULT CcMotor(WPARAM wp, LPARAM lp) override;
 
   // One real-time measurement: the frame (or the average of the results

@@ -1,7 +1,7 @@
 // TMotor: what the table motor (table_motor.h) and the filter-wheel motor
 // (wheel_motor.h) share. It finds the axis's motor controller (the serial
 // controllers or the Motor1 library, controller_choice.h) under a search
-// dialog whose caption follows the library's 0x401 messages, owns that
+// dialog whose caption follows the library's kMotorSearching messages, owns that
 // controller, and keeps the state of the please-wait dialog that the long
 // initialisations show (please_wait.h).
 //
@@ -38,7 +38,7 @@ class TMotor : public TEventHandler {
   bool isInstalled() const { return MotorController && MotorController->isInstalled(); }
   bool wasPowerOff() const { return MotorController && MotorController->wasPowerOff(); }
 
-  // Message 0x401 during the search: `lp` is the device searched, a
+  // Message kMotorSearching during the search: `lp` is the device searched, a
   // zero-terminated text; the search dialog's caption shows it.
   LRESULT OnSearchDevice(WPARAM, LPARAM lp);
 

@@ -16,8 +16,6 @@ namespace {
 
 // The 24-bit position counter wraps below 0 to this (and below).
 constexpr std::int32_t kCounterTop = 16777215;
-// The control bar's id of a stop posted by an initialisation that found the table standing.
-constexpr WPARAM kStoppedAtStart = 17522;
 // Settling time after a move command, before the table is asked whether it moves.
 constexpr DWORD kSettleMs = 100;
 
@@ -128,7 +126,7 @@ bool TMotorX::Calibrate(int& zcalstep, int& zminstep, int& steprate, bool calibr
   } else if (c.isMovingX()) {
     if (!WaitLimitMove()) return false;
   } else if (!calibrate && postto) {
-    PostMessage(morvane::m2::WindowHandle(postto), morvane::m2::kReturnMessage, kStoppedAtStart, 0);
+    PostMessage(morvane::m2::WindowHandle(postto), morvane::m2::kReturnMessage, morvane::m2::kStopMove, 0);
   }
 
   if (far_run) {

@@ -8,7 +8,7 @@
 //   table.FindController();
 //   bool calibrated = true;
 //   table.InitMotor(zcal, zmin, steprate, calibrated, false, bar);  // true: the counter wrapped, store zcal
-//   table.GoTo(2500, bar);  // the end of the move comes to `bar` as 0x2C01 / 17525
+//   table.GoTo(2500, bar);  // the end of the move comes to `bar` as kReturnMessage / kMoveEnded
 //
 // Every wait is bounded (axis_waits.h): a limit move by kTableMoveLimitMs, a
 // stop by kStopLimitMs; a table that does not stand in time is stopped and
@@ -34,9 +34,9 @@ class TMotorX : public TMotor {
   // to match. `steprate` 0 reads the run rate back, any other sets it.
   // `calibrate` comes back true when the table is usable. With `release` the
   // run to the near limit is not waited for: its end comes to `postto` as
-  // 0x2C01 / 17525.
+  // kReturnMessage / kMoveEnded.
   bool InitMotor(int& zcalstep, int& zminstep, int& steprate, bool& calibrate, bool release, TWindow* postto);
-  // Starts a move; its end comes to `postto` as 0x2C01 / 17525. False when
+  // Starts a move; its end comes to `postto` as kReturnMessage / kMoveEnded. False when
   // the controller failed or none is installed (nothing moves, nothing comes).
   bool GoTo(int zlocstep, TWindow* postto);
   // Stops the table and waits for it to stand; `zlocstep` is then where it

@@ -34,7 +34,7 @@ std::optional<std::uint32_t> ReadNumber(HKEY key, const char* name);
 // The controller an axis object makes (after its search dialog is up): with
 // the serial controllers chosen, their ports installed and a
 // TMotorController0; otherwise the Motor1 library's search with the parent's
-// window (its 0x401 messages go there) and a TMotorController1 when it found
+// window (its kMotorSearching messages go there) and a TMotorController1 when it found
 // a controller that answers its type query, else a TMotorController0 without
 // ports (not installed). Never null.
 std::unique_ptr<TMotorController> MakeMotorController(TWindow* parent);

@@ -8,8 +8,8 @@
 //   if (morvane::m2::PumpWhile([&] { return controller->isMovingX(); }, 180000, &param.CancelFlag) ==
 //       morvane::m2::WaitEnd::kTimedOut) { ... "Not Responding" ... }
 //
-// A move is watched by a thread that posts 0x2C01 (first parameter 17525,
-// second 0) to a window when the move has ended (MoveWatcher). The
+// A move is watched by a thread that posts kReturnMessage (first parameter
+// kMoveEnded, second 0) to a window when the move has ended (MoveWatcher). The
 // controller owns its watcher: a new watch, an abort, or the controller's
 // end stops the running one (it then posts nothing) and joins it, so no
 // watcher outlives the controller it asks or reaches a window it was not
@@ -21,6 +21,8 @@
 #include <functional>
 #include <thread>
 
+#include "morvane/records/commands.h"
+#include "morvane/records/messages.h"
 #include "platform/win/cursor.h"
 #include "platform/win/windef.h"
 
@@ -29,9 +31,11 @@ class TWindow;
 
 namespace morvane::m2 {
 
-// Message 0x2C01 with this first parameter: a motor move has ended.
-inline constexpr UINT kReturnMessage = 0x2C01;
-inline constexpr WPARAM kMoveEnded = 17525;
+// The control bar's Enter with the id of one of its buttons: kMoveEnded, a
+// motor move has ended; kStopMove, an initialisation found the table standing.
+inline constexpr UINT kReturnMessage = morvane::kFieldEnter;
+inline constexpr WPARAM kStopMove = m2_toolbar::kStopMove;
+inline constexpr WPARAM kMoveEnded = m2_toolbar::kMoveEnded;
 
 // How often a GUI-thread wait looks again; it sleeps between looks.
 inline constexpr DWORD kLookEveryMs = 10;

@@ -1,5 +1,5 @@
-// The runs' offers to an outside M2 client: each kept frame (0x6BD) and the
-// end of a run (0x6BE) go to the main frame, which hands them to the client
+// The runs' offers to an outside M2 client: each kept frame (kOfferFrame) and the
+// end of a run (kOfferRun) go to the main frame, which hands them to the client
 // registered there; the run offers again while the client holds its block.
 #include "morvane/config/config.h"
 #include "morvane/m2/runs/run_mode.h"

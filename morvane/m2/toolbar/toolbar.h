@@ -19,7 +19,7 @@
 //   bar->SetZ(12350, true);   // steps; false when outside the table's range
 //
 // Its buttons send their commands to the bar itself; a command the bar does
-// not carry out (print, 10020) goes on to the frame. Everything runs on the
+// not carry out (print, CM_FILEPRINT) goes on to the frame. Everything runs on the
 // GUI thread; motor waits pump messages, so commands and notifications may
 // arrive in the middle of another command (WaitY keeps the wheel commands
 // from nesting, the enabling rules the table commands). The bar refuses to
@@ -30,6 +30,7 @@
 
 #include "morvane/config/config_services.h"
 #include "morvane/controls/edit_sizes.h"
+#include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
 #include "morvane/records/settings_records.h"
 #include "platform/owl/button_gadget.h"
@@ -47,40 +48,12 @@ class TTEdit;
 
 namespace morvane::m2_toolbar {
 
-// The ids of the bar's controls and commands.
-enum : int {
-  kBeamView = morvane::CM_BEAMVIEW3D,  // 2-D/3-D toggle (down: 3-D)
-  kBeamView2D = morvane::CM_BEAMVIEW2D,
-  kBar = 17500,  // the bar itself, for the context help
-  kVSyncLamp = 17501,
-  kZLocation = 17502,
-  kNDValue = 17503,
-  kNDSpin = 17504,
-  kWheelA = 17505,
-  kWheelASpin = 17506,
-  kWheelB = 17507,
-  kWheelBSpin = 17508,
-  kRealTime = 17509,
-  kLiveVideo = 17510,
-  kExclude = 17511,
-  kNearLimit = 17520,
-  kStepNear = 17521,
-  kStopMove = 17522,
-  kStepFar = 17523,
-  kFarLimit = 17524,
-  kMoveEnded = 17525,
-  kLaserModel = 17001,
-  kSerialNumber = 17002,
-  kComment = 17003,
-  kPrint = morvane::CM_FILEPRINT,
-  kSaveConfig = 13093,
-  kInitMotors = morvane::CM_INITMOTORS,
-};
+// The ids of the bar's controls and commands are in records/commands.h.
 
 // Sent to the main window after a table move (lParam: whole mm) and after a
 // typed ND value (lParam: ND x 100), for an outside M² client.
-inline constexpr UINT kTableMoved = 0x6C0;
-inline constexpr UINT kNDChanged = 0x6C1;
+inline constexpr UINT kTableMoved = morvane::kClientTablePosition;
+inline constexpr UINT kNDChanged = morvane::kClientNDValue;
 // The Motor1 library's messages: searching (lParam: the device's text),
 // controller error, controller back.
 inline constexpr UINT kMotorSearching = morvane::kMotorSearching;

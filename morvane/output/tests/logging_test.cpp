@@ -28,8 +28,6 @@ namespace {
 using testing_kit::Posted;
 using testing_kit::Sent;
 
-constexpr UINT kStop = 10402;
-
 // A results window's four lists, filled by the test.
 class FakeResults : public morvane::ResultsServices, public morvane::ResultRows {
  public:
@@ -91,7 +89,7 @@ class LoggingTest : public morvane_test::ConfigTest {
   std::string Path(const std::string& name) const { return (folder_.path() / name).string(); }
   std::string Read(const std::string& name) const { return testing_kit::ReadBytes(Path(name)); }
 
-  // Changes the logging settings as the dialog does, and relays 0x1458.
+  // Changes the logging settings as the dialog does, and relays kLoggingChanged.
   template <class F>
   void ChangeLogging(F change) {
     LoggingStruct logging = config_->GetLogging();
@@ -204,7 +202,7 @@ TEST_F(LoggingTest, FrameCountLimitStopsAfterTheThirdFrame) {
     l.LoggingMethod = 1;
     l.NumberFrames = 3;
   });
-  logging_->RunStop(0x28A1, 0);
+  logging_->RunStop(morvane::kLogRunStarted, 0);
   EXPECT_EQ(logging_->NumberFramesLeft(), 3);
   LogFrame(1);
   LogFrame(2);
@@ -213,7 +211,7 @@ TEST_F(LoggingTest, FrameCountLimitStopsAfterTheThirdFrame) {
   LogFrame(4);  // arrives after the stop: not logged
   const auto traffic = Traffic();
   ASSERT_EQ(traffic.size(), 5u);
-  EXPECT_EQ(traffic[2], Posted(window_.hwnd(), WM_COMMAND, kStop, 0));
+  EXPECT_EQ(traffic[2], Posted(window_.hwnd(), WM_COMMAND, morvane::CM_RUNSTOPPED, 0));
   EXPECT_EQ(traffic[3], Posted(window_.hwnd(), morvane::kLoggingRunEnded, morvane::kLoggingRunEnded, 0));
   EXPECT_EQ(traffic[4], Posted(window_.hwnd(), morvane::kResultsLogged, morvane::kResultsLogged, 3));
   EXPECT_EQ(Read("run.rlg").find("14:05:12"), std::string::npos);
@@ -260,7 +258,7 @@ TEST_F(LoggingTest, BadPathSwitchesTheLogOffAndStopsTheRun) {
   EXPECT_EQ(+config_->GetLogging().ResultsLogging, 0);
   const auto traffic = Traffic();
   ASSERT_EQ(traffic.size(), 1u);
-  EXPECT_EQ(traffic[0], Sent(window_.hwnd(), WM_COMMAND, kStop, 0));
+  EXPECT_EQ(traffic[0], Sent(window_.hwnd(), WM_COMMAND, morvane::CM_RUNSTOPPED, 0));
   Drain();
   LogFrame(2);  // the log is off now
   EXPECT_EQ(boxes.shown().size(), 1u);
@@ -315,7 +313,7 @@ TEST(LoggingPathTest, NamesAreNeverPatterns) {
 }
 
 // A beam view that re-enters the logging object while it draws, as the
-// pumped 0x1402 of its repaint does, at most a few levels deep.
+// pumped kDisplayDone of its repaint does, at most a few levels deep.
 class ReenteringView : public TBeam2D {
  public:
   using TBeam2D::TBeam2D;

@@ -464,7 +464,7 @@ TEST_F(RemoteTest, TheLibraryTakesCommandsFromTheUsersSocket) {
   ASSERT_EQ(got.size(), 2u);
   const auto mapping = reinterpret_cast<HANDLE>(got[0].wParam);
   EXPECT_EQ(got[0], testing_kit::Posted(client, morvane::kRemoteLDC, got[0].wParam, 7));
-  EXPECT_EQ(got[1], testing_kit::Posted(client, morvane::kRemoteAcknowledge, 0x2700, 10));
+  EXPECT_EQ(got[1], testing_kit::Posted(client, morvane::kRemoteAcknowledge, morvane::kRemoteAcknowledge, 10));
   // The command's data, in a mapping that is the program's to take, once.
   ASSERT_TRUE(winlayer::TakeHandedOverHandle(mapping));
   EXPECT_FALSE(winlayer::TakeHandedOverHandle(mapping));
@@ -478,9 +478,10 @@ TEST_F(RemoteTest, TheLibraryTakesCommandsFromTheUsersSocket) {
   // The acknowledgement raises both consumer signals.
   recorder.Clear();
   Relay(*remote, morvane::kRemoteAcknowledge, 10);
-  EXPECT_EQ(recorder.For(client), (std::vector<testing_kit::RecordedMessage>{
-                                      testing_kit::Posted(client, morvane::kFrameDataLogged, 0x3413, 0),
-                                      testing_kit::Posted(client, morvane::kResultsLogged, 0x3414, 0)}));
+  EXPECT_EQ(recorder.For(client),
+            (std::vector<testing_kit::RecordedMessage>{
+                testing_kit::Posted(client, morvane::kFrameDataLogged, morvane::kFrameDataLogged, 0),
+                testing_kit::Posted(client, morvane::kResultsLogged, morvane::kResultsLogged, 0)}));
   remote.reset();
   EXPECT_FALSE(GetModuleHandle("remote.dll")) << "freed with the bridge";
   if (before) {

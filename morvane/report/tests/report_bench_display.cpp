@@ -23,6 +23,7 @@
 #include "morvane/config/config.h"
 #include "morvane/m2/axes/nd_list.h"
 #include "morvane/m2/toolbar/toolbar.h"
+#include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
 #include "morvane/records/settings_acquisition.h"
 #include "morvane/records/settings_m2.h"
@@ -45,7 +46,6 @@ namespace {
 
 constexpr int kFramesToCapture = 10;
 constexpr DWORD kBoundMs = 90000;  // the whole run, at most
-constexpr UINT kFilePrintDialog = 10022;
 
 std::filesystem::path out;
 std::unique_ptr<present::Presenter> presenter;
@@ -158,7 +158,7 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
       return;
     case 2:  // stopped: File > Print...
       if (client->GetCapture() && client->GetCapture()->IsRunning()) return;
-      frame->PostMessage(WM_COMMAND, kFilePrintDialog, 0);
+      frame->PostMessage(WM_COMMAND, morvane::CM_FILEPRINTDLG, 0);
       phase = 3;
       return;
     case 3: {  // the print dialog: results and beam image of the current frame, OK
@@ -177,7 +177,7 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
     }
     case 4:  // the page is printed: Help > About
       if (!Printed()) return;
-      frame->PostMessage(WM_COMMAND, CM_HELPABOUT, 0);
+      frame->PostMessage(WM_COMMAND, morvane::CM_HELPABOUT, 0);
       phase = 5;
       return;
     case 5: {

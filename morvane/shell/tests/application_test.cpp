@@ -36,11 +36,11 @@ TEST_F(ShellTest, CapturedFramesWaitForIdleTimeAndOnlyTheFirstAndTheNewestAreKep
 TEST_F(ShellTest, OfABurstOfAnOutsideMessageOnlyTheLastIsDelivered) {
   MakeApp();
   const HWND client = client_->GetHandle();
-  for (LPARAM frame : {4, 5, 6}) PostMessage(client, 0x2403, 0x2403, frame);
-  PostMessage(client, 0x2401, 0x2401, 9);
+  for (LPARAM frame : {4, 5, 6}) PostMessage(client, morvane::kShowFrame + 3, morvane::kShowFrame + 3, frame);
+  PostMessage(client, morvane::kShowFrame + 1, morvane::kShowFrame + 1, 9);
   Pump();
-  EXPECT_EQ(Received(0x2403), (std::vector<LPARAM>{6}));
-  EXPECT_EQ(Received(0x2401), (std::vector<LPARAM>{9}));
+  EXPECT_EQ(Received(morvane::kShowFrame + 3), (std::vector<LPARAM>{6}));
+  EXPECT_EQ(Received(morvane::kShowFrame + 1), (std::vector<LPARAM>{9}));
 }
 
 TEST_F(ShellTest, NavigationKeysGoToTheClientAndAreConsumedOnlyWithCtrlOrShift) {
@@ -111,7 +111,7 @@ TEST_F(ShellTest, WithHotKeysCtrlDLiftsTheLockAndCtrlFTogglesTheFactoryMenu) {
 TEST_F(ShellTest, WhatsThisAnswersTheNextCommandWithItsHelpInsteadOfRunningIt) {
   testing_kit::RecordedShell shell;
   DORUVAro& app = MakeApp();
-  EXPECT_FALSE(Offer(WM_COMMAND, CM_CONTEXTHELP));  // the toggle itself goes on
+  EXPECT_FALSE(Offer(WM_COMMAND, morvane::CM_CONTEXTHELP));  // the toggle itself goes on
   EXPECT_TRUE(app.ContextHelp);
   EXPECT_EQ(winlayer::CursorResource(GetCursor()), kHelpCursor);
   SetCursor(LoadCursor(nullptr, IDC_ARROW));  // a window's own choice on the way
@@ -119,14 +119,14 @@ TEST_F(ShellTest, WhatsThisAnswersTheNextCommandWithItsHelpInsteadOfRunningIt) {
   EXPECT_EQ(winlayer::CursorResource(GetCursor()), kHelpCursor) << "shown again on each move";
   Pump();
   EXPECT_EQ(Received(morvane::kContextHelpOn).size(), 1u);
-  EXPECT_TRUE(Offer(WM_COMMAND, 10102));
+  EXPECT_TRUE(Offer(WM_COMMAND, morvane::CM_OPTIONSCAMERA));
   EXPECT_FALSE(app.ContextHelp);
   EXPECT_EQ(winlayer::CursorResource(GetCursor()), 32512);  // the arrow
   ASSERT_EQ(shell.calls().size(), 1u);
   EXPECT_EQ(shell.calls()[0].command, HELP_CONTEXT);
-  EXPECT_EQ(shell.calls()[0].data, 10102u);
+  EXPECT_EQ(shell.calls()[0].data, morvane::CM_OPTIONSCAMERA);
   EXPECT_NE(shell.calls()[0].file.find("help/m2_help.hlp"), std::string::npos);
-  EXPECT_FALSE(Offer(WM_COMMAND, 10102));  // now it runs
+  EXPECT_FALSE(Offer(WM_COMMAND, morvane::CM_OPTIONSCAMERA));  // now it runs
   winlayer::SetKeyDown(VK_SHIFT, true);
   EXPECT_TRUE(Offer(WM_KEYDOWN, VK_F1));
   EXPECT_TRUE(app.ContextHelp);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "morvane/records/messages.h"
 #include "morvane/views/beam3d.h"
 #include "morvane/views/tests/beam_host.h"
 #include "morvane/views/tilt_rotate.h"
@@ -239,11 +240,11 @@ TEST(TiltRotateWindow, ScrollingShowsAtOnceAndStoresWhenTheScrollEnds) {
   EXPECT_EQ(view->GetDisplay().Tilt, 88);
   window->HandleMessage(WM_VSCROLL, MAKEWPARAM(4, 90), 0);  // thumb position
   EXPECT_EQ(view->GetDisplay().Tilt, 90);
-  // A change made elsewhere reaches the window through 0x1456.
+  // A change made elsewhere reaches the window through kDisplayChanged.
   d = view->GetDisplay();
   d.Rotate = 45;
   view->SetDisplay(d);
-  window->CcUpdateConfig(0x1456, 0);
+  window->CcUpdateConfig(morvane::kDisplayChanged, 0);
   EXPECT_EQ(window->GetRotation(), 45);
   // The continuous rotation steps 5 degrees per paint through the window.
   view->SetTiltRotateWindow(window);

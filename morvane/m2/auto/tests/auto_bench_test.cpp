@@ -20,6 +20,7 @@
 #include "morvane/m2/motor/usb_controller.h"
 #include "morvane/m2/toolbar/glyphs.h"
 #include "morvane/m2/toolbar/toolbar.h"
+#include "morvane/records/messages.h"
 #include "platform/owl/decorated_frame.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/module.h"
@@ -41,7 +42,7 @@ class Frame : public TDecoratedFrame {
     Attr.H = 300;
   }
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    if (msg == 0x404 || msg == 0x405) {
+    if (msg == morvane::kMotorControllerError || msg == morvane::kMotorControllerBack) {
       ::PostMessage(client_, static_cast<UINT>(wParam), wParam, lParam);
       return 0;
     }

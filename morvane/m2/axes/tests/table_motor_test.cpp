@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "morvane/m2/axes/tests/axes_fixture.h"
+#include "morvane/m2/motor/motor_waits.h"
 
 namespace axes_test {
 namespace {
@@ -132,10 +133,10 @@ TEST_F(TableMotorTest, AnInitialisationThatFindsTheTableStandingSaysSo) {
   table_.InitMotor(zcal_, zmin_, rate_, calibrate, false, bar());
   EXPECT_TRUE(calibrate);
   testing_kit::PumpWaiting();
-  EXPECT_EQ(received_, (std::vector<Received>{{0x2C01, 17522, 0}}));
+  EXPECT_EQ(received_, (std::vector<Received>{{morvane::m2::kReturnMessage, morvane::m2::kStopMove, 0}}));
 }
 
-// With `release` the run down is not waited for; its end comes as 17525.
+// With `release` the run down is not waited for; its end comes as kMoveEnded.
 TEST_F(TableMotorTest, AReleasedInitialisationReportsTheEndOfItsRun) {
   Find();
   calibrate_ = false;

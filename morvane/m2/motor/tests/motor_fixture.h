@@ -2,8 +2,8 @@
 // process (on a virtual clock unless the test's peers are real), the Motor1
 // library within reach, scripted message boxes, and a window standing for the
 // M² control bar that keeps the motor messages it receives (the ends of moves,
-// 0x2C01, and the library's 0x401, 0x404 and 0x405), known to the program's
-// neighbours by a window object of its own.
+// kReturnMessage, and the library's kMotorSearching, kMotorControllerError and kMotorControllerBack), known to the
+// program's neighbours by a window object of its own.
 #pragma once
 
 #include <chrono>
@@ -16,8 +16,10 @@
 
 #include "morvane/config/neighbours.h"
 #include "morvane/m2/motor/motor_controller.h"
+#include "morvane/m2/motor/motor_waits.h"
 #include "morvane/m2/motor/serial_controller.h"
 #include "morvane/m2/motor/usb_controller.h"
+#include "morvane/records/messages.h"
 #include "platform/win/kernel/registry.h"
 #include "testing/message_pump.h"
 #include "testing/motor_bench.h"
@@ -43,9 +45,10 @@ class MotorTest : public ::testing::Test {
                      testing_kit::MotorBench::Clock clock = testing_kit::MotorBench::Clock::kVirtual)
       : bench_(MOTOR1_PROGRAM_DIR, settings, clock),
         bar_window_([this](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-          if (message == 0x401) searched_.push_back(reinterpret_cast<const char*>(lParam));
-          if (message == 0x2C01 || message == 0x401 || message == 0x404 || message == 0x405) {
-            received_.push_back({message, wParam, message == 0x401 ? 0 : lParam});
+          if (message == morvane::kMotorSearching) searched_.push_back(reinterpret_cast<const char*>(lParam));
+          if (message == morvane::m2::kReturnMessage || message == morvane::kMotorSearching ||
+              message == morvane::kMotorControllerError || message == morvane::kMotorControllerBack) {
+            received_.push_back({message, wParam, message == morvane::kMotorSearching ? 0 : lParam});
             return 0;
           }
           return std::nullopt;
@@ -76,7 +79,7 @@ class MotorTest : public ::testing::Test {
   int MoveEnds() {
     testing_kit::PumpWaiting();
     int ends = 0;
-    for (const Received& r : received_) ends += r == Received{0x2C01, 17525, 0};
+    for (const Received& r : received_) ends += r == Received{morvane::m2::kReturnMessage, morvane::m2::kMoveEnded, 0};
     return ends;
   }
 

@@ -62,7 +62,7 @@ TEST(PumpWhile, LeavesAQuitForTheLoopOutside) {
 TEST(MoveWatcher, PostsTheEndUnlessToldNotToAndIsJoinedWhenStopped) {
   std::vector<std::pair<WPARAM, LPARAM>> ends;
   win_test::TestWindow window([&](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-    if (message != 0x2C01) return std::nullopt;
+    if (message != morvane::m2::kReturnMessage) return std::nullopt;
     ends.emplace_back(wParam, lParam);
     return 0;
   });
@@ -79,7 +79,7 @@ TEST(MoveWatcher, PostsTheEndUnlessToldNotToAndIsJoinedWhenStopped) {
   EXPECT_FALSE(param.Done);
   SetEvent(moved);
   ASSERT_TRUE(testing_kit::PumpUntil([&] { return !ends.empty(); }, 10000));
-  EXPECT_EQ(ends, (std::vector<std::pair<WPARAM, LPARAM>>{{17525, 0}}));
+  EXPECT_EQ(ends, (std::vector<std::pair<WPARAM, LPARAM>>{{morvane::m2::kMoveEnded, 0}}));
   EXPECT_TRUE(param.Done);
 
   // Told nothing more to say (an abort): the end goes unreported.

@@ -199,7 +199,7 @@ TEST_F(SerialControllerTest, AMoveIsWatchedThroughCts) {
   table->WaitMovingX(bar());
   ASSERT_TRUE(testing_kit::PumpUntil([&] { return MoveEnds() == 1; }, 10000));
   EXPECT_FALSE(table->isMovingX());
-  EXPECT_EQ(received_.back(), (Received{0x2C01, 17525, 0}));
+  EXPECT_EQ(received_.back(), (Received{morvane::m2::kReturnMessage, morvane::m2::kMoveEnded, 0}));
 
   // Standing: at once.
   table->WaitMovingX(bar());

@@ -43,7 +43,7 @@ class UsbControllerTest : public MotorTest {
 
 TEST_F(UsbControllerTest, TheSearchFindsTheNewerControllerByItsTypeAnswer) {
   std::unique_ptr<TMotorController> made = morvane::m2::MakeMotorController(bar());
-  EXPECT_EQ(searched_, std::vector<std::string>{"UsbMotor0"});  // the library's 0x401 reached the bar
+  EXPECT_EQ(searched_, std::vector<std::string>{"UsbMotor0"});  // the library's kMotorSearching reached the bar
   EXPECT_EQ(made->MotorControllerType, MotorControllerType1);
   EXPECT_EQ(made->MotorType, MotorTypeNew);
   EXPECT_TRUE(made->isInstalled());
@@ -127,7 +127,8 @@ TEST_F(UsbControllerTest, AControllerThatForgotItsFirstRateWasPoweredOff) {
   EXPECT_TRUE(c->wasPowerOff());
   EXPECT_TRUE(c->wasPowerOff());
   testing_kit::PumpWaiting();
-  EXPECT_EQ(received_, (std::vector<Received>{{0x404, 0x404, 0}, {0x405, 0x405, 0}}));
+  EXPECT_EQ(received_, (std::vector<Received>{{morvane::kMotorControllerError, morvane::kMotorControllerError, 0},
+                                              {morvane::kMotorControllerBack, morvane::kMotorControllerBack, 0}}));
   c->SetFirstRateX(400);  // what the axis does then: settings sent again
   EXPECT_FALSE(c->wasPowerOff());
 }
@@ -146,7 +147,7 @@ TEST_F(UsbControllerTest, AMoveToTheFarLimitIsReportedWhenItEnds) {
   EXPECT_EQ(MoveEnds(), 0);
   EXPECT_TRUE(c->isMovingX());
   AwaitMoveEnd(0);
-  EXPECT_EQ(received_.back(), (Received{0x2C01, 17525, 0}));
+  EXPECT_EQ(received_.back(), (Received{morvane::m2::kReturnMessage, morvane::m2::kMoveEnded, 0}));
   EXPECT_FALSE(c->isMovingX());
   EXPECT_TRUE(c->AtFarLimit());
   EXPECT_FALSE(c->AtNearLimit());

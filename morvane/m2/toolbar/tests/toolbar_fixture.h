@@ -23,6 +23,7 @@
 #include "morvane/m2/motor/usb_controller.h"
 #include "morvane/m2/toolbar/glyphs.h"
 #include "morvane/m2/toolbar/toolbar.h"
+#include "morvane/records/messages.h"
 #include "platform/owl/decorated_frame.h"
 #include "platform/win/kernel/registry.h"
 #include "platform/win/string_resource.h"
@@ -57,7 +58,9 @@ class TestFrame : public TDecoratedFrame {
     Attr.H = 300;
   }
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    if (msg == 0x6C0 || msg == 0x6C1 || msg == 0x404 || msg == 0x405 || (msg == WM_COMMAND && lParam == 0)) {
+    if (msg == morvane::kClientTablePosition || msg == morvane::kClientNDValue ||
+        msg == morvane::kMotorControllerError || msg == morvane::kMotorControllerBack ||
+        (msg == WM_COMMAND && lParam == 0)) {
       received.push_back({msg, wParam, lParam});
       return 0;
     }

@@ -327,8 +327,8 @@ TEST_F(ToolbarTest, AfterAPowerLossBothAxesAreStartedAgain) {
   EXPECT_EQ(+config_->GetM2().ZLocation, 1000);
   const std::vector<Received> reports = Reports();
   ASSERT_GE(reports.size(), 2u);
-  EXPECT_EQ(reports[0], (Received{0x404, 0x404, 0}));
-  EXPECT_EQ(reports[1], (Received{0x405, 0x405, 0}));
+  EXPECT_EQ(reports[0], (Received{morvane::kMotorControllerError, morvane::kMotorControllerError, 0}));
+  EXPECT_EQ(reports[1], (Received{morvane::kMotorControllerBack, morvane::kMotorControllerBack, 0}));
 }
 
 // A controller error: the table and real-time buttons rest while it lasts.
@@ -356,7 +356,8 @@ TEST_F(ToolbarTest, AControllerErrorWithoutPowerLossStartsOnlyTheWheelsOfARunAga
   std::vector<std::string> sent = motor().TakeReceivedText(sim::MotorFront::kUsb);
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "GX C"), 0) << "the table is left as it is";
   EXPECT_FALSE(sent.empty()) << "the wheels are started again";
-  EXPECT_EQ(Reports(), (std::vector<Received>{{0x404, 0x404, 0}, {0x405, 0x405, 0}}));
+  EXPECT_EQ(Reports(), (std::vector<Received>{{morvane::kMotorControllerError, morvane::kMotorControllerError, 0},
+                                              {morvane::kMotorControllerBack, morvane::kMotorControllerBack, 0}}));
 
   m2 = config_->GetM2();
   m2.LiveVideo = false;
@@ -368,7 +369,8 @@ TEST_F(ToolbarTest, AControllerErrorWithoutPowerLossStartsOnlyTheWheelsOfARunAga
   sent = motor().TakeReceivedText(sim::MotorFront::kUsb);
   EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& s) { return s.find('?') == s.npos; }), 0)
       << "only the power question";
-  EXPECT_EQ(Reports(), (std::vector<Received>{{0x404, 0x404, 0}, {0x405, 0x405, 0}}));
+  EXPECT_EQ(Reports(), (std::vector<Received>{{morvane::kMotorControllerError, morvane::kMotorControllerError, 0},
+                                              {morvane::kMotorControllerBack, morvane::kMotorControllerBack, 0}}));
 }
 
 TEST_F(ToolbarTest, TheTogglesStoreAndPostAsTheirRulesSay) {
