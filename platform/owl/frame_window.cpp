@@ -5,7 +5,19 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/menu.h"
 #include "platform/win/user_defaults.h"
+#include "platform/win/send.h"
 #include "platform/win/window_state.h"
+
+namespace {
+
+// The window takes the module's icon now, or in SetupWindow when it has none yet.
+void GiveIcon(HWND hwnd, TModule* module, TResId id, WPARAM which) {
+  if (!hwnd || !id) return;
+  const HICON icon = LoadIcon(module ? module->GetHandle() : nullptr, id);
+  if (icon) ::SendMessage(hwnd, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+}
+
+}  // namespace
 
 TFrameWindow::TFrameWindow(TWindow* parent, const char* title, TWindow* clientWnd, bool shrinkToClient,
                            TModule* module) {
@@ -98,17 +110,6 @@ void TFrameWindow::SetMenuDescr(const TMenuDescr& menuDescr) {
   else
     Attr.Menu = menuDescr.GetId();
 }
-
-namespace {
-
-// The window takes the module's icon now, or in SetupWindow when it has none yet.
-void GiveIcon(HWND hwnd, TModule* module, TResId id, WPARAM which) {
-  if (!hwnd || !id) return;
-  const HICON icon = LoadIcon(module ? module->GetHandle() : nullptr, id);
-  if (icon) ::SendMessage(hwnd, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
-}
-
-}  // namespace
 
 bool TFrameWindow::SetIcon(TModule* iconModule, TResId iconResId) {
   IconModule = iconModule;
