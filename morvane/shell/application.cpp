@@ -99,12 +99,15 @@ void DORUVAro::InitMainWindow() {
   mdiFrame = new ZEVPCFrame(Title.c_str(), TResId(), *mdiClient, true, this);
 
   // A first start has no saved place: the frame takes three quarters of the
-  // screen, as the desktop places a new window, so the status bar's fields fit.
+  // screen's height, as the desktop places a new window, so the status bar's
+  // fields fit, and seven eighths of its width: the square plot takes the
+  // client's height, and on a 5:4 screen three quarters left the results
+  // beside it too narrow for their units.
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  mdiFrame->Attr.X = screenWidth / 8;
+  mdiFrame->Attr.X = screenWidth / 16;
   mdiFrame->Attr.Y = screenHeight / 8;
-  mdiFrame->Attr.W = screenWidth * 3 / 4;
+  mdiFrame->Attr.W = screenWidth * 7 / 8;
   mdiFrame->Attr.H = screenHeight * 3 / 4;
 
   HKEY key = nullptr;
