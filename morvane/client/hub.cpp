@@ -79,6 +79,7 @@ DEFINE_RESPONSE_TABLE1(ZEVPCMDIClient, TMDIClient)
   EV_MESSAGE(morvane::kLogRunStarted, CcUpdateConfig),
   EV_MESSAGE(morvane::kLogRunStopped, CcUpdateConfig),
   EV_MESSAGE(morvane::kConfigLock, CcUpdateConfig),
+  EV_MESSAGE(morvane::kCloseRefused, CcCloseRefused),
   EV_COMMAND_ENABLE(morvane::CM_RUNSTOP, CeMainMenu),
   EV_COMMAND_ENABLE(morvane::CM_INITMOTORS, CeMainMenu),
   EV_COMMAND(morvane::CM_FILEOPEN, CmFileOpen),

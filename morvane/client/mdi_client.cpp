@@ -132,6 +132,10 @@ TConfig* ZEVPCMDIClient::GetConfig() const { return Config.get(); }
 bool ZEVPCMDIClient::CanClose() {
   if (Config && Config->GetRunning()) {
     waitIdle = true;
+    // The idle pass may not come before the run ends: whatever loop pumps
+    // next answers too.
+    if (!doClose && GetHandle() != nullptr)
+      ::PostMessage(GetHandle(), morvane::kCloseRefused, morvane::kCloseRefused, 0);
     doClose = true;
     return false;
   }
@@ -139,11 +143,19 @@ bool ZEVPCMDIClient::CanClose() {
   return true;
 }
 
+void ZEVPCMDIClient::ReportRefusedClose() {
+  if (!waitIdle || !doClose) return;
+  doClose = false;
+  ::MessageBox(nullptr, "You must stop running before exit.", "File|Exit", MB_OK | MB_ICONSTOP);
+}
+
+LRESULT ZEVPCMDIClient::CcCloseRefused(WPARAM, LPARAM) {
+  ReportRefusedClose();
+  return 0;
+}
+
 bool ZEVPCMDIClient::IdleAction(long idleCount) {
-  if (waitIdle && doClose) {
-    doClose = false;
-    ::MessageBox(nullptr, "You must stop running before exit.", "File|Exit", MB_OK | MB_ICONSTOP);
-  }
+  ReportRefusedClose();
   return TMDIClient::IdleAction(idleCount);
 }
 

@@ -93,6 +93,7 @@ class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, p
   void CmCapture(UINT id);
   LRESULT CcHeliVexNewFrame(WPARAM wParam, LPARAM lParam);
   LRESULT CcHeliClose(WPARAM wParam, LPARAM lParam);
+  LRESULT CcCloseRefused(WPARAM wParam, LPARAM lParam);
   static uint32_t bswap(uint32_t value);
 
   // File commands (file_commands.cpp).
@@ -206,6 +207,8 @@ class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, p
 
   bool waitIdle = false;
   bool doClose = false;
+  // Shows "You must stop running before exit." once per refused close.
+  void ReportRefusedClose();
 
   // The camera console's side of Init, CcCapture and CanClose
   // (console_companion.cpp): subscribe (and take the camera's serial number),

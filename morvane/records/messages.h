@@ -110,6 +110,9 @@ inline constexpr UINT kBaselineCalibrated = 0x3418;
 // The driver's notification thread lost the device (the board or its driver
 // went away under it); posted once, as (N, N, 0).
 inline constexpr UINT kDeviceLost = 0x3419;
+// A close refused during a run, posted by the MDI client to itself: a run's
+// waits pump messages but never reach the idle pass that reports it.
+inline constexpr UINT kCloseRefused = 0x341A;
 
 // The MDI client's timer that it hands to the capture object (timed runs).
 inline constexpr UINT_PTR kCaptureTimer = 2;

@@ -82,6 +82,8 @@ void TResults::GetWindowClass(WNDCLASS& windowClass) {
 
 void TResults::SetupWindow() {
   TMDIChild::SetupWindow();
+  SetIcon(GetModule(), morvane::kResultsIcon);
+  SetIconSm(GetModule(), morvane::kResultsIcon);
   Computations = ComputationsStruct{};
   Copies.Results = ResultsStruct{};
   Copies.Statistics = M2StatisticsStruct{};
@@ -198,6 +200,11 @@ void TResults::SizeWindows(bool resetScroll) {
   ItemHeight = std::max<int>(label.cy, 1);
   ValuesWidth = std::max<int>(morvane::TextSize(dc, "00000000000").cx, 1);
   const int unitsWidth = morvane::TextSize(dc, "XXXXXXXX").cx;
+  // The widest value text a column holds, and the widest unit text shown.
+  const int valueText = morvane::TextSize(dc, "-0.000e+00 ").cx;
+  int unitsText = morvane::TextSize(dc, "Units").cx;
+  for (int row = 0, n = RowCount(); row < n; ++row)
+    unitsText = std::max<int>(unitsText, morvane::TextSize(dc, UnitsList[row]).cx);
   SelectObject(dc, old);
   DeleteObject(font);
   ::ReleaseDC(hwnd, dc);
@@ -214,6 +221,11 @@ void TResults::SizeWindows(bool resetScroll) {
     SetScrollRange(SB_HORZ, 0, 0);
   }
   UnitsLoc = ValuesLoc + NumColumns * ValuesWidth;
+  // A pane narrower than the columns (the screen's font is wider than the one
+  // they were made for) would cut the units off: they move left into the last
+  // value column's spare room, never over its value.
+  const int over = UnitsLoc + unitsText - area.Width();
+  if (over > 0) UnitsLoc -= std::clamp(ValuesWidth - valueText, 0, over);
   if (resetScroll) {
     SetScrollPos(SB_VERT, 0);
     TopIndex = 0;

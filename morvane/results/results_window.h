@@ -31,6 +31,7 @@ inline constexpr UINT CM_RESULTSQUANT = 15001, CM_RESULTSELLIP = 15009, CM_RESUL
                       CM_RESULTSTOPHAT = 15012, CM_RESULTSDIVERGENCE = 15014, CM_RESULTSHISTOGRAM = 15017,
                       CM_RESULTSSTATISTICS = 15018, CM_RESULTSRESETSTATISTICS = 15023, CM_RESULTSCOPY = 15005;
 inline constexpr int kResultsMenu = 10900;
+inline constexpr int kResultsIcon = 22103;  // the window's icon
 // The window's help topic.
 inline constexpr UINT kResultsHelpTopic = 26001;
 // The most the clipboard text holds.
@@ -73,6 +74,7 @@ class TResults : public TMDIChild, public morvane::ResultRows, public morvane::R
   int GetColumn() const { return Column; }
   int GetTopIndex() const { return TopIndex; }
   int GetMaxIndex() const { return MaxIndex; }
+  int GetUnitsLoc() const { return UnitsLoc; }
   bool HasSurface() const { return hBigWinGDC != nullptr; }
 
  protected:

@@ -99,14 +99,16 @@ void DORUVAro::InitMainWindow() {
   mdiClient = morvane::MakeShellClient(this);
   mdiFrame = new ZEVPCFrame(Title.c_str(), TResId(), *mdiClient, true, this);
 
-  // A first start has no saved place: the frame takes three quarters of the
-  // screen, as the desktop places a new window, so the status bar's fields fit.
+  // A first start has no saved place: the frame takes seven eighths of the
+  // screen, centred, so the status bar's fields fit, and on a 5:4 screen the
+  // results beside the square plot (as high as the client) keep room for
+  // their units and their rows.
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  mdiFrame->Attr.X = screenWidth / 8;
-  mdiFrame->Attr.Y = screenHeight / 8;
-  mdiFrame->Attr.W = screenWidth * 3 / 4;
-  mdiFrame->Attr.H = screenHeight * 3 / 4;
+  mdiFrame->Attr.X = screenWidth / 16;
+  mdiFrame->Attr.Y = screenHeight / 16;
+  mdiFrame->Attr.W = screenWidth * 7 / 8;
+  mdiFrame->Attr.H = screenHeight * 7 / 8;
 
   HKEY key = nullptr;
   if (RegOpenKeyEx(HKEY_CURRENT_USER, SettingsKey().c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {

@@ -9,6 +9,7 @@
 #include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
 #include "morvane/shell/application.h"
+#include "morvane/shell/icons.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_objects.h"
@@ -229,6 +230,7 @@ void RegisterProgramResources(std::initializer_list<std::span<const winlayer::St
   ui::RegisterMenuTemplate(nullptr, MAKEINTRESOURCE(kFactoryMenu), kFactoryMenuItems);
   RegisterSplash();
   RegisterHelpCursor();
+  RegisterWindowIcons();
 }
 
 }  // namespace morvane::shell

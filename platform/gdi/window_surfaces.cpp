@@ -67,6 +67,7 @@ class Tracker final : public winlayer::WindowObserver {
       case winlayer::WindowChange::kCreated:
       case winlayer::WindowChange::kSized:
       case winlayer::WindowChange::kText:
+      case winlayer::WindowChange::kIcon:
       case winlayer::WindowChange::kStyle:
         s.dirty_frames.insert(hwnd);
         return;

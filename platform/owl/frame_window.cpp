@@ -2,9 +2,22 @@
 
 #include "platform/owl/application.h"
 #include "platform/win/window_position.h"
+#include "platform/ui/icon.h"
 #include "platform/ui/menu.h"
 #include "platform/win/user_defaults.h"
+#include "platform/win/send.h"
 #include "platform/win/window_state.h"
+
+namespace {
+
+// The window takes the module's icon now, or in SetupWindow when it has none yet.
+void GiveIcon(HWND hwnd, TModule* module, TResId id, WPARAM which) {
+  if (!hwnd || !id) return;
+  const HICON icon = LoadIcon(module ? module->GetHandle() : nullptr, id);
+  if (icon) ::SendMessage(hwnd, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+}
+
+}  // namespace
 
 TFrameWindow::TFrameWindow(TWindow* parent, const char* title, TWindow* clientWnd, bool shrinkToClient,
                            TModule* module) {
@@ -46,6 +59,8 @@ TWindow* TFrameWindow::SetClientWindow(TWindow* clientWnd) {
 
 void TFrameWindow::SetupWindow() {
   TWindow::SetupWindow();
+  GiveIcon(HWindow, IconModule, IconResId, ICON_BIG);
+  GiveIcon(HWindow, IconSmModule, IconSmResId, ICON_SMALL);
   if (MenuDescr && !GetMenu()) AssignMenu(MenuDescr->GetId());
   LayoutClient();
   if (ClientWnd && ClientWnd->GetHandle() && IsFlagSet(wfShrinkToClient)) {
@@ -96,13 +111,17 @@ void TFrameWindow::SetMenuDescr(const TMenuDescr& menuDescr) {
     Attr.Menu = menuDescr.GetId();
 }
 
-bool TFrameWindow::SetIcon(TModule*, TResId iconResId) {
+bool TFrameWindow::SetIcon(TModule* iconModule, TResId iconResId) {
+  IconModule = iconModule;
   IconResId = iconResId;
+  GiveIcon(HWindow, IconModule, IconResId, ICON_BIG);
   return true;
 }
 
-bool TFrameWindow::SetIconSm(TModule*, TResId iconResId) {
+bool TFrameWindow::SetIconSm(TModule* iconModule, TResId iconResId) {
+  IconSmModule = iconModule;
   IconSmResId = iconResId;
+  GiveIcon(HWindow, IconSmModule, IconSmResId, ICON_SMALL);
   return true;
 }
 

@@ -33,7 +33,7 @@ class TFrameWindow : virtual public TWindow {
   virtual bool AssignMenu(TResId menuResId);
   void SetMenuDescr(const TMenuDescr& menuDescr);
   const TMenuDescr* GetMenuDescr() const { return MenuDescr.get(); }
-  // Icons are recorded: the layer's frames show no icon of a program's own.
+  // The window's big and small icon (WM_SETICON), given now or when it is made.
   bool SetIcon(TModule* iconModule, TResId iconResId);
   bool SetIconSm(TModule* iconModule, TResId iconResId);
   TResId GetIconResId() const { return IconResId; }
@@ -71,6 +71,8 @@ class TFrameWindow : virtual public TWindow {
   std::unique_ptr<TMenuDescr> MenuDescr;
   TResId IconResId;
   TResId IconSmResId;
+  TModule* IconModule = nullptr;
+  TModule* IconSmModule = nullptr;
   HWND HWndRestoreFocus = nullptr;
 
  private:

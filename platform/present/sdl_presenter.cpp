@@ -10,6 +10,7 @@
 #include <SDL2/SDL_syswm.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "platform/present/internal/sdl_events.h"
 #include "platform/present/internal/window_copies.h"
 #include "platform/present/internal/window_tree.h"
+#include "platform/ui/icon.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/cursor.h"
 #include "platform/win/cursor_position.h"
@@ -123,6 +125,18 @@ SDL_Cursor* MakeSdlCursor(HCURSOR cursor) {
   return nullptr;
 }
 
+// The window manager's icon of a window: the layer window's own icon.
+void ShowIcon(SDL_Window* window, HICON icon) {
+  std::vector<std::uint32_t> pixels;
+  int size = 0;
+  if (!ui::IconPixels(icon, pixels, size)) return;
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), size, size, 32, size * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
 struct Shown {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -131,6 +145,7 @@ struct Shown {
   int texture_height = 0;
   RECT applied{};  // the rectangle SDL was last told or reported
   std::string title;
+  HICON icon = nullptr;  // the window's icon SDL was last given
   bool minimized = false;
   bool foreign = false;  // a window of another thread: shown from its copy
 };
@@ -353,6 +368,11 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
       if (title != shown.title) {
         shown.title = title;
         SDL_SetWindowTitle(shown.window, title.c_str());
+      }
+      const HICON icon = InternalGetWindowIcon(hwnd, ICON_BIG);
+      if (icon != shown.icon) {
+        shown.icon = icon;
+        ShowIcon(shown.window, icon);
       }
     }
   }

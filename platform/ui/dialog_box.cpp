@@ -79,6 +79,10 @@ INT_PTR RunDialog(HINSTANCE instance, const ui::DialogTemplate* dialog, HWND own
     if (previous_focus && IsWindow(previous_focus)) SetFocus(previous_focus);
     return state->result;
   }
+  // A modal dialog takes the mouse from whoever holds it: a press that led to
+  // the dialog (a button's press moving the focus off a field whose check
+  // reports) must not end as a click while the dialog is up.
+  if (GetCapture()) ReleaseCapture();
   // The owner takes no input while the dialog is up, answered by a handler
   // or run for real.
   const bool disable_owner = top_owner && IsWindowEnabled(top_owner);

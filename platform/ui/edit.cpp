@@ -558,6 +558,6 @@ std::optional<LRESULT> Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam) 
 
 }  // namespace
 
-void RegisterEditClass() { RegisterControlClass(WC_EDIT, &ControlProc<Edit>); }
+void RegisterEditClass() { RegisterControlClass(WC_EDIT, &ControlProc<Edit>, 0, IDC_IBEAM); }
 
 }  // namespace ui::internal

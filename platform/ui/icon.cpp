@@ -3,6 +3,10 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/gdi/bitmap.h"
@@ -90,7 +94,7 @@ void DrawStandard(HDC dc, WORD id) {
   }
 }
 
-IconPicture Render(WORD id) {
+IconPicture Render(const std::function<void(HDC)>& draw) {
   IconPicture picture{};
   BITMAPINFO info{};
   info.bmiHeader = BITMAPINFOHEADER{40, kSize, -kSize, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
@@ -103,7 +107,7 @@ IconPicture Render(WORD id) {
     const RECT all{0, 0, kSize, kSize};
     FillRect(dc, &all, key);
     DeleteObject(key);
-    DrawStandard(dc, id);
+    draw(dc);
     for (int y = 0; y < kSize; ++y) {
       for (int x = 0; x < kSize; ++x) picture.pixels[static_cast<std::size_t>(y * kSize + x)] = GetPixel(dc, x, y);
     }
@@ -113,12 +117,32 @@ IconPicture Render(WORD id) {
   return picture;
 }
 
+// A program's own icons: handles apart from the standard numbers.
+constexpr std::uintptr_t kProgramIcon = 0x10000;
+
+struct ProgramIcons {
+  std::mutex mutex;
+  std::map<WORD, std::unique_ptr<const IconPicture>> pictures;  // kept until exit: handles stay valid
+};
+
+ProgramIcons& Program() {
+  static auto* icons = new ProgramIcons;  // lives until exit
+  return *icons;
+}
+
 const IconPicture* PictureOf(HICON icon) {
   const auto id = reinterpret_cast<std::uintptr_t>(icon);
+  if (id > kProgramIcon && id <= kProgramIcon + 0xFFFF) {
+    ProgramIcons& program = Program();
+    std::lock_guard lock(program.mutex);
+    const auto it = program.pictures.find(static_cast<WORD>(id - kProgramIcon));
+    return it == program.pictures.end() ? nullptr : it->second.get();
+  }
   if (id < kFirstStandard || id > kLastStandard) return nullptr;
   static const std::array<IconPicture, kLastStandard - kFirstStandard + 1>* pictures = [] {
     auto* all = new std::array<IconPicture, kLastStandard - kFirstStandard + 1>;  // lives until exit
-    for (WORD i = kFirstStandard; i <= kLastStandard; ++i) (*all)[i - kFirstStandard] = Render(i);
+    for (WORD i = kFirstStandard; i <= kLastStandard; ++i)
+      (*all)[i - kFirstStandard] = Render([i](HDC dc) { DrawStandard(dc, i); });
     return all;
   }();
   return &(*pictures)[id - kFirstStandard];
@@ -128,6 +152,12 @@ const IconPicture* PictureOf(HICON icon) {
 
 HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
   const ui::ResourceName which = ui::ResourceName::Of(name);
+  if (which.id != 0) {
+    ProgramIcons& program = Program();
+    std::lock_guard lock(program.mutex);
+    if (program.pictures.count(static_cast<WORD>(which.id)))
+      return reinterpret_cast<HICON>(kProgramIcon + static_cast<WORD>(which.id));
+  }
   if (instance || which.id < kFirstStandard || which.id > kLastStandard) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
@@ -158,5 +188,33 @@ BOOL DestroyIcon(HICON icon) { return PictureOf(icon) ? TRUE : FALSE; }
 namespace ui {
 
 SIZE IconSize(HICON icon) { return PictureOf(icon) ? SIZE{kSize, kSize} : SIZE{0, 0}; }
+
+void RegisterIcon(WORD id, const std::function<void(HDC)>& draw) {
+  auto picture = std::make_unique<const IconPicture>(Render(draw));
+  ProgramIcons& program = Program();
+  std::lock_guard lock(program.mutex);
+  auto& slot = program.pictures[id];
+  if (!slot) slot = std::move(picture);  // handles given out keep their picture
+}
+
+int IconResource(HICON icon) {
+  const auto id = reinterpret_cast<std::uintptr_t>(icon);
+  if (!PictureOf(icon)) return 0;
+  return static_cast<int>(id > kProgramIcon ? id - kProgramIcon : id);
+}
+
+bool IconPixels(HICON icon, std::vector<std::uint32_t>& pixels, int& size) {
+  const IconPicture* picture = PictureOf(icon);
+  if (!picture) return false;
+  size = kSize;
+  pixels.resize(picture->pixels.size());
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const COLORREF c = picture->pixels[i];
+    pixels[i] = c == kTransparent ? 0u
+                                  : 0xFF000000u | (static_cast<std::uint32_t>(GetRValue(c)) << 16) |
+                                        (static_cast<std::uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+  }
+  return true;
+}
 
 }  // namespace ui

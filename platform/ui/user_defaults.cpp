@@ -3,10 +3,13 @@
 // scroll bars' thumbs).
 #include "platform/ui/internal/user_defaults.h"
 
+#include "platform/gdi/shapes.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/ui/internal/menu_loop.h"
 #include "platform/ui/internal/menu_object.h"
 #include "platform/ui/internal/menu_paint.h"
 #include "platform/ui/internal/window_scroll_bars.h"
+#include "platform/ui/icon.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/win/nonclient.h"
@@ -81,6 +84,12 @@ void PaintNonClientState(HWND hwnd, HDC dc, const winlayer::NonClientLayout& lay
     }
   }
   PaintWindowScrollBars(hwnd, dc, layout);
+  // The window's own small icon, where the drawing layer put its plain box.
+  if (const HICON icon = InternalGetWindowIcon(hwnd, ICON_SMALL); icon && !IsRectEmpty(&layout.system_menu)) {
+    const RECT& r = layout.system_menu;
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    DrawIconEx(dc, r.left + 1, r.top + 1, icon, r.right - r.left - 2, r.bottom - r.top - 2, 0, nullptr, DI_NORMAL);
+  }
 }
 
 }  // namespace ui::internal

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/win/activation.h"
 #include "platform/win/drawing_defaults.h"
@@ -347,6 +348,19 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       const int max_count = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
       return internal::CopyTextOut(window->text, reinterpret_cast<LPSTR>(lParam), max_count);
     }
+    case WM_SETICON: {
+      HICON previous = nullptr;
+      {
+        std::lock_guard lock(internal::User().mutex);
+        internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+        if (!window || wParam > ICON_BIG) return 0;
+        previous = std::exchange(window->icons[wParam], reinterpret_cast<HICON>(lParam));
+      }
+      internal::NotifyWindowChange(hwnd, winlayer::WindowChange::kIcon);
+      return reinterpret_cast<LRESULT>(previous);
+    }
+    case WM_GETICON:
+      return reinterpret_cast<LRESULT>(InternalGetWindowIcon(hwnd, wParam));
     case WM_GETTEXTLENGTH: {
       std::lock_guard lock(internal::User().mutex);
       const internal::WindowObject* window = internal::FindWindowLocked(hwnd);

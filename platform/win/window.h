@@ -105,10 +105,14 @@ int GetWindowTextLength(HWND hwnd);
 // The stored text without asking the window (as frames are painted); same
 // cutting as GetWindowText.
 int InternalGetWindowText(HWND hwnd, LPSTR text, int max_count);
+// The icon WM_SETICON gave the window, without asking it (as frames are
+// shown): ICON_BIG, or ICON_SMALL (the big one when it has no small one).
+HICON InternalGetWindowIcon(HWND hwnd, WPARAM which);
 
 // The default handling: WM_NCCREATE takes the window text from the
 // CREATESTRUCT, WM_CLOSE destroys the window, WM_PAINT validates it,
-// WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH keep the text; WM_NCHITTEST,
+// WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH keep the text, WM_SETICON/WM_GETICON
+// the icons; WM_NCHITTEST,
 // non-client clicks and WM_SYSCOMMAND as nonclient.h says; WM_ERASEBKGND and
 // WM_NCPAINT go to the drawing layer (drawing_defaults.h); others answer 0.
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -20,6 +20,7 @@ enum class WindowChange {
   kMoved,      // the window rectangle's corner moved
   kSized,      // the window rectangle's size changed
   kText,       // the window text changed
+  kIcon,       // WM_SETICON gave the window another icon
   kStyle,      // style, extended style or parent changed (the frame may differ)
 };
 

@@ -3,6 +3,7 @@
 #include "platform/win/internal/text.h"
 #include "platform/win/internal/window_table.h"
 #include "platform/win/kernel/last_error.h"
+#include "platform/win/message.h"
 #include "platform/win/send.h"
 #include "platform/win/window.h"
 
@@ -33,6 +34,13 @@ int InternalGetWindowText(HWND hwnd, LPSTR text, int max_count) {
   winlayer::internal::LockedWindow window(hwnd);
   if (!window) return 0;
   return winlayer::internal::CopyTextOut(window->text, text, max_count);
+}
+
+HICON InternalGetWindowIcon(HWND hwnd, WPARAM which) {
+  winlayer::internal::LockedWindow window(hwnd);
+  if (!window) return nullptr;
+  if (which == ICON_BIG) return window->icons[1];
+  return window->icons[0] ? window->icons[0] : window->icons[1];
 }
 
 int GetWindowTextLength(HWND hwnd) {

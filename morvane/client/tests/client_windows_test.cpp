@@ -19,6 +19,7 @@
 #include "morvane/views/beam3d.h"
 #include "morvane/views/tilt_rotate.h"
 #include "platform/win/drop_files.h"
+#include "platform/win/waiting_messages.h"
 #include "platform/win/windows.h"
 #include "testing/morvane/morvane_fakes.h"
 #include "testing/scripted_message_boxes.h"
@@ -217,6 +218,24 @@ TEST_F(WindowsTest, AClosingRefusedDuringARunSaysSoOnceOnTheNextIdlePass) {
   EXPECT_TRUE(client_->CanClose());
   client_->IdleAction(0);
   EXPECT_EQ(boxes.shown().size(), 2u);
+}
+
+// A run waits for its frames and its motors in loops of its own that pump
+// messages but never reach the program's idle pass: a close refused meanwhile
+// is answered by the loop that pumps next, once, not when the run ends.
+TEST_F(WindowsTest, AClosingRefusedDuringARunIsAnsweredByTheRunsOwnWaits) {
+  testing_kit::ScriptedMessageBoxes boxes;
+  config_->SetRunning(true);
+  EXPECT_FALSE(client_->CanClose());
+  EXPECT_FALSE(client_->CanClose());  // a second click before the answer
+  boxes.Answer(IDOK);
+  winlayer::PumpWaitingMessages();  // as a run's wait does
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "You must stop running before exit.");
+  EXPECT_EQ(boxes.shown()[0].caption, "File|Exit");
+  client_->IdleAction(0);  // the report is not given again
+  EXPECT_EQ(boxes.shown().size(), 1u);
+  config_->SetRunning(false);
 }
 
 // "BeamWindow": show state, minimised x, y, maximised x, y, normal left, top,

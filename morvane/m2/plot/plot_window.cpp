@@ -67,6 +67,8 @@ void M2PlotWindow::GetWindowClass(WNDCLASS& windowClass) {
 
 void M2PlotWindow::SetupWindow() {
   TMDIChild::SetupWindow();
+  SetIcon(GetModule(), morvane::kPlotIcon);
+  SetIconSm(GetModule(), morvane::kPlotIcon);
   BigInfo.Header.biSize = sizeof(BITMAPINFOHEADER);
   BigInfo.Header.biPlanes = 1;
   BigInfo.Header.biBitCount = 8;

@@ -35,6 +35,8 @@ inline constexpr std::int32_t kApertureFitted = 0x10000;
 inline constexpr int kApertureWorkFrame = -4;
 // The pointer over a frame's point.
 inline constexpr int kPlotPointerCursor = 12230;
+// The window's icon.
+inline constexpr int kPlotIcon = 22106;
 
 // The colour-table entries of the plot, above the palette base.
 inline constexpr int kPlotXPoints = 140, kPlotXCurve = 141, kPlotYPoints = 142, kPlotYCurve = 143;

@@ -9,6 +9,7 @@
 #include "morvane/records/messages.h"
 #include "morvane/results/tests/results_fixture.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/ui/icon.h"
 #include "platform/ui/ui.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
@@ -133,6 +134,51 @@ TEST_F(ResultsWindowTest, StatisticsColumnsFollowTheWidthAndScrollSideways) {
   SetStatistics(false);
   EXPECT_EQ(results.GetNumColumns(), 1);
   EXPECT_EQ(results.GetColumn(), 0);
+}
+
+// Beside the plot on a first start the pane can be narrower than the
+// columns: the units move left into the value column's spare room and stay
+// whole ("mm mrad", not "mm m").
+TEST_F(ResultsWindowTest, UnitsStayWholeInAPaneNarrowerThanTheColumns) {
+  ProbeResults& results = Open();
+  HDC dc = GetDC(results.GetHandle());
+  HFONT font = CreateFontA(-13, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+  HGDIOBJ old = SelectObject(dc, font);
+  const auto width = [dc](const char* text) {
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &size);
+    return static_cast<int>(size.cx);
+  };
+  const int label = width("XXXXXXXXXXXX"), value = width("00000000000"), value_text = width("-0.000e+00 ");
+  int units = 0;
+  for (int row = 0; row < results.RowCount(); ++row) units = std::max(units, width(results.GetUnitsList()[row]));
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(results.GetHandle(), dc);
+  EXPECT_EQ(results.GetUnitsLoc(), label + value);  // room enough: where the columns put them
+  ASSERT_GE(units, width("mm mrad"));
+
+  const TRect window = results.GetWindowRect();
+  const int frame = window.Width() - results.GetClientRect().Width();
+  const int inside = label + value + units - (value - value_text) / 2;
+  results.ShowWindow(SW_RESTORE);
+  results.MoveWindow(1, 1, inside + frame, window.Height(), true);
+  testing_kit::PumpWaiting();
+  ASSERT_EQ(results.GetClientRect().Width(), inside);
+  EXPECT_EQ(results.GetUnitsLoc() + units, inside);
+  EXPECT_GE(results.GetUnitsLoc(), label + value_text);
+
+  // Narrower still: the units stop at the values' edge.
+  results.MoveWindow(1, 1, label + value_text + frame, window.Height(), true);
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(results.GetUnitsLoc(), label + value_text);
+}
+
+TEST_F(ResultsWindowTest, TheWindowTakesItsIcon) {
+  ui::RegisterIcon(morvane::kResultsIcon, [](HDC) {});  // the program registers its drawing
+  const ProbeResults& results = Open();
+  for (const WPARAM which : {ICON_BIG, ICON_SMALL})
+    EXPECT_EQ(ui::IconResource(reinterpret_cast<HICON>(SendMessage(results.GetHandle(), WM_GETICON, which, 0))), 22103);
 }
 
 TEST_F(ResultsWindowTest, RowsScrollOnlyWhenTheyDoNotFit) {

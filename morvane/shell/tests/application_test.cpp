@@ -5,7 +5,9 @@
 #include <string>
 
 #include "morvane/records/messages.h"
+#include "morvane/shell/icons.h"
 #include "morvane/shell/tests/shell_fixture.h"
+#include "platform/ui/icon.h"
 #include "platform/ui/menu.h"
 #include "platform/win/kernel/registry.h"
 #include "platform/win/cursor.h"
@@ -67,6 +69,18 @@ TEST_F(ShellTest, NavigationKeysGoToTheClientAndAreConsumedOnlyWithCtrlOrShift) 
   EXPECT_FALSE(Offer(WM_KEYDOWN, 'A'));
   Pump();
   EXPECT_TRUE(Received(morvane::kVirtualKey).empty());
+}
+
+// The program's window icons are registered with its resources, and the main
+// frame shows its own.
+TEST_F(ShellTest, TheFrameTakesItsIconFromTheProgramsIcons) {
+  DORUVAro& app = MakeApp();
+  for (const WORD id : {morvane::shell::kFrameIconId, morvane::shell::kBeamIconId, morvane::shell::kResultsIconId,
+                        morvane::shell::kTiltRotateIconId, morvane::shell::kPlotIconId})
+    EXPECT_EQ(ui::IconResource(LoadIcon(nullptr, MAKEINTRESOURCE(id))), id);
+  const HWND frame = app.GetMainWindow()->GetHandle();
+  EXPECT_EQ(ui::IconResource(reinterpret_cast<HICON>(SendMessage(frame, WM_GETICON, ICON_BIG, 0))), 22100);
+  EXPECT_EQ(ui::IconResource(reinterpret_cast<HICON>(SendMessage(frame, WM_GETICON, ICON_SMALL, 0))), 22100);
 }
 
 TEST_F(ShellTest, MaintenanceKeysAreInertWithoutHotKeys) {

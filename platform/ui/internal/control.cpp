@@ -128,10 +128,11 @@ LRESULT RunControl(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
   return HandleControlMessage(*state, message, wParam, lParam);
 }
 
-void RegisterControlClass(LPCSTR name, WNDPROC procedure, UINT extra_style) {
+void RegisterControlClass(LPCSTR name, WNDPROC procedure, UINT extra_style, LPCSTR cursor) {
   WNDCLASS window_class{};
   window_class.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS | extra_style;
   window_class.lpfnWndProc = procedure;
+  window_class.hCursor = LoadCursor(nullptr, cursor ? cursor : IDC_ARROW);
   window_class.lpszClassName = name;
   RegisterClass(&window_class);
 }

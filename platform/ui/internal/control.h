@@ -18,6 +18,7 @@
 #include "platform/gdi/window_dc.h"
 #include "platform/ui/controls.h"
 #include "platform/win/message.h"
+#include "platform/win/cursor.h"
 #include "platform/win/window.h"
 
 namespace ui::internal {
@@ -86,7 +87,8 @@ std::shared_ptr<State> StateOf(HWND hwnd) {
 
 // Registers a control class with the layer's defaults (double clicks,
 // redrawn when sized).
-void RegisterControlClass(LPCSTR name, WNDPROC procedure, UINT extra_style = 0);
+// The class cursor is the arrow, or `cursor` (a standard shape: the edit's I-beam).
+void RegisterControlClass(LPCSTR name, WNDPROC procedure, UINT extra_style = 0, LPCSTR cursor = nullptr);
 
 // Runs `paint` with BeginPaint/EndPaint, or with the DC that WM_PAINT's
 // wParam brings (a parent painting the control into its own DC).

@@ -196,3 +196,22 @@ TEST_F(Edit, RightAlignedTextEndsAtTheRightMargin) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pointer over a field shows the text cursor, over a button the arrow.
+TEST_F(Edit, ThePointerOverTheFieldIsTheTextCursor) {
+  Make(0, "12.5");
+  const HWND button = host_.Make(WC_BUTTON, "OK", BS_PUSHBUTTON, {10, 50, 90, 74}, 6);
+  const struct {
+    HWND over;
+    LPCSTR shape;
+  } kCases[] = {{edit_, IDC_IBEAM}, {button, IDC_ARROW}, {edit_, IDC_IBEAM}};
+  for (const auto& c : kCases) {
+    testing_kit::MoveTo(c.over, POINT{5, 5});
+    testing_kit::PumpWaiting();
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, c.shape));
+  }
+}
+
+}  // namespace

@@ -40,6 +40,7 @@ struct WindowObject {
   LONG_PTR id = 0;       // control id of a child
   HMENU menu = nullptr;  // menu bar of a top-level window
   LONG_PTR user_data = 0;
+  HICON icons[2] = {};               // WM_SETICON's small and big icon
   std::vector<unsigned char> extra;  // cbWndExtra bytes
 
   RECT rect{};                     // window rectangle: screen for top-level, parent client for children

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,23 @@ TEST(Window, TextKeepsItsBytesAndIsCutToTheBuffer) {
   EXPECT_EQ(GetWindowTextLength(window), 0);
   EXPECT_EQ(GetWindowText(reinterpret_cast<HWND>(0x7FFFFFF0), text, sizeof(text)), 0);
   EXPECT_STREQ(text, "");
+}
+
+// Each window keeps the icons it is given; the small one falls back to the
+// big one.
+TEST(Window, IconsAreKeptPerWindow) {
+  TestWindow frame, plot;
+  const auto big = reinterpret_cast<HICON>(std::uintptr_t{0x10000 + 22100});
+  const auto other = reinterpret_cast<HICON>(std::uintptr_t{0x10000 + 22106});
+  EXPECT_EQ(SendMessage(frame, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big)), 0);
+  EXPECT_EQ(SendMessage(frame, WM_GETICON, ICON_SMALL, 0), reinterpret_cast<LRESULT>(big));
+  EXPECT_EQ(SendMessage(plot, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_EQ(SendMessage(plot, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(other)), 0);
+  EXPECT_EQ(SendMessage(plot, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_EQ(InternalGetWindowIcon(plot, ICON_SMALL), other);
+  EXPECT_EQ(SendMessage(frame, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(other)), reinterpret_cast<LRESULT>(big));
+  EXPECT_EQ(InternalGetWindowIcon(frame, ICON_BIG), other);
+  EXPECT_EQ(InternalGetWindowIcon(reinterpret_cast<HWND>(0x7FFFFFF0), ICON_BIG), nullptr);
 }
 
 int counting_calls = 0;

@@ -12,7 +12,9 @@
 #include "platform/win/windows.h"
 #include "testing/morvane/config_fixture.h"
 #include "testing/scripted_dialogs.h"
+#include "testing/child_process.h"
 #include "testing/scripted_message_boxes.h"
+#include "testing/ui_input.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ void Choose(HWND dialog, int list, int index) {
   SendMessage(combo, CB_SETCURSEL, index, 0);
   SendMessage(dialog, WM_COMMAND, MAKEWPARAM(list, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
 }
+
+constexpr int kFocalLengthField = 17006;
 
 std::string Text(HWND dialog, int id) {
   char text[64] = {};
@@ -210,6 +214,59 @@ TEST_F(Setup, AdvancedChangesReachTheConfigurationOnlyWithOk) {
   EXPECT_EQ(Run(), IDOK);
   EXPECT_EQ(+config_->GetM2().ZLens, 10000);
   EXPECT_EQ(+config_->GetM2().ZCal, 50500);
+}
+
+// A user types a bad focal length and clicks OK: the field's check as the
+// focus leaves it shows its range once, and the click that took the focus
+// does not go on to press OK and check the field again.
+TEST_F(Setup, ABadValueAndAClickOnOkShowOneRangeBox) {
+  ui::ScopedMessageBoxHandler real_boxes({});
+  ui::SetInteractive(true);
+  std::vector<std::string> boxes;
+  HWND settings = nullptr;
+  ui::ScopedDialogHandler script([&](const ui::DialogRequest& request) -> std::optional<INT_PTR> {
+    if (settings == nullptr) {
+      settings = request.dialog;
+      ShowWindow(settings, SW_SHOWNORMAL);  // the clicks find it under the pointer
+      SetDlgItemText(settings, kFocalLengthField, "5");
+      testing_kit::Click(GetDlgItem(settings, kFocalLengthField));
+      testing_kit::Click(GetDlgItem(settings, IDOK));
+      return std::nullopt;
+    }
+    char text[128] = "";
+    GetDlgItemText(request.dialog, 0xFFFF, text, sizeof text);
+    boxes.push_back(request.caption + ": " + text);
+    PostMessage(request.dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    // The settings dialog is left once the box is gone.
+    if (boxes.size() == 1) PostMessage(settings, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return std::nullopt;
+  });
+  const int ended = Run();
+  ui::SetInteractive(false);
+  EXPECT_EQ(ended, IDCANCEL);
+  EXPECT_EQ(boxes, (std::vector<std::string>{": Value is not in the range 20.00 to 20000.00."}));
+  EXPECT_EQ(+config_->GetM2().FocalLength, 10000);
+}
+
+// The settings a fresh build ships pass the dialog's checks as they are.
+TEST_F(Setup, TheShippedSettingsCloseWithOkUnchanged) {
+  const testing_kit::ChildResult written = testing_kit::RunChild({MORVANE_DEFAULT_CONFIG, folder_.path().string()});
+  ASSERT_EQ(written.exit_code, 0) << written.err;
+  config_->SetM2Toolbar(nullptr);
+  config_ = MakeConfig();
+  config_->SetM2Toolbar(&toolbar_);
+  const M2Struct before = config_->GetM2();
+  ASSERT_EQ(before.FocalLength / before.StepsMM, 200);
+  dialogs_.Answer(IDOK);
+  EXPECT_EQ(Run(), IDOK);
+  EXPECT_TRUE(boxes_.shown().empty());
+  const M2Struct after = config_->GetM2();
+  EXPECT_EQ(+after.FocalLength, +before.FocalLength);
+  EXPECT_EQ(+after.NumberOfRuns, +before.NumberOfRuns);
+  EXPECT_EQ(+after.ZStart, +before.ZStart);
+  EXPECT_EQ(+after.ZStop, +before.ZStop);
+  EXPECT_EQ(+after.ZStep, +before.ZStep);
+  EXPECT_DOUBLE_EQ(+after.WaveLength, +before.WaveLength);
 }
 
 TEST_F(Setup, TheMakerBuildsTheSettingsDialog) {

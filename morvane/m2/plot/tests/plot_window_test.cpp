@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/icon.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
 #include "testing/morvane/config_fixture.h"
@@ -87,6 +88,13 @@ TEST_F(PlotTest, MaximisingTakesTheSquarePlaceAtTheRightEdge) {
   EXPECT_EQ(place.left, (client.Width() - client.Height()) / 4 * 4);
   EXPECT_EQ(place.top, 1);
   EXPECT_NE(plot.GetSurfaceBits(), nullptr);
+}
+
+TEST_F(PlotTest, TheWindowTakesItsIcon) {
+  ui::RegisterIcon(morvane::kPlotIcon, [](HDC) {});  // the program registers its drawing
+  const M2PlotWindow& plot = Open();
+  for (const WPARAM which : {ICON_BIG, ICON_SMALL})
+    EXPECT_EQ(ui::IconResource(reinterpret_cast<HICON>(SendMessage(plot.GetHandle(), WM_GETICON, which, 0))), 22106);
 }
 
 TEST_F(PlotTest, ACoarsePixelUnitGivesAFiniteWidthScale) {
