@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "components/capture/component/capture_exceptions.h"
 #include "platform/ui/command_ids.h"
 #include "platform/ui/message_box.h"
+#include "testing/picture_test.h"
 #include "testing/scripted_message_boxes.h"
 
 namespace components::capture {
@@ -46,6 +51,18 @@ TEST(BaselyneDialogs, BlockTheBeam) {
   EXPECT_EQ(boxes.shown()[2].text,
             "Please block the beam.\n    Block the beam and press Retry.\n"
             "    Press Abort to abort this Baselyne.\n    Press OK to continue.");
+}
+
+using Display = testing_kit::PictureTest;
+
+TEST_F(Display, TheBlockBeamBoxShowsOkAbortAndRetry) {
+  const std::filesystem::path out = CAPTURE_SCREENSHOTS;
+  if (!Photograph(CAPTURE_BASELYNE_DIALOG_PICTURE, out, CAPTURE_LSAN_SUPPRESSIONS)) return;
+  std::ostringstream buttons;
+  buttons << std::ifstream(out / "buttons.txt").rdbuf();
+  EXPECT_EQ(buttons.str(), "OK\n&Abort\n&Retry\n");
+  std::uint32_t w = 0, h = 0;
+  EXPECT_TRUE(testing_kit::PngSize(out / "block_beam.png", w, h));
 }
 
 }  // namespace
