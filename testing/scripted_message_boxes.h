@@ -52,7 +52,7 @@ class ScriptedMessageBoxes {
     if (answers_.empty()) {
       lock.unlock();
       ADD_FAILURE() << "unexpected message box \"" << box.caption << "\": " << box.text;
-      return ui::DefaultAnswer(box.flags);
+      return ui::DefaultAnswer(box);
     }
     const int answer = answers_.front();
     answers_.pop_front();

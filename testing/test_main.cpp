@@ -42,7 +42,7 @@ class EmptyQueue : public ::testing::EmptyTestEventListener {
 
 int UnexpectedMessageBox(const ui::MessageBoxRequest& box) {
   ADD_FAILURE() << "unexpected message box \"" << box.caption << "\": " << box.text;
-  return ui::DefaultAnswer(box.flags);
+  return ui::DefaultAnswer(box);
 }
 
 std::optional<INT_PTR> UnexpectedDialog(const ui::DialogRequest& dialog) {

@@ -1,5 +1,6 @@
 #include "platform/ui/message_box.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -62,17 +63,46 @@ namespace {
 
 std::span<const int> Buttons(UINT flags) { return ui::internal::MessageBoxButtons(flags); }
 
+int DefaultOf(std::span<const int> buttons, UINT flags) {
+  if (buttons.empty()) return 0;
+  const size_t index = (flags & MB_DEFMASK) >> 8;
+  return index < buttons.size() ? buttons[index] : buttons[0];
+}
+
+int Show(const ui::MessageBoxRequest& box) {
+  // Called outside the slot's lock: a handler may show a box of its own.
+  const std::shared_ptr<const ui::MessageBoxHandler> handler = Slot().Get();
+  if (handler) return (*handler)(box);
+  const ui::internal::WindowedMessageBox windowed = windowed_box.load(std::memory_order_acquire);
+  return ui::IsInteractive() && windowed ? windowed(box) : ui::HeadlessMessageBox(box);
+}
+
 }  // namespace
 
 namespace ui {
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) { return Slot().Set(std::move(handler)); }
 
-int DefaultAnswer(UINT flags) {
-  const std::span<const int> buttons = Buttons(flags);
-  if (buttons.empty()) return 0;
-  const size_t index = (flags & MB_DEFMASK) >> 8;
-  return index < buttons.size() ? buttons[index] : buttons[0];
+int DefaultAnswer(UINT flags) { return DefaultOf(Buttons(flags), flags); }
+
+int DefaultAnswer(const MessageBoxRequest& box) { return DefaultOf(ButtonsOf(box), box.flags); }
+
+std::span<const int> ButtonsOf(const MessageBoxRequest& box) {
+  return box.buttons.empty() ? Buttons(box.flags) : std::span<const int>(box.buttons);
+}
+
+int MessageBoxWithButtons(HWND owner, LPCSTR text, LPCSTR caption, UINT flags, std::vector<int> buttons) {
+  bool valid = !buttons.empty();
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    if (buttons[i] < IDOK || buttons[i] > IDNO || std::count(buttons.begin(), buttons.begin() + i, buttons[i]) != 0) {
+      valid = false;
+    }
+  }
+  if (!valid) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return Show({owner, text ? text : "", caption ? caption : "Error", flags, std::move(buttons)});
 }
 
 int HeadlessMessageBox(const MessageBoxRequest& box) {
@@ -80,7 +110,7 @@ int HeadlessMessageBox(const MessageBoxRequest& box) {
   const std::string line = box.caption + ": " + box.text + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-  return DefaultAnswer(box.flags);
+  return DefaultAnswer(box);
 }
 
 void SetInteractive(bool interactive) { interactive_flag.store(interactive, std::memory_order_release); }
@@ -109,10 +139,5 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const ui::MessageBoxRequest box{owner, text ? text : "", caption ? caption : "Error", flags};
-  // Called outside the slot's lock: a handler may show a box of its own.
-  const std::shared_ptr<const ui::MessageBoxHandler> handler = Slot().Get();
-  if (handler) return (*handler)(box);
-  const ui::internal::WindowedMessageBox windowed = windowed_box.load(std::memory_order_acquire);
-  return ui::IsInteractive() && windowed ? windowed(box) : ui::HeadlessMessageBox(box);
+  return Show({owner, text ? text : "", caption ? caption : "Error", flags});
 }

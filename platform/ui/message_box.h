@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ struct MessageBoxRequest {
   std::string text;
   std::string caption;
   UINT flags;
+  // The buttons left to right when the box names its own
+  // (MessageBoxWithButtons); empty for the MB_* set of the flags.
+  std::vector<int> buttons{};
 };
 
 // Shows a box and returns one of the ID* answers of its buttons.
@@ -87,6 +91,17 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 // The answer of the box's default button; the first button when the flags name
 // a default button the box does not have.
 int DefaultAnswer(UINT flags);
+int DefaultAnswer(const MessageBoxRequest& box);
+
+// The box's buttons, left to right: its own, or those of its MB_* set.
+std::span<const int> ButtonsOf(const MessageBoxRequest& box);
+
+// A box shown like MessageBox whose buttons are `buttons` in that order (each
+// of IDOK..IDNO once) instead of an MB_* set; the flags' MB_TYPEMASK is not
+// used. The message dialogs of the VCL-shaped layer name theirs so. No
+// buttons, an other id or one twice give 0 with ERROR_INVALID_PARAMETER, and
+// no box.
+int MessageBoxWithButtons(HWND owner, LPCSTR text, LPCSTR caption, UINT flags, std::vector<int> buttons);
 
 // The headless box: "caption: text" on stderr, then the default answer.
 int HeadlessMessageBox(const MessageBoxRequest& box);

@@ -11,7 +11,6 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/internal/control_paint.h"
 #include "platform/ui/internal/dialog_run.h"
-#include "platform/ui/internal/message_box_buttons.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/static_control.h"
 #include "platform/win/rect.h"
@@ -82,7 +81,7 @@ void LayOut(HWND dialog, const MessageBoxRequest& box) {
   DeleteDC(dc);
   RECT button_size{0, 0, 50, 14};
   MapDialogRect(dialog, &button_size);
-  const std::span<const int> buttons = MessageBoxButtons(box.flags);
+  const std::span<const int> buttons = ButtonsOf(box);
   const int count = static_cast<int>(buttons.size());
   const int buttons_width = count * button_size.right + (count - 1) * kButtonGap;
   const HICON icon = IconOf(box.flags) ? LoadIcon(nullptr, IconOf(box.flags)) : nullptr;
@@ -135,18 +134,20 @@ void LayOut(HWND dialog, const MessageBoxRequest& box) {
 INT_PTR MessageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
+      // The request outlives the dialog: ModalMessageBox waits for its end.
       const auto* box = reinterpret_cast<const MessageBoxRequest*>(lParam);
-      SetWindowLongPtr(dialog, DWLP_USER, static_cast<LONG_PTR>(box->flags));
+      SetWindowLongPtr(dialog, DWLP_USER, static_cast<LONG_PTR>(lParam));
       LayOut(dialog, *box);
       return FALSE;  // the focus is on the default button already
     }
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
-      const auto flags = static_cast<UINT>(GetWindowLongPtr(dialog, DWLP_USER));
-      const std::span<const int> buttons = MessageBoxButtons(flags);
+      const auto* box = reinterpret_cast<const MessageBoxRequest*>(GetWindowLongPtr(dialog, DWLP_USER));
+      if (!box) return TRUE;
+      const std::span<const int> buttons = ButtonsOf(*box);
       if (std::find(buttons.begin(), buttons.end(), id) != buttons.end()) {
         EndDialog(dialog, id);
-      } else if (id == IDCANCEL && (flags & MB_TYPEMASK) == MB_OK) {
+      } else if (id == IDCANCEL && buttons.size() == 1 && buttons[0] == IDOK) {
         EndDialog(dialog, IDOK);  // Escape on a lone OK
       }
       return TRUE;
@@ -166,7 +167,7 @@ struct Disabled {
 namespace ui {
 
 int ModalMessageBox(const MessageBoxRequest& box) {
-  if (internal::MessageBoxButtons(box.flags).empty()) return 0;
+  if (ButtonsOf(box).empty()) return 0;
   static const DialogTemplate kBox{"", internal::kSystemDialogStyle, 0, 0, 100, 40, {}};
   DialogTemplate dialog = kBox;
   dialog.caption = box.caption.c_str();

@@ -1,5 +1,7 @@
 #include "platform/vcl/dialogs.h"
 
+#include <vector>
+
 #include "platform/ui/message_box.h"
 #include "platform/vcl/application.h"
 #include "platform/win/activation.h"
@@ -7,6 +9,9 @@
 namespace vcl {
 
 namespace {
+
+static_assert(mrOk == IDOK && mrCancel == IDCANCEL && mrAbort == IDABORT && mrRetry == IDRETRY &&
+              mrIgnore == IDIGNORE && mrYes == IDYES && mrNo == IDNO);
 
 const char* Caption(TMsgDlgType type) {
   switch (type) {
@@ -40,21 +45,27 @@ UINT Icon(TMsgDlgType type) {
   return 0;
 }
 
-UINT ButtonSet(const TMsgDlgButtons& b) {
-  if (b.Contains(mbAbort) || b.Contains(mbIgnore)) return MB_ABORTRETRYIGNORE;
-  if (b.Contains(mbYes) || b.Contains(mbNo)) return b.Contains(mbCancel) ? MB_YESNOCANCEL : MB_YESNO;
-  if (b.Contains(mbRetry)) return MB_RETRYCANCEL;
-  if (b.Contains(mbCancel)) return MB_OKCANCEL;
-  return MB_OK;
+// The box's buttons in TMsgDlgBtn order; each answers its modal result.
+std::vector<int> ButtonsOf(const TMsgDlgButtons& b) {
+  static constexpr struct {
+    TMsgDlgBtn button;
+    TModalResult result;
+  } kButtons[] = {{mbYes, mrYes},     {mbNo, mrNo},       {mbOK, mrOk},        {mbCancel, mrCancel},
+                  {mbAbort, mrAbort}, {mbRetry, mrRetry}, {mbIgnore, mrIgnore}};
+  std::vector<int> ids;
+  for (const auto& k : kButtons) {
+    if (b.Contains(k.button)) ids.push_back(k.result);
+  }
+  if (ids.empty()) ids.push_back(mrOk);
+  return ids;
 }
 
 }  // namespace
 
 int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
   (void)HelpCtx;
-  const int answer = ::MessageBox(GetActiveWindow(), Msg.c_str(), Caption(DlgType), ButtonSet(Buttons) | Icon(DlgType));
-  if (answer == IDIGNORE && !Buttons.Contains(mbIgnore) && Buttons.Contains(mbOK)) return mrOk;
-  return answer;
+  // The modal results are the box's answers: mrOk is IDOK, mrAbort IDABORT ...
+  return ui::MessageBoxWithButtons(GetActiveWindow(), Msg.c_str(), Caption(DlgType), Icon(DlgType), ButtonsOf(Buttons));
 }
 
 void ShowMessage(const std::string& Msg) {

@@ -4,9 +4,9 @@
 //
 //   if (MessageDlg(text, mtError, {mbOK, mbAbort, mbRetry}, 0) == mrAbort) ...
 //
-// The box has the buttons of the message-box set that holds the asked ones;
-// a set the boxes do not have (OK, Abort, Retry) shows Abort, Retry and
-// Ignore, and Ignore answers as OK.
+// The box shows exactly the asked buttons, in the order of TMsgDlgBtn, and
+// returns the modal result of the one pressed (mrOk for OK, mrAbort for
+// Abort, ...). The first is the default button.
 #pragma once
 
 #include <initializer_list>
@@ -41,6 +41,8 @@ class TMsgDlgButtons {
 
 // The box captioned by its type ("Warning", "Error", "Information",
 // "Confirm"; the application title for mtCustom), with the type's icon.
+// mbAll, mbNoToAll, mbYesToAll and mbHelp have no result here and are not
+// shown; a set of none of the others shows OK.
 int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
 // The text in a box captioned with the application title, an OK button.
 void ShowMessage(const std::string& Msg);

@@ -181,6 +181,38 @@ TEST_F(RealMessageBox, EscapeAndMnemonicsAnswerIt) {
   EXPECT_EQ(RunWithKeys({VK_TAB, VK_RETURN}, nullptr, MB_OKCANCEL), IDCANCEL);
 }
 
+// OK, Abort and Retry, a set the MB_* flags do not have.
+INT_PTR RunNamedButtonsWithKeys(std::initializer_list<UINT> keys) {
+  ui::ScopedDialogHandler real([&](const ui::DialogRequest&) -> std::optional<INT_PTR> {
+    for (const UINT key : keys) testing_kit::Press(key);
+    return std::nullopt;
+  });
+  return ui::MessageBoxWithButtons(nullptr, "Please block the beam.", "Error", MB_ICONERROR, {IDOK, IDABORT, IDRETRY});
+}
+
+TEST_F(RealMessageBox, NamedButtonsAreTheBoxsButtons) {
+  EXPECT_EQ(RunNamedButtonsWithKeys({VK_RETURN}), IDOK);  // the first is the default
+  EXPECT_EQ(RunNamedButtonsWithKeys({'A'}), IDABORT);
+  EXPECT_EQ(RunNamedButtonsWithKeys({VK_ESCAPE, 'R'}), IDRETRY);  // no Cancel: Escape does nothing
+  EXPECT_EQ(RunNamedButtonsWithKeys({VK_TAB, VK_TAB, VK_RETURN}), IDRETRY);
+}
+
+TEST(MessageBox, NamedButtonsMustBeAnswersEachOnce) {
+  ::testing::internal::CaptureStderr();
+  for (const std::vector<int>& buttons :
+       {std::vector<int>{}, std::vector<int>{IDOK, IDCLOSE}, std::vector<int>{0}, std::vector<int>{IDOK, IDOK}}) {
+    SetLastError(0);
+    EXPECT_EQ(ui::MessageBoxWithButtons(nullptr, "text", "caption", MB_OK, buttons), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  // A valid set: its MB_DEFBUTTON* one answers a headless box.
+  ui::SetMessageBoxHandler({});
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(ui::MessageBoxWithButtons(nullptr, "text", nullptr, MB_DEFBUTTON3, {IDOK, IDABORT, IDRETRY}), IDRETRY);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: text\n");
+}
+
 TEST_F(RealMessageBox, ItsOwnerTakesNoInputMeanwhile) {
   win_test::TestWindow owner({}, win_test::WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE});
   bool disabled = false;

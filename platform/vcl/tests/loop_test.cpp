@@ -139,7 +139,7 @@ TEST(Dialogs, TheScriptedAnswerIsWhatMessageDlgReturns) {
   app.Title = "Utility";
   testing_kit::ScriptedMessageBoxes boxes;
   boxes.Answer(IDABORT);
-  boxes.Answer(IDIGNORE);
+  boxes.Answer(IDOK);
   boxes.Answer(IDYES);
   boxes.Answer(IDOK);
   boxes.Answer(IDNO);
@@ -154,13 +154,48 @@ TEST(Dialogs, TheScriptedAnswerIsWhatMessageDlgReturns) {
   EXPECT_EQ(shown[0].caption, "Error");
   EXPECT_EQ(shown[0].flags & MB_ICONMASK, MB_ICONERROR);
   EXPECT_EQ(shown[2].caption, "Confirm");
-  EXPECT_EQ(shown[2].flags & MB_TYPEMASK, MB_YESNO);
+  EXPECT_EQ(shown[2].buttons, (std::vector<int>{IDYES, IDNO}));
   EXPECT_EQ(shown[3].caption, "Utility");
   EXPECT_EQ(shown[3].text, "Cannot find palette file 'x.pal'");
   EXPECT_EQ(shown[3].flags, MB_OK);
   EXPECT_EQ(app.MessageBox("Save?", nullptr, MB_YESNO), IDNO);
   EXPECT_EQ(boxes.shown().back().caption, "Utility");
   EXPECT_EQ(boxes.shown().back().text, "Save?");
+}
+
+TEST(Dialogs, MessageDlgShowsExactlyTheAskedButtonsAndEachAnswersItsResult) {
+  const struct {
+    TMsgDlgButtons asked;
+    std::vector<int> shown;  // left to right
+  } kCases[] = {
+      {{mbOK, mbAbort, mbRetry}, {mrOk, mrAbort, mrRetry}},
+      {{mbRetry, mbAbort, mbOK}, {mrOk, mrAbort, mrRetry}},  // in the buttons' own order
+      {{mbOK}, {mrOk}},
+      {{mbYes, mbNo, mbCancel}, {mrYes, mrNo, mrCancel}},
+      {{mbAbort, mbRetry, mbIgnore}, {mrAbort, mrRetry, mrIgnore}},
+      {{mbOK, mbCancel}, {mrOk, mrCancel}},
+      {{mbRetry}, {mrRetry}},
+      {{mbAbort, mbIgnore}, {mrAbort, mrIgnore}},
+      {{mbOK, mbHelp}, {mrOk}},  // Help has no result here
+      {{}, {mrOk}},
+  };
+  for (const auto& c : kCases) {
+    for (const int answer : c.shown) {
+      SCOPED_TRACE(::testing::Message() << "answer " << answer << " of " << c.shown.size() << " buttons");
+      testing_kit::ScriptedMessageBoxes boxes;
+      boxes.Answer(answer);
+      EXPECT_EQ(MessageDlg("Please block the beam.", mtError, c.asked, 0), answer);
+      ASSERT_EQ(boxes.shown().size(), 1u);
+      EXPECT_EQ(boxes.shown()[0].buttons, c.shown);
+      EXPECT_EQ(ui::DefaultAnswer(boxes.shown()[0]), c.shown[0]);
+    }
+  }
+  // Unscripted and headless, the box answers its first button.
+  ui::SetMessageBoxHandler({});
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(MessageDlg("Please block the beam.", mtError, {mbOK, mbAbort, mbRetry}, 0), mrOk);
+  EXPECT_EQ(MessageDlg("Keep it?", mtConfirmation, {mbNo, mbCancel}, 0), mrNo);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: Please block the beam.\nConfirm: Keep it?\n");
 }
 
 TEST(Dialogs, AnExceptionInAHandlerShowsTheStandardBox) {

@@ -200,7 +200,7 @@ TEST_F(BaselyneTest, ALowMinimumAsksAndRetryCalibratesAgain) {
   Settings(1, /*black=*/250, 0);  // the dark sits at 0 counts
   testing_kit::ScriptedMessageBoxes boxes;
   boxes.Answer(IDRETRY);
-  boxes.Answer(IDIGNORE);  // OK
+  boxes.Answer(IDOK);
   Forget();
   capture.BaselyneCheck(true);
   EXPECT_EQ(Captures(), (std::vector<int>{8, 4, 4, 64, 1}));
@@ -285,7 +285,7 @@ TEST_F(BaselyneTest, TheBlackLevelNeverLeavesTheBoardsScale) {
     BenchCapture& capture = Start(c.black_zero);
     Settings(0, 256, 0);
     testing_kit::ScriptedMessageBoxes boxes;
-    if (c.black_zero > 0) boxes.Answer(IDIGNORE);  // the low minimum, accepted
+    if (c.black_zero > 0) boxes.Answer(IDOK);  // the low minimum, accepted
     Forget();
     capture.BaselyneCheck(true);
     ASSERT_GE(measured_.size(), 4u);
