@@ -107,7 +107,8 @@ TEST_F(ToolbarTest, AutomaticModeCalibratesBothAxesAndSendsTheTableToTheScanStar
 
 // Settings that arrive while the motors start (their waits let messages
 // through, as an outside client's do) are kept, and the table goes to the
-// new scan start. A thread timer stores them once, while the given axis moves.
+// new scan start. A thread timer stores them once, while the given axis
+// moves (any time during the start for kNone).
 struct ArrivingScan {
   morvane_test::TestConfig* config = nullptr;
   sim::MotorController* motor = nullptr;
@@ -117,7 +118,8 @@ struct ArrivingScan {
 ArrivingScan arriving;
 
 void StoreScanWhileStarting(HWND, UINT, UINT_PTR, DWORD) {
-  if (arriving.stored || !arriving.config->GetInitMotor() || !arriving.motor->Moving(arriving.axis)) return;
+  if (arriving.stored || !arriving.config->GetInitMotor()) return;
+  if (arriving.axis != sim::MotorAxis::kNone && !arriving.motor->Moving(arriving.axis)) return;
   arriving.stored = true;
   M2Struct m2 = arriving.config->GetM2();
   m2.ZStart = 2000;
@@ -216,9 +218,16 @@ TEST_F(RealClockToolbarTest, WheelsWithoutATableFallBackToManualModeAfterTheWhee
   SetRegistry("COMPORT_Y", 4);
   TMotorController0::UninstallPorts();
   boxes_.Answer(IDOK);
+  // The switch to manual mode keeps what was stored while the wheels started.
+  arriving = {config_.get(), &motor(), sim::MotorAxis::kNone, false};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, StoreScanWhileStarting);
   MakeBar();
   ASSERT_TRUE(testing_kit::PumpUntil([&] { return bar_->newMotor && !config_->GetInitMotor(); }, 60000));
+  KillTimer(nullptr, timer);
   testing_kit::PumpWaiting();
+  ASSERT_TRUE(arriving.stored);
+  EXPECT_EQ(config_->GetM2().WaveLength, 1064);
+  EXPECT_EQ(+config_->GetM2().ZStart, 2000);
   EXPECT_EQ(
       BoxTexts(),
       (std::vector<std::string>{"Manual Mode: Translation Table Controller not found.  \nZentra set to Manual mode."}));
