@@ -40,7 +40,11 @@ LRESULT TM2Toolbar::StartMotors(WPARAM, LPARAM) {
 void TM2Toolbar::SwitchToManual(M2Struct& m2, const char* text) {
   ShowBox(nullptr, text, "Manual Mode", MB_OK | MB_ICONEXCLAMATION);
   m2.M2Mode = 0;
-  Config->SetM2(m2);
+  // What the start found is stored already; settings that came in while it
+  // waited are newer than its copy, so only the mode changes.
+  M2Struct now = Config->GetM2();
+  now.M2Mode = 0;
+  Config->SetM2(now);
 }
 
 void TM2Toolbar::InitMotors(bool calibrate, bool initX, bool releaseX, bool initY) {
@@ -98,6 +102,15 @@ void TM2Toolbar::InitMotorX(M2Struct& m2, bool calibrate, bool releaseX) {
   m2.ZCal = zcal;
   m2.ZMin = zmin;
   m2.StepRate = rate;
+  // The table's start let messages through while it waited: a scan or set-up
+  // stored meanwhile is newer than the copy taken before it.
+  const M2Struct now = Config->GetM2();
+  m2.ZFix = now.ZFix;
+  m2.ZLens = now.ZLens;
+  m2.ZCam = now.ZCam;
+  m2.ZStart = now.ZStart;
+  m2.ZStop = now.ZStop;
+  m2.ZStep = now.ZStep;
   if (wrapped) {
     ShowBox(nullptr,
             "The Z Calibration value is too small for this table.\nYou MUST correct the Z Fixture value to obtain "

@@ -208,11 +208,11 @@ TEST_F(OutsideClientRun, TheClientRunsTheM2MeasurementAndReadsTheBenchsBeam) {
   // An automatic run from 150 to 320 mm in 10 mm steps, across both waists,
   // at the bench's wavelength, the lens well outside the scan; two runs are
   // refused (the least is 2), which counts only with statistics on. The scan
-  // is set once the motors stand (the baseline check waits for that): their
-  // start stores the scan the control bar had.
+  // is set while the motors may still be starting, before the baseline check
+  // waits for them: their start keeps it.
   const std::string out = RunClient(dir_, "client",
-                                    {"1552=1", "1543=632.8", "1542=50", "1553=1", "baseline", "1541=150", "1540=320",
-                                     "1539=10", "start", "await-run", "results"},
+                                    {"1552=1", "1543=632.8", "1542=50", "1553=1", "1541=150", "1540=320", "1539=10",
+                                     "baseline", "start", "await-run", "results"},
                                     std::chrono::seconds(900));
   EXPECT_NE(out.find("copy 1552 1\n"), std::string::npos) << out;
   for (const char* kind : {"1553", "1543", "1542", "1541", "1540", "1539"}) {

@@ -105,6 +105,58 @@ TEST_F(ToolbarTest, AutomaticModeCalibratesBothAxesAndSendsTheTableToTheScanStar
   EXPECT_TRUE(Enabled(kBeamView));
 }
 
+// Settings that arrive while the motors start (their waits let messages
+// through, as an outside client's do) are kept, and the table goes to the
+// new scan start. A thread timer stores them once, while the given axis
+// moves (any time during the start for kNone).
+struct ArrivingScan {
+  morvane_test::TestConfig* config = nullptr;
+  sim::MotorController* motor = nullptr;
+  sim::MotorAxis axis = sim::MotorAxis::kX;
+  bool stored = false;
+};
+ArrivingScan arriving;
+
+void StoreScanWhileStarting(HWND, UINT, UINT_PTR, DWORD) {
+  if (arriving.stored || !arriving.config->GetInitMotor()) return;
+  if (arriving.axis != sim::MotorAxis::kNone && !arriving.motor->Moving(arriving.axis)) return;
+  arriving.stored = true;
+  M2Struct m2 = arriving.config->GetM2();
+  m2.ZStart = 2000;
+  m2.ZStop = 6000;
+  m2.ZStep = 250;
+  m2.WaveLength = 1064;
+  arriving.config->SetM2(m2);
+}
+
+TEST_F(ToolbarTest, SettingsStoredWhileTheMotorsStartAreKept) {
+  for (const auto& [what, axis] : {std::pair{"while the wheels start", sim::MotorAxis::kY},
+                                   std::pair{"while the table calibrates", sim::MotorAxis::kX}}) {
+    SCOPED_TRACE(what);
+    arriving = {config_.get(), &motor(), axis, false};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, StoreScanWhileStarting);
+    MakeBar();
+    StartMotors();
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(arriving.stored);
+    const M2Struct m2 = config_->GetM2();
+    EXPECT_EQ(+m2.ZStart, 2000);
+    EXPECT_EQ(+m2.ZStop, 6000);
+    EXPECT_EQ(+m2.ZStep, 250);
+    EXPECT_EQ(m2.WaveLength, 1064);
+    EXPECT_EQ(+m2.ZLocation, 2000);
+    EXPECT_EQ(motor().TableSteps(), 1996);
+    EXPECT_EQ(FieldText(kZLocation), "2.00");
+    DropBar();
+    M2Struct back = config_->GetM2();
+    back.ZStart = 1000;
+    back.ZStop = 4200;
+    back.ZStep = 500;
+    config_->SetM2(back);
+    testing_kit::PumpWaiting();
+  }
+}
+
 TEST_F(ToolbarTest, ManualModeStartsNoMotorAndStartsTheTableAtTheScanStart) {
   SetMode(0);
   MakeBar();
@@ -166,9 +218,16 @@ TEST_F(RealClockToolbarTest, WheelsWithoutATableFallBackToManualModeAfterTheWhee
   SetRegistry("COMPORT_Y", 4);
   TMotorController0::UninstallPorts();
   boxes_.Answer(IDOK);
+  // The switch to manual mode keeps what was stored while the wheels started.
+  arriving = {config_.get(), &motor(), sim::MotorAxis::kNone, false};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, StoreScanWhileStarting);
   MakeBar();
   ASSERT_TRUE(testing_kit::PumpUntil([&] { return bar_->newMotor && !config_->GetInitMotor(); }, 60000));
+  KillTimer(nullptr, timer);
   testing_kit::PumpWaiting();
+  ASSERT_TRUE(arriving.stored);
+  EXPECT_EQ(config_->GetM2().WaveLength, 1064);
+  EXPECT_EQ(+config_->GetM2().ZStart, 2000);
   EXPECT_EQ(
       BoxTexts(),
       (std::vector<std::string>{"Manual Mode: Translation Table Controller not found.  \nZentra set to Manual mode."}));
