@@ -50,12 +50,12 @@ constexpr double kWaistDiameterUm[2] = {200.0, 160.0};
 constexpr char kBench[] =
     "[Beam]\nWavelength=632.8\nM2X=1.3\nM2Y=1.1\nWaistX=100\nWaistY=80\nWaistPositionX=250\n"
     "WaistPositionY=260\nRotation=0\nPower=1100000\n"
-    "[Camera]\nReadNoise=0\n";
+    "[Camera]\nReadNoise=0\nBlackStep=1\n";
+// Whole black steps: with no read noise a dark level of half a count reads
+// half a count high where no light falls, while the faintest light's shot
+// noise reads it true, so the calibration frame would take half a count too
+// much from the spot's surroundings and narrow every width by some 3.5 %.
 constexpr double kTolerance = 0.05;
-// The program's second-moment widths on the bench's 8-bit board come out some
-// 3.5 % small at every position (they are within the tolerance); M2, the
-// product of waist and divergence, doubles that.
-constexpr double kM2Tolerance = 0.08;
 
 std::string RunClient(const testing_kit::TempDir& logs, const std::string& name, std::vector<std::string> args,
                       std::chrono::seconds bound) {
@@ -234,7 +234,7 @@ TEST_F(OutsideClientRun, TheClientRunsTheM2MeasurementAndReadsTheBenchsBeam) {
   ASSERT_EQ(waist.size(), 2u) << out;
   for (int axis = 0; axis < 2; ++axis) {
     SCOPED_TRACE(axis == 0 ? "x" : "y");
-    EXPECT_NEAR(m2[axis], kM2[axis], kM2Tolerance * kM2[axis]) << out;
+    EXPECT_NEAR(m2[axis], kM2[axis], kTolerance * kM2[axis]) << out;
     EXPECT_NEAR(waist[axis], kWaistDiameterUm[axis], kTolerance * kWaistDiameterUm[axis]) << out;
   }
   PhotographBlockPictures("client_block");
