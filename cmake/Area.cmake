@@ -15,9 +15,11 @@
 #   headers do) is compiled alone:
 #     set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 #   -DBEAM_UNITY_TESTS=OFF builds every file alone again.
+#   TIMEOUT <seconds> raises the time each case may take above the run's
+#   default (for a folder whose cases drive a whole measurement in real time).
 option(BEAM_UNITY_TESTS "Compile each test program's files as unity batches" ON)
 function(beam_tests target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} testing GTest::gtest GTest::gmock)
   if(BEAM_UNITY_TESTS)
@@ -25,7 +27,11 @@ function(beam_tests target)
     # name is put in now: a deferred call reads its variables when it runs).
     cmake_language(EVAL CODE "cmake_language(DEFER CALL beam_unity_batches [[${target}]])")
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  set(properties "")
+  if(ARG_TIMEOUT)
+    set(properties PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${properties})
 endfunction()
 
 # The unity files include their members by their path from the top, as every
