@@ -161,8 +161,9 @@ void TCaptureHostForm::StartLive() {
   }
   // Without a baseline the camera's dark level and noise weigh in every
   // result: the first start (or one after the reference was dropped)
-  // calibrates, asking for the beam to be blocked.
-  if (!Capture->HasData(kReferenceFrame)) CheckBaseline(false);
+  // calibrates, asking for the beam to be blocked. A camera console
+  // calibrates its own frames.
+  if (!Capture->HelivexIII() && !Capture->HasData(kReferenceFrame)) CheckBaseline(false);
   RunLive();
 }
 
