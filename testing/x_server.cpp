@@ -161,7 +161,9 @@ PictureRun RunPictureProgram(const std::string& program, const std::filesystem::
   const std::filesystem::path log = logs / "log";
   std::optional<Process> child =
       Process::Spawn({program, "--out", out.string()}, DisplayEnvironment(*x, lsan_suppressions), log.string());
-  if (child) run.status = child->WaitFor(std::chrono::seconds(120));
+  // Generous: under a full parallel test run a program on the bench runs
+  // several times slower than alone; the bound is only for a hang.
+  if (child) run.status = child->WaitFor(std::chrono::seconds(240));
   run.log = child ? ReadBytes(log) : "the program could not be started";
   return run;
 }

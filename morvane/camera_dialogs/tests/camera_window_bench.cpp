@@ -32,8 +32,8 @@
 
 namespace {
 
-constexpr int kFrames = 5;         // displayed frames of each run
-constexpr DWORD kBoundMs = 90000;  // the whole run, at most
+constexpr int kFrames = 5;          // displayed frames of each run
+constexpr DWORD kBoundMs = 200000;  // the whole run, at most
 constexpr int kWindowWidth = 320, kWindowHeight = 240;
 
 std::filesystem::path out;
