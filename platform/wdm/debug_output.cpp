@@ -59,7 +59,7 @@ void ReadNumber(const char*& p, va_list& args, std::string& conversion_text) {
 
 // The flags, width, precision and length of a conversion, after its '%':
 // the host's printf form of them into `conversion_text`.
-Length ReadSpecification(const char*& p, va_list& args, std::string& conversion_text) {
+Length ReadConversionFlags(const char*& p, va_list& args, std::string& conversion_text) {
   while (*p && std::strchr("-+ #0", *p)) conversion_text += *p++;
   ReadNumber(p, args, conversion_text);
   if (*p == '.') {
@@ -158,7 +158,7 @@ std::string Format(const char* format, va_list passed) {
       continue;
     }
     std::string conversion_text = "%";
-    const Length length = ReadSpecification(p, args, conversion_text);
+    const Length length = ReadConversionFlags(p, args, conversion_text);
     const char conversion = *p ? *p++ : '\0';
     if (!AppendConversion(out, conversion, length, conversion_text, args)) {
       out.append(start, p);  // not a conversion: printed as it stands
