@@ -25,7 +25,10 @@ class TIntEdit;
 
 namespace morvane {
 class UnitsServices;
-}
+struct ProcessState;
+ProcessState SaveProcessState();
+void RestoreProcessState(const ProcessState& state);
+}  // namespace morvane
 
 inline constexpr int kCameraResource = 12000;
 
@@ -114,6 +117,9 @@ class CameraDialog : public TTDialog {
   TDblEdit* Gamma = nullptr;
 
   static bool AnyCamera;
+  // The list of process-wide state keeps and restores the flag.
+  friend morvane::ProcessState morvane::SaveProcessState();
+  friend void morvane::RestoreProcessState(const morvane::ProcessState& state);
 
   DECLARE_RESPONSE_TABLE(CameraDialog);
 };

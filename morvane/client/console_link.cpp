@@ -41,6 +41,11 @@ void ResetLink() {
   control_window = nullptr;
 }
 
+void RestoreLink(int kept_tab, HWND kept_window) {
+  tab = kept_tab;
+  control_window = kept_window;
+}
+
 std::int32_t Subscribe(HWND client) {
   const HWND console = FindWindow(kWindowClass, kWindowTitle);
   if (!console) return 0;

@@ -55,6 +55,8 @@ void SetTab(int tab);
 HWND ControlWindow();
 // Forgets the console and the tab, as before the first subscription.
 void ResetLink();
+// Puts back a link kept before (tests).
+void RestoreLink(int tab, HWND control_window);
 
 // Finds the console and subscribes `client`: the serial number of the
 // console's camera, 0 when there is no console, no camera, or an answer that

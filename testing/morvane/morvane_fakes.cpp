@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "morvane/records/messages.h"
+#include "morvane/shell/program/process_state.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
@@ -156,28 +157,6 @@ std::unique_ptr<morvane::ModalDialogServices> ScriptedSettingsDialogs::Make(cons
   return std::make_unique<ScriptedDialog>(std::move(step), request.config, &answers_);
 }
 
-RangeTables RangeTables::Current() {
-  return RangeTables{ApertureRange, CameraRange,   CameraSpecialRange, CaptureRange,  ComputationsRange,
-                     DisplayRange,  ExportRange,   FROGRange,          LoadSaveRange, LoggingRange,
-                     M2Range,       PassFailRange, PrintRange};
-}
-
-void RangeTables::Restore() const {
-  ApertureRange = aperture;
-  CameraRange = camera;
-  CameraSpecialRange = camera_special;
-  CaptureRange = capture;
-  ComputationsRange = computations;
-  DisplayRange = display;
-  ExportRange = exported;
-  FROGRange = frog;
-  LoadSaveRange = load_save;
-  LoggingRange = logging;
-  M2Range = m2;
-  PassFailRange = pass_fail;
-  PrintRange = print;
-}
-
 namespace {
 
 // A settings dialog the test did not script: the test fails, and the dialog
@@ -201,11 +180,10 @@ morvane::Neighbours TestNeighbours(ScopedMorvaneState* state) {
 }  // namespace
 
 ScopedMorvaneState::ScopedMorvaneState()
-    : ranges_(RangeTables::Current()), app_settings_(morvane::GetAppSettings()), neighbours_(TestNeighbours(this)) {}
-
-ScopedMorvaneState::~ScopedMorvaneState() {
-  ranges_.Restore();
-  morvane::SetAppSettings(app_settings_);
+    : kept_(std::make_unique<const morvane::ProcessState>(morvane::SaveProcessState())) {
+  morvane::InstallNeighbours(TestNeighbours(this));
 }
+
+ScopedMorvaneState::~ScopedMorvaneState() { morvane::RestoreProcessState(*kept_); }
 
 }  // namespace testing_kit

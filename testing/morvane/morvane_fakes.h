@@ -3,7 +3,7 @@
 // fake keeps what it was told in public members and answers from them.
 //
 //   testing_kit::FakeStatusBar status_bar;
-//   testing_kit::ScopedMorvaneState state;   // test neighbours, app settings, ranges
+//   testing_kit::ScopedMorvaneState state;   // test neighbours; all process-wide state put back
 //   state.vxd = ...;                           // the driver access to hand out
 #pragma once
 
@@ -19,6 +19,10 @@
 #include "platform/grabber_wire/grabber_records.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/ranges.h"
+
+namespace morvane {
+struct ProcessState;
+}
 
 namespace testing_kit {
 
@@ -301,29 +305,10 @@ class ScriptedSettingsDialogs {
   ChangedNeighbours scope_;  // last: installed once the state it uses exists
 };
 
-// Every value-range table, as one value.
-struct RangeTables {
-  static RangeTables Current();
-  void Restore() const;
-
-  ApertureStructRange aperture;
-  CameraStructRange camera;
-  CameraSpecialStructRange camera_special;
-  CaptureStructRange capture;
-  ComputationsStructRange computations;
-  DisplayStructRange display;
-  ExportStructRange exported;
-  FROGStructRange frog;
-  LoadSaveStructRange load_save;
-  LoggingStructRange logging;
-  M2StructRange m2;
-  PassFailStructRange pass_fail;
-  PrintStructRange print;
-};
-
-// Installs the neighbours of a test and restores, when it goes, everything
-// process-wide that the configuration object and its tests change: the
-// neighbours, the start-up settings and the value-range tables. While it
+// Installs the neighbours of a test and restores, when it goes, all of
+// Morvane's process-wide state (the list in morvane/shell/program/
+// process_state.h): the neighbours, the start-up settings, the value-range
+// tables, the shell's values, the class-wide members and the rest. While it
 // lives the units and driver-access makers hand out `units` and `vxd` (once
 // each) when set, and a settings dialog that no ScriptedSettingsDialogs answers fails
 // the test.
@@ -338,9 +323,7 @@ class ScopedMorvaneState {
   std::unique_ptr<morvane::VxDCallServices> vxd;
 
  private:
-  RangeTables ranges_;
-  morvane::AppSettings app_settings_;
-  morvane::ScopedNeighbours neighbours_;  // last: its makers use the members above
+  std::unique_ptr<const morvane::ProcessState> kept_;  // all of it as it was
 };
 
 }  // namespace testing_kit

@@ -69,7 +69,6 @@ class ClientTest : public ::testing::Test {
     std::ofstream(folder_.path() / "zevm2.cfg", std::ios::binary) << "[Misc]\r\nYorl=0\r\n";
     state_.vxd = std::make_unique<testing_kit::FakeVxDCall>();
     morvane::shell::RegisterProgramResources({});
-    morvane::shell::Values() = {};
     app_ = std::make_unique<DORUVAro>();
     app_->InitMainWindow();
     EXPECT_TRUE(app_->GetMainWindow()->Create());
@@ -85,7 +84,6 @@ class ClientTest : public ::testing::Test {
     MSG left;
     while (PeekMessage(&left, nullptr, 0, 0, PM_REMOVE)) {
     }
-    morvane::shell::Values() = {};
   }
 
   // Dispatches what waits.

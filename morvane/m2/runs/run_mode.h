@@ -67,6 +67,12 @@ inline constexpr UINT kInitMotorsCommand = morvane::CM_INITMOTORS;
 
 }  // namespace morvane::m2
 
+namespace morvane {
+struct ProcessState;
+ProcessState SaveProcessState();
+void RestoreProcessState(const ProcessState& state);
+}  // namespace morvane
+
 class TMode : public TCapture {
  public:
   // Takes the M2 settings and switches the diagnostic log by the registry.
@@ -191,6 +197,9 @@ class TMode : public TCapture {
   // every run mode of the program.
   static TDblPoint SummingAverage;
   static std::int32_t CalibrateCount;
+  // The list of process-wide state keeps and restores both.
+  friend morvane::ProcessState morvane::SaveProcessState();
+  friend void morvane::RestoreProcessState(const morvane::ProcessState& state);
 
   M2Struct M2{};
   ResultsStruct Results{};

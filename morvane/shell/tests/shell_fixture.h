@@ -48,11 +48,7 @@ class RecordingClient : public TMDIClient, public morvane::ShellClientServices {
 
 class ShellTest : public ::testing::Test {
  protected:
-  ShellTest() : neighbours_(WithClient()) {
-    morvane::shell::RegisterProgramResources({});
-    morvane::shell::Values() = {};
-    morvane::shell::Files().Flush();
-  }
+  ShellTest() : neighbours_(WithClient()) { morvane::shell::RegisterProgramResources({}); }
   ~ShellTest() override {
     for (UINT key : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_F1}) winlayer::SetKeyDown(key, false);
     app_.reset();
@@ -60,8 +56,6 @@ class ShellTest : public ::testing::Test {
     MSG left;
     while (PeekMessage(&left, nullptr, 0, 0, PM_REMOVE)) {
     }
-    morvane::shell::Values() = {};
-    morvane::shell::Files().Flush();
   }
 
   // The application object with its (hidden) main frame made.

@@ -124,9 +124,6 @@ class AutoBenchTest : public AutoTest {
       : handles_([](morvane::Neighbours& n) {
           n.window_handle = [](TWindow* window) { return window != nullptr ? window->GetHandle() : nullptr; };
         }) {
-    TMotorController0::UninstallPorts();
-    TMotorController1::Motor = MotorInfo{};
-    TMotorController1::FirstRateX = 0;
     winlayer::RegisterStringTable(nullptr, morvane::m2_toolbar::kToolbarStrings);
     morvane::m2_toolbar::RegisterGlyphs(nullptr);
   }

@@ -60,10 +60,6 @@ class TestMode : public TMode {
     SyncRemote = 0;
     isDisplay = false;
   }
-  static void ResetShared() {
-    SummingAverage = TDblPoint(0, 0);
-    CalibrateCount = 0;
-  }
 
   int collected = 0;                               // CollectFrame calls
   int idle_waits = 0;                              // times the wait blocked between messages
@@ -100,8 +96,6 @@ class RunTest : public capture_test::SimTest {
     if (mode_) client_.Remove(mode_.get());
     mode_.reset();
     testing_kit::PumpWaiting();
-    morvane::doDiag = false;
-    morvane::mDiagName[0] = '\0';
   }
 
   // A beam of about `diameter_px` (1/e^2) on the 12-bit camera, at its waist
@@ -135,7 +129,6 @@ class RunTest : public capture_test::SimTest {
 
     client_.Remove(capture_.get());
     capture_.reset();
-    TestMode::ResetShared();
     mode_ = std::make_unique<TestMode>(&client_, config_.get(), config_->GetVxD(), store_.get(), compute_.get(), true);
     Seat(mode_.get());
     bar_.config = config_.get();

@@ -99,9 +99,6 @@ class ToolbarTest : public morvane_test::ConfigTest {
   explicit ToolbarTest(sim::BenchSettings settings = TwentyMillimetres(),
                        testing_kit::MotorBench::Clock clock = testing_kit::MotorBench::Clock::kVirtual)
       : bench_(MOTOR1_PROGRAM_DIR, settings, clock), neighbours_(WithHandles()) {
-    TMotorController0::UninstallPorts();
-    TMotorController1::Motor = MotorInfo{};
-    TMotorController1::FirstRateX = 0;
     winlayer::RegisterStringTable(nullptr, morvane::m2_toolbar::kToolbarStrings);
     morvane::m2_toolbar::RegisterGlyphs(nullptr);
     config_ = std::make_unique<morvane_test::TestConfig>(&relay_, nullptr, &status_bar_, exe_path_.c_str(), false);
