@@ -427,9 +427,8 @@ int main(int argc, char** argv) {
   testing_kit::SetMorvaneFastStart();
   // The bench in a process of its own, as the run command starts it, with a
   // beam whose peak stays inside the camera's range at the filters the bar
-  // chooses, the dark level that the baseline calibration would take off a
-  // frame (the configuration's black level) and without read noise: the
-  // widths are second moments over the whole frame.
+  // chooses; its camera as it comes (read noise, dark zero at the black level
+  // a start uses).
   std::ofstream(out / "beam-sim.ini") << "[Beam]\nPower=" << PlannedPower() << "\n";
   std::optional<testing_kit::Process> bench =
       testing_kit::StartBenchProcess(MORVANE_PROGRAM_DIR, out / "beam-sim.ini", out / "bench.log");
