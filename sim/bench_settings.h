@@ -64,7 +64,9 @@ struct CameraSettings {
   std::uint32_t noise_seed = 1;
   // Exposure of the shutter settings 0..7, as a fraction of the frame time.
   std::array<double, 8> shutter = {1.0, 0.24, 0.12, 0.06, 0.03, 0.015, 0.0075, 0.003};
-  int black_zero = 250;     // black DAC value at which the dark level is 0 counts
+  // Black DAC value at which the dark level is 0 counts: the board's nominal
+  // level, where a program starts before any baseline calibration.
+  int black_zero = 256;
   double black_step = 0.5;  // counts per black DAC step (the 700 series count the other way)
   bool video_sync = true;   // the camera's sync reaches the board
 

@@ -76,7 +76,7 @@ class BoardTest : public ::testing::Test {
   }
   // A 12-bit camera without lens, and a capture window of w x h at (x, board row).
   void Configure(int w, int h, int x = 112, int board_row = 32, int resolution = 0, int shutter = 0, int gain = 0,
-                 int black = 250) {
+                 int black = 256) {
     Bytes camera(6);
     Put<std::int16_t>(camera, 4, 12);
     ASSERT_EQ(Call(sim::code::kCamera, camera), ERROR_SUCCESS);
@@ -86,7 +86,7 @@ class BoardTest : public ::testing::Test {
     Put<std::uint16_t>(capture, 6, 1);
     Put<std::uint16_t>(capture, 14, static_cast<std::uint16_t>(shutter));
     Put<std::uint16_t>(capture, 22, static_cast<std::uint16_t>(gain));
-    Put<std::uint16_t>(capture, 62, static_cast<std::uint16_t>(black));  // 250: the dark reads 0
+    Put<std::uint16_t>(capture, 62, static_cast<std::uint16_t>(black));  // the bench's zero: the dark reads 0
     Put<double>(capture, 30, 1.0);
     Put<std::uint16_t>(capture, 96, static_cast<std::uint16_t>(x));
     Put<std::uint16_t>(capture, 98, static_cast<std::uint16_t>(board_row));
@@ -280,7 +280,7 @@ TEST_F(BoardTest, HandedBuffersAreFilledAtTheFrameRateAndAnnounced) {
   EXPECT_EQ(Get<std::uint32_t>(info, 0), 1u);  // camera frames since the last capture
   EXPECT_EQ(Get<std::uint32_t>(info, 8), static_cast<std::uint32_t>(time_.Now()));  // the tick of the capture
   EXPECT_EQ(Get<double>(info, 18), 1.0);
-  EXPECT_EQ(Get<std::uint16_t>(info, 26), 250);
+  EXPECT_EQ(Get<std::uint16_t>(info, 26), 256);
   EXPECT_EQ(Get<std::uint16_t>(info, 30), 396);
   EXPECT_EQ(Get<std::uint16_t>(info, 32), 248);
   EXPECT_EQ(Get<std::uint16_t>(info, 34), 64);
@@ -320,9 +320,9 @@ TEST_F(BoardTest, BrightnessFollowsShutterGainFiltersAndBlackLevel) {
     double light;  // relative to full exposure at gain 1
     double dark;   // counts
   } kCases[] = {
-      {500, 0, 0, 0.0, 250, 1.0, 0.0},  {500, 1, 0, 0.0, 250, 0.24, 0.0}, {500, 0, 383, 0.0, 250, 4.0, 0.0},
-      {500, 0, 0, 1.0, 250, 0.1, 0.0},  {500, 0, 0, 0.0, 270, 1.0, 10.0},  // 20 DAC steps of 0.5 counts
-      {714, 0, 0, 0.0, 230, 1.0, 10.0},  // the 700 series: a lower DAC value is brighter
+      {500, 0, 0, 0.0, 256, 1.0, 0.0},  {500, 1, 0, 0.0, 256, 0.24, 0.0}, {500, 0, 383, 0.0, 256, 4.0, 0.0},
+      {500, 0, 0, 1.0, 256, 0.1, 0.0},  {500, 0, 0, 0.0, 276, 1.0, 10.0},  // 20 DAC steps of 0.5 counts
+      {714, 0, 0, 0.0, 236, 1.0, 10.0},  // the 700 series: a lower DAC value is brighter
   };
   double reference = 0;
   for (const auto& c : kCases) {

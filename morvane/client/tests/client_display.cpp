@@ -1,10 +1,13 @@
 // Morvane on the simulated bench, as a user starts it, capturing: the program's
 // own set-up and entry routine (the MDI client with its whole object graph)
-// beside a beam-sim of its own, under the test's X server. It starts a
-// continuous run with "S&tart!", lets frames flow through the capture object,
-// the processor, the computations, the 2-D beam window, the results window and
-// the status bar, photographs the main frame, compares the results with the
-// bench's beam, stops the run and closes the program.
+// beside a beam-sim of its own (its camera's own read noise), under the test's
+// X server. It starts a continuous run with "S&tart!" on a fresh start and
+// checks what its widths reach there; stops, closes the wheels' shutter, takes
+// the baseline calibration, opens the wheels again and starts once more: frames
+// flow through the capture object, the processor, the computations, the 2-D
+// beam window, the results window and the status bar; it photographs the main
+// frame, compares the results with the bench's beam, stops the run and closes
+// the program.
 //
 //   client_display --out DIR   writes DIR/capturing.png, DIR/results.png (the
 //                              results window beside the beam window after the
@@ -28,6 +31,7 @@
 #include "morvane/config/config.h"
 #include "morvane/m2/axes/nd_list.h"
 #include "morvane/m2/toolbar/toolbar.h"
+#include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
 #include "morvane/records/settings_acquisition.h"
 #include "morvane/records/settings_m2.h"
@@ -50,8 +54,9 @@
 
 namespace {
 
-constexpr int kFramesToShow = 40;  // displayed frames before the picture
-constexpr DWORD kBoundMs = 60000;  // the whole run, at most
+constexpr int kFramesToShow = 40;   // displayed frames before the picture
+constexpr int kFreshFrames = 10;    // displayed frames of the fresh start
+constexpr DWORD kBoundMs = 120000;  // the whole run, at most
 constexpr double kWidthTolerance = 0.05;
 // The brightest spot the table can show, at the filters the bar starts with,
 // as a share of the camera's 8-bit range: well inside it, so nothing clips.
@@ -59,6 +64,11 @@ constexpr double kBrightestShare = 0.75;
 constexpr double kCameraTop = 255;  // the bench's board 300 delivers bytes
 constexpr double kPeakNoises = 4;   // photon-noise deviations the brightest pixel may stray
 constexpr double kTotalTolerance = 0.02;
+constexpr double kTotalNoises = 4;  // deviations of the frame's summed noise
+// On a fresh start the widths are second moments of the beam and of the dark
+// frame's clipped read noise together; the mixture of the two, within this.
+constexpr double kFreshTolerance = 0.05;
+constexpr double kFloorTolerance = 0.1;
 
 std::filesystem::path out;
 std::unique_ptr<present::Presenter> presenter;
@@ -77,17 +87,27 @@ class CountingClient : public ZEVPCMDIClient {
   using ZEVPCMDIClient::ZEVPCMDIClient;
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
     if (msg == morvane::kDisplayDone) ++displayed;
-    if (msg == morvane::kResultsReady && lParam == morvane::kStageComplete) ++computed;
+    if (msg == morvane::kResultsReady && lParam == morvane::kStageComplete) {
+      ++computed;
+      const ResultsStruct r = GetConfig()->GetResults(true);
+      if (counting_zero && !GetConfig()->GetAutoCal() && (r.Quant.BeamWidth.x <= 0 || r.Quant.BeamWidth.y <= 0)) {
+        ++zero_widths;
+      }
+    }
     if (msg == morvane::kResultsShown) ++shown;
     return ZEVPCMDIClient::WindowProc(msg, wParam, lParam);
   }
   int displayed = 0, computed = 0, shown = 0;
+  bool counting_zero = false;  // counts results without widths from here on
+  int zero_widths = 0;
 };
 
 CountingClient* client = nullptr;
 int phase = 0;
 DWORD started = 0;
 int seen_at_start = 0;
+int kept_nd = 0;  // the wheels' ND entry while the shutter is closed
+bool calibration_seen = false;
 
 // What of the spot's light the camera turns into counts: the exposure of the
 // capture's shutter setting and the gain its DAC value gives on the bench's
@@ -125,13 +145,25 @@ bool MotorsReady(TConfig& config, TWindow& frame) {
   return menu && !(GetMenuState(menu, morvane::CM_RUNSTOP, MF_BYCOMMAND) & MF_GRAYED);
 }
 
+TM2Toolbar* Bar() { return dynamic_cast<TM2Toolbar*>(client->GetConfig()->GetM2Toolbar()); }
+
+bool WheelsMoving() {
+  TM2Toolbar* bar = Bar();
+  return bar && (bar->GetWaitMove() || bar->WaitY);
+}
+
 // The image-axis second-moment widths of the bench's turned elliptical spot
-// where the table stands, and its peak through the filters in the beam.
-void CompareWithBench(TConfig& config) {
+// where the table stands, and its peak through the filters in the beam. On a
+// fresh start (`fresh`) the dark frame still holds the camera's read noise,
+// clipped at 0 by the board: only the mixture of the beam with that flat
+// floor is reachable, so that is what is checked; after the baseline
+// calibration the beam itself.
+void CompareWithBench(TConfig& config, bool fresh) {
   std::string error;
   const std::optional<sim::BenchSettings> bench = sim::BenchSettings::Load(out / "beam-sim.ini", &error);
   Check(bench.has_value(), "reading beam-sim.ini: " + error);
   if (!bench) return;
+  const std::string stage = fresh ? "fresh start: " : "calibrated: ";
   // The bar set the table's counter to ZMin at the near limit switch.
   const M2Struct m2 = config.GetM2();
   const double table_mm = bench->table.near_limit_mm + (m2.ZLocation - m2.ZMin) / bench->table.steps_per_mm;
@@ -150,25 +182,59 @@ void CompareWithBench(TConfig& config) {
   // In frame pixels: from the capture window's corner.
   const double centre_x = spot.centre_x - capture.CaptureLoc.x;
   const double centre_y = spot.centre_y - capture.CaptureLoc.y;
-  std::ofstream(out / "bench.txt") << "bench: power " << bench->beam.power << ", table at " << table_mm << " mm, ND "
-                                   << nd.NDValue / 100.0 << "; 1/e2 diameters " << 2 * wx << " x " << 2 * wy
-                                   << " px at " << spot.rotation_deg << " deg (image-axis widths " << expected_x
-                                   << " x " << expected_y << " px), centre " << centre_x << ", " << centre_y
-                                   << " in the frame, peak " << expected_peak << " counts, total " << expected_total
-                                   << "\nmeasured: widths " << width_x << " x " << width_y << " px, centroid "
-                                   << +r.Quant.Centroid.x << ", " << +r.Quant.Centroid.y << ", peak " << +r.Quant.Peak
-                                   << ", total " << +r.Quant.FrameTotal << "\n";
+  std::ofstream(out / "bench.txt", fresh ? std::ios::trunc : std::ios::app)
+      << stage << "bench: power " << bench->beam.power << ", table at " << table_mm << " mm, ND " << nd.NDValue / 100.0
+      << "; 1/e2 diameters " << 2 * wx << " x " << 2 * wy << " px at " << spot.rotation_deg
+      << " deg (image-axis widths " << expected_x << " x " << expected_y << " px), centre " << centre_x << ", "
+      << centre_y << " in the frame, peak " << expected_peak << " counts, total " << expected_total
+      << "\nmeasured: widths " << width_x << " x " << width_y << " px, centroid " << +r.Quant.Centroid.x << ", "
+      << +r.Quant.Centroid.y << ", peak " << +r.Quant.Peak << ", total " << +r.Quant.FrameTotal << "\n";
   Check(nd.NDValue == morvane::m2::kDefaultND, "the wheels at ND 2.00");
   Check(expected_peak > 0.2 * kCameraTop && expected_peak < 0.9 * kCameraTop, "a peak well inside the range");
   // The brightest pixel is the highest of the crest's pixels, each with its
   // photon noise (counts at unit gain); the sum over the frame averages it out.
   Check(std::fabs(r.Quant.Peak - expected_peak) <= kPeakNoises * std::sqrt(expected_peak) + 1,
-        "peak against the bench");
-  Check(std::fabs(r.Quant.FrameTotal - expected_total) <= kTotalTolerance * expected_total, "total against the bench");
-  Check(std::fabs(width_x - expected_x) <= kWidthTolerance * expected_x, "width X against the bench");
-  Check(std::fabs(width_y - expected_y) <= kWidthTolerance * expected_y, "width Y against the bench");
+        stage + "peak against the bench");
+  Check(width_x > 0 && width_y > 0, stage + "widths on a frame with a beam");
+  if (fresh) {
+    // The floor: every pixel's clipped read noise, spread flat over the
+    // frame, whose second moment about the centroid is the frame's.
+    const double floor = r.Quant.FrameTotal - expected_total;
+    // With the black level at the camera's zero the floor is the read noise's
+    // positive half as the board rounds it, nothing more.
+    double clipped = 0;
+    for (int k = 1; k <= 64; ++k) clipped += 0.5 * std::erfc((k - 0.5) / (bench->camera.read_noise * std::sqrt(2.0)));
+    const double pixels = static_cast<double>(capture.CaptureSize.x) * capture.CaptureSize.y;
+    std::ofstream(out / "bench.txt", std::ios::app)
+        << stage << "dark floor " << floor / pixels << " counts a pixel, the clipped read noise's " << clipped << "\n";
+    Check(std::fabs(floor / pixels - clipped) <= kFloorTolerance * clipped, stage + "no dark level on the pixels");
+    const auto flat = [](double size, double centre) {
+      const double off = centre - (size - 1) / 2;
+      return (size * size - 1) / 12 + off * off;
+    };
+    const double fx = flat(capture.CaptureSize.x, r.Quant.Centroid.x);
+    const double fy = flat(capture.CaptureSize.y, r.Quant.Centroid.y);
+    const auto mixture = [&](double beam, double flat_moment) {
+      return 4 * std::sqrt((expected_total * beam * beam / 16 + floor * flat_moment) / r.Quant.FrameTotal);
+    };
+    const double mixed_x = mixture(expected_x, fx), mixed_y = mixture(expected_y, fy);
+    std::ofstream(out / "bench.txt", std::ios::app)
+        << stage << "the beam with the dark floor: widths " << mixed_x << " x " << mixed_y << " px\n";
+    Check(std::fabs(width_x - mixed_x) <= kFreshTolerance * mixed_x, stage + "width X against the beam and floor");
+    Check(std::fabs(width_y - mixed_y) <= kFreshTolerance * mixed_y, stage + "width Y against the beam and floor");
+    return;
+  }
+  // The frame's sum carries every pixel's read noise and the beam's photon
+  // noise.
+  const double pixels = static_cast<double>(capture.CaptureSize.x) * capture.CaptureSize.y;
+  const double read = bench->camera.read_noise;
+  const double total_noise = std::sqrt(pixels * read * read + expected_total);
+  Check(std::fabs(r.Quant.FrameTotal - expected_total) <= kTotalTolerance * expected_total + kTotalNoises * total_noise,
+        stage + "total against the bench");
+  Check(std::fabs(width_x - expected_x) <= kWidthTolerance * expected_x, stage + "width X against the bench");
+  Check(std::fabs(width_y - expected_y) <= kWidthTolerance * expected_y, stage + "width Y against the bench");
   Check(std::fabs(r.Quant.Centroid.x - centre_x) <= 1.0 && std::fabs(r.Quant.Centroid.y - centre_y) <= 1.0,
-        "centroid against the bench");
+        stage + "centroid against the bench");
 }
 
 template <class T>
@@ -265,27 +331,63 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
   } hold;
   TApplication* app = GetApplicationObject();
   TWindow* frame = app ? app->GetMainWindow() : nullptr;
-  if (phase < 3 && GetTickCount() - started > kBoundMs) {
+  if ((phase < 3 || phase >= 10) && GetTickCount() - started > kBoundMs) {
     Check(false, "the run within its bound (phase " + std::to_string(phase) + ")");
     phase = 3;
   }
   switch (phase) {
-    case 0:  // the program is up: "S&tart!"
+    case 0:  // the program is up: "S&tart!" on the fresh start
       if (!frame || !frame->IsWindowVisible() || !client || !client->GetConfig() ||
           FindWindow(kStartupClassName, nullptr) || !MotorsReady(*client->GetConfig(), *frame)) {
         return;
       }
       seen_at_start = client->displayed;
+      client->counting_zero = true;
       frame->PostMessage(WM_COMMAND, morvane::CM_RUNSTOP, 0);
       phase = 1;
       return;
-    case 1:  // frames flow: photograph the running program
+    case 1:  // what the fresh start's widths reach; stop
+      if (client->displayed - seen_at_start < kFreshFrames) return;
+      CompareWithBench(*client->GetConfig(), true);
+      client->counting_zero = false;
+      frame->PostMessage(WM_COMMAND, morvane::CM_RUNSTOP, 0);
+      phase = 10;
+      return;
+    case 10:  // stopped: the wheels' shutter closes, as before a run's baseline
+      if (client->GetCapture() && client->GetCapture()->IsRunning()) return;
+      kept_nd = client->GetConfig()->GetM2().NDIndex;
+      Bar()->SetShutter(kept_nd);
+      phase = 11;
+      return;
+    case 11:  // the beam blocked: the baseline calibration
+      if (WheelsMoving()) return;
+      frame->PostMessage(WM_COMMAND, morvane::CM_AUTOCALIBRATE, 0);
+      phase = 12;
+      return;
+    case 12:  // calibrated: the wheels open again
+      if (client->GetConfig()->GetAutoCal()) calibration_seen = true;
+      if (!calibration_seen || client->GetConfig()->GetAutoCal() ||
+          (client->GetCapture() && client->GetCapture()->IsRunning())) {
+        return;
+      }
+      Bar()->SetND(kept_nd);
+      phase = 13;
+      return;
+    case 13:  // "S&tart!" once more
+      if (WheelsMoving()) return;
+      seen_at_start = client->displayed;
+      client->counting_zero = true;
+      frame->PostMessage(WM_COMMAND, morvane::CM_RUNSTOP, 0);
+      phase = 14;
+      return;
+    case 14:  // frames flow: photograph the running program
       if (client->displayed - seen_at_start < kFramesToShow) return;
       Check(client->GetCapture() && client->GetCapture()->IsRunning(), "a continuous run");
       Check(client->computed >= kFramesToShow && client->shown >= kFramesToShow, "computed and shown results");
       present_test::Settle(presenter->kind() == present::PresenterKind::kSdl);
       Check(present::Screenshot(frame->GetHandle(), out / "capturing.png"), "the frame's screenshot");
-      CompareWithBench(*client->GetConfig());
+      CompareWithBench(*client->GetConfig(), false);
+      Check(client->zero_widths == 0, "widths on every frame (" + std::to_string(client->zero_widths) + " without)");
       Check(ChildrenInsideClient(), "the child windows inside the client");
       frame->PostMessage(WM_COMMAND, morvane::CM_RUNSTOP, 0);
       phase = 2;
@@ -325,11 +427,9 @@ int main(int argc, char** argv) {
   testing_kit::SetMorvaneFastStart();
   // The bench in a process of its own, as the run command starts it, with a
   // beam whose peak stays inside the camera's range at the filters the bar
-  // chooses, the dark level that the baseline calibration would take off a
-  // frame (the configuration's black level) and without read noise: the
-  // widths are second moments over the whole frame.
-  std::ofstream(out / "beam-sim.ini") << "[Beam]\nPower=" << PlannedPower()
-                                      << "\n[Camera]\nReadNoise=0\nBlackZero=256\n";
+  // chooses; its camera as it comes (read noise, dark zero at the black level
+  // a start uses).
+  std::ofstream(out / "beam-sim.ini") << "[Beam]\nPower=" << PlannedPower() << "\n";
   std::optional<testing_kit::Process> bench =
       testing_kit::StartBenchProcess(MORVANE_PROGRAM_DIR, out / "beam-sim.ini", out / "bench.log");
   if (!bench) {

@@ -12,6 +12,7 @@
 #include "morvane/driver/tests/driver_fixture.h"
 #include "morvane/records/messages.h"
 #include "platform/win/kernel/wait.h"
+#include "sim/bench_settings.h"
 #include "testing/running_program.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST_F(DriverTest, BeamSimServesARunAndItsDeathFailsEveryRequestWithoutAHang) {
   ASSERT_TRUE(vxd->SetPublicCamera(camera));
   ASSERT_TRUE(vxd->SetPublicSpecial(config->GetCameraSpecial()));
   CaptureStruct capture = driver_test::WholeWindow();
-  capture.CameraBlack[0] = 256;  // a few counts of dark level
+  capture.CameraBlack[0] = sim::CameraSettings{}.black_zero + 6;  // a few counts of dark level
   ASSERT_TRUE(vxd->SetPublicCapture(capture));
   ASSERT_TRUE(vxd->SetRunStop(true, false, 7));
   ULONG result = 0;
@@ -48,8 +49,8 @@ TEST_F(DriverTest, BeamSimServesARunAndItsDeathFailsEveryRequestWithoutAHang) {
   EXPECT_EQ(NotifyWindow::Log().back().lParam, 1);
   EXPECT_EQ(infos[0]->CaptureSize[0], 632);
   EXPECT_EQ(infos[0]->CaptureLoc[1], 32);  // the board's row of the whole window
-  // Board 300 fills bytes; its first row lies in the dark: (256 - 250) x 0.5
-  // counts, with the shipped read noise of 1 count.
+  // Board 300 fills bytes; its first row lies in the dark: 6 black steps of
+  // 0.5 counts above the camera's zero, with the shipped read noise of 1 count.
   double dark = 0;
   for (int x = 0; x < 632; ++x) dark += buffers[0][x];
   EXPECT_NEAR(dark / 632, 3.0, 0.3);

@@ -66,10 +66,15 @@ void Photograph(TCaptureHostForm& form, const char* name) {
 // the table's start position is some 200 counts of the 8-bit board (the host
 // has no filter wheels to dim it). The camera's dark level and read noise
 // stay: the host's baseline takes them out.
+// As the host's bench file: a dark level above the camera's zero at the
+// component's nominal black level.
+constexpr int kHostBlackZero = 250;
+
 sim::BenchSettings DimmedBench() {
   sim::BenchSettings s;
   const sim::Spot spot = sim::SpotAt(s.beam, s.camera.pixel_pitch_um, s.bench.table_position_mm);
   s.bench.attenuation = std::log10(spot.peak / 200.0);
+  s.camera.black_zero = kHostBlackZero;
   return s;
 }
 

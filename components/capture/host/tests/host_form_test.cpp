@@ -17,6 +17,7 @@
 #include "platform/vcl/application.h"
 #include "platform/win/string_resource.h"
 #include "sim/bench.h"
+#include "sim/bench_settings.h"
 #include "testing/message_pump.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/scripted_message_boxes.h"
@@ -63,7 +64,11 @@ std::vector<int> Pixels(components::display::TVCLFrame<int>& frame) {
 
 TEST_F(HostForm, BenchFramesAreSavedAndOpenedThroughTheDialogs) {
   testing_kit::VirtualTime time(5000);
-  std::unique_ptr<sim::Bench> bench = sim::Bench::Start({}, {sim::FrameClock::Mode::kTimer, /*lockstep=*/true});
+  // The host's bench: a dark level above the camera's zero at the capture
+  // component's nominal black level.
+  sim::BenchSettings settings;
+  settings.camera.black_zero = 250;
+  std::unique_ptr<sim::Bench> bench = sim::Bench::Start(settings, {sim::FrameClock::Mode::kTimer, /*lockstep=*/true});
   ASSERT_TRUE(bench);
   TCaptureHostForm& form = *NewForm();
   ASSERT_FALSE(form.Capture->GetOffline());
