@@ -33,8 +33,8 @@ MEASURE_TARGET_AVX2 inline void FlushPairs(__m256i (&tally)[kDarkPairs], DarkLev
 }
 
 template <class Into>
-MEASURE_TARGET_AVX2 inline int CountSpanDark(const std::int16_t* __restrict row, int first, int last,
-                                             DarkLevels& dark, Into& counts) {
+MEASURE_TARGET_AVX2 inline int CountSpanDark(const std::int16_t* __restrict row, int first, int last, DarkLevels& dark,
+                                             Into& counts) {
   __m256i tally[kDarkPairs] = {}, table[kDarkPairs];
 #pragma GCC unroll 6
   for (int j = 0; j < kDarkPairs; ++j) {
