@@ -1,26 +1,40 @@
 // The clipped sums of a span in 256-bit vectors: 16 pixels at a time, the
-// span's end one by one.
+// span's end one by one, the lanes added up once per block.
 #include <algorithm>
 
 #include "morvane/measure/internal/clip_span.h"
-#include "morvane/measure/internal/frame_passes.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 
 namespace morvane::internal {
 
+// Columns are taken in blocks of this many (kChunks vectors), about the
+// block's first column: every 32-bit lane below, and the sum of each kind of
+// lane, stays exact (|level| <= 2^15).
+constexpr int kChunks = 32;
+constexpr int kBlock = 16 * kChunks;
+static_assert(std::int64_t{8} * kChunks * (kChunks * 2 * 32768) <= INT32_MAX);  // `before`
+static_assert(std::int64_t{8} * kChunks * 2 * 15 * 32768 <= INT32_MAX);         // `within`
+
+// The sum of the 32-bit lanes (exact in 32 bits; partial sums may wrap).
+MEASURE_TARGET_AVX2 inline std::int32_t SumLanes(__m256i v) {
+  __m128i x = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0x4e));
+  x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0xb1));
+  return _mm_cvtsi128_si32(x);
+}
+
 MEASURE_TARGET_AVX2 ClipSpan ClipSpanAvx2(const std::int16_t* row, int first, int last, std::int16_t level) {
-  static_assert(kMomentBlock % 16 == 0);
   ClipSpan s;
-  const __m256i at = _mm256_set1_epi16(level), ones = _mm256_set1_epi16(1), step = _mm256_set1_epi16(16);
+  const __m256i at = _mm256_set1_epi16(level), ones = _mm256_set1_epi16(1);
   const __m256i columns = _mm256_set_epi16(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  for (int block = first; block <= last; block += kMomentBlock) {
-    const int end = std::min(last + 1, block + kMomentBlock);
-    // Within a block every 32-bit lane, and their sum, stays exact
-    // (frame_passes.h).
-    __m256i e = _mm256_setzero_si256(), ex = e, x = columns;
-    std::int64_t n = 0, tail_e = 0, tail_ex = 0;
+  for (int block = first; block <= last; block += kBlock) {
+    const int end = std::min(last + 1, block + kBlock);
+    // Per chunk k of 16 columns, its levels' sum s_k and their sum times the
+    // column within the chunk; `before` adds up the running sums of the s_k,
+    // whose total is chunks * e - sum of k * s_k.
+    __m256i e = _mm256_setzero_si256(), within = e, before = e, n = e;
     int c = block;
     for (; c + 16 <= end; c += 16) {
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + c));
@@ -28,29 +42,24 @@ MEASURE_TARGET_AVX2 ClipSpan ClipSpanAvx2(const std::int16_t* row, int first, in
       const __m256i in = _mm256_cmpeq_epi16(_mm256_max_epi16(v, at), v);
       const __m256i taken = _mm256_and_si256(v, in);
       e = _mm256_add_epi32(e, _mm256_madd_epi16(taken, ones));
-      ex = _mm256_add_epi32(ex, _mm256_madd_epi16(taken, x));
-      n += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(in))) / 2;
-      x = _mm256_add_epi16(x, step);
+      within = _mm256_add_epi32(within, _mm256_madd_epi16(taken, columns));
+      before = _mm256_add_epi32(before, e);
+      n = _mm256_sub_epi16(n, in);
     }
+    const std::int64_t chunks = (c - block) / 16;
+    const std::int64_t vector_e = SumLanes(e);
+    std::int64_t tail_n = 0, tail_e = 0, tail_ex = 0;
     for (; c < end; ++c) {
       if (row[c] < level) continue;
-      ++n;
+      ++tail_n;
       tail_e += row[c];
       tail_ex += std::int64_t{c - block} * row[c];
     }
-    alignas(32) std::int32_t lanes_e[8], lanes_ex[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes_e), e);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes_ex), ex);
-    // The lanes' sum is exact in 32 bits; their partial sums may wrap.
-    std::uint32_t sum_e = 0, sum_ex = 0;
-    for (int i = 0; i < 8; ++i) {
-      sum_e += static_cast<std::uint32_t>(lanes_e[i]);
-      sum_ex += static_cast<std::uint32_t>(lanes_ex[i]);
-    }
-    const std::int64_t block_e = static_cast<std::int32_t>(sum_e) + tail_e;
-    s.n += n;
+    const std::int64_t by_chunk = chunks * vector_e - SumLanes(before);
+    const std::int64_t block_e = vector_e + tail_e;
+    s.n += SumLanes(_mm256_madd_epi16(n, ones)) + tail_n;
     s.e += block_e;
-    s.ex += static_cast<std::int32_t>(sum_ex) + tail_ex + std::int64_t{block} * block_e;
+    s.ex += SumLanes(within) + 16 * by_chunk + tail_ex + std::int64_t{block} * block_e;
   }
   return s;
 }

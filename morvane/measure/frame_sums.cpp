@@ -78,13 +78,35 @@ void SumSpanPair(const std::int16_t* __restrict row0, const std::int16_t* __rest
   s1 = SpanSums{sum1, high1, low1, 0};
 }
 
+// Rows whose levels (low..high) span fewer than this many levels are sampled
+// per level: the sampled pixels of each level counted in vector lanes, rather
+// than one table entry per pixel, whose updates to the few levels of a dark
+// field wait on one another.
+constexpr int kFewSampleLevels = 64;
+
 // Every fourth pixel of the span, from a column that is a multiple of four:
-// the sum of their levels per bin, into the sample tables in turn.
+// the sum of their levels per bin, into the sample tables in turn. Pixels lie
+// within low..high.
 template <class Level>
-std::int64_t SampleSpan(const std::int16_t* row, int first, int last, Level level,
+std::int64_t SampleSpan(const std::int16_t* row, int first, int last, Level level, int low, int high,
                         std::int64_t (*sample)[kSampleBins]) {
   std::int64_t total = 0;
   int x = (first + 3) & ~3;
+  if (high - low < kFewSampleLevels) {
+    // At most kMaxFrameCols / 4 pixels: counts fit 16 bits.
+    std::int16_t taken[kMaxFrameCols / 4];
+    int n = 0;
+    for (; x <= last; x += 4) taken[n++] = level(row[x]);
+    for (int v = low; v <= high; ++v) {
+      const auto at = static_cast<std::int16_t>(v);
+      std::int16_t count = 0;
+      for (int i = 0; i < n; ++i) count += taken[i] == at;
+      if (count == 0) continue;
+      sample[0][SampleBin(v)] += std::int64_t{v} * count;
+      total += std::int64_t{v} * count;
+    }
+    return total;
+  }
   for (; x + 4 * (kSampleTables - 1) <= last; x += 4 * kSampleTables) {
     for (int t = 0; t < kSampleTables; ++t) {
       const int v = level(row[x + 4 * t]);
@@ -214,7 +236,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
           total += s.sum;
           aperture_sum += s.sum;
           if (sample && (y & kSampleRows) == 0) {
-            sample_total += SampleSpan(frame.Row(y), span.first, span.last, level, part.sample);
+            sample_total += SampleSpan(frame.Row(y), span.first, span.last, level, s.low, s.high, part.sample);
           }
         }
         --y;  // the loop's step moves past the last row summed

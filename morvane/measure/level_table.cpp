@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cassert>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "morvane/lib/vector_dispatch.h"
 #include "morvane/measure/frame_sums.h"
+#include "morvane/measure/internal/dark_levels.h"
 #include "morvane/measure/internal/frame_passes.h"
 
 namespace morvane {
@@ -68,268 +65,6 @@ std::int32_t CountSpan(const std::int16_t* __restrict row, int first, int last, 
   }
   return above;
 }
-
-// A camera frame's dark background takes few levels: the lowest level and
-// the next ones a count apart. With 256- or 512-bit vectors, a whole count
-// turns 32 or 64 pixels at once into the indices of their dark levels
-// (bytes) and tallies them in byte lanes; only the other pixels are counted
-// one by one. Scattered counts of a few levels wait on one another, vector
-// adds do not.
-constexpr int kDarkLevels = 12;
-// The tallies hold two levels each: a dark pixel adds 1 (even index) or 16
-// (odd) to the byte lane of its pair, found with a table look-up of its
-// index. A byte's nibbles hold the pixels of this many blocks.
-constexpr int kDarkPairs = kDarkLevels / 2;
-constexpr int kNibbleBlocks = 15;
-// A block with more pixels than this off the dark levels is counted one by
-// one whole, rather than with a branch per pixel off them.
-constexpr int kFewOthers = 6;
-
-struct DarkLevels {
-  std::int16_t first = 0, step = 1;
-  // Per pair of levels and 64-bit vector lane, the sums of the tallies' low
-  // nibbles (the even level's count) and of their bytes (plus 16 times the
-  // odd level's).
-  alignas(64) std::uint64_t even[kDarkPairs][8] = {};
-  alignas(64) std::uint64_t both[kDarkPairs][8] = {};
-
-  // Hands the dark levels' counts to `into` (AllLevels or BandLevels).
-  template <class Into>
-  void AddTo(Into& into) const {
-    for (int j = 0; j < kDarkPairs; ++j) {
-      std::uint64_t n_even = 0, n_both = 0;
-      for (int i = 0; i < 8; ++i) {
-        n_even += even[j][i];
-        n_both += both[j][i];
-      }
-      into.AddMany(first + 2 * j * step, static_cast<std::uint32_t>(n_even));
-      into.AddMany(first + (2 * j + 1) * step, static_cast<std::uint32_t>((n_both - n_even) / 16));
-    }
-  }
-};
-
-// Where the dark path's counts go. A count of every level takes each pixel.
-struct AllLevels {
-  std::uint32_t* __restrict counts;
-  void Add(int v) { ++counts[v]; }
-  void AddMany(int v, std::uint32_t n) { counts[v] += n; }
-};
-
-// A count of a band of levels takes the pixels in it, and sums the levels of
-// those above it, as CountSpan<false> does; the dark levels outside the band
-// are tallied all the same, and left out here.
-struct BandLevels {
-  std::uint32_t* __restrict counts;
-  int low, top;
-  std::int64_t above = 0;
-  void Add(int v) {
-    counts[v] += (v >= low) & (v <= top);
-    above += v > top ? v : 0;
-  }
-  void AddMany(int v, std::uint32_t n) {
-    if (v >= low && v <= top) counts[v] += n;
-    if (v > top) above += std::int64_t{v} * n;
-  }
-};
-
-// The look-up table of a pair of levels, for each 128-bit lane: 1 at the even
-// index, 16 at the odd one, 0 elsewhere (indices 12 to 15 included).
-struct PairTable {
-  alignas(16) std::int8_t bytes[16] = {};
-  explicit PairTable(int pair) {
-    bytes[2 * pair] = 1;
-    bytes[2 * pair + 1] = 16;
-  }
-};
-
-// Counts the pixels of a block off the dark levels (bits of `off`, in pixel
-// order, n_off of them) one by one. A whole block (kBlock pixels) with many
-// of them is counted whole, its dark pixels too, without a branch per pixel:
-// returns whether it was.
-template <int kBlock, class Into>
-inline bool CountOthers(const std::int16_t* __restrict block, std::uint64_t off, int n_off, Into& into) {
-  if constexpr (kBlock > 0) {
-    if (n_off > kFewOthers) {
-#pragma GCC unroll 8
-      for (int i = 0; i < kBlock; ++i) into.Add(block[i]);
-      return true;
-    }
-  }
-  for (std::uint64_t bits = off; bits != 0; bits &= bits - 1) into.Add(block[__builtin_ctzll(bits)]);
-  return false;
-}
-
-#if defined(__x86_64__)
-// GCC 12 takes the intrinsics' undefined pass-through operands for
-// uninitialised values.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-
-// A pixel's distance above the first dark level rotated right by the step's
-// bits (`right`, and `left` = 16 - right): the index of its dark level for a
-// dark pixel (a whole number of steps: the bits that come round are 0), 12 or
-// more for any other (the valley: no pixel lies below it, so the 16-bit
-// distance is exact). Packed to bytes with signed saturation, the indices
-// below 12 stay.
-__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i DarkIndex512(__m512i v, __m512i first_level,
-                                                                                       __m512i right, __m512i left) {
-  const __m512i d = _mm512_sub_epi16(v, first_level);
-  return _mm512_or_si512(_mm512_srlv_epi16(d, right), _mm512_sllv_epi16(d, left));
-}
-
-// Adds the byte tallies into the pairs' sums and clears them.
-__attribute__((target("avx512f,avx512bw"), always_inline)) inline void FlushPairs512(__m512i (&tally)[kDarkPairs],
-                                                                                     DarkLevels& dark) {
-  const __m512i low_nibbles = _mm512_set1_epi8(15), zero = _mm512_setzero_si512();
-#pragma GCC unroll 6
-  for (int j = 0; j < kDarkPairs; ++j) {
-    __m512i* const even = reinterpret_cast<__m512i*>(dark.even[j]);
-    __m512i* const both = reinterpret_cast<__m512i*>(dark.both[j]);
-    _mm512_store_si512(even, _mm512_add_epi64(_mm512_load_si512(even),
-                                              _mm512_sad_epu8(_mm512_and_si512(tally[j], low_nibbles), zero)));
-    _mm512_store_si512(both, _mm512_add_epi64(_mm512_load_si512(both), _mm512_sad_epu8(tally[j], zero)));
-    tally[j] = zero;
-  }
-}
-
-// Counts the span (levels = pixels) as CountSpan does, the pixels at the dark
-// levels into dark, the others one by one into `counts` (AllLevels as
-// CountSpan<true>, BandLevels as CountSpan<false>); returns how many went that
-// way.
-template <class Into>
-__attribute__((target("avx512f,avx512bw,popcnt"))) int CountSpanDark512(const std::int16_t* __restrict row, int first,
-                                                                        int last, DarkLevels& dark, Into& counts) {
-  __m512i tally[kDarkPairs] = {}, table[kDarkPairs];
-#pragma GCC unroll 6
-  for (int j = 0; j < kDarkPairs; ++j) {
-    table[j] = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(PairTable(j).bytes)));
-  }
-  const __m512i first_level = _mm512_set1_epi16(dark.first);
-  const int bits = __builtin_ctz(static_cast<unsigned>(dark.step));
-  const __m512i right = _mm512_set1_epi16(static_cast<short>(bits));
-  const __m512i left = _mm512_set1_epi16(static_cast<short>(16 - bits));
-  const __m512i last_index = _mm512_set1_epi8(kDarkLevels - 1), past_last = _mm512_set1_epi8(kDarkLevels);
-  const __m512i last_index16 = _mm512_set1_epi16(kDarkLevels - 1);
-  // Past the span: a distance of 0xffff, off the dark levels.
-  const __m512i outside = _mm512_set1_epi16(static_cast<short>(dark.first - 1));
-  int others = 0, blocks = 0;
-  for (int x = first; x <= last; x += 64) {
-    const int n = std::min(64, last + 1 - x);
-    __m512i low, high;
-    if (n == 64) {
-      low = _mm512_loadu_si512(row + x);
-      high = _mm512_loadu_si512(row + x + 32);
-    } else {
-      const std::uint64_t in = (std::uint64_t{1} << n) - 1;
-      low = _mm512_mask_loadu_epi16(outside, static_cast<__mmask32>(in), row + x);
-      high = _mm512_mask_loadu_epi16(outside, static_cast<__mmask32>(in >> 32), row + x + 32);
-    }
-    low = DarkIndex512(low, first_level, right, left);
-    high = DarkIndex512(high, first_level, right, left);
-    // Bytes in the order of 128-bit lanes of low, then high: only counts.
-    const __m512i indices = _mm512_packs_epi16(low, high);
-    if (_mm512_cmpgt_epu8_mask(indices, last_index) != 0) {
-      std::uint64_t off =
-          _mm512_cmpgt_epu16_mask(low, last_index16) | std::uint64_t{_mm512_cmpgt_epu16_mask(high, last_index16)} << 32;
-      if (n < 64) off &= (std::uint64_t{1} << n) - 1;
-      const int n_off = __builtin_popcountll(off);
-      others += n_off;
-      if (n == 64 ? CountOthers<64>(row + x, off, n_off, counts) : CountOthers<0>(row + x, off, n_off, counts)) {
-        continue;
-      }
-    }
-    // The indices past the dark levels as 12, which every table leaves out.
-    const __m512i clamped = _mm512_min_epu8(indices, past_last);
-#pragma GCC unroll 6
-    for (int j = 0; j < kDarkPairs; ++j) tally[j] = _mm512_add_epi8(tally[j], _mm512_shuffle_epi8(table[j], clamped));
-    if (++blocks == kNibbleBlocks) {
-      FlushPairs512(tally, dark);
-      blocks = 0;
-    }
-  }
-  FlushPairs512(tally, dark);
-  return others;
-}
-
-// The same rotation as a multiplication by `scale` = 2^(16 - bits) (1 for no
-// bits): the high half is the distance shifted right, the low half the bits
-// that come round.
-__attribute__((target("avx2"), always_inline)) inline __m256i DarkIndex256(__m256i v, __m256i first_level,
-                                                                           __m256i scale) {
-  const __m256i d = _mm256_sub_epi16(v, first_level);
-  return _mm256_or_si256(_mm256_mulhi_epu16(d, scale), _mm256_mullo_epi16(d, scale));
-}
-
-__attribute__((target("avx2"), always_inline)) inline void FlushPairs256(__m256i (&tally)[kDarkPairs],
-                                                                         DarkLevels& dark) {
-  const __m256i low_nibbles = _mm256_set1_epi8(15), zero = _mm256_setzero_si256();
-#pragma GCC unroll 6
-  for (int j = 0; j < kDarkPairs; ++j) {
-    __m256i* const even = reinterpret_cast<__m256i*>(dark.even[j]);
-    __m256i* const both = reinterpret_cast<__m256i*>(dark.both[j]);
-    _mm256_store_si256(even, _mm256_add_epi64(_mm256_load_si256(even),
-                                              _mm256_sad_epu8(_mm256_and_si256(tally[j], low_nibbles), zero)));
-    _mm256_store_si256(both, _mm256_add_epi64(_mm256_load_si256(both), _mm256_sad_epu8(tally[j], zero)));
-    tally[j] = zero;
-  }
-}
-
-// The same 32 pixels at a time.
-template <class Into>
-__attribute__((target("avx2,popcnt"))) int CountSpanDark256(const std::int16_t* __restrict row, int first, int last,
-                                                            DarkLevels& dark, Into& counts) {
-  __m256i tally[kDarkPairs] = {}, table[kDarkPairs];
-#pragma GCC unroll 6
-  for (int j = 0; j < kDarkPairs; ++j) {
-    table[j] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(PairTable(j).bytes)));
-  }
-  const __m256i first_level = _mm256_set1_epi16(dark.first);
-  const int bits = __builtin_ctz(static_cast<unsigned>(dark.step));
-  const __m256i scale = _mm256_set1_epi16(static_cast<short>(bits == 0 ? 1 : 1 << (16 - bits)));
-  const __m256i past_last = _mm256_set1_epi8(kDarkLevels);
-  int others = 0, blocks = 0;
-  for (int x = first; x <= last; x += 32) {
-    const int n = std::min(32, last + 1 - x);
-    const std::int16_t* block = row + x;
-    alignas(32) std::int16_t rest[32];
-    if (n < 32) {
-      // Past the span: a distance of 0xffff, off the dark levels.
-      std::fill(rest + n, rest + 32, static_cast<std::int16_t>(dark.first - 1));
-      std::copy(block, block + n, rest);
-      block = rest;
-    }
-    const __m256i low = DarkIndex256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)), first_level, scale);
-    const __m256i high =
-        DarkIndex256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 16)), first_level, scale);
-    // Bytes in the order of 128-bit lanes of low, then high.
-    const __m256i indices = _mm256_packs_epi16(low, high);
-    // The indices past the dark levels as 12, which every table leaves out.
-    const __m256i clamped = _mm256_min_epu8(indices, past_last);
-    const __m256i off_lanes = _mm256_cmpeq_epi8(clamped, past_last);
-    if (_mm256_movemask_epi8(off_lanes) != 0) {
-      // In pixel order.
-      std::uint64_t off = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(off_lanes, 0xd8)));
-      if (n < 32) off &= (std::uint64_t{1} << n) - 1;
-      const int n_off = __builtin_popcountll(off);
-      others += n_off;
-      if (n == 32 ? CountOthers<32>(row + x, off, n_off, counts) : CountOthers<0>(row + x, off, n_off, counts)) {
-        continue;
-      }
-    }
-#pragma GCC unroll 6
-    for (int j = 0; j < kDarkPairs; ++j) tally[j] = _mm256_add_epi8(tally[j], _mm256_shuffle_epi8(table[j], clamped));
-    if (++blocks == kNibbleBlocks) {
-      FlushPairs256(tally, dark);
-      blocks = 0;
-    }
-  }
-  FlushPairs256(tally, dark);
-  return others;
-}
-
-#pragma GCC diagnostic pop
-#endif
 
 }  // namespace
 
@@ -397,7 +132,8 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   bool dark = false, wide = false;
 #if defined(__x86_64__)
   dark = shift_ == 0 && CurrentVectorLevel() >= VectorLevel::kAvx2 &&
-         valley_level_ + (kDarkLevels - 1) * step <= peak_level_ && low <= valley_level_ + (kDarkLevels - 1) * step;
+         valley_level_ + (internal::kDarkLevels - 1) * step <= peak_level_ &&
+         low <= valley_level_ + (internal::kDarkLevels - 1) * step;
   wide = CurrentVectorLevel() >= VectorLevel::kAvx512;
 #endif
   internal::WithLevels(shift_, [&](auto level) {
@@ -407,9 +143,9 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
       ways[0] = (slot == 0 ? counts_.get() : part.counts.get()) + kLevelOffset;
       for (int w = 1; w < kCountWays; ++w) ways[w] = part.ways[w - 1].get() + kLevelOffset;
       std::int64_t above = 0;
-      DarkLevels dark_levels{static_cast<std::int16_t>(valley_level_), static_cast<std::int16_t>(step)};
-      AllLevels all_levels{ways[0]};
-      BandLevels band_levels{ways[0], low, high - 1};
+      internal::DarkLevels dark_levels{static_cast<std::int16_t>(valley_level_), static_cast<std::int16_t>(step)};
+      internal::AllLevels all_levels{ways[0]};
+      internal::BandLevels band_levels{ways[0], low, high - 1};
       // Compared while most pixels are at the dark levels.
       bool compare = dark;
       long pixels = 0, others = 0;
@@ -423,11 +159,11 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
 #if defined(__x86_64__)
           const std::int16_t* const row = frame.Row(y);
           if (all) {
-            others += wide ? CountSpanDark512(row, span.first, span.last, dark_levels, all_levels)
-                           : CountSpanDark256(row, span.first, span.last, dark_levels, all_levels);
+            others += wide ? internal::CountSpanDarkAvx512(row, span.first, span.last, dark_levels, all_levels)
+                           : internal::CountSpanDarkAvx2(row, span.first, span.last, dark_levels, all_levels);
           } else {
-            others += wide ? CountSpanDark512(row, span.first, span.last, dark_levels, band_levels)
-                           : CountSpanDark256(row, span.first, span.last, dark_levels, band_levels);
+            others += wide ? internal::CountSpanDarkAvx512(row, span.first, span.last, dark_levels, band_levels)
+                           : internal::CountSpanDarkAvx2(row, span.first, span.last, dark_levels, band_levels);
           }
 #endif
           pixels += std::max(0, span.last - span.first + 1);

@@ -313,7 +313,9 @@ void RenderRaw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const
 template <class Source>
 void ProcessPlain(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
                   const BitmapTarget& bitmap) {
-  DispatchVector<VectorLevel::kAvx2>([&] { Plain(buffer, pass, out, bitmap); });
+  // The default road's pass: its 512-bit build measures faster than its
+  // 256-bit one, the others' were not measured.
+  DispatchVector([&] { Plain(buffer, pass, out, bitmap); });
 }
 
 template <class Source>

@@ -9,8 +9,7 @@
 
 #include <cstdint>
 
-#define MEASURE_TARGET_AVX2 __attribute__((target("avx2,popcnt")))
-#define MEASURE_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,popcnt")))
+#include "morvane/measure/internal/vector_targets.h"
 
 namespace morvane::internal {
 

@@ -178,6 +178,30 @@ TEST(Histograms, MatchesNaiveSumsForShapesShiftsAndBuilds) {
   }
 }
 
+// The vector builds add a span's sums in 32-bit lanes, in blocks of columns:
+// rows as wide as a frame can be, every pixel at either extreme or anywhere,
+// give the exact sums.
+TEST(Histograms, ClipSumsExactOverTheWidestRowsAtEitherExtreme) {
+  TestFrame f(morvane::kMaxFrameCols, 4, 0);
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> value(-32768, 32767);
+  for (int x = 0; x < f.cols(); ++x) {
+    f.SetRaw(x, 0, -32768);
+    f.SetRaw(x, 1, 32767);
+    f.SetRaw(x, 2, value(rng));
+    f.SetRaw(x, 3, x % 3 == 0 ? 32767 : -32768);
+  }
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    SCOPED_TRACE(morvane::VectorLevelName(level));
+    testing_kit::ScopedVectorLevel scoped(level);
+    Work w;
+    w.SetAperture(f.view());
+    POINT peak, valley;
+    morvane::Histograms(f.view(), *w.sums, 0, peak, valley);
+    for (const int from : {-32768, -32767, 0, 32767}) ExpectClipAsNaive(f, *w.sums, w, 0, from);
+  }
+}
+
 // The clip level of an energy fraction is found from the counts it takes from
 // the peak down: it must be the level a walk over the whole table finds, when
 // the level sample guesses right, guesses too high or is not there.

@@ -1,0 +1,100 @@
+// The dark levels' count in 256-bit vectors: 32 pixels at a time, the span's
+// end through a padded copy.
+#include <algorithm>
+
+#include "morvane/measure/internal/dark_levels.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+namespace morvane::internal {
+namespace {
+
+// The rotation of the 512-bit build (dark_levels_avx512.cpp) as a
+// multiplication by `scale` = 2^(16 - bits) (1 for no bits): the high half is
+// the distance shifted right, the low half the bits that come round.
+MEASURE_TARGET_AVX2 inline __m256i DarkIndex(__m256i v, __m256i first_level, __m256i scale) {
+  const __m256i d = _mm256_sub_epi16(v, first_level);
+  return _mm256_or_si256(_mm256_mulhi_epu16(d, scale), _mm256_mullo_epi16(d, scale));
+}
+
+// Adds the byte tallies into the pairs' sums and clears them.
+MEASURE_TARGET_AVX2 inline void FlushPairs(__m256i (&tally)[kDarkPairs], DarkLevels& dark) {
+  const __m256i low_nibbles = _mm256_set1_epi8(15), zero = _mm256_setzero_si256();
+#pragma GCC unroll 6
+  for (int j = 0; j < kDarkPairs; ++j) {
+    __m256i* const even = reinterpret_cast<__m256i*>(dark.even[j]);
+    __m256i* const both = reinterpret_cast<__m256i*>(dark.both[j]);
+    _mm256_store_si256(even, _mm256_add_epi64(_mm256_load_si256(even),
+                                              _mm256_sad_epu8(_mm256_and_si256(tally[j], low_nibbles), zero)));
+    _mm256_store_si256(both, _mm256_add_epi64(_mm256_load_si256(both), _mm256_sad_epu8(tally[j], zero)));
+    tally[j] = zero;
+  }
+}
+
+template <class Into>
+MEASURE_TARGET_AVX2 inline int CountSpanDark(const std::int16_t* __restrict row, int first, int last, DarkLevels& dark,
+                                             Into& counts) {
+  __m256i tally[kDarkPairs] = {}, table[kDarkPairs];
+#pragma GCC unroll 6
+  for (int j = 0; j < kDarkPairs; ++j) {
+    table[j] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(PairTable(j).bytes)));
+  }
+  const __m256i first_level = _mm256_set1_epi16(dark.first);
+  const int bits = __builtin_ctz(static_cast<unsigned>(dark.step));
+  const __m256i scale = _mm256_set1_epi16(static_cast<short>(bits == 0 ? 1 : 1 << (16 - bits)));
+  const __m256i past_last = _mm256_set1_epi8(kDarkLevels);
+  int others = 0, blocks = 0;
+  for (int x = first; x <= last; x += 32) {
+    const int n = std::min(32, last + 1 - x);
+    const std::int16_t* block = row + x;
+    alignas(32) std::int16_t rest[32];
+    if (n < 32) {
+      // Past the span: a distance of 0xffff, off the dark levels.
+      std::fill(rest + n, rest + 32, static_cast<std::int16_t>(dark.first - 1));
+      std::copy(block, block + n, rest);
+      block = rest;
+    }
+    const __m256i low = DarkIndex(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)), first_level, scale);
+    const __m256i high =
+        DarkIndex(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 16)), first_level, scale);
+    // Bytes in the order of 128-bit lanes of low, then high.
+    const __m256i indices = _mm256_packs_epi16(low, high);
+    // The indices past the dark levels as 12, which every table leaves out.
+    const __m256i clamped = _mm256_min_epu8(indices, past_last);
+    const __m256i off_lanes = _mm256_cmpeq_epi8(clamped, past_last);
+    if (_mm256_movemask_epi8(off_lanes) != 0) {
+      // In pixel order.
+      std::uint64_t off = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(off_lanes, 0xd8)));
+      if (n < 32) off &= (std::uint64_t{1} << n) - 1;
+      const int n_off = __builtin_popcountll(off);
+      others += n_off;
+      if (n == 32 ? CountOthers<32>(row + x, off, n_off, counts) : CountOthers<0>(row + x, off, n_off, counts)) {
+        continue;
+      }
+    }
+#pragma GCC unroll 6
+    for (int j = 0; j < kDarkPairs; ++j) tally[j] = _mm256_add_epi8(tally[j], _mm256_shuffle_epi8(table[j], clamped));
+    if (++blocks == kNibbleBlocks) {
+      FlushPairs(tally, dark);
+      blocks = 0;
+    }
+  }
+  FlushPairs(tally, dark);
+  return others;
+}
+
+}  // namespace
+
+MEASURE_TARGET_AVX2 int CountSpanDarkAvx2(const std::int16_t* row, int first, int last, DarkLevels& dark,
+                                          AllLevels& into) {
+  return CountSpanDark(row, first, last, dark, into);
+}
+
+MEASURE_TARGET_AVX2 int CountSpanDarkAvx2(const std::int16_t* row, int first, int last, DarkLevels& dark,
+                                          BandLevels& into) {
+  return CountSpanDark(row, first, last, dark, into);
+}
+
+}  // namespace morvane::internal
+#endif
