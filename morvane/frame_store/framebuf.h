@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "morvane/config/config_services.h"
@@ -213,6 +214,11 @@ class TFrameBuffer : public TEventHandler, public morvane::FrameBufferServices {
   void RenderFrame(const TFrame<short>& frame, int shift);
   // The Gaussian spot of the current fit results into the reference frame.
   void BuildGaussReference();
+  // Load's parts: the number of records to load from first_record on (or
+  // why none can be), and a loaded frame's comment and M2 description.
+  FILE_ERROR RecordsToLoad(const std::string& file, int first_record, int& limit);
+  void DescribeLoaded(int frame_number, int record, const std::string& file, HEADER_VERSION version, const M2Struct& m2,
+                      const ComputationsStruct& comp);
   // What a load does once the records are in: the settings follow the first
   // frame, then the set is fitted and plotted.
   void FinishLoad(int loaded, HEADER_VERSION version);

@@ -60,9 +60,7 @@ void CopyM2Description(ZEVHeader& header, const M2Struct& m2, const Computations
 // hold is refused before anything is allocated. n follows the records that
 // loaded: a record that fails is not part of the set, and when none loads the
 // store keeps the set it had.
-FILE_ERROR TFrameBuffer::Load(LoadSaveStruct& load) {
-  const std::string file = FieldText(load.FileName, sizeof load.FileName);
-  const int first_record = load.StartRecord;
+FILE_ERROR TFrameBuffer::RecordsToLoad(const std::string& file, int first_record, int& limit) {
   if (first_record < 1) return RECORD_ERROR;
   const int in_file = Config->RecordsInFile(file.c_str());
   if (in_file <= 0) {
@@ -72,13 +70,47 @@ FILE_ERROR TFrameBuffer::Load(LoadSaveStruct& load) {
     const FILE_ERROR why = probe.Load(file.c_str(), 1);
     return why != OKAY ? why : READ_ERROR;
   }
-  const int limit = in_file - (first_record - 1);
+  limit = in_file - (first_record - 1);
   if (limit <= 0) return RECORD_ERROR;
   if (limit > MaxFrameArray) {
     if (limit > morvane::MaxFrameObjects()) return FRAME_ERROR;
     AllocateFrameBuffer(limit);
     if (limit > MaxFrameArray) return FRAME_ERROR;
   }
+  return OKAY;
+}
+
+void TFrameBuffer::DescribeLoaded(int frame_number, int record, const std::string& file, HEADER_VERSION version,
+                                  const M2Struct& m2, const ComputationsStruct& comp) {
+  ZEVHeader& header = *GetInfo(frame_number);
+  if ((header.Flags & kFrameComment) == 0) {
+    const std::string_view name = morvane::NamePart(file);
+    const std::string_view extension = morvane::ExtensionPart(file);
+    std::snprintf(header.CommentLine, sizeof header.CommentLine, "<Frame %d:  %.*s%.*s, record %d>", frame_number,
+                  static_cast<int>(name.size()), name.data(), static_cast<int>(extension.size()), extension.data(),
+                  record + 1);
+    header.Flags |= kFrameGeneratedComment;
+  }
+  if (version == vFalcory) {
+    CopyM2Description(header, m2, comp);
+    header.Aperture.DrawShape = 0;
+    if (morvane::MDIClientServices* client = Config->GetClient()) {
+      PostMessage(client->ClientHandle(), morvane::kResultsReady, morvane::kResultsReady, morvane::kStageComplete);
+    }
+    // The client handles what waits for it (the frame's results) before
+    // the next record is read.
+    winlayer::PumpWaitingMessages();
+  } else if (header.M2.WaveLength == 0.0) {
+    CopyM2Description(header, m2, comp);
+    header.Aperture.DrawShape = 0;
+  }
+}
+
+FILE_ERROR TFrameBuffer::Load(LoadSaveStruct& load) {
+  const std::string file = FieldText(load.FileName, sizeof load.FileName);
+  const int first_record = load.StartRecord;
+  int limit = 0;
+  if (const FILE_ERROR refused = RecordsToLoad(file, first_record, limit); refused != OKAY) return refused;
 
   const int frames_before = Config->GetMaxNumberFrames();
   Config->SetMaxNumberFrames(1);
@@ -88,8 +120,6 @@ FILE_ERROR TFrameBuffer::Load(LoadSaveStruct& load) {
   const HEADER_VERSION version = FileHeaderVersion(file.c_str());
   const M2Struct m2 = Config->GetM2();
   const ComputationsStruct comp = Config->GetComputations();
-  const std::string_view name = morvane::NamePart(file);
-  const std::string_view extension = morvane::ExtensionPart(file);
 
   FILE_ERROR result = OKAY;
   int loaded = 0;
@@ -105,27 +135,7 @@ FILE_ERROR TFrameBuffer::Load(LoadSaveStruct& load) {
       Config->SetAperture(aperture);
     }
     ValidateFrame(frame_number, true);
-
-    ZEVHeader& header = *GetInfo(frame_number);
-    if ((header.Flags & kFrameComment) == 0) {
-      std::snprintf(header.CommentLine, sizeof header.CommentLine, "<Frame %d:  %.*s%.*s, record %d>", frame_number,
-                    static_cast<int>(name.size()), name.data(), static_cast<int>(extension.size()), extension.data(),
-                    record + 1);
-      header.Flags |= kFrameGeneratedComment;
-    }
-    if (version == vFalcory) {
-      CopyM2Description(header, m2, comp);
-      header.Aperture.DrawShape = 0;
-      if (morvane::MDIClientServices* client = Config->GetClient()) {
-        PostMessage(client->ClientHandle(), morvane::kResultsReady, morvane::kResultsReady, morvane::kStageComplete);
-      }
-      // The client handles what waits for it (the frame's results) before
-      // the next record is read.
-      winlayer::PumpWaitingMessages();
-    } else if (header.M2.WaveLength == 0.0) {
-      CopyM2Description(header, m2, comp);
-      header.Aperture.DrawShape = 0;
-    }
+    DescribeLoaded(frame_number, record, file, version, m2, comp);
     if (record + 1 < limit) Config->SetMaxNumberFrames(record + 2);
     frame_number = Config->GetNextFrame(frame_number);
   }

@@ -190,6 +190,168 @@ inline void AddBandColumns(BandScratch& scratch, int first, int last, int y0, co
   }
 }
 
+// The knife at the beam's angle: the first sweep's step of pixel (x, y) is
+// x - row_offset[y], the second's y + column_step[x].
+struct KnifeLines {
+  std::array<int, kMaxFrameRows> row_offset;
+  std::array<int, kMaxFrameCols> column_step;
+  double length;  // of a step, in pixels of the steps' axis
+  int direction;  // how the second sweep's step moves from column to column
+
+  KnifeLines(int n_rows, int n_cols, double rotation) {
+    // 0 <= theta < 90 whole degrees.
+    const int theta = ((-TruncateToInt(rotation)) % 90 + 90) % 90;
+    double t = std::tan(theta * 3.1415926 / 180.0);
+    const double tt = t <= 1.0 ? t : 1.0 / t;
+    for (int x = 0; x < n_cols; ++x) {
+      column_step[x] = static_cast<int>((t <= 1.0 ? n_cols - x - 1 : x) * tt + 0.5);
+    }
+    for (int y = 0; y < n_rows; ++y) {
+      row_offset[y] = -static_cast<int>((t <= 1.0 ? y : n_rows - y - 1) * tt + 0.5);
+    }
+    length = std::sqrt(tt * tt + 1.0);
+    direction = t > 1.0 ? 1 : -1;
+  }
+};
+
+// The sweeps' tables: only the steps this frame can reach are cleared: a
+// pixel's step is below n_cols + n_rows (a group's last steps up to
+// kGroupRows past it), and the crossings read 2 * n_cols of them. A group's
+// last steps may lie past the last step (rows below the frame, all zero).
+// Runs that move one step a column go into second and second_odd in turn, so
+// that neighbours do not wait on each other's sum.
+struct KnifeSteps {
+  explicit KnifeSteps(int n_rows, int n_cols) : used(std::max(2 * n_cols, n_cols + n_rows + kGroupRows)) {
+    std::fill_n(first.begin(), used, 0);
+    std::fill_n(second.begin(), used, 0);
+  }
+  int used;
+  std::array<std::int32_t, kMaxSteps + kGroupRows> first, second, second_odd;
+};
+
+// The aperture's rows the sweeps take, in the frame.
+struct KnifeAperture {
+  const FrameView& frame;
+  int shift;
+  const SpanView& aperture;
+  int first_row, last_row, n_cols;
+
+  // The aperture's columns in row y, or false when it has none.
+  bool ColumnsOf(int y, int& x0, int& x1) const {
+    const Span* span = aperture.RowSpan(y);
+    x0 = std::max<int>(0, span->first);
+    x1 = std::min<int>(span->last, n_cols - 1);
+    return x0 <= x1;
+  }
+};
+
+// The first sweep adds each row to its steps side by side.
+inline void FirstSweep(const KnifeAperture& a, const KnifeLines& lines, int level_shift, int y, int x0, int x1,
+                       std::int32_t* first) {
+  const std::int16_t* __restrict row = a.frame.Row(y);
+  std::int32_t* __restrict first_steps = first - lines.row_offset[y];
+  for (int x = x0; x <= x1; ++x) first_steps[x] += row[x] >> level_shift;
+}
+
+// Both sweeps where the second's runs are short: it takes groups of rows in
+// bands (AddBandColumns).
+inline void SweepsInBands(const KnifeAperture& a, const KnifeLines& lines, int level_shift, BandScratch& band,
+                          KnifeSteps& steps) {
+  const int n_cols = a.n_cols, first_row = a.first_row, last_row = a.last_row;
+  for (int y0 = first_row; y0 <= last_row; y0 += kGroupRows) {
+    // The columns any row of the group has.
+    int x0[kGroupRows], x1[kGroupRows], low = n_cols, high = -1;
+    for (int j = 0; j < kGroupRows; ++j) {
+      if (y0 + j > last_row || !a.ColumnsOf(y0 + j, x0[j], x1[j])) {
+        x0[j] = n_cols;
+        x1[j] = -1;
+        continue;
+      }
+      FirstSweep(a, lines, level_shift, y0 + j, x0[j], x1[j], steps.first.data());
+      low = std::min(low, x0[j]);
+      high = std::max(high, x1[j]);
+    }
+    if (low > high) continue;
+    const int padded = (high - low + kBand) / kBand * kBand;
+    for (int j = 0; j < kGroupRows; ++j) {
+      std::int32_t* __restrict out = band.rows[j];
+      std::fill(out, out + padded, 0);
+      if (x0[j] > x1[j]) continue;
+      const std::int16_t* __restrict row = a.frame.Row(y0 + j);
+      for (int x = x0[j]; x <= x1[j]; ++x) out[x - low] = row[x] >> level_shift;
+    }
+    AddBandColumns(band, low, high, y0, lines.column_step.data(), lines.direction, steps.second.data());
+  }
+}
+
+// Both sweeps where the second's runs are long: it adds a row a run of
+// columns at a time (ColumnRuns).
+inline void SweepsInRuns(const KnifeAperture& a, const KnifeLines& lines, int level_shift, const ColumnRuns& runs,
+                         KnifeSteps& steps) {
+  const int used = steps.used, first_row = a.first_row, last_row = a.last_row;
+  std::fill_n(steps.second_odd.begin(), used, 0);
+  for (int y = first_row; y <= last_row; ++y) {
+    int x0 = 0, x1 = -1;
+    if (!a.ColumnsOf(y, x0, x1)) continue;
+    FirstSweep(a, lines, level_shift, y, x0, x1, steps.first.data());
+    const std::int16_t* __restrict row = a.frame.Row(y);
+    if (runs.kind == ColumnRuns::kSameStep) {
+      for (int r = runs.run_of[x0], c = x0; c <= x1; ++r) {
+        const int b = std::min(runs.first[r + 1] - 1, x1);
+        std::int32_t sum = 0;
+        for (int x = c; x <= b; ++x) sum += row[x] >> level_shift;
+        steps.second[y + lines.column_step[c]] += sum;
+        c = b + 1;
+      }
+      continue;
+    }
+    for (int r = runs.run_of[x0], c = x0; c <= x1; ++r) {
+      const int b = std::min(runs.first[r + 1] - 1, x1);
+      std::int32_t* __restrict table = (r & 1) != 0 ? steps.second_odd.data() : steps.second.data();
+      // Column x of the run takes step y + column_step[c] + direction * (x - c).
+      if (runs.direction > 0) {
+        const int base = y + lines.column_step[c] - c;
+        for (int x = c; x <= b; ++x) table[base + x] += row[x] >> level_shift;
+      } else {
+        // Written forwards, read backwards: the compiler vectorises it.
+        std::int32_t* __restrict out = table + y + lines.column_step[b];
+        const std::int16_t* __restrict pixels = row + b;
+        for (int i = 0; i <= b - c; ++i) out[i] += pixels[-i] >> level_shift;
+      }
+      c = b + 1;
+    }
+  }
+  for (int k = 0; k < used; ++k) steps.second[k] += steps.second_odd[k];
+}
+
+// Both sweeps over the aperture, in the widest build there is for the
+// second sweep's shape.
+void Sweep(const KnifeAperture& a, const KnifeLines& lines, KnifeSteps& steps) {
+  ColumnRuns runs;
+  runs.Find(lines.column_step.data(), a.n_cols, lines.direction);
+  const bool bands = runs.kind == ColumnRuns::kBands;
+  if (bands && internal::KnifeBandsAvx512Runs()) {
+    internal::KnifeBandsAvx512(a.frame, a.shift, a.aperture, a.first_row, a.last_row, a.n_cols, lines.row_offset.data(),
+                               lines.column_step.data(), runs.direction, steps.used, steps.first.data(),
+                               steps.second.data());
+  } else if (bands && internal::KnifeBandsAvx2Runs()) {
+    internal::KnifeBandsAvx2(a.frame, a.shift, a.aperture, a.first_row, a.last_row, a.n_cols, lines.row_offset.data(),
+                             lines.column_step.data(), runs.direction, steps.used, steps.first.data(),
+                             steps.second.data());
+  } else if (bands) {
+    const auto band = std::make_unique_for_overwrite<BandScratch>();
+    DispatchVector([&] {
+      const int level_shift = a.shift;  // a local: the tables' stores cannot change it
+      SweepsInBands(a, lines, level_shift, *band, steps);
+    });
+  } else {
+    DispatchVector([&] {
+      const int level_shift = a.shift;
+      SweepsInRuns(a, lines, level_shift, runs, steps);
+    });
+  }
+}
+
 // Beam axes: the knife is a line of pixels at the beam's angle. Step k of the
 // first sweep takes pixel (row offset of y + k, y) of every aperture row, step
 // k of the second takes pixel (x, column offset of x + k) of every column, so
@@ -199,136 +361,20 @@ void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double l
               double rotation, ResultsStruct& results) {
   const int n_rows = std::min(frame.n_rows, kMaxFrameRows);
   const int n_cols = std::min(frame.n_cols, kMaxFrameCols);
-  // 0 <= theta < 90 whole degrees.
-  const int theta = ((-TruncateToInt(rotation)) % 90 + 90) % 90;
-  double t = std::tan(theta * 3.1415926 / 180.0);
-  std::array<int, kMaxFrameCols> column_offset;
-  std::array<int, kMaxFrameRows> row_offset;
-  const double tt = t <= 1.0 ? t : 1.0 / t;
-  for (int x = 0; x < n_cols; ++x) {
-    column_offset[x] = -static_cast<int>((t <= 1.0 ? n_cols - x - 1 : x) * tt + 0.5);
-  }
-  for (int y = 0; y < n_rows; ++y) {
-    row_offset[y] = -static_cast<int>((t <= 1.0 ? y : n_rows - y - 1) * tt + 0.5);
-  }
-  const double length = std::sqrt(tt * tt + 1.0);
-  // The second sweep's step of column x in row y is y + column_step[x].
-  std::array<int, kMaxFrameCols> column_step;
-  for (int x = 0; x < n_cols; ++x) column_step[x] = -column_offset[x];
-  ColumnRuns runs;
-  runs.Find(column_step.data(), n_cols, t > 1.0 ? 1 : -1);
-
-  // The first sweep adds each row to its steps side by side. The second adds
-  // it a run of columns at a time (ColumnRuns) or, where the runs are short,
-  // in bands of rows. Runs that move one step a column go into two tables in
-  // turn, so that neighbours do not wait on each other's sum; the tables are
-  // added at the end. A group's last steps may lie past the last step (rows
-  // below the frame, all zero).
-  // Only the steps this frame can reach are cleared: a pixel's step is below
-  // n_cols + n_rows (a group's last steps up to kGroupRows past it), and the
-  // crossings read 2 * n_cols of them.
-  const int used = std::max(2 * n_cols, n_cols + n_rows + kGroupRows);
-  std::array<std::int32_t, kMaxSteps + kGroupRows> first, second, second_odd;
-  std::fill_n(first.begin(), used, 0);
-  std::fill_n(second.begin(), used, 0);
+  const KnifeLines lines(n_rows, n_cols, rotation);
+  KnifeSteps steps(n_rows, n_cols);
   const SpanView aperture(sums.yxx);
   if (!aperture.empty()) {
     const int first_row = std::max(0, aperture.first_row());
     const int last_row = std::min(aperture.last_row(), n_rows - 1);
-    const bool avx512_bands = runs.kind == ColumnRuns::kBands && internal::KnifeBandsAvx512Runs();
-    const bool avx2_bands = runs.kind == ColumnRuns::kBands && !avx512_bands && internal::KnifeBandsAvx2Runs();
-    std::unique_ptr<BandScratch> band;
-    if (runs.kind == ColumnRuns::kBands && !avx512_bands && !avx2_bands) {
-      band = std::make_unique_for_overwrite<BandScratch>();
-    }
-    if (avx512_bands) {
-      internal::KnifeBandsAvx512(frame, shift, aperture, first_row, last_row, n_cols, row_offset.data(),
-                                 column_step.data(), runs.direction, used, first.data(), second.data());
-    } else if (avx2_bands) {
-      internal::KnifeBandsAvx2(frame, shift, aperture, first_row, last_row, n_cols, row_offset.data(),
-                               column_step.data(), runs.direction, used, first.data(), second.data());
-    } else {
-      DispatchVector([&] {
-        const int level_shift = shift;  // a local: the tables' stores cannot change it
-        // The aperture's columns in row y, or false when it has none.
-        auto columns_of = [&](int y, int& x0, int& x1) {
-          const Span* span = aperture.RowSpan(y);
-          x0 = std::max<int>(0, span->first);
-          x1 = std::min<int>(span->last, n_cols - 1);
-          return x0 <= x1;
-        };
-        auto first_sweep = [&](int y, int x0, int x1) {
-          const std::int16_t* __restrict row = frame.Row(y);
-          std::int32_t* __restrict first_steps = first.data() - row_offset[y];
-          for (int x = x0; x <= x1; ++x) first_steps[x] += row[x] >> level_shift;
-        };
-        if (runs.kind == ColumnRuns::kBands) {
-          for (int y0 = first_row; y0 <= last_row; y0 += kGroupRows) {
-            // The columns any row of the group has.
-            int x0[kGroupRows], x1[kGroupRows], low = n_cols, high = -1;
-            for (int j = 0; j < kGroupRows; ++j) {
-              if (y0 + j > last_row || !columns_of(y0 + j, x0[j], x1[j])) {
-                x0[j] = n_cols;
-                x1[j] = -1;
-                continue;
-              }
-              first_sweep(y0 + j, x0[j], x1[j]);
-              low = std::min(low, x0[j]);
-              high = std::max(high, x1[j]);
-            }
-            if (low > high) continue;
-            const int padded = (high - low + kBand) / kBand * kBand;
-            for (int j = 0; j < kGroupRows; ++j) {
-              std::int32_t* __restrict out = band->rows[j];
-              std::fill(out, out + padded, 0);
-              if (x0[j] > x1[j]) continue;
-              const std::int16_t* __restrict row = frame.Row(y0 + j);
-              for (int x = x0[j]; x <= x1[j]; ++x) out[x - low] = row[x] >> level_shift;
-            }
-            AddBandColumns(*band, low, high, y0, column_step.data(), runs.direction, second.data());
-          }
-        } else {
-          std::fill_n(second_odd.begin(), used, 0);
-          for (int y = first_row; y <= last_row; ++y) {
-            int x0 = 0, x1 = -1;
-            if (!columns_of(y, x0, x1)) continue;
-            first_sweep(y, x0, x1);
-            const std::int16_t* __restrict row = frame.Row(y);
-            if (runs.kind == ColumnRuns::kSameStep) {
-              for (int r = runs.run_of[x0], a = x0; a <= x1; ++r) {
-                const int b = std::min(runs.first[r + 1] - 1, x1);
-                std::int32_t sum = 0;
-                for (int x = a; x <= b; ++x) sum += row[x] >> level_shift;
-                second[y + column_step[a]] += sum;
-                a = b + 1;
-              }
-              continue;
-            }
-            for (int r = runs.run_of[x0], a = x0; a <= x1; ++r) {
-              const int b = std::min(runs.first[r + 1] - 1, x1);
-              std::int32_t* __restrict table = (r & 1) != 0 ? second_odd.data() : second.data();
-              // Column x of the run takes step y + column_step[a] + direction * (x - a).
-              if (runs.direction > 0) {
-                const int base = y + column_step[a] - a;
-                for (int x = a; x <= b; ++x) table[base + x] += row[x] >> level_shift;
-              } else {
-                // Written forwards, read backwards: the compiler vectorises it.
-                std::int32_t* __restrict steps = table + y + column_step[b];
-                const std::int16_t* __restrict pixels = row + b;
-                for (int i = 0; i <= b - a; ++i) steps[i] += pixels[-i] >> level_shift;
-              }
-              a = b + 1;
-            }
-          }
-          for (int k = 0; k < used; ++k) second[k] += second_odd[k];
-        }
-      });
-    }
+    Sweep(KnifeAperture{frame, shift, aperture, first_row, last_row, n_cols}, lines, steps);
   }
   const int limit = 2 * n_cols;
   double p1 = 0.0, p2 = 0.0;
-  const double w1 = KnifeCrossings(first.data(), limit, low, high, p1, p2) ? (p2 - p1) * multiplier / length : 0.0;
-  const double w2 = KnifeCrossings(second.data(), limit, low, high, p1, p2) ? (p2 - p1) * multiplier / length : 0.0;
+  const double w1 =
+      KnifeCrossings(steps.first.data(), limit, low, high, p1, p2) ? (p2 - p1) * multiplier / lines.length : 0.0;
+  const double w2 =
+      KnifeCrossings(steps.second.data(), limit, low, high, p1, p2) ? (p2 - p1) * multiplier / lines.length : 0.0;
   results.Quant.BeamWidth = TDblPoint(std::max(w1, w2), std::min(w1, w2));
   results.Quant.Diameter = (w1 + w2) * 0.5;
 }

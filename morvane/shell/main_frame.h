@@ -67,6 +67,11 @@ class ZEVPCFrame : public TDecoratedMDIFrame {
   TButtonGadget* BarButton(int id) const;
   bool PressBarButton(int id, bool down);
   bool BarButtonDown(int id) const;
+  // CommandM2's longer commands.
+  LRESULT CopySettingsM2(TConfig* config);
+  LRESULT BaselineM2(TConfig* config);
+  LRESULT StopM2(HWND client);
+  LRESULT OfferM2(WPARAM code, int frame, TConfig* config);
   // Frame `frame` into the client's block: the run update, or the live one.
   void WriteFrameUpdate(int frame, bool runUpdate);
   static void CloseOutsideClient();

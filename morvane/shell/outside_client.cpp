@@ -135,12 +135,7 @@ LRESULT ZEVPCFrame::CommandM2(WPARAM code, LPARAM argument) {
   TConfig* config = Config();
   switch (code) {
     case morvane::kClientCopySettings:
-      if (state.AddressOfSharedFile && config) {
-        const M2Struct m2 = config->GetM2();
-        std::memcpy(static_cast<char*>(state.AddressOfSharedFile) + morvane::kBlockM2, &m2, sizeof m2);
-      }
-      SendReply(morvane::kReplySettings, 0);
-      return 0;
+      return CopySettingsM2(config);
     case morvane::kClientStart:
       if (!StartEnabled() || MeasurementRuns()) return 1;
       ::PostMessage(client, WM_COMMAND, morvane::CM_RUNSTOP, 0);
@@ -152,23 +147,10 @@ LRESULT ZEVPCFrame::CommandM2(WPARAM code, LPARAM argument) {
     case morvane::kClientRealTime:
       return PressBarButton(kRealTimeButton, true) ? 0 : 1;
     case morvane::kClientBaseline:
-      if (!config || !Client || !StartEnabled() || MeasurementRuns() ||
-          !Client->CheckBaseline(config->GetM2().M2Mode != 0)) {
-        return 1;
-      }
-      PostReply(morvane::kReplyBaseline, 0);
-      return 0;
+      return BaselineM2(config);
     case morvane::kClientStop:
     case morvane::kBaselineCalibrated:
-      if (BarButtonDown(kRealTimeButton)) return PressBarButton(kRealTimeButton, false) ? 0 : 1;
-      if (BarButtonDown(kLiveVideoButton)) {
-        if (!PressBarButton(kLiveVideoButton, false)) return 1;
-        state.TrigLiveFrames = false;
-        return 0;
-      }
-      if (!StartEnabled() || !MeasurementRuns()) return 1;
-      ::PostMessage(client, WM_COMMAND, morvane::CM_RUNSTOP, 0);
-      return 0;
+      return StopM2(client);
     case morvane::kClientUnregister:
       CloseBlock();
       state.WindowThatWantsData = nullptr;
@@ -184,20 +166,8 @@ LRESULT ZEVPCFrame::CommandM2(WPARAM code, LPARAM argument) {
       state.HoldingNewFrames = argument != 0;
       return config ? config->GetComputations().BeamWidthMethod : 0;
     case morvane::kOfferFrame:
-    case morvane::kOfferRun: {
-      if (!state.AddressOfSharedFile) return 0;
-      if (state.HoldingNewFrames) return 1;
-      const int frame = static_cast<int>(argument);
-      const bool live = config && (config->GetM2().RealTime || config->GetM2().LiveVideo || config->GetLiveVideo());
-      WriteFrameUpdate(frame, code == morvane::kOfferRun || !live);
-      SendReply(morvane::kReplyFrameWritten, frame);
-      if (code == morvane::kOfferFrame) {
-        PostReply(morvane::kReplyNewFrame, frame);
-      } else {
-        PostReply(morvane::kReplyRunFinished, 0);
-      }
-      return 0;
-    }
+    case morvane::kOfferRun:
+      return OfferM2(code, static_cast<int>(argument), config);
     case morvane::kClientSignal:
     case morvane::kClientTablePosition:
     case morvane::kClientNDValue:
@@ -207,6 +177,55 @@ LRESULT ZEVPCFrame::CommandM2(WPARAM code, LPARAM argument) {
       ::MessageBox(GetHandle(), "Default CommandM2", "MSG Received", MB_OK);
       return 0;
   }
+}
+
+LRESULT ZEVPCFrame::CopySettingsM2(TConfig* config) {
+  auto& state = OutsideClient();
+  if (state.AddressOfSharedFile && config) {
+    const M2Struct m2 = config->GetM2();
+    std::memcpy(static_cast<char*>(state.AddressOfSharedFile) + morvane::kBlockM2, &m2, sizeof m2);
+  }
+  SendReply(morvane::kReplySettings, 0);
+  return 0;
+}
+
+LRESULT ZEVPCFrame::BaselineM2(TConfig* config) {
+  if (!config || !Client || !StartEnabled() || MeasurementRuns() ||
+      !Client->CheckBaseline(config->GetM2().M2Mode != 0)) {
+    return 1;
+  }
+  PostReply(morvane::kReplyBaseline, 0);
+  return 0;
+}
+
+// Stops what runs: the real-time or live-video button, else the measurement.
+LRESULT ZEVPCFrame::StopM2(HWND client) {
+  if (BarButtonDown(kRealTimeButton)) return PressBarButton(kRealTimeButton, false) ? 0 : 1;
+  if (BarButtonDown(kLiveVideoButton)) {
+    if (!PressBarButton(kLiveVideoButton, false)) return 1;
+    OutsideClient().TrigLiveFrames = false;
+    return 0;
+  }
+  if (!StartEnabled() || !MeasurementRuns()) return 1;
+  ::PostMessage(client, WM_COMMAND, morvane::CM_RUNSTOP, 0);
+  return 0;
+}
+
+// A new frame or the run's end offered to the client (answer 1 while it holds
+// new frames).
+LRESULT ZEVPCFrame::OfferM2(WPARAM code, int frame, TConfig* config) {
+  auto& state = OutsideClient();
+  if (!state.AddressOfSharedFile) return 0;
+  if (state.HoldingNewFrames) return 1;
+  const bool live = config && (config->GetM2().RealTime || config->GetM2().LiveVideo || config->GetLiveVideo());
+  WriteFrameUpdate(frame, code == morvane::kOfferRun || !live);
+  SendReply(morvane::kReplyFrameWritten, frame);
+  if (code == morvane::kOfferFrame) {
+    PostReply(morvane::kReplyNewFrame, frame);
+  } else {
+    PostReply(morvane::kReplyRunFinished, 0);
+  }
+  return 0;
 }
 
 // The records, the frame's info and its pixel rows; a frame without a header

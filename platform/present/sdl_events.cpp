@@ -10,6 +10,60 @@
 
 namespace present::internal {
 
+namespace {
+
+// Keys whose code is not in a run of letters, digits, F keys or the keypad's
+// digits: by place on the keyboard (scan code), then by symbol.
+struct ScanKey {
+  SDL_Scancode scan_code;
+  UINT key;
+};
+constexpr ScanKey kScanKeys[] = {
+    {SDL_SCANCODE_KP_0, VK_NUMPAD0},
+    {SDL_SCANCODE_KP_PERIOD, VK_DECIMAL},
+    {SDL_SCANCODE_KP_PLUS, VK_ADD},
+    {SDL_SCANCODE_KP_MINUS, VK_SUBTRACT},
+    {SDL_SCANCODE_KP_MULTIPLY, VK_MULTIPLY},
+    {SDL_SCANCODE_KP_DIVIDE, VK_DIVIDE},
+    {SDL_SCANCODE_KP_ENTER, VK_RETURN},
+    {SDL_SCANCODE_RETURN, VK_RETURN},
+    {SDL_SCANCODE_ESCAPE, VK_ESCAPE},
+    {SDL_SCANCODE_BACKSPACE, VK_BACK},
+    {SDL_SCANCODE_TAB, VK_TAB},
+    {SDL_SCANCODE_SPACE, VK_SPACE},
+    {SDL_SCANCODE_UP, VK_UP},
+    {SDL_SCANCODE_DOWN, VK_DOWN},
+    {SDL_SCANCODE_LEFT, VK_LEFT},
+    {SDL_SCANCODE_RIGHT, VK_RIGHT},
+    {SDL_SCANCODE_HOME, VK_HOME},
+    {SDL_SCANCODE_END, VK_END},
+    {SDL_SCANCODE_PAGEUP, VK_PRIOR},
+    {SDL_SCANCODE_PAGEDOWN, VK_NEXT},
+    {SDL_SCANCODE_INSERT, VK_INSERT},
+    {SDL_SCANCODE_DELETE, VK_DELETE},
+    {SDL_SCANCODE_LSHIFT, VK_SHIFT},
+    {SDL_SCANCODE_RSHIFT, VK_SHIFT},
+    {SDL_SCANCODE_LCTRL, VK_CONTROL},
+    {SDL_SCANCODE_RCTRL, VK_CONTROL},
+    {SDL_SCANCODE_LALT, VK_MENU},
+    {SDL_SCANCODE_RALT, VK_MENU},
+    {SDL_SCANCODE_CAPSLOCK, VK_CAPITAL},
+    {SDL_SCANCODE_PAUSE, VK_PAUSE},
+};
+
+struct SymbolKey {
+  SDL_Keycode symbol;
+  UINT key;
+};
+constexpr SymbolKey kSymbolKeys[] = {
+    {SDLK_COMMA, VK_OEM_COMMA},    {SDLK_MINUS, VK_OEM_MINUS},   {SDLK_PERIOD, VK_OEM_PERIOD},
+    {SDLK_SEMICOLON, VK_OEM_1},    {SDLK_EQUALS, VK_OEM_PLUS},   {SDLK_SLASH, VK_OEM_2},
+    {SDLK_BACKQUOTE, VK_OEM_3},    {SDLK_LEFTBRACKET, VK_OEM_4}, {SDLK_BACKSLASH, VK_OEM_5},
+    {SDLK_RIGHTBRACKET, VK_OEM_6}, {SDLK_QUOTE, VK_OEM_7},
+};
+
+}  // namespace
+
 UINT VirtualKeyOfSdl(SDL_Keycode symbol, SDL_Scancode scan_code) {
   if (symbol >= SDLK_a && symbol <= SDLK_z) return static_cast<UINT>('A' + (symbol - SDLK_a));
   if (symbol >= SDLK_0 && symbol <= SDLK_9) return static_cast<UINT>('0' + (symbol - SDLK_0));
@@ -19,93 +73,13 @@ UINT VirtualKeyOfSdl(SDL_Keycode symbol, SDL_Scancode scan_code) {
   if (scan_code >= SDL_SCANCODE_KP_1 && scan_code <= SDL_SCANCODE_KP_9) {
     return VK_NUMPAD0 + 1 + static_cast<UINT>(scan_code - SDL_SCANCODE_KP_1);
   }
-  switch (scan_code) {
-    case SDL_SCANCODE_KP_0:
-      return VK_NUMPAD0;
-    case SDL_SCANCODE_KP_PERIOD:
-      return VK_DECIMAL;
-    case SDL_SCANCODE_KP_PLUS:
-      return VK_ADD;
-    case SDL_SCANCODE_KP_MINUS:
-      return VK_SUBTRACT;
-    case SDL_SCANCODE_KP_MULTIPLY:
-      return VK_MULTIPLY;
-    case SDL_SCANCODE_KP_DIVIDE:
-      return VK_DIVIDE;
-    case SDL_SCANCODE_KP_ENTER:
-      return VK_RETURN;
-    case SDL_SCANCODE_RETURN:
-      return VK_RETURN;
-    case SDL_SCANCODE_ESCAPE:
-      return VK_ESCAPE;
-    case SDL_SCANCODE_BACKSPACE:
-      return VK_BACK;
-    case SDL_SCANCODE_TAB:
-      return VK_TAB;
-    case SDL_SCANCODE_SPACE:
-      return VK_SPACE;
-    case SDL_SCANCODE_UP:
-      return VK_UP;
-    case SDL_SCANCODE_DOWN:
-      return VK_DOWN;
-    case SDL_SCANCODE_LEFT:
-      return VK_LEFT;
-    case SDL_SCANCODE_RIGHT:
-      return VK_RIGHT;
-    case SDL_SCANCODE_HOME:
-      return VK_HOME;
-    case SDL_SCANCODE_END:
-      return VK_END;
-    case SDL_SCANCODE_PAGEUP:
-      return VK_PRIOR;
-    case SDL_SCANCODE_PAGEDOWN:
-      return VK_NEXT;
-    case SDL_SCANCODE_INSERT:
-      return VK_INSERT;
-    case SDL_SCANCODE_DELETE:
-      return VK_DELETE;
-    case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT:
-      return VK_SHIFT;
-    case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL:
-      return VK_CONTROL;
-    case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT:
-      return VK_MENU;
-    case SDL_SCANCODE_CAPSLOCK:
-      return VK_CAPITAL;
-    case SDL_SCANCODE_PAUSE:
-      return VK_PAUSE;
-    default:
-      break;
+  for (const ScanKey& entry : kScanKeys) {
+    if (entry.scan_code == scan_code) return entry.key;
   }
-  switch (symbol) {
-    case SDLK_COMMA:
-      return VK_OEM_COMMA;
-    case SDLK_MINUS:
-      return VK_OEM_MINUS;
-    case SDLK_PERIOD:
-      return VK_OEM_PERIOD;
-    case SDLK_SEMICOLON:
-      return VK_OEM_1;
-    case SDLK_EQUALS:
-      return VK_OEM_PLUS;
-    case SDLK_SLASH:
-      return VK_OEM_2;
-    case SDLK_BACKQUOTE:
-      return VK_OEM_3;
-    case SDLK_LEFTBRACKET:
-      return VK_OEM_4;
-    case SDLK_BACKSLASH:
-      return VK_OEM_5;
-    case SDLK_RIGHTBRACKET:
-      return VK_OEM_6;
-    case SDLK_QUOTE:
-      return VK_OEM_7;
-    default:
-      return 0;
+  for (const SymbolKey& entry : kSymbolKeys) {
+    if (entry.symbol == symbol) return entry.key;
   }
+  return 0;
 }
 
 namespace {

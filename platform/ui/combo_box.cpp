@@ -37,6 +37,8 @@ class ComboBox final : public ControlBase {
   std::optional<LRESULT> Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // The CB_ messages; Handle takes the window messages.
+  std::optional<LRESULT> ComboMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // One member per message that Handle does more for than return a value.
   std::optional<LRESULT> OnCreate(WPARAM, LPARAM lParam);
   std::optional<LRESULT> OnDestroy();
@@ -549,6 +551,13 @@ std::optional<LRESULT> ComboBox::Handle(UINT message, WPARAM wParam, LPARAM lPar
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
       return OnGetText(message, wParam, lParam);
+    default:
+      return ComboMessage(message, wParam, lParam);
+  }
+}
+
+std::optional<LRESULT> ComboBox::ComboMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
     case CB_ADDSTRING:
       return OnAddString(wParam, lParam);
     case CB_INSERTSTRING:

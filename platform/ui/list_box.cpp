@@ -41,6 +41,8 @@ class ListBox : public ControlBase {
   std::optional<LRESULT> Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // The LB_ messages; Handle takes the window messages.
+  std::optional<LRESULT> ListMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // One member per message that Handle does more for than return a value.
   std::optional<LRESULT> OnCreate();
   std::optional<LRESULT> OnSetFont();
@@ -613,6 +615,13 @@ std::optional<LRESULT> ListBox::Handle(UINT message, WPARAM wParam, LPARAM lPara
       return OnKeyDown(wParam);
     case WM_CHAR:
       return OnChar(wParam);
+    default:
+      return ListMessage(message, wParam, lParam);
+  }
+}
+
+std::optional<LRESULT> ListBox::ListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
     case LB_ADDSTRING:
       return Insert(-1, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", (Style() & LBS_SORT) != 0);
     case LB_INSERTSTRING:

@@ -26,6 +26,12 @@ class ScrollBar final : public ControlBase {
   }
 
  private:
+  // One member per message that Handle does more for than a line or two.
+  std::optional<LRESULT> OnLButtonDown(LPARAM lParam);
+  std::optional<LRESULT> OnKeyDown(WPARAM wParam);
+  std::optional<LRESULT> OnSetPos(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> OnSetRange(UINT message, WPARAM wParam, LPARAM lParam);
+
   bool Vertical() const { return Style() & SBS_VERT; }
   ScrollLayout Layout() const {
     RECT client;
@@ -51,80 +57,79 @@ int ScrollBar::SetInfo(const SCROLLINFO& info, bool redraw) {
   return state_.pos;
 }
 
+std::optional<LRESULT> ScrollBar::OnLButtonDown(LPARAM lParam) {
+  const POINT start{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  const ScrollPart part = ScrollPartAt(Layout(), start);
+  if ((GetWindowLong(hwnd(), GWL_STYLE) & WS_TABSTOP) && GetFocus() != hwnd()) SetFocus(hwnd());
+  const HWND self = hwnd();
+  TrackScrollPress(
+      self, part, start, state_, [this] { return Layout(); },
+      [self](POINT screen) {
+        ScreenToClient(self, &screen);
+        return screen;
+      },
+      [this](WORD code, int position) { Scroll(code, position); },
+      [this](ScrollPart pressed) {
+        pressed_ = pressed;
+        Redraw();
+      });
+  return 0;
+}
+
+std::optional<LRESULT> ScrollBar::OnKeyDown(WPARAM wParam) {
+  struct KeyCode {
+    WPARAM key;
+    WORD code;
+  };
+  static constexpr KeyCode kKeys[] = {
+      {VK_UP, SB_LINEUP},    {VK_LEFT, SB_LINEUP},   {VK_DOWN, SB_LINEDOWN}, {VK_RIGHT, SB_LINEDOWN},
+      {VK_PRIOR, SB_PAGEUP}, {VK_NEXT, SB_PAGEDOWN}, {VK_HOME, SB_TOP},      {VK_END, SB_BOTTOM},
+  };
+  for (const KeyCode& key : kKeys) {
+    if (key.key != wParam) continue;
+    Scroll(key.code, 0);
+    Scroll(SB_ENDSCROLL, 0);
+    break;
+  }
+  return 0;
+}
+
+std::optional<LRESULT> ScrollBar::OnSetPos(WPARAM wParam, LPARAM lParam) {
+  const int old = state_.pos;
+  state_.pos = static_cast<int>(wParam);
+  state_.Clamp();
+  if (lParam) Redraw();
+  return old;
+}
+
+std::optional<LRESULT> ScrollBar::OnSetRange(UINT message, WPARAM wParam, LPARAM lParam) {
+  const int old = state_.pos;
+  state_.min = static_cast<int>(wParam);
+  state_.max = static_cast<int>(lParam);
+  state_.Clamp();
+  if (message == SBM_SETRANGEREDRAW) Redraw();
+  return old;
+}
+
 std::optional<LRESULT> ScrollBar::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      const POINT start{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      const ScrollPart part = ScrollPartAt(Layout(), start);
-      if ((GetWindowLong(hwnd(), GWL_STYLE) & WS_TABSTOP) && GetFocus() != hwnd()) SetFocus(hwnd());
-      const HWND self = hwnd();
-      TrackScrollPress(
-          self, part, start, state_, [this] { return Layout(); },
-          [self](POINT screen) {
-            ScreenToClient(self, &screen);
-            return screen;
-          },
-          [this](WORD code, int position) { Scroll(code, position); },
-          [this](ScrollPart pressed) {
-            pressed_ = pressed;
-            Redraw();
-          });
-      return 0;
-    }
-    case WM_KEYDOWN: {
-      WORD code;
-      switch (wParam) {
-        case VK_UP:
-        case VK_LEFT:
-          code = SB_LINEUP;
-          break;
-        case VK_DOWN:
-        case VK_RIGHT:
-          code = SB_LINEDOWN;
-          break;
-        case VK_PRIOR:
-          code = SB_PAGEUP;
-          break;
-        case VK_NEXT:
-          code = SB_PAGEDOWN;
-          break;
-        case VK_HOME:
-          code = SB_TOP;
-          break;
-        case VK_END:
-          code = SB_BOTTOM;
-          break;
-        default:
-          return 0;
-      }
-      Scroll(code, 0);
-      Scroll(SB_ENDSCROLL, 0);
-      return 0;
-    }
+    case WM_LBUTTONDBLCLK:
+      return OnLButtonDown(lParam);
+    case WM_KEYDOWN:
+      return OnKeyDown(wParam);
     case WM_ENABLE:
       Redraw();
       return 0;
-    case SBM_SETPOS: {
-      const int old = state_.pos;
-      state_.pos = static_cast<int>(wParam);
-      state_.Clamp();
-      if (lParam) Redraw();
-      return old;
-    }
+    case SBM_SETPOS:
+      return OnSetPos(wParam, lParam);
     case SBM_GETPOS:
       return state_.pos;
     case SBM_SETRANGE:
-    case SBM_SETRANGEREDRAW: {
-      const int old = state_.pos;
-      state_.min = static_cast<int>(wParam);
-      state_.max = static_cast<int>(lParam);
-      state_.Clamp();
-      if (message == SBM_SETRANGEREDRAW) Redraw();
-      return old;
-    }
+    case SBM_SETRANGEREDRAW:
+      return OnSetRange(message, wParam, lParam);
     case SBM_GETRANGE:
       if (wParam) *reinterpret_cast<int*>(wParam) = state_.min;
       if (lParam) *reinterpret_cast<int*>(lParam) = state_.max;

@@ -36,6 +36,14 @@ class UpDown final : public ControlBase {
   void EndStep();
 
  private:
+  // One member per message that Handle does more for than a line or two.
+  std::optional<LRESULT> OnLButtonDown(LPARAM lParam);
+  std::optional<LRESULT> OnSetRange(int lower, int upper);
+  std::optional<LRESULT> OnSetPos(int position);
+  std::optional<LRESULT> OnGetPos32(LPARAM lParam);
+  std::optional<LRESULT> OnSetBuddy(WPARAM wParam);
+  std::optional<LRESULT> OnSetBase(WPARAM wParam);
+
   bool Horizontal() const { return Style() & UDS_HORZ; }
   RECT ArrowRect(int direction) const;
   void SetBuddy(HWND buddy);
@@ -189,6 +197,70 @@ void UpDown::Paint(HDC dc) {
   }
 }
 
+// Steps once, then again while the arrow stays pressed and the pointer on it.
+std::optional<LRESULT> UpDown::OnLButtonDown(LPARAM lParam) {
+  if (!IsWindowEnabled(hwnd())) return 0;
+  const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  const RECT up = ArrowRect(+1);
+  const int direction = PtInRect(&up, p) ? +1 : -1;
+  const HWND self = hwnd();
+  if (buddy_ && IsWindow(buddy_) && GetFocus() != buddy_) SetFocus(buddy_);
+  pressed_ = direction;
+  Redraw();
+  Step(direction);
+  POINT pointer{};
+  bool over = true;
+  auto move = [&](POINT screen) {
+    pointer = screen;
+    ScreenToClient(self, &pointer);
+    const RECT arrow = ArrowRect(direction);
+    over = PtInRect(&arrow, pointer);
+  };
+  auto again = [&] {
+    if (over) Step(direction);
+  };
+  if (!FollowPress(self, move, again, kRepeatMs)) return 0;
+  pressed_ = 0;
+  Redraw();
+  EndStep();
+  return 0;
+}
+
+std::optional<LRESULT> UpDown::OnSetRange(int lower, int upper) {
+  lower_ = lower;
+  upper_ = upper;
+  SetPosition(position_);
+  Redraw();
+  return 0;
+}
+
+std::optional<LRESULT> UpDown::OnSetPos(int position) {
+  const int old = position_;
+  SetPosition(position);
+  Redraw();
+  return old;
+}
+
+std::optional<LRESULT> UpDown::OnGetPos32(LPARAM lParam) {
+  const bool read = ReadBuddy();
+  if (lParam) *reinterpret_cast<BOOL*>(lParam) = read ? FALSE : TRUE;
+  return position_;
+}
+
+std::optional<LRESULT> UpDown::OnSetBuddy(WPARAM wParam) {
+  const HWND old = buddy_;
+  SetBuddy(reinterpret_cast<HWND>(wParam));
+  return reinterpret_cast<LRESULT>(old);
+}
+
+std::optional<LRESULT> UpDown::OnSetBase(WPARAM wParam) {
+  if (wParam != 10 && wParam != 16) return 0;
+  const int old = base_;
+  base_ = static_cast<int>(wParam);
+  ShowInBuddy();
+  return old;
+}
+
 std::optional<LRESULT> UpDown::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
@@ -202,86 +274,34 @@ std::optional<LRESULT> UpDown::Handle(UINT message, WPARAM wParam, LPARAM lParam
       Redraw();
       return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      if (!IsWindowEnabled(hwnd())) return 0;
-      const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      const RECT up = ArrowRect(+1);
-      const int direction = PtInRect(&up, p) ? +1 : -1;
-      const HWND self = hwnd();
-      if (buddy_ && IsWindow(buddy_) && GetFocus() != buddy_) SetFocus(buddy_);
-      pressed_ = direction;
-      Redraw();
-      Step(direction);
-      POINT pointer{};
-      bool over = true;
-      auto move = [&](POINT screen) {
-        pointer = screen;
-        ScreenToClient(self, &pointer);
-        const RECT arrow = ArrowRect(direction);
-        over = PtInRect(&arrow, pointer);
-      };
-      auto again = [&] {
-        if (over) Step(direction);
-      };
-      if (!FollowPress(self, move, again, kRepeatMs)) return 0;
-      pressed_ = 0;
-      Redraw();
-      EndStep();
-      return 0;
-    }
+    case WM_LBUTTONDBLCLK:
+      return OnLButtonDown(lParam);
     case UDM_SETRANGE:
-      upper_ = static_cast<SHORT>(LOWORD(lParam));
-      lower_ = static_cast<SHORT>(HIWORD(lParam));
-      SetPosition(position_);
-      Redraw();
-      return 0;
+      return OnSetRange(static_cast<SHORT>(HIWORD(lParam)), static_cast<SHORT>(LOWORD(lParam)));
     case UDM_GETRANGE:
       return MAKELONG(static_cast<WORD>(upper_), static_cast<WORD>(lower_));
     case UDM_SETRANGE32:
-      lower_ = static_cast<int>(wParam);
-      upper_ = static_cast<int>(lParam);
-      SetPosition(position_);
-      Redraw();
-      return 0;
+      return OnSetRange(static_cast<int>(wParam), static_cast<int>(lParam));
     case UDM_GETRANGE32:
       if (wParam) *reinterpret_cast<int*>(wParam) = lower_;
       if (lParam) *reinterpret_cast<int*>(lParam) = upper_;
       return 0;
-    case UDM_SETPOS: {
-      const int old = position_;
-      SetPosition(static_cast<SHORT>(LOWORD(lParam)));
-      Redraw();
-      return old;
-    }
-    case UDM_SETPOS32: {
-      const int old = position_;
-      SetPosition(static_cast<int>(lParam));
-      Redraw();
-      return old;
-    }
+    case UDM_SETPOS:
+      return OnSetPos(static_cast<SHORT>(LOWORD(lParam)));
+    case UDM_SETPOS32:
+      return OnSetPos(static_cast<int>(lParam));
     case UDM_GETPOS: {
       const bool read = ReadBuddy();
       return MAKELONG(static_cast<WORD>(position_), read ? 0 : 1);
     }
-    case UDM_GETPOS32: {
-      const bool read = ReadBuddy();
-      if (lParam) *reinterpret_cast<BOOL*>(lParam) = read ? FALSE : TRUE;
-      return position_;
-    }
-    case UDM_SETBUDDY: {
-      const HWND old = buddy_;
-      SetBuddy(reinterpret_cast<HWND>(wParam));
-      return reinterpret_cast<LRESULT>(old);
-    }
+    case UDM_GETPOS32:
+      return OnGetPos32(lParam);
+    case UDM_SETBUDDY:
+      return OnSetBuddy(wParam);
     case UDM_GETBUDDY:
       return reinterpret_cast<LRESULT>(buddy_);
-    case UDM_SETBASE: {
-      if (wParam != 10 && wParam != 16) return 0;
-      const int old = base_;
-      base_ = static_cast<int>(wParam);
-      ShowInBuddy();
-      return old;
-    }
+    case UDM_SETBASE:
+      return OnSetBase(wParam);
     case UDM_GETBASE:
       return base_;
     default:

@@ -284,16 +284,62 @@ HWND FindWindow(LPCSTR class_name, LPCSTR window_name) {
   return nullptr;
 }
 
+namespace {
+
+// The default handling of the window's own text and icons.
+LRESULT DefaultNcCreate(HWND hwnd, LPARAM lParam) {
+  const auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
+  if (create && create->lpszName && !IsAtom(create->lpszName)) {
+    std::lock_guard lock(internal::User().mutex);
+    if (internal::WindowObject* window = internal::FindWindowLocked(hwnd)) window->text = create->lpszName;
+  }
+  return TRUE;
+}
+
+LRESULT DefaultSetText(HWND hwnd, LPARAM lParam) {
+  {
+    std::lock_guard lock(internal::User().mutex);
+    internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+    if (!window) return FALSE;
+    const auto* text = reinterpret_cast<LPCSTR>(lParam);
+    window->text = text ? text : "";
+  }
+  internal::NotifyWindowChange(hwnd, winlayer::WindowChange::kText);
+  return TRUE;
+}
+
+LRESULT DefaultGetText(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  std::lock_guard lock(internal::User().mutex);
+  const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+  if (!window || wParam == 0) return 0;
+  const int max_count = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
+  return internal::CopyTextOut(window->text, reinterpret_cast<LPSTR>(lParam), max_count);
+}
+
+LRESULT DefaultGetTextLength(HWND hwnd) {
+  std::lock_guard lock(internal::User().mutex);
+  const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+  return window ? static_cast<LRESULT>(window->text.size()) : 0;
+}
+
+LRESULT DefaultSetIcon(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  HICON previous = nullptr;
+  {
+    std::lock_guard lock(internal::User().mutex);
+    internal::WindowObject* window = internal::FindWindowLocked(hwnd);
+    if (!window || wParam > ICON_BIG) return 0;
+    previous = std::exchange(window->icons[wParam], reinterpret_cast<HICON>(lParam));
+  }
+  internal::NotifyWindowChange(hwnd, winlayer::WindowChange::kIcon);
+  return reinterpret_cast<LRESULT>(previous);
+}
+
+}  // namespace
+
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE: {
-      const auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
-      if (create && create->lpszName && !IsAtom(create->lpszName)) {
-        std::lock_guard lock(internal::User().mutex);
-        if (internal::WindowObject* window = internal::FindWindowLocked(hwnd)) window->text = create->lpszName;
-      }
-      return TRUE;
-    }
+    case WM_NCCREATE:
+      return DefaultNcCreate(hwnd, lParam);
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
@@ -330,42 +376,16 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         drawing(hwnd, message, wParam, lParam);
       }
       return TRUE;
-    case WM_SETTEXT: {
-      {
-        std::lock_guard lock(internal::User().mutex);
-        internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-        if (!window) return FALSE;
-        const auto* text = reinterpret_cast<LPCSTR>(lParam);
-        window->text = text ? text : "";
-      }
-      internal::NotifyWindowChange(hwnd, winlayer::WindowChange::kText);
-      return TRUE;
-    }
-    case WM_GETTEXT: {
-      std::lock_guard lock(internal::User().mutex);
-      const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-      if (!window || wParam == 0) return 0;
-      const int max_count = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
-      return internal::CopyTextOut(window->text, reinterpret_cast<LPSTR>(lParam), max_count);
-    }
-    case WM_SETICON: {
-      HICON previous = nullptr;
-      {
-        std::lock_guard lock(internal::User().mutex);
-        internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-        if (!window || wParam > ICON_BIG) return 0;
-        previous = std::exchange(window->icons[wParam], reinterpret_cast<HICON>(lParam));
-      }
-      internal::NotifyWindowChange(hwnd, winlayer::WindowChange::kIcon);
-      return reinterpret_cast<LRESULT>(previous);
-    }
+    case WM_SETTEXT:
+      return DefaultSetText(hwnd, lParam);
+    case WM_GETTEXT:
+      return DefaultGetText(hwnd, wParam, lParam);
+    case WM_SETICON:
+      return DefaultSetIcon(hwnd, wParam, lParam);
     case WM_GETICON:
       return reinterpret_cast<LRESULT>(InternalGetWindowIcon(hwnd, wParam));
-    case WM_GETTEXTLENGTH: {
-      std::lock_guard lock(internal::User().mutex);
-      const internal::WindowObject* window = internal::FindWindowLocked(hwnd);
-      return window ? static_cast<LRESULT>(window->text.size()) : 0;
-    }
+    case WM_GETTEXTLENGTH:
+      return DefaultGetTextLength(hwnd);
     default:
       return 0;
   }

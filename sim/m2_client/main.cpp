@@ -150,6 +150,110 @@ std::vector<char> ValueBlock(int kind, const std::string& value) {
   return bytes;
 }
 
+// Runs `use` on the client block of the frame's instance, mapped for reading;
+// false when there is none.
+template <class Use>
+bool WithBlock(HWND frame, Use use) {
+  char name[16];
+  std::snprintf(name, sizeof name, morvane::kClientBlockNameFormat, InstanceOf(frame));
+  const HANDLE block = OpenFileMapping(FILE_MAP_READ, FALSE, name);
+  const auto* bytes = block ? static_cast<const char*>(MapViewOfFile(block, FILE_MAP_READ, 0, 0, 0)) : nullptr;
+  if (bytes) {
+    use(bytes);
+    UnmapViewOfFile(bytes);
+  }
+  if (block) CloseHandle(block);
+  return bytes != nullptr;
+}
+
+void ReadSettings(HWND frame) {
+  SendMessage(frame, morvane::kClientCopySettings, morvane::kClientCopySettings, 0);
+  const bool read = WithBlock(frame, [](const char* bytes) {
+    M2Struct m2;
+    std::memcpy(&m2, bytes + morvane::kBlockM2, sizeof m2);
+    std::printf("read ZStep %d WaveLength %g Comment %.31s\n", static_cast<int>(m2.ZStep), double{m2.WaveLength},
+                m2.Comment);
+  });
+  if (!read) std::printf("read none\n");
+}
+
+void ReadResults(HWND frame) {
+  const bool read = WithBlock(frame, [](const char* bytes) {
+    M2ResultsStruct fit;
+    std::memcpy(&fit, bytes + morvane::kBlockM2Results, sizeof fit);
+    morvane::FrameInfoStruct info;
+    std::memcpy(&info, bytes + morvane::kBlockFrameInfo, sizeof info);
+    std::printf("m2 %.4f %.4f\nwaist %.2f %.2f\nframe %d %d\n", double{fit.Laser.M2.x}, double{fit.Laser.M2.y},
+                double{fit.Artificial.WaistWidth.x}, double{fit.Artificial.WaistWidth.y}, int{info.width},
+                int{info.height});
+    const std::size_t rows = static_cast<std::size_t>(std::max(0, int{info.width})) *
+                             static_cast<std::size_t>(std::max(0, int{info.height})) * 2;
+    const std::size_t behind_beam =
+        rows < morvane::kClientBlockSize ? PrintPicture("beam", bytes, morvane::kBlockPixels + rows) : 0;
+    if (behind_beam) {
+      PrintPicture("plot", bytes, behind_beam);
+    } else {
+      std::printf("plot none\n");
+    }
+  });
+  if (!read) std::printf("results none\n");
+}
+
+// Sends `code` again while it is refused (answer not 0), for at most 3 minutes.
+LRESULT CommandUntilTaken(HWND frame, UINT code) {
+  LRESULT answer = Command(frame, code);
+  PumpUntil([&] { return answer == 0 || (answer = Command(frame, code)) == 0; }, std::chrono::minutes(3));
+  return answer;
+}
+
+void Baseline(HWND frame) {
+  baseline_done = false;
+  const LRESULT answer = CommandUntilTaken(frame, morvane::kClientBaseline);
+  if (answer == 0) PumpUntil([] { return baseline_done; }, std::chrono::minutes(1));
+  std::printf("baseline %ld %d\n", static_cast<long>(answer), baseline_done ? 1 : 0);
+}
+
+void AwaitRun(HWND frame) {
+  std::optional<LRESULT> baseline, running;
+  PumpUntil(
+      [&] {
+        if (new_frames > 0 && !baseline) {
+          baseline = Command(frame, morvane::kClientBaseline);
+          running = Command(frame, morvane::kClientRunning);
+        }
+        return run_finished;
+      },
+      std::chrono::minutes(10));
+  std::printf("run %d %d baseline %ld running %ld\n", new_frames, run_finished ? 1 : 0,
+              static_cast<long>(baseline.value_or(-2)), static_cast<long>(running.value_or(-2)));
+}
+
+// KIND=VALUE or KIND#BYTES; other steps are passed over.
+void Copy(HWND frame, HWND window, const std::string& step) {
+  const std::size_t at = step.find_first_of("=#");
+  if (at == std::string::npos) return;
+  const int kind = std::atoi(step.substr(0, at).c_str());
+  std::vector<char> data = step[at] == '=' ? ValueBlock(kind, step.substr(at + 1))
+                                           : std::vector<char>(std::strtoul(step.c_str() + at + 1, nullptr, 10), 'x');
+  COPYDATASTRUCT copy{static_cast<ULONG_PTR>(kind), static_cast<DWORD>(data.size()), data.data()};
+  copy_reply.reset();
+  SendMessage(frame, WM_COPYDATA, reinterpret_cast<WPARAM>(window), reinterpret_cast<LPARAM>(&copy));
+  if (copy_reply) {
+    std::printf("copy %d %ld\n", kind, static_cast<long>(*copy_reply));
+  } else {
+    std::printf("copy %d none\n", kind);
+  }
+}
+
+// The window Morvane's replies come to.
+HWND MakeClientWindow() {
+  WNDCLASS window_class{};
+  window_class.lpfnWndProc = ClientProcedure;
+  window_class.lpszClassName = "M2ClientWindow";
+  RegisterClass(&window_class);
+  return CreateWindow("M2ClientWindow", "m2-client", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,84 +269,22 @@ int main(int argc, char** argv) {
     return 2;
   }
   buffers_message = RegisterWindowMessage("GetQuorveldBuffers");
-  WNDCLASS window_class{};
-  window_class.lpfnWndProc = ClientProcedure;
-  window_class.lpszClassName = "M2ClientWindow";
-  RegisterClass(&window_class);
-  const HWND window = CreateWindow("M2ClientWindow", "m2-client", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  const HWND window = MakeClientWindow();
   if (do_register)
     std::printf("register %ld\n",
                 static_cast<long>(SendMessage(frame, buffers_message, 0, reinterpret_cast<LPARAM>(window))));
 
   for (const std::string& step : steps) {
     if (step == "read") {
-      SendMessage(frame, morvane::kClientCopySettings, morvane::kClientCopySettings, 0);
-      char name[16];
-      std::snprintf(name, sizeof name, morvane::kClientBlockNameFormat, InstanceOf(frame));
-      const HANDLE block = OpenFileMapping(FILE_MAP_READ, FALSE, name);
-      const auto* bytes = block ? static_cast<const char*>(MapViewOfFile(block, FILE_MAP_READ, 0, 0, 0)) : nullptr;
-      if (!bytes) {
-        std::printf("read none\n");
-      } else {
-        M2Struct m2;
-        std::memcpy(&m2, bytes + morvane::kBlockM2, sizeof m2);
-        std::printf("read ZStep %d WaveLength %g Comment %.31s\n", static_cast<int>(m2.ZStep), double{m2.WaveLength},
-                    m2.Comment);
-        UnmapViewOfFile(bytes);
-      }
-      if (block) CloseHandle(block);
+      ReadSettings(frame);
     } else if (step == "results") {
-      char name[16];
-      std::snprintf(name, sizeof name, morvane::kClientBlockNameFormat, InstanceOf(frame));
-      const HANDLE block = OpenFileMapping(FILE_MAP_READ, FALSE, name);
-      const auto* bytes = block ? static_cast<const char*>(MapViewOfFile(block, FILE_MAP_READ, 0, 0, 0)) : nullptr;
-      if (!bytes) {
-        std::printf("results none\n");
-      } else {
-        M2ResultsStruct fit;
-        std::memcpy(&fit, bytes + morvane::kBlockM2Results, sizeof fit);
-        morvane::FrameInfoStruct info;
-        std::memcpy(&info, bytes + morvane::kBlockFrameInfo, sizeof info);
-        std::printf("m2 %.4f %.4f\nwaist %.2f %.2f\nframe %d %d\n", double{fit.Laser.M2.x}, double{fit.Laser.M2.y},
-                    double{fit.Artificial.WaistWidth.x}, double{fit.Artificial.WaistWidth.y}, int{info.width},
-                    int{info.height});
-        const std::size_t rows = static_cast<std::size_t>(std::max(0, int{info.width})) *
-                                 static_cast<std::size_t>(std::max(0, int{info.height})) * 2;
-        const std::size_t behind_beam =
-            rows < morvane::kClientBlockSize ? PrintPicture("beam", bytes, morvane::kBlockPixels + rows) : 0;
-        if (behind_beam) {
-          PrintPicture("plot", bytes, behind_beam);
-        } else {
-          std::printf("plot none\n");
-        }
-        UnmapViewOfFile(bytes);
-      }
-      if (block) CloseHandle(block);
+      ReadResults(frame);
     } else if (step == "start") {
-      LRESULT answer = Command(frame, morvane::kClientStart);
-      PumpUntil([&] { return answer == 0 || (answer = Command(frame, morvane::kClientStart)) == 0; },
-                std::chrono::minutes(3));
-      std::printf("start %ld\n", static_cast<long>(answer));
+      std::printf("start %ld\n", static_cast<long>(CommandUntilTaken(frame, morvane::kClientStart)));
     } else if (step == "baseline") {
-      baseline_done = false;
-      LRESULT answer = Command(frame, morvane::kClientBaseline);
-      PumpUntil([&] { return answer == 0 || (answer = Command(frame, morvane::kClientBaseline)) == 0; },
-                std::chrono::minutes(3));
-      if (answer == 0) PumpUntil([] { return baseline_done; }, std::chrono::minutes(1));
-      std::printf("baseline %ld %d\n", static_cast<long>(answer), baseline_done ? 1 : 0);
+      Baseline(frame);
     } else if (step == "await-run") {
-      std::optional<LRESULT> baseline, running;
-      PumpUntil(
-          [&] {
-            if (new_frames > 0 && !baseline) {
-              baseline = Command(frame, morvane::kClientBaseline);
-              running = Command(frame, morvane::kClientRunning);
-            }
-            return run_finished;
-          },
-          std::chrono::minutes(10));
-      std::printf("run %d %d baseline %ld running %ld\n", new_frames, run_finished ? 1 : 0,
-                  static_cast<long>(baseline.value_or(-2)), static_cast<long>(running.value_or(-2)));
+      AwaitRun(frame);
     } else if (step == "running") {
       std::printf("running %ld\n",
                   static_cast<long>(SendMessage(frame, morvane::kClientRunning, morvane::kClientRunning, 0)));
@@ -250,20 +292,7 @@ int main(int argc, char** argv) {
       std::printf("unregister %ld\n",
                   static_cast<long>(SendMessage(frame, morvane::kClientUnregister, morvane::kClientUnregister, 0)));
     } else {
-      const std::size_t at = step.find_first_of("=#");
-      if (at == std::string::npos) continue;
-      const int kind = std::atoi(step.substr(0, at).c_str());
-      std::vector<char> data = step[at] == '='
-                                   ? ValueBlock(kind, step.substr(at + 1))
-                                   : std::vector<char>(std::strtoul(step.c_str() + at + 1, nullptr, 10), 'x');
-      COPYDATASTRUCT copy{static_cast<ULONG_PTR>(kind), static_cast<DWORD>(data.size()), data.data()};
-      copy_reply.reset();
-      SendMessage(frame, WM_COPYDATA, reinterpret_cast<WPARAM>(window), reinterpret_cast<LPARAM>(&copy));
-      if (copy_reply) {
-        std::printf("copy %d %ld\n", kind, static_cast<long>(*copy_reply));
-      } else {
-        std::printf("copy %d none\n", kind);
-      }
+      Copy(frame, window, step);
     }
     std::fflush(stdout);
   }

@@ -65,6 +65,32 @@ TMainForm::TMainForm(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
   TablixUtility = new TRegUtil(this);
   TablixUtility->BaseKey = "SOFTWARE\\Quorveld\\TablixUtility";
 
+  CreateNDGroup();
+  CreateZGroup();
+
+  Motor1 = new TMotor1(this);
+  Motor1->OnError = [this](vcl::TObject*) { Motor1Error(); };
+  Motor1->OnRestore = [this](vcl::TObject*) { Motor1Restore(); };
+
+  CreateButtons();
+
+  VersionInfo = new TVersionInfo(this);
+  VersionInfo->SetEnabled(true);
+  DebugLog = new TDebugLog(this);
+
+  OnShow = [this](vcl::TObject*) { FormShow(); };
+  OnHide = [this](vcl::TObject*) { FormHide(); };
+  OnClose = [](vcl::TObject*, vcl::TCloseAction&) {
+    if (vcl::Application) vcl::Application->Terminate();
+  };
+  FinishLoading();
+
+  const std::string version = VersionInfo->IsPreRelease() ? VersionInfo->FileVersion() : VersionInfo->ProductVersion();
+  SetCaption("M\xB2+ZEV Utility v" + version);
+  OpenMotor();
+}
+
+void TMainForm::CreateNDGroup() {
   NDTrackBarGroupBox = Group(this, 8, 8, 541, 84, "ND Filter");
   NDFilterValue = new TDSpinEdit(this);
   NDFilterValue->SetParent(NDTrackBarGroupBox);
@@ -97,7 +123,9 @@ TMainForm::TMainForm(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
         "The filter wheel did not confirm its move.\nThe wheels will be homed before the next filter change.",
         vcl::mtWarning, {vcl::mbOK}, 0);
   };
+}
 
+void TMainForm::CreateZGroup() {
   ZTrackBarGroupBox = Group(this, 8, 98, 541, 60, "Z Location");
   ZLocationValue = new TDSpinEdit(this);
   ZLocationValue->SetParent(ZTrackBarGroupBox);
@@ -124,11 +152,9 @@ TMainForm::TMainForm(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
   ZTrackBar->SetZPosition(165);
   ZTrackBar->SetZSelEnd(150);
   ZTrackBar->OnChange = [this](vcl::TObject*) { ZTrackBarChange(); };
+}
 
-  Motor1 = new TMotor1(this);
-  Motor1->OnError = [this](vcl::TObject*) { Motor1Error(); };
-  Motor1->OnRestore = [this](vcl::TObject*) { Motor1Restore(); };
-
+void TMainForm::CreateButtons() {
   SettingsButton = new vcl::TBitBtn(this);
   SettingsButton->SetParent(this);
   SettingsButton->SetBounds(8, 164, 100, 26);
@@ -139,21 +165,10 @@ TMainForm::TMainForm(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
   SAlwaysOnTop->SetBounds(120, 168, 140, 20);
   SAlwaysOnTop->SetCaption("Always On Top");
   SAlwaysOnTop->OnClick = [this](vcl::TObject*) { SAlwaysOnTopClick(); };
+}
 
-  VersionInfo = new TVersionInfo(this);
-  VersionInfo->SetEnabled(true);
-  DebugLog = new TDebugLog(this);
-
-  OnShow = [this](vcl::TObject*) { FormShow(); };
-  OnHide = [this](vcl::TObject*) { FormHide(); };
-  OnClose = [](vcl::TObject*, vcl::TCloseAction&) {
-    if (vcl::Application) vcl::Application->Terminate();
-  };
-  FinishLoading();
-
-  const std::string version = VersionInfo->IsPreRelease() ? VersionInfo->FileVersion() : VersionInfo->ProductVersion();
-  SetCaption("M\xB2+ZEV Utility v" + version);
-
+// Without the controller the program has nothing to drive: it says so and ends.
+void TMainForm::OpenMotor() {
   if (Motor1->Open() == 1) {
     NDTrackBar->SetNewMotor(Motor1);
     ZTrackBar->SetNewMotor(Motor1);

@@ -70,6 +70,13 @@ class TMainForm : public vcl::TForm {
   void InitMotors(bool calibrate);
 
  private:
+  // The constructor's parts: the filter and table groups, the buttons below
+  // them, and the controller.
+  void CreateNDGroup();
+  void CreateZGroup();
+  void CreateButtons();
+  void OpenMotor();
+
   bool FInitializing = false;
   bool found_ = false;
   THomeForm* home_ = nullptr;

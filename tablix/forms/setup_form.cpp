@@ -114,6 +114,17 @@ TSetupForm::TSetupForm(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
   SetClientWidth(560);
   SetClientHeight(350);
 
+  CreateTableGroup();
+  CreateWheelGroup();
+  CreateButtonsAndDialogs();
+  CreateRegistries();
+
+  FinishLoading();
+  SFiltersPerWheelChange();
+  BuildNDTable();
+}
+
+void TSetupForm::CreateTableGroup() {
   TranslationTableGroup = new vcl::TPanel(this);
   TranslationTableGroup->SetParent(this);
   TranslationTableGroup->BevelOuter = vcl::bvLowered;
@@ -128,7 +139,9 @@ TSetupForm::TSetupForm(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
   Label(this, TranslationTableGroup, 8, 114, "Steps / mm");
   SStepsMM = Whole(this, TranslationTableGroup, 110, 114, 10, 100, 50);
   TranslationTableGroup->SetEnabled(false);
+}
 
+void TSetupForm::CreateWheelGroup() {
   FilterWheelGroup = new vcl::TPanel(this);
   FilterWheelGroup->SetParent(this);
   FilterWheelGroup->BevelOuter = vcl::bvLowered;
@@ -155,7 +168,9 @@ TSetupForm::TSetupForm(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
     SWheelB[slot] = Density(this, FilterWheelGroup, 200, y, kWheelB[slot]);
   }
   FilterWheelGroup->SetEnabled(false);
+}
 
+void TSetupForm::CreateButtonsAndDialogs() {
   OKButton = Button(this, 8, 174, "&OK");
   OKButton->Default = true;
   OKButton->ModalResult = vcl::mrOk;
@@ -175,7 +190,11 @@ TSetupForm::TSetupForm(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
   SaveDialog->DefaultExt = "M2+ZEV";
   SaveDialog->Filter = "Zentra|*.cfg|All Files|*.*";
   SaveDialog->Options |= vcl::ofOverwritePrompt | vcl::ofPathMustExist;
+}
 
+// Where settings are kept: our own key, the measurement programs' keys and
+// the installer's list.
+void TSetupForm::CreateRegistries() {
   TablixUtility = new TRegUtil(this);
   TablixUtility->BaseKey = "SOFTWARE\\Quorveld\\TablixUtility";
   ZevM2Registry = new TRegUtil(this);
@@ -185,10 +204,6 @@ TSetupForm::TSetupForm(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
   UninstallRegistry = new TRegUtil(this);
   UninstallRegistry->SetRootKey(hkHKEY_LOCAL_MACHINE);
   UninstallRegistry->BaseKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-
-  FinishLoading();
-  SFiltersPerWheelChange();
-  BuildNDTable();
 }
 
 std::string TSetupForm::BackupPath() const { return (winlayer::ProgramDir() / "SaveSetupM2+ZEV").string(); }

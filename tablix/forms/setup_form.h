@@ -84,6 +84,12 @@ class TSetupForm : public vcl::TForm {
   const TNDTrackBar::NDList& NDTable() const { return FNDTable; }
 
  private:
+  // The constructor's parts, in the order the controls are made.
+  void CreateTableGroup();
+  void CreateWheelGroup();
+  void CreateButtonsAndDialogs();
+  void CreateRegistries();
+
   std::string shown_path_;
   TNDTrackBar::NDList FNDTable{};
 };

@@ -20,6 +20,19 @@ constexpr int kTrackEnd = 8;  // the scroll code of a released thumb
 
 int Mod8(int x) { return ((x % 8) + 8) % 8; }
 
+// The turns from slots (a0, b0) to (a1, b1), counted in slots.
+struct WheelTurns {
+  WheelTurns(int a0, int b0, int a1, int b1)
+      : b_stays(b1 == b0),
+        gap(Mod8(b0 - a0)),
+        forward_a(Mod8(a1 - a0)),
+        back_a(Mod8(a0 - a1)),
+        forward_b(Mod8(b1 - b0)),
+        back(Mod8(b1 - a1)) {}
+  bool b_stays;
+  int gap, forward_a, back_a, forward_b, back;
+};
+
 std::string Format(const char* format, long value) {
   char text[32];
   std::snprintf(text, sizeof text, format, value);
@@ -354,6 +367,59 @@ void TNDTrackBar::SerialMove(bool clockwise, int steps) {
   ReadPort(port, answer, true, 8);  // answered once the wheels stand
 }
 
+bool TNDTrackBar::SerialTurnWheels(int a1, int b1) {
+  const WheelTurns turns(slot_a_, slot_b_, a1, b1);
+  const int s = steps_index_;
+  try {
+    DWORD errors = 0;
+    ClearCommError(Motor.handle, &errors, nullptr);
+    PurgeComm(Motor.handle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+    if (turns.b_stays) {
+      if (turns.gap < turns.forward_a) {
+        SerialMove(false, turns.back_a * s);
+      } else {
+        SerialMove(true, turns.forward_a * s);
+      }
+    } else {
+      SerialMove(true, (turns.gap + turns.forward_b) * s);
+      Sleep(pause_ms_ / 2);
+      SerialMove(false, turns.back * s);
+    }
+  } catch (const vcl::EInOutError&) {
+    return false;
+  }
+  return true;
+}
+
+void TNDTrackBar::UsbTurnWheels(int a1, int b1) {
+  const WheelTurns turns(slot_a_, slot_b_, a1, b1);
+  const int s = steps_index_;
+  auto clockwise = [this](int steps) {
+    SendAndWait("STY" + std::to_string(steps) + "\r");
+    SendAndWait("SYC\r");
+    AwaitWheels();
+  };
+  auto counter_clockwise = [this](int steps) {
+    SendAndWait("STY" + std::to_string(steps) + "\r");
+    SendAndWait("SYCC\r");
+    AwaitWheels();
+  };
+  if (turns.b_stays) {
+    if (turns.gap < turns.forward_a) {
+      counter_clockwise(turns.back_a * s);
+    } else {
+      clockwise(turns.forward_a * s);
+    }
+  } else {
+    clockwise(turns.gap * s);
+    clockwise(turns.forward_b * s);
+    Sleep(pause_ms_ / 2);
+    if (EditWheelB) EditWheelB->SetValue(b1);
+    counter_clockwise(turns.back * s);
+  }
+  if (EditWheelA) EditWheelA->SetValue(a1);
+}
+
 void TNDTrackBar::SetWheels() {
   if (!initialized_ || !Present()) return;
   // After a command without a reply the slots are not known: start from home.
@@ -369,71 +435,20 @@ void TNDTrackBar::SetWheels() {
   if (SpinEdit) SpinEdit->SetEnabled(false);
   missed_ = false;
 
-  const int a0 = slot_a_, b0 = slot_b_;
   const int a1 = WheelA(), b1 = WheelB();
-  const int s = steps_index_;
-  const int gap = Mod8(b0 - a0);
-  const int forward_a = Mod8(a1 - a0);
-  const int back_a = Mod8(a0 - a1);
-  const int forward_b = Mod8(b1 - b0);
-  const int back = Mod8(b1 - a1);
-
-  if (!Usb()) {
-    try {
-      DWORD errors = 0;
-      ClearCommError(Motor.handle, &errors, nullptr);
-      PurgeComm(Motor.handle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
-      if (b1 == b0) {
-        if (gap < forward_a) {
-          SerialMove(false, back_a * s);
-        } else {
-          SerialMove(true, forward_a * s);
-        }
-      } else {
-        SerialMove(true, (gap + forward_b) * s);
-        Sleep(pause_ms_ / 2);
-        SerialMove(false, back * s);
-      }
-    } catch (const vcl::EInOutError&) {
-      if (SpinEdit) SpinEdit->SetEnabled(spin_enabled);
-      if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
-      return;
-    }
+  const bool usb = Usb();
+  bool turned = true;
+  if (usb) {
+    UsbTurnWheels(a1, b1);
+  } else {
+    turned = SerialTurnWheels(a1, b1);
+  }
+  if (turned) {
     Sleep(pause_ms_);
     slot_a_ = a1;
     slot_b_ = b1;
-    if (SpinEdit) SpinEdit->SetEnabled(spin_enabled);
-    if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
-    return;
   }
-  auto clockwise = [this](int steps) {
-    SendAndWait("STY" + std::to_string(steps) + "\r");
-    SendAndWait("SYC\r");
-    AwaitWheels();
-  };
-  auto counter_clockwise = [this](int steps) {
-    SendAndWait("STY" + std::to_string(steps) + "\r");
-    SendAndWait("SYCC\r");
-    AwaitWheels();
-  };
-  if (b1 == b0) {
-    if (gap < forward_a) {
-      counter_clockwise(back_a * s);
-    } else {
-      clockwise(forward_a * s);
-    }
-  } else {
-    clockwise(gap * s);
-    clockwise(forward_b * s);
-    Sleep(pause_ms_ / 2);
-    if (EditWheelB) EditWheelB->SetValue(b1);
-    counter_clockwise(back * s);
-  }
-  if (EditWheelA) EditWheelA->SetValue(a1);
-  Sleep(pause_ms_);
-  slot_a_ = a1;
-  slot_b_ = b1;
-  if (missed_) {
+  if (usb && missed_) {
     unconfirmed_ = true;
     vcl::Fire(OnUnconfirmed, this);
   }

@@ -96,6 +96,10 @@ class TNDTrackBar : public TMotor {
   // Serial path: one move of `steps` ("+" clockwise, "-" back), waited for
   // by the status query the controller answers once it stands.
   void SerialMove(bool clockwise, int steps);
+  // SetWheels' turns from the slots the wheels are at to (a1, b1); the
+  // serial path's false: the port failed.
+  bool SerialTurnWheels(int a1, int b1);
+  void UsbTurnWheels(int a1, int b1);
   void ChangeHandler();
   int DensityIndex(int position) const;
 

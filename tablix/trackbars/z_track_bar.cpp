@@ -273,6 +273,98 @@ void TZTrackBar::AwaitLimit(TMsgForm* form) {
   }
 }
 
+void TZTrackBar::SendRates(bool usb) {
+  if (usb) {
+    SendAndWait("MXT\r");
+    SendAndWait("T?\r");
+    slow_ = new_motor_->NewXData().find("Slow") != std::string::npos;
+    first_rate_ = slow_ ? 800 : 400;
+    rate_ = 2500;
+    slope_ = 1.0;
+    brake_hold_ = 5;
+    SendAndWait("FX" + std::to_string(first_rate_) + "\r");
+    SendAndWait("RX" + std::to_string(rate_) + "\r");
+    SendAndWait("SX" + Number(slope_) + "\r");
+    SendAndWait("BHX" + std::to_string(brake_hold_) + "\r");
+  } else {
+    slow_ = false;
+    WriteSerial(Format("R %ld\r", rate_));
+    WriteSerial(Format("F %ld\r", first_rate_));
+    WriteSerial(Format("S %ld\r", static_cast<long>(slope_)));
+  }
+}
+
+void TZTrackBar::MoveToCalibrationPoint(TMsgForm* form, bool usb) {
+  form->SetCaption("Moving Table To Calibration Point...");
+  form->SetMsg(0, "Initializing Translation Table.");
+  if (form->CancelButton->Visible()) form->CancelButton->SetFocus();
+  if (usb) {
+    new_motor_->WriteSome("GXC\r");
+    AwaitLimit(form);
+    if (slow_) {
+      SendAndWait("ATX 100000\r");
+    } else {
+      SetZMax(z_cal_);
+      SendAndWait("ATX" + std::to_string(Max()) + "\r");
+    }
+  } else {
+    WriteSerial("+\r");
+    WriteSerial("C\r");
+    WriteSerial("G\r");
+    AwaitSerialLimit(form, nullptr);
+    WriteSerial(Format("A %ld\r", Max()));
+  }
+}
+
+void TZTrackBar::StartToMinPoint(TMsgForm* form, bool usb, bool calibrate) {
+  form->SetCaption("Moving Table To Min Point...");
+  form->SetMsg(0, "Initializing Translation Table.");
+  if (calibrate && form->CancelButton->Visible()) form->CancelButton->SetFocus();
+  if (usb) {
+    new_motor_->WriteSome("GXCC\r");
+    Sleep(100);
+  } else {
+    WriteSerial("-\r");
+    WriteSerial("C\r");
+    WriteSerial("G\r");
+  }
+}
+
+void TZTrackBar::SettleAtMinPoint(TMsgForm* form, bool usb, bool calibrate, bool calibrating) {
+  if (usb) {
+    AwaitLimit(form);
+  } else {
+    AwaitSerialLimit(form, calibrating ? nullptr : Handle());
+  }
+  if (calibrating && slow_) {
+    const std::int32_t travel = 100000 - new_motor_->CurrentX;
+    SetZMin(z_cal_);
+    SendAndWait("ATX" + std::to_string(Min()) + "\r");
+    SetZMax(ZMin() + static_cast<double>(travel) / StepsMM);
+  } else if (calibrating) {
+    const std::int32_t near = usb ? new_motor_->CurrentX : AskSerial("? P\r", 11, Min());
+    if (near > Max()) {
+      const std::int32_t max = Max() + 16777215 - near;
+      SetRange(0, max);
+      if (usb) {
+        SendAndWait("ATX0\r");
+      } else {
+        WriteSerial("A 0\r");
+      }
+      throw ETableError(3);
+    }
+    SetMin(near);
+  } else {
+    if (calibrate && fast_start_ != 0) SetMin(fast_start_);
+    if (usb) {
+      SendAndWait("ATX" + std::to_string(Min()) + "\r");
+    } else {
+      WriteSerial(Format("A %ld\r", Min()));
+    }
+  }
+  if (SpinEdit) SpinEdit->SetMinValue(ZMin());
+}
+
 bool TZTrackBar::InitMotor(bool& calibrate, bool noWait) {
   if (!Present()) throw ETableError(0);
   CheckRegistry();
@@ -281,94 +373,15 @@ bool TZTrackBar::InitMotor(bool& calibrate, bool noWait) {
   form->CancelButton->SetVisible(calibrate);
   const bool usb = Usb();
   try {
-    if (usb) {
-      SendAndWait("MXT\r");
-      SendAndWait("T?\r");
-      slow_ = new_motor_->NewXData().find("Slow") != std::string::npos;
-      first_rate_ = slow_ ? 800 : 400;
-      rate_ = 2500;
-      slope_ = 1.0;
-      brake_hold_ = 5;
-      SendAndWait("FX" + std::to_string(first_rate_) + "\r");
-      SendAndWait("RX" + std::to_string(rate_) + "\r");
-      SendAndWait("SX" + Number(slope_) + "\r");
-      SendAndWait("BHX" + std::to_string(brake_hold_) + "\r");
-    } else {
-      slow_ = false;
-      WriteSerial(Format("R %ld\r", rate_));
-      WriteSerial(Format("F %ld\r", first_rate_));
-      WriteSerial(Format("S %ld\r", static_cast<long>(slope_)));
-    }
-
+    SendRates(usb);
     const bool calibrating = calibrate && fast_start_ == 0;
-    if (calibrating) {
-      form->SetCaption("Moving Table To Calibration Point...");
-      form->SetMsg(0, "Initializing Translation Table.");
-      if (form->CancelButton->Visible()) form->CancelButton->SetFocus();
-      if (usb) {
-        new_motor_->WriteSome("GXC\r");
-        AwaitLimit(form.get());
-        if (slow_) {
-          SendAndWait("ATX 100000\r");
-        } else {
-          SetZMax(z_cal_);
-          SendAndWait("ATX" + std::to_string(Max()) + "\r");
-        }
-      } else {
-        WriteSerial("+\r");
-        WriteSerial("C\r");
-        WriteSerial("G\r");
-        AwaitSerialLimit(form.get(), nullptr);
-        WriteSerial(Format("A %ld\r", Max()));
-      }
-    }
-    form->SetCaption("Moving Table To Min Point...");
-    form->SetMsg(0, "Initializing Translation Table.");
-    if (calibrate && form->CancelButton->Visible()) form->CancelButton->SetFocus();
-    if (usb) {
-      new_motor_->WriteSome("GXCC\r");
-      Sleep(100);
-    } else {
-      WriteSerial("-\r");
-      WriteSerial("C\r");
-      WriteSerial("G\r");
-    }
+    if (calibrating) MoveToCalibrationPoint(form.get(), usb);
+    StartToMinPoint(form.get(), usb, calibrate);
     if (noWait) {
       if (!usb) Sleep(100);
       StartWatch();
     } else {
-      if (usb) {
-        AwaitLimit(form.get());
-      } else {
-        AwaitSerialLimit(form.get(), calibrating ? nullptr : Handle());
-      }
-      if (calibrating && slow_) {
-        const std::int32_t travel = 100000 - new_motor_->CurrentX;
-        SetZMin(z_cal_);
-        SendAndWait("ATX" + std::to_string(Min()) + "\r");
-        SetZMax(ZMin() + static_cast<double>(travel) / StepsMM);
-      } else if (calibrating) {
-        const std::int32_t near = usb ? new_motor_->CurrentX : AskSerial("? P\r", 11, Min());
-        if (near > Max()) {
-          const std::int32_t max = Max() + 16777215 - near;
-          SetRange(0, max);
-          if (usb) {
-            SendAndWait("ATX0\r");
-          } else {
-            WriteSerial("A 0\r");
-          }
-          throw ETableError(3);
-        }
-        SetMin(near);
-      } else {
-        if (calibrate && fast_start_ != 0) SetMin(fast_start_);
-        if (usb) {
-          SendAndWait("ATX" + std::to_string(Min()) + "\r");
-        } else {
-          WriteSerial(Format("A %ld\r", Min()));
-        }
-      }
-      if (SpinEdit) SpinEdit->SetMinValue(ZMin());
+      SettleAtMinPoint(form.get(), usb, calibrate, calibrating);
     }
   } catch (const ETableError& error) {
     cursor.Failed();

@@ -129,6 +129,13 @@ class TZTrackBar : public TMotor {
   // Pumps while the table moves and the window is visible, at most 180 s;
   // halts and throws ETableError 1 or 2 when cancelled or too slow.
   void AwaitLimit(TMsgForm* form);
+  // InitMotor's steps: the controller's rates; the far run to the
+  // calibration point; the start of the run to the near limit, and the wait
+  // for it that sets the range's low end.
+  void SendRates(bool usb);
+  void MoveToCalibrationPoint(TMsgForm* form, bool usb);
+  void StartToMinPoint(TMsgForm* form, bool usb, bool calibrate);
+  void SettleAtMinPoint(TMsgForm* form, bool usb, bool calibrate, bool calibrating);
 
   bool usb_ = false;
   TMotor1* new_motor_ = nullptr;

@@ -171,6 +171,11 @@ class TSurfaceII : public vcl::TPaintBox {
  private:
   vcl::TColor PaletteColour(int entry) const;
   void PaintBeamResults();
+  // DisplayM2Results' parts: a text when texts are shown, the real-time
+  // figures, and the fit's rows.
+  void M2TextOut(int x, int y, const std::string& text);
+  void DisplayM2RealTime(int value_x, int h);
+  void DisplayM2Rows(int y, int value_x, int unit, int h);
   void FillBackground(const vcl::TRect& r);
 };
 

@@ -183,49 +183,33 @@ void TSurfaceII::DisplayCursorValue() {
   Hint = "(" + x.Text + "," + y.Text + ") = " + value.Text;
 }
 
-void TSurfaceII::DisplayM2Results() {
-  FM2Labels.Clear();
-  FM2Values.Clear();
-  FM2StatLabels.Clear();
-  FM2StatValues.Clear();
-  if (FHideM2Results || !FPlot->FFrameArray || !FCanvas) return;
+namespace {
+
+std::string M2Number(double v) { return vcl::FormatFloat("#,##0.00", v); }
+// K is the inverse of M².
+double Inverse(double v) { return v == 0 ? 0.0 : 1 / v; }
+constexpr const char* kM2 = "M\xB2";
+
+}  // namespace
+
+void TSurfaceII::M2TextOut(int x, int y, const std::string& text) {
+  if (FShowTexts) PanelTextOut(x, y, text);
+}
+
+void TSurfaceII::DisplayM2RealTime(int value_x, int h) {
+  const M2ResultsStruct& m = FPlot->FM2Results;
+  int y = ClientHeight() - 10 * h;
+  for (const auto& [axis, value] : {std::pair{"X", m.M2RealTime.x}, std::pair{"Y", m.M2RealTime.y}}) {
+    M2TextOut(2, y, std::string("Real Time ") + (FShowM2 ? kM2 : "K") + " " + axis);
+    M2TextOut(value_x, y, M2Number(FShowM2 ? value : Inverse(value)));
+    y += h;
+  }
+}
+
+// The fit's rows from `y` down, with the runs' statistics beside them.
+void TSurfaceII::DisplayM2Rows(int y, int value_x, int unit, int h) {
   const M2ResultsStruct& m = FPlot->FM2Results;
   const M2StatisticsStruct& s = FRunStatistics;
-  vcl::TCanvas& c = *FCanvas;
-  c.Font.Size = FLargeText ? 36 : kSmallFont;
-  c.Font.Color = FTextColor;
-  c.Brush.Style = vcl::bsClear;
-  const vcl::TSize row = c.TextExtent("XXXXXXXXXXXX");
-  const vcl::TSize column = c.TextExtent("XXXXXXXXXXXXX");
-  const int h = row.cy, value_x = row.cx, unit = column.cx, half = column.cy / 2;
-  const auto draw = [&](int x, int y, const std::string& text) {
-    if (FShowTexts) PanelTextOut(x, y, text);
-  };
-  const auto number = [](double v) { return vcl::FormatFloat("#,##0.00", v); };
-  const auto k = [](double v) { return v == 0 ? 0.0 : 1 / v; };
-  const std::string m2 = "M\xB2";
-
-  if (FShowRealTime) {
-    int y = ClientHeight() - 10 * h;
-    for (const auto& [axis, value] : {std::pair{"X", m.M2RealTime.x}, std::pair{"Y", m.M2RealTime.y}}) {
-      draw(2, y, std::string("Real Time ") + (FShowM2 ? m2 : "K") + " " + axis);
-      draw(value_x, y, number(FShowM2 ? value : k(value)));
-      y += h;
-    }
-  }
-
-  int y = ClientHeight() - 8 * h;
-  if (FShowRunStatistics) {
-    draw(2, y, "Number of Runs");
-    draw(value_x, y, vcl::FormatFloat("#,##0", s.NumberRuns));
-    int x = 2 * unit;
-    for (const char* head : {"Mean", "Deviation", "Minimum", "Maximum"}) {
-      draw(x, y - half, head);
-      x += unit;
-    }
-  }
-  y += h;
-
   struct Row {
     std::string label;
     std::string name;  // of the statistics
@@ -235,7 +219,7 @@ void TSurfaceII::DisplayM2Results() {
     const char* unit;
     bool inverse;
   };
-  const std::string ratio = FShowM2 ? m2 : "K";
+  const std::string ratio = FShowM2 ? kM2 : "K";
   const std::string focal = m.Artificial.ComputeFocalWidth ? "*" : "";
   const Row rows[] = {
       {ratio + " X", ratio + " X", m.Laser.M2.x, s.Laser.M2.x, 1, "", !FShowM2},
@@ -247,11 +231,11 @@ void TSurfaceII::DisplayM2Results() {
       {"Width Y", "Width Y", m.Laser.WaistWidth.y, s.Laser.WaistWidth.y, 1, "mm", false},
   };
   for (const Row& r : rows) {
-    const auto shown = [&](double v) { return number(r.inverse ? k(v) : v * r.scale) + r.unit; };
+    const auto shown = [&](double v) { return M2Number(r.inverse ? Inverse(v) : v * r.scale) + r.unit; };
     FM2Labels.Add(r.label);
     FM2Values.Add(shown(r.value));
-    draw(2, y, r.label);
-    draw(value_x, y, FM2Values[FM2Values.Count() - 1]);
+    M2TextOut(2, y, r.label);
+    M2TextOut(value_x, y, FM2Values[FM2Values.Count() - 1]);
     if (FShowRunStatistics) {
       const std::pair<const char*, double> figures[] = {{" Mean", r.statistic.Mean},
                                                         {" Deviation", r.statistic.Dev},
@@ -261,12 +245,41 @@ void TSurfaceII::DisplayM2Results() {
       for (const auto& [suffix, v] : figures) {
         FM2StatLabels.Add(r.name + suffix);
         FM2StatValues.Add(shown(v));
-        draw(x, y, FM2StatValues[FM2StatValues.Count() - 1]);
+        M2TextOut(x, y, FM2StatValues[FM2StatValues.Count() - 1]);
         x += unit;
       }
     }
     y += h;
   }
+}
+
+void TSurfaceII::DisplayM2Results() {
+  FM2Labels.Clear();
+  FM2Values.Clear();
+  FM2StatLabels.Clear();
+  FM2StatValues.Clear();
+  if (FHideM2Results || !FPlot->FFrameArray || !FCanvas) return;
+  vcl::TCanvas& c = *FCanvas;
+  c.Font.Size = FLargeText ? 36 : kSmallFont;
+  c.Font.Color = FTextColor;
+  c.Brush.Style = vcl::bsClear;
+  const vcl::TSize row = c.TextExtent("XXXXXXXXXXXX");
+  const vcl::TSize column = c.TextExtent("XXXXXXXXXXXXX");
+  const int h = row.cy, value_x = row.cx, unit = column.cx, half = column.cy / 2;
+
+  if (FShowRealTime) DisplayM2RealTime(value_x, h);
+
+  int y = ClientHeight() - 8 * h;
+  if (FShowRunStatistics) {
+    M2TextOut(2, y, "Number of Runs");
+    M2TextOut(value_x, y, vcl::FormatFloat("#,##0", FRunStatistics.NumberRuns));
+    int x = 2 * unit;
+    for (const char* head : {"Mean", "Deviation", "Minimum", "Maximum"}) {
+      M2TextOut(x, y - half, head);
+      x += unit;
+    }
+  }
+  DisplayM2Rows(y + h, value_x, unit, h);
 }
 
 vcl::TColor TSurfaceII::PassFailColor(int verdict) const {

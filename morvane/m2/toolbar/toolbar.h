@@ -154,6 +154,10 @@ class TM2Toolbar : public TControlBar, public morvane::M2ToolbarServices {
 
   // Commands.
   bool MoveTable(int target);
+  // EvReturn's longer commands.
+  void BeamViewFromButton();
+  void StepTable(int id);
+  void StopTable();
   bool MoveToTypedLocation();
   void EndOfMove();
   void StoreWheelChoice(int index, bool tellMainWindow);

@@ -32,21 +32,40 @@ constexpr DWORD kSettleAfterMoveMs = 1000;
 
 void TM2Toolbar::EvButton(UINT id) { EvReturn(id, 0); }
 
+void TM2Toolbar::BeamViewFromButton() {
+  DisplayStruct display = FDisplay;
+  const TButtonGadget* button = Button(kBeamView);
+  const bool down = button != nullptr && button->GetButtonState() == TButtonGadget::Down;
+  // Down is 3-D; a button that disagrees with the setting changes it.
+  if (down == display.BeamView2D) {
+    display.BeamView2D = !down;
+    Config->SetDisplay(display);
+  }
+}
+
+// One scan step nearer or farther from the location the table is at.
+void TM2Toolbar::StepTable(int id) {
+  const morvane::m2_toolbar::Scan scan{M2.ZStart, M2.ZStop, M2.ZStep};
+  if (TDblEdit* location = DblEdit(kZLocation)) {
+    const int target = id == kStepNear ? StepNear(M2.ZLocation, scan) : StepFar(M2.ZLocation, scan);
+    location->SetValue(Millimetres(target));
+    MoveToTypedLocation();
+  }
+}
+
+void TM2Toolbar::StopTable() {
+  ::KillTimer(GetHandle(), TMotorX::kPositionTimer);
+  if (MotorX != nullptr) {
+    int where = 0;
+    MotorX->Stop(where);
+  }
+}
+
 LRESULT TM2Toolbar::EvReturn(WPARAM wParam, LPARAM) {
   const int id = static_cast<int>(wParam);
   EnterBusy();
-  DisplayStruct display = FDisplay;
-  if (id == kBeamView) {
-    const TButtonGadget* button = Button(kBeamView);
-    const bool down = button != nullptr && button->GetButtonState() == TButtonGadget::Down;
-    // Down is 3-D; a button that disagrees with the setting changes it.
-    if (down == display.BeamView2D) {
-      display.BeamView2D = !down;
-      Config->SetDisplay(display);
-    }
-  }
+  if (id == kBeamView) BeamViewFromButton();
   M2 = Config->GetM2();
-  const morvane::m2_toolbar::Scan scan{M2.ZStart, M2.ZStop, M2.ZStep};
   switch (id) {
     case kZLocation:
       MoveToTypedLocation();
@@ -56,18 +75,10 @@ LRESULT TM2Toolbar::EvReturn(WPARAM wParam, LPARAM) {
       break;
     case kStepNear:
     case kStepFar:
-      if (TDblEdit* location = DblEdit(kZLocation)) {
-        const int target = id == kStepNear ? StepNear(M2.ZLocation, scan) : StepFar(M2.ZLocation, scan);
-        location->SetValue(Millimetres(target));
-        MoveToTypedLocation();
-      }
+      StepTable(id);
       break;
     case kStopMove:
-      ::KillTimer(GetHandle(), TMotorX::kPositionTimer);
-      if (MotorX != nullptr) {
-        int where = 0;
-        MotorX->Stop(where);
-      }
+      StopTable();
       break;
     case kFarLimit:
       MoveTable(kFarAway);

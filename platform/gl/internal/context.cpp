@@ -96,19 +96,13 @@ void Context::Execute(const Command& c) {
       break;
     case Op::kEnable:
     case Op::kDisable:
-      if (bool* flag = Capability(c.a)) {
-        *flag = c.op == Op::kEnable;
-      } else {
-        SetError(GL_INVALID_ENUM);
-      }
+      SetCapability(c.a, c.op == Op::kEnable);
       break;
     case Op::kShadeModel:
-      if (c.a != GL_FLAT && c.a != GL_SMOOTH) return SetError(GL_INVALID_ENUM);
-      smooth_ = c.a == GL_SMOOTH;
+      ShadeModel(c.a);
       break;
     case Op::kFrontFace:
-      if (c.a != GL_CW && c.a != GL_CCW) return SetError(GL_INVALID_ENUM);
-      front_ccw_ = c.a == GL_CCW;
+      FrontFace(c.a);
       break;
     case Op::kPolygonMode:
       PolygonMode(c.a, c.b);
@@ -142,32 +136,60 @@ void Context::Execute(const Command& c) {
       index_ = c.d[0];
       break;
     case Op::kMatrixMode:
-      if (c.a != GL_MODELVIEW && c.a != GL_PROJECTION) return SetError(GL_INVALID_ENUM);
-      matrix_mode_ = c.a;
+      MatrixMode(c.a);
       break;
     case Op::kLoadIdentity:
-      CurrentMatrix() = Matrix::Identity();
-      normal_matrix_stale_ = true;
+      SetMatrix(Matrix::Identity());
       break;
     case Op::kOrtho:
       if (c.d[0] == c.d[1] || c.d[2] == c.d[3] || c.d[4] == c.d[5]) return SetError(GL_INVALID_VALUE);
-      CurrentMatrix() = CurrentMatrix().Times(Ortho(c.d[0], c.d[1], c.d[2], c.d[3], c.d[4], c.d[5]));
-      normal_matrix_stale_ = true;
+      SetMatrix(CurrentMatrix().Times(Ortho(c.d[0], c.d[1], c.d[2], c.d[3], c.d[4], c.d[5])));
       break;
     case Op::kRotate:
       // A zero axis has no rotation; the matrix is kept.
       if (c.d[1] == 0 && c.d[2] == 0 && c.d[3] == 0) break;
-      CurrentMatrix() = CurrentMatrix().Times(Rotation(c.d[0], c.d[1], c.d[2], c.d[3]));
-      normal_matrix_stale_ = true;
+      SetMatrix(CurrentMatrix().Times(Rotation(c.d[0], c.d[1], c.d[2], c.d[3])));
       break;
     case Op::kViewport:
-      if (c.d[2] < 0 || c.d[3] < 0) return SetError(GL_INVALID_VALUE);
-      viewport_x_ = static_cast<int>(c.d[0]);
-      viewport_y_ = static_cast<int>(c.d[1]);
-      viewport_width_ = std::min(static_cast<int>(c.d[2]), kMaxViewport);
-      viewport_height_ = std::min(static_cast<int>(c.d[3]), kMaxViewport);
+      Viewport(c.d);
       break;
   }
+}
+
+void Context::SetCapability(GLenum cap, bool enabled) {
+  if (bool* flag = Capability(cap)) {
+    *flag = enabled;
+  } else {
+    SetError(GL_INVALID_ENUM);
+  }
+}
+
+void Context::ShadeModel(GLenum mode) {
+  if (mode != GL_FLAT && mode != GL_SMOOTH) return SetError(GL_INVALID_ENUM);
+  smooth_ = mode == GL_SMOOTH;
+}
+
+void Context::FrontFace(GLenum mode) {
+  if (mode != GL_CW && mode != GL_CCW) return SetError(GL_INVALID_ENUM);
+  front_ccw_ = mode == GL_CCW;
+}
+
+void Context::MatrixMode(GLenum mode) {
+  if (mode != GL_MODELVIEW && mode != GL_PROJECTION) return SetError(GL_INVALID_ENUM);
+  matrix_mode_ = mode;
+}
+
+void Context::SetMatrix(const Matrix& matrix) {
+  CurrentMatrix() = matrix;
+  normal_matrix_stale_ = true;
+}
+
+void Context::Viewport(const std::array<double, 6>& d) {
+  if (d[2] < 0 || d[3] < 0) return SetError(GL_INVALID_VALUE);
+  viewport_x_ = static_cast<int>(d[0]);
+  viewport_y_ = static_cast<int>(d[1]);
+  viewport_width_ = std::min(static_cast<int>(d[2]), kMaxViewport);
+  viewport_height_ = std::min(static_cast<int>(d[3]), kMaxViewport);
 }
 
 void Context::CallList(GLuint list) {

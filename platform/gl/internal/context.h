@@ -54,6 +54,13 @@ class Context {
   void SetMaterial(GLenum face, GLenum pname, const std::array<double, 6>& values);
   void SetLight(GLenum light, GLenum pname, const std::array<double, 6>& values);
   void PolygonMode(GLenum face, GLenum mode);
+  // Execute's state commands.
+  void SetCapability(GLenum cap, bool enabled);
+  void ShadeModel(GLenum mode);
+  void FrontFace(GLenum mode);
+  void MatrixMode(GLenum mode);
+  void SetMatrix(const Matrix& matrix);
+  void Viewport(const std::array<double, 6>& d);
 
   // The target of the drawable's surface, or false when it has no 8-bit
   // surface; the depth buffer follows the surface's size.
