@@ -23,12 +23,12 @@
 #include "morvane/shell/owl_main.h"
 #include "morvane/shell/program/program_setup.h"
 #include "platform/owl/application.h"
-#include "platform/present/presenter.h"
 #include "platform/present/tests/display_program.h"
 #include "platform/win/windows.h"
 #include "testing/morvane/bench_process.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/scripted_message_boxes.h"
+#include "testing/picture_program.h"
 
 namespace {
 
@@ -36,15 +36,7 @@ constexpr int kFrames = 5;          // displayed frames of each run
 constexpr DWORD kBoundMs = 200000;  // the whole run, at most
 constexpr int kWindowWidth = 320, kWindowHeight = 240;
 
-std::filesystem::path out;
-bool failed = false;
-
-void Check(bool ok, const std::string& what) {
-  if (!ok) {
-    std::fprintf(stderr, "camera_window_bench: %s failed\n", what.c_str());
-    failed = true;
-  }
-}
+testing_kit::PictureProgram pictures;
 
 // The program's MDI client, counting the frames displayed.
 class CountingClient : public ZEVPCMDIClient {
@@ -95,10 +87,7 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
   } hold;
   TApplication* app = GetApplicationObject();
   TWindow* frame = app ? app->GetMainWindow() : nullptr;
-  if (phase < 6 && GetTickCount() - started > kBoundMs) {
-    Check(false, "the run within its bound (phase " + std::to_string(phase) + ")");
-    phase = 6;
-  }
+  pictures.Bound(phase, 6, started, kBoundMs);
   switch (phase) {
     case 0:  // the program is up: "S&tart!"
       if (!frame || !Ready(*frame)) return;
@@ -153,8 +142,8 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  out = present_test::StartPhotographing(argc, argv, "camera_window_bench");
-  if (out.empty()) return 2;
+  if (!pictures.ReadOut(argc, argv, "camera_window_bench")) return 2;
+  const std::filesystem::path& out = pictures.Out();
   ::setenv("WIN_LAYER_PROGRAM_DIR", MORVANE_PROGRAM_DIR, 1);
   testing_kit::SetMorvaneFastStart();
   std::ofstream(out / "beam-sim.ini") << "[Camera]\nReadNoise=0\n";
@@ -164,7 +153,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "camera_window_bench: the bench did not start\n");
     return 1;
   }
-  std::unique_ptr<present::Presenter> presenter = present::StartPresenter(present::KindFromEnvironment());
+  pictures.StartPresenter();
   dialogs = std::make_unique<testing_kit::ScriptedDialogs>();
   testing_kit::ScriptedMessageBoxes boxes;
   morvane::program::RegisterProgram();
@@ -182,18 +171,16 @@ int main(int argc, char** argv) {
   char* args[] = {name, nullptr};
   const int result = OwlMain(1, args);
   KillTimer(nullptr, timer);
-  Check(result == 0, "the program's exit status");
-  Check(phase == 7, "the whole run");
-  Check(boxes.shown().empty(), "no message box");
+  pictures.Check(result == 0, "the program's exit status");
+  pictures.Check(phase == 7, "the whole run");
+  pictures.Check(boxes.shown().empty(), "no message box");
   morvane::InstallNeighbours({});
   bench.reset();
   std::ofstream(out / "sizes.txt") << "before " << before.x << ' ' << before.y << "\nafter " << after.x << ' '
                                    << after.y << "\nexpected " << expected.x << ' ' << expected.y << '\n';
-  Check(before.x > 0 && before.y > 0, "frames before the change");
-  Check(after.x > 0 && after.y > 0 && (after.x != before.x || after.y != before.y), "a new frame size");
-  Check(after.x == expected.x && after.y == expected.y, "the frame of the new camera window");
-  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
+  pictures.Check(before.x > 0 && before.y > 0, "frames before the change");
+  pictures.Check(after.x > 0 && after.y > 0 && (after.x != before.x || after.y != before.y), "a new frame size");
+  pictures.Check(after.x == expected.x && after.y == expected.y, "the frame of the new camera window");
   dialogs.reset();
-  presenter.reset();
-  return failed ? 1 : 0;
+  return pictures.Finish();
 }

@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -47,6 +46,7 @@
 #include "testing/file_bytes.h"
 #include "testing/morvane/bench_process.h"
 #include "testing/x_server.h"
+#include "testing/picture_program.h"
 
 namespace {
 
@@ -60,16 +60,7 @@ constexpr double kCameraTop = 255;  // the bench's board 300 delivers bytes
 constexpr double kPeakNoises = 4;   // photon-noise deviations the brightest pixel may stray
 constexpr double kTotalTolerance = 0.02;
 
-std::filesystem::path out;
-std::unique_ptr<present::Presenter> presenter;
-bool failed = false;
-
-void Check(bool ok, const std::string& what) {
-  if (!ok) {
-    std::fprintf(stderr, "client_display: %s failed\n", what.c_str());
-    failed = true;
-  }
-}
+testing_kit::PictureProgram pictures;
 
 // The program's MDI client, counting what reaches it on the road of a frame.
 class CountingClient : public ZEVPCMDIClient {
@@ -129,8 +120,8 @@ bool MotorsReady(TConfig& config, TWindow& frame) {
 // where the table stands, and its peak through the filters in the beam.
 void CompareWithBench(TConfig& config) {
   std::string error;
-  const std::optional<sim::BenchSettings> bench = sim::BenchSettings::Load(out / "beam-sim.ini", &error);
-  Check(bench.has_value(), "reading beam-sim.ini: " + error);
+  const std::optional<sim::BenchSettings> bench = sim::BenchSettings::Load(pictures.Out() / "beam-sim.ini", &error);
+  pictures.Check(bench.has_value(), "reading beam-sim.ini: " + error);
   if (!bench) return;
   // The bar set the table's counter to ZMin at the near limit switch.
   const M2Struct m2 = config.GetM2();
@@ -150,25 +141,25 @@ void CompareWithBench(TConfig& config) {
   // In frame pixels: from the capture window's corner.
   const double centre_x = spot.centre_x - capture.CaptureLoc.x;
   const double centre_y = spot.centre_y - capture.CaptureLoc.y;
-  std::ofstream(out / "bench.txt") << "bench: power " << bench->beam.power << ", table at " << table_mm << " mm, ND "
-                                   << nd.NDValue / 100.0 << "; 1/e2 diameters " << 2 * wx << " x " << 2 * wy
-                                   << " px at " << spot.rotation_deg << " deg (image-axis widths " << expected_x
-                                   << " x " << expected_y << " px), centre " << centre_x << ", " << centre_y
-                                   << " in the frame, peak " << expected_peak << " counts, total " << expected_total
-                                   << "\nmeasured: widths " << width_x << " x " << width_y << " px, centroid "
-                                   << +r.Quant.Centroid.x << ", " << +r.Quant.Centroid.y << ", peak " << +r.Quant.Peak
-                                   << ", total " << +r.Quant.FrameTotal << "\n";
-  Check(nd.NDValue == morvane::m2::kDefaultND, "the wheels at ND 2.00");
-  Check(expected_peak > 0.2 * kCameraTop && expected_peak < 0.9 * kCameraTop, "a peak well inside the range");
+  std::ofstream(pictures.Out() / "bench.txt")
+      << "bench: power " << bench->beam.power << ", table at " << table_mm << " mm, ND " << nd.NDValue / 100.0
+      << "; 1/e2 diameters " << 2 * wx << " x " << 2 * wy << " px at " << spot.rotation_deg
+      << " deg (image-axis widths " << expected_x << " x " << expected_y << " px), centre " << centre_x << ", "
+      << centre_y << " in the frame, peak " << expected_peak << " counts, total " << expected_total
+      << "\nmeasured: widths " << width_x << " x " << width_y << " px, centroid " << +r.Quant.Centroid.x << ", "
+      << +r.Quant.Centroid.y << ", peak " << +r.Quant.Peak << ", total " << +r.Quant.FrameTotal << "\n";
+  pictures.Check(nd.NDValue == morvane::m2::kDefaultND, "the wheels at ND 2.00");
+  pictures.Check(expected_peak > 0.2 * kCameraTop && expected_peak < 0.9 * kCameraTop, "a peak well inside the range");
   // The brightest pixel is the highest of the crest's pixels, each with its
   // photon noise (counts at unit gain); the sum over the frame averages it out.
-  Check(std::fabs(r.Quant.Peak - expected_peak) <= kPeakNoises * std::sqrt(expected_peak) + 1,
-        "peak against the bench");
-  Check(std::fabs(r.Quant.FrameTotal - expected_total) <= kTotalTolerance * expected_total, "total against the bench");
-  Check(std::fabs(width_x - expected_x) <= kWidthTolerance * expected_x, "width X against the bench");
-  Check(std::fabs(width_y - expected_y) <= kWidthTolerance * expected_y, "width Y against the bench");
-  Check(std::fabs(r.Quant.Centroid.x - centre_x) <= 1.0 && std::fabs(r.Quant.Centroid.y - centre_y) <= 1.0,
-        "centroid against the bench");
+  pictures.Check(std::fabs(r.Quant.Peak - expected_peak) <= kPeakNoises * std::sqrt(expected_peak) + 1,
+                 "peak against the bench");
+  pictures.Check(std::fabs(r.Quant.FrameTotal - expected_total) <= kTotalTolerance * expected_total,
+                 "total against the bench");
+  pictures.Check(std::fabs(width_x - expected_x) <= kWidthTolerance * expected_x, "width X against the bench");
+  pictures.Check(std::fabs(width_y - expected_y) <= kWidthTolerance * expected_y, "width Y against the bench");
+  pictures.Check(std::fabs(r.Quant.Centroid.x - centre_x) <= 1.0 && std::fabs(r.Quant.Centroid.y - centre_y) <= 1.0,
+                 "centroid against the bench");
 }
 
 template <class T>
@@ -198,7 +189,7 @@ bool ChildrenInsideClient() {
 void PhotographResults(TWindow& frame) {
   auto* beam = Child<TBeam2D>();
   auto* results = Child<TResults>();
-  Check(beam && results, "the beam and results windows");
+  pictures.Check(beam && results, "the beam and results windows");
   if (!beam || !results) return;
   const TRect area = client->GetClientRect();
   const int beam_w = area.Width() * 3 / 5, beam_h = beam_w * 3 / 4 + 24;
@@ -210,8 +201,7 @@ void PhotographResults(TWindow& frame) {
   client->Invalidate(true);
   results->Invalidate(false);
   beam->Invalidate(false);
-  present_test::Settle(presenter->kind() == present::PresenterKind::kSdl);
-  Check(present::Screenshot(frame.GetHandle(), out / "results.png"), "the results screenshot");
+  pictures.Photograph(frame.GetHandle(), "results.png", "the results screenshot");
 }
 
 // The user switches to the 3-D view through the display settings: a wire
@@ -237,22 +227,22 @@ void Show3D(bool second) {
 void Photograph3D(TWindow& frame, const char* name) {
   auto* view = Child<TBeam3D>();
   auto* tilt = Child<TTiltRotate>();
-  Check(view && tilt, "the 3-D view and the tilt/rotate window");
+  pictures.Check(view && tilt, "the 3-D view and the tilt/rotate window");
   if (!view || !tilt) return;
-  Check(view->IsWindowVisible() && tilt->IsWindowVisible(), "the 3-D view and its tilt/rotate window shown");
+  pictures.Check(view->IsWindowVisible() && tilt->IsWindowVisible(), "the 3-D view and its tilt/rotate window shown");
   const TRect area = client->GetClientRect();
   const int beam_w = area.Width() * 3 / 5, beam_h = beam_w * 3 / 4 + 24;
   view->ShowWindow(SW_SHOWNORMAL);
   view->MoveWindow(area.Width() - beam_w, 0, beam_w, beam_h, true);
   view->BringWindowToTop();
   // The tilt/rotate window where the client put it, in front.
-  Check(!tilt->IsZoomed(), "the tilt/rotate window at its fixed size");
+  pictures.Check(!tilt->IsZoomed(), "the tilt/rotate window at its fixed size");
   client->Invalidate(true);
   view->Invalidate(false);
   tilt->SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   tilt->Invalidate(false);
-  present_test::Settle(presenter->kind() == present::PresenterKind::kSdl);
-  Check(present::Screenshot(frame.GetHandle(), out / name), std::string("the screenshot ") + name);
+  pictures.Settle();
+  pictures.Check(present::Screenshot(frame.GetHandle(), pictures.Out() / name), std::string("the screenshot ") + name);
 }
 
 void Step(HWND, UINT, UINT_PTR, DWORD) {
@@ -265,10 +255,7 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
   } hold;
   TApplication* app = GetApplicationObject();
   TWindow* frame = app ? app->GetMainWindow() : nullptr;
-  if (phase < 3 && GetTickCount() - started > kBoundMs) {
-    Check(false, "the run within its bound (phase " + std::to_string(phase) + ")");
-    phase = 3;
-  }
+  pictures.Bound(phase, 3, started, kBoundMs);
   switch (phase) {
     case 0:  // the program is up: "S&tart!"
       if (!frame || !frame->IsWindowVisible() || !client || !client->GetConfig() ||
@@ -281,12 +268,11 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
       return;
     case 1:  // frames flow: photograph the running program
       if (client->displayed - seen_at_start < kFramesToShow) return;
-      Check(client->GetCapture() && client->GetCapture()->IsRunning(), "a continuous run");
-      Check(client->computed >= kFramesToShow && client->shown >= kFramesToShow, "computed and shown results");
-      present_test::Settle(presenter->kind() == present::PresenterKind::kSdl);
-      Check(present::Screenshot(frame->GetHandle(), out / "capturing.png"), "the frame's screenshot");
+      pictures.Check(client->GetCapture() && client->GetCapture()->IsRunning(), "a continuous run");
+      pictures.Check(client->computed >= kFramesToShow && client->shown >= kFramesToShow, "computed and shown results");
+      pictures.Photograph(frame->GetHandle(), "capturing.png", "the frame's screenshot");
       CompareWithBench(*client->GetConfig());
-      Check(ChildrenInsideClient(), "the child windows inside the client");
+      pictures.Check(ChildrenInsideClient(), "the child windows inside the client");
       frame->PostMessage(WM_COMMAND, morvane::CM_RUNSTOP, 0);
       phase = 2;
       return;
@@ -317,8 +303,8 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  out = present_test::StartPhotographing(argc, argv, "client_display");
-  if (out.empty()) return 2;
+  if (!pictures.ReadOut(argc, argv, "client_display")) return 2;
+  const std::filesystem::path& out = pictures.Out();
   ::setenv("WIN_LAYER_PROGRAM_DIR", MORVANE_PROGRAM_DIR, 1);
   // The control bar starts the motors on the bench's table without the run
   // to the far limit switch (FastStart), so the start takes seconds.
@@ -336,7 +322,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "client_display: the bench did not start\n");
     return 1;
   }
-  presenter = present::StartPresenter(present::KindFromEnvironment());
+  pictures.StartPresenter();
   morvane::program::RegisterProgram();
   morvane::Neighbours neighbours = morvane::program::ProgramNeighbours();
   neighbours.make_mdi_client = [](TModule* module) {
@@ -353,11 +339,9 @@ int main(int argc, char** argv) {
   char* args[] = {name, nullptr};
   const int result = OwlMain(1, args);
   KillTimer(nullptr, timer);
-  Check(result == 0, "the program's exit status");
-  Check(phase == 6, "the whole run");
+  pictures.Check(result == 0, "the program's exit status");
+  pictures.Check(phase == 6, "the whole run");
   morvane::InstallNeighbours({});
   bench.reset();
-  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return failed ? 1 : 0;
+  return pictures.Finish();
 }

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,29 +33,20 @@
 #include "morvane/shell/program/program_setup.h"
 #include "platform/gdi/printer_dc.h"
 #include "platform/owl/application.h"
-#include "platform/present/presenter.h"
 #include "platform/present/tests/display_program.h"
 #include "platform/ui/button.h"
 #include "platform/win/windows.h"
 #include "sim/beam_model.h"
 #include "sim/bench_settings.h"
 #include "testing/morvane/bench_process.h"
+#include "testing/picture_program.h"
 
 namespace {
 
 constexpr int kFramesToCapture = 10;
 constexpr DWORD kBoundMs = 90000;  // the whole run, at most
 
-std::filesystem::path out;
-std::unique_ptr<present::Presenter> presenter;
-bool failed = false;
-
-void Check(bool ok, const std::string& what) {
-  if (!ok) {
-    std::fprintf(stderr, "report_bench_display: %s failed\n", what.c_str());
-    failed = true;
-  }
-}
+testing_kit::PictureProgram pictures;
 
 // The program's MDI client, counting the frames displayed.
 class CountingClient : public ZEVPCMDIClient {
@@ -103,13 +93,11 @@ bool MotorsReady(TConfig& config, TWindow& frame) {
   return menu && !(GetMenuState(menu, morvane::CM_RUNSTOP, MF_BYCOMMAND) & MF_GRAYED);
 }
 
-void Settle() { present_test::Settle(presenter->kind() == present::PresenterKind::kSdl); }
-
 void Click(HWND dialog, int id) { ::SendMessage(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
 bool Printed() {
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(out / "pdf", error))
+  for (const auto& entry : std::filesystem::directory_iterator(pictures.Out() / "pdf", error))
     if (entry.path().extension() == ".pdf") return true;
   return false;
 }
@@ -130,10 +118,7 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
   } done;
   TApplication* app = GetApplicationObject();
   TWindow* frame = app ? app->GetMainWindow() : nullptr;
-  if (phase < 6 && GetTickCount() - started > kBoundMs) {
-    Check(false, "the run within its bound (phase " + std::to_string(phase) + ")");
-    phase = 6;
-  }
+  pictures.Bound(phase, 6, started, kBoundMs);
   switch (phase) {
     case 0: {  // the program is up: "S&tart!"
       if (!frame || !frame->IsWindowVisible() || !client || !client->GetConfig() ||
@@ -164,13 +149,11 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
     case 3: {  // the print dialog: results and beam image of the current frame, OK
       const HWND dialog = FindWindow(nullptr, "PRINT");
       if (!dialog || !IsWindowVisible(dialog)) return;
-      Settle();
-      Check(present::Screenshot(dialog, out / "print_dialog.png"), "the print dialog's screenshot");
+      pictures.Photograph(dialog, "print_dialog.png", "the print dialog's screenshot");
       Click(dialog, kPrintResults);
       Click(dialog, kPrintBeamImage);
       Click(dialog, kPrintCurrentOnly);
-      Settle();
-      Check(present::Screenshot(dialog, out / "print_dialog_ticked.png"), "the ticked print dialog's screenshot");
+      pictures.Photograph(dialog, "print_dialog_ticked.png", "the ticked print dialog's screenshot");
       phase = 4;
       Click(dialog, IDOK);
       return;
@@ -183,8 +166,7 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
     case 5: {
       const HWND about = FindWindow(nullptr, "About Zentra");
       if (!about || !IsWindowVisible(about)) return;
-      Settle();
-      Check(present::Screenshot(about, out / "about.png"), "the about box's screenshot");
+      pictures.Photograph(about, "about.png", "the about box's screenshot");
       phase = 6;
       Click(about, IDOK);
       return;
@@ -201,8 +183,8 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  out = present_test::StartPhotographing(argc, argv, "report_bench_display");
-  if (out.empty()) return 2;
+  if (!pictures.ReadOut(argc, argv, "report_bench_display")) return 2;
+  const std::filesystem::path& out = pictures.Out();
   ::setenv("WIN_LAYER_PROGRAM_DIR", MORVANE_PROGRAM_DIR, 1);
   testing_kit::SetMorvaneFastStart();
   // A beam whose peak stays inside the camera's range, the dark level the
@@ -218,9 +200,9 @@ int main(int argc, char** argv) {
   }
   // The printer: the PDF printer, writing into DIR/pdf.
   std::filesystem::create_directories(out / "pdf");
-  Check(gdi::SetPdfPrinterFolder(out / "pdf"), "choosing the PDF printer's folder");
+  pictures.Check(gdi::SetPdfPrinterFolder(out / "pdf"), "choosing the PDF printer's folder");
   WriteProfileString("windows", "device", "PDF,pdf,FILE:");
-  presenter = present::StartPresenter(present::KindFromEnvironment());
+  pictures.StartPresenter();
   morvane::program::RegisterProgram();
   morvane::Neighbours neighbours = morvane::program::ProgramNeighbours();
   neighbours.make_mdi_client = [](TModule* module) {
@@ -236,12 +218,10 @@ int main(int argc, char** argv) {
   char* args[] = {name, nullptr};
   const int result = OwlMain(1, args);
   KillTimer(nullptr, timer);
-  Check(result == 0, "the program's exit status");
-  Check(phase == 7, "the whole run");
-  Check(Printed(), "the printed page");
+  pictures.Check(result == 0, "the program's exit status");
+  pictures.Check(phase == 7, "the whole run");
+  pictures.Check(Printed(), "the printed page");
   morvane::InstallNeighbours({});
   bench.reset();
-  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return failed ? 1 : 0;
+  return pictures.Finish();
 }

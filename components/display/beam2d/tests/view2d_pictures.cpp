@@ -8,35 +8,23 @@
 // axes. Green: the aperture covering the whole zoomed view (the red ellipse).
 // The display test runs it under Xvfb; it also runs headless.
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <numbers>
 #include <vector>
 
 #include "components/display/beam2d/beam2d.h"
 #include "components/display/palette/palette_map.h"
-#include "platform/present/presenter.h"
 #include "platform/present/tests/display_program.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/forms.h"
 #include "sim/beam_model.h"
 #include "sim/frame_render.h"
+#include "testing/picture_program.h"
 
 using namespace components::display;
 
 namespace {
-
-std::unique_ptr<present::Presenter> presenter;
-bool failed = false;
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "display_view2d_pictures: %s failed\n", what);
-    failed = true;
-  }
-}
 
 // The bench's default beam on a 640 x 480 camera of 12 bits, with the
 // results the views read: centroid, azimuth and the aperture around it.
@@ -94,10 +82,8 @@ HPALETTE PaletteOf(TPaletteMap& map) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path out = present_test::StartPhotographing(argc, argv, "display_view2d_pictures");
-  if (out.empty()) return 2;
-  presenter = present::StartPresenter(present::KindFromEnvironment());
-  const bool display = presenter->kind() == present::PresenterKind::kSdl;
+  testing_kit::PictureProgram pictures;
+  if (!pictures.Begin(argc, argv, "display_view2d_pictures")) return 2;
   {
     vcl::TApplication app;
     app.Title = "2-D view";
@@ -121,8 +107,9 @@ int main(int argc, char** argv) {
     for (const Picture& picture : {Picture{"Color 2D.pal", "color"}, Picture{"Grayscale 2D.pal", "grayscale"},
                                    Picture{"Yellow 3D Solid.pal", "yellow"}, Picture{"Green 3D Solid.pal", "green"}}) {
       TPaletteMap map(nullptr);
-      Check(map.LoadPalette((std::filesystem::path(DISPLAY_PALETTE_DIR) / picture.palette).string()) != nullptr,
-            picture.palette);
+      pictures.Check(
+          map.LoadPalette((std::filesystem::path(DISPLAY_PALETTE_DIR) / picture.palette).string()) != nullptr,
+          picture.palette);
       HPALETTE palette = map.GetAPalette();
       panel.SetPalette(PaletteOf(map));
       panel.Canvas().Brush = vcl::TBrush{map.Background2D(), vcl::bsSolid};
@@ -151,14 +138,11 @@ int main(int argc, char** argv) {
       view.SetCanvas(nullptr);
 
       form->Invalidate();
-      present_test::Settle(display);
-      Check(present::Screenshot(form->Handle(), out / ("view2d-" + name + ".png")), picture.name);
+      pictures.Photograph(form->Handle(), "view2d-" + name + ".png", picture.name);
       map.ReturnPalette(palette);
     }
     delete form;
     present_test::Drain();
   }
-  std::ofstream(out / "ready") << (display ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return failed ? 1 : 0;
+  return pictures.Finish();
 }
