@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,16 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "components/capture/driver/capture_strings.h"
-#include "components/capture/host/host_form.h"
-#include "platform/present/tests/display_program.h"
-#include "platform/vcl/application.h"
-#include "platform/vcl/timer.h"
-#include "platform/win/string_resource.h"
+#include "components/capture/host/tests/host_pictures.h"
 #include "platform/win/windows.h"
 #include "sim/beam_model.h"
 #include "sim/bench.h"
-#include "testing/picture_program.h"
 
 namespace {
 
@@ -45,8 +38,6 @@ using components::capture_host::TCaptureHostForm;
 constexpr unsigned kBoundMs = 60000;  // the whole run, at most
 
 testing_kit::PictureProgram pictures;
-
-void Photograph(TCaptureHostForm& form, const char* name) { pictures.Photograph(form.Handle(), name); }
 
 // The bench's default camera and beam, the beam dimmed so that its peak at
 // the table's start position is some 200 counts of the 8-bit board (the host
@@ -94,14 +85,6 @@ class Script {
       : app_(app), form_(form), bench_(settings), optical_(bench.optical_bench()), started_(GetTickCount()) {}
 
   void Step() {
-    if (busy_) return;  // settling pumps messages, this timer's among them
-    busy_ = true;
-    Run();
-    busy_ = false;
-  }
-
- private:
-  void Run() {
     pictures.Bound(phase_, 5, started_, kBoundMs);
     switch (phase_) {
       case 0:
@@ -121,7 +104,7 @@ class Script {
         seen_ = form_.FramesShown();
         SampleWidths();
         if (samples_ < kSamples) return;
-        Photograph(form_, "live-2d.png");
+        pictures.Photograph(form_.Handle(), "live-2d.png");
         CheckWidths();
         form_.ShowView(true);
         mark_ = form_.FramesShown();
@@ -129,7 +112,7 @@ class Script {
         return;
       case 2:  // and in 3-D: this one is saved
         if (form_.FramesShown() < mark_ + 2) return;
-        Photograph(form_, "live-3d.png");
+        pictures.Photograph(form_.Handle(), "live-3d.png");
         CheckColours3D();
         form_.StopLive();
         saved_ = Keep(*form_.HostFrame());
@@ -144,7 +127,7 @@ class Script {
         form_.StopLive();
         pictures.Check(form_.LoadFrameData((pictures.Out() / "frame.dat").string()), "loading the frame");
         CheckLoaded();
-        Photograph(form_, "loaded.png");
+        pictures.Photograph(form_.Handle(), "loaded.png");
         phase_ = 5;
         return;
       case 5:
@@ -262,7 +245,6 @@ class Script {
   sim::BenchSettings bench_;
   sim::OpticalBench& optical_;
   unsigned started_;
-  bool busy_ = false;
   int phase_ = 0;
   int mark_ = 0;
   int seen_ = 0;
@@ -274,11 +256,7 @@ class Script {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!pictures.ReadOut(argc, argv, "capture_host_bench_display")) return 2;
-  // The program folder: FPGA images, palettes, the bench camera's file.
-  setenv("WIN_LAYER_PROGRAM_DIR", HOST_PROGRAM_DIR, 0);
-  pictures.StartPresenter();
-  winlayer::RegisterStringTable(nullptr, components::capture::kCaptureStrings);
+  if (!host_pictures::Begin(pictures, argc, argv, "capture_host_bench_display")) return 2;
   const sim::BenchSettings settings = DimmedBench();
   {
     std::unique_ptr<sim::Bench> bench = sim::Bench::Start(settings, {});
@@ -289,15 +267,7 @@ int main(int argc, char** argv) {
       auto* form = new TCaptureHostForm(&app, std::string(HOST_PROGRAM_DIR) + "/bench-camera.cam");
       pictures.Check(!form->Capture->GetOffline(), "the frame grabber found");
       Script script(app, *form, *bench, settings);
-      vcl::TTimer timer(nullptr);
-      timer.SetInterval(50);
-      timer.SetOnTimer([&](vcl::TObject*) { script.Step(); });
-      timer.SetEnabled(true);
-      form->Show();
-      app.Run();
-      timer.SetEnabled(false);
-      app.DestroyComponents();
-      present_test::Drain();
+      host_pictures::Run(app, *form, [&] { script.Step(); });
     }
   }
   return pictures.Finish();

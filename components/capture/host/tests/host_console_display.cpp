@@ -7,22 +7,15 @@
 //   capture_host_console_display --out DIR   writes DIR/console-2d.png,
 //                                            DIR/console-3d.png, then DIR/ready;
 //                                            ends with 1 when a check failed
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "components/capture/driver/capture_strings.h"
-#include "components/capture/host/host_form.h"
-#include "platform/present/tests/display_program.h"
-#include "platform/vcl/application.h"
-#include "platform/vcl/timer.h"
+#include "components/capture/host/tests/host_pictures.h"
 #include "platform/win/shell.h"
-#include "platform/win/string_resource.h"
 #include "platform/win/windows.h"
 #include "sim/camera_console.h"
 #include "tablix/registry/reg_util.h"
-#include "testing/picture_program.h"
 
 namespace {
 
@@ -30,17 +23,11 @@ using components::capture_host::TCaptureHostForm;
 
 constexpr unsigned kBoundMs = 60000;  // the whole run, at most
 
-testing_kit::PictureProgram pictures;
-
-void Photograph(TCaptureHostForm& form, const char* name) { pictures.Photograph(form.Handle(), name); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!pictures.ReadOut(argc, argv, "capture_host_console_display")) return 2;
-  setenv("WIN_LAYER_PROGRAM_DIR", HOST_PROGRAM_DIR, 0);  // the palettes
-  pictures.StartPresenter();
-  winlayer::RegisterStringTable(nullptr, components::capture::kCaptureStrings);
+  testing_kit::PictureProgram pictures;
+  if (!host_pictures::Begin(pictures, argc, argv, "capture_host_console_display")) return 2;
   {
     // The console is installed; starting it finds it already running.
     tablix::TRegUtil reg(nullptr);
@@ -61,12 +48,7 @@ int main(int argc, char** argv) {
       pictures.Check(!form->Capture->GetOffline(), "the console connected");
       const unsigned started = GetTickCount();
       int phase = 0, mark = 0;
-      bool busy = false;
-      vcl::TTimer timer(nullptr);
-      timer.SetInterval(50);
-      timer.SetOnTimer([&](vcl::TObject*) {
-        if (busy) return;  // settling pumps messages, this timer's among them
-        busy = true;
+      host_pictures::Run(app, *form, [&] {
         pictures.Bound(phase, 3, started, kBoundMs);
         switch (phase) {
           case 0:
@@ -76,7 +58,7 @@ int main(int argc, char** argv) {
             break;
           case 1:
             if (form->FramesShown() < 3) break;
-            Photograph(*form, "console-2d.png");
+            pictures.Photograph(form->Handle(), "console-2d.png");
             pictures.Check(form->HostFrame() && form->HostFrame()->GetHeader()->Width == 124, "a 124-pixel frame");
             pictures.Check(form->HostFrame() && form->HostFrame()->GetHeader()->PixelBits == -14,
                            "the console's depth");
@@ -86,7 +68,7 @@ int main(int argc, char** argv) {
             break;
           case 2:
             if (form->FramesShown() < mark + 2) break;
-            Photograph(*form, "console-3d.png");
+            pictures.Photograph(form->Handle(), "console-3d.png");
             form->StopLive();
             phase = 3;
             break;
@@ -98,14 +80,7 @@ int main(int argc, char** argv) {
           default:
             break;
         }
-        busy = false;
       });
-      timer.SetEnabled(true);
-      form->Show();
-      app.Run();
-      timer.SetEnabled(false);
-      app.DestroyComponents();
-      present_test::Drain();
     }
   }
   return pictures.Finish();
