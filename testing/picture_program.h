@@ -43,6 +43,7 @@ class PictureProgram {
     return true;
   }
 
+  const char* Name() const { return program_; }
   const std::filesystem::path& Out() const { return out_; }
   present::Presenter& presenter() { return *presenter_; }
   // Whether the pictures go to a display (else the presenter is headless).

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "morvane/capture/capture.h"
@@ -35,8 +36,6 @@
 #include "morvane/views/tilt_rotate.h"
 #include "morvane/views/beam2d.h"
 #include "morvane/shell/main_frame.h"
-#include "morvane/shell/owl_main.h"
-#include "morvane/shell/program/program_setup.h"
 #include "platform/owl/application.h"
 #include "platform/present/presenter.h"
 #include "platform/present/tests/display_program.h"
@@ -44,7 +43,7 @@
 #include "sim/beam_model.h"
 #include "sim/bench_settings.h"
 #include "testing/file_bytes.h"
-#include "testing/morvane/bench_process.h"
+#include "testing/morvane/program_pictures.h"
 #include "testing/x_server.h"
 #include "testing/picture_program.h"
 
@@ -62,59 +61,10 @@ constexpr double kTotalTolerance = 0.02;
 
 testing_kit::PictureProgram pictures;
 
-// The program's MDI client, counting what reaches it on the road of a frame.
-class CountingClient : public ZEVPCMDIClient {
- public:
-  using ZEVPCMDIClient::ZEVPCMDIClient;
-  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    if (msg == morvane::kDisplayDone) ++displayed;
-    if (msg == morvane::kResultsReady && lParam == morvane::kStageComplete) ++computed;
-    if (msg == morvane::kResultsShown) ++shown;
-    return ZEVPCMDIClient::WindowProc(msg, wParam, lParam);
-  }
-  int displayed = 0, computed = 0, shown = 0;
-};
-
-CountingClient* client = nullptr;
+morvane_test::CountingClient* client = nullptr;
 int phase = 0;
 DWORD started = 0;
 int seen_at_start = 0;
-
-// What of the spot's light the camera turns into counts: the exposure of the
-// capture's shutter setting and the gain its DAC value gives on the bench's
-// board, through the filters of the ND list's entry the wheels stand at.
-double LightFactor(const sim::BenchSettings& bench, const CaptureStruct& capture, const M2Struct& m2) {
-  const double exposure = bench.camera.shutter[capture.CameraShutter[0] & 7] * std::max(1, capture.Integration);
-  const double gain = 1.0 + 3.0 * (capture.CameraGain[0] - bench.board.gain1) / (bench.board.gain4 - bench.board.gain1);
-  return exposure * gain * morvane::m2::SelectedND(m2).Transmission;
-}
-
-// The beam's power that puts the peak of the smallest spot along the table at
-// kBrightestShare of the camera's range, with the program's default capture
-// and the ND entry the bar starts the wheels at.
-double PlannedPower() {
-  sim::BenchSettings bench;
-  bench.beam.power = 1.0;
-  M2Struct m2 = morvane::DefaultM2Struct();
-  morvane::m2::BuildNDList(m2);
-  double brightest = 0;
-  for (double z = bench.table.near_limit_mm; z <= bench.table.far_limit_mm; z += 1.0) {
-    brightest = std::max(brightest, sim::SpotAt(bench.beam, bench.camera.pixel_pitch_um, z).peak);
-  }
-  return kBrightestShare * kCameraTop / (brightest * LightFactor(bench, morvane::DefaultCaptureStruct(), m2));
-}
-
-// The bar's motors are made and started: the wheels stand at their ND entry,
-// the table at the scan's start, and "S&tart!" is enabled.
-bool MotorsReady(TConfig& config, TWindow& frame) {
-  auto* bar = dynamic_cast<TM2Toolbar*>(config.GetM2Toolbar());
-  if (!bar || !bar->isMotorXCalibrated() || !bar->isMotorYCalibrated() || bar->WaitY || bar->GetWaitMove() ||
-      config.GetInitMotor()) {
-    return false;
-  }
-  const HMENU menu = GetMenu(frame.GetHandle());
-  return menu && !(GetMenuState(menu, morvane::CM_RUNSTOP, MF_BYCOMMAND) & MF_GRAYED);
-}
 
 // The image-axis second-moment widths of the bench's turned elliptical spot
 // where the table stands, and its peak through the filters in the beam.
@@ -135,7 +85,7 @@ void CompareWithBench(TConfig& config) {
   const ResultsStruct r = config.GetResults(true);
   const CaptureStruct capture = config.GetCapture();
   const NDCombined nd = morvane::m2::SelectedND(m2);
-  const double light = LightFactor(*bench, capture, m2);
+  const double light = morvane_test::LightFactor(*bench, capture, m2);
   const double expected_peak = spot.peak * light, expected_total = bench->beam.power * light;
   const double width_x = r.Quant.BeamWidth.x, width_y = r.Quant.BeamWidth.y;
   // In frame pixels: from the capture window's corner.
@@ -259,7 +209,7 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
   switch (phase) {
     case 0:  // the program is up: "S&tart!"
       if (!frame || !frame->IsWindowVisible() || !client || !client->GetConfig() ||
-          FindWindow(kStartupClassName, nullptr) || !MotorsReady(*client->GetConfig(), *frame)) {
+          FindWindow(kStartupClassName, nullptr) || !morvane_test::MotorsReady(*client->GetConfig(), *frame)) {
         return;
       }
       seen_at_start = client->displayed;
@@ -304,44 +254,23 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
 
 int main(int argc, char** argv) {
   if (!pictures.ReadOut(argc, argv, "client_display")) return 2;
-  const std::filesystem::path& out = pictures.Out();
-  ::setenv("WIN_LAYER_PROGRAM_DIR", MORVANE_PROGRAM_DIR, 1);
   // The control bar starts the motors on the bench's table without the run
-  // to the far limit switch (FastStart), so the start takes seconds.
-  testing_kit::SetMorvaneFastStart();
-  // The bench in a process of its own, as the run command starts it, with a
+  // to the far limit switch (FastStart), so the start takes seconds. The
+  // bench in a process of its own, as the run command starts it, with a
   // beam whose peak stays inside the camera's range at the filters the bar
   // chooses, the dark level that the baseline calibration would take off a
   // frame (the configuration's black level) and without read noise: the
   // widths are second moments over the whole frame.
-  std::ofstream(out / "beam-sim.ini") << "[Beam]\nPower=" << PlannedPower()
-                                      << "\n[Camera]\nReadNoise=0\nBlackZero=256\n";
-  std::optional<testing_kit::Process> bench =
-      testing_kit::StartBenchProcess(MORVANE_PROGRAM_DIR, out / "beam-sim.ini", out / "bench.log");
-  if (!bench) {
-    std::fprintf(stderr, "client_display: the bench did not start\n");
-    return 1;
-  }
+  std::ostringstream settings;
+  settings << "[Beam]\nPower=" << morvane_test::PlannedPower(kBrightestShare * kCameraTop)
+           << "\n[Camera]\nReadNoise=0\nBlackZero=256\n";
+  std::optional<testing_kit::Process> bench = morvane_test::StartProgramBench(pictures, settings.str());
+  if (!bench) return 1;
   pictures.StartPresenter();
-  morvane::program::RegisterProgram();
-  morvane::Neighbours neighbours = morvane::program::ProgramNeighbours();
-  neighbours.make_mdi_client = [](TModule* module) {
-    client = new CountingClient(module);
-    return client;
-  };
   // The picture is of the capture road: "S&tart!" acquires with a plain
   // capture object instead of starting an M2 run of the settings' mode.
-  neighbours.make_capture = nullptr;
-  morvane::InstallNeighbours(std::move(neighbours));
-  started = GetTickCount();
-  const UINT_PTR timer = SetTimer(nullptr, 0, 100, Step);
-  char name[] = "morvane";
-  char* args[] = {name, nullptr};
-  const int result = OwlMain(1, args);
-  KillTimer(nullptr, timer);
-  pictures.Check(result == 0, "the program's exit status");
+  morvane_test::RunProgram(pictures, client, started, Step);
   pictures.Check(phase == 6, "the whole run");
-  morvane::InstallNeighbours({});
   bench.reset();
   return pictures.Finish();
 }
