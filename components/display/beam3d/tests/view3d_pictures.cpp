@@ -11,57 +11,13 @@
 
 #include "components/display/beam3d/beam3d.h"
 #include "components/display/palette/palette_map.h"
+#include "components/display/tests/bench_pictures.h"
 #include "platform/present/tests/display_program.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/forms.h"
-#include "sim/beam_model.h"
-#include "sim/frame_render.h"
 #include "testing/picture_program.h"
 
 using namespace components::display;
-
-namespace {
-
-// The bench's default beam on a 640 x 480 camera of 12 bits.
-std::unique_ptr<TVCLFrame<int>> BenchFrame() {
-  constexpr int kWidth = 640, kHeight = 480;
-  sim::BeamSettings beam;
-  beam.centre_x = 330;
-  beam.centre_y = 250;
-  sim::Exposure exposure;
-  exposure.spot = sim::SpotAt(beam, 9.9, 500.0);
-  exposure.scale = exposure.spot.peak > 0 ? 3600 / exposure.spot.peak : 1;
-  exposure.pedestal = 40;
-  exposure.read_noise = 6;
-  exposure.max_value = 4095;
-  sim::CaptureGeometry geometry{kWidth, kHeight, 0, 0, 0, true};
-  std::vector<std::byte> buffer(2 * kWidth * kHeight);
-  sim::RenderCapture(geometry, kWidth, kHeight, exposure, buffer.data());
-
-  auto frame = std::make_unique<TVCLFrame<int>>(kHeight, kWidth);
-  VCLHeader& h = *frame->GetHeader();
-  h.Flags = kFlagComplete;
-  h.PixelBits = 12;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const std::size_t at = 2 * (static_cast<std::size_t>(y) * kWidth + x);
-      frame->GetRow(y)[x] = (std::to_integer<int>(buffer[at]) | std::to_integer<int>(buffer[at + 1]) << 8) * 128;
-    }
-  }
-  return frame;
-}
-
-HPALETTE PaletteOf(TPaletteMap& map) {
-  const LogPal& record = *map.GetLogPalette();
-  std::vector<std::uint8_t> block(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
-  auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());
-  logical->palVersion = 0x300;
-  logical->palNumEntries = 256;
-  std::copy(record.palPalEntry.begin(), record.palPalEntry.end(), logical->palPalEntry);
-  return CreatePalette(logical);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   testing_kit::PictureProgram pictures;
@@ -69,7 +25,7 @@ int main(int argc, char** argv) {
   {
     vcl::TApplication app;
     app.Title = "3-D view";
-    auto frame = BenchFrame();
+    auto frame = bench_pictures::RenderBenchFrame().frame;
     vcl::TBitmap panel;
     panel.SetPixelFormat(vcl::pf8bit);
     panel.SetSize(640, 480);
@@ -94,7 +50,7 @@ int main(int argc, char** argv) {
           map.LoadPalette((std::filesystem::path(DISPLAY_PALETTE_DIR) / picture.palette).string()) != nullptr,
           picture.palette);
       HPALETTE palette = map.GetAPalette();
-      panel.SetPalette(PaletteOf(map));
+      panel.SetPalette(bench_pictures::PaletteOf(map));
 
       TBeam3D view(nullptr);
       view.FBitmap = &panel;

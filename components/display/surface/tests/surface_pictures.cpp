@@ -16,11 +16,10 @@
 #include <vector>
 
 #include "components/display/surface/surface.h"
+#include "components/display/tests/bench_pictures.h"
 #include "platform/present/tests/display_program.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/forms.h"
-#include "sim/beam_model.h"
-#include "sim/frame_render.h"
 #include "testing/picture_program.h"
 
 using namespace components::display;
@@ -29,31 +28,9 @@ namespace {
 
 // The bench's default beam on a 640 x 480 camera of 12 bits, measured.
 std::unique_ptr<TVCLFrame<int>> BenchFrame(TResults& results, double z) {
-  constexpr int kWidth = 640, kHeight = 480;
-  sim::BeamSettings beam;
-  beam.centre_x = 330;
-  beam.centre_y = 250;
-  sim::Exposure exposure;
-  exposure.spot = sim::SpotAt(beam, 9.9, z);
-  exposure.scale = exposure.spot.peak > 0 ? 3600 / exposure.spot.peak : 1;
-  exposure.pedestal = 40;
-  exposure.read_noise = 6;
-  exposure.max_value = 4095;
-  sim::CaptureGeometry geometry{kWidth, kHeight, 0, 0, 0, true};
-  std::vector<std::byte> buffer(2 * kWidth * kHeight);
-  sim::RenderCapture(geometry, kWidth, kHeight, exposure, buffer.data());
-
-  auto frame = std::make_unique<TVCLFrame<int>>(kHeight, kWidth);
+  std::unique_ptr<TVCLFrame<int>> frame = bench_pictures::RenderBenchFrame(z).frame;
   VCLHeader& h = *frame->GetHeader();
-  h.Flags = kFlagComplete;
-  h.PixelBits = 12;
   h.PixelHScale = h.PixelVScale = 9.9;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const std::size_t at = 2 * (static_cast<std::size_t>(y) * kWidth + x);
-      frame->GetRow(y)[x] = (std::to_integer<int>(buffer[at]) | std::to_integer<int>(buffer[at + 1]) << 8) * 128;
-    }
-  }
   results.SetFrame(frame.get());
   ResultsStruct& r = h.Results;
   r.ZLocation.WorldValue = z;
