@@ -4,13 +4,9 @@
 //
 // The display test runs it under Xvfb; it also runs headless.
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 
 #include "components/display/palette/palette_map.h"
-#include "platform/present/presenter.h"
 #include "platform/present/tests/display_program.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/forms.h"
@@ -22,10 +18,9 @@
 #include "tablix/version_info/version_info.h"
 #include "tablix/version_labels/version_labels.h"
 #include "tablix/whats_this/whats_this.h"
+#include "testing/picture_program.h"
 
 namespace {
-
-std::unique_ptr<present::Presenter> presenter;
 
 // A blue-to-red ramp over the 128 levels.
 void WriteRamp(const std::string& file) {
@@ -60,10 +55,8 @@ vcl::TLabel* Caption(vcl::TForm* form, int x, int y, const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path out = present_test::StartPhotographing(argc, argv, "tablix_gallery");
-  if (out.empty()) return 2;
-  presenter = present::StartPresenter(present::KindFromEnvironment());
-  bool ok = true;
+  testing_kit::PictureProgram pictures;
+  if (!pictures.Begin(argc, argv, "tablix_gallery")) return 2;
   {
     vcl::TApplication app;
     app.Title = "Tablix components";
@@ -104,7 +97,7 @@ int main(int argc, char** argv) {
     auto* comments = Place<tablix::TVersionInfoCommentsLabel>(form, 110, 220, 10, 10);
     comments->SetVersionInfo(info);
 
-    const std::string ramp = (out / "ramp.pal").string();
+    const std::string ramp = (pictures.Out() / "ramp.pal").string();
     WriteRamp(ramp);
     auto* selector = Place<tablix::TPaletteSelector>(form, 300, 8, 60, 220);
     selector->SetButtonCaption("Palette");
@@ -114,13 +107,9 @@ int main(int argc, char** argv) {
 
     form->FinishLoading();
     form->Show();
-    present_test::Settle(presenter->kind() == present::PresenterKind::kSdl);
-    ok = present::Screenshot(form->Handle(), out / "form.png");
-    if (!ok) std::fprintf(stderr, "tablix_gallery: the form's screenshot failed\n");
+    pictures.Photograph(form->Handle(), "form.png", "the form's screenshot");
     delete form;
     present_test::Drain();
   }
-  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return ok ? 0 : 1;
+  return pictures.Finish();
 }

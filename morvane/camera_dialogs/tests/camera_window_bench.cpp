@@ -20,15 +20,13 @@
 #include "morvane/config/config.h"
 #include "morvane/records/messages.h"
 #include "morvane/shell/main_frame.h"
-#include "morvane/shell/owl_main.h"
-#include "morvane/shell/program/program_setup.h"
 #include "platform/owl/application.h"
-#include "platform/present/presenter.h"
 #include "platform/present/tests/display_program.h"
 #include "platform/win/windows.h"
-#include "testing/morvane/bench_process.h"
+#include "testing/morvane/program_pictures.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/scripted_message_boxes.h"
+#include "testing/picture_program.h"
 
 namespace {
 
@@ -36,28 +34,9 @@ constexpr int kFrames = 5;          // displayed frames of each run
 constexpr DWORD kBoundMs = 200000;  // the whole run, at most
 constexpr int kWindowWidth = 320, kWindowHeight = 240;
 
-std::filesystem::path out;
-bool failed = false;
+testing_kit::PictureProgram pictures;
 
-void Check(bool ok, const std::string& what) {
-  if (!ok) {
-    std::fprintf(stderr, "camera_window_bench: %s failed\n", what.c_str());
-    failed = true;
-  }
-}
-
-// The program's MDI client, counting the frames displayed.
-class CountingClient : public ZEVPCMDIClient {
- public:
-  using ZEVPCMDIClient::ZEVPCMDIClient;
-  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    if (msg == morvane::kDisplayDone) ++displayed;
-    return ZEVPCMDIClient::WindowProc(msg, wParam, lParam);
-  }
-  int displayed = 0;
-};
-
-CountingClient* client = nullptr;
+morvane_test::CountingClient* client = nullptr;
 std::unique_ptr<testing_kit::ScriptedDialogs> dialogs;
 int phase = 0;
 int seen = 0;
@@ -95,10 +74,7 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
   } hold;
   TApplication* app = GetApplicationObject();
   TWindow* frame = app ? app->GetMainWindow() : nullptr;
-  if (phase < 6 && GetTickCount() - started > kBoundMs) {
-    Check(false, "the run within its bound (phase " + std::to_string(phase) + ")");
-    phase = 6;
-  }
+  pictures.Bound(phase, 6, started, kBoundMs);
   switch (phase) {
     case 0:  // the program is up: "S&tart!"
       if (!frame || !Ready(*frame)) return;
@@ -153,47 +129,22 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  out = present_test::StartPhotographing(argc, argv, "camera_window_bench");
-  if (out.empty()) return 2;
-  ::setenv("WIN_LAYER_PROGRAM_DIR", MORVANE_PROGRAM_DIR, 1);
-  testing_kit::SetMorvaneFastStart();
-  std::ofstream(out / "beam-sim.ini") << "[Camera]\nReadNoise=0\n";
-  std::optional<testing_kit::Process> bench =
-      testing_kit::StartBenchProcess(MORVANE_PROGRAM_DIR, out / "beam-sim.ini", out / "bench.log");
-  if (!bench) {
-    std::fprintf(stderr, "camera_window_bench: the bench did not start\n");
-    return 1;
-  }
-  std::unique_ptr<present::Presenter> presenter = present::StartPresenter(present::KindFromEnvironment());
+  if (!pictures.ReadOut(argc, argv, "camera_window_bench")) return 2;
+  std::optional<testing_kit::Process> bench = morvane_test::StartProgramBench(pictures, "[Camera]\nReadNoise=0\n");
+  if (!bench) return 1;
+  pictures.StartPresenter();
   dialogs = std::make_unique<testing_kit::ScriptedDialogs>();
   testing_kit::ScriptedMessageBoxes boxes;
-  morvane::program::RegisterProgram();
-  morvane::Neighbours neighbours = morvane::program::ProgramNeighbours();
-  neighbours.make_mdi_client = [](TModule* module) {
-    client = new CountingClient(module);
-    return client;
-  };
-  // Plain acquisition: "S&tart!" captures instead of starting an M2 run.
-  neighbours.make_capture = nullptr;
-  morvane::InstallNeighbours(std::move(neighbours));
-  started = GetTickCount();
-  const UINT_PTR timer = SetTimer(nullptr, 0, 100, Step);
-  char name[] = "morvane";
-  char* args[] = {name, nullptr};
-  const int result = OwlMain(1, args);
-  KillTimer(nullptr, timer);
-  Check(result == 0, "the program's exit status");
-  Check(phase == 7, "the whole run");
-  Check(boxes.shown().empty(), "no message box");
-  morvane::InstallNeighbours({});
+  morvane_test::RunProgram(pictures, client, started, Step);
+  pictures.Check(phase == 7, "the whole run");
+  pictures.Check(boxes.shown().empty(), "no message box");
   bench.reset();
-  std::ofstream(out / "sizes.txt") << "before " << before.x << ' ' << before.y << "\nafter " << after.x << ' '
-                                   << after.y << "\nexpected " << expected.x << ' ' << expected.y << '\n';
-  Check(before.x > 0 && before.y > 0, "frames before the change");
-  Check(after.x > 0 && after.y > 0 && (after.x != before.x || after.y != before.y), "a new frame size");
-  Check(after.x == expected.x && after.y == expected.y, "the frame of the new camera window");
-  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
+  std::ofstream(pictures.Out() / "sizes.txt")
+      << "before " << before.x << ' ' << before.y << "\nafter " << after.x << ' ' << after.y << "\nexpected "
+      << expected.x << ' ' << expected.y << '\n';
+  pictures.Check(before.x > 0 && before.y > 0, "frames before the change");
+  pictures.Check(after.x > 0 && after.y > 0 && (after.x != before.x || after.y != before.y), "a new frame size");
+  pictures.Check(after.x == expected.x && after.y == expected.y, "the frame of the new camera window");
   dialogs.reset();
-  presenter.reset();
-  return failed ? 1 : 0;
+  return pictures.Finish();
 }

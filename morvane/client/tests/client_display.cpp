@@ -22,8 +22,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "morvane/capture/capture.h"
@@ -40,8 +40,6 @@
 #include "morvane/views/tilt_rotate.h"
 #include "morvane/views/beam2d.h"
 #include "morvane/shell/main_frame.h"
-#include "morvane/shell/owl_main.h"
-#include "morvane/shell/program/program_setup.h"
 #include "platform/owl/application.h"
 #include "platform/present/presenter.h"
 #include "platform/present/tests/display_program.h"
@@ -49,8 +47,9 @@
 #include "sim/beam_model.h"
 #include "sim/bench_settings.h"
 #include "testing/file_bytes.h"
-#include "testing/morvane/bench_process.h"
+#include "testing/morvane/program_pictures.h"
 #include "testing/x_server.h"
+#include "testing/picture_program.h"
 
 namespace {
 
@@ -70,80 +69,14 @@ constexpr double kTotalNoises = 4;  // deviations of the frame's summed noise
 constexpr double kFreshTolerance = 0.05;
 constexpr double kFloorTolerance = 0.1;
 
-std::filesystem::path out;
-std::unique_ptr<present::Presenter> presenter;
-bool failed = false;
+testing_kit::PictureProgram pictures;
 
-void Check(bool ok, const std::string& what) {
-  if (!ok) {
-    std::fprintf(stderr, "client_display: %s failed\n", what.c_str());
-    failed = true;
-  }
-}
-
-// The program's MDI client, counting what reaches it on the road of a frame.
-class CountingClient : public ZEVPCMDIClient {
- public:
-  using ZEVPCMDIClient::ZEVPCMDIClient;
-  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    if (msg == morvane::kDisplayDone) ++displayed;
-    if (msg == morvane::kResultsReady && lParam == morvane::kStageComplete) {
-      ++computed;
-      const ResultsStruct r = GetConfig()->GetResults(true);
-      if (counting_zero && !GetConfig()->GetAutoCal() && (r.Quant.BeamWidth.x <= 0 || r.Quant.BeamWidth.y <= 0)) {
-        ++zero_widths;
-      }
-    }
-    if (msg == morvane::kResultsShown) ++shown;
-    return ZEVPCMDIClient::WindowProc(msg, wParam, lParam);
-  }
-  int displayed = 0, computed = 0, shown = 0;
-  bool counting_zero = false;  // counts results without widths from here on
-  int zero_widths = 0;
-};
-
-CountingClient* client = nullptr;
+morvane_test::CountingClient* client = nullptr;
 int phase = 0;
 DWORD started = 0;
 int seen_at_start = 0;
 int kept_nd = 0;  // the wheels' ND entry while the shutter is closed
 bool calibration_seen = false;
-
-// What of the spot's light the camera turns into counts: the exposure of the
-// capture's shutter setting and the gain its DAC value gives on the bench's
-// board, through the filters of the ND list's entry the wheels stand at.
-double LightFactor(const sim::BenchSettings& bench, const CaptureStruct& capture, const M2Struct& m2) {
-  const double exposure = bench.camera.shutter[capture.CameraShutter[0] & 7] * std::max(1, capture.Integration);
-  const double gain = 1.0 + 3.0 * (capture.CameraGain[0] - bench.board.gain1) / (bench.board.gain4 - bench.board.gain1);
-  return exposure * gain * morvane::m2::SelectedND(m2).Transmission;
-}
-
-// The beam's power that puts the peak of the smallest spot along the table at
-// kBrightestShare of the camera's range, with the program's default capture
-// and the ND entry the bar starts the wheels at.
-double PlannedPower() {
-  sim::BenchSettings bench;
-  bench.beam.power = 1.0;
-  M2Struct m2 = morvane::DefaultM2Struct();
-  morvane::m2::BuildNDList(m2);
-  double brightest = 0;
-  for (double z = bench.table.near_limit_mm; z <= bench.table.far_limit_mm; z += 1.0) {
-    brightest = std::max(brightest, sim::SpotAt(bench.beam, bench.camera.pixel_pitch_um, z).peak);
-  }
-  return kBrightestShare * kCameraTop / (brightest * LightFactor(bench, morvane::DefaultCaptureStruct(), m2));
-}
-
-// The bar's motors are made and started: the wheels stand at their ND entry,
-// the table at the scan's start, and "S&tart!" is enabled.
-bool MotorsReady(TConfig& config, TWindow& frame) {
-  auto* bar = dynamic_cast<TM2Toolbar*>(config.GetM2Toolbar());
-  if (!bar || !bar->isMotorXCalibrated() || !bar->isMotorYCalibrated() || bar->WaitY || bar->GetWaitMove() ||
-      config.GetInitMotor()) {
-    return false;
-  }
-  const HMENU menu = GetMenu(frame.GetHandle());
-  return menu && !(GetMenuState(menu, morvane::CM_RUNSTOP, MF_BYCOMMAND) & MF_GRAYED);
-}
 
 TM2Toolbar* Bar() { return dynamic_cast<TM2Toolbar*>(client->GetConfig()->GetM2Toolbar()); }
 
@@ -160,8 +93,8 @@ bool WheelsMoving() {
 // calibration the beam itself.
 void CompareWithBench(TConfig& config, bool fresh) {
   std::string error;
-  const std::optional<sim::BenchSettings> bench = sim::BenchSettings::Load(out / "beam-sim.ini", &error);
-  Check(bench.has_value(), "reading beam-sim.ini: " + error);
+  const std::optional<sim::BenchSettings> bench = sim::BenchSettings::Load(pictures.Out() / "beam-sim.ini", &error);
+  pictures.Check(bench.has_value(), "reading beam-sim.ini: " + error);
   if (!bench) return;
   const std::string stage = fresh ? "fresh start: " : "calibrated: ";
   // The bar set the table's counter to ZMin at the near limit switch.
@@ -176,26 +109,26 @@ void CompareWithBench(TConfig& config, bool fresh) {
   const ResultsStruct r = config.GetResults(true);
   const CaptureStruct capture = config.GetCapture();
   const NDCombined nd = morvane::m2::SelectedND(m2);
-  const double light = LightFactor(*bench, capture, m2);
+  const double light = morvane_test::LightFactor(*bench, capture, m2);
   const double expected_peak = spot.peak * light, expected_total = bench->beam.power * light;
   const double width_x = r.Quant.BeamWidth.x, width_y = r.Quant.BeamWidth.y;
   // In frame pixels: from the capture window's corner.
   const double centre_x = spot.centre_x - capture.CaptureLoc.x;
   const double centre_y = spot.centre_y - capture.CaptureLoc.y;
-  std::ofstream(out / "bench.txt", fresh ? std::ios::trunc : std::ios::app)
+  std::ofstream(pictures.Out() / "bench.txt", fresh ? std::ios::trunc : std::ios::app)
       << stage << "bench: power " << bench->beam.power << ", table at " << table_mm << " mm, ND " << nd.NDValue / 100.0
       << "; 1/e2 diameters " << 2 * wx << " x " << 2 * wy << " px at " << spot.rotation_deg
       << " deg (image-axis widths " << expected_x << " x " << expected_y << " px), centre " << centre_x << ", "
       << centre_y << " in the frame, peak " << expected_peak << " counts, total " << expected_total
       << "\nmeasured: widths " << width_x << " x " << width_y << " px, centroid " << +r.Quant.Centroid.x << ", "
       << +r.Quant.Centroid.y << ", peak " << +r.Quant.Peak << ", total " << +r.Quant.FrameTotal << "\n";
-  Check(nd.NDValue == morvane::m2::kDefaultND, "the wheels at ND 2.00");
-  Check(expected_peak > 0.2 * kCameraTop && expected_peak < 0.9 * kCameraTop, "a peak well inside the range");
+  pictures.Check(nd.NDValue == morvane::m2::kDefaultND, "the wheels at ND 2.00");
+  pictures.Check(expected_peak > 0.2 * kCameraTop && expected_peak < 0.9 * kCameraTop, "a peak well inside the range");
   // The brightest pixel is the highest of the crest's pixels, each with its
   // photon noise (counts at unit gain); the sum over the frame averages it out.
-  Check(std::fabs(r.Quant.Peak - expected_peak) <= kPeakNoises * std::sqrt(expected_peak) + 1,
+  pictures.Check(std::fabs(r.Quant.Peak - expected_peak) <= kPeakNoises * std::sqrt(expected_peak) + 1,
         stage + "peak against the bench");
-  Check(width_x > 0 && width_y > 0, stage + "widths on a frame with a beam");
+  pictures.Check(width_x > 0 && width_y > 0, stage + "widths on a frame with a beam");
   if (fresh) {
     // The floor: every pixel's clipped read noise, spread flat over the
     // frame, whose second moment about the centroid is the frame's.
@@ -205,9 +138,9 @@ void CompareWithBench(TConfig& config, bool fresh) {
     double clipped = 0;
     for (int k = 1; k <= 64; ++k) clipped += 0.5 * std::erfc((k - 0.5) / (bench->camera.read_noise * std::sqrt(2.0)));
     const double pixels = static_cast<double>(capture.CaptureSize.x) * capture.CaptureSize.y;
-    std::ofstream(out / "bench.txt", std::ios::app)
+    std::ofstream(pictures.Out() / "bench.txt", std::ios::app)
         << stage << "dark floor " << floor / pixels << " counts a pixel, the clipped read noise's " << clipped << "\n";
-    Check(std::fabs(floor / pixels - clipped) <= kFloorTolerance * clipped, stage + "no dark level on the pixels");
+    pictures.Check(std::fabs(floor / pixels - clipped) <= kFloorTolerance * clipped, stage + "no dark level on the pixels");
     const auto flat = [](double size, double centre) {
       const double off = centre - (size - 1) / 2;
       return (size * size - 1) / 12 + off * off;
@@ -218,10 +151,10 @@ void CompareWithBench(TConfig& config, bool fresh) {
       return 4 * std::sqrt((expected_total * beam * beam / 16 + floor * flat_moment) / r.Quant.FrameTotal);
     };
     const double mixed_x = mixture(expected_x, fx), mixed_y = mixture(expected_y, fy);
-    std::ofstream(out / "bench.txt", std::ios::app)
+    std::ofstream(pictures.Out() / "bench.txt", std::ios::app)
         << stage << "the beam with the dark floor: widths " << mixed_x << " x " << mixed_y << " px\n";
-    Check(std::fabs(width_x - mixed_x) <= kFreshTolerance * mixed_x, stage + "width X against the beam and floor");
-    Check(std::fabs(width_y - mixed_y) <= kFreshTolerance * mixed_y, stage + "width Y against the beam and floor");
+    pictures.Check(std::fabs(width_x - mixed_x) <= kFreshTolerance * mixed_x, stage + "width X against the beam and floor");
+    pictures.Check(std::fabs(width_y - mixed_y) <= kFreshTolerance * mixed_y, stage + "width Y against the beam and floor");
     return;
   }
   // The frame's sum carries every pixel's read noise and the beam's photon
@@ -229,11 +162,11 @@ void CompareWithBench(TConfig& config, bool fresh) {
   const double pixels = static_cast<double>(capture.CaptureSize.x) * capture.CaptureSize.y;
   const double read = bench->camera.read_noise;
   const double total_noise = std::sqrt(pixels * read * read + expected_total);
-  Check(std::fabs(r.Quant.FrameTotal - expected_total) <= kTotalTolerance * expected_total + kTotalNoises * total_noise,
+  pictures.Check(std::fabs(r.Quant.FrameTotal - expected_total) <= kTotalTolerance * expected_total + kTotalNoises * total_noise,
         stage + "total against the bench");
-  Check(std::fabs(width_x - expected_x) <= kWidthTolerance * expected_x, stage + "width X against the bench");
-  Check(std::fabs(width_y - expected_y) <= kWidthTolerance * expected_y, stage + "width Y against the bench");
-  Check(std::fabs(r.Quant.Centroid.x - centre_x) <= 1.0 && std::fabs(r.Quant.Centroid.y - centre_y) <= 1.0,
+  pictures.Check(std::fabs(width_x - expected_x) <= kWidthTolerance * expected_x, stage + "width X against the bench");
+  pictures.Check(std::fabs(width_y - expected_y) <= kWidthTolerance * expected_y, stage + "width Y against the bench");
+  pictures.Check(std::fabs(r.Quant.Centroid.x - centre_x) <= 1.0 && std::fabs(r.Quant.Centroid.y - centre_y) <= 1.0,
         stage + "centroid against the bench");
 }
 
@@ -264,7 +197,7 @@ bool ChildrenInsideClient() {
 void PhotographResults(TWindow& frame) {
   auto* beam = Child<TBeam2D>();
   auto* results = Child<TResults>();
-  Check(beam && results, "the beam and results windows");
+  pictures.Check(beam && results, "the beam and results windows");
   if (!beam || !results) return;
   const TRect area = client->GetClientRect();
   const int beam_w = area.Width() * 3 / 5, beam_h = beam_w * 3 / 4 + 24;
@@ -276,8 +209,7 @@ void PhotographResults(TWindow& frame) {
   client->Invalidate(true);
   results->Invalidate(false);
   beam->Invalidate(false);
-  present_test::Settle(presenter->kind() == present::PresenterKind::kSdl);
-  Check(present::Screenshot(frame.GetHandle(), out / "results.png"), "the results screenshot");
+  pictures.Photograph(frame.GetHandle(), "results.png", "the results screenshot");
 }
 
 // The user switches to the 3-D view through the display settings: a wire
@@ -303,22 +235,22 @@ void Show3D(bool second) {
 void Photograph3D(TWindow& frame, const char* name) {
   auto* view = Child<TBeam3D>();
   auto* tilt = Child<TTiltRotate>();
-  Check(view && tilt, "the 3-D view and the tilt/rotate window");
+  pictures.Check(view && tilt, "the 3-D view and the tilt/rotate window");
   if (!view || !tilt) return;
-  Check(view->IsWindowVisible() && tilt->IsWindowVisible(), "the 3-D view and its tilt/rotate window shown");
+  pictures.Check(view->IsWindowVisible() && tilt->IsWindowVisible(), "the 3-D view and its tilt/rotate window shown");
   const TRect area = client->GetClientRect();
   const int beam_w = area.Width() * 3 / 5, beam_h = beam_w * 3 / 4 + 24;
   view->ShowWindow(SW_SHOWNORMAL);
   view->MoveWindow(area.Width() - beam_w, 0, beam_w, beam_h, true);
   view->BringWindowToTop();
   // The tilt/rotate window where the client put it, in front.
-  Check(!tilt->IsZoomed(), "the tilt/rotate window at its fixed size");
+  pictures.Check(!tilt->IsZoomed(), "the tilt/rotate window at its fixed size");
   client->Invalidate(true);
   view->Invalidate(false);
   tilt->SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   tilt->Invalidate(false);
-  present_test::Settle(presenter->kind() == present::PresenterKind::kSdl);
-  Check(present::Screenshot(frame.GetHandle(), out / name), std::string("the screenshot ") + name);
+  pictures.Settle();
+  pictures.Check(present::Screenshot(frame.GetHandle(), pictures.Out() / name), std::string("the screenshot ") + name);
 }
 
 void Step(HWND, UINT, UINT_PTR, DWORD) {
@@ -332,13 +264,13 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
   TApplication* app = GetApplicationObject();
   TWindow* frame = app ? app->GetMainWindow() : nullptr;
   if ((phase < 3 || phase >= 10) && GetTickCount() - started > kBoundMs) {
-    Check(false, "the run within its bound (phase " + std::to_string(phase) + ")");
+    pictures.Check(false, "the run within its bound (phase " + std::to_string(phase) + ")");
     phase = 3;
   }
   switch (phase) {
     case 0:  // the program is up: "S&tart!" on the fresh start
       if (!frame || !frame->IsWindowVisible() || !client || !client->GetConfig() ||
-          FindWindow(kStartupClassName, nullptr) || !MotorsReady(*client->GetConfig(), *frame)) {
+          FindWindow(kStartupClassName, nullptr) || !morvane_test::MotorsReady(*client->GetConfig(), *frame)) {
         return;
       }
       seen_at_start = client->displayed;
@@ -382,13 +314,13 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
       return;
     case 14:  // frames flow: photograph the running program
       if (client->displayed - seen_at_start < kFramesToShow) return;
-      Check(client->GetCapture() && client->GetCapture()->IsRunning(), "a continuous run");
-      Check(client->computed >= kFramesToShow && client->shown >= kFramesToShow, "computed and shown results");
-      present_test::Settle(presenter->kind() == present::PresenterKind::kSdl);
-      Check(present::Screenshot(frame->GetHandle(), out / "capturing.png"), "the frame's screenshot");
+      pictures.Check(client->GetCapture() && client->GetCapture()->IsRunning(), "a continuous run");
+      pictures.Check(client->computed >= kFramesToShow && client->shown >= kFramesToShow, "computed and shown results");
+      pictures.Photograph(frame->GetHandle(), "capturing.png", "the frame's screenshot");
       CompareWithBench(*client->GetConfig(), false);
-      Check(client->zero_widths == 0, "widths on every frame (" + std::to_string(client->zero_widths) + " without)");
-      Check(ChildrenInsideClient(), "the child windows inside the client");
+      pictures.Check(client->zero_widths == 0,
+                     "widths on every frame (" + std::to_string(client->zero_widths) + " without)");
+      pictures.Check(ChildrenInsideClient(), "the child windows inside the client");
       frame->PostMessage(WM_COMMAND, morvane::CM_RUNSTOP, 0);
       phase = 2;
       return;
@@ -419,45 +351,22 @@ void Step(HWND, UINT, UINT_PTR, DWORD) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  out = present_test::StartPhotographing(argc, argv, "client_display");
-  if (out.empty()) return 2;
-  ::setenv("WIN_LAYER_PROGRAM_DIR", MORVANE_PROGRAM_DIR, 1);
+  if (!pictures.ReadOut(argc, argv, "client_display")) return 2;
   // The control bar starts the motors on the bench's table without the run
-  // to the far limit switch (FastStart), so the start takes seconds.
-  testing_kit::SetMorvaneFastStart();
-  // The bench in a process of its own, as the run command starts it, with a
+  // to the far limit switch (FastStart), so the start takes seconds. The
+  // bench in a process of its own, as the run command starts it, with a
   // beam whose peak stays inside the camera's range at the filters the bar
   // chooses; its camera as it comes (read noise, dark zero at the black level
   // a start uses).
-  std::ofstream(out / "beam-sim.ini") << "[Beam]\nPower=" << PlannedPower() << "\n";
-  std::optional<testing_kit::Process> bench =
-      testing_kit::StartBenchProcess(MORVANE_PROGRAM_DIR, out / "beam-sim.ini", out / "bench.log");
-  if (!bench) {
-    std::fprintf(stderr, "client_display: the bench did not start\n");
-    return 1;
-  }
-  presenter = present::StartPresenter(present::KindFromEnvironment());
-  morvane::program::RegisterProgram();
-  morvane::Neighbours neighbours = morvane::program::ProgramNeighbours();
-  neighbours.make_mdi_client = [](TModule* module) {
-    client = new CountingClient(module);
-    return client;
-  };
+  std::ostringstream settings;
+  settings << "[Beam]\nPower=" << morvane_test::PlannedPower(kBrightestShare * kCameraTop) << "\n";
+  std::optional<testing_kit::Process> bench = morvane_test::StartProgramBench(pictures, settings.str());
+  if (!bench) return 1;
+  pictures.StartPresenter();
   // The picture is of the capture road: "S&tart!" acquires with a plain
   // capture object instead of starting an M2 run of the settings' mode.
-  neighbours.make_capture = nullptr;
-  morvane::InstallNeighbours(std::move(neighbours));
-  started = GetTickCount();
-  const UINT_PTR timer = SetTimer(nullptr, 0, 100, Step);
-  char name[] = "morvane";
-  char* args[] = {name, nullptr};
-  const int result = OwlMain(1, args);
-  KillTimer(nullptr, timer);
-  Check(result == 0, "the program's exit status");
-  Check(phase == 6, "the whole run");
-  morvane::InstallNeighbours({});
+  morvane_test::RunProgram(pictures, client, started, Step);
+  pictures.Check(phase == 6, "the whole run");
   bench.reset();
-  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return failed ? 1 : 0;
+  return pictures.Finish();
 }

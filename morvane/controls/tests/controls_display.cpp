@@ -4,10 +4,7 @@
 //   controls_display --out DIR   writes DIR/fields.png, DIR/range.png,
 //                                DIR/append_over.png, DIR/overwrite_question.png,
 //                                DIR/overwrite.png, then DIR/ready
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 
 #include "morvane/controls/dialogs.h"
 #include "morvane/controls/number_edits.h"
@@ -20,21 +17,11 @@
 #include "platform/ui/ui.h"
 #include "platform/win/string_resource.h"
 #include "platform/win/windows.h"
+#include "testing/picture_program.h"
 
 namespace {
 
-std::filesystem::path out;
-std::unique_ptr<present::Presenter> presenter;
-bool failed = false;
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "controls_display: %s failed\n", what);
-    failed = true;
-  }
-}
-
-void Settle() { present_test::Settle(presenter->kind() == present::PresenterKind::kSdl); }
+testing_kit::PictureProgram pictures;
 
 enum : int { kWidth = 101, kWidthSpin, kFrames, kFramesSpin, kInterval, kIntervalSpin, kPeak };
 
@@ -59,18 +46,15 @@ constexpr ui::DialogTemplate kFieldDialog{
 void RegisterTexts() { winlayer::RegisterStringTable(nullptr, morvane::ValidatorStrings()); }
 
 void Photograph(TDialog& dialog, const char* name) {
-  Check(dialog.Create(), name);
+  pictures.Check(dialog.Create(), name);
   dialog.ShowWindow(SW_SHOW);
-  Settle();
-  Check(present::Screenshot(dialog.GetHandle(), out / name), name);
+  pictures.Photograph(dialog.GetHandle(), name);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  out = present_test::StartPhotographing(argc, argv, "controls_display");
-  if (out.empty()) return 2;
-  presenter = present::StartPresenter(present::KindFromEnvironment());
+  if (!pictures.Begin(argc, argv, "controls_display")) return 2;
   RegisterTexts();
   RegisterFileExistsDialogs();
   {
@@ -87,20 +71,20 @@ int main(int argc, char** argv) {
       interval->SetValidator(new TTimeValidator(0, TTimeSpin::kMaxSeconds));
       new TTimeSpin(&dialog, kIntervalSpin, interval);
       auto* peak = new TDblEdit(&dialog, kPeak, 0, 16, 0);
-      Check(dialog.Create(), "the fields' dialog");
+      pictures.Check(dialog.Create(), "the fields' dialog");
       width->SetValue(4.65);
       frames->SetValue(25);
       interval->SetValue(3723);
       peak->SetValue(16383.0);
       dialog.ShowWindow(SW_SHOW);
-      Settle();
-      Check(present::Screenshot(dialog.GetHandle(), out / "fields.png"), "fields.png");
+      pictures.Photograph(dialog.GetHandle(), "fields.png");
 
       // The range window while the right button is held over the width.
       width->HandleMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 6));
-      Settle();
+      pictures.Settle();
       TFloatingFrame* range = width->GetRangeWindow();
-      Check(range != nullptr && present::Screenshot(range->GetHandle(), out / "range.png"), "range.png");
+      pictures.Check(range != nullptr && present::Screenshot(range->GetHandle(), pictures.Out() / "range.png"),
+                     "range.png");
       width->HandleMessage(WM_RBUTTONUP, 0, MAKELPARAM(20, 6));
       dialog.Destroy(IDCANCEL);
       present_test::Drain();
@@ -119,7 +103,5 @@ int main(int argc, char** argv) {
     }
     present_test::Drain();
   }
-  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return failed ? 1 : 0;
+  return pictures.Finish();
 }

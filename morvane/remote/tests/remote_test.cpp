@@ -3,12 +3,8 @@
 // remote-control channel take its log names and message boxes.
 #include "morvane/remote/remote.h"
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +27,7 @@
 #include "morvane/records/outside_client.h"
 #include "platform/owl/window.h"
 #include "testing/scripted_message_boxes.h"
+#include "testing/socket_exchange.h"
 #include "testing/test_window.h"
 #include "testing/temp_dir.h"
 
@@ -412,34 +409,6 @@ TEST_F(RemoteTest, StateReportsOfTheNotifications) {
   reports = nullptr;
 }
 
-namespace {
-
-// One connection to the library's socket: writes `requests`, reads until
-// `lines` answers came.
-std::string Exchange(const std::filesystem::path& socket_path, const std::string& requests, long lines) {
-  const int peer = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  socket_path.native().copy(address.sun_path, sizeof address.sun_path - 1);
-  if (::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(peer);
-    return "no connection";
-  }
-  std::string answers;
-  if (::write(peer, requests.data(), requests.size()) == static_cast<ssize_t>(requests.size())) {
-    char buffer[128];
-    while (std::count(answers.begin(), answers.end(), '\n') < lines) {
-      const ssize_t got = ::read(peer, buffer, sizeof buffer);
-      if (got <= 0) break;
-      answers.append(buffer, static_cast<std::size_t>(got));
-    }
-  }
-  ::close(peer);
-  return answers;
-}
-
-}  // namespace
-
 // The remote-control library of the program folder, loaded by the bridge:
 // what a user's program writes to the library's socket arrives at the MDI
 // client as remote commands, each with a mapping of its data handed over to
@@ -457,7 +426,8 @@ TEST_F(RemoteTest, TheLibraryTakesCommandsFromTheUsersSocket) {
   ASSERT_EQ(::stat(socket_path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-  EXPECT_EQ(Exchange(socket_path, "command 0x2501 7 frames.zev\nack 10\ncommand 0x2700 1\nanything\npending\n", 5),
+  EXPECT_EQ(testing_kit::ExchangeLines(socket_path,
+                                       "command 0x2501 7 frames.zev\nack 10\ncommand 0x2700 1\nanything\npending\n", 5),
             "ok\nok\nrefused\nrefused\n1\n");
   const HWND client = window_.hwnd();
   const std::vector<testing_kit::RecordedMessage> got = recorder.For(client);
@@ -473,7 +443,7 @@ TEST_F(RemoteTest, TheLibraryTakesCommandsFromTheUsersSocket) {
   EXPECT_STREQ(data, "frames.zev");
   UnmapViewOfFile(data);
   EXPECT_TRUE(CloseHandle(mapping));
-  EXPECT_EQ(Exchange(socket_path, "pending\n", 1), "0\n");
+  EXPECT_EQ(testing_kit::ExchangeLines(socket_path, "pending\n", 1), "0\n");
 
   // The acknowledgement raises both consumer signals.
   recorder.Clear();

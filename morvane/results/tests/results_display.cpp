@@ -8,7 +8,6 @@
 //                               DIR/bench.txt (the bench's beam), then DIR/ready
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -38,21 +37,9 @@
 #include "sim/bench_settings.h"
 #include "sim/frame_render.h"
 #include "testing/morvane/morvane_fakes.h"
+#include "testing/picture_program.h"
 
 namespace {
-
-std::filesystem::path out;
-std::unique_ptr<present::Presenter> presenter;
-bool failed = false;
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "results_display: %s failed\n", what);
-    failed = true;
-  }
-}
-
-void Settle() { present_test::Settle(presenter->kind() == present::PresenterKind::kSdl); }
 
 // The frame store: frame 1, the bench's beam.
 class Frames : public morvane::FrameBufferServices {
@@ -171,9 +158,9 @@ void RegisterTexts() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  out = present_test::StartPhotographing(argc, argv, "results_display");
-  if (out.empty()) return 2;
-  presenter = present::StartPresenter(present::KindFromEnvironment());
+  testing_kit::PictureProgram pictures;
+  if (!pictures.Begin(argc, argv, "results_display")) return 2;
+  const std::filesystem::path& out = pictures.Out();
   const std::filesystem::path folder = out / "program";
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "zevm2.cfg", std::ios::binary) << "[Misc]\r\nYorl=0\r\n";
@@ -266,8 +253,7 @@ int main(int argc, char** argv) {
     beam->Invalidate();
     results->Invalidate(false);
     app.PumpWaitingMessages();
-    Settle();
-    Check(present::Screenshot(frame->GetHandle(), out / "shell.png"), "the frame's screenshot");
+    pictures.Photograph(frame->GetHandle(), "shell.png", "the frame's screenshot");
 
     // The bench's beam, to hold the results against.
     const sim::Spot spot = sim::SpotAt(bench.beam, bench.camera.pixel_pitch_um, bench.bench.table_position_mm);
@@ -285,9 +271,10 @@ int main(int argc, char** argv) {
           morvane::MakeStatusOp({&hub, morvane::kStatusOpResource, "File | Load Status"});
       progress->SetValue(60);
       app.PumpWaitingMessages();
-      Settle();
+      pictures.Settle();
       auto* window = dynamic_cast<TStatusOp*>(progress.get());
-      Check(window != nullptr && present::Screenshot(window->GetHandle(), out / "progress.png"), "the progress window");
+      pictures.Check(window != nullptr && present::Screenshot(window->GetHandle(), out / "progress.png"),
+                     "the progress window");
     }
     config->SetActiveBeam(nullptr);
     config->SetResultsWin(nullptr);
@@ -295,7 +282,5 @@ int main(int argc, char** argv) {
     present_test::Drain();
     config.reset();
   }
-  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return failed ? 1 : 0;
+  return pictures.Finish();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "morvane/shell/main_frame.h"
+#include "morvane/shell/tests/outside_programs.h"
 #include "platform/win/windows.h"
 #include "testing/file_bytes.h"
 #include "testing/message_pump.h"
@@ -18,39 +19,22 @@
 
 namespace {
 
-// Runs m2-client with `args` to its end; its output.
-std::string RunClient(const testing_kit::TempDir& logs, const std::string& name, std::vector<std::string> args) {
-  args.insert(args.begin(), M2_CLIENT_PROGRAM);
-  const auto log = logs / name;
-  std::optional<testing_kit::Process> client =
-      testing_kit::Process::Spawn(args, testing_kit::Environment(), log.string());
-  if (!client) return "not started";
-  const std::optional<int> status = client->WaitFor(std::chrono::seconds(60));
-  EXPECT_EQ(status, 0) << testing_kit::ReadBytes(log);
-  return testing_kit::ReadBytes(log);
-}
-
 TEST(OutsideClientProcess, TheRegisteredClientSetsTheRunAndOthersAreRefused) {
   testing_kit::TempDir logs("outside");
-  std::optional<testing_kit::Process> morvane =
-      testing_kit::Process::Spawn({MORVANE_PROGRAM}, testing_kit::HeadlessEnvironment(), (logs / "morvane").string());
+  std::optional<testing_kit::Process> morvane = shell_test::StartMorvane(logs / "morvane");
   ASSERT_TRUE(morvane);
-  HWND frame = nullptr;
-  for (int i = 0; i < 1200 && !frame; ++i) {
-    testing_kit::PumpUntil([&] { return (frame = FindWindow(kFrameClassName, nullptr)) && IsWindowVisible(frame); },
-                           50);
-  }
+  const HWND frame = shell_test::AwaitMainFrame();
   ASSERT_TRUE(frame && morvane->Running()) << testing_kit::ReadBytes(logs / "morvane");
 
   // 1.0 mm at the default 50 steps/mm is 50 steps; texts of 31 characters fit.
-  std::string out = RunClient(logs, "client1", {"1539=1.0", "1543=632.8", "1544=first", "read"});
+  std::string out = shell_test::RunClient(logs, "client1", {"1539=1.0", "1543=632.8", "1544=first", "read"});
   EXPECT_NE(out.find("register 0"), std::string::npos) << out;
   EXPECT_NE(out.find("copy 1539 0"), std::string::npos) << out;
   EXPECT_NE(out.find("copy 1543 0"), std::string::npos) << out;
   EXPECT_NE(out.find("read ZStep 50 WaveLength 632.8 Comment first"), std::string::npos) << out;
 
   // Short, unterminated and out-of-range blocks.
-  out = RunClient(logs, "client2", {"1539#5", "1544#40", "1552=1", "1530#300", "1554=9", "read"});
+  out = shell_test::RunClient(logs, "client2", {"1539#5", "1544#40", "1552=1", "1530#300", "1554=9", "read"});
   EXPECT_NE(out.find("copy 1539 1"), std::string::npos) << out;
   EXPECT_NE(out.find("copy 1544 2"), std::string::npos) << out;
   EXPECT_NE(out.find("copy 1552 1"), std::string::npos) << out;
@@ -59,15 +43,13 @@ TEST(OutsideClientProcess, TheRegisteredClientSetsTheRunAndOthersAreRefused) {
   EXPECT_NE(out.find("read ZStep 50 WaveLength 632.8 Comment first"), std::string::npos) << out;
 
   // A program that did not register changes nothing and hears nothing.
-  out = RunClient(logs, "intruder", {"--no-register", "1539=2.0", "1544=intruder"});
+  out = shell_test::RunClient(logs, "intruder", {"--no-register", "1539=2.0", "1544=intruder"});
   EXPECT_NE(out.find("copy 1539 none"), std::string::npos) << out;
-  out = RunClient(logs, "client3", {"read", "running", "unregister", "running"});
+  out = shell_test::RunClient(logs, "client3", {"read", "running", "unregister", "running"});
   EXPECT_NE(out.find("read ZStep 50 WaveLength 632.8 Comment first"), std::string::npos) << out;
   EXPECT_NE(out.find("running 0\nunregister 0\nrunning -1\n"), std::string::npos) << out;
 
-  PostMessage(frame, WM_CLOSE, 0, 0);
-  const std::optional<int> status = morvane->WaitFor(std::chrono::seconds(60));
-  EXPECT_EQ(status, 0) << testing_kit::ReadBytes(logs / "morvane");
+  shell_test::CloseMorvane(*morvane, frame, logs / "morvane");
 }
 
 }  // namespace

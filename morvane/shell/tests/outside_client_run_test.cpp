@@ -6,7 +6,6 @@
 // maps and closes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,15 +18,12 @@
 #include <string>
 #include <vector>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <png.h>
 
 #include "morvane/records/messages.h"
 #include "morvane/records/outside_client.h"
 #include "morvane/shell/main_frame.h"
+#include "morvane/shell/tests/outside_programs.h"
 #include "platform/win/kernel/layer_home.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/win/shared_memory.h"
@@ -35,6 +31,7 @@
 #include "testing/file_bytes.h"
 #include "testing/message_pump.h"
 #include "testing/morvane/bench_process.h"
+#include "testing/socket_exchange.h"
 #include "testing/temp_dir.h"
 #include "testing/x_server.h"
 
@@ -57,18 +54,6 @@ constexpr char kBench[] =
 // much from the spot's surroundings and narrow every width by some 3.5 %.
 constexpr double kTolerance = 0.05;
 
-std::string RunClient(const testing_kit::TempDir& logs, const std::string& name, std::vector<std::string> args,
-                      std::chrono::seconds bound) {
-  args.insert(args.begin(), M2_CLIENT_PROGRAM);
-  const auto log = logs / name;
-  std::optional<testing_kit::Process> client =
-      testing_kit::Process::Spawn(args, testing_kit::Environment(), log.string());
-  if (!client) return "not started";
-  const std::optional<int> status = client->WaitFor(bound);
-  EXPECT_EQ(status, 0) << testing_kit::ReadBytes(log);
-  return testing_kit::ReadBytes(log);
-}
-
 // The numbers on the line of `out` that starts with `key` and a blank (words
 // between them skipped).
 std::vector<double> Line(const std::string& out, const std::string& key) {
@@ -83,28 +68,6 @@ std::vector<double> Line(const std::string& out, const std::string& key) {
     if (end != word.c_str() && *end == '\0') values.push_back(value);
   }
   return values;
-}
-
-// One connection to the remote-control library's socket: writes `requests`,
-// reads `lines` answers.
-std::string Exchange(const std::string& requests, long lines) {
-  const fs::path path = winlayer::LayerDir("run") / "remote.sock";
-  const int peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.native().copy(address.sun_path, sizeof address.sun_path - 1);
-  std::string answers;
-  if (::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::write(peer, requests.data(), requests.size()) == static_cast<ssize_t>(requests.size())) {
-    char buffer[256];
-    while (std::count(answers.begin(), answers.end(), '\n') < lines) {
-      const ssize_t got = ::read(peer, buffer, sizeof buffer);
-      if (got <= 0) break;
-      answers.append(buffer, static_cast<std::size_t>(got));
-    }
-  }
-  ::close(peer);
-  return answers;
 }
 
 // Descriptors and views of unnamed mappings that process `pid` holds.
@@ -177,14 +140,10 @@ class OutsideClientRun : public testing::Test {
     ASSERT_TRUE(bench) << testing_kit::ReadBytes(dir_ / "bench.log");
     bench_.emplace(std::move(*bench));
     testing_kit::SetMorvaneFastStart();
-    std::optional<testing_kit::Process> morvane =
-        testing_kit::Process::Spawn({MORVANE_PROGRAM}, testing_kit::HeadlessEnvironment(), (dir_ / "morvane").string());
+    std::optional<testing_kit::Process> morvane = shell_test::StartMorvane(dir_ / "morvane");
     ASSERT_TRUE(morvane);
     morvane_.emplace(std::move(*morvane));
-    for (int i = 0; i < 1200 && !frame_; ++i) {
-      testing_kit::PumpUntil([&] { return (frame_ = FindWindow(kFrameClassName, nullptr)) && IsWindowVisible(frame_); },
-                             50);
-    }
+    frame_ = shell_test::AwaitMainFrame();
     ASSERT_TRUE(frame_ && morvane_->Running()) << testing_kit::ReadBytes(dir_ / "morvane");
   }
   void TearDown() override {
@@ -193,9 +152,7 @@ class OutsideClientRun : public testing::Test {
     // while they go.
     testing_kit::PumpUntil(
         [&] { return SendMessage(frame_, morvane::kClientRunning, morvane::kClientRunning, 0) != 1; }, 120000);
-    PostMessage(frame_, WM_CLOSE, 0, 0);
-    const std::optional<int> status = morvane_->WaitFor(std::chrono::seconds(60));
-    EXPECT_EQ(status, 0) << testing_kit::ReadBytes(dir_ / "morvane");
+    shell_test::CloseMorvane(*morvane_, frame_, dir_ / "morvane");
   }
 
   testing_kit::TempDir dir_{"outside-run"};
@@ -210,10 +167,10 @@ TEST_F(OutsideClientRun, TheClientRunsTheM2MeasurementAndReadsTheBenchsBeam) {
   // refused (the least is 2), which counts only with statistics on. The scan
   // is set while the motors may still be starting, before the baseline check
   // waits for them: their start keeps it.
-  const std::string out = RunClient(dir_, "client",
-                                    {"1552=1", "1543=632.8", "1542=50", "1553=1", "1541=150", "1540=320", "1539=10",
-                                     "baseline", "start", "await-run", "results"},
-                                    std::chrono::seconds(900));
+  const std::string out = shell_test::RunClient(dir_, "client",
+                                                {"1552=1", "1543=632.8", "1542=50", "1553=1", "1541=150", "1540=320",
+                                                 "1539=10", "baseline", "start", "await-run", "results"},
+                                                std::chrono::seconds(900));
   EXPECT_NE(out.find("copy 1552 1\n"), std::string::npos) << out;
   for (const char* kind : {"1553", "1543", "1542", "1541", "1540", "1539"}) {
     EXPECT_NE(out.find(std::string("copy ") + kind + " 0\n"), std::string::npos) << kind << "\n" << out;
@@ -272,9 +229,10 @@ TEST_F(OutsideClientRun, RemoteCommandsLeaveNoMappingBehind) {
   }
   requests += "command 0x250A 1\n";  // between the commands: no command
   expected += "refused\n";
-  ASSERT_EQ(Exchange(requests, 41), expected);
+  ASSERT_EQ(testing_kit::ExchangeLines(socket, requests, 41), expected);
   std::string pending;
-  testing_kit::PumpUntil([&] { return (pending = Exchange("pending\n", 1)) == "0\n"; }, 30000);
+  testing_kit::PumpUntil([&] { return (pending = testing_kit::ExchangeLines(socket, "pending\n", 1)) == "0\n"; },
+                         30000);
   EXPECT_EQ(pending, "0\n") << "mappings the program has not closed";
   EXPECT_EQ(MappingsOf(morvane_->Pid()), before);
 }

@@ -9,29 +9,18 @@
 //                                  then DIR/ready
 //
 // The display test runs it under Xvfb; it also runs headless.
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
 #include "morvane/views/tests/beam_host.h"
-#include "platform/present/presenter.h"
 #include "platform/present/tests/display_program.h"
+#include "testing/picture_program.h"
 #include "testing/scripted_message_boxes.h"
 
 int main(int argc, char** argv) {
-  const std::filesystem::path out = present_test::StartPhotographing(argc, argv, "beam_view_pictures");
-  if (out.empty()) return 2;
-  std::unique_ptr<present::Presenter> presenter = present::StartPresenter(present::KindFromEnvironment());
-  const bool sdl = presenter->kind() == present::PresenterKind::kSdl;
-  bool failed = false;
+  testing_kit::PictureProgram pictures;
+  if (!pictures.Begin(argc, argv, "beam_view_pictures")) return 2;
   const auto photograph = [&](beam_test::BeamHost& host, const std::string& name) {
-    present_test::Settle(sdl);
-    if (!present::Screenshot(host.Frame().GetHandle(), out / name)) {
-      std::fprintf(stderr, "beam_view_pictures: %s failed\n", name.c_str());
-      failed = true;
-    }
+    pictures.Photograph(host.Frame().GetHandle(), name);
   };
   {
     beam_test::BeamHost host(640, 480, 12);
@@ -102,7 +91,5 @@ int main(int argc, char** argv) {
     }
   }
   present_test::Drain();
-  std::ofstream(out / "ready") << (sdl ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return failed ? 1 : 0;
+  return pictures.Finish();
 }

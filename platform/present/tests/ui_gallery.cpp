@@ -18,7 +18,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -29,12 +28,11 @@
 #include "platform/present/tests/display_program.h"
 #include "platform/ui/ui.h"
 #include "platform/win/windows.h"
+#include "testing/picture_program.h"
 
 namespace {
 
-std::filesystem::path out;
-std::unique_ptr<present::Presenter> presenter;
-bool failed = false;
+testing_kit::PictureProgram pictures;
 
 enum : int {
   kName = 101,
@@ -143,16 +141,6 @@ INT_PTR SampleProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-// Lets the display answer and every window paint.
-void Settle() { present_test::Settle(presenter->kind() == present::PresenterKind::kSdl); }
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "ui_gallery: %s failed\n", what);
-    failed = true;
-  }
-}
-
 // The windows' surfaces composed where they stand on the screen, cut to
 // their union.
 bool Compose(std::initializer_list<HWND> windows, const std::filesystem::path& path) {
@@ -183,12 +171,12 @@ bool Compose(std::initializer_list<HWND> windows, const std::filesystem::path& p
 void PhotographDialog(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   const HWND dialog = FindWindow(WC_DIALOG, "Camera Settings");
-  Check(dialog != nullptr, "finding the sample dialog");
+  pictures.Check(dialog != nullptr, "finding the sample dialog");
   if (!dialog) return;
-  Settle();
-  Check(present::Screenshot(dialog, out / "dialog.png"), "the dialog's screenshot");
-  if (presenter->kind() == present::PresenterKind::kSdl) {
-    Check(present::ScreenshotShown(*presenter, dialog, out / "dialog_shown.png"), "the dialog as shown");
+  pictures.Photograph(dialog, "dialog.png", "the dialog's screenshot");
+  if (pictures.Sdl()) {
+    pictures.Check(present::ScreenshotShown(pictures.presenter(), dialog, pictures.Out() / "dialog_shown.png"),
+                   "the dialog as shown");
   }
   PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
@@ -199,10 +187,10 @@ HWND frame = nullptr;
 void PhotographMenu(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   const ui::OpenMenu menu = ui::CurrentMenu();
-  Check(menu.owner == frame && menu.popups.size() == 2, "opening the menu and its sub-menu");
-  Settle();
+  pictures.Check(menu.owner == frame && menu.popups.size() == 2, "opening the menu and its sub-menu");
+  pictures.Settle();
   if (menu.popups.size() == 2)
-    Check(Compose({frame, menu.popups[0], menu.popups[1]}, out / "menu.png"), "the menu's picture");
+    pictures.Check(Compose({frame, menu.popups[0], menu.popups[1]}, pictures.Out() / "menu.png"), "the menu's picture");
   EndMenu();
 }
 
@@ -210,10 +198,9 @@ void PhotographMenu(HWND, UINT, UINT_PTR id, DWORD) {
 void PhotographBox(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   const HWND box = FindWindow(WC_DIALOG, "Save Frames");
-  Check(box != nullptr, "finding the message box");
+  pictures.Check(box != nullptr, "finding the message box");
   if (!box) return;
-  Settle();
-  Check(present::Screenshot(box, out / "message_box.png"), "the message box's screenshot");
+  pictures.Photograph(box, "message_box.png", "the message box's screenshot");
   PostMessage(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
 }
 
@@ -254,14 +241,13 @@ LRESULT FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  out = present_test::StartPhotographing(argc, argv, "ui_gallery");
-  if (out.empty()) return 2;
-  presenter = present::StartPresenter(present::KindFromEnvironment());
+  if (!pictures.Begin(argc, argv, "ui_gallery")) return 2;
   lamp_brush = CreateSolidBrush(RGB(128, 255, 128));
 
   // The sample dialog, modal over nothing.
   SetTimer(nullptr, 0, 300, &PhotographDialog);
-  Check(DialogBoxIndirect(nullptr, &kSample, nullptr, &SampleProc) == IDOK, "ending the sample dialog with OK");
+  pictures.Check(DialogBoxIndirect(nullptr, &kSample, nullptr, &SampleProc) == IDOK,
+                 "ending the sample dialog with OK");
 
   // A frame with a menu bar; its File menu and Recent Files sub-menu open.
   WNDCLASS window_class{};
@@ -271,7 +257,7 @@ int main(int argc, char** argv) {
   frame = CreateWindow("GalleryFrame", "UI Gallery", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 40, 420, 260, nullptr,
                        ui::MenuFromTemplate(kMenu), nullptr, nullptr);
   SetFocus(frame);
-  Settle();
+  pictures.Settle();
   SetTimer(nullptr, 0, 300, &PhotographMenu);
   // Alt+F opens File on its first item; Down three times (past the
   // separator) and Right open Recent Files, all before the timer fires.
@@ -285,10 +271,8 @@ int main(int argc, char** argv) {
   SetTimer(nullptr, 0, 300, &PhotographBox);
   const ui::MessageBoxRequest box{frame, "Save the 12 frames of this run before you close?\n\nUnsaved frames are lost.",
                                   "Save Frames", MB_YESNOCANCEL | MB_ICONQUESTION};
-  Check(ui::ModalMessageBox(box) == IDYES, "answering the message box");
+  pictures.Check(ui::ModalMessageBox(box) == IDYES, "answering the message box");
   DestroyWindow(frame);
   present_test::Drain();
-  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return failed ? 1 : 0;
+  return pictures.Finish();
 }

@@ -16,7 +16,6 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/present/presenter.h"
 #include "platform/present/tests/display_program.h"
 #include "platform/vcl/application.h"
 #include "platform/win/send.h"
@@ -25,20 +24,9 @@
 #include "tablix/forms/main_form.h"
 #include "tablix/forms/setup_form.h"
 #include "tablix/trackbars/pump.h"
+#include "testing/picture_program.h"
 
 namespace {
-
-std::unique_ptr<present::Presenter> presenter;
-bool failed = false;
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "tablix_forms_picture: %s failed\n", what);
-    failed = true;
-  }
-}
-
-void Settle() { present_test::Settle(presenter->kind() == present::PresenterKind::kSdl); }
 
 // Pumps while the table moves or its edit waits for the end of a move, at most a minute.
 void AwaitTable(sim::MotorController& motor, tablix::TMainForm& form) {
@@ -51,15 +39,16 @@ void AwaitTable(sim::MotorController& motor, tablix::TMainForm& form) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path out = present_test::StartPhotographing(argc, argv, "tablix_forms_picture");
-  if (out.empty()) return 2;
+  testing_kit::PictureProgram pictures;
+  if (!pictures.ReadOut(argc, argv, "tablix_forms_picture")) return 2;
+  const std::filesystem::path& out = pictures.Out();
   ::setenv("WIN_LAYER_PROGRAM_DIR", TABLIX_PROGRAM_DIR, 1);
   std::unique_ptr<sim::Bench> bench = sim::Bench::Start({}, {sim::FrameClock::Mode::kTimer, /*lockstep=*/false});
   if (!bench) {
     std::fprintf(stderr, "tablix_forms_picture: the bench did not start\n");
     return 1;
   }
-  presenter = present::StartPresenter(present::KindFromEnvironment());
+  pictures.StartPresenter();
   {
     const std::string settings = (out / "zevm2.cfg").string();
     std::ofstream(settings, std::ios::binary) << "[M\xB2]\r\nStepsMM=50\r\nZFix=27500\r\nZLens=0\r\nZCam=0\r\n";
@@ -70,24 +59,21 @@ int main(int argc, char** argv) {
     registry.WriteString("Config", settings);
 
     auto* main_form = new tablix::TMainForm(&app);
-    Check(main_form->Found(), "finding the controller");
+    pictures.Check(main_form->Found(), "finding the controller");
     auto* home = new tablix::THomeForm(&app);
     auto* setup = new tablix::TSetupForm(&app);
-    Check(setup->FindSettings(), "finding the settings");
+    pictures.Check(setup->FindSettings(), "finding the settings");
     main_form->SetForms(home, setup);
     main_form->Show();
     AwaitTable(bench->motor(), *main_form);
-    Settle();
-    Check(present::Screenshot(main_form->Handle(), out / "main.png"), "the main form's screenshot");
+    pictures.Photograph(main_form->Handle(), "main.png", "the main form's screenshot");
 
     home->Show();
-    Settle();
-    Check(present::Screenshot(home->Handle(), out / "home.png"), "the splash's screenshot");
+    pictures.Photograph(home->Handle(), "home.png", "the splash's screenshot");
     home->Hide();
 
     setup->Show();
-    Settle();
-    Check(present::Screenshot(setup->Handle(), out / "setup.png"), "the settings form's screenshot");
+    pictures.Photograph(setup->Handle(), "setup.png", "the settings form's screenshot");
     setup->Hide();
 
     // The user pages the table's slider on.
@@ -98,13 +84,11 @@ int main(int argc, char** argv) {
     AwaitTable(bench->motor(), *main_form);
     const std::int64_t after = bench->motor().TableSteps();
     std::ofstream(out / "table.txt") << before << ' ' << after << ' ' << main_form->ZLocationValue->Value() << '\n';
-    Settle();
-    Check(present::Screenshot(main_form->Handle(), out / "main-moved.png"), "the moved main form's screenshot");
+    pictures.Photograph(main_form->Handle(), "main-moved.png", "the moved main form's screenshot");
     main_form->DestroyHandle();
     present_test::Drain();
   }
-  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
-  presenter.reset();
+  const int status = pictures.Finish();
   bench.reset();
-  return failed ? 1 : 0;
+  return status;
 }

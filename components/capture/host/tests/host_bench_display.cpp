@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,13 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "components/capture/driver/capture_strings.h"
-#include "components/capture/host/host_form.h"
-#include "platform/present/presenter.h"
-#include "platform/present/tests/display_program.h"
-#include "platform/vcl/application.h"
-#include "platform/vcl/timer.h"
-#include "platform/win/string_resource.h"
+#include "components/capture/host/tests/host_pictures.h"
 #include "platform/win/windows.h"
 #include "sim/beam_model.h"
 #include "sim/bench.h"
@@ -44,23 +37,7 @@ using components::capture_host::TCaptureHostForm;
 
 constexpr unsigned kBoundMs = 60000;  // the whole run, at most
 
-std::filesystem::path out;
-std::unique_ptr<present::Presenter> presenter;
-bool failed = false;
-
-void Check(bool ok, const std::string& what) {
-  if (!ok) {
-    std::fprintf(stderr, "capture_host_bench_display: %s failed\n", what.c_str());
-    failed = true;
-  }
-}
-
-void Settle() { present_test::Settle(presenter->kind() == present::PresenterKind::kSdl); }
-
-void Photograph(TCaptureHostForm& form, const char* name) {
-  Settle();
-  Check(present::Screenshot(form.Handle(), out / name), name);
-}
+testing_kit::PictureProgram pictures;
 
 // The bench's default camera and beam, the beam dimmed so that its peak at
 // the table's start position is some 200 counts of the 8-bit board (the host
@@ -113,18 +90,7 @@ class Script {
       : app_(app), form_(form), bench_(settings), optical_(bench.optical_bench()), started_(GetTickCount()) {}
 
   void Step() {
-    if (busy_) return;  // settling pumps messages, this timer's among them
-    busy_ = true;
-    Run();
-    busy_ = false;
-  }
-
- private:
-  void Run() {
-    if (phase_ < 5 && GetTickCount() - started_ > kBoundMs) {
-      Check(false, "the run within its bound (phase " + std::to_string(phase_) + ")");
-      phase_ = 5;
-    }
+    pictures.Bound(phase_, 5, started_, kBoundMs);
     switch (phase_) {
       case 0:
         // The first start takes the baseline, the beam blocked as the user
@@ -132,8 +98,8 @@ class Script {
         optical_.set_attenuation(kBlocked);
         form_.StartLive();
         optical_.set_attenuation(bench_.bench.attenuation);
-        Check(form_.Capture->HasData(-3), "the baseline of the first start");
-        Check(form_.Live(), "starting the live capture");
+        pictures.Check(form_.Capture->HasData(-3), "the baseline of the first start");
+        pictures.Check(form_.Live(), "starting the live capture");
         mark_ = 0;
         phase_ = 1;
         return;
@@ -143,7 +109,7 @@ class Script {
         seen_ = form_.FramesShown();
         SampleWidths();
         if (samples_ < kSamples) return;
-        Photograph(form_, "live-2d.png");
+        pictures.Photograph(form_.Handle(), "live-2d.png");
         CheckWidths();
         form_.ShowView(true);
         mark_ = form_.FramesShown();
@@ -151,11 +117,11 @@ class Script {
         return;
       case 2:  // and in 3-D: this one is saved
         if (form_.FramesShown() < mark_ + 2) return;
-        Photograph(form_, "live-3d.png");
+        pictures.Photograph(form_.Handle(), "live-3d.png");
         CheckColours3D();
         form_.StopLive();
         saved_ = Keep(*form_.HostFrame());
-        Check(form_.SaveFrameData((out / "frame.dat").string()), "saving the frame");
+        pictures.Check(form_.SaveFrameData((pictures.Out() / "frame.dat").string()), "saving the frame");
         form_.ShowView(false);
         form_.StartLive();  // the host's frame is captured over
         mark_ = form_.FramesShown();
@@ -164,9 +130,9 @@ class Script {
       case 3:
         if (form_.FramesShown() < mark_ + 2) return;
         form_.StopLive();
-        Check(form_.LoadFrameData((out / "frame.dat").string()), "loading the frame");
+        pictures.Check(form_.LoadFrameData((pictures.Out() / "frame.dat").string()), "loading the frame");
         CheckLoaded();
-        Photograph(form_, "loaded.png");
+        pictures.Photograph(form_.Handle(), "loaded.png");
         phase_ = 5;
         return;
       case 5:
@@ -191,7 +157,7 @@ class Script {
   // camera's noise, their mean the beam's widths.
   void CheckWidths() {
     display::TVCLFrame<int>* frame = form_.HostFrame();
-    Check(frame != nullptr, "a frame on view");
+    pictures.Check(frame != nullptr, "a frame on view");
     if (!frame) return;
     const display::VCLHeader& h = *frame->GetHeader();
     const display::TDblPoint bench = BenchWidths(bench_);
@@ -200,9 +166,9 @@ class Script {
                  "capture_host_bench_display: widths %.3f x %.3f pixels (mean of %d frames), bench %.3f x %.3f; "
                  "peak %.1f\n",
                  x, y, samples_, bench.x, bench.y, h.Results.Peak.Value / 128);
-    Check(Within(x, bench.x, 0.02), "the width X within 2 % of the bench's");
-    Check(Within(y, bench.y, 0.02), "the width Y within 2 % of the bench's");
-    Check(form_.Surface->GetDisplayFrame() != nullptr, "the panel showing the frame");
+    pictures.Check(Within(x, bench.x, 0.02), "the width X within 2 % of the bench's");
+    pictures.Check(Within(y, bench.y, 0.02), "the width Y within 2 % of the bench's");
+    pictures.Check(form_.Surface->GetDisplayFrame() != nullptr, "the panel showing the frame");
   }
 
   // The 3-D view as a user reads it: a dark floor, and the beam's top in the
@@ -212,7 +178,7 @@ class Script {
   void CheckColours3D() {
     display::TSurfaceII& surface = *form_.Surface;
     display::TVCLFrame<int>* frame = surface.GetDisplayFrame();
-    Check(frame && surface.FBitmap && surface.FPaletteMap, "the 3-D view's picture");
+    pictures.Check(frame && surface.FBitmap && surface.FPaletteMap, "the 3-D view's picture");
     if (!frame || !surface.FBitmap || !surface.FPaletteMap) return;
     vcl::TBitmap& bitmap = *surface.FBitmap;
     const int background = GetNearestPaletteIndex(surface.FPalette, vcl::ColorToRGB(surface.FBackColor));
@@ -232,42 +198,43 @@ class Script {
     }
     const auto floor = std::max_element(counts.begin(), counts.end(),
                                         [](const auto& a, const auto& b) { return a.second < b.second; });
-    Check(floor != counts.end(), "a surface in the 3-D view");
+    pictures.Check(floor != counts.end(), "a surface in the 3-D view");
     if (floor == counts.end()) return;
     const vcl::TColor c = surface.FPaletteMap->MakeColor(floor->first);
     const int brightness = (30 * (c & 0xFF) + 59 * ((c >> 8) & 0xFF) + 11 * ((c >> 16) & 0xFF)) / 100;
     std::fprintf(stderr, "capture_host_bench_display: 3-D floor entry %d (brightness %d), top entry %d\n", floor->first,
                  brightness, top);
-    Check(brightness <= 64, "a dark floor in the 3-D view");
+    pictures.Check(brightness <= 64, "a dark floor in the 3-D view");
     const std::int64_t peak = static_cast<std::int64_t>(frame->GetHeader()->Results.Peak.Value * 0.75);
     const int shift = std::abs(frame->GetHeader()->PixelBits) - 1 - surface.FBeam->FDisplayScale;
     // The table's entry for pixel index 0 is the middle of its block.
     const std::vector<std::uint8_t>& lut = surface.FBeam->FLUT;
     const int expected = lut[lut.size() / 2 + static_cast<std::size_t>(peak >> shift)];
-    Check(top >= expected, "the beam's top in the colour of its height (entry " + std::to_string(expected) + ")");
+    pictures.Check(top >= expected,
+                   "the beam's top in the colour of its height (entry " + std::to_string(expected) + ")");
   }
 
   // The loaded frame is the saved one, pixel for pixel, with its results;
   // its setup block brought back the 3-D view it was saved in.
   void CheckLoaded() {
     display::TVCLFrame<int>* frame = form_.HostFrame();
-    Check(frame != nullptr, "the loaded frame");
+    pictures.Check(frame != nullptr, "the loaded frame");
     if (!frame) return;
     const Saved loaded = Keep(*frame);
-    Check(loaded.pixels == saved_.pixels, "the loaded pixels");
+    pictures.Check(loaded.pixels == saved_.pixels, "the loaded pixels");
     const display::ResultsStruct& a = saved_.header.Results;
     const display::ResultsStruct& b = loaded.header.Results;
-    Check(
+    pictures.Check(
         Within(b.BeamWidthX.Value, a.BeamWidthX.Value, 1e-12) && Within(b.BeamWidthY.Value, a.BeamWidthY.Value, 1e-12),
         "the loaded widths");
-    Check(b.BeamWidthX.Text == a.BeamWidthX.Text, "the loaded width's text");
-    Check(Within(b.CentroidX.Value, a.CentroidX.Value, 1e-12), "the loaded centroid");
-    Check(form_.Surface->Show3D(), "the 3-D view of the setup block");
-    Check(form_.Surface->GetDisplayFrame() != nullptr, "the panel showing the loaded frame");
+    pictures.Check(b.BeamWidthX.Text == a.BeamWidthX.Text, "the loaded width's text");
+    pictures.Check(Within(b.CentroidX.Value, a.CentroidX.Value, 1e-12), "the loaded centroid");
+    pictures.Check(form_.Surface->Show3D(), "the 3-D view of the setup block");
+    pictures.Check(form_.Surface->GetDisplayFrame() != nullptr, "the panel showing the loaded frame");
 
     const display::TDblPoint bench = BenchWidths(bench_);
     const display::ApertureStruct& ap = saved_.header.Aperture;
-    std::ofstream text(out / "measured.txt");
+    std::ofstream text(pictures.Out() / "measured.txt");
     text.precision(17);
     text << "bench " << bench.x << ' ' << bench.y << '\n'
          << "host " << a.BeamWidthX.Value << ' ' << a.BeamWidthY.Value << '\n'
@@ -283,7 +250,6 @@ class Script {
   sim::BenchSettings bench_;
   sim::OpticalBench& optical_;
   unsigned started_;
-  bool busy_ = false;
   int phase_ = 0;
   int mark_ = 0;
   int seen_ = 0;
@@ -295,34 +261,19 @@ class Script {
 }  // namespace
 
 int main(int argc, char** argv) {
-  out = present_test::StartPhotographing(argc, argv, "capture_host_bench_display");
-  if (out.empty()) return 2;
-  // The program folder: FPGA images, palettes, the bench camera's file.
-  setenv("WIN_LAYER_PROGRAM_DIR", HOST_PROGRAM_DIR, 0);
-  presenter = present::StartPresenter(present::KindFromEnvironment());
-  winlayer::RegisterStringTable(nullptr, components::capture::kCaptureStrings);
+  if (!host_pictures::Begin(pictures, argc, argv, "capture_host_bench_display")) return 2;
   const sim::BenchSettings settings = DimmedBench();
   {
     std::unique_ptr<sim::Bench> bench = sim::Bench::Start(settings, {});
-    Check(bench != nullptr, "the bench's start");
+    pictures.Check(bench != nullptr, "the bench's start");
     if (bench) {
       vcl::TApplication app;
       app.Title = "Capture host";
       auto* form = new TCaptureHostForm(&app, std::string(HOST_PROGRAM_DIR) + "/bench-camera.cam");
-      Check(!form->Capture->GetOffline(), "the frame grabber found");
+      pictures.Check(!form->Capture->GetOffline(), "the frame grabber found");
       Script script(app, *form, *bench, settings);
-      vcl::TTimer timer(nullptr);
-      timer.SetInterval(50);
-      timer.SetOnTimer([&](vcl::TObject*) { script.Step(); });
-      timer.SetEnabled(true);
-      form->Show();
-      app.Run();
-      timer.SetEnabled(false);
-      app.DestroyComponents();
-      present_test::Drain();
+      host_pictures::Run(app, *form, [&] { script.Step(); });
     }
   }
-  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return failed ? 1 : 0;
+  return pictures.Finish();
 }

@@ -7,21 +7,12 @@
 //   capture_host_console_display --out DIR   writes DIR/console-2d.png,
 //                                            DIR/console-3d.png, then DIR/ready;
 //                                            ends with 1 when a check failed
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "components/capture/driver/capture_strings.h"
-#include "components/capture/host/host_form.h"
-#include "platform/present/presenter.h"
-#include "platform/present/tests/display_program.h"
-#include "platform/vcl/application.h"
-#include "platform/vcl/timer.h"
+#include "components/capture/host/tests/host_pictures.h"
 #include "platform/win/shell.h"
-#include "platform/win/string_resource.h"
 #include "platform/win/windows.h"
 #include "sim/camera_console.h"
 #include "tablix/registry/reg_util.h"
@@ -32,30 +23,11 @@ using components::capture_host::TCaptureHostForm;
 
 constexpr unsigned kBoundMs = 60000;  // the whole run, at most
 
-std::filesystem::path out;
-std::unique_ptr<present::Presenter> presenter;
-bool failed = false;
-
-void Check(bool ok, const std::string& what) {
-  if (!ok) {
-    std::fprintf(stderr, "capture_host_console_display: %s failed\n", what.c_str());
-    failed = true;
-  }
-}
-
-void Photograph(TCaptureHostForm& form, const char* name) {
-  present_test::Settle(presenter->kind() == present::PresenterKind::kSdl);
-  Check(present::Screenshot(form.Handle(), out / name), name);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  out = present_test::StartPhotographing(argc, argv, "capture_host_console_display");
-  if (out.empty()) return 2;
-  setenv("WIN_LAYER_PROGRAM_DIR", HOST_PROGRAM_DIR, 0);  // the palettes
-  presenter = present::StartPresenter(present::KindFromEnvironment());
-  winlayer::RegisterStringTable(nullptr, components::capture::kCaptureStrings);
+  testing_kit::PictureProgram pictures;
+  if (!host_pictures::Begin(pictures, argc, argv, "capture_host_console_display")) return 2;
   {
     // The console is installed; starting it finds it already running.
     tablix::TRegUtil reg(nullptr);
@@ -67,43 +39,36 @@ int main(int argc, char** argv) {
     std::unique_ptr<sim::CameraConsole> console =
         sim::CameraConsole::Start(settings, {.tab = 1, .serial = 1234, .closed = {}, .serial_list = {}, .said = {}},
                                   sim::FrameClock::Mode::kTimer);
-    Check(console != nullptr, "the console's start");
+    pictures.Check(console != nullptr, "the console's start");
     if (console) {
       vcl::TApplication app;
       app.Title = "Capture host";
       auto* form = new TCaptureHostForm(&app, "");
       form->Capture->SetHelivexIII(true);
-      Check(!form->Capture->GetOffline(), "the console connected");
+      pictures.Check(!form->Capture->GetOffline(), "the console connected");
       const unsigned started = GetTickCount();
       int phase = 0, mark = 0;
-      bool busy = false;
-      vcl::TTimer timer(nullptr);
-      timer.SetInterval(50);
-      timer.SetOnTimer([&](vcl::TObject*) {
-        if (busy) return;  // settling pumps messages, this timer's among them
-        busy = true;
-        if (phase < 3 && GetTickCount() - started > kBoundMs) {
-          Check(false, "the run within its bound (phase " + std::to_string(phase) + ")");
-          phase = 3;
-        }
+      host_pictures::Run(app, *form, [&] {
+        pictures.Bound(phase, 3, started, kBoundMs);
         switch (phase) {
           case 0:
             form->StartLive();
-            Check(form->Live(), "starting the live capture");
+            pictures.Check(form->Live(), "starting the live capture");
             phase = 1;
             break;
           case 1:
             if (form->FramesShown() < 3) break;
-            Photograph(*form, "console-2d.png");
-            Check(form->HostFrame() && form->HostFrame()->GetHeader()->Width == 124, "a 124-pixel frame");
-            Check(form->HostFrame() && form->HostFrame()->GetHeader()->PixelBits == -14, "the console's depth");
+            pictures.Photograph(form->Handle(), "console-2d.png");
+            pictures.Check(form->HostFrame() && form->HostFrame()->GetHeader()->Width == 124, "a 124-pixel frame");
+            pictures.Check(form->HostFrame() && form->HostFrame()->GetHeader()->PixelBits == -14,
+                           "the console's depth");
             form->ShowView(true);
             mark = form->FramesShown();
             phase = 2;
             break;
           case 2:
             if (form->FramesShown() < mark + 2) break;
-            Photograph(*form, "console-3d.png");
+            pictures.Photograph(form->Handle(), "console-3d.png");
             form->StopLive();
             phase = 3;
             break;
@@ -115,17 +80,8 @@ int main(int argc, char** argv) {
           default:
             break;
         }
-        busy = false;
       });
-      timer.SetEnabled(true);
-      form->Show();
-      app.Run();
-      timer.SetEnabled(false);
-      app.DestroyComponents();
-      present_test::Drain();
     }
   }
-  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return failed ? 1 : 0;
+  return pictures.Finish();
 }

@@ -2,21 +2,14 @@
 //
 //   capture_load_status_picture --out DIR   writes DIR/load_status.png (a
 //                                           load halfway) and then DIR/ready
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-
 #include "components/capture/load_status/load_status.h"
-#include "platform/present/presenter.h"
 #include "platform/present/tests/display_program.h"
 #include "platform/vcl/application.h"
+#include "testing/picture_program.h"
 
 int main(int argc, char** argv) {
-  const std::filesystem::path out = present_test::StartPhotographing(argc, argv, "capture_load_status_picture");
-  if (out.empty()) return 2;
-  std::unique_ptr<present::Presenter> presenter = present::StartPresenter(present::KindFromEnvironment());
-  bool ok = true;
+  testing_kit::PictureProgram pictures;
+  if (!pictures.Begin(argc, argv, "capture_load_status_picture")) return 2;
   {
     vcl::TApplication app;
     {
@@ -24,13 +17,9 @@ int main(int argc, char** argv) {
       status.SetCaption("Loading /home/bench/runs/focus-scan.dat");
       status.ProgressBar->SetPosition(60);
       status.Update();
-      present_test::Settle(presenter->kind() == present::PresenterKind::kSdl);
-      ok = present::Screenshot(status.Handle(), out / "load_status.png");
-      if (!ok) std::fprintf(stderr, "capture_load_status_picture: the screenshot failed\n");
+      pictures.Photograph(status.Handle(), "load_status.png", "the screenshot");
     }
     present_test::Drain();
   }
-  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return ok ? 0 : 1;
+  return pictures.Finish();
 }

@@ -8,96 +8,53 @@
 // axes. Green: the aperture covering the whole zoomed view (the red ellipse).
 // The display test runs it under Xvfb; it also runs headless.
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <numbers>
 #include <vector>
 
 #include "components/display/beam2d/beam2d.h"
 #include "components/display/palette/palette_map.h"
-#include "platform/present/presenter.h"
+#include "components/display/tests/bench_pictures.h"
 #include "platform/present/tests/display_program.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/forms.h"
-#include "sim/beam_model.h"
-#include "sim/frame_render.h"
+#include "testing/picture_program.h"
 
 using namespace components::display;
 
 namespace {
 
-std::unique_ptr<present::Presenter> presenter;
-bool failed = false;
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "display_view2d_pictures: %s failed\n", what);
-    failed = true;
-  }
-}
-
-// The bench's default beam on a 640 x 480 camera of 12 bits, with the
-// results the views read: centroid, azimuth and the aperture around it.
+// The bench's frame with the results the views read: centroid, azimuth and
+// the aperture around it.
 std::unique_ptr<TVCLFrame<int>> BenchFrame() {
-  constexpr int kWidth = 640, kHeight = 480;
-  sim::BeamSettings beam;
-  beam.centre_x = 330;
-  beam.centre_y = 250;
-  sim::Exposure exposure;
-  exposure.spot = sim::SpotAt(beam, 9.9, 500.0);
-  exposure.scale = exposure.spot.peak > 0 ? 3600 / exposure.spot.peak : 1;
-  exposure.pedestal = 40;
-  exposure.read_noise = 6;
-  exposure.max_value = 4095;
-  sim::CaptureGeometry geometry{kWidth, kHeight, 0, 0, 0, true};
-  std::vector<std::byte> buffer(2 * kWidth * kHeight);
-  sim::RenderCapture(geometry, kWidth, kHeight, exposure, buffer.data());
-
-  auto frame = std::make_unique<TVCLFrame<int>>(kHeight, kWidth);
-  VCLHeader& h = *frame->GetHeader();
-  h.Flags = kFlagComplete;
-  h.PixelBits = 12;
+  bench_pictures::BenchFrame bench = bench_pictures::RenderBenchFrame();
+  TVCLFrame<int>& frame = *bench.frame;
   double sum = 0, sx = 0, sy = 0;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const std::size_t at = 2 * (static_cast<std::size_t>(y) * kWidth + x);
-      const int counts = std::to_integer<int>(buffer[at]) | std::to_integer<int>(buffer[at + 1]) << 8;
-      frame->GetRow(y)[x] = counts * 128;
-      const double v = std::max(0, counts - 60);
+  for (int y = 0; y < bench_pictures::kHeight; ++y) {
+    for (int x = 0; x < bench_pictures::kWidth; ++x) {
+      const double v = std::max(0, frame.GetRow(y)[x] / 128 - 60);
       sum += v, sx += v * x, sy += v * y;
     }
   }
-  h.Results.CentroidX.Value = sum > 0 ? sx / sum : kWidth / 2;
-  h.Results.CentroidY.Value = sum > 0 ? sy / sum : kHeight / 2;
-  h.Results.Rotation.Value = -exposure.spot.rotation_deg * std::numbers::pi / 180;
+  VCLHeader& h = *frame.GetHeader();
+  h.Results.CentroidX.Value = sum > 0 ? sx / sum : bench_pictures::kWidth / 2;
+  h.Results.CentroidY.Value = sum > 0 ? sy / sum : bench_pictures::kHeight / 2;
+  h.Results.Rotation.Value = -bench.spot.rotation_deg * std::numbers::pi / 180;
   h.Aperture = {0,
                 h.Results.CentroidX.Value,
                 h.Results.CentroidY.Value,
-                5 * exposure.spot.radius_x,
-                5 * exposure.spot.radius_y,
+                5 * bench.spot.radius_x,
+                5 * bench.spot.radius_y,
                 h.Results.Rotation.Value};
-  return frame;
-}
-
-HPALETTE PaletteOf(TPaletteMap& map) {
-  const LogPal& record = *map.GetLogPalette();
-  std::vector<std::uint8_t> block(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
-  auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());
-  logical->palVersion = 0x300;
-  logical->palNumEntries = 256;
-  std::copy(record.palPalEntry.begin(), record.palPalEntry.end(), logical->palPalEntry);
-  return CreatePalette(logical);
+  return std::move(bench.frame);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path out = present_test::StartPhotographing(argc, argv, "display_view2d_pictures");
-  if (out.empty()) return 2;
-  presenter = present::StartPresenter(present::KindFromEnvironment());
-  const bool display = presenter->kind() == present::PresenterKind::kSdl;
+  testing_kit::PictureProgram pictures;
+  if (!pictures.Begin(argc, argv, "display_view2d_pictures")) return 2;
   {
     vcl::TApplication app;
     app.Title = "2-D view";
@@ -121,10 +78,11 @@ int main(int argc, char** argv) {
     for (const Picture& picture : {Picture{"Color 2D.pal", "color"}, Picture{"Grayscale 2D.pal", "grayscale"},
                                    Picture{"Yellow 3D Solid.pal", "yellow"}, Picture{"Green 3D Solid.pal", "green"}}) {
       TPaletteMap map(nullptr);
-      Check(map.LoadPalette((std::filesystem::path(DISPLAY_PALETTE_DIR) / picture.palette).string()) != nullptr,
-            picture.palette);
+      pictures.Check(
+          map.LoadPalette((std::filesystem::path(DISPLAY_PALETTE_DIR) / picture.palette).string()) != nullptr,
+          picture.palette);
       HPALETTE palette = map.GetAPalette();
-      panel.SetPalette(PaletteOf(map));
+      panel.SetPalette(bench_pictures::PaletteOf(map));
       panel.Canvas().Brush = vcl::TBrush{map.Background2D(), vcl::bsSolid};
       panel.Canvas().FillRect(vcl::Rect(0, 0, 640, 480));
 
@@ -151,14 +109,11 @@ int main(int argc, char** argv) {
       view.SetCanvas(nullptr);
 
       form->Invalidate();
-      present_test::Settle(display);
-      Check(present::Screenshot(form->Handle(), out / ("view2d-" + name + ".png")), picture.name);
+      pictures.Photograph(form->Handle(), "view2d-" + name + ".png", picture.name);
       map.ReturnPalette(palette);
     }
     delete form;
     present_test::Drain();
   }
-  std::ofstream(out / "ready") << (display ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return failed ? 1 : 0;
+  return pictures.Finish();
 }

@@ -10,62 +10,27 @@
 // M² table with run statistics.
 // The display test runs it under Xvfb; it also runs headless.
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "components/display/surface/surface.h"
-#include "platform/present/presenter.h"
+#include "components/display/tests/bench_pictures.h"
 #include "platform/present/tests/display_program.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/forms.h"
-#include "sim/beam_model.h"
-#include "sim/frame_render.h"
+#include "testing/picture_program.h"
 
 using namespace components::display;
 
 namespace {
 
-std::unique_ptr<present::Presenter> presenter;
-bool failed = false;
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "display_surface_pictures: %s failed\n", what);
-    failed = true;
-  }
-}
-
 // The bench's default beam on a 640 x 480 camera of 12 bits, measured.
 std::unique_ptr<TVCLFrame<int>> BenchFrame(TResults& results, double z) {
-  constexpr int kWidth = 640, kHeight = 480;
-  sim::BeamSettings beam;
-  beam.centre_x = 330;
-  beam.centre_y = 250;
-  sim::Exposure exposure;
-  exposure.spot = sim::SpotAt(beam, 9.9, z);
-  exposure.scale = exposure.spot.peak > 0 ? 3600 / exposure.spot.peak : 1;
-  exposure.pedestal = 40;
-  exposure.read_noise = 6;
-  exposure.max_value = 4095;
-  sim::CaptureGeometry geometry{kWidth, kHeight, 0, 0, 0, true};
-  std::vector<std::byte> buffer(2 * kWidth * kHeight);
-  sim::RenderCapture(geometry, kWidth, kHeight, exposure, buffer.data());
-
-  auto frame = std::make_unique<TVCLFrame<int>>(kHeight, kWidth);
+  std::unique_ptr<TVCLFrame<int>> frame = bench_pictures::RenderBenchFrame(z).frame;
   VCLHeader& h = *frame->GetHeader();
-  h.Flags = kFlagComplete;
-  h.PixelBits = 12;
   h.PixelHScale = h.PixelVScale = 9.9;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const std::size_t at = 2 * (static_cast<std::size_t>(y) * kWidth + x);
-      frame->GetRow(y)[x] = (std::to_integer<int>(buffer[at]) | std::to_integer<int>(buffer[at + 1]) << 8) * 128;
-    }
-  }
   results.SetFrame(frame.get());
   ResultsStruct& r = h.Results;
   r.ZLocation.WorldValue = z;
@@ -79,12 +44,10 @@ std::unique_ptr<TVCLFrame<int>> BenchFrame(TResults& results, double z) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path out = present_test::StartPhotographing(argc, argv, "display_surface_pictures");
-  if (out.empty()) return 2;
+  testing_kit::PictureProgram pictures;
   // The palette folder the build writes.
   setenv("WIN_LAYER_PROGRAM_DIR", DISPLAY_PROGRAM_DIR, 0);
-  presenter = present::StartPresenter(present::KindFromEnvironment());
-  const bool display = presenter->kind() == present::PresenterKind::kSdl;
+  if (!pictures.Begin(argc, argv, "display_surface_pictures")) return 2;
   {
     vcl::TApplication app;
     app.Title = "Surface panel";
@@ -108,16 +71,14 @@ int main(int argc, char** argv) {
     for (int index : {2, 3, 5, 8, 12, 16, 4, 13}) panel->SetShow(index, true);
     panel->MonitorMode = true;
     panel->PaintSurface();
-    present_test::Settle(display);
-    Check(present::Screenshot(form->Handle(), out / "surface-2d.png"), "2-D");
+    pictures.Photograph(form->Handle(), "surface-2d.png", "2-D");
 
     panel->SetShow(10, true);
     panel->SetShow3D(true);
     panel->FBeam->SetFrame(frame.get());
     panel->FBeam->Resize();
     panel->PaintSurface();
-    present_test::Settle(display);
-    Check(present::Screenshot(form->Handle(), out / "surface-3d.png"), "3-D");
+    pictures.Photograph(form->Handle(), "surface-3d.png", "3-D");
 
     // A run through the waist: widths against z, the fit's caustics.
     panel->SetShow3D(false);
@@ -156,13 +117,10 @@ int main(int argc, char** argv) {
     panel->SetShow(2, false);
     panel->SetShow(1, true);
     panel->SetCurrentFrame(4);
-    present_test::Settle(display);
-    Check(present::Screenshot(form->Handle(), out / "surface-plot.png"), "plot");
+    pictures.Photograph(form->Handle(), "surface-plot.png", "plot");
 
     delete form;
     present_test::Drain();
   }
-  std::ofstream(out / "ready") << (display ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return failed ? 1 : 0;
+  return pictures.Finish();
 }

@@ -4,9 +4,7 @@
 //   manual_display --out DIR   writes DIR/manual_dialog.png,
 //                              DIR/manual_dialog_lamps.png,
 //                              DIR/manual_dialog_all_lamps.png, then DIR/ready
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "morvane/controls/validators.h"
@@ -19,21 +17,9 @@
 #include "platform/win/string_resource.h"
 #include "platform/win/windows.h"
 #include "testing/morvane/config_fixture.h"
+#include "testing/picture_program.h"
 
 namespace {
-
-std::filesystem::path out;
-std::unique_ptr<present::Presenter> presenter;
-bool failed = false;
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "manual_display: %s failed\n", what);
-    failed = true;
-  }
-}
-
-void Settle() { present_test::Settle(presenter->kind() == present::PresenterKind::kSdl); }
 
 // A configuration object of the test kit in a folder of its own.
 class Bench : public morvane_test::ConfigTest {
@@ -51,9 +37,8 @@ constexpr char kInstructions[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  out = present_test::StartPhotographing(argc, argv, "manual_display");
-  if (out.empty()) return 2;
-  presenter = present::StartPresenter(present::KindFromEnvironment());
+  testing_kit::PictureProgram pictures;
+  if (!pictures.Begin(argc, argv, "manual_display")) return 2;
   winlayer::RegisterStringTable(nullptr, morvane::ValidatorStrings());
   RegisterManualDialog();
   {
@@ -65,10 +50,9 @@ int main(int argc, char** argv) {
     config->SetM2(m2);
     int steps = 1234;
     TManualDialog dialog(nullptr, config.get(), kInstructions, &steps);
-    Check(dialog.Create(), "the dialog");
+    pictures.Check(dialog.Create(), "the dialog");
     dialog.ShowWindow(SW_SHOW);
-    Settle();
-    Check(present::Screenshot(dialog.GetHandle(), out / "manual_dialog.png"), "manual_dialog.png");
+    pictures.Photograph(dialog.GetHandle(), "manual_dialog.png");
     using namespace morvane::m2;
     const struct {
       int lamps;
@@ -77,13 +61,11 @@ int main(int argc, char** argv) {
                      {kLampTooDim | kLampTooBright | kLampMisaligned | kLampTooBig, "manual_dialog_all_lamps.png"}};
     for (const auto& p : kPictures) {
       dialog.SendMessage(kManualIndicators, kManualIndicators, p.lamps);
-      Settle();
-      Check(present::Screenshot(dialog.GetHandle(), out / p.name), p.name);
+      pictures.Settle();
+      pictures.Check(present::Screenshot(dialog.GetHandle(), pictures.Out() / p.name), p.name);
     }
     dialog.Destroy(IDCANCEL);
     present_test::Drain();
   }
-  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return failed ? 1 : 0;
+  return pictures.Finish();
 }

@@ -11,10 +11,7 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -29,23 +26,17 @@
 #include "platform/win/kernel/thread.h"
 #include "platform/win/window.h"
 #include "platform/win/window_position.h"
+#include "testing/picture_program.h"
 
 namespace {
 
-bool failed = false;
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "please_wait_gallery: %s failed\n", what);
-    failed = true;
-  }
-}
+testing_kit::PictureProgram pictures;
 
 // Presses and releases the left button over the dialog's Cancel button, on
 // the dialog's window on the display.
 void ClickCancel(HWND dialog) {
   SDL_Window* shown = present_test::SdlWindowTitled("Move To Calibration Point...");
-  Check(shown != nullptr, "finding the dialog on the display");
+  pictures.Check(shown != nullptr, "finding the dialog on the display");
   if (!shown) return;
   RECT window{}, button{};
   GetWindowRect(dialog, &window);
@@ -74,27 +65,17 @@ void ClickCancel(HWND dialog) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  present_test::PinDisplayLibraries();
-  std::filesystem::path out;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
-  }
-  if (out.empty()) {
-    std::fprintf(stderr, "usage: please_wait_gallery --out DIR\n");
-    return 2;
-  }
-  std::filesystem::create_directories(out);
-  auto presenter = present::StartPresenter(present::KindFromEnvironment());
-  const bool sdl = presenter->kind() == present::PresenterKind::kSdl;
+  if (!pictures.Begin(argc, argv, "please_wait_gallery")) return 2;
+  const std::filesystem::path& out = pictures.Out();
+  const bool sdl = pictures.Sdl();
 
   {
     TMessageDialog search(nullptr, nullptr);
-    Check(search.Create(), "making the search dialog");
-    present_test::Settle(sdl);
-    Check(present::Screenshot(search.GetHandle(), out / "search.png"), "the search dialog's screenshot");
+    pictures.Check(search.Create(), "making the search dialog");
+    pictures.Photograph(search.GetHandle(), "search.png", "the search dialog's screenshot");
     if (sdl) {
-      Check(present::ScreenshotShown(*presenter, search.GetHandle(), out / "search_shown.png"),
-            "the search dialog as shown");
+      pictures.Check(present::ScreenshotShown(pictures.presenter(), search.GetHandle(), out / "search_shown.png"),
+                     "the search dialog as shown");
     }
     search.CmOk();
   }
@@ -102,18 +83,19 @@ int main(int argc, char** argv) {
   MessageDialogThreadParamStruct param;
   param.CanCancel = true;
   std::unique_ptr<PleaseWaitThread> wait = PleaseWaitThread::Start(param);
-  Check(wait != nullptr, "starting the please-wait thread");
+  pictures.Check(wait != nullptr, "starting the please-wait thread");
   bool cancelled = false;
   if (wait) {
     wait->SetCaption("Move To Calibration Point...");
     wait->SetMessage("Initializing Translation Table.\n\nPlease Wait.");
-    present_test::Settle(sdl);
+    pictures.Settle();
     const HWND dialog = wait->dialog();
-    Check(present_test::OnWindowThread(dialog, [&] { return present::Screenshot(dialog, out / "please_wait.png"); }),
-          "the please-wait dialog's screenshot");
+    pictures.Check(
+        present_test::OnWindowThread(dialog, [&] { return present::Screenshot(dialog, out / "please_wait.png"); }),
+        "the please-wait dialog's screenshot");
     if (sdl) {
-      Check(present::ScreenshotShown(*presenter, dialog, out / "please_wait_shown.png"),
-            "the please-wait dialog as shown");
+      pictures.Check(present::ScreenshotShown(pictures.presenter(), dialog, out / "please_wait_shown.png"),
+                     "the please-wait dialog as shown");
       RECT rect{};
       GetWindowRect(dialog, &rect);
       present_test::WriteWhole(out / "dialog-up", std::to_string(rect.left) + ' ' + std::to_string(rect.top) + ' ' +
@@ -133,8 +115,5 @@ int main(int argc, char** argv) {
     wait.reset();
   }
   present_test::Drain();
-  std::ofstream(out / "ready") << (sdl ? "sdl" : "headless") << '\n'
-                               << (cancelled ? "cancelled" : "not cancelled") << '\n';
-  presenter.reset();
-  return failed ? 1 : 0;
+  return pictures.Finish(cancelled ? "cancelled\n" : "not cancelled\n");
 }

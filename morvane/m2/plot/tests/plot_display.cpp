@@ -27,6 +27,7 @@
 #include "sim/bench_settings.h"
 #include "testing/morvane/frame_store_fake.h"
 #include "testing/morvane/morvane_fakes.h"
+#include "testing/picture_program.h"
 
 namespace {
 
@@ -46,16 +47,15 @@ void WidthsAt(const sim::BeamSettings& beam, double z, double& dx, double& dy) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path out = present_test::StartPhotographing(argc, argv, "plot_display");
-  if (out.empty()) return 2;
-  std::unique_ptr<present::Presenter> presenter = present::StartPresenter(present::KindFromEnvironment());
+  testing_kit::PictureProgram pictures;
+  if (!pictures.Begin(argc, argv, "plot_display")) return 2;
+  const std::filesystem::path& out = pictures.Out();
   const std::filesystem::path folder = out / "program";
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "zevm2.cfg", std::ios::binary) << "[Misc]\r\nYorl=0\r\n";
   static const std::vector<winlayer::StringResource> texts(std::begin(morvane::kUnitStrings),
                                                            std::end(morvane::kUnitStrings));
   winlayer::RegisterStringTable(nullptr, texts);
-  bool failed = false;
   const sim::BenchSettings bench;
   {
     morvane::Neighbours neighbours;
@@ -115,11 +115,8 @@ int main(int argc, char** argv) {
     const bool fitted = compute.M2Process(kFrames, false);
     plot->PlotCurve(true);
     app.PumpWaitingMessages();
-    present_test::Settle(presenter->kind() == present::PresenterKind::kSdl);
-    if (!fitted || !present::Screenshot(plot->GetHandle(), out / "plot.png")) {
-      std::fprintf(stderr, "plot_display: the fit or the screenshot failed\n");
-      failed = true;
-    }
+    pictures.Settle();
+    pictures.Check(fitted && present::Screenshot(plot->GetHandle(), out / "plot.png"), "the fit or the screenshot");
     const M2ResultsStruct results = config->GetM2Results();
     char text[160];
     std::snprintf(text, sizeof text, "M2 %.3f x %.3f, waist %.1f x %.1f um at %.1f / %.1f mm\n", +results.Laser.M2.x,
@@ -131,7 +128,5 @@ int main(int argc, char** argv) {
     present_test::Drain();
     config.reset();
   }
-  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return failed ? 1 : 0;
+  return pictures.Finish();
 }

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "morvane/controls/validators.h"
@@ -17,30 +16,19 @@
 #include "morvane/m2/toolbar/toolbar.h"
 #include "platform/owl/application.h"
 #include "platform/owl/decorated_frame.h"
-#include "platform/present/presenter.h"
 #include "platform/present/tests/display_program.h"
 #include "platform/ui/ui.h"
 #include "platform/win/kernel/registry.h"
 #include "platform/win/string_resource.h"
 #include "platform/win/windows.h"
 #include "testing/morvane/config_fixture.h"
+#include "testing/picture_program.h"
 
 namespace {
 
 using namespace morvane::m2_toolbar;
 
-std::filesystem::path out;
-std::unique_ptr<present::Presenter> presenter;
-bool failed = false;
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "m2_toolbar_display: %s failed\n", what);
-    failed = true;
-  }
-}
-
-void Settle() { present_test::Settle(presenter->kind() == present::PresenterKind::kSdl); }
+testing_kit::PictureProgram pictures;
 
 // A configuration object of the test kit in a folder of its own, with a
 // frame to print or exclude (the current one) and a fit to go real time on.
@@ -83,16 +71,15 @@ void Photograph(TConfig& config, const char* name, bool videoInput) {
   frame->Attr.H = 150;
   auto* bar = new TM2Toolbar(&config, frame, Horizontal, new TGadgetWindowFont(10));
   frame->Insert(*bar, TDecoratedFrame::Top);
-  Check(frame->Create(), name);
+  pictures.Check(frame->Create(), name);
   frame->ShowWindow(SW_SHOW);
-  Settle();
-  Settle();
+  pictures.Settle();
+  pictures.Settle();
   // What the MDI client would pass on: the settings the start stored, and the camera's sync.
   ::SendMessage(bar->GetHandle(), morvane::kM2Changed, morvane::kM2Changed, 0);
   ::SendMessage(bar->GetHandle(), morvane::kVideoSync, morvane::kVideoSync, videoInput ? 1 : 0);
   bar->IdleAction(0);
-  Settle();
-  Check(present::Screenshot(frame->GetHandle(), out / name), name);
+  pictures.Photograph(frame->GetHandle(), name);
   delete frame;
   present_test::Drain();
 }
@@ -100,10 +87,9 @@ void Photograph(TConfig& config, const char* name, bool videoInput) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  out = present_test::StartPhotographing(argc, argv, "m2_toolbar_display");
-  if (out.empty()) return 2;
+  if (!pictures.ReadOut(argc, argv, "m2_toolbar_display")) return 2;
   ::setenv("WIN_LAYER_PROGRAM_DIR", MOTOR1_PROGRAM_DIR, 1);
-  presenter = present::StartPresenter(present::KindFromEnvironment());
+  pictures.StartPresenter();
   winlayer::RegisterStringTable(nullptr, kToolbarStrings);
   RegisterGlyphs(nullptr);
   {
@@ -135,7 +121,5 @@ int main(int argc, char** argv) {
     config->SetMisc(misc);
     Photograph(*config, "toolbar_manual.png", false);
   }
-  std::ofstream(out / "ready") << (presenter->kind() == present::PresenterKind::kSdl ? "sdl" : "headless") << '\n';
-  presenter.reset();
-  return failed ? 1 : 0;
+  return pictures.Finish();
 }
