@@ -329,7 +329,8 @@ int main(int argc, char** argv) {
   // frame (the configuration's black level) and without read noise: the
   // widths are second moments over the whole frame.
   std::ofstream(out / "beam-sim.ini") << "[Beam]\nPower=" << PlannedPower()
-                                      << "\n[Camera]\nReadNoise=0\nBlackZero=256\n";
+                                      << "\n[Camera]\nReadNoise=0\nBlackZero=256\n"
+                                      << testing_kit::kFastMotors;
   std::optional<testing_kit::Process> bench =
       testing_kit::StartBenchProcess(MORVANE_PROGRAM_DIR, out / "beam-sim.ini", out / "bench.log");
   if (!bench) {

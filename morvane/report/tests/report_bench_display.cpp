@@ -207,8 +207,8 @@ int main(int argc, char** argv) {
   testing_kit::SetMorvaneFastStart();
   // A beam whose peak stays inside the camera's range, the dark level the
   // baseline calibration would take off and no read noise.
-  const std::string settings =
-      "[Beam]\nPower=" + std::to_string(PlannedPower()) + "\n[Camera]\nReadNoise=0\nBlackZero=256\n";
+  const std::string settings = "[Beam]\nPower=" + std::to_string(PlannedPower()) +
+                               "\n[Camera]\nReadNoise=0\nBlackZero=256\n" + testing_kit::kFastMotors;
   std::ofstream(out / "beam-sim.ini") << settings;
   std::optional<testing_kit::Process> bench =
       testing_kit::StartBenchProcess(MORVANE_PROGRAM_DIR, out / "beam-sim.ini", out / "bench.log");

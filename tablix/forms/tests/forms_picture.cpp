@@ -54,7 +54,10 @@ int main(int argc, char** argv) {
   const std::filesystem::path out = present_test::StartPhotographing(argc, argv, "tablix_forms_picture");
   if (out.empty()) return 2;
   ::setenv("WIN_LAYER_PROGRAM_DIR", TABLIX_PROGRAM_DIR, 1);
-  std::unique_ptr<sim::Bench> bench = sim::Bench::Start({}, {sim::FrameClock::Mode::kTimer, /*lockstep=*/false});
+  // The table's moves at ten times its rates: a real table's seconds bought nothing.
+  sim::BenchSettings settings;
+  settings.motor.speed_up = 10;
+  std::unique_ptr<sim::Bench> bench = sim::Bench::Start(settings, {sim::FrameClock::Mode::kTimer, /*lockstep=*/false});
   if (!bench) {
     std::fprintf(stderr, "tablix_forms_picture: the bench did not start\n");
     return 1;
