@@ -214,6 +214,7 @@ void ReadMotor(Reader& r, BenchSettings& s) {
   r.Choice("Motor", "Fault", kFaults, s.motor.fault);
   r.Integer("Motor", "PowerLossAt", 0, 86400000, s.motor.power_loss_at_ms);
   r.Integer("Motor", "PowerLossFor", 1, 86400000, s.motor.power_loss_for_ms);
+  r.Number("Motor", "SpeedUp", 1, 1000, s.motor.speed_up);
 }
 
 }  // namespace

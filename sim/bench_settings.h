@@ -16,7 +16,8 @@
 //   [Wheels] the two filter wheels: steps per slot, where slot 0 is, the
 //            optical density of each slot, where they stand at the start;
 //   [Motor]  the motor controller: its type, the serial ports of its
-//            single-axis form, and a fault to show (see MotorFault).
+//            single-axis form, a fault to show (see MotorFault), and how
+//            much faster than real its motors move (SpeedUp).
 //
 // Every key has a default, so a file needs only what it changes. A value that
 // is not a number, or out of its range, is an error that names the key.
@@ -159,6 +160,10 @@ struct MotorSettings {
   MotorFault fault = MotorFault::kNone;
   int power_loss_at_ms = 0;      // kPowerLoss: when, after the bench starts
   int power_loss_for_ms = 2000;  // and for how long
+  // Every move runs this many times faster than its rates say (ramps
+  // included), so that tests on the real clock need not wait out a real
+  // table's travel; what the controller answers is unchanged.
+  double speed_up = 1.0;
 
   bool operator==(const MotorSettings&) const = default;
 };

@@ -51,7 +51,8 @@ MotorController::MotorController(const BenchSettings& settings, std::shared_ptr<
       serial_x_(std::make_unique<Serial>()),
       serial_y_(std::make_unique<Serial>()),
       power_off_for_ms_(static_cast<std::uint32_t>(settings.motor.power_loss_for_ms)),
-      fault_(settings.motor.fault) {
+      fault_(settings.motor.fault),
+      speed_up_(settings.motor.speed_up) {
   x_->which = MotorAxis::kX;
   y_->which = MotorAxis::kY;
   const double z = (settings.bench.table_position_mm - settings.table.near_limit_mm) * settings.table.steps_per_mm;
@@ -193,6 +194,9 @@ void MotorController::StartMoveLocked(MotorAxis which, std::int64_t steps, Stop 
   if (a.move) EndMoveLocked(which, now, Stop::kHalted, false);
   MotorSpeed speed = a.speed();
   if (at_end == Stop::kHome) speed.run = speed.start;  // homing creeps at the start rate
+  // k times the rates and k² the acceleration: the same travel in 1/k of the time.
+  const double k = speed_up_;
+  speed = MotorSpeed{speed.start * k, speed.run * k, speed.acceleration * k * k};
   a.move = MoveProfile(a.physical, steps, speed, now);
   a.at_end = at_end;
   a.stuck = (which == MotorAxis::kX && fault_ == MotorFault::kStuckX) ||
@@ -251,6 +255,11 @@ void MotorController::SetFault(MotorFault fault) {
   if (fault == MotorFault::kPowerLoss && powered_) power_off_at_ = now;
   CatchUpLocked(now);
   WakeTiming();
+}
+
+void MotorController::SetSpeedUp(double speed_up) {
+  std::lock_guard lock(mutex_);
+  speed_up_ = speed_up;
 }
 
 void MotorController::LosePower(std::uint32_t for_ms) {

@@ -115,6 +115,8 @@ class MotorController {
   // Faults (see MotorFault); kPowerLoss cuts the power now for the settings' time.
   void SetFault(MotorFault fault);
   void LosePower(std::uint32_t for_ms);
+  // The settings' SpeedUp, for the moves started from now on.
+  void SetSpeedUp(double speed_up);
 
   // What tests look at.
   std::vector<ReceivedCommand> TakeReceived();
@@ -167,6 +169,7 @@ class MotorController {
   std::optional<std::uint64_t> power_on_at_;
   std::uint32_t power_off_for_ms_ = 2000;
   MotorFault fault_ = MotorFault::kNone;
+  double speed_up_ = 1.0;
   std::vector<MotorListener*> usb_listeners_;
   std::vector<ReceivedCommand> received_;
 

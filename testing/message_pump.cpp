@@ -31,6 +31,17 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
   }
 }
 
+bool PollUntil(const std::function<bool()>& done, DWORD timeout_ms) {
+  constexpr DWORD kLookEveryMs = 50;
+  winlayer::Clock& clock = winlayer::CurrentClock();
+  const std::uint64_t end = clock.NowMs() + timeout_ms;
+  for (;;) {
+    const std::uint64_t now = clock.NowMs();
+    if (now >= end) return done();
+    if (PumpUntil(done, static_cast<DWORD>(std::min<std::uint64_t>(kLookEveryMs, end - now)))) return true;
+  }
+}
+
 void PumpFor(DWORD ms) {
   PumpUntil([] { return false; }, ms);
 }

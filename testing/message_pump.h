@@ -31,6 +31,11 @@ bool PumpWaiting();
 // (false).
 bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms);
 
+// The same, looking at `done` every 50 ms of clock time as well: for a
+// condition that another process changes, which sends this thread no
+// message, so that PumpUntil would look again only at its time-out.
+bool PollUntil(const std::function<bool()>& done, DWORD timeout_ms);
+
 // Pumps for `ms` of clock time: every timer that falls due meanwhile fires.
 void PumpFor(DWORD ms);
 

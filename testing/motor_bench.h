@@ -30,9 +30,14 @@ namespace testing_kit {
 class MotorBench {
  public:
   enum class Clock { kVirtual, kReal };
+  static constexpr double kRealClockSpeedUp = 10.0;
 
   explicit MotorBench(const std::string& program_dir, sim::BenchSettings settings = {}, Clock clock = Clock::kVirtual) {
     if (clock == Clock::kVirtual) time_.emplace(1000);
+    // On the real clock a move would take a real table's seconds; unless the
+    // test chose a speed, the motors run faster (motor().SetSpeedUp(1) for a
+    // test that must catch a move under way).
+    if (clock == Clock::kReal && settings.motor.speed_up == 1.0) settings.motor.speed_up = kRealClockSpeedUp;
     ::setenv("WIN_LAYER_PROGRAM_DIR", program_dir.c_str(), 1);
     bench_ = sim::Bench::Start(settings, {sim::FrameClock::Mode::kTimer, /*lockstep=*/false});
     EXPECT_TRUE(bench_) << "the bench did not start";

@@ -38,6 +38,7 @@ TEST(BenchSettings, ABadValueIsAnErrorThatNamesItsKey) {
       {"[Motor]\nFault=Smoke\n",
        "[Motor] Fault: expected one of None NoAnswer Garbled PowerLoss StuckX StuckY, found \"Smoke\""},
       {"[Motor]\nType=9902\n", "[Motor] Type:"},
+      {"[Motor]\nSpeedUp=0.5\n", "[Motor] SpeedUp:"},
       {"[Motor]\nSerialPortY=3\n", "[Motor] SerialPortY: must differ from SerialPortX"},
       {"[Table]\nNearLimit=100\nFarLimit=100.5\n", "[Table] FarLimit: must lie at least 1 mm beyond NearLimit"},
       {"[Wheels]\nSlotA=8\n", "[Wheels] SlotA:"},
@@ -55,7 +56,7 @@ TEST(BenchSettings, ABadValueIsAnErrorThatNamesItsKey) {
 TEST(BenchSettings, TheMotorControllerAndItsFaultsComeFromTheFile) {
   std::string error;
   const auto s = sim::BenchSettings::Parse(
-      "[Motor]\nType=9901\nFault = powerloss\nPowerLossAt=2500\nPowerLossFor=400\nSerialPortX=5\n"
+      "[Motor]\nType=9901\nFault = powerloss\nPowerLossAt=2500\nPowerLossFor=400\nSerialPortX=5\nSpeedUp=20\n"
       "[Table]\nStepsPerMm=100\n[Wheels]\nWheelB=0,100,200,300,400,500,600,9900\nSlotB=7\n",
       &error);
   ASSERT_TRUE(s) << error;
@@ -64,6 +65,7 @@ TEST(BenchSettings, TheMotorControllerAndItsFaultsComeFromTheFile) {
   EXPECT_EQ(s->motor.power_loss_at_ms, 2500);
   EXPECT_EQ(s->motor.power_loss_for_ms, 400);
   EXPECT_EQ(s->motor.serial_port_x, 5);
+  EXPECT_DOUBLE_EQ(s->motor.speed_up, 20.0);
   EXPECT_EQ(s->motor.serial_port_y, 4);
   EXPECT_DOUBLE_EQ(s->table.steps_per_mm, 100.0);
   EXPECT_EQ(s->wheels.wheel_b[7], 9900);

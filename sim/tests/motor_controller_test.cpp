@@ -171,6 +171,29 @@ TEST_F(MotorControllerTest, TheTableRunsToItsLimitsInTimeAndItsCounterWraps) {
   EXPECT_EQ(controller_->TableSteps(), stood);
 }
 
+// SpeedUp runs the same move in a tenth of the time and tells the same; the
+// homing creep is sped up alike.
+TEST_F(MotorControllerTest, ASpeedUpRunsTheSameMovesInAFractionOfTheTime) {
+  settings_.bench.table_position_mm = 100;
+  settings_.motor.speed_up = 10;
+  Make();
+  Usb("FX 400");
+  Usb("RX 2500");
+  Usb("SX 1.00");
+  Usb("RX?");
+  EXPECT_EQ(usb_.Take(), "0009 X First rate: 400\r\n0013 X Rate: 2500\r\n0014 X Slope: 1.00\r\n0013 X Rate: 2500\r\n");
+  Usb("GX C");
+  usb_.Take();
+  // 8764 ms at the rates (see above): 877 at ten times them.
+  time_.Advance(876);
+  EXPECT_TRUE(controller_->Moving(MotorAxis::kX));
+  EXPECT_GT(bench_->table_position_mm(), 100.0);
+  time_.Advance(1);
+  EXPECT_FALSE(controller_->Moving(MotorAxis::kX));
+  EXPECT_EQ(usb_.Take(), "0001 X Stopped (CW) at: 17500\r\n");
+  EXPECT_DOUBLE_EQ(bench_->table_position_mm(), 450.0);
+}
+
 TEST_F(MotorControllerTest, TheTablePositionSetsTheBeamTheCameraSees) {
   settings_.bench.table_position_mm = 60;
   Make();

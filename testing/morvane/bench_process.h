@@ -17,6 +17,10 @@
 
 namespace testing_kit {
 
+// Appended to a bench's settings file: its motors move ten times faster than
+// their rates, so a table's travel does not cost a real table's seconds.
+inline constexpr char kFastMotors[] = "\n[Motor]\nSpeedUp=10\n";
+
 // Starts `programDir`/beam-sim with the settings file `settings`, its output
 // in `log`, and waits (at most 30 s) until its frame grabber serves; empty
 // when it did not come up.

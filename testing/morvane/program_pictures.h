@@ -58,15 +58,15 @@ class CountingClient : public ZEVPCMDIClient {
 };
 
 // The program folder and the motors' fast start (no run to the far limit
-// switch) chosen, and the bench of `settings` (written to DIR/beam-sim.ini,
-// its log DIR/bench.log) started; none, after a line on stderr, when it did
-// not start.
+// switch) chosen, and the bench of `settings` (written to DIR/beam-sim.ini
+// with fast motors, its log DIR/bench.log) started; none, after a line on
+// stderr, when it did not start.
 inline std::optional<testing_kit::Process> StartProgramBench(const testing_kit::PictureProgram& pictures,
                                                              const std::string& settings) {
   ::setenv("WIN_LAYER_PROGRAM_DIR", MORVANE_PROGRAM_DIR, 1);
   testing_kit::SetMorvaneFastStart();
   const std::filesystem::path& out = pictures.Out();
-  std::ofstream(out / "beam-sim.ini") << settings;
+  std::ofstream(out / "beam-sim.ini") << settings << testing_kit::kFastMotors;
   std::optional<testing_kit::Process> bench =
       testing_kit::StartBenchProcess(MORVANE_PROGRAM_DIR, out / "beam-sim.ini", out / "bench.log");
   if (!bench) std::fprintf(stderr, "%s: the bench did not start\n", pictures.Name());

@@ -134,7 +134,7 @@ void PhotographBlockPictures(const std::string& prefix) {
 class OutsideClientRun : public testing::Test {
  protected:
   void SetUp() override {
-    std::ofstream(dir_ / "beam-sim.ini") << kBench;
+    std::ofstream(dir_ / "beam-sim.ini") << kBench << testing_kit::kFastMotors;
     std::optional<testing_kit::Process> bench =
         testing_kit::StartBenchProcess(MORVANE_PROGRAM_DIR, dir_ / "beam-sim.ini", dir_ / "bench.log");
     ASSERT_TRUE(bench) << testing_kit::ReadBytes(dir_ / "bench.log");
@@ -150,7 +150,7 @@ class OutsideClientRun : public testing::Test {
     if (!frame_) return;
     // A run's end takes the motors back first; the program does not close
     // while they go.
-    testing_kit::PumpUntil(
+    testing_kit::PollUntil(
         [&] { return SendMessage(frame_, morvane::kClientRunning, morvane::kClientRunning, 0) != 1; }, 120000);
     shell_test::CloseMorvane(*morvane_, frame_, dir_ / "morvane");
   }
@@ -219,7 +219,7 @@ TEST_F(OutsideClientRun, TheClientRunsTheM2MeasurementAndReadsTheBenchsBeam) {
 // came.
 TEST_F(OutsideClientRun, RemoteCommandsLeaveNoMappingBehind) {
   const fs::path socket = winlayer::LayerDir("run") / "remote.sock";
-  ASSERT_TRUE(testing_kit::PumpUntil([&] { return fs::exists(socket); }, 30000));
+  ASSERT_TRUE(testing_kit::PollUntil([&] { return fs::exists(socket); }, 30000));
   const std::pair<int, int> before = MappingsOf(morvane_->Pid());
   std::string requests, expected;
   for (int i = 0; i < 40; ++i) {
@@ -231,7 +231,7 @@ TEST_F(OutsideClientRun, RemoteCommandsLeaveNoMappingBehind) {
   expected += "refused\n";
   ASSERT_EQ(testing_kit::ExchangeLines(socket, requests, 41), expected);
   std::string pending;
-  testing_kit::PumpUntil([&] { return (pending = testing_kit::ExchangeLines(socket, "pending\n", 1)) == "0\n"; },
+  testing_kit::PollUntil([&] { return (pending = testing_kit::ExchangeLines(socket, "pending\n", 1)) == "0\n"; },
                          30000);
   EXPECT_EQ(pending, "0\n") << "mappings the program has not closed";
   EXPECT_EQ(MappingsOf(morvane_->Pid()), before);

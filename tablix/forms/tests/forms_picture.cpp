@@ -43,7 +43,10 @@ int main(int argc, char** argv) {
   if (!pictures.ReadOut(argc, argv, "tablix_forms_picture")) return 2;
   const std::filesystem::path& out = pictures.Out();
   ::setenv("WIN_LAYER_PROGRAM_DIR", TABLIX_PROGRAM_DIR, 1);
-  std::unique_ptr<sim::Bench> bench = sim::Bench::Start({}, {sim::FrameClock::Mode::kTimer, /*lockstep=*/false});
+  // The table's moves at ten times its rates: a real table's seconds bought nothing.
+  sim::BenchSettings settings;
+  settings.motor.speed_up = 10;
+  std::unique_ptr<sim::Bench> bench = sim::Bench::Start(settings, {sim::FrameClock::Mode::kTimer, /*lockstep=*/false});
   if (!bench) {
     std::fprintf(stderr, "tablix_forms_picture: the bench did not start\n");
     return 1;

@@ -82,6 +82,7 @@ TEST_F(ZTrackBarTest, FastStartSkipsTheFarLimit) {
 }
 
 TEST_F(ZTrackBarTest, CancelDuringTheFarRunHaltsTheTable) {
+  motor().SetSpeedUp(1);  // the user's timer must find the table on its way
   bar_->SetZCal(420);
   // The user presses Cancel in the progress window once the table runs.
   auto* user = new vcl::TTimer(form_);
