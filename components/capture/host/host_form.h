@@ -73,6 +73,10 @@ class TCaptureHostForm : public vcl::TForm {
   void OpenClick(vcl::TObject* sender);
   void UpdateButtons();
   void SetStatus(const std::string& text);
+  // The frame grabber went away under the host (a Start opens it again).
+  bool BoardLost() const;
+  // The capture component's sync or board changed.
+  void VSyncChange();
 
   bool live_ = false;
   int frames_shown_ = 0;
