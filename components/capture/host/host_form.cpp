@@ -156,10 +156,15 @@ bool TCaptureHostForm::BoardLost() const { return !Capture->HelivexIII() && Capt
 void TCaptureHostForm::VSyncChange() {
   if (Capture->GetOffline() && !Capture->HelivexIII()) {
     // The board went away: the capture has stopped, and the frame on view
-    // is the last one it gave.
+    // is the last one it gave. The reason is longer than the status has room for.
     live_ = false;
-    SetStatus("No frame grabber: " + Capture->GetOfflineReason());
+    const std::string text = "No frame grabber: " + Capture->GetOfflineReason();
+    SetStatus(text);
     UpdateButtons();
+    if (!told_) {
+      told_ = true;
+      vcl::ShowMessage(text);
+    }
     return;
   }
   SetStatus(Capture->GetVSync() ? (live_ ? "Capturing" : "Stopped") : "No video sync from the camera");
@@ -167,6 +172,7 @@ void TCaptureHostForm::VSyncChange() {
 
 void TCaptureHostForm::StartLive() {
   if (live_) return;
+  told_ = false;  // a board still away is told again
   // A lost board is opened again by the capture's start.
   if (Capture->GetOffline() && !BoardLost()) {
     SetStatus("No frame grabber: " + Capture->GetOfflineReason());
@@ -201,9 +207,8 @@ void TCaptureHostForm::RunLive() {
   Capture->CurrentFrame = host_frame_;
   live_ = true;
   Capture->RunStop(true);
-  if (!Capture->Running) {  // a lost board that is still away
+  if (!Capture->Running) {  // a lost board that is still away: told by VSyncChange
     live_ = false;
-    SetStatus("No frame grabber: " + Capture->GetOfflineReason());
     UpdateButtons();
     return;
   }

@@ -79,6 +79,7 @@ class TCaptureHostForm : public vcl::TForm {
   void VSyncChange();
 
   bool live_ = false;
+  bool told_ = false;  // the lost board was told since the last Start
   int frames_shown_ = 0;
   int host_frame_ = 0;  // the store's number of the host's frame; 0 before the first
   // The surface's plot reads the store's frames 1 .. up to the first empty one.

@@ -69,16 +69,19 @@ TEST_F(HostBenchLoss, AKilledBenchIsToldAndStopsTheCaptureAndAStartOpensTheBench
   TCaptureHostForm& form = *new TCaptureHostForm(&app_, std::string(HOST_PROGRAM_DIR) + "/bench-camera.cam");
   ASSERT_FALSE(form.Capture->GetOffline()) << form.Capture->GetOfflineReason();
   MarkBaseline(form, true);
-  testing_kit::ScriptedMessageBoxes boxes;  // none is expected
+  testing_kit::ScriptedMessageBoxes boxes;
 
   form.StartButton->Click();
   ASSERT_TRUE(form.Live());
   ASSERT_TRUE(Run([&] { return form.FramesShown() >= 2; }));
 
+  boxes.Answer(IDOK);
   bench->Signal(SIGKILL);
   bench->Wait();
   ASSERT_TRUE(Run([&] { return !form.Live(); }));
   const std::string told = "No frame grabber: " + components::capture::LoadText(10010);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, told);
   EXPECT_EQ(form.StatusLabel->Text(), told);
   EXPECT_FALSE(form.Capture->Running);
   EXPECT_FALSE(form.Capture->GetVSync());
@@ -92,13 +95,15 @@ TEST_F(HostBenchLoss, AKilledBenchIsToldAndStopsTheCaptureAndAStartOpensTheBench
   for (const bool baseline : {true, false}) {
     SCOPED_TRACE(baseline ? "with a baseline" : "without one");
     MarkBaseline(form, baseline);
+    boxes.Answer(IDOK);
     form.StartButton->Click();
     EXPECT_FALSE(form.Live());
     EXPECT_FALSE(form.Capture->Running);
     EXPECT_EQ(form.StatusLabel->Text(), told);
     EXPECT_TRUE(form.StartButton->Enabled());
   }
-  EXPECT_TRUE(boxes.shown().empty());
+  ASSERT_EQ(boxes.shown().size(), 3u);  // once for each Start
+  EXPECT_EQ(boxes.shown()[2].text, told);
   EXPECT_EQ(form.FramesShown(), shown);
 
   MarkBaseline(form, true);
@@ -110,7 +115,7 @@ TEST_F(HostBenchLoss, AKilledBenchIsToldAndStopsTheCaptureAndAStartOpensTheBench
   EXPECT_EQ(form.StatusLabel->Text().rfind("Capturing", 0), 0u) << form.StatusLabel->Text();
   EXPECT_GT(form.HostFrame()->GetHeader()->Results.BeamWidthX.Value, 0);
   form.StopButton->Click();
-  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(boxes.shown().size(), 3u);
   app_.DestroyComponents();
 }
 
@@ -126,12 +131,15 @@ TEST_F(HostBenchLoss, AWaitForAFrameOfABoardThatGoesAwayEndsWithAbort) {
   capture.SetCapture(settings);
   capture.CurrentFrame = capture.GetNextFrameNumber();
   capture.RunStop(true);
+  testing_kit::ScriptedMessageBoxes boxes;  // the host tells the loss
+  boxes.Answer(IDOK);
   bench->Signal(SIGKILL);
   bench->Wait();
   EXPECT_THROW(capture.WaitCapture(), components::capture::EAbortRun);
   EXPECT_EQ(capture.RunControl, 0);
   EXPECT_FALSE(capture.Running);
   EXPECT_TRUE(capture.GetOffline());
+  EXPECT_EQ(boxes.shown().size(), 1u);
   app_.DestroyComponents();
 }
 
