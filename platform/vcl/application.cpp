@@ -1,11 +1,15 @@
 #include "platform/vcl/application.h"
 
+#include "platform/ui/controls.h"
+#include "platform/ui/edit.h"
 #include "platform/ui/message_box.h"
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/synchronize.h"
+#include "platform/win/keyboard_state.h"
 #include "platform/win/kernel/thread.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/send.h"
 #include "platform/win/window.h"
 #include "platform/win/activation.h"
 
@@ -36,22 +40,62 @@ LRESULT TApplication::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 namespace {
 
-// Escape in a form presses its visible, enabled Cancel button, as a
-// dialog's keys do; false when the form has none.
-bool CancelKey(const MSG& msg) {
-  if (msg.message != WM_KEYDOWN || msg.wParam != VK_ESCAPE) return false;
-  TForm* form = nullptr;
-  for (HWND hwnd = msg.hwnd; hwnd && !form; hwnd = GetParent(hwnd))
-    form = dynamic_cast<TForm*>(TWinControl::FromHandle(hwnd));
-  if (!form) return false;
-  for (int i = 0; i < form->ComponentCount(); ++i) {
-    auto* button = dynamic_cast<TButton*>(form->Components(i));
-    if (button && button->Cancel && button->Visible() && button->Enabled()) {
-      GuardedCall(button, [button] { button->Click(); });
-      return true;
-    }
+// The form of the window that has the keyboard focus: its child windows up
+// to it (an owned pop-up, such as a message box, is not the form's).
+TForm* FormOf(HWND hwnd) {
+  for (; hwnd; hwnd = GetParent(hwnd)) {
+    if (auto* form = dynamic_cast<TForm*>(TWinControl::FromHandle(hwnd))) return form;
+    if (!(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) return nullptr;
+  }
+  return nullptr;
+}
+
+// Shown and enabled, and so are its parents up to the form.
+bool CanPress(const TControl* control) {
+  for (; control; control = control->Parent()) {
+    if (!control->Visible() || !control->Enabled()) return false;
+    if (dynamic_cast<const TForm*>(control)) return true;
   }
   return false;
+}
+
+// The first button among the form's controls (at any depth) that `pick`
+// takes and that can be pressed.
+TButton* FindButton(const TWinControl& parent, bool (*pick)(const TButton&)) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl* control = parent.Controls(i);
+    if (auto* button = dynamic_cast<TButton*>(control); button && pick(*button) && CanPress(button)) return button;
+    if (auto* inner = dynamic_cast<TWinControl*>(control)) {
+      if (TButton* found = FindButton(*inner, pick)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// Enter presses the form's Default button and Escape its Cancel button, as
+// a dialog's keys do; Enter on a focused button presses that one. A control
+// that handles the key itself keeps it: a dropped-down list, a memo's new
+// line. False when nothing was pressed.
+bool DialogKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE)) return false;
+  if (GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+  TForm* form = FormOf(msg.hwnd);
+  if (!form) return false;
+  if (SendMessage(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) & DLGC_WANTALLKEYS) {
+    return false;
+  }
+  TButton* button = nullptr;
+  if (msg.wParam == VK_RETURN) {
+    const auto style = static_cast<DWORD>(GetWindowLong(msg.hwnd, GWL_STYLE));
+    if ((style & ES_MULTILINE) && (style & ES_WANTRETURN)) return false;
+    button = dynamic_cast<TButton*>(TWinControl::FromHandle(msg.hwnd));
+    if (!button) button = FindButton(*form, [](const TButton& b) { return b.Default; });
+  } else {
+    button = FindButton(*form, [](const TButton& b) { return b.Cancel; });
+  }
+  if (!button || !CanPress(button)) return false;
+  GuardedCall(button, [button] { button->Click(); });
+  return true;
 }
 
 }  // namespace
@@ -63,7 +107,7 @@ bool TApplication::ProcessMessage() {
     terminated_ = true;
     return true;
   }
-  if (CancelKey(msg)) return true;
+  if (DialogKey(msg)) return true;
   TranslateMessage(&msg);
   DispatchMessage(&msg);
   return true;

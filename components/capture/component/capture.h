@@ -122,6 +122,11 @@ class TCapture : public vcl::TCustomControl {
   void Dispatch(vcl::TMessage& Message) override;
   void CcCaptureNewCapture(vcl::TMessage& Message);
   void CcCaptureVSync(vcl::TMessage& Message);
+  // The frame grabber went away (kMessageDeviceLost): the run stops, the
+  // component is off-line with the reason in GetOfflineReason, and
+  // OnVSyncChange tells the host; a wait for a frame ends with EAbortRun.
+  // The next RunStop(true) opens the board again.
+  void CcCaptureDeviceLost(vcl::TMessage& Message);
 
   // One capture of a buffer (8-bit samples or 16-bit ones) into target,
   // less reference when given, accumulated in AccumulatorFrame while a frame
@@ -223,7 +228,11 @@ class TCapture : public vcl::TCustomControl {
   bool StartConsole();
   void ApplyConsoleSettings();
 
+  // The board lost before is opened again with the component's settings.
+  bool ReopenBoard();
+
   bool idle_installed_ = false;
+  int waiting_ = 0;  // WaitCapture calls under way
 };
 
 // Design-time registration on the palette page "Falcory".

@@ -21,6 +21,11 @@ void TCapture::RunStop(bool run) {
       if (!ConsoleOpen) ConsoleSubscriber->Open();
       ConsoleSubscriber->Start();
     } else if (!HelivexMode && VxD) {
+      // A board that went away is opened again; while it cannot be, nothing runs.
+      if (VxD->Lost && !ReopenBoard()) {
+        if (FOnVSyncChange) FOnVSyncChange(this);
+        return;
+      }
       VxD->RunOption = false;
       VxD->RunFrameCount = 7;
       VxD->SetRunStop(true);
@@ -49,6 +54,17 @@ void TCapture::RunStop(bool run) {
 }
 
 void TCapture::WaitCapture() {
+  struct Waiting {
+    int& depth;
+    explicit Waiting(int& d) : depth(d) { ++depth; }
+    ~Waiting() { --depth; }
+  } waiting(waiting_);
+  // A start that could not open a lost board again captures nothing: the
+  // wait would never end.
+  if (!Running && !HelivexMode && VxD && VxD->Lost) {
+    RunControl = 0;
+    throw EAbortRun();
+  }
   do {
     if (VxD && VxD->GetOnCapture()) {
       vcl::Application->ProcessMessages();
@@ -78,6 +94,9 @@ void TCapture::Dispatch(vcl::TMessage& Message) {
     case kMsgVSync:
       CcCaptureVSync(Message);
       return;
+    case kMessageDeviceLost:
+      CcCaptureDeviceLost(Message);
+      return;
     default:
       vcl::TCustomControl::Dispatch(Message);
   }
@@ -93,6 +112,27 @@ void TCapture::CcCaptureNewCapture(vcl::TMessage& Message) {
 void TCapture::CcCaptureVSync(vcl::TMessage& Message) {
   VSyncState = Message.LParam != 0;
   if (FOnVSyncChange) FOnVSyncChange(this);
+}
+
+void TCapture::CcCaptureDeviceLost(vcl::TMessage& /*Message*/) {
+  if (HelivexMode || !VxD || VxD->Lost) return;  // a board of the past, or told already
+  VxD->BoardLost();
+  if (Timer) Timer->SetEnabled(false);
+  RunStop(false);
+  NewCapture.Msg = 0;
+  // A frame waited for will not come: the waiting run is aborted, not
+  // handed a frame that was never captured.
+  if (waiting_ > 0) RunControl = 4;
+  VSyncState = false;
+  if (FOnVSyncChange) FOnVSyncChange(this);
+}
+
+bool TCapture::ReopenBoard() {
+  if (!VxD->Reopen()) return false;
+  VxD->SetCameraSpecial(CameraSpecial);
+  VxD->SetCamera(Camera);
+  VxD->SetCapture(Capture);
+  return true;
 }
 
 void TCapture::OnTimer(vcl::TObject* /*Sender*/) {

@@ -12,7 +12,7 @@
 namespace components::capture {
 
 inline constexpr winlayer::StringResource kCaptureStrings[] = {
-    {10010, "The frame grabber driver could not be opened for this board."},
+    {10010, "The frame grabber driver does not answer for this board."},
     {10011, "No frame grabber board was found."},
     {10012, "The frame grabber's EPROM checksum is wrong."},
     {10013, "The frame grabber's interrupt does not work."},

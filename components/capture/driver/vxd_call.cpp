@@ -49,16 +49,16 @@ void TVxDCall::SetSelectFrameGrabber(int n) {
   if (API && n == SelectedBoard) return;
   SelectedBoard = n;
   if (!VxDCaller) return;
+  HWND owner = nullptr;
+  if (auto* control = dynamic_cast<vcl::TWinControl*>(Owner())) owner = control->Handle();
+  VxDCaller->LostWindow = owner;
   VxDCaller->SelectBoard(n);
   API = VxDCaller->VxDAPIInit(false);
   if (!API) Message(10010);
   SetShutDown(1);
   if (!API) return;
 
-  std::uint32_t window = 0;
-  if (auto* control = dynamic_cast<vcl::TWinControl*>(Owner())) {
-    window = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(control->Handle()));
-  }
+  const auto window = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(owner));
   grabber_wire::IdentifyRecord record = grabber_wire::MakeIdentify(window);
   if (!Request(grabber_wire::kIdentify, record.data(), grabber_wire::kIdentifySize, record.data(),
                grabber_wire::kIdentifySize)) {
@@ -217,6 +217,33 @@ tagCaptureInfo* TVxDCall::GetVxDHeader(int n) const {
 }
 
 int TVxDCall::GetCameraGain(int i) const { return i >= 0 && i <= 3 ? CameraGain[static_cast<std::size_t>(i)] : -1; }
+
+void TVxDCall::BoardLost() {
+  Lost = true;
+  API = false;
+  FrameGrabberModel = 0;
+  // The buffers were the old board's.
+  VxDCapture.fill(nullptr);
+  VxDHeader.fill(nullptr);
+  Message(10010);
+}
+
+bool TVxDCall::Reopen() {
+  if (Designing()) return false;
+  // A board that came back may have another path: a new caller lists them
+  // again (the old one closes its handle and its ended thread).
+  VxDCaller.reset();
+  VxDCaller = std::make_unique<TVxDCaller>(this);
+  API = false;
+  FrameGrabberModel = 0;
+  SetSelectFrameGrabber(SelectedBoard);
+  Lost = !Ready();
+  if (Lost) {
+    API = false;  // no request goes to a half-open board
+    FrameGrabberModel = 0;
+  }
+  return !Lost;
+}
 
 vcl::TNotifyEvent TVxDCall::GetOnCapture() const { return VxDCaller ? VxDCaller->GetOnCapture() : vcl::TNotifyEvent{}; }
 

@@ -6,6 +6,11 @@
 // through its TVxDCaller. While no board is open and initialised (`API`
 // false) every operation but SetSelectFrameGrabber does nothing or returns
 // its failure value.
+//
+// A board that goes away under the program (its notification thread posts
+// kMessageDeviceLost to the owner's window) is put off-line by BoardLost with
+// message 10010; Reopen lists the boards again and selects the same one, as
+// at the start.
 #pragma once
 
 #include <array>
@@ -48,8 +53,15 @@ class TVxDCall : public vcl::TComponent {
   tagCaptureInfo* GetVxDHeader(int n) const;
   int GetCameraGain(int i) const;
   vcl::TNotifyEvent GetOnCapture() const;
+  // The board went away: off-line, no request goes to it any more, and
+  // LastMessage tells why.
+  void BoardLost();
+  // After BoardLost: the boards listed again and the same board selected;
+  // true when it is ready. The settings sent are the defaults.
+  bool Reopen();
 
   bool API = false;
+  bool Lost = false;  // the board went away and is not open again
   std::unique_ptr<TVxDCaller> VxDCaller;
   std::string LastMessage;
   bool IgnoreLoadFailure;

@@ -28,7 +28,7 @@ constexpr DWORD kMaxDetailSize = 4096;
 // process: a reply naming anything else (a system message whose parameters
 // would be pointers, another program's window) is dropped.
 bool MayPost(const grabber_wire::Notification& n) {
-  if (n.message < 0x3400 || n.message > 0x34FF) return false;
+  if (n.message < 0x3400 || n.message > 0x34FF || n.message == kMessageDeviceLost) return false;
   DWORD process = 0;
   const HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(n.window));
   return GetWindowThreadProcessId(window, &process) != 0 && process == GetCurrentProcessId();
@@ -36,11 +36,13 @@ bool MayPost(const grabber_wire::Notification& n) {
 
 // The loop of both notification threads. A wait that fails outright or is
 // cancelled (the device went away, or the handle was closed to end the
-// thread) ends it: nothing stale is posted and nothing spins.
-void WaitAndPost(HANDLE api, const std::function<bool()>& terminated, const std::function<void()>& terminate,
+// thread) ends it: nothing stale is posted and nothing spins. True when it
+// failed while the thread was not being ended: the device is gone.
+bool WaitAndPost(HANDLE api, const std::function<bool()>& terminated, const std::function<void()>& terminate,
                  bool end_on_3406) {
   HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-  if (!event) return;
+  if (!event) return false;
+  bool failed = false;
   std::array<std::byte, grabber_wire::kNotifySize> packet{};
   grabber_wire::Put<std::uint32_t>(packet, 4, 0);
   while (!terminated()) {
@@ -50,10 +52,16 @@ void WaitAndPost(HANDLE api, const std::function<bool()>& terminated, const std:
     DWORD returned = 0;
     BOOL done = DeviceIoControl(api, grabber_wire::kWait, nullptr, 0, packet.data(), static_cast<DWORD>(packet.size()),
                                 &returned, &overlapped);
-    if (!done && GetLastError() != ERROR_IO_PENDING) break;
+    if (!done && GetLastError() != ERROR_IO_PENDING) {
+      failed = true;
+      break;
+    }
     if (!done) {
       WaitForSingleObject(event, INFINITE);
-      if (!GetOverlappedResult(api, &overlapped, &returned, TRUE)) break;
+      if (!GetOverlappedResult(api, &overlapped, &returned, TRUE)) {
+        failed = true;
+        break;
+      }
     }
     if (terminated()) break;
     const grabber_wire::Notification note = grabber_wire::ReadNotification(packet);
@@ -67,6 +75,7 @@ void WaitAndPost(HANDLE api, const std::function<bool()>& terminated, const std:
     }
   }
   CloseHandle(event);
+  return failed && !terminated();
 }
 
 std::string BoardName(int model, int serial) {
@@ -77,14 +86,23 @@ std::string BoardName(int model, int serial) {
 
 }  // namespace
 
+void TLostDevice::Report() {
+  Gone = true;
+  if (Window) PostMessage(Window, kMessageDeviceLost, 0, 0);
+}
+
 void TWDMThread::Execute() {
-  WaitAndPost(
-      API, [this] { return Terminated(); }, [this] { Terminate(); }, true);
+  if (WaitAndPost(
+          API, [this] { return Terminated(); }, [this] { Terminate(); }, true)) {
+    Lost.Report();
+  }
 }
 
 void TNTThread::Execute() {
-  WaitAndPost(
-      API, [this] { return Terminated(); }, [this] { Terminate(); }, false);
+  if (WaitAndPost(
+          API, [this] { return Terminated(); }, [this] { Terminate(); }, false)) {
+    Lost.Report();
+  }
 }
 
 TVxDCaller::TVxDCaller(vcl::TComponent* Owner) : vcl::TComponent(Owner) {
@@ -203,7 +221,7 @@ bool TVxDCaller::WDM_VxDAPIInit() {
   const bool ok = ShutDown();
   if (ok) {
     WDMThread.reset();
-    WDMThread = std::make_unique<TWDMThread>(API);
+    WDMThread = std::make_unique<TWDMThread>(API, LostWindow);
     WDMThread->Resume();
   }
   return ok;
@@ -213,7 +231,7 @@ bool TVxDCaller::NT_VxDAPIInit() {
   const bool ok = ShutDown();
   if (ok) {
     NTThread.reset();
-    NTThread = std::make_unique<TNTThread>(API);
+    NTThread = std::make_unique<TNTThread>(API, LostWindow);
     NTThread->Resume();
   }
   return ok;
@@ -262,6 +280,8 @@ bool TVxDCaller::Win95_VxDAPICall(DWORD code, void* in, DWORD inLength, void* ou
   DWORD returned = 0;
   return DeviceIoControl(API, code, in, inLength, out, outLength, &returned, nullptr) != FALSE;
 }
+
+bool TVxDCaller::DeviceGone() const { return (WDMThread && WDMThread->Lost.Gone) || (NTThread && NTThread->Lost.Gone); }
 
 vcl::TNotifyEvent TVxDCaller::GetOnCapture() const { return WDMThread ? WDMThread->OnCapture : vcl::TNotifyEvent{}; }
 

@@ -14,6 +14,7 @@
 // as done whatever came of it, so callers zero their output first.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,16 +34,28 @@ inline constexpr char kNTDeviceName[] = "\\\\.\\ZevPCDevice0";
 inline constexpr char kWin95DeviceName[] = "\\\\.\\ZAVID32";
 // How long a control request may stay pending.
 inline constexpr DWORD kRequestWaitMs = 1000;
+// Posted by a notification thread, not by the driver: the board went away
+// (its wait failed while the thread was not being ended).
+inline constexpr unsigned kMessageDeviceLost = 0x3419;
+
+// What both notification threads keep besides their handle: where to say
+// that the device went away, and whether it did.
+struct TLostDevice {
+  HWND Window = nullptr;
+  std::atomic<bool> Gone{false};
+  void Report();
+};
 
 // The notification thread of the WDM family: a reply with message 0x3406
 // ends it and is not posted.
 class TWDMThread : public vcl::TThread {
  public:
-  explicit TWDMThread(HANDLE api) : vcl::TThread(true), API(api) {}
+  explicit TWDMThread(HANDLE api, HWND lost = nullptr) : vcl::TThread(true), API(api) { Lost.Window = lost; }
   std::string ClassName() const override { return "TWDMThread"; }
   const HANDLE API;
   // Kept for a host; the thread never raises it.
   vcl::TNotifyEvent OnCapture;
+  TLostDevice Lost;
 
  protected:
   void Execute() override;
@@ -51,9 +64,10 @@ class TWDMThread : public vcl::TThread {
 // The notification thread of the NT 4 family: it posts every reply.
 class TNTThread : public vcl::TThread {
  public:
-  explicit TNTThread(HANDLE api) : vcl::TThread(true), API(api) {}
+  explicit TNTThread(HANDLE api, HWND lost = nullptr) : vcl::TThread(true), API(api) { Lost.Window = lost; }
   std::string ClassName() const override { return "TNTThread"; }
   const HANDLE API;
+  TLostDevice Lost;
 
  protected:
   void Execute() override;
@@ -71,6 +85,8 @@ class TVxDCaller : public vcl::TComponent {
   bool SelectBoard(int n);
   void EnumerateBoards();
   vcl::TNotifyEvent GetOnCapture() const;
+  // The open board's notification thread saw its device go away.
+  bool DeviceGone() const;
 
   HANDLE API = INVALID_HANDLE_VALUE;
   bool SIMULATION = false;
@@ -85,6 +101,9 @@ class TVxDCaller : public vcl::TComponent {
   std::vector<std::string> DevicePaths;
   std::vector<std::string> BoardNames;
   std::unique_ptr<TNTThread> NTThread;
+  // Where the notification threads started from now on post
+  // kMessageDeviceLost; none when null.
+  HWND LostWindow = nullptr;
 
  private:
   bool WDM_VxDAPICall(DWORD code, void* in, DWORD inLength, void* out, DWORD outLength);

@@ -98,9 +98,7 @@ TCaptureHostForm::TCaptureHostForm(vcl::TComponent* owner, const std::string& ca
   ApplyCameraFile(camera_file);
 
   Capture->FOnNewFrame = [this](vcl::TObject* sender) { NewFrame(sender); };
-  Capture->FOnVSyncChange = [this](vcl::TObject*) {
-    SetStatus(Capture->GetVSync() ? (live_ ? "Capturing" : "Stopped") : "No video sync from the camera");
-  };
+  Capture->FOnVSyncChange = [this](vcl::TObject*) { VSyncChange(); };
   Capture->FSaveSetup = [this](const std::string& cfg, bool) {
     Config->SaveSetup(this, cfg);
     Config->SaveCAMSetup(cfg, Capture->Camera, Capture->CameraSpecial);
@@ -153,9 +151,30 @@ display::TVCLFrame<int>* TCaptureHostForm::HostFrame() {
   return host_frame_ > 0 && host_frame_ <= Capture->FrameCount ? Capture->GetFrame(host_frame_) : nullptr;
 }
 
+bool TCaptureHostForm::BoardLost() const { return !Capture->HelivexIII() && Capture->VxD && Capture->VxD->Lost; }
+
+void TCaptureHostForm::VSyncChange() {
+  if (Capture->GetOffline() && !Capture->HelivexIII()) {
+    // The board went away: the capture has stopped, and the frame on view
+    // is the last one it gave. The reason is longer than the status has room for.
+    live_ = false;
+    const std::string text = "No frame grabber: " + Capture->GetOfflineReason();
+    SetStatus(text);
+    UpdateButtons();
+    if (!told_) {
+      told_ = true;
+      vcl::ShowMessage(text);
+    }
+    return;
+  }
+  SetStatus(Capture->GetVSync() ? (live_ ? "Capturing" : "Stopped") : "No video sync from the camera");
+}
+
 void TCaptureHostForm::StartLive() {
   if (live_) return;
-  if (Capture->GetOffline()) {
+  told_ = false;  // a board still away is told again
+  // A lost board is opened again by the capture's start.
+  if (Capture->GetOffline() && !BoardLost()) {
     SetStatus("No frame grabber: " + Capture->GetOfflineReason());
     return;
   }
@@ -188,6 +207,11 @@ void TCaptureHostForm::RunLive() {
   Capture->CurrentFrame = host_frame_;
   live_ = true;
   Capture->RunStop(true);
+  if (!Capture->Running) {  // a lost board that is still away: told by VSyncChange
+    live_ = false;
+    UpdateButtons();
+    return;
+  }
   SetStatus("Capturing");
   UpdateButtons();
 }
@@ -275,7 +299,7 @@ void TCaptureHostForm::OpenClick(vcl::TObject*) {
 
 void TCaptureHostForm::UpdateButtons() {
   const bool online = !Capture->GetOffline();
-  StartButton->SetEnabled(online && !live_);
+  StartButton->SetEnabled((online || BoardLost()) && !live_);
   BaselineButton->SetEnabled(online);
   StopButton->SetEnabled(live_);
   View2DButton->SetEnabled(Surface->Show3D());

@@ -73,8 +73,13 @@ class TCaptureHostForm : public vcl::TForm {
   void OpenClick(vcl::TObject* sender);
   void UpdateButtons();
   void SetStatus(const std::string& text);
+  // The frame grabber went away under the host (a Start opens it again).
+  bool BoardLost() const;
+  // The capture component's sync or board changed.
+  void VSyncChange();
 
   bool live_ = false;
+  bool told_ = false;  // the lost board was told since the last Start
   int frames_shown_ = 0;
   int host_frame_ = 0;  // the store's number of the host's frame; 0 before the first
   // The surface's plot reads the store's frames 1 .. up to the first empty one.

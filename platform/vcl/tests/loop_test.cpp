@@ -11,12 +11,16 @@
 #include "platform/vcl/edits.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/file_dialogs.h"
+#include "platform/vcl/lists.h"
+#include "platform/vcl/panels.h"
 #include "platform/vcl/screen.h"
 #include "platform/vcl/timer.h"
 #include "platform/win/post.h"
 #include "testing/message_pump.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/scripted_message_boxes.h"
+#include "testing/ui_input.h"
+#include "platform/ui/combo_box.h"
 
 namespace vcl {
 namespace {
@@ -131,6 +135,109 @@ TEST(Dialogs, EscapeInAFormPressesItsCancelButton) {
   PostMessage(edit->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
   app.ProcessMessages();
   EXPECT_EQ(clicks, 1);
+  form->DestroyHandle();
+}
+
+// Enter and Escape typed on the keyboard, as a user presses them in a form
+// with a Default (OK, on a panel) and a Cancel button.
+TEST(Dialogs, EnterPressesTheDefaultButtonAndEscapeTheCancelButtonUnlessTheFocusedControlTakesTheKey) {
+  TApplication app;
+  auto* form = new TForm(&app);
+  form->SetBounds(0, 0, 400, 300);
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(8, 8, 120, 22);
+  auto* memo = new TMemo(form);
+  memo->SetParent(form);
+  memo->SetBounds(8, 40, 120, 60);
+  auto* combo = new TComboBox(form);
+  combo->Style = csDropDownList;
+  combo->SetParent(form);
+  combo->SetBounds(8, 110, 120, 22);
+  combo->Items().Add("8");
+  combo->Items().Add("10");
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(0, 200, 400, 100);
+  auto* ok = new TButton(panel);
+  ok->SetParent(panel);
+  ok->SetBounds(8, 8, 75, 25);
+  ok->Default = true;
+  ok->ModalResult = mrOk;
+  auto* other = new TButton(form);
+  other->SetParent(form);
+  other->SetBounds(150, 8, 75, 25);
+  auto* cancel = new TButton(form);
+  cancel->SetParent(form);
+  cancel->SetBounds(150, 40, 75, 25);
+  cancel->Cancel = true;
+  cancel->ModalResult = mrCancel;
+  std::string pressed;
+  ok->OnClick = [&](TObject*) { pressed += "ok "; };
+  other->OnClick = [&](TObject*) { pressed += "other "; };
+  cancel->OnClick = [&](TObject*) { pressed += "cancel "; };
+  form->Show();
+
+  const struct {
+    const char* name;
+    TWinControl* focus;
+    UINT key;
+    std::initializer_list<UINT> modifiers;
+    const char* pressed;
+  } kCases[] = {
+      {"Enter in an edit", edit, VK_RETURN, {}, "ok "},
+      {"Escape in an edit", edit, VK_ESCAPE, {}, "cancel "},
+      {"Enter on a button that is not the default", other, VK_RETURN, {}, "other "},
+      {"Enter in a memo, which keeps it", memo, VK_RETURN, {}, ""},
+      {"Escape in a memo", memo, VK_ESCAPE, {}, "cancel "},
+      {"Ctrl+Enter", edit, VK_RETURN, {VK_CONTROL}, ""},
+      {"Enter in a closed list", combo, VK_RETURN, {}, "ok "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    pressed.clear();
+    c.focus->SetFocus();
+    testing_kit::Press(c.key, c.modifiers);
+    app.ProcessMessages();
+    EXPECT_EQ(pressed, c.pressed);
+  }
+
+  // An open list takes Enter and Escape to close itself.
+  for (const UINT key : {VK_RETURN, VK_ESCAPE}) {
+    pressed.clear();
+    combo->SetFocus();
+    testing_kit::Press(VK_F4);
+    app.ProcessMessages();
+    ASSERT_TRUE(SendMessage(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0));
+    testing_kit::Press(key);
+    app.ProcessMessages();
+    EXPECT_FALSE(SendMessage(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(pressed, "");
+  }
+
+  // A disabled default button, or one on a disabled panel, is not pressed.
+  for (TControl* off : {static_cast<TControl*>(ok), static_cast<TControl*>(panel)}) {
+    pressed.clear();
+    off->SetEnabled(false);
+    edit->SetFocus();
+    testing_kit::Press(VK_RETURN);
+    app.ProcessMessages();
+    EXPECT_EQ(pressed, "");
+    off->SetEnabled(true);
+  }
+
+  // A modal form ends with the button's result.
+  form->Hide();
+  bool typed = false;
+  app.OnIdle = [&](TObject*, bool& done) {
+    if (typed) return;
+    typed = true;
+    edit->SetFocus();
+    testing_kit::Press(VK_RETURN);
+    done = false;
+  };
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  app.OnIdle = nullptr;
   form->DestroyHandle();
 }
 
