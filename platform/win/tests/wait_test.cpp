@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
@@ -204,6 +206,12 @@ TEST(Wait, MsgWaitEndsWhenTheThreadsTimerFallsDue) {
     ASSERT_NE(worker, nullptr);
     ASSERT_EQ(WaitForSingleObject(job.ready, kWaitBound), WAIT_OBJECT_0);  // its timer is set
     time.Advance(500);
+    // The worker may reach its wait after the move: it then ends at once.
+    // Real time bounds only that.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (WaitForSingleObject(worker, 0) != WAIT_OBJECT_0 && std::chrono::steady_clock::now() < bound) {
+      std::this_thread::yield();
+    }
     if (WaitForSingleObject(worker, 0) != WAIT_OBJECT_0) {
       ADD_FAILURE() << "the wait went on past the timer";
       time.Advance(limit == INFINITE ? 0 : 60000);
