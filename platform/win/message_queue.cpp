@@ -1,5 +1,7 @@
 #include "platform/win/message_queue.h"
 
+#include <algorithm>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -181,5 +183,17 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_al
   internal::ThreadQueue* queue = wake_mask ? &internal::CurrentQueue() : nullptr;
   std::function<bool()> queue_input;
   if (queue) queue_input = [queue] { return HasInput(*queue); };
-  return internal::WaitCore::Wait(objects, false, winlayer::DeadlineAfter(timeout_ms), queue_input);
+  const std::uint64_t deadline = winlayer::DeadlineAfter(timeout_ms);
+  bool timers = queue != nullptr;
+  for (;;) {
+    // Timers are not posted: the wait ends by itself when the next one falls
+    // due, and then it is input like any other.
+    std::uint64_t wake = deadline;
+    if (timers) wake = std::min(wake, queue->NextTimerDue(nullptr).value_or(winlayer::kNoDeadline));
+    const DWORD result = internal::WaitCore::Wait(objects, false, wake, queue_input);
+    if (result != WAIT_TIMEOUT) return result;
+    if (queue && HasInput(*queue)) return WAIT_OBJECT_0 + count;
+    if (wake == deadline || winlayer::CurrentClock().NowMs() >= deadline) return WAIT_TIMEOUT;
+    timers = false;  // a due time that brought no input would end every wait at once
+  }
 }

@@ -57,6 +57,7 @@ inline constexpr DWORD QS_ALLINPUT = QS_ALLEVENTS | QS_SENDMESSAGE;
 
 // Like WaitForMultipleObjects for any one object, and also returns
 // WAIT_OBJECT_0 + count when the calling thread's queue has something to take
-// (a sent, posted, quit, paint or due timer message). `count` may be 0. Waiting
+// (a sent, posted, quit, paint or due timer message; a timer of the thread
+// that falls due during the wait ends it). `count` may be 0. Waiting
 // for all objects is not offered (WAIT_FAILED, ERROR_INVALID_PARAMETER).
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD timeout_ms, DWORD wake_mask);

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "platform/win/windows.h"
+#include "testing/message_pump.h"
 
 namespace {
 
@@ -165,6 +168,62 @@ TEST(Wait, MsgWaitEndsForQueueInputOrTheObject) {
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, TRUE, 0, QS_ALLINPUT), WAIT_FAILED);
   CloseHandle(worker);
   CloseHandle(event);
+}
+
+}  // namespace
+
+namespace {
+
+// A thread's own timer falling due ends its MsgWaitForMultipleObjects at
+// that time, on the virtual clock, whether or not the wait has a time limit
+// of its own further off.
+TEST(Wait, MsgWaitEndsWhenTheThreadsTimerFallsDue) {
+  for (const DWORD limit : {DWORD{60000}, INFINITE}) {
+    SCOPED_TRACE(limit);
+    testing_kit::VirtualTime time(1000);
+    struct Job {
+      DWORD limit;
+      HANDLE ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+      DWORD result = 0;
+      DWORD woke_at = 0;
+      UINT message = 0;
+    } job{limit};
+    DWORD worker_id = 0;
+    HANDLE worker = CreateThread(
+        nullptr, 0,
+        [](LPVOID parameter) -> DWORD {
+          auto& job = *static_cast<Job*>(parameter);
+          const UINT_PTR timer = SetTimer(nullptr, 0, 500, nullptr);
+          SetEvent(job.ready);
+          job.result = MsgWaitForMultipleObjects(0, nullptr, FALSE, job.limit, QS_ALLINPUT);
+          job.woke_at = GetTickCount();
+          MSG msg;
+          if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) job.message = msg.message;
+          KillTimer(nullptr, timer);
+          return 0;
+        },
+        &job, 0, &worker_id);
+    ASSERT_NE(worker, nullptr);
+    ASSERT_EQ(WaitForSingleObject(job.ready, kWaitBound), WAIT_OBJECT_0);  // its timer is set
+    time.Advance(500);
+    // The worker may reach its wait after the move: it then ends at once.
+    // Real time bounds only that.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (WaitForSingleObject(worker, 0) != WAIT_OBJECT_0 && std::chrono::steady_clock::now() < bound) {
+      std::this_thread::yield();
+    }
+    if (WaitForSingleObject(worker, 0) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "the wait went on past the timer";
+      time.Advance(limit == INFINITE ? 0 : 60000);
+      if (limit == INFINITE) PostThreadMessage(worker_id, WM_USER, 0, 0);
+    }
+    EXPECT_EQ(WaitForSingleObject(worker, kWaitBound), WAIT_OBJECT_0);
+    EXPECT_EQ(job.result, WAIT_OBJECT_0);
+    EXPECT_EQ(job.woke_at, 1500u);
+    EXPECT_EQ(job.message, static_cast<UINT>(WM_TIMER));
+    CloseHandle(worker);
+    CloseHandle(job.ready);
+  }
 }
 
 }  // namespace
