@@ -166,18 +166,20 @@ void CaptureDialog::EvSelectTriggerType() {
 }
 
 void CaptureDialog::EvAverage() {
-  EnableItems(GetHandle(), {kAverageLabel, kAverageFrames, kAverageSpin}, IsDlgButtonChecked(GetHandle(), kAverage) != 0);
+  EnableItems(GetHandle(), {kAverageLabel, kAverageFrames, kAverageSpin},
+              IsDlgButtonChecked(GetHandle(), kAverage) != 0);
 }
 
 void CaptureDialog::EvResults() {
-  EnableItems(GetHandle(), {kResultsLabel, kResultsFrames, kResultsSpin}, IsDlgButtonChecked(GetHandle(), kResults) != 0);
+  EnableItems(GetHandle(), {kResultsLabel, kResultsFrames, kResultsSpin},
+              IsDlgButtonChecked(GetHandle(), kResults) != 0);
 }
 
 void CaptureDialog::DisableRunning() {
   EnableItems(GetHandle(),
-         {kGain, kGainSpin, kCaptureShutter, kTriggerType, kTriggerOut, kPolarity, kInterval, kIntervalSpin, kAverage,
-          kResults, kAverageFrames, kAverageSpin, kResultsFrames, kResultsSpin},
-         false);
+              {kGain, kGainSpin, kCaptureShutter, kTriggerType, kTriggerOut, kPolarity, kInterval, kIntervalSpin,
+               kAverage, kResults, kAverageFrames, kAverageSpin, kResultsFrames, kResultsSpin},
+              false);
 }
 
 void CaptureDialog::CloseWindow(int retVal) {

@@ -92,7 +92,8 @@ void LoadSaveDialog::EvLoadFile() {
   const std::string path = LoadSaveDialogData.FileName;
   const std::string folder = morvane::dialogs::FolderOf(path);
   const DWORD flags = OFN_HIDEREADONLY | (IsLoad() ? OFN_FILEMUSTEXIST : OFN_PATHMUSTEXIST);
-  TOpenSaveDialog::TData data(flags, kLoadSaveFilter, nullptr, folder.c_str(), nullptr, 0, OtherDataExtension(path) ? 2 : 1);
+  TOpenSaveDialog::TData data(flags, kLoadSaveFilter, nullptr, folder.c_str(), nullptr, 0,
+                              OtherDataExtension(path) ? 2 : 1);
   int answer = IDCANCEL;
   try {
     data.SetFileName(morvane::dialogs::NameOf(path).c_str());

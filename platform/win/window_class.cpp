@@ -19,7 +19,7 @@ std::shared_ptr<WindowClass> FindClassLocked(LPCSTR name_or_atom) {
   if (!name_or_atom) return nullptr;
   for (const auto& window_class : User().classes) {
     if (IsClassAtom(name_or_atom) ? window_class->atom == reinterpret_cast<std::uintptr_t>(name_or_atom)
-                             : EqualsIgnoreCase(window_class->name, name_or_atom)) {
+                                  : EqualsIgnoreCase(window_class->name, name_or_atom)) {
       return window_class;
     }
   }
@@ -32,8 +32,8 @@ namespace internal = winlayer::internal;
 
 ATOM RegisterClass(const WNDCLASS* window_class) {
   if (!window_class || !window_class->lpfnWndProc || !window_class->lpszClassName ||
-      internal::IsClassAtom(window_class->lpszClassName) || !*window_class->lpszClassName || window_class->cbWndExtra < 0 ||
-      window_class->cbClsExtra < 0) {
+      internal::IsClassAtom(window_class->lpszClassName) || !*window_class->lpszClassName ||
+      window_class->cbWndExtra < 0 || window_class->cbClsExtra < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }

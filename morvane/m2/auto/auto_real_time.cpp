@@ -22,7 +22,8 @@ constexpr int kNoCalibrationFrame = -999;
 // The live frame's number, shown while the questions run live video.
 constexpr int kLiveFrame = -3;
 
-constexpr char kRealTimeControllerError[] = "There is a problem with the USB Motor Controller.\nReal Time will be Aborted.";
+constexpr char kRealTimeControllerError[] =
+    "There is a problem with the USB Motor Controller.\nReal Time will be Aborted.";
 constexpr char kCalibrateHelivex[] = "Block the Beam.\nCalibrate the Helivex.\nUnblock the Beam.";
 
 }  // namespace
