@@ -17,13 +17,13 @@ namespace {
 
 constexpr std::size_t kLongestLine = 64;  // a longer line is noise: it is dropped
 
-std::uint64_t Now() { return winlayer::CurrentClock().NowMs(); }
+std::uint64_t NowMs() { return winlayer::CurrentClock().NowMs(); }
 
 }  // namespace
 
 void MotorController::SerialBytes(MotorAxis which, std::string_view bytes) {
   std::lock_guard lock(mutex_);
-  const std::uint64_t now = Now();
+  const std::uint64_t now = NowMs();
   CatchUpLocked(now);
   Serial& serial = which == MotorAxis::kX ? *serial_x_ : *serial_y_;
   const MotorFront front = which == MotorAxis::kX ? MotorFront::kSerialX : MotorFront::kSerialY;
@@ -122,7 +122,7 @@ void MotorController::SerialLineLocked(MotorAxis which, std::string_view line, s
 
 void MotorController::SerialReset(MotorAxis which) {
   std::lock_guard lock(mutex_);
-  const std::uint64_t now = Now();
+  const std::uint64_t now = NowMs();
   CatchUpLocked(now);
   received_.push_back({which == MotorAxis::kX ? MotorFront::kSerialX : MotorFront::kSerialY, "(reset)"});
   if (!powered_ || fault_ == MotorFault::kNoAnswer) return;
@@ -138,7 +138,7 @@ void MotorController::SerialReset(MotorAxis which) {
 
 void MotorController::SerialStop(MotorAxis which) {
   std::lock_guard lock(mutex_);
-  const std::uint64_t now = Now();
+  const std::uint64_t now = NowMs();
   CatchUpLocked(now);
   received_.push_back({which == MotorAxis::kX ? MotorFront::kSerialX : MotorFront::kSerialY, "(stop)"});
   if (!powered_ || fault_ == MotorFault::kNoAnswer) return;

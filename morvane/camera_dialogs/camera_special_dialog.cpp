@@ -30,8 +30,8 @@ constexpr int kLabels = 12054;
 constexpr int kERCPolarity = 12091;
 constexpr int kLastLabel = 7;
 
-constexpr char kCaption[] = "Special Camera Settings";
-constexpr char kOutOfMemory[] = "Out of memory.";
+constexpr char kSpecialCaption[] = "Special Camera Settings";
+constexpr char kSpecialOutOfMemory[] = "Out of memory.";
 
 void List(TComboBoxData& list, std::initializer_list<const char*> entries, int selected) {
   list.Clear();
@@ -76,7 +76,7 @@ CameraSpecialDialog::CameraSpecialDialog(TWindow* parent, TConfig* config, Camer
     IntField(this, kVerticalSize, kVerticalSize + 1, r.VerticalSize);
   } catch (const std::bad_alloc&) {
     BuildFailed = true;
-    ::MessageBox(nullptr, kOutOfMemory, kCaption, MB_OK | MB_ICONSTOP);
+    ::MessageBox(nullptr, kSpecialOutOfMemory, kSpecialCaption, MB_OK | MB_ICONSTOP);
   }
 }
 

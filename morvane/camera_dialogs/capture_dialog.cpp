@@ -27,7 +27,7 @@ constexpr int kAverage = 13013;
 constexpr int kAverageFrames = 13014, kAverageLabel = 13046, kAverageSpin = 13027;
 constexpr int kResults = 13015;
 constexpr int kResultsFrames = 13016, kResultsLabel = 13045, kResultsSpin = 13028;
-constexpr int kShutter = 13020, kShutterLabel = 13035;
+constexpr int kCaptureShutter = 13020, kShutterLabel = 13035;
 constexpr int kGainSpin = 13024;
 constexpr int kDelay = 13034;
 constexpr int kGain = 13097;
@@ -38,18 +38,18 @@ constexpr int kIntervalMin = 1, kIntervalMax = 100000;
 constexpr int kFramesMin = 2, kFramesMax = 256;
 
 constexpr int kCW = 0, kTriggerOutType = 1, kVideoTrigger = 2, kTriggerIn = 3;
-constexpr int kFrameTransfer = 1;
+constexpr int kCaptureFrameTransfer = 1;
 
-constexpr char kCaption[] = "Capture";
-constexpr char kOutOfMemory[] = "Out of memory.";
+constexpr char kCaptureCaption[] = "Capture";
+constexpr char kCaptureOutOfMemory[] = "Out of memory.";
 constexpr char kTriggerRefused[] =
     "Trigger In/Out and Video Trigger are not allowed with this style camera in X1 Camera Buffer Resolution.";
 
-void Enable(HWND dialog, std::initializer_list<int> ids, bool enable) {
+void EnableItems(HWND dialog, std::initializer_list<int> ids, bool enable) {
   for (const int id : ids) ::EnableWindow(::GetDlgItem(dialog, id), enable ? TRUE : FALSE);
 }
 
-void IntField(TWindow* dialog, int id, int spinId, int min, int max) {
+void BindIntField(TWindow* dialog, int id, int spinId, int min, int max) {
   auto* edit = new TIntEdit(dialog, id, spinId, 8);
   edit->SetValidator(new TIntValidator(min, max));
   new TIntSpin(dialog, spinId, 1, min, max, edit);
@@ -58,7 +58,7 @@ void IntField(TWindow* dialog, int id, int spinId, int min, int max) {
 std::uint16_t Check(bool on) { return on ? BF_CHECKED : BF_UNCHECKED; }
 
 template <std::size_t N>
-void Decimal(char (&text)[N], int value) {
+void FormatDecimal(char (&text)[N], int value) {
   std::snprintf(text, N, "%d", value);
 }
 
@@ -78,19 +78,19 @@ CaptureDialog::CaptureDialog(TWindow* parent, TConfig* config, TResId resourceId
     auto* gain = new TDblEdit(this, kGain, kGainSpin, 16, 2);
     gain->SetValidator(new TDoubleValidator(kGainMin, kGainMax));
     new TDblSpin(this, kGainSpin, kGainStep, kGainMin, kGainMax, gain, true);
-    new TComboBox(this, kShutter);
+    new TComboBox(this, kCaptureShutter);
     TriggerType = new TComboBox(this, kTriggerType);
     new TComboBox(this, kTriggerOut);
     new TCheckBox(this, kDelay);
     Polarity = new TComboBox(this, kPolarity);
-    IntField(this, kInterval, kIntervalSpin, kIntervalMin, kIntervalMax);
+    BindIntField(this, kInterval, kIntervalSpin, kIntervalMin, kIntervalMax);
     new TCheckBox(this, kAverage);
-    IntField(this, kAverageFrames, kAverageSpin, kFramesMin, kFramesMax);
+    BindIntField(this, kAverageFrames, kAverageSpin, kFramesMin, kFramesMax);
     new TCheckBox(this, kResults);
-    IntField(this, kResultsFrames, kResultsSpin, kFramesMin, kFramesMax);
+    BindIntField(this, kResultsFrames, kResultsSpin, kFramesMin, kFramesMax);
   } catch (const std::bad_alloc&) {
     BuildFailed = true;
-    ::MessageBox(nullptr, kOutOfMemory, kCaption, MB_OK | MB_ICONSTOP);
+    ::MessageBox(nullptr, kCaptureOutOfMemory, kCaptureCaption, MB_OK | MB_ICONSTOP);
   }
 }
 
@@ -136,14 +136,14 @@ void CaptureDialog::SetupWindow() {
   Xfer.Polarity.AddString("Negative");
   Xfer.Polarity.AddString("Positive");
   Xfer.Polarity.Select(Capture.TriggerPolarity ? 1 : 0);
-  Decimal(Xfer.Interval, Capture.TriggerInterval);
+  FormatDecimal(Xfer.Interval, Capture.TriggerInterval);
   Xfer.Average = Check(Capture.Average);
-  Decimal(Xfer.AverageFrames, Capture.AverageFrames);
+  FormatDecimal(Xfer.AverageFrames, Capture.AverageFrames);
   Xfer.Results = Check(Capture.Results);
-  Decimal(Xfer.ResultsFrames, Capture.ResultsFrames);
+  FormatDecimal(Xfer.ResultsFrames, Capture.ResultsFrames);
 
   Transfer(tdSetData);
-  Enable(GetHandle(), {kShutterLabel, kShutter}, special.Shutter);
+  EnableItems(GetHandle(), {kShutterLabel, kCaptureShutter}, special.Shutter);
   EvSelectTriggerType();
   EvAverage();
   EvResults();
@@ -151,8 +151,8 @@ void CaptureDialog::SetupWindow() {
 }
 
 void CaptureDialog::EvSelectTriggerType() {
-  Enable(GetHandle(), {kTriggerTypeLabel, kTriggerType}, true);
-  if (TriggerType->GetSelIndex() > kCW && Config->GetCameraSpecial().TransferMode == kFrameTransfer &&
+  EnableItems(GetHandle(), {kTriggerTypeLabel, kTriggerType}, true);
+  if (TriggerType->GetSelIndex() > kCW && Config->GetCameraSpecial().TransferMode == kCaptureFrameTransfer &&
       Camera.Resolution == 0) {
     ::MessageBox(nullptr, kTriggerRefused, "", MB_OK | MB_ICONSTOP);
     TriggerType->SetSelIndex(Capture.TriggerType);
@@ -160,24 +160,26 @@ void CaptureDialog::EvSelectTriggerType() {
   if (TriggerType->GetSelIndex() >= 0) Capture.TriggerType = TriggerType->GetSelIndex();
   const int type = Capture.TriggerType;
   const bool out = type == kTriggerOutType || type == kVideoTrigger;
-  Enable(GetHandle(), {kTriggerOutLabel, kTriggerOut, kDelay, kIntervalLabel, kInterval, kIntervalSpin}, out);
+  EnableItems(GetHandle(), {kTriggerOutLabel, kTriggerOut, kDelay, kIntervalLabel, kInterval, kIntervalSpin}, out);
   if (out) Polarity->SetSelIndex(1);
-  Enable(GetHandle(), {kPolarityLabel, kPolarity}, type == kTriggerIn);
+  EnableItems(GetHandle(), {kPolarityLabel, kPolarity}, type == kTriggerIn);
 }
 
 void CaptureDialog::EvAverage() {
-  Enable(GetHandle(), {kAverageLabel, kAverageFrames, kAverageSpin}, IsDlgButtonChecked(GetHandle(), kAverage) != 0);
+  EnableItems(GetHandle(), {kAverageLabel, kAverageFrames, kAverageSpin},
+              IsDlgButtonChecked(GetHandle(), kAverage) != 0);
 }
 
 void CaptureDialog::EvResults() {
-  Enable(GetHandle(), {kResultsLabel, kResultsFrames, kResultsSpin}, IsDlgButtonChecked(GetHandle(), kResults) != 0);
+  EnableItems(GetHandle(), {kResultsLabel, kResultsFrames, kResultsSpin},
+              IsDlgButtonChecked(GetHandle(), kResults) != 0);
 }
 
 void CaptureDialog::DisableRunning() {
-  Enable(GetHandle(),
-         {kGain, kGainSpin, kShutter, kTriggerType, kTriggerOut, kPolarity, kInterval, kIntervalSpin, kAverage,
-          kResults, kAverageFrames, kAverageSpin, kResultsFrames, kResultsSpin},
-         false);
+  EnableItems(GetHandle(),
+              {kGain, kGainSpin, kCaptureShutter, kTriggerType, kTriggerOut, kPolarity, kInterval, kIntervalSpin,
+               kAverage, kResults, kAverageFrames, kAverageSpin, kResultsFrames, kResultsSpin},
+              false);
 }
 
 void CaptureDialog::CloseWindow(int retVal) {

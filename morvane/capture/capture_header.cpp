@@ -15,9 +15,9 @@
 namespace {
 
 // An index that names no frame: the frame store answers with its generic header.
-constexpr int kNoFrame = -999;
+constexpr int kHeaderNoFrame = -999;
 // Frames are at most 2048 x 2048 (the frame store's and the buffers' size).
-constexpr std::int32_t kMaxSide = 2048;
+constexpr std::int32_t kHeaderMaxSide = 2048;
 // Ticks are milliseconds; a file time counts 100-ns intervals.
 constexpr std::uint64_t kFileTimePerTick = 10000;
 
@@ -43,7 +43,7 @@ void CopyCaptureInfo(const tagCaptureInfo& info, const CaptureStruct& settings, 
   capture.CaptureLoc = POINT{info.CaptureLoc[0], info.CaptureLoc[1]};
   const std::int32_t width = info.CaptureSize[0];  // copied out of the packed block
   const std::int32_t height = info.CaptureSize[1];
-  capture.CaptureSize = POINT{std::min(width, kMaxSide), std::min(height, kMaxSide)};
+  capture.CaptureSize = POINT{std::min(width, kHeaderMaxSide), std::min(height, kHeaderMaxSide)};
   capture.CaptureResolution = info.CaptureResolution;
   if (TConfig::isHelivex(Header->Camera)) capture.CaptureSize.y &= ~1;
 
@@ -85,7 +85,7 @@ void StampTakenTime(const tagCaptureInfo& info, ULONG tick, ZEVHeader* Header) {
 void TCapture::MakeNewHeader(int BufferNumber, ZEVHeader* Header) {
   std::memset(Header, 0, sizeof *Header);
   if (Demo()) {
-    *Header = *FrameBuffer->GetInfo(kNoFrame);
+    *Header = *FrameBuffer->GetInfo(kHeaderNoFrame);
     Header->Interlaced = 0;
   }
   std::memcpy(Header->HeaderVersion, "m4.00", 6);

@@ -22,15 +22,15 @@
 
 namespace {
 
-constexpr int kFileName = 21001, kBrowse = 21008, kUseHeader = 11501;
+constexpr int kFrogFileName = 21001, kFrogBrowse = 21008, kUseHeader = 11501;
 constexpr int kDelayPoints = 11502, kDelayPointsSpin = 11503;
 constexpr int kWavelengthPoints = 11504, kWavelengthPointsSpin = 11505;
 constexpr int kDelay = 11506, kDelaySpin = 11507;
 constexpr int kWavelength = 11508, kWavelengthSpin = 11509;
 constexpr int kCenter = 11510, kCenterSpin = 11511;
 
-constexpr char kFilter[] = "FROG|*.frg|All Files (*.*)|*.*|";
-constexpr char kOutOfMemory[] = "Not enough memory for the dialog.";
+constexpr char kFrogFilter[] = "FROG|*.frg|All Files (*.*)|*.*|";
+constexpr char kFrogOutOfMemory[] = "Not enough memory for the dialog.";
 
 // A value edit with its validator and spin, bounds from the FROG ranges.
 void ValueField(TWindow* dialog, int id, int spinId, const Range<double>& range) {
@@ -48,7 +48,7 @@ std::string WithFROGExtension(std::string path) {
 
 // clang-format off
 DEFINE_RESPONSE_TABLE1(FROGDialog, TTDialog)
-  EV_BN_CLICKED(kBrowse, EvFROGFile),
+  EV_BN_CLICKED(kFrogBrowse, EvFROGFile),
   EV_BN_CLICKED(kUseHeader, EvUseHeaderInfo),
 END_RESPONSE_TABLE;
 // clang-format on
@@ -56,7 +56,7 @@ END_RESPONSE_TABLE;
 FROGDialog::FROGDialog(TWindow* parent, TConfig* config, TResId resId, TModule* module)
     : TTDialog(parent, config, resId, module) {
   try {
-    new TEdit(this, kFileName, sizeof FROGDialogData.FROGFileName);
+    new TEdit(this, kFrogFileName, sizeof FROGDialogData.FROGFileName);
     new TCheckBox(this, kUseHeader);
     // Shown only: no spin is made for them.
     new TIntEdit(this, kDelayPoints, kDelayPointsSpin, 16);
@@ -66,7 +66,7 @@ FROGDialog::FROGDialog(TWindow* parent, TConfig* config, TResId resId, TModule* 
     ValueField(this, kCenter, kCenterSpin, FROGRange.CenterWavelength);
   } catch (const std::bad_alloc&) {
     BuildFailed = true;
-    ::MessageBox(nullptr, kOutOfMemory, "Save FROG As...", MB_OK | MB_ICONSTOP);
+    ::MessageBox(nullptr, kFrogOutOfMemory, "Save FROG As...", MB_OK | MB_ICONSTOP);
   }
   SetTransferBuffer(&FROGDialogData);
 }
@@ -111,13 +111,13 @@ void FROGDialog::EvFROGFile() {
   TransferData(tdGetData);
   const std::string path = FROGDialogData.FROGFileName;
   const std::string folder = morvane::dialogs::FolderOf(path);
-  TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kFilter, nullptr, folder.c_str());
+  TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kFrogFilter, nullptr, folder.c_str());
   int answer = IDCANCEL;
   try {
     data.SetFileName(morvane::dialogs::NameOf(path).c_str());
     answer = TFileSaveDialog(this, data, TResId(), "Select the FROG File Name").Execute();
   } catch (const std::bad_alloc&) {
-    ::MessageBox(GetHandle(), kOutOfMemory, "Save FROG As...", MB_OK | MB_ICONSTOP);
+    ::MessageBox(GetHandle(), kFrogOutOfMemory, "Save FROG As...", MB_OK | MB_ICONSTOP);
     return;
   }
   if (answer == IDOK) {

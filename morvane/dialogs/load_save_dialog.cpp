@@ -14,11 +14,11 @@
 
 namespace {
 
-constexpr int kFileName = 21001, kBrowse = 21008, kRecords = 21009;
+constexpr int kLoadSaveFileName = 21001, kLoadSaveBrowse = 21008, kRecords = 21009;
 constexpr int kRefused = 2;
 
-constexpr char kFilter[] = "Zentra|*.bp3;*.bp4;*.bp5;*.bp7|All Files (*.*)|*.*|";
-constexpr char kOutOfMemory[] = "Not enough memory for the dialog.";
+constexpr char kLoadSaveFilter[] = "Zentra|*.bp3;*.bp4;*.bp5;*.bp7|All Files (*.*)|*.*|";
+constexpr char kLoadSaveOutOfMemory[] = "Not enough memory for the dialog.";
 
 // Data-file extensions the first filter does not list.
 bool OtherDataExtension(const std::string& path) {
@@ -36,22 +36,22 @@ bool OtherDataExtension(const std::string& path) {
 
 // clang-format off
 DEFINE_RESPONSE_TABLE1(LoadSaveDialog, TTDialog)
-  EV_BN_CLICKED(kBrowse, EvLoadFile),
-  EV_EN_CHANGE(kFileName, EvRecords),
+  EV_BN_CLICKED(kLoadSaveBrowse, EvLoadFile),
+  EV_EN_CHANGE(kLoadSaveFileName, EvRecords),
 END_RESPONSE_TABLE;
 // clang-format on
 
 LoadSaveDialog::LoadSaveDialog(TWindow* parent, TConfig* config, TResId resId, TModule* module)
     : TTDialog(parent, config, resId, module), ResId(resId) {
   try {
-    new TEdit(this, kFileName, sizeof LoadSaveDialogData.FileName);
+    new TEdit(this, kLoadSaveFileName, sizeof LoadSaveDialogData.FileName);
     if (IsLoad()) {
       Records = new TStatic(this, kRecords);
       Records->DisableTransfer();
     }
   } catch (const std::bad_alloc&) {
     BuildFailed = true;
-    ::MessageBox(nullptr, kOutOfMemory, "", MB_OK | MB_ICONSTOP);
+    ::MessageBox(nullptr, kLoadSaveOutOfMemory, "", MB_OK | MB_ICONSTOP);
   }
   SetTransferBuffer(&LoadSaveDialogData);
 }
@@ -92,7 +92,8 @@ void LoadSaveDialog::EvLoadFile() {
   const std::string path = LoadSaveDialogData.FileName;
   const std::string folder = morvane::dialogs::FolderOf(path);
   const DWORD flags = OFN_HIDEREADONLY | (IsLoad() ? OFN_FILEMUSTEXIST : OFN_PATHMUSTEXIST);
-  TOpenSaveDialog::TData data(flags, kFilter, nullptr, folder.c_str(), nullptr, 0, OtherDataExtension(path) ? 2 : 1);
+  TOpenSaveDialog::TData data(flags, kLoadSaveFilter, nullptr, folder.c_str(), nullptr, 0,
+                              OtherDataExtension(path) ? 2 : 1);
   int answer = IDCANCEL;
   try {
     data.SetFileName(morvane::dialogs::NameOf(path).c_str());
@@ -102,13 +103,13 @@ void LoadSaveDialog::EvLoadFile() {
       answer = TFileSaveDialog(this, data, TResId(), "Save Data As").Execute();
     }
   } catch (const std::bad_alloc&) {
-    ::MessageBox(GetHandle(), kOutOfMemory, "", MB_OK | MB_ICONSTOP);
+    ::MessageBox(GetHandle(), kLoadSaveOutOfMemory, "", MB_OK | MB_ICONSTOP);
     return;
   }
   if (answer == IDOK) {
     std::string name = data.FileName;
     if (!morvane::dialogs::HasExtension(name)) name += DataExtension();
-    ::SetDlgItemText(GetHandle(), kFileName, name.c_str());
+    ::SetDlgItemText(GetHandle(), kLoadSaveFileName, name.c_str());
   } else if (data.Error != 0) {
     char text[64];
     std::snprintf(text, sizeof text, "TFileOpenDialog returned Error #%lx", static_cast<unsigned long>(data.Error));

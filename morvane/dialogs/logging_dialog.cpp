@@ -20,12 +20,12 @@ namespace {
 constexpr int kResultsLogging = 20003;
 constexpr int kResultsFileName = 20004;
 constexpr int kResultsFormat = 20005;
-constexpr int kBrowse = 20009;
+constexpr int kLoggingBrowse = 20009;
 constexpr UINT kMathProgramString = 12524;
 constexpr UINT kSpreadsheetString = 12525;
 
-constexpr char kFilter[] = "Results Log|*.rlg|All Files (*.*)|*.*|";
-constexpr char kOutOfMemory[] = "Not enough memory for the dialog.";
+constexpr char kLoggingFilter[] = "Results Log|*.rlg|All Files (*.*)|*.*|";
+constexpr char kLoggingOutOfMemory[] = "Not enough memory for the dialog.";
 
 bool IsRemoteName(const std::string& name) {
   if (name.size() != 3) return false;
@@ -44,7 +44,7 @@ std::string Text(UINT id) {
 
 // clang-format off
 DEFINE_RESPONSE_TABLE1(LoggingDialog, TTDialog)
-  EV_BN_CLICKED(kBrowse, EvFile),
+  EV_BN_CLICKED(kLoggingBrowse, EvFile),
 END_RESPONSE_TABLE;
 // clang-format on
 
@@ -56,7 +56,7 @@ LoggingDialog::LoggingDialog(TWindow* parent, TConfig* config, TResId resId, TMo
     new TComboBox(this, kResultsFormat);
   } catch (const std::bad_alloc&) {
     BuildFailed = true;
-    ::MessageBox(nullptr, kOutOfMemory, "", MB_OK | MB_ICONSTOP);
+    ::MessageBox(nullptr, kLoggingOutOfMemory, "", MB_OK | MB_ICONSTOP);
   }
   SetTransferBuffer(&LoggingDialogData);
 }
@@ -97,13 +97,13 @@ void LoggingDialog::EvFile() {
   // The folder of the name the dialog opened with, not of the edited text.
   const std::string folder = morvane::dialogs::FolderOf(Logging.ResultsFileName);
   int answer = IDCANCEL;
-  TOpenSaveDialog::TData data(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, kFilter, nullptr,
+  TOpenSaveDialog::TData data(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, kLoggingFilter, nullptr,
                               folder.c_str());
   try {
     data.SetFileName("");
     answer = TFileSaveDialog(this, data).Execute();
   } catch (const std::bad_alloc&) {
-    ::MessageBox(GetHandle(), kOutOfMemory, "", MB_OK | MB_ICONSTOP);
+    ::MessageBox(GetHandle(), kLoggingOutOfMemory, "", MB_OK | MB_ICONSTOP);
     return;
   }
   if (answer == IDOK) {

@@ -29,7 +29,7 @@ std::string FieldText(const char* field, std::size_t size) { return std::string(
 int Percent(int done, int total) { return static_cast<int>(static_cast<double>(done) / total * 100 + 0.5); }
 
 // A double from a file as an int, held to the int range.
-std::int32_t ToInt(double value) {
+std::int32_t RoundToInt(double value) {
   if (!(value == value)) return 0;
   return morvane::Saturate(static_cast<std::int64_t>(std::clamp(std::trunc(value), -1e18, 1e18)));
 }
@@ -170,9 +170,9 @@ void TFrameBuffer::FinishLoad(int loaded, HEADER_VERSION version) {
     m2.SerialNumber[sizeof m2.SerialNumber - 1] = '\0';
     m2.Comment[sizeof m2.Comment - 1] = '\0';
     m2.WaveLength = header.M2.WaveLength;
-    m2.FocalLength = ToInt(header.M2.FocalLength);
+    m2.FocalLength = RoundToInt(header.M2.FocalLength);
     m2.LaserLocation = header.M2.LaserLocation;
-    m2.ZLens = ToInt(header.M2.ZLens);
+    m2.ZLens = RoundToInt(header.M2.ZLens);
     Config->SetM2(m2);
   }
   if (morvane::ComputationsServices* compute = Config->GetCompute()) {

@@ -22,31 +22,31 @@ namespace {
 
 #define KNIFE_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,prefer-vector-width=512")))
 
-constexpr int kBand = 8;
+constexpr int kBandWidth = 8;
 constexpr int kBands = 4;
-static_assert(kBand * kBands == kKnifeGroupRows);
+static_assert(kBandWidth * kBands == kKnifeGroupRows);
 // A row of a group is taken 32 columns at a time: four blocks of eight.
 constexpr int kChunk = 32;
 constexpr int kSlabColumns = kKnifeSlabColumns;
 constexpr int kSlabChunks = kSlabColumns / kChunk;
-constexpr int kSlabBlocks = kSlabColumns / kBand;
+constexpr int kSlabBlocks = kSlabColumns / kBandWidth;
 // The first sweep's steps of neighbouring rows overlap, shifted by a step at
 // most: rows go into tables in turn, so that a row's sums never wait on the
 // stores of the row before (added together at the end).
 constexpr int kRowTables = 4;
-constexpr int kMaxSteps = kMaxFrameCols + kMaxFrameRows + kKnifeGroupRows;
+constexpr int kBandsMaxSteps = kMaxFrameCols + kMaxFrameRows + kKnifeGroupRows;
 
 struct Scratch {
-  alignas(64) std::int32_t first[kRowTables][kMaxSteps];
+  alignas(64) std::int32_t first[kRowTables][kBandsMaxSteps];
   // Row r of band b at the slab's columns 8 c .. 8 c + 7: pixels[c][r][b],
   // so that one 512-bit load holds row r of all four bands.
-  alignas(64) std::int16_t pixels[kSlabBlocks][kBand][kBands][kBand];
+  alignas(64) std::int16_t pixels[kSlabBlocks][kBandWidth][kBands][kBandWidth];
   // What each band handed on: handed[m][b] is step m of band b, the lowest
   // of its window before the column at which it moved on from m.
   alignas(64) std::int32_t handed[kMaxFrameCols + 1][kBands];
   // The windows after the last column: last[pair][8 * (b % 2) + i] is step
   // moved + i of band b.
-  alignas(64) std::int32_t last[2][2 * kBand];
+  alignas(64) std::int32_t last[2][2 * kBandWidth];
 };
 
 // The lanes of a 32-column chunk from `first` .. `last` (chunk-relative; none
@@ -73,7 +73,7 @@ KNIFE_AVX512 inline __m512i LoadChunk(const std::int16_t* row, int x0, int x1, i
 KNIFE_AVX512 void TakeRow(const std::int16_t* row, int x0, int x1, int xs, int chunks, int shift, std::int16_t* pixels,
                           std::int32_t* first_steps) {
   const __m128i count = _mm_cvtsi32_si128(shift);
-  constexpr int kBlockStride = kBand * kBands * kBand;  // int16s from one block to the next
+  constexpr int kBlockStride = kBandWidth * kBands * kBandWidth;  // int16s from one block to the next
   for (int q = 0; q < chunks; ++q) {
     __mmask32 lanes;
     const __m512i v = LoadChunk(row, x0, x1, xs + kChunk * q, count, lanes);
@@ -97,9 +97,9 @@ KNIFE_AVX512 void TakeRow(const std::int16_t* row, int x0, int x1, int xs, int c
 
 // Block c of the group by column: columns[j] holds column j, eight rows of
 // band b in 128-bit lane b (the classic 8 x 8 transposition, within lanes).
-KNIFE_AVX512 inline void BlockColumns(const Scratch& scratch, int c, __m512i (&columns)[kBand]) {
-  __m512i z[kBand];
-  for (int r = 0; r < kBand; ++r) z[r] = _mm512_load_si512(scratch.pixels[c][r]);
+KNIFE_AVX512 inline void BlockColumns(const Scratch& scratch, int c, __m512i (&columns)[kBandWidth]) {
+  __m512i z[kBandWidth];
+  for (int r = 0; r < kBandWidth; ++r) z[r] = _mm512_load_si512(scratch.pixels[c][r]);
   const __m512i a0 = _mm512_unpacklo_epi16(z[0], z[1]), a1 = _mm512_unpackhi_epi16(z[0], z[1]);
   const __m512i a2 = _mm512_unpacklo_epi16(z[2], z[3]), a3 = _mm512_unpackhi_epi16(z[2], z[3]);
   const __m512i a4 = _mm512_unpacklo_epi16(z[4], z[5]), a5 = _mm512_unpackhi_epi16(z[4], z[5]);
@@ -141,11 +141,11 @@ KNIFE_AVX512 void AddSlabColumns(Scratch& scratch, int x0, int n, int first_bloc
   int moved = w.moved, previous = w.previous;
   for (int k = 0; k < blocks; ++k) {
     const int c = direction > 0 ? k : blocks - 1 - k;
-    const int x = kBand * (first_block + c);  // the block's first column, from x0
-    __m512i columns[kBand];
+    const int x = kBandWidth * (first_block + c);  // the block's first column, from x0
+    __m512i columns[kBandWidth];
     BlockColumns(scratch, c, columns);
-    for (int cc = 0; cc < kBand; ++cc) {
-      const int j = direction > 0 ? cc : kBand - 1 - cc;
+    for (int cc = 0; cc < kBandWidth; ++cc) {
+      const int j = direction > 0 ? cc : kBandWidth - 1 - cc;
       if (x + j >= n) continue;  // past the group's columns (zeros)
       const int step = column_step[x0 + x + j];
       const int grew = step - previous;  // 0 or 1
@@ -172,10 +172,10 @@ KNIFE_AVX512 void AddWindows(Scratch& scratch, const Windows& w, int y0, int bas
   _mm512_store_si512(scratch.last[0], w.pair0);
   _mm512_store_si512(scratch.last[1], w.pair1);
   for (int b = 0; b < kBands; ++b) {
-    std::int32_t* const steps = second + y0 + kBand * b + base;
+    std::int32_t* const steps = second + y0 + kBandWidth * b + base;
     for (int m = 0; m < w.moved; ++m) steps[m] += scratch.handed[m][b];
-    const int pair = b / 2, element = kBand * (b % 2);
-    for (int i = 0; i < kBand; ++i) steps[w.moved + i] += scratch.last[pair][element + i];
+    const int pair = b / 2, element = kBandWidth * (b % 2);
+    for (int i = 0; i < kBandWidth; ++i) steps[w.moved + i] += scratch.last[pair][element + i];
   }
 }
 
@@ -193,7 +193,7 @@ KNIFE_AVX512 void KnifeBandsAvx512(const FrameView& frame, int shift, const Span
     int x0[kKnifeGroupRows], x1[kKnifeGroupRows], low, high;
     if (!KnifeGroupColumns(aperture, y0, last_row, n_cols, x0, x1, low, high)) continue;
     const int n = high - low + 1;
-    const int blocks = (n + kBand - 1) / kBand;
+    const int blocks = (n + kBandWidth - 1) / kBandWidth;
     const int slabs = (n + kSlabColumns - 1) / kSlabColumns;
     const int start = direction > 0 ? low : high;  // the column with the smallest step
     Windows windows{_mm512_setzero_si512(), _mm512_setzero_si512(), 0, column_step[start]};
@@ -206,7 +206,7 @@ KNIFE_AVX512 void KnifeBandsAvx512(const FrameView& frame, int shift, const Span
         // Rows past the last one hold zeros, and so do their pixels.
         const std::int16_t* row = y <= last_row ? frame.Row(y) : frame.Row(first_row);
         FetchNextKnifeSlab(frame, row, y, last_row, k, slabs, xs, low, high, direction);
-        TakeRow(row, x0[j], x1[j], xs, chunks, shift, &scratch->pixels[0][j % kBand][j / kBand][0],
+        TakeRow(row, x0[j], x1[j], xs, chunks, shift, &scratch->pixels[0][j % kBandWidth][j / kBandWidth][0],
                 x0[j] <= x1[j] ? scratch->first[j % kRowTables] - row_offset[y] : nullptr);
       }
       AddSlabColumns(*scratch, low, n, kSlabBlocks * slab, std::min(kSlabBlocks, blocks - kSlabBlocks * slab),

@@ -20,7 +20,7 @@ using morvane::overlays::internal::TruncInt;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kEllipsePi = 3.141592653589793;
 
 // Step directions of the eight octants, counter-clockwise on the screen from
 // the right end of an unturned ellipse: 0 and 1 up and left, 2 and 3 down and
@@ -43,7 +43,7 @@ int StartOctant(LONG angle) {
 // perimeter estimate 2 pi sqrt((a^2 + b^2) / 2), with the zoom factor and a
 // margin of 1.25.
 long OutlineRoom(double a, double b, int zoom) {
-  const long perimeter = static_cast<long>(2 * kPi * std::sqrt((a * a + b * b) / 2));
+  const long perimeter = static_cast<long>(2 * kEllipsePi * std::sqrt((a * a + b * b) / 2));
   return static_cast<long>((perimeter << zoom) * 1.25);
 }
 
@@ -122,7 +122,7 @@ struct ConicTrace {
 // The tracer at the end of the a-axis of the ellipse of semi-axes a and b
 // turned by `turn` (-90 .. 90), in its first octant.
 ConicTrace StartAtAxisEnd(double a, double b, LONG turn) {
-  const double phi = -turn * kPi / 180.0;
+  const double phi = -turn * kEllipsePi / 180.0;
   const double c = std::cos(phi), s = std::sin(phi);
   const double n = a * a * b * b;
   ConicTrace t{};
@@ -207,7 +207,7 @@ void BWAperture::DrawEllipse(HDC hdc, bool save, ApertureStruct aper) {
   const double a = aper.Major / 2;
   const double b = circle ? a : aper.Minor / 2;
   const int rotation = circle ? 0 : aper.Rotation;
-  const double c = std::cos(-rotation * kPi / 180.0), s = std::sin(-rotation * kPi / 180.0);
+  const double c = std::cos(-rotation * kEllipsePi / 180.0), s = std::sin(-rotation * kEllipsePi / 180.0);
   const double centre_x = aper.CenterXLoc, centre_y = aper.CenterYLoc;
 
   double ox = 0, oy = 0, ax = 0, ay = 0, bx = 0, by = 0;

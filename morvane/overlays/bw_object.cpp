@@ -12,7 +12,7 @@ using morvane::overlays::internal::WalkLine;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kObjectPi = 3.141592653589793;
 constexpr double kOne = 1073741824.0;  // 2^30
 
 }  // namespace
@@ -62,7 +62,7 @@ void BWObject::CalcCursor(const RECT& bounds, POINT centre, int angle, POINT& p1
   if (angle >= -45 && angle <= 45) {
     // y = x t + c, from column 0 to the last column, each end pulled onto the
     // top or bottom row where it leaves them.
-    const double t = std::tan(angle * kPi / 180.0);
+    const double t = std::tan(angle * kObjectPi / 180.0);
     const double c = y0 - x0 * t;
     p1 = POINT{0, TruncInt(c)};
     p2 = POINT{bounds.right - 1, TruncInt((bounds.right - 1) * t + c)};
@@ -80,7 +80,7 @@ void BWObject::CalcCursor(const RECT& bounds, POINT centre, int angle, POINT& p1
   }
   // x = y t + c, from the top row to the bottom row, each end pulled onto the
   // first or last column where it leaves them.
-  double t = std::tan((90 - std::abs(angle)) * kPi / 180.0);
+  double t = std::tan((90 - std::abs(angle)) * kObjectPi / 180.0);
   if (angle < 0) t = -t;
   const double c = x0 - y0 * t;
   p1 = POINT{TruncInt(bounds.top * t + c), bounds.top};

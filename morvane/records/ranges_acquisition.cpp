@@ -184,5 +184,4 @@ constinit CaptureStructRange CaptureRange{};
 constinit ComputationsStructRange ComputationsRange{};
 constinit DisplayStructRange DisplayRange{};
 
-#undef RANGE_ENTRY
 // clang-format on

@@ -183,5 +183,4 @@ constinit M2StructRange M2Range{};
 constinit PassFailStructRange PassFailRange{};
 constinit PrintStructRange PrintRange{};
 
-#undef RANGE_ENTRY
 // clang-format on

@@ -11,7 +11,7 @@
 namespace morvane {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kTextsPi = 3.14159265358979323846;
 // Fixed-point texts longer than a value column falls back to the
 // engineering text: values from loaded frame headers or from a degenerate
 // fit can have hundreds of digits.
@@ -32,7 +32,7 @@ char* TwoDecimals(double value, char* text) { return Fixed("%.2f", std::fabs(val
 
 // The length of (v cos t * h, v sin t * v) with t in degrees.
 double Along(double value, double degrees, double h, double v) {
-  const double t = degrees * kPi / 180.0;
+  const double t = degrees * kTextsPi / 180.0;
   return std::hypot(value * std::cos(t) * h, value * std::sin(t) * v);
 }
 

@@ -15,7 +15,7 @@
 namespace {
 
 // Where the bar of the missing-frame sign starts and ends inside its circle.
-constexpr double kSignInset = 0.1463932107496464;
+constexpr double kSign3dInset = 0.1463932107496464;
 constexpr int kReferenceColour = 132;
 constexpr int kCurrentWithReferenceColour = 131;
 constexpr int kTemporaryFrame = -5;
@@ -250,7 +250,7 @@ void TBeam3D::DrawNoPictureSign(TDC& dc) {
   TRect r(0, 0, ClientRect.Width(), ClientRect.Height());
   const int d = static_cast<int>(0.1 * r.Width());
   r = TRect(r.left + d, r.top + d, r.right - d, r.bottom - d);
-  const double inset = kSignInset * r.Width();
+  const double inset = kSign3dInset * r.Width();
   dc.SelectObject(CirclePen);
   dc.SelectObject(CircleBrush);
   dc.Ellipse(r);

@@ -13,7 +13,7 @@ namespace {
 using gdi::internal::DeviceContext;
 using gdi::internal::Mapping;
 
-std::shared_ptr<DeviceContext> Dc(HDC handle) {
+std::shared_ptr<DeviceContext> MapModeDc(HDC handle) {
   auto dc = gdi::internal::FindDc(handle);
   if (!dc) SetLastError(ERROR_INVALID_HANDLE);
   return dc;
@@ -42,7 +42,7 @@ void SetFixed(HDC handle, Mapping& m, int units_per_inch) {
 }  // namespace
 
 int SetMapMode(HDC handle, int mode) {
-  auto dc = Dc(handle);
+  auto dc = MapModeDc(handle);
   if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
   Mapping& m = dc->mapping;
   const int previous = m.mode;
@@ -76,12 +76,12 @@ int SetMapMode(HDC handle, int mode) {
 }
 
 int GetMapMode(HDC handle) {
-  auto dc = Dc(handle);
+  auto dc = MapModeDc(handle);
   return dc ? dc->mapping.mode : 0;
 }
 
 BOOL SetWindowExtEx(HDC handle, int x, int y, LPSIZE previous) {
-  auto dc = Dc(handle);
+  auto dc = MapModeDc(handle);
   if (!dc) return FALSE;
   Mapping& m = dc->mapping;
   if (previous) *previous = m.window_ext;
@@ -93,7 +93,7 @@ BOOL SetWindowExtEx(HDC handle, int x, int y, LPSIZE previous) {
 }
 
 BOOL SetViewportExtEx(HDC handle, int x, int y, LPSIZE previous) {
-  auto dc = Dc(handle);
+  auto dc = MapModeDc(handle);
   if (!dc) return FALSE;
   Mapping& m = dc->mapping;
   if (previous) *previous = m.viewport_ext;
@@ -105,7 +105,7 @@ BOOL SetViewportExtEx(HDC handle, int x, int y, LPSIZE previous) {
 }
 
 BOOL SetWindowOrgEx(HDC handle, int x, int y, LPPOINT previous) {
-  auto dc = Dc(handle);
+  auto dc = MapModeDc(handle);
   if (!dc) return FALSE;
   if (previous) *previous = dc->mapping.window_org;
   dc->mapping.window_org = POINT{x, y};
@@ -113,7 +113,7 @@ BOOL SetWindowOrgEx(HDC handle, int x, int y, LPPOINT previous) {
 }
 
 BOOL SetViewportOrgEx(HDC handle, int x, int y, LPPOINT previous) {
-  auto dc = Dc(handle);
+  auto dc = MapModeDc(handle);
   if (!dc) return FALSE;
   if (previous) *previous = dc->mapping.viewport_org;
   dc->mapping.viewport_org = POINT{x, y};
@@ -121,35 +121,35 @@ BOOL SetViewportOrgEx(HDC handle, int x, int y, LPPOINT previous) {
 }
 
 BOOL GetWindowExtEx(HDC handle, LPSIZE size) {
-  auto dc = Dc(handle);
+  auto dc = MapModeDc(handle);
   if (!dc || !size) return FALSE;
   *size = dc->mapping.window_ext;
   return TRUE;
 }
 
 BOOL GetViewportExtEx(HDC handle, LPSIZE size) {
-  auto dc = Dc(handle);
+  auto dc = MapModeDc(handle);
   if (!dc || !size) return FALSE;
   *size = dc->mapping.viewport_ext;
   return TRUE;
 }
 
 BOOL GetWindowOrgEx(HDC handle, LPPOINT point) {
-  auto dc = Dc(handle);
+  auto dc = MapModeDc(handle);
   if (!dc || !point) return FALSE;
   *point = dc->mapping.window_org;
   return TRUE;
 }
 
 BOOL GetViewportOrgEx(HDC handle, LPPOINT point) {
-  auto dc = Dc(handle);
+  auto dc = MapModeDc(handle);
   if (!dc || !point) return FALSE;
   *point = dc->mapping.viewport_org;
   return TRUE;
 }
 
 BOOL LPtoDP(HDC handle, LPPOINT points, int count) {
-  auto dc = Dc(handle);
+  auto dc = MapModeDc(handle);
   if (!dc || (!points && count > 0)) return FALSE;
   for (int i = 0; i < count; ++i)
     points[i] = POINT{dc->mapping.ToDeviceX(points[i].x), dc->mapping.ToDeviceY(points[i].y)};
@@ -157,7 +157,7 @@ BOOL LPtoDP(HDC handle, LPPOINT points, int count) {
 }
 
 BOOL DPtoLP(HDC handle, LPPOINT points, int count) {
-  auto dc = Dc(handle);
+  auto dc = MapModeDc(handle);
   if (!dc || (!points && count > 0)) return FALSE;
   for (int i = 0; i < count; ++i) {
     points[i] = POINT{dc->mapping.ToLogicalX(points[i].x), dc->mapping.ToLogicalY(points[i].y)};

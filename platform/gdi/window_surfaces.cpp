@@ -23,7 +23,7 @@ struct WindowDc {
   RECT reach;  // surface pixels the DC could reach (bounds)
 };
 
-struct State {
+struct SurfaceState {
   std::mutex mutex;
   std::unordered_map<HWND, std::shared_ptr<Surface32>> surfaces;  // by top-level window
   std::unordered_set<HWND> dirty_frames;
@@ -32,8 +32,8 @@ struct State {
   std::function<void(HWND, const RECT&)> damage_listener;
 };
 
-State& TheState() {
-  static State* state = new State;  // lives until exit: windows of other threads may still go
+SurfaceState& Surfaces() {
+  static SurfaceState* state = new SurfaceState;  // lives until exit: windows of other threads may still go
   return *state;
 }
 
@@ -46,7 +46,7 @@ bool IsTransparent(HWND hwnd) {
 }
 
 // With the state lock held: marks the window and all its descendants.
-void MarkTreeLocked(State& s, HWND hwnd) {
+void MarkTreeLocked(SurfaceState& s, HWND hwnd) {
   s.dirty_frames.insert(hwnd);
   for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     MarkTreeLocked(s, child);
@@ -56,7 +56,7 @@ void MarkTreeLocked(State& s, HWND hwnd) {
 class Tracker final : public winlayer::WindowObserver {
  public:
   void OnWindowChange(HWND hwnd, winlayer::WindowChange change) override {
-    State& s = TheState();
+    SurfaceState& s = Surfaces();
     std::lock_guard lock(s.mutex);
     switch (change) {
       case winlayer::WindowChange::kDestroyed:
@@ -154,25 +154,25 @@ bool WindowTarget(HWND hwnd, DcArea area, const RECT* update, SurfaceTarget& tar
 }
 
 void MarkFrameDirty(HWND hwnd) {
-  State& s = TheState();
+  SurfaceState& s = Surfaces();
   std::lock_guard lock(s.mutex);
   s.dirty_frames.insert(hwnd);
 }
 
 bool SetCaptionInactive(HWND hwnd, bool inactive) {
-  State& s = TheState();
+  SurfaceState& s = Surfaces();
   std::lock_guard lock(s.mutex);
   return inactive ? s.inactive_captions.insert(hwnd).second : s.inactive_captions.erase(hwnd) > 0;
 }
 
 bool IsCaptionInactive(HWND hwnd) {
-  State& s = TheState();
+  SurfaceState& s = Surfaces();
   std::lock_guard lock(s.mutex);
   return s.inactive_captions.count(hwnd) > 0;
 }
 
 bool TakeFrameDirty(HWND hwnd) {
-  State& s = TheState();
+  SurfaceState& s = Surfaces();
   std::lock_guard lock(s.mutex);
   return s.dirty_frames.erase(hwnd) > 0;
 }
@@ -185,7 +185,7 @@ HDC MakeWindowDC(HWND hwnd, DcArea area, const RECT* update) {
   RectList reach(target.visible);
   for (const RECT& r : excluded) reach.Subtract(r);
   const HDC dc = CreateSurfaceDC(target, excluded);
-  State& s = TheState();
+  SurfaceState& s = Surfaces();
   std::lock_guard lock(s.mutex);
   s.dcs[dc] = WindowDc{hwnd, TopLevelOf(hwnd), reach.Bounds()};
   return dc;
@@ -193,7 +193,7 @@ HDC MakeWindowDC(HWND hwnd, DcArea area, const RECT* update) {
 
 HDC MakeScreenDC() {
   const HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-  State& s = TheState();
+  SurfaceState& s = Surfaces();
   std::lock_guard lock(s.mutex);
   s.dcs[dc] = WindowDc{nullptr, nullptr, RECT{}};
   return dc;
@@ -203,7 +203,7 @@ bool ReleaseWindowDC(HWND hwnd, HDC dc) {
   WindowDc released;
   std::function<void(HWND, const RECT&)> listener;
   {
-    State& s = TheState();
+    SurfaceState& s = Surfaces();
     std::lock_guard lock(s.mutex);
     auto it = s.dcs.find(dc);
     if (it == s.dcs.end() || it->second.hwnd != hwnd) return false;
@@ -217,7 +217,7 @@ bool ReleaseWindowDC(HWND hwnd, HDC dc) {
 }
 
 HWND WindowOfDC(HDC dc) {
-  State& s = TheState();
+  SurfaceState& s = Surfaces();
   std::lock_guard lock(s.mutex);
   auto it = s.dcs.find(dc);
   return it == s.dcs.end() ? nullptr : it->second.hwnd;
@@ -235,7 +235,7 @@ std::shared_ptr<Surface32> WindowSurface(HWND hwnd) {
   // A window of no size still gets a pixel, so DCs always have a surface.
   const int width = std::max<int>(rect.right - rect.left, 1);
   const int height = std::max<int>(rect.bottom - rect.top, 1);
-  internal::State& s = internal::TheState();
+  internal::SurfaceState& s = internal::Surfaces();
   std::lock_guard lock(s.mutex);
   std::shared_ptr<Surface32>& surface = s.surfaces[top];
   if (surface && surface->width() == width && surface->height() == height) return surface;
@@ -251,7 +251,7 @@ std::shared_ptr<Surface32> WindowSurface(HWND hwnd) {
 }
 
 void SetWindowDamageListener(std::function<void(HWND top, const RECT& area)> listener) {
-  internal::State& s = internal::TheState();
+  internal::SurfaceState& s = internal::Surfaces();
   std::lock_guard lock(s.mutex);
   s.damage_listener = std::move(listener);
 }

@@ -21,7 +21,7 @@
 namespace ui::internal {
 namespace {
 
-constexpr unsigned kRepeatMs = 100;
+constexpr unsigned kUpDownRepeatMs = 100;
 
 LRESULT BuddyKeys(HWND buddy, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR reference);
 
@@ -219,7 +219,7 @@ std::optional<LRESULT> UpDown::OnLButtonDown(LPARAM lParam) {
   auto again = [&] {
     if (over) Step(direction);
   };
-  if (!FollowPress(self, move, again, kRepeatMs)) return 0;
+  if (!FollowPress(self, move, again, kUpDownRepeatMs)) return 0;
   pressed_ = 0;
   Redraw();
   EndStep();

@@ -71,7 +71,7 @@ WIN32_FIND_DATA DescribeEntry(const std::string& name, const struct stat& info) 
   return data;
 }
 
-HANDLE Fail(DWORD code) {
+HANDLE FailFind(DWORD code) {
   SetLastError(code);
   return INVALID_HANDLE_VALUE;
 }
@@ -97,25 +97,25 @@ bool MatchesWildcard(const char* pattern_text, const char* name_text) {
 }  // namespace winlayer
 
 HANDLE FindFirstFile(LPCSTR file_name, LPWIN32_FIND_DATA find_data) {
-  if (!find_data) return Fail(ERROR_INVALID_PARAMETER);
+  if (!find_data) return FailFind(ERROR_INVALID_PARAMETER);
   const auto resolved =
       winlayer::internal::ResolveName(file_name ? file_name : "", winlayer::internal::Wildcards::kInLastComponent);
-  if (resolved.error != ERROR_SUCCESS) return Fail(resolved.error);
+  if (resolved.error != ERROR_SUCCESS) return FailFind(resolved.error);
   const std::size_t slash = resolved.path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : resolved.path.substr(0, slash == 0 ? 1 : slash);
   const std::string pattern = slash == std::string::npos ? resolved.path : resolved.path.substr(slash + 1);
 
   struct stat folder_info {};
   if (::stat(folder.c_str(), &folder_info) != 0 || !S_ISDIR(folder_info.st_mode)) {
-    return Fail(ERROR_PATH_NOT_FOUND);
+    return FailFind(ERROR_PATH_NOT_FOUND);
   }
   const bool impossible = pattern.empty() || std::any_of(pattern.begin(), pattern.end(), [](char c) {
                             return c != '*' && c != '?' && winlayer::internal::IsForbiddenNameChar(c);
                           });
-  if (impossible) return Fail(ERROR_FILE_NOT_FOUND);
+  if (impossible) return FailFind(ERROR_FILE_NOT_FOUND);
 
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-  if (!dir) return Fail(winlayer::ErrorFromErrno(errno));
+  if (!dir) return FailFind(winlayer::ErrorFromErrno(errno));
   std::vector<WIN32_FIND_DATA> matches;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
@@ -124,7 +124,7 @@ HANDLE FindFirstFile(LPCSTR file_name, LPWIN32_FIND_DATA find_data) {
     if (::fstatat(::dirfd(dir.get()), name.c_str(), &info, 0) != 0) continue;  // vanished or a dangling link
     matches.push_back(DescribeEntry(name, info));
   }
-  if (matches.empty()) return Fail(ERROR_FILE_NOT_FOUND);
+  if (matches.empty()) return FailFind(ERROR_FILE_NOT_FOUND);
   std::sort(matches.begin(), matches.end(), [](const WIN32_FIND_DATA& a, const WIN32_FIND_DATA& b) {
     return winlayer::internal::FoldedCopy(a.cFileName) < winlayer::internal::FoldedCopy(b.cFileName);
   });

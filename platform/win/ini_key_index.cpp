@@ -12,7 +12,7 @@ namespace {
 
 using internal::TrimBlanks;
 
-constexpr std::size_t npos = std::string_view::npos;
+constexpr std::size_t kNoPosition = std::string_view::npos;
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -82,7 +82,7 @@ std::uint64_t Combined(std::uint64_t section_hash, std::uint64_t name_hash) {
 
 IniKeyIndex::IniKeyIndex(std::string_view text) {
   const std::size_t nul = text.find('\0');
-  if (nul != npos) text = text.substr(0, nul);
+  if (nul != kNoPosition) text = text.substr(0, nul);
   text = WithoutBlankTail(text);
   // One pass over each line's bytes, as IniDocument reads it: a CR before
   // the line end dropped, then blanks around the content.

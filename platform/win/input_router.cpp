@@ -16,7 +16,7 @@
 namespace winlayer {
 namespace {
 
-bool Holds(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool RouteHolds(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 bool IsSelfOrChild(HWND ancestor, HWND hwnd) { return hwnd && (hwnd == ancestor || IsChild(ancestor, hwnd)); }
 
@@ -58,11 +58,11 @@ HWND DeepestAt(HWND top, POINT screen, const std::vector<HWND>& passed) {
     ScreenToClient(found, &client);
     RECT client_rect{};
     GetClientRect(found, &client_rect);
-    if (!Holds(client_rect, client)) return found;  // children live in the client area
+    if (!RouteHolds(client_rect, client)) return found;  // children live in the client area
     for (HWND child = GetWindow(found, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       RECT rect{};
       if (std::find(passed.begin(), passed.end(), child) != passed.end()) continue;
-      if (IsWindowVisible(child) && GetWindowRect(child, &rect) && Holds(rect, screen)) {
+      if (IsWindowVisible(child) && GetWindowRect(child, &rect) && RouteHolds(rect, screen)) {
         deeper = child;
         break;
       }

@@ -64,7 +64,7 @@ HMODULE ToModule(void* handle) {
   return reinterpret_cast<HMODULE>(map);
 }
 
-HMODULE Fail(DWORD code) {
+HMODULE FailModule(DWORD code) {
   SetLastError(code);
   return nullptr;
 }
@@ -128,7 +128,7 @@ FARPROC FindOrdinal(link_map* map, WORD ordinal) {
 }  // namespace
 
 HMODULE LoadLibrary(LPCSTR name) {
-  if (!name || !*name) return Fail(ERROR_MOD_NOT_FOUND);
+  if (!name || !*name) return FailModule(ERROR_MOD_NOT_FOUND);
   const std::string file = winlayer::MapModuleName(name);
   void* handle = nullptr;
   if (IsPath(file)) {
@@ -141,7 +141,7 @@ HMODULE LoadLibrary(LPCSTR name) {
     const bool in_program_dir = std::filesystem::is_regular_file(beside, error);
     handle = ::dlopen(in_program_dir ? beside.c_str() : file.c_str(), kOpenFlags);
   }
-  if (!handle) return Fail(ERROR_MOD_NOT_FOUND);
+  if (!handle) return FailModule(ERROR_MOD_NOT_FOUND);
   const HMODULE module = ToModule(handle);
   winlayer::internal::AttachLayerLibrary(module);
   return module;
@@ -179,7 +179,7 @@ BOOL FreeLibrary(HMODULE module) {
 
 HMODULE GetModuleHandle(LPCSTR name) {
   if (!name) return reinterpret_cast<HMODULE>(MainMap());
-  if (!*name) return Fail(ERROR_MOD_NOT_FOUND);
+  if (!*name) return FailModule(ERROR_MOD_NOT_FOUND);
   const std::string file = winlayer::MapModuleName(name);
   const bool path = IsPath(file);
   for (const LoadedModule& loaded : LoadedModules()) {
@@ -189,7 +189,7 @@ HMODULE GetModuleHandle(LPCSTR name) {
                            : std::filesystem::path(loaded.file).filename() == file;
     if (same) return reinterpret_cast<HMODULE>(loaded.map);
   }
-  return Fail(ERROR_MOD_NOT_FOUND);
+  return FailModule(ERROR_MOD_NOT_FOUND);
 }
 
 // Another part of the layer answers for the executable too; this one knows

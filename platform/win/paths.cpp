@@ -13,7 +13,7 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
 // Copies at most `capacity` - 1 bytes of `text` and a NUL; a null `out` is skipped.
 void CopyCut(char* out, std::size_t capacity, std::string_view text) {
@@ -42,7 +42,7 @@ void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext
   }
   std::size_t name_start = 0;
   for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (IsSeparator(rest[i])) name_start = i + 1;
+    if (IsPathSeparator(rest[i])) name_start = i + 1;
   }
   const std::string_view dir_part = rest.substr(0, name_start);
   const std::string_view name = rest.substr(name_start);
@@ -62,7 +62,7 @@ void _makepath(char* path, const char* drive, const char* dir, const char* fname
   if (dir && *dir) {
     const std::string_view folder = dir;
     joined += folder;
-    if (!IsSeparator(folder.back())) {
+    if (!IsPathSeparator(folder.back())) {
       const std::size_t last = folder.find_last_of("/\\");
       joined += last == std::string_view::npos ? '/' : folder[last];
     }

@@ -25,7 +25,7 @@ namespace {
 
 constexpr char kPortMapKey[] = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
 
-HANDLE Fail(DWORD code) {
+HANDLE FailPort(DWORD code) {
   SetLastError(code);
   return INVALID_HANDLE_VALUE;
 }
@@ -50,26 +50,26 @@ bool NoModemLines(int error) { return error == ENOTTY || error == EINVAL; }
 }  // namespace
 
 HANDLE OpenSerialPort(std::string_view port_name, DWORD desired_access, DWORD, DWORD disposition, DWORD flags) {
-  if (disposition != OPEN_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
+  if (disposition != OPEN_EXISTING) return FailPort(ERROR_INVALID_PARAMETER);
   const std::string device = DeviceOfPort(port_name);
-  if (device.empty()) return Fail(ERROR_FILE_NOT_FOUND);
+  if (device.empty()) return FailPort(ERROR_FILE_NOT_FOUND);
   const bool read = desired_access & (GENERIC_READ | GENERIC_ALL);
   const bool write = desired_access & (GENERIC_WRITE | GENERIC_ALL);
   const int access = read && !write ? O_RDONLY : (write && !read ? O_WRONLY : O_RDWR);
   const int fd = ::open(device.c_str(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) return Fail(ERROR_FILE_NOT_FOUND);
-    return Fail(errno == EBUSY ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));  // EBUSY: held under TIOCEXCL
+    if (errno == ENOENT) return FailPort(ERROR_FILE_NOT_FOUND);
+    return FailPort(errno == EBUSY ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));  // EBUSY: held under TIOCEXCL
   }
   termios settings{};
   if (!::isatty(fd) || ::tcgetattr(fd, &settings) != 0) {
     ::close(fd);
-    return Fail(ERROR_INVALID_FUNCTION);
+    return FailPort(ERROR_INVALID_FUNCTION);
   }
   // A port has one user at a time, whatever the share mode asks.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
-    return Fail(ERROR_ACCESS_DENIED);
+    return FailPort(ERROR_ACCESS_DENIED);
   }
   ::ioctl(fd, TIOCEXCL);  // also keeps programs outside the layer away
   DCB dcb = InitialDcb(settings);
@@ -80,7 +80,7 @@ HANDLE OpenSerialPort(std::string_view port_name, DWORD desired_access, DWORD, D
   if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
     const DWORD code = ErrorFromErrno(errno);
     ::close(fd);
-    return Fail(code);
+    return FailPort(code);
   }
   auto port = std::make_shared<SerialPort>(fd, DcbFromTermios(settings, dcb), flags & FILE_FLAG_OVERLAPPED);
   int lines = 0;

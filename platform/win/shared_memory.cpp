@@ -76,7 +76,7 @@ ProcessState& State() {
   return *state;
 }
 
-HANDLE Fail(DWORD code) {
+HANDLE FailMapping(DWORD code) {
   SetLastError(code);
   return nullptr;
 }
@@ -138,13 +138,13 @@ std::shared_ptr<Section> OpenNamed(const std::string& key, std::optional<std::ui
 
 HANDLE CreateFileMapping(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWORD maximum_size_high,
                          DWORD maximum_size_low, LPCSTR name) {
-  if (file != INVALID_HANDLE_VALUE) return Fail(ERROR_NOT_SUPPORTED);  // only page-file backed mappings
+  if (file != INVALID_HANDLE_VALUE) return FailMapping(ERROR_NOT_SUPPORTED);  // only page-file backed mappings
   const DWORD page = protect & 0xFF;
   if (page != PAGE_READONLY && page != PAGE_READWRITE && page != PAGE_WRITECOPY) {
-    return Fail(ERROR_INVALID_PARAMETER);
+    return FailMapping(ERROR_INVALID_PARAMETER);
   }
   const std::uint64_t size = (std::uint64_t{maximum_size_high} << 32) | maximum_size_low;
-  if (size == 0) return Fail(ERROR_INVALID_PARAMETER);
+  if (size == 0) return FailMapping(ERROR_INVALID_PARAMETER);
   const bool writable = page != PAGE_READONLY;
 
   if (!name) {
@@ -152,7 +152,7 @@ HANDLE CreateFileMapping(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWOR
     if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
       const DWORD code = winlayer::ErrorFromErrno(errno);
       if (fd >= 0) ::close(fd);
-      return Fail(code);
+      return FailMapping(code);
     }
     HANDLE handle = NewHandle(std::make_shared<Section>(fd, std::string(), std::nullopt), writable);
     SetLastError(ERROR_SUCCESS);
@@ -162,38 +162,38 @@ HANDLE CreateFileMapping(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWOR
   bool existed = false;
   DWORD error = ERROR_SUCCESS;
   std::shared_ptr<Section> section = OpenNamed(winlayer::internal::ObjectKey(name), size, &existed, &error);
-  if (!section) return Fail(error);
+  if (!section) return FailMapping(error);
   HANDLE handle = NewHandle(std::move(section), writable);
   SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return handle;
 }
 
 HANDLE OpenFileMapping(DWORD desired_access, BOOL, LPCSTR name) {
-  if (!name) return Fail(ERROR_INVALID_PARAMETER);
+  if (!name) return FailMapping(ERROR_INVALID_PARAMETER);
   std::lock_guard guard(State().mutex);
   bool existed = false;
   DWORD error = ERROR_SUCCESS;
   std::shared_ptr<Section> section = OpenNamed(winlayer::internal::ObjectKey(name), std::nullopt, &existed, &error);
-  if (!section) return Fail(error);
+  if (!section) return FailMapping(error);
   const bool writable = (desired_access & (FILE_MAP_WRITE | FILE_MAP_COPY)) != 0;
   return NewHandle(std::move(section), writable);
 }
 
 LPVOID MapViewOfFile(HANDLE mapping, DWORD desired_access, DWORD offset_high, DWORD offset_low, SIZE_T bytes) {
   auto handle = winlayer::LookupHandleAs<MappingHandle>(mapping);
-  if (!handle) return Fail(ERROR_INVALID_HANDLE);
+  if (!handle) return FailMapping(ERROR_INVALID_HANDLE);
   const bool copy = (desired_access & FILE_MAP_COPY) != 0 && (desired_access & FILE_MAP_WRITE) == 0;
   const bool write = (desired_access & FILE_MAP_WRITE) != 0;
-  if (write && !handle->writable) return Fail(ERROR_ACCESS_DENIED);
+  if (write && !handle->writable) return FailMapping(ERROR_ACCESS_DENIED);
   const std::uint64_t offset = (std::uint64_t{offset_high} << 32) | offset_low;
-  if (offset % kViewAlignment != 0) return Fail(ERROR_MAPPED_ALIGNMENT);
+  if (offset % kViewAlignment != 0) return FailMapping(ERROR_MAPPED_ALIGNMENT);
   const std::uint64_t size = handle->section->Size();
-  if (offset >= size || bytes > size - offset) return Fail(ERROR_ACCESS_DENIED);
+  if (offset >= size || bytes > size - offset) return FailMapping(ERROR_ACCESS_DENIED);
   const std::size_t length = bytes ? bytes : static_cast<std::size_t>(size - offset);
   const int protection = (write || copy) ? PROT_READ | PROT_WRITE : PROT_READ;
   void* base = ::mmap(nullptr, length, protection, copy ? MAP_PRIVATE : MAP_SHARED, handle->section->fd(),
                       static_cast<off_t>(offset));
-  if (base == MAP_FAILED) return Fail(winlayer::ErrorFromErrno(errno));
+  if (base == MAP_FAILED) return FailMapping(winlayer::ErrorFromErrno(errno));
   std::lock_guard guard(State().mutex);
   State().views[reinterpret_cast<std::uintptr_t>(base)] = View{handle->section, length, write || copy};
   return base;

@@ -41,11 +41,11 @@ Blocks& AllBlocks() {
   return blocks;
 }
 
-HINSTANCE Normalise(HINSTANCE module) { return module ? module : GetModuleHandle(nullptr); }
+HINSTANCE ModuleOrProgram(HINSTANCE module) { return module ? module : GetModuleHandle(nullptr); }
 
 constexpr std::size_t Aligned(std::size_t at) { return (at + 3) & ~std::size_t{3}; }
 
-void Append(std::vector<char>& block, const std::string& key, const void* value, std::size_t length) {
+void AppendValue(std::vector<char>& block, const std::string& key, const void* value, std::size_t length) {
   const EntryHeader header{static_cast<std::uint16_t>(key.size() + 1), static_cast<std::uint16_t>(length)};
   const auto* h = reinterpret_cast<const char*>(&header);
   block.insert(block.end(), h, h + sizeof header);
@@ -59,14 +59,14 @@ void Append(std::vector<char>& block, const std::string& key, const void* value,
 std::vector<char> Serialise(const winlayer::VersionResource& resource) {
   std::vector<char> block(sizeof(BlockHeader));
   const WORD translation[2] = {resource.language, resource.code_page};
-  Append(block, "\\VarFileInfo\\Translation", translation, sizeof translation);
+  AppendValue(block, "\\VarFileInfo\\Translation", translation, sizeof translation);
   char prefix[32];
   std::snprintf(prefix, sizeof prefix, "\\StringFileInfo\\%04x%04x\\", resource.language, resource.code_page);
   for (const winlayer::VersionString& s : resource.strings) {
     if (!s.name || !s.value) continue;
     const std::size_t length = std::strlen(s.value) + 1;
     if (length > 0xFFFF) continue;
-    Append(block, prefix + std::string(s.name), s.value, length);
+    AppendValue(block, prefix + std::string(s.name), s.value, length);
   }
   BlockHeader header{};
   std::memcpy(header.magic, kMagic, sizeof kMagic);
@@ -102,13 +102,13 @@ void RegisterVersionResource(HINSTANCE module, const VersionResource& resource) 
   std::vector<char> block = Serialise(resource);
   Blocks& blocks = AllBlocks();
   std::lock_guard lock(blocks.mutex);
-  blocks.by_module[Normalise(module)] = std::move(block);
+  blocks.by_module[ModuleOrProgram(module)] = std::move(block);
 }
 
 void UnregisterVersionResource(HINSTANCE module) {
   Blocks& blocks = AllBlocks();
   std::lock_guard lock(blocks.mutex);
-  blocks.by_module.erase(Normalise(module));
+  blocks.by_module.erase(ModuleOrProgram(module));
 }
 
 }  // namespace winlayer

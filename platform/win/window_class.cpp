@@ -11,15 +11,15 @@
 namespace winlayer::internal {
 namespace {
 
-bool IsAtom(LPCSTR name) { return reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF; }
+bool IsClassAtom(LPCSTR name) { return reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF; }
 
 }  // namespace
 
 std::shared_ptr<WindowClass> FindClassLocked(LPCSTR name_or_atom) {
   if (!name_or_atom) return nullptr;
   for (const auto& window_class : User().classes) {
-    if (IsAtom(name_or_atom) ? window_class->atom == reinterpret_cast<std::uintptr_t>(name_or_atom)
-                             : EqualsIgnoreCase(window_class->name, name_or_atom)) {
+    if (IsClassAtom(name_or_atom) ? window_class->atom == reinterpret_cast<std::uintptr_t>(name_or_atom)
+                                  : EqualsIgnoreCase(window_class->name, name_or_atom)) {
       return window_class;
     }
   }
@@ -32,8 +32,8 @@ namespace internal = winlayer::internal;
 
 ATOM RegisterClass(const WNDCLASS* window_class) {
   if (!window_class || !window_class->lpfnWndProc || !window_class->lpszClassName ||
-      internal::IsAtom(window_class->lpszClassName) || !*window_class->lpszClassName || window_class->cbWndExtra < 0 ||
-      window_class->cbClsExtra < 0) {
+      internal::IsClassAtom(window_class->lpszClassName) || !*window_class->lpszClassName ||
+      window_class->cbWndExtra < 0 || window_class->cbClsExtra < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -45,7 +45,7 @@ ATOM RegisterClass(const WNDCLASS* window_class) {
   }
   auto entry = std::make_shared<internal::WindowClass>();
   entry->name = window_class->lpszClassName;
-  const bool menu_is_name = window_class->lpszMenuName && !internal::IsAtom(window_class->lpszMenuName);
+  const bool menu_is_name = window_class->lpszMenuName && !internal::IsClassAtom(window_class->lpszMenuName);
   if (menu_is_name) entry->menu_name = window_class->lpszMenuName;
   entry->atom = user.next_atom++;
   entry->registration = *window_class;

@@ -73,7 +73,7 @@ void PulseReset(HANDLE handle) {
   Sleep(TMotor::kResetPulseMs);
 }
 
-void SetCursor(vcl::TCursor cursor) {
+void SetStageCursor(vcl::TCursor cursor) {
   if (vcl::Screen) vcl::Screen->Cursor = cursor;
 }
 
@@ -153,7 +153,7 @@ static bool AnswersStatus(const std::string& reply) {
 void TMotor::SearchPorts() {
   PortState& state = State();
   if (state.searched) return;
-  SetCursor(vcl::crHourGlass);
+  SetStageCursor(vcl::crHourGlass);
   auto form = std::make_unique<TMsgForm>(nullptr);
   form->CancelButton->SetVisible(false);
   int found = 0;
@@ -176,7 +176,7 @@ void TMotor::SearchPorts() {
     CloseHandle(handle);
   }
   state.searched = true;
-  SetCursor(vcl::crDefault);
+  SetStageCursor(vcl::crDefault);
 }
 
 void TMotor::OpenPort(int index, TMotorPort& record) {

@@ -21,9 +21,9 @@
 namespace tablix {
 namespace {
 
-constexpr int kTrackEnd = 8;  // the scroll code of a released thumb
+constexpr int kZTrackEnd = 8;  // the scroll code of a released thumb
 
-std::string Format(const char* format, long value) {
+std::string FormatZ(const char* format, long value) {
   char text[32];
   std::snprintf(text, sizeof text, format, value);
   return text;
@@ -288,9 +288,9 @@ void TZTrackBar::SendRates(bool usb) {
     SendAndWait("BHX" + std::to_string(brake_hold_) + "\r");
   } else {
     slow_ = false;
-    WriteSerial(Format("R %ld\r", rate_));
-    WriteSerial(Format("F %ld\r", first_rate_));
-    WriteSerial(Format("S %ld\r", static_cast<long>(slope_)));
+    WriteSerial(FormatZ("R %ld\r", rate_));
+    WriteSerial(FormatZ("F %ld\r", first_rate_));
+    WriteSerial(FormatZ("S %ld\r", static_cast<long>(slope_)));
   }
 }
 
@@ -312,7 +312,7 @@ void TZTrackBar::MoveToCalibrationPoint(TMsgForm* form, bool usb) {
     WriteSerial("C\r");
     WriteSerial("G\r");
     AwaitSerialLimit(form, nullptr);
-    WriteSerial(Format("A %ld\r", Max()));
+    WriteSerial(FormatZ("A %ld\r", Max()));
   }
 }
 
@@ -359,7 +359,7 @@ void TZTrackBar::SettleAtMinPoint(TMsgForm* form, bool usb, bool calibrate, bool
     if (usb) {
       SendAndWait("ATX" + std::to_string(Min()) + "\r");
     } else {
-      WriteSerial(Format("A %ld\r", Min()));
+      WriteSerial(FormatZ("A %ld\r", Min()));
     }
   }
   if (SpinEdit) SpinEdit->SetMinValue(ZMin());
@@ -433,7 +433,7 @@ void TZTrackBar::SerialGoTo(std::int32_t steps, bool wait) {
       WriteSerial("C\r");
       command = "G\r";
     } else {
-      command = Format("P %ld\r", steps);
+      command = FormatZ("P %ld\r", steps);
       if (std::abs(steps - last_stop_) < 100) wait = true;
     }
     WriteSerial(command);
@@ -497,7 +497,7 @@ void TZTrackBar::SerialStop() {
   const bool near = !(status & 2);
   if (near || position < Min()) {
     position = Min();
-    WriteSerial(Format("A %ld\r", Min()));
+    WriteSerial(FormatZ("A %ld\r", Min()));
   }
   Stopped(position, far, near);
 }
@@ -567,7 +567,7 @@ void TZTrackBar::SpinEditReturn() {
 
 void TZTrackBar::Notify(vcl::TMessage& Message) {
   TMotor::Notify(Message);
-  if ((Message.Msg == WM_HSCROLL || Message.Msg == WM_VSCROLL) && LOWORD(Message.WParam) == kTrackEnd && !GetMoving())
+  if ((Message.Msg == WM_HSCROLL || Message.Msg == WM_VSCROLL) && LOWORD(Message.WParam) == kZTrackEnd && !GetMoving())
     ChangeHandler();
 }
 

@@ -142,7 +142,7 @@ NTSTATUS ResetOrAbortPipe(const ControlRequest& r) {
 }
 
 // IOCTL_BULK_READ and IOCTL_BULK_WRITE.
-NTSTATUS BulkTransfer(const ControlRequest& r) {
+NTSTATUS BulkRequest(const ControlRequest& r) {
   if (r.inputLength < sizeof(ULONG) || !r.buffer) return STATUS_INVALID_PARAMETER;
   ULONG count = 0;
   const ULONG pipe = ReadU32(r.buffer);
@@ -244,7 +244,7 @@ NTSTATUS RunControlCode(PDEVICE_OBJECT DeviceObject, PIRP Irp) {
       return VendorOrClassRequest(DeviceObject, Irp);
     case IOCTL_BULK_READ:
     case IOCTL_BULK_WRITE:
-      return BulkTransfer(r);
+      return BulkRequest(r);
     case IOCTL_SELECT_INTERFACE:
       return SelectInterfaceCode(r);
     case IOCTL_GET_DEVICE_POWER_STATE:

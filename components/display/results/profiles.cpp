@@ -50,17 +50,17 @@ int MakeRuns(const int row[], int width, Run runs[], int run_of[]) {
   return n;
 }
 
-constexpr int kLanes = 8;
+constexpr int kProfileLanes = 8;
 
 [[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] std::int64_t SpanSum(const std::int32_t* p, int first,
                                                                                  int last) {
-  std::int64_t lanes[kLanes] = {};
+  std::int64_t lanes[kProfileLanes] = {};
   int x = first;
-  for (; x + kLanes <= last + 1; x += kLanes)
-    for (int k = 0; k < kLanes; ++k) lanes[k] += p[x + k];
+  for (; x + kProfileLanes <= last + 1; x += kProfileLanes)
+    for (int k = 0; k < kProfileLanes; ++k) lanes[k] += p[x + k];
   std::int64_t sum = 0;
   for (; x <= last; ++x) sum += p[x];
-  for (int k = 0; k < kLanes; ++k) sum += lanes[k];
+  for (int k = 0; k < kProfileLanes; ++k) sum += lanes[k];
   return sum;
 }
 
@@ -73,10 +73,10 @@ constexpr int kLanes = 8;
 [[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] std::int64_t AddToBinsAndSum(double* bins,
                                                                                          const std::int32_t* p,
                                                                                          int first, int last) {
-  std::int64_t lanes[kLanes] = {};
+  std::int64_t lanes[kProfileLanes] = {};
   int x = first;
-  for (; x + kLanes <= last + 1; x += kLanes) {
-    for (int k = 0; k < kLanes; ++k) {
+  for (; x + kProfileLanes <= last + 1; x += kProfileLanes) {
+    for (int k = 0; k < kProfileLanes; ++k) {
       bins[x + k] += p[x + k];
       lanes[k] += p[x + k];
     }
@@ -86,7 +86,7 @@ constexpr int kLanes = 8;
     bins[x] += p[x];
     sum += p[x];
   }
-  for (int k = 0; k < kLanes; ++k) sum += lanes[k];
+  for (int k = 0; k < kProfileLanes; ++k) sum += lanes[k];
   return sum;
 }
 

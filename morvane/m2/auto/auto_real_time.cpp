@@ -22,7 +22,8 @@ constexpr int kNoCalibrationFrame = -999;
 // The live frame's number, shown while the questions run live video.
 constexpr int kLiveFrame = -3;
 
-constexpr char kControllerError[] = "There is a problem with the USB Motor Controller.\nReal Time will be Aborted.";
+constexpr char kRealTimeControllerError[] =
+    "There is a problem with the USB Motor Controller.\nReal Time will be Aborted.";
 constexpr char kCalibrateHelivex[] = "Block the Beam.\nCalibrate the Helivex.\nUnblock the Beam.";
 
 }  // namespace
@@ -88,7 +89,7 @@ void TAutoRealTime::End() {
 LRESULT TAutoRealTime::CcMotor(WPARAM wp, LPARAM) {
   if (wp != m2::kMotorControllerError) return 0;
   doException = m2::kRequestAbort;
-  MessageBox(Client ? Client->ClientHandle() : nullptr, kControllerError, "Motor Controller Error", MB_OK);
+  MessageBox(Client ? Client->ClientHandle() : nullptr, kRealTimeControllerError, "Motor Controller Error", MB_OK);
   return 0;
 }
 

@@ -33,22 +33,22 @@ WheelTurn WheelTurns(int a0, int b0, int a, int b, int steps_per_slot) {
 
 namespace {
 
-constexpr DWORD kSettleMs = 100;  // after a move command, before the wheels are asked whether they turn
+constexpr DWORD kWheelSettleMs = 100;  // after a move command, before the wheels are asked whether they turn
 constexpr std::int32_t kPause = 500;
 
-void ShowNotResponding() {
+void ShowWheelNotResponding() {
   MessageBox(nullptr, "Filter Wheel Motor Not Responding.  Filter Wheel Disabled.", "Motor Controller Error",
              MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
 }
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < 8; }
 
-struct MotionDefaults {
+struct WheelMotionDefaults {
   std::int32_t home_rate, first_rate, rate;
   double slope;
 };
 
-MotionDefaults DefaultsFor(const TMotorController& controller) {
+WheelMotionDefaults WheelDefaultsFor(const TMotorController& controller) {
   if (controller.MotorControllerType == MotorControllerType0) return {40, 3, 5, 180.0};
   if (controller.MotorType == MotorTypeNew) return {70, 70, 120, 0.5};
   return {60, 60, 120, 0.5};
@@ -77,7 +77,7 @@ void TMotorY::FindController() {
   }
   if (!isInstalled()) return;
   PAUSE_Y = kPause;
-  const MotionDefaults defaults = DefaultsFor(c);
+  const WheelMotionDefaults defaults = WheelDefaultsFor(c);
   HOMERATE_Y = defaults.home_rate;
   FIRSTRATE_Y = defaults.first_rate;
   RATE_Y = defaults.rate;
@@ -119,7 +119,7 @@ bool TMotorY::Home() {
     c.Home();
     WheelA = 0;
     WheelB = 0;
-    Sleep(kSettleMs);
+    Sleep(kWheelSettleMs);
     if (c.isMovingY()) {
       switch (morvane::m2::WaitStanding(c, Axis::kY, morvane::m2::kWheelMoveLimitMs, CancelFlag())) {
         case WaitEnd::kDone:
@@ -128,14 +128,14 @@ bool TMotorY::Home() {
           if (!serial) morvane::m2::StopAndWait(c, Axis::kY);
           return false;
         case WaitEnd::kTimedOut:  // told to stop already
-          ShowNotResponding();
+          ShowWheelNotResponding();
           return false;
       }
     }
     if (serial) c.SetFirstRateY(FIRSTRATE_Y);
     if (HomeOffset != 0) {
       c.StepCW(HomeOffset);
-      Sleep(kSettleMs);
+      Sleep(kWheelSettleMs);
       if (!WaitTurn()) return false;
     }
     c.SetPositionY(0);
@@ -149,7 +149,7 @@ bool TMotorY::WaitTurn() {
   if (morvane::m2::WaitStanding(*MotorController, Axis::kY, morvane::m2::kWheelMoveLimitMs) == WaitEnd::kDone) {
     return true;
   }
-  ShowNotResponding();
+  ShowWheelNotResponding();
   return false;
 }
 
@@ -165,13 +165,13 @@ bool TMotorY::GoTo(int wheelA, int wheelB) {
     c.PurgeComm();
     if (turn.cw != 0) {
       c.StepCW(turn.cw);
-      Sleep(kSettleMs);
+      Sleep(kWheelSettleMs);
       arrived = WaitTurn();
       if (arrived && turn.ccw != 0) Sleep(PauseMs(PAUSE_Y / 2));
     }
     if (arrived && turn.ccw != 0) {
       c.StepCCW(turn.ccw);
-      Sleep(kSettleMs);
+      Sleep(kWheelSettleMs);
       arrived = WaitTurn();
     }
     if (arrived) {

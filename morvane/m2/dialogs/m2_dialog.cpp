@@ -52,7 +52,7 @@ constexpr double kNinetyTenLow = 10.0, kNinetyTenHigh = 90.0, kNinetyTenMultipli
 constexpr char kCaption[] = "M\xB2 Setup";
 
 // Millimetres to motor steps, to the nearest step.
-std::int32_t Steps(double mm, std::int32_t stepsMM) {
+std::int32_t ToSteps(double mm, std::int32_t stepsMM) {
   return static_cast<std::int32_t>(std::trunc(mm * stepsMM + 0.5));
 }
 
@@ -256,12 +256,12 @@ void M2Dialog::CloseWindow(int retVal) {
     const std::int32_t stepsMM = M2.StepsMM;
     const auto value = [this](int id) { return dynamic_cast<TDblEdit*>(ChildWithId(id))->GetValue(); };
     M2.WaveLength = value(kWaveLength);
-    const std::int32_t focal = Steps(value(kFocalLength), stepsMM);
+    const std::int32_t focal = ToSteps(value(kFocalLength), stepsMM);
     // The lens sits on an even step.
     M2.FocalLength = 2 * static_cast<std::int32_t>(std::trunc(focal * 0.5 + 0.5));
-    M2.ZStart = Steps(value(kZStart), stepsMM);
-    M2.ZStop = Steps(value(kZStop), stepsMM);
-    M2.ZStep = Steps(value(kZStep), stepsMM);
+    M2.ZStart = ToSteps(value(kZStart), stepsMM);
+    M2.ZStop = ToSteps(value(kZStop), stepsMM);
+    M2.ZStep = ToSteps(value(kZStep), stepsMM);
     M2.LaserLocation = value(kLaserLocation);
     // A list with nothing chosen (a stored value it does not offer) keeps the stored value.
     const auto chosen = [](const TComboBoxData& list, std::int32_t stored) {

@@ -42,7 +42,7 @@ bool NameIn(const char* name, std::initializer_list<const char*> names) {
   return std::any_of(names.begin(), names.end(), [&](const char* n) { return strcasecmp(name, n) == 0; });
 }
 
-int Scale(int font_units, int ppem, int units_per_em) {
+int ScaleFontUnits(int font_units, int ppem, int units_per_em) {
   return static_cast<int>(std::lround(static_cast<double>(font_units) * ppem / units_per_em));
 }
 
@@ -113,8 +113,8 @@ std::shared_ptr<const FontFace> FontFace::Open(const LOGFONTA& font) {
 
   std::shared_ptr<FontFace> result(new FontFace(std::move(impl)));
   TEXTMETRICA& tm = result->metrics_;
-  tm.tmAscent = Scale(win_ascent, ppem, upem);
-  tm.tmDescent = height > 0 ? height - tm.tmAscent : Scale(win_descent, ppem, upem);
+  tm.tmAscent = ScaleFontUnits(win_ascent, ppem, upem);
+  tm.tmDescent = height > 0 ? height - tm.tmAscent : ScaleFontUnits(win_descent, ppem, upem);
   tm.tmHeight = tm.tmAscent + tm.tmDescent;
   tm.tmInternalLeading = tm.tmHeight - ppem;
   tm.tmExternalLeading = 0;
@@ -139,14 +139,14 @@ std::shared_ptr<const FontFace> FontFace::Open(const LOGFONTA& font) {
     if (b >= 0x20) max_advance = std::max(max_advance, advance);
   }
   tm.tmMaxCharWidth = max_advance;
-  tm.tmAveCharWidth = os2 != nullptr ? Scale(os2->xAvgCharWidth, ppem, upem) : result->advances_['x'];
+  tm.tmAveCharWidth = os2 != nullptr ? ScaleFontUnits(os2->xAvgCharWidth, ppem, upem) : result->advances_['x'];
   const bool fixed = FT_IS_FIXED_WIDTH(face);
   // TMPF_FIXED_PITCH (1) is set for variable pitch; vector and TrueType bits.
   tm.tmPitchAndFamily = static_cast<BYTE>((fixed ? 0x00 : 0x01) | 0x06 | (fixed ? FF_MODERN : FF_SWISS));
-  result->underline_offset_ = std::max(1, Scale(-face->underline_position, ppem, upem));
-  result->line_thickness_ = std::max(1, Scale(face->underline_thickness, ppem, upem));
+  result->underline_offset_ = std::max(1, ScaleFontUnits(-face->underline_position, ppem, upem));
+  result->line_thickness_ = std::max(1, ScaleFontUnits(face->underline_thickness, ppem, upem));
   result->strikeout_offset_ =
-      os2 != nullptr ? Scale(os2->yStrikeoutPosition, ppem, upem) : std::max(1, tm.tmAscent / 3);
+      os2 != nullptr ? ScaleFontUnits(os2->yStrikeoutPosition, ppem, upem) : std::max(1, tm.tmAscent / 3);
 
   engine.faces.emplace(std::make_pair(path, height), result);
   return result;
