@@ -161,7 +161,9 @@ void TCaptureHostForm::VSyncChange() {
     const std::string text = "No frame grabber: " + Capture->GetOfflineReason();
     SetStatus(text);
     UpdateButtons();
-    if (!told_) {
+    // Only a board that went away while in use is told in a box; one that
+    // was never there (or a console mode that ended) shows in the status.
+    if (BoardLost() && !told_) {
       told_ = true;
       vcl::ShowMessage(text);
     }
