@@ -127,7 +127,7 @@ void CompareWithBench(TConfig& config, bool fresh) {
   // The brightest pixel is the highest of the crest's pixels, each with its
   // photon noise (counts at unit gain); the sum over the frame averages it out.
   pictures.Check(std::fabs(r.Quant.Peak - expected_peak) <= kPeakNoises * std::sqrt(expected_peak) + 1,
-        stage + "peak against the bench");
+                 stage + "peak against the bench");
   pictures.Check(width_x > 0 && width_y > 0, stage + "widths on a frame with a beam");
   if (fresh) {
     // The floor: every pixel's clipped read noise, spread flat over the
@@ -140,7 +140,8 @@ void CompareWithBench(TConfig& config, bool fresh) {
     const double pixels = static_cast<double>(capture.CaptureSize.x) * capture.CaptureSize.y;
     std::ofstream(pictures.Out() / "bench.txt", std::ios::app)
         << stage << "dark floor " << floor / pixels << " counts a pixel, the clipped read noise's " << clipped << "\n";
-    pictures.Check(std::fabs(floor / pixels - clipped) <= kFloorTolerance * clipped, stage + "no dark level on the pixels");
+    pictures.Check(std::fabs(floor / pixels - clipped) <= kFloorTolerance * clipped,
+                   stage + "no dark level on the pixels");
     const auto flat = [](double size, double centre) {
       const double off = centre - (size - 1) / 2;
       return (size * size - 1) / 12 + off * off;
@@ -153,8 +154,10 @@ void CompareWithBench(TConfig& config, bool fresh) {
     const double mixed_x = mixture(expected_x, fx), mixed_y = mixture(expected_y, fy);
     std::ofstream(pictures.Out() / "bench.txt", std::ios::app)
         << stage << "the beam with the dark floor: widths " << mixed_x << " x " << mixed_y << " px\n";
-    pictures.Check(std::fabs(width_x - mixed_x) <= kFreshTolerance * mixed_x, stage + "width X against the beam and floor");
-    pictures.Check(std::fabs(width_y - mixed_y) <= kFreshTolerance * mixed_y, stage + "width Y against the beam and floor");
+    pictures.Check(std::fabs(width_x - mixed_x) <= kFreshTolerance * mixed_x,
+                   stage + "width X against the beam and floor");
+    pictures.Check(std::fabs(width_y - mixed_y) <= kFreshTolerance * mixed_y,
+                   stage + "width Y against the beam and floor");
     return;
   }
   // The frame's sum carries every pixel's read noise and the beam's photon
@@ -162,12 +165,13 @@ void CompareWithBench(TConfig& config, bool fresh) {
   const double pixels = static_cast<double>(capture.CaptureSize.x) * capture.CaptureSize.y;
   const double read = bench->camera.read_noise;
   const double total_noise = std::sqrt(pixels * read * read + expected_total);
-  pictures.Check(std::fabs(r.Quant.FrameTotal - expected_total) <= kTotalTolerance * expected_total + kTotalNoises * total_noise,
-        stage + "total against the bench");
+  pictures.Check(
+      std::fabs(r.Quant.FrameTotal - expected_total) <= kTotalTolerance * expected_total + kTotalNoises * total_noise,
+      stage + "total against the bench");
   pictures.Check(std::fabs(width_x - expected_x) <= kWidthTolerance * expected_x, stage + "width X against the bench");
   pictures.Check(std::fabs(width_y - expected_y) <= kWidthTolerance * expected_y, stage + "width Y against the bench");
   pictures.Check(std::fabs(r.Quant.Centroid.x - centre_x) <= 1.0 && std::fabs(r.Quant.Centroid.y - centre_y) <= 1.0,
-        stage + "centroid against the bench");
+                 stage + "centroid against the bench");
 }
 
 template <class T>
