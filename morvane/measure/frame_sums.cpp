@@ -150,7 +150,7 @@ std::unique_ptr<FrameSums> FrameSums::Allocate() {
   return sums;
 }
 
-double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& valley, const FrameSumsRequest& request) {
+void FrameSums::StartPass(const FrameView& frame, int shift, const FrameSumsRequest& request) {
   ForgetLevels();
   // Only the entries the last pass could have written hold anything.
   std::fill_n(Columns, written_cols_, 0);
@@ -161,13 +161,76 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
   std::fill_n(RowLow, written_rows_, 32767);
   written_rows_ = std::clamp(frame.n_rows, 0, kMaxFrameRows);
   written_cols_ = std::clamp(frame.n_cols, 0, kMaxFrameCols);
-  peak = POINT{0, 0};
-  valley = POINT{0, 0};
   shift_ = shift;
   row_moments_ = request.row_moments;
   sampled_ = false;
   frame_total_.reset();
   aperture_total_ = 0;
+}
+
+void FrameSums::FindExtremes(const FrameView& frame, int begin, int end, int shift, POINT& peak, POINT& valley,
+                             int& peak_level, int& valley_level) const {
+  const SpanView aperture(yxx);
+  const int n_cols = std::min(frame.n_cols, kMaxFrameCols);
+  // Only a level beyond the starting ones (-32768 and 32767) moves them.
+  int peak_row = -1, valley_row = -1;
+  peak_level = -32768;
+  valley_level = 32767;
+  for (int y = begin; y < end; ++y) {
+    if (RowHigh[y] > peak_level) peak_level = RowHigh[y], peak_row = y;
+    if (RowLow[y] < valley_level) valley_level = RowLow[y], valley_row = y;
+  }
+  if (peak_row >= 0) {
+    peak = POINT{
+        internal::FirstAt(frame.Row(peak_row), internal::SpanOf(aperture, peak_row, n_cols).first, shift, peak_level),
+        peak_row};
+  }
+  if (valley_row >= 0) {
+    valley = POINT{internal::FirstAt(frame.Row(valley_row), internal::SpanOf(aperture, valley_row, n_cols).first, shift,
+                                     valley_level),
+                   valley_row};
+  }
+}
+
+std::int64_t FrameSums::MergeParts(int slots, int n_cols, bool sample, int peak_level, int valley_level) {
+  std::int64_t total = 0;
+  sample_total_ = 0;
+  for (int slot = 0; slot < slots; ++slot) {
+    const Scratch::Part& part = scratch_->parts[slot];
+    total += part.total;
+    aperture_total_ += part.aperture;
+    sample_total_ += part.sample_total;
+  }
+  DispatchVector([&] {
+    for (int slot = 0; slot < slots; ++slot) {
+      Scratch::Part& part = scratch_->parts[slot];
+      if (slot > 0) {
+        std::int32_t* __restrict const columns = part.columns;
+        std::int16_t* __restrict const column_high = part.column_high;
+        std::int32_t* __restrict const into = Columns;
+        std::int16_t* __restrict const into_high = ColumnHigh;
+        for (int x = 0; x < n_cols; ++x) {
+          into[x] += columns[x];
+          into_high[x] = std::max(into_high[x], column_high[x]);
+        }
+        std::fill_n(columns, n_cols, 0);
+        std::fill_n(column_high, n_cols, std::int16_t{-32768});
+      }
+      if (!sample || peak_level < valley_level) continue;
+      for (auto& table : part.sample) {
+        std::int64_t* __restrict const bins = table;
+        for (int bin = SampleBin(valley_level); bin <= SampleBin(peak_level); ++bin) sample_[bin] += bins[bin];
+        std::fill(bins + SampleBin(valley_level), bins + SampleBin(peak_level) + 1, 0);
+      }
+    }
+  });
+  return total;
+}
+
+double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& valley, const FrameSumsRequest& request) {
+  StartPass(frame, shift, request);
+  peak = POINT{0, 0};
+  valley = POINT{0, 0};
   const SpanView aperture(yxx);
   if (aperture.empty()) {
     StartLevels(-32768, 32767);
@@ -247,55 +310,9 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
     });
   });
 
-  // The first pixel in row order of the highest and of the lowest level;
-  // only a level beyond the starting ones (-32768 and 32767) moves them.
-  int peak_level = -32768, valley_level = 32767, peak_row = -1, valley_row = -1;
-  for (int y = begin; y < end; ++y) {
-    if (RowHigh[y] > peak_level) peak_level = RowHigh[y], peak_row = y;
-    if (RowLow[y] < valley_level) valley_level = RowLow[y], valley_row = y;
-  }
-  if (peak_row >= 0) {
-    peak = POINT{
-        internal::FirstAt(frame.Row(peak_row), internal::SpanOf(aperture, peak_row, n_cols).first, shift, peak_level),
-        peak_row};
-  }
-  if (valley_row >= 0) {
-    valley = POINT{internal::FirstAt(frame.Row(valley_row), internal::SpanOf(aperture, valley_row, n_cols).first, shift,
-                                     valley_level),
-                   valley_row};
-  }
-
-  std::int64_t total = 0;
-  sample_total_ = 0;
-  for (int slot = 0; slot < slots; ++slot) {
-    const Scratch::Part& part = scratch_->parts[slot];
-    total += part.total;
-    aperture_total_ += part.aperture;
-    sample_total_ += part.sample_total;
-  }
-  DispatchVector([&] {
-    for (int slot = 0; slot < slots; ++slot) {
-      Scratch::Part& part = scratch_->parts[slot];
-      if (slot > 0) {
-        std::int32_t* __restrict const columns = part.columns;
-        std::int16_t* __restrict const column_high = part.column_high;
-        std::int32_t* __restrict const into = Columns;
-        std::int16_t* __restrict const into_high = ColumnHigh;
-        for (int x = 0; x < n_cols; ++x) {
-          into[x] += columns[x];
-          into_high[x] = std::max(into_high[x], column_high[x]);
-        }
-        std::fill_n(columns, n_cols, 0);
-        std::fill_n(column_high, n_cols, std::int16_t{-32768});
-      }
-      if (!sample || peak_level < valley_level) continue;
-      for (auto& table : part.sample) {
-        std::int64_t* __restrict const bins = table;
-        for (int bin = SampleBin(valley_level); bin <= SampleBin(peak_level); ++bin) sample_[bin] += bins[bin];
-        std::fill(bins + SampleBin(valley_level), bins + SampleBin(peak_level) + 1, 0);
-      }
-    }
-  });
+  int peak_level = -32768, valley_level = 32767;
+  FindExtremes(frame, begin, end, shift, peak, valley, peak_level, valley_level);
+  const std::int64_t total = MergeParts(slots, n_cols, sample, peak_level, valley_level);
   sampled_ = sample;
   frame_total_ = need_total ? total : *request.frame_total;
   StartLevels(peak_level, valley_level);

@@ -163,6 +163,19 @@ class FrameSums {
   // the sum of the levels from high up (0 when the band reaches the valley
   // and the peak).
   std::int64_t CountBand(const FrameView& frame, int low, int high);
+  // Adds the other ways and the other parts' tables of levels low .. high - 1
+  // into the level table, and clears them.
+  void FoldCounts(int slots, int low, int high);
+  // What a pass does before its rows: the tables the last one wrote cleared,
+  // the request taken.
+  void StartPass(const FrameView& frame, int shift, const FrameSumsRequest& request);
+  // The first pixel in row order of the highest and the lowest level of rows
+  // begin .. end - 1, and those levels.
+  void FindExtremes(const FrameView& frame, int begin, int end, int shift, POINT& peak, POINT& valley, int& peak_level,
+                    int& valley_level) const;
+  // The parts' totals, column tables and level samples added into the
+  // frame's; returns the frame total of the rows read.
+  std::int64_t MergeParts(int slots, int n_cols, bool sample, int peak_level, int valley_level);
   // The level from which the sampled energy holds `fraction` of the
   // sample's; the valley level when the sample cannot tell.
   int SampleLevelFor(double fraction) const;

@@ -197,6 +197,11 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   // are added in over the band, shared among the workers by bands of levels
   // (each level's sum is the same whichever thread makes it).
   if (slots == 1 && !scratch_->parts[0].used_ways) return above;
+  FoldCounts(slots, low, high);
+  return above;
+}
+
+void FrameSums::FoldCounts(int slots, int low, int high) {
   const auto fold = [&](int first, int last) {
     DispatchVector([&] {
       std::uint32_t* __restrict const counts = counts_.get() + kLevelOffset;
@@ -218,7 +223,6 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
     workers->Run(
         high - low, [&](int, int first, int last) { fold(first, last); }, kMergeLevels);
   }
-  return above;
 }
 
 int FrameSums::SampleLevelFor(double fraction) const {
