@@ -94,7 +94,7 @@ void TComputations::Diverg(int frame, int /*shift*/) {
 }
 
 void TComputations::GaussFit(int frame, int /*shift*/) {
-  morvane::GaussFit(View(frame), Work->yxx->data(), Comp.GaussMethod, Results);
+  morvane::GaussFit(View(frame), Work->yxx->data(), Comp.GaussMethod, Results, Work->Workers.get());
 }
 
 void TComputations::Tophat(int frame, int shift) {

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <memory>
 
+#include "morvane/lib/row_workers.h"
 #include "morvane/measure/gauss_fit_rows.h"
 #include "morvane/measure/normal_equations.h"
 #include "morvane/records/settings_analysis.h"
@@ -157,7 +160,30 @@ void ProfileFits(const FrameView& frame, const SpanView& aperture, ResultsStruct
   FitProfile(frame, aperture, ProfileLine{list2.data(), n2, false}, cy, scale, gauss.Minor);
 }
 
-void WholeFit(const FrameView& frame, const SpanView& aperture, ResultsStruct& results) {
+// Frames of at least this many pixels share the fit's passes among the row
+// workers, in chunks of this many rows (whole bands).
+constexpr long kSharedPixels = 1'000'000;
+constexpr int kSharedChunkRows = 4 * kFitBandRows;
+
+// Calls band(y, rows) for the bands of rows begin .. end - 1 (each at most
+// kFitBandRows, of `width` columns), on the workers when the frame is large.
+// Each row's sums are its own and are added up in row order afterwards, so
+// they never depend on the number of threads.
+template <class Band>
+void InRowBands(RowWorkers* workers, const FrameView& frame, int begin, int end, int width, Band&& band) {
+  const auto bands = [&](int from, int to) {
+    for (int y = from; y < to; y += kFitBandRows) band(y, std::min(kFitBandRows, to - y));
+  };
+  const bool shared = workers != nullptr && workers->threads() > 1 && end - begin >= 2 * kSharedChunkRows &&
+                      static_cast<long>(frame.n_rows) * frame.n_cols >= kSharedPixels && width > 0;
+  if (!shared) {
+    bands(begin, end);
+    return;
+  }
+  workers->RunChunks(end - begin, kSharedChunkRows, [&](int, int b, int e) { bands(begin + b, begin + e); });
+}
+
+void WholeFit(const FrameView& frame, const SpanView& aperture, RowWorkers* workers, ResultsStruct& results) {
   const double cx = results.Quant.Centroid.x, cy = results.Quant.Centroid.y;
   const TDblPoint w = results.Quant.BeamWidth;
   const int x0 = std::max(0, TruncateToInt(cx - w.x / 2)), y0 = std::max(0, TruncateToInt(cy - w.y / 2));
@@ -169,20 +195,18 @@ void WholeFit(const FrameView& frame, const SpanView& aperture, ResultsStruct& r
   // gathered per row and removed once per row.
   double a[6][6] = {}, b[6][2] = {};
   init_a(a, x1 - x0, y1 - y0);
-  for (int y = y0; y < y1;) {
-    const int rows = std::min(kFitBandRows, y1 - y);
-    WindowRow sums[kFitBandRows];
-    SumWindowBand(frame, y, rows, x0, x1, sums);
-    for (int k = 0; k < rows; ++k, ++y) {
-      const WindowRow& row = sums[k];
-      const double Y = y - y0;
-      if (row.dim.n > 0) DeleteRowPixels(a, row.dim, y - y0);
-      b[1][1] += row.l0;
-      b[2][1] += row.l1;
-      b[3][1] += row.l2;
-      b[4][1] += Y * row.l0;
-      b[5][1] += Y * Y * row.l0;
-    }
+  const auto window = std::make_unique<WindowRow[]>(static_cast<std::size_t>(y1 - y0));
+  InRowBands(workers, frame, y0, y1, x1 - x0,
+             [&](int y, int rows) { SumWindowBand(frame, y, rows, x0, x1, &window[y - y0]); });
+  for (int y = y0; y < y1; ++y) {
+    const WindowRow& row = window[y - y0];
+    const double Y = y - y0;
+    if (row.dim.n > 0) DeleteRowPixels(a, row.dim, y - y0);
+    b[1][1] += row.l0;
+    b[2][1] += row.l1;
+    b[3][1] += row.l2;
+    b[4][1] += Y * row.l0;
+    b[5][1] += Y * Y * row.l0;
   }
   if (gaussj(a, 5, b, 1) == kGaussJordanSingular) return;
   const double a0 = b[1][1], a1 = b[2][1], a2 = b[3][1], a3 = b[4][1], a4 = b[5][1];
@@ -208,33 +232,39 @@ void WholeFit(const FrameView& frame, const SpanView& aperture, ResultsStruct& r
     const double dx = x - whole.Centroid.x;
     column_factor[x] = whole.Height * std::exp(-2.0 * dx * dx / (wx * wx));
   }
-  Goodness goodness;
+  const int first_row = std::max(0, aperture.first_row());
   const int last_row = std::min(aperture.last_row(), frame.n_rows - 1);
-  for (int y = std::max(0, aperture.first_row()); y <= last_row;) {
-    const int rows = std::min(kFitBandRows, last_row + 1 - y);
+  if (last_row < first_row) {
+    Goodness().Write(whole);
+    return;
+  }
+  const auto residuals = std::make_unique<ResidualRow[]>(static_cast<std::size_t>(last_row + 1 - first_row));
+  const TDblPoint centroid = whole.Centroid;
+  InRowBands(workers, frame, first_row, last_row + 1, n_cols, [&](int y, int rows) {
     double row_factor[kFitBandRows];
     for (int k = 0; k < rows; ++k) {
-      const double dy = y + k - whole.Centroid.y;
+      const double dy = y + k - centroid.y;
       row_factor[k] = std::exp(-2.0 * dy * dy / (wy * wy));
     }
-    ResidualRow sums[kFitBandRows];
-    SumResidualBand(frame, aperture, y, rows, n_cols, column_factor.data(), row_factor, sums);
-    for (int k = 0; k < rows; ++k) {
-      if (sums[k].n > 0) goodness.AddRow(sums[k].r2, sums[k].abs_r, sums[k].sum_v, sums[k].n);
-    }
-    y += rows;
+    SumResidualBand(frame, aperture, y, rows, n_cols, column_factor.data(), row_factor, &residuals[y - first_row]);
+  });
+  Goodness goodness;
+  for (int y = first_row; y <= last_row; ++y) {
+    const ResidualRow& row = residuals[y - first_row];
+    if (row.n > 0) goodness.AddRow(row.r2, row.abs_r, row.sum_v, row.n);
   }
   goodness.Write(whole);
 }
 
 }  // namespace
 
-void GaussFit(const FrameView& frame, const Span* spans, int gauss_method, ResultsStruct& results) {
+void GaussFit(const FrameView& frame, const Span* spans, int gauss_method, ResultsStruct& results,
+              RowWorkers* workers) {
   const SpanView aperture(spans);
   if (gauss_method == morvane::gauss_method::kProfiles) {
     ProfileFits(frame, aperture, results);
   } else {
-    WholeFit(frame, aperture, results);
+    WholeFit(frame, aperture, workers, results);
   }
 }
 

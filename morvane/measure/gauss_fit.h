@@ -15,8 +15,13 @@
 
 namespace morvane {
 
+class RowWorkers;
+
 // Reads results.Quant.Centroid, results.Quant.BeamWidth (window of the whole
 // fit) and results.Ellip.Rotation (profiles); compares over the aperture spans.
-void GaussFit(const FrameView& frame, const Span* spans, int gauss_method, ResultsStruct& results);
+// The whole fit's passes over large frames share their rows among `workers`
+// (none: the caller's thread alone), with the same result.
+void GaussFit(const FrameView& frame, const Span* spans, int gauss_method, ResultsStruct& results,
+              RowWorkers* workers = nullptr);
 
 }  // namespace morvane

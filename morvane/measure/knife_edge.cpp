@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <vector>
+
+#include "morvane/lib/row_workers.h"
 
 #include "morvane/lib/vector_dispatch.h"
 #include "morvane/measure/knife_edge_bands.h"
@@ -326,9 +329,7 @@ inline void SweepsInRuns(const KnifeAperture& a, const KnifeLines& lines, int le
 
 // Both sweeps over the aperture, in the widest build there is for the
 // second sweep's shape.
-void Sweep(const KnifeAperture& a, const KnifeLines& lines, KnifeSteps& steps) {
-  ColumnRuns runs;
-  runs.Find(lines.column_step.data(), a.n_cols, lines.direction);
+void Sweep(const KnifeAperture& a, const KnifeLines& lines, const ColumnRuns& runs, KnifeSteps& steps) {
   const bool bands = runs.kind == ColumnRuns::kBands;
   if (bands && internal::KnifeBandsAvx512Runs()) {
     internal::KnifeBandsAvx512(a.frame, a.shift, a.aperture, a.first_row, a.last_row, a.n_cols, lines.row_offset.data(),
@@ -352,6 +353,48 @@ void Sweep(const KnifeAperture& a, const KnifeLines& lines, KnifeSteps& steps) {
   }
 }
 
+// Frames of at least this many pixels share the sweeps among the row
+// workers, in chunks of this many rows (whole groups of the bands' builds).
+constexpr long kSharedPixels = 1'000'000;
+constexpr int kSharedChunkRows = 2 * kGroupRows;
+
+// Both sweeps, the rows shared among the workers when the frame is large:
+// each thread adds its chunks into tables of its own, added up at the end.
+// The steps are integer sums of the same pixels however the rows are split,
+// so the result never depends on the number of threads.
+void SharedSweeps(const KnifeAperture& a, const KnifeLines& lines, RowWorkers* workers, KnifeSteps& steps) {
+  ColumnRuns runs;
+  runs.Find(lines.column_step.data(), a.n_cols, lines.direction);
+  const int rows = a.last_row - a.first_row + 1;
+  const bool shared = workers != nullptr && workers->threads() > 1 && rows >= 2 * kSharedChunkRows &&
+                      static_cast<long>(a.frame.n_rows) * a.frame.n_cols >= kSharedPixels;
+  if (!shared) {
+    Sweep(a, lines, runs, steps);
+    return;
+  }
+  // Slot 0 (the caller) adds into `steps`; a worker's tables are made by the
+  // worker on its first chunk.
+  std::vector<std::unique_ptr<KnifeSteps>> parts(static_cast<std::size_t>(workers->threads() - 1));
+  const int n_rows = std::min(a.frame.n_rows, kMaxFrameRows), n_cols = a.n_cols;
+  workers->RunChunks(rows, kSharedChunkRows, [&](int slot, int begin, int end) {
+    KnifeSteps* into = &steps;
+    if (slot > 0) {
+      std::unique_ptr<KnifeSteps>& part = parts[static_cast<std::size_t>(slot - 1)];
+      if (!part) part = std::make_unique<KnifeSteps>(n_rows, n_cols);
+      into = part.get();
+    }
+    Sweep(KnifeAperture{a.frame, a.shift, a.aperture, a.first_row + begin, a.first_row + end - 1, a.n_cols}, lines,
+          runs, *into);
+  });
+  for (const std::unique_ptr<KnifeSteps>& part : parts) {
+    if (!part) continue;
+    for (int k = 0; k < steps.used; ++k) {
+      steps.first[k] += part->first[k];
+      steps.second[k] += part->second[k];
+    }
+  }
+}
+
 // Beam axes: the knife is a line of pixels at the beam's angle. Step k of the
 // first sweep takes pixel (row offset of y + k, y) of every aperture row, step
 // k of the second takes pixel (x, column offset of x + k) of every column, so
@@ -367,7 +410,7 @@ void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double l
   if (!aperture.empty()) {
     const int first_row = std::max(0, aperture.first_row());
     const int last_row = std::min(aperture.last_row(), n_rows - 1);
-    Sweep(KnifeAperture{frame, shift, aperture, first_row, last_row, n_cols}, lines, steps);
+    SharedSweeps(KnifeAperture{frame, shift, aperture, first_row, last_row, n_cols}, lines, sums.workers, steps);
   }
   const int limit = 2 * n_cols;
   double p1 = 0.0, p2 = 0.0;

@@ -307,6 +307,9 @@ std::string BuildName(const ::testing::TestParamInfo<Build>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, ComputeResults, ::testing::ValuesIn(Builds()), BuildName);
 
+// Every computation on.
+constexpr Settings kFullChain{"full chain", 1, 90, true, true, 0, true, 0, true};
+
 // Frames of a megapixel and more share every pass among the threads: each
 // result is the same whatever their number. Random frames of odd sizes at
 // every pixel depth (at the best vector level); beams that fill part of the
@@ -331,14 +334,24 @@ TEST_F(ComputeThreads, EveryResultTheSameOnAnyNumberOfThreads) {
     // The default chain and, in turn, one of the others with an aperture.
     const std::size_t settings[] = {0, 1 + static_cast<std::size_t>(fraction) % (std::size(kSettings) - 1)};
     const std::size_t shapes[] = {0, static_cast<std::size_t>(fraction) % apertures.size()};
-    for (int k = 0; k < 2; ++k) {
-      const Aperture& aperture = apertures[shapes[k]];
-      SCOPED_TRACE(frame.name + " / " + aperture.name + " / " + kSettings[settings[k]].name);
+    // Then the full chain: the automatic aperture (its knife edge over the
+    // whole frame), the knife edge in beam axes, the whole fit, the top hat
+    // and the divergence, at each vector level in turn (the knife's builds
+    // differ).
+    const std::vector<morvane::VectorLevel> levels = morvane::AvailableVectorLevels();
+    const Settings* chain[] = {&kSettings[settings[0]], &kSettings[settings[1]], &kFullChain};
+    const Aperture automatic{"automatic", Shape(0, 0, 0, 0, 0, 0, true, 2.0 + fraction % 3)};
+    const Aperture* shape[] = {&apertures[shapes[0]], &apertures[shapes[1]], &automatic};
+    for (int k = 0; k < 3; ++k) {
+      const Aperture& aperture = *shape[k];
+      SCOPED_TRACE(frame.name + " / " + aperture.name + " / " + chain[k]->name);
+      const testing_kit::ScopedVectorLevel level(k < 2 ? morvane::BestVectorLevel()
+                                                       : levels[static_cast<std::size_t>(fraction) % levels.size()]);
       compute_.SetThreads(1);
-      const std::uint64_t one = Measure(aperture.shape, kSettings[settings[k]]);
+      const std::uint64_t one = Measure(aperture.shape, *chain[k]);
       for (const int threads : kThreads) {
         compute_.SetThreads(threads);
-        EXPECT_EQ(Measure(aperture.shape, kSettings[settings[k]]), one) << threads << " threads";
+        EXPECT_EQ(Measure(aperture.shape, *chain[k]), one) << threads << " threads";
       }
     }
   }
