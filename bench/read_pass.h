@@ -14,6 +14,10 @@
 //   "plain_us" median plain-pass time in microseconds
 //   "read_GBs" the plain pass's speed in GB/s, beside every ratio to it
 //   "ms_MP"    median routine time in milliseconds per megapixel (frames only)
+//   "cpu_passes" the same ratio in processor time of the whole process (all
+//              its threads): on a loaded machine, where the routine's longer
+//              run is more often interrupted, the figure the machine would
+//              give alone (with threads: the work they did together)
 //
 //   BENCHMARK(BM_X)->UseManualTime();
 //   void BM_X(benchmark::State& state) {
@@ -27,6 +31,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "bench/read_pass_kernels.h"
@@ -52,6 +57,13 @@ inline std::int64_t ReadPass(const void* data, std::size_t bytes) {
   return SumWords(WordRows{static_cast<const std::byte*>(data), 0, static_cast<std::ptrdiff_t>(bytes / 2), 1});
 }
 
+// Processor time of the whole process so far.
+inline double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 inline double Median(std::vector<double> values) {
   if (values.empty()) return 0.0;
   const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
@@ -65,20 +77,27 @@ template <class Plain, class Routine>
 void AgainstPlainPass(benchmark::State& state, Plain&& plain, Routine&& routine, double megapixels = 0.0,
                       double plain_bytes = 0.0) {
   using Clock = std::chrono::steady_clock;
-  std::vector<double> plain_times, routine_times;
+  std::vector<double> plain_times, routine_times, plain_cpu, routine_cpu;
   for (auto _ : state) {
+    const double c0 = ProcessSeconds();
     const auto t0 = Clock::now();
     plain();
     const auto t1 = Clock::now();
+    const double c1 = ProcessSeconds();
     routine();
     const auto t2 = Clock::now();
+    const double c2 = ProcessSeconds();
     const double routine_seconds = std::chrono::duration<double>(t2 - t1).count();
     plain_times.push_back(std::chrono::duration<double>(t1 - t0).count());
     routine_times.push_back(routine_seconds);
+    plain_cpu.push_back(c1 - c0);
+    routine_cpu.push_back(c2 - c1);
     state.SetIterationTime(routine_seconds);
   }
   const double plain_median = Median(plain_times), routine_median = Median(routine_times);
   state.counters["passes"] = plain_median > 0 ? routine_median / plain_median : 0.0;
+  const double plain_cpu_median = Median(plain_cpu);
+  if (plain_cpu_median > 0) state.counters["cpu_passes"] = Median(routine_cpu) / plain_cpu_median;
   state.counters["plain_us"] = plain_median * 1e6;
   if (megapixels > 0) state.counters["ms_MP"] = routine_median * 1e3 / megapixels;
   if (plain_bytes <= 0) plain_bytes = megapixels * 2e6;
