@@ -186,8 +186,12 @@ bool KnifeBandsAvx512Runs() { return CurrentVectorLevel() >= VectorLevel::kAvx51
 KNIFE_AVX512 void KnifeBandsAvx512(const FrameView& frame, int shift, const SpanView& aperture, int first_row,
                                    int last_row, int n_cols, const int* row_offset, const int* column_step,
                                    int direction, int used, std::int32_t* first, std::int32_t* second) {
+  if (first_row > last_row) return;
   const auto scratch = std::make_unique_for_overwrite<Scratch>();
-  for (auto& table : scratch->first) std::fill_n(table, used, 0);
+  // Only the first sweep's steps these rows reach are cleared and added up
+  // (a band of the frame's rows reaches about a frame's width of them).
+  const KnifeReach reach = FirstSweepReach(row_offset, first_row, last_row, n_cols, used);
+  for (auto& table : scratch->first) std::fill(table + reach.low, table + reach.high, 0);
 
   for (int y0 = first_row; y0 <= last_row; y0 += kKnifeGroupRows) {
     int x0[kKnifeGroupRows], x1[kKnifeGroupRows], low, high;
@@ -214,7 +218,7 @@ KNIFE_AVX512 void KnifeBandsAvx512(const FrameView& frame, int shift, const Span
     }
     AddWindows(*scratch, windows, y0, column_step[start], second);
   }
-  for (int k = 0; k < used; ++k) {
+  for (int k = reach.low; k < reach.high; ++k) {
     std::int32_t sum = 0;
     for (const auto& table : scratch->first) sum += table[k];
     first[k] += sum;

@@ -62,6 +62,18 @@ inline bool KnifeGroupColumns(const SpanView& aperture, int y0, int last_row, in
   return low <= high;
 }
 
+// The first sweep's steps that rows first_row .. last_row (first_row <=
+// last_row) of n_cols columns reach: low .. high - 1, within 0 .. used - 1.
+// row_offset runs one way along the rows: its extremes are at the ends.
+struct KnifeReach {
+  int low, high;
+};
+inline KnifeReach FirstSweepReach(const int* row_offset, int first_row, int last_row, int n_cols, int used) {
+  const int most = std::max(row_offset[first_row], row_offset[last_row]);
+  const int least = std::min(row_offset[first_row], row_offset[last_row]);
+  return KnifeReach{std::clamp(-most, 0, used), std::clamp(n_cols - least, 0, used)};
+}
+
 // Whether the AVX-512 build runs at the current vector level.
 bool KnifeBandsAvx512Runs();
 

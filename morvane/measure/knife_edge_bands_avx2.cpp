@@ -243,17 +243,21 @@ bool KnifeBandsAvx2Runs() { return CurrentVectorLevel() >= VectorLevel::kAvx2; }
 KNIFE_AVX2 void KnifeBandsAvx2(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
                                int n_cols, const int* row_offset, const int* column_step, int direction, int used,
                                std::int32_t* first, std::int32_t* second) {
+  if (first_row > last_row) return;
   const auto scratch = std::make_unique_for_overwrite<Scratch>();
-  const int half = std::min(kHalfSteps, (used + 1) / 2 + kChunk);
+  // Only the first sweep's steps these rows reach are cleared (with the
+  // chunk past a row's last column that a row's stores may touch) and added up.
+  const KnifeReach reach = FirstSweepReach(row_offset, first_row, last_row, n_cols, used);
+  const int half_low = reach.low / 2, half_high = std::min(kHalfSteps, (reach.high + 1) / 2 + kChunk);
   for (auto& table : scratch->first) {
-    for (auto& parity : table) std::fill_n(parity, half, 0);
+    for (auto& parity : table) std::fill(parity + half_low, parity + half_high, 0);
   }
   if (direction > 0) {
     SweepGroups<1>(frame, shift, aperture, first_row, last_row, n_cols, row_offset, column_step, second, *scratch);
   } else {
     SweepGroups<-1>(frame, shift, aperture, first_row, last_row, n_cols, row_offset, column_step, second, *scratch);
   }
-  for (int k = 0; k < used; ++k) {
+  for (int k = reach.low; k < reach.high; ++k) {
     std::int32_t sum = 0;
     for (const auto& table : scratch->first) sum += table[k & 1][k >> 1];
     first[k] += sum;
