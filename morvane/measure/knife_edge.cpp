@@ -224,11 +224,14 @@ struct KnifeLines {
 // Runs that move one step a column go into second and second_odd in turn, so
 // that neighbours do not wait on each other's sum.
 struct KnifeSteps {
-  explicit KnifeSteps(int n_rows, int n_cols) : used(std::max(2 * n_cols, n_cols + n_rows + kGroupRows)) {
+  KnifeSteps() = default;
+  KnifeSteps(int n_rows, int n_cols) { Clear(n_rows, n_cols); }
+  void Clear(int n_rows, int n_cols) {
+    used = std::max(2 * n_cols, n_cols + n_rows + kGroupRows);
     std::fill_n(first.begin(), used, 0);
     std::fill_n(second.begin(), used, 0);
   }
-  int used;
+  int used = 0;
   std::array<std::int32_t, kMaxSteps + kGroupRows> first, second, second_odd;
 };
 
@@ -372,22 +375,26 @@ void SharedSweeps(const KnifeAperture& a, const KnifeLines& lines, RowWorkers* w
     Sweep(a, lines, runs, steps);
     return;
   }
-  // Slot 0 (the caller) adds into `steps`; a worker's tables are made by the
-  // worker on its first chunk.
-  std::vector<std::unique_ptr<KnifeSteps>> parts(static_cast<std::size_t>(workers->threads() - 1));
+  // Slot 0 (the caller) adds into `steps`; a worker into its thread's
+  // tables (kept from one frame to the next), cleared on its first chunk.
+  std::vector<KnifeSteps*> parts(static_cast<std::size_t>(workers->threads() - 1), nullptr);
   const int n_rows = std::min(a.frame.n_rows, kMaxFrameRows), n_cols = a.n_cols;
   workers->RunChunks(rows, kSharedChunkRows, [&](int slot, int begin, int end) {
     KnifeSteps* into = &steps;
     if (slot > 0) {
-      std::unique_ptr<KnifeSteps>& part = parts[static_cast<std::size_t>(slot - 1)];
-      if (!part) part = std::make_unique<KnifeSteps>(n_rows, n_cols);
-      into = part.get();
+      KnifeSteps*& part = parts[static_cast<std::size_t>(slot - 1)];
+      if (part == nullptr) {
+        thread_local const std::unique_ptr<KnifeSteps> tables = std::make_unique<KnifeSteps>();
+        part = tables.get();
+        part->Clear(n_rows, n_cols);
+      }
+      into = part;
     }
     Sweep(KnifeAperture{a.frame, a.shift, a.aperture, a.first_row + begin, a.first_row + end - 1, a.n_cols}, lines,
           runs, *into);
   });
-  for (const std::unique_ptr<KnifeSteps>& part : parts) {
-    if (!part) continue;
+  for (const KnifeSteps* part : parts) {
+    if (part == nullptr) continue;
     for (int k = 0; k < steps.used; ++k) {
       steps.first[k] += part->first[k];
       steps.second[k] += part->second[k];

@@ -179,6 +179,14 @@ KNIFE_AVX512 void AddWindows(Scratch& scratch, const Windows& w, int y0, int bas
   }
 }
 
+// The calling thread's scratch, made on its first sweep and kept: the row
+// workers sweep a large frame in many chunks, and a block this size would
+// otherwise be mapped and faulted in afresh for each.
+Scratch* ThreadScratch() {
+  thread_local const std::unique_ptr<Scratch> scratch = std::make_unique_for_overwrite<Scratch>();
+  return scratch.get();
+}
+
 }  // namespace
 
 bool KnifeBandsAvx512Runs() { return CurrentVectorLevel() >= VectorLevel::kAvx512; }
@@ -187,7 +195,7 @@ KNIFE_AVX512 void KnifeBandsAvx512(const FrameView& frame, int shift, const Span
                                    int last_row, int n_cols, const int* row_offset, const int* column_step,
                                    int direction, int used, std::int32_t* first, std::int32_t* second) {
   if (first_row > last_row) return;
-  const auto scratch = std::make_unique_for_overwrite<Scratch>();
+  Scratch* const scratch = ThreadScratch();
   // Only the first sweep's steps these rows reach are cleared and added up
   // (a band of the frame's rows reaches about a frame's width of them).
   const KnifeReach reach = FirstSweepReach(row_offset, first_row, last_row, n_cols, used);

@@ -236,6 +236,14 @@ KNIFE_AVX2 void SweepGroups(const FrameView& frame, int shift, const SpanView& a
   }
 }
 
+// The calling thread's scratch, made on its first sweep and kept: the row
+// workers sweep a large frame in many chunks, and a block this size would
+// otherwise be mapped and faulted in afresh for each.
+Scratch* ThreadScratch() {
+  thread_local const std::unique_ptr<Scratch> scratch = std::make_unique_for_overwrite<Scratch>();
+  return scratch.get();
+}
+
 }  // namespace
 
 bool KnifeBandsAvx2Runs() { return CurrentVectorLevel() >= VectorLevel::kAvx2; }
@@ -244,7 +252,7 @@ KNIFE_AVX2 void KnifeBandsAvx2(const FrameView& frame, int shift, const SpanView
                                int n_cols, const int* row_offset, const int* column_step, int direction, int used,
                                std::int32_t* first, std::int32_t* second) {
   if (first_row > last_row) return;
-  const auto scratch = std::make_unique_for_overwrite<Scratch>();
+  Scratch* const scratch = ThreadScratch();
   // Only the first sweep's steps these rows reach are cleared (with the
   // chunk past a row's last column that a row's stores may touch) and added up.
   const KnifeReach reach = FirstSweepReach(row_offset, first_row, last_row, n_cols, used);
