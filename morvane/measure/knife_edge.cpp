@@ -343,7 +343,8 @@ void Sweep(const KnifeAperture& a, const KnifeLines& lines, const ColumnRuns& ru
                              lines.column_step.data(), runs.direction, steps.used, steps.first.data(),
                              steps.second.data());
   } else if (bands) {
-    const auto band = std::make_unique_for_overwrite<BandScratch>();
+    // Kept by each thread: the workers sweep a large frame in many chunks.
+    thread_local const std::unique_ptr<BandScratch> band = std::make_unique_for_overwrite<BandScratch>();
     DispatchVector([&] {
       const int level_shift = a.shift;  // a local: the tables' stores cannot change it
       SweepsInBands(a, lines, level_shift, *band, steps);
