@@ -1,42 +1,9 @@
 #include "morvane/lib/row_workers.h"
 
 #include <algorithm>
-#include <cerrno>
-
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 namespace morvane {
 namespace {
-
-// A worker asks the scheduler for short turns (on kernels that take the
-// request; elsewhere nothing changes): a thread woken with a short turn may
-// take the processor from a longer-running task at once, where it would
-// otherwise wait for that task's turn to end, by which time a part of a
-// frame's pass is long done. Its parts take microseconds, well inside a turn.
-void AskForShortTurns() {
-#if defined(__linux__) && defined(SYS_sched_setattr)
-  struct SchedAttr {  // the kernel's sched_attr
-    std::uint32_t size, policy;
-    std::uint64_t flags;
-    std::int32_t nice;
-    std::uint32_t priority;
-    std::uint64_t runtime, deadline, period;
-  };
-  SchedAttr attr{};
-  attr.size = sizeof attr;
-  attr.flags = 0x08;  // SCHED_FLAG_KEEP_POLICY
-  errno = 0;
-  const int nice = getpriority(PRIO_PROCESS, 0);  // the thread's own, which the call would otherwise reset
-  if (errno != 0) return;
-  attr.nice = nice;
-  attr.runtime = 100'000;                   // ns: the shortest turn the kernel grants
-  syscall(SYS_sched_setattr, 0, &attr, 0);  // the normal policy, a shorter turn; refused: as before
-#endif
-}
 
 // The state word: job number, parts, next part.
 constexpr int kMaxParts = 0xFFFF;
@@ -149,7 +116,6 @@ void RowWorkers::TakeParts(std::uint32_t job, int slot) {
 }
 
 void RowWorkers::Work(int slot) {
-  AskForShortTurns();
   std::uint32_t seen = 0;
   for (;;) {
     posted_.wait(seen, std::memory_order_acquire);

@@ -6,9 +6,7 @@
 // time leaves its part to the others: the call is never much slower than on
 // the caller alone. The threads are made on first use and sleep between calls
 // (on the job number, woken by the next job): a thread that stayed awake
-// waiting would take the processor from the caller on a busy machine. They
-// ask the scheduler for short turns, so that a woken worker joins the pass
-// instead of waiting out another task's turn.
+// waiting would take the processor from the caller on a busy machine.
 //
 // The parts are contiguous bands of rows in row order, and each knows its
 // index, so a caller keeps one partial result per part and combines them in
