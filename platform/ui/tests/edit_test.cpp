@@ -1,5 +1,6 @@
-// The single-line edit control: typing, the limit, selection and caret,
-// clipboard, read-only and number fields, undo, notifications and alignment.
+// The edit control: typing, the limit, selection and caret, clipboard,
+// read-only and number fields, undo, notifications and alignment; the memo's
+// lines.
 #include "platform/ui/edit.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,89 @@ TEST_F(Edit, TheCaretAndClicksFollowTheTextMetrics) {
   testing_kit::Click(edit_, POINT{2 + ControlHost::TextWidth(edit_, "Be"), 8});
   testing_kit::PumpWaiting();
   EXPECT_EQ(Selection(edit_), std::make_pair(2u, 2u));
+}
+
+// A memo (multi-line, wanting Enter): Enter starts a new line, the caret,
+// the keys and clicks follow the lines, a line break goes whole, and rows
+// scroll up to keep the caret in view.
+TEST_F(Edit, AMemoTakesEnterAsANewLineAndItsKeysFollowTheLines) {
+  edit_ =
+      host_.Make(WC_EDIT, "", ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, {10, 10, 210, 80}, 5, WS_EX_CLIENTEDGE);
+  SetFocus(edit_);
+  testing_kit::PumpWaiting();
+  Type("Beam");
+  Keys(VK_RETURN);
+  Type("width");
+  EXPECT_EQ(EditText(edit_), "Beam\r\nwidth");
+  EXPECT_EQ(SendMessage(edit_, EM_GETLINECOUNT, 0, 0), 2);
+  const ui::CaretState caret = ui::CurrentCaret();
+  const int row = caret.rect.bottom - caret.rect.top;
+  EXPECT_EQ(caret.rect.left, 2 + ControlHost::TextWidth(edit_, "width"));
+  EXPECT_EQ(caret.rect.top, row);  // on the second row
+
+  const struct {
+    UINT key;
+    std::initializer_list<UINT> modifiers;
+    DWORD caret;
+  } kMoves[] = {
+      {VK_HOME, {}, 6},            // the start of its line
+      {VK_UP, {}, 0},              // the line above, same place
+      {VK_END, {}, 4},             // the end of the first line, before its break
+      {VK_RIGHT, {}, 6},           // over the break at once
+      {VK_LEFT, {}, 4},            // back over it
+      {VK_END, {VK_CONTROL}, 11},  // the end of the text
+      {VK_DOWN, {}, 11},           // no line below
+  };
+  for (const auto& m : kMoves) {
+    SCOPED_TRACE(m.key);
+    Keys(m.key, m.modifiers);
+    EXPECT_EQ(Selection(edit_), std::make_pair(m.caret, m.caret));
+  }
+  // Backspace at a line's start joins the lines; undo parts them again.
+  SendMessage(edit_, EM_SETSEL, 6, 6);
+  Keys(VK_BACK);
+  EXPECT_EQ(EditText(edit_), "Beamwidth");
+  Keys('Z', {VK_CONTROL});
+  EXPECT_EQ(EditText(edit_), "Beam\r\nwidth");
+  // A click on the second row puts the caret there.
+  testing_kit::Click(edit_, POINT{2 + ControlHost::TextWidth(edit_, "wi"), row + row / 2});
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(Selection(edit_), std::make_pair(8u, 8u));
+  // The second line is painted on the second row.
+  SetFocus(host_.hwnd());
+  RECT client{};
+  GetClientRect(edit_, &client);
+  const int width = ControlHost::TextWidth(edit_, "width");
+  const auto [first, last] =
+      ControlHost::InkColumns(edit_, RECT{0, row, client.right, 2 * row}, GetSysColor(COLOR_WINDOW));
+  EXPECT_GE(first, 2);
+  EXPECT_LE(last, 2 + width);
+  EXPECT_GE(last, 2 + width - 3);
+
+  // Lines that together are wider than the field each fit: typing goes on.
+  SetWindowText(edit_, "0123456789 0123456789\r\n0123456789 0123456789");
+  SetFocus(edit_);
+  Keys(VK_END, {VK_CONTROL});
+  // More lines than rows: the rows scroll to the caret.
+  for (int i = 0; i < 8; ++i) {
+    Keys(VK_RETURN);
+    Type("x");
+  }
+  EXPECT_EQ(SendMessage(edit_, EM_GETLINECOUNT, 0, 0), 10);
+  EXPECT_GT(SendMessage(edit_, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  EXPECT_EQ(ui::CurrentCaret().rect.top / row, client.bottom / row - 1);  // on the last row shown
+}
+
+// A single-line field, and a read-only memo, take no line break.
+TEST_F(Edit, EnterAddsNothingToAFieldOrAReadOnlyMemo) {
+  for (const DWORD style : {DWORD{ES_AUTOHSCROLL}, DWORD{ES_MULTILINE | ES_WANTRETURN | ES_READONLY}}) {
+    SCOPED_TRACE(style);
+    Make(style, "Beam");
+    Keys(VK_END, {VK_CONTROL});
+    Keys(VK_RETURN);
+    EXPECT_EQ(EditText(edit_), "Beam");
+    DestroyWindow(edit_);
+  }
 }
 
 TEST_F(Edit, RightAlignedTextEndsAtTheRightMargin) {
