@@ -17,6 +17,7 @@
 #include "platform/ui/internal/edit_text.h"
 #include "platform/ui/internal/registration.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/scroll_bar.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/keyboard_state.h"
 #include "platform/win/paint.h"
@@ -88,6 +89,12 @@ class Edit final : public ControlBase {
   void ScrollToCaret();
   void UpdateCaret();
   void Repaint();
+  // A memo's rows: how many fit, its bar (WS_VSCROLL) brought in step, and
+  // the rows scrolled to a first line without moving the caret.
+  std::size_t Rows() const;
+  void UpdateScrollBar();
+  void ScrollRows(std::ptrdiff_t top);
+  std::optional<LRESULT> OnVScroll(WPARAM wParam);
 
   // A change the user made (or a message that acts like one).
   void Changed();
@@ -202,8 +209,7 @@ void Edit::ScrollToCaret() {
   const RECT rect = TextRect();
   if (MultiLine()) {
     // The caret's line in view: rows start at the top.
-    const std::size_t rows =
-        static_cast<std::size_t>(std::max((rect.bottom - rect.top) / std::max(cell_height_, 1), 1));
+    const std::size_t rows = Rows();
     const std::size_t line = LineNumber(text_.text(), text_.caret());
     if (line < top_line_) top_line_ = line;
     if (line >= top_line_ + rows) top_line_ = line - rows + 1;
@@ -232,6 +238,70 @@ void Edit::Repaint() {
   InvalidateRect(hwnd(), nullptr, FALSE);
   UpdateWindow(hwnd());
   UpdateCaret();
+  UpdateScrollBar();
+}
+
+std::size_t Edit::Rows() const {
+  const RECT rect = TextRect();
+  return static_cast<std::size_t>(std::max((rect.bottom - rect.top) / std::max(cell_height_, 1), 1));
+}
+
+void Edit::UpdateScrollBar() {
+  if (!MultiLine() || !(Style() & WS_VSCROLL)) return;
+  // The bar stays, disabled while every line is in view.
+  const std::size_t lines = LineNumber(text_.text(), text_.text().size()) + 1;
+  const SCROLLINFO info{sizeof info,
+                        SIF_ALL | SIF_DISABLENOSCROLL,
+                        0,
+                        static_cast<int>(lines - 1),
+                        static_cast<UINT>(Rows()),
+                        static_cast<int>(top_line_),
+                        0};
+  SetScrollInfo(hwnd(), SB_VERT, &info, TRUE);
+}
+
+void Edit::ScrollRows(std::ptrdiff_t top) {
+  const auto lines = static_cast<std::ptrdiff_t>(LineNumber(text_.text(), text_.text().size()) + 1);
+  const std::ptrdiff_t last = std::max<std::ptrdiff_t>(lines - static_cast<std::ptrdiff_t>(Rows()), 0);
+  top_line_ = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(top, 0, last));
+  // The caret stays where it is in the text, in view or not.
+  InvalidateRect(hwnd(), nullptr, FALSE);
+  UpdateWindow(hwnd());
+  UpdateCaret();
+  UpdateScrollBar();
+}
+
+std::optional<LRESULT> Edit::OnVScroll(WPARAM wParam) {
+  if (!MultiLine()) return 0;
+  const auto top = static_cast<std::ptrdiff_t>(top_line_);
+  const auto page = static_cast<std::ptrdiff_t>(std::max<std::size_t>(Rows() - 1, 1));
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP:
+      ScrollRows(top - 1);
+      break;
+    case SB_LINEDOWN:
+      ScrollRows(top + 1);
+      break;
+    case SB_PAGEUP:
+      ScrollRows(top - page);
+      break;
+    case SB_PAGEDOWN:
+      ScrollRows(top + page);
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      ScrollRows(static_cast<SHORT>(HIWORD(wParam)));
+      break;
+    case SB_TOP:
+      ScrollRows(0);
+      break;
+    case SB_BOTTOM:
+      ScrollRows(static_cast<std::ptrdiff_t>(text_.text().size()));
+      break;
+    default:
+      break;
+  }
+  return 0;
 }
 
 void Edit::Changed() {
@@ -621,6 +691,9 @@ std::optional<LRESULT> Edit::OnClear() {
 
 std::optional<LRESULT> Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_CREATE:
+      UpdateScrollBar();
+      return 0;
     case WM_SETFONT:
       MeasureFont();
       return std::nullopt;
@@ -652,6 +725,12 @@ std::optional<LRESULT> Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam) 
       return OnSysKeyDown(message, wParam, lParam);
     case WM_CHAR:
       Character(wParam);
+      return 0;
+    case WM_VSCROLL:
+      return OnVScroll(wParam);
+    case WM_MOUSEWHEEL:
+      if (!MultiLine()) return std::nullopt;
+      ScrollRows(static_cast<std::ptrdiff_t>(top_line_) - static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA * 3);
       return 0;
     case WM_SETTEXT:
       return OnSetText(lParam);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "platform/ui/tests/control_host.h"
@@ -188,8 +189,8 @@ TEST_F(Edit, TheCaretAndClicksFollowTheTextMetrics) {
 // the keys and clicks follow the lines, a line break goes whole, and rows
 // scroll up to keep the caret in view.
 TEST_F(Edit, AMemoTakesEnterAsANewLineAndItsKeysFollowTheLines) {
-  edit_ =
-      host_.Make(WC_EDIT, "", ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, {10, 10, 210, 80}, 5, WS_EX_CLIENTEDGE);
+  edit_ = host_.Make(WC_EDIT, "", ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL, {10, 10, 210, 80}, 5,
+                     WS_EX_CLIENTEDGE);
   SetFocus(edit_);
   testing_kit::PumpWaiting();
   Type("Beam");
@@ -251,8 +252,42 @@ TEST_F(Edit, AMemoTakesEnterAsANewLineAndItsKeysFollowTheLines) {
     Type("x");
   }
   EXPECT_EQ(SendMessage(edit_, EM_GETLINECOUNT, 0, 0), 10);
-  EXPECT_GT(SendMessage(edit_, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
-  EXPECT_EQ(ui::CurrentCaret().rect.top / row, client.bottom / row - 1);  // on the last row shown
+  const auto rows = static_cast<int>(client.bottom / row);
+  EXPECT_EQ(SendMessage(edit_, EM_GETFIRSTVISIBLELINE, 0, 0), 10 - rows);
+  EXPECT_EQ(ui::CurrentCaret().rect.top / row, rows - 1);  // on the last row shown
+  // The scroll bar tells the rows shown of the lines; scrolled by it, or by
+  // the wheel, the rows move and the caret stays in the text.
+  SCROLLINFO bar{sizeof bar, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(edit_, SB_VERT, &bar));
+  EXPECT_EQ(bar.nMax, 9);
+  EXPECT_EQ(bar.nPage, static_cast<UINT>(rows));
+  EXPECT_EQ(bar.nPos, 10 - rows);
+  const auto at_end = Selection(edit_);
+  RECT frame{};
+  GetWindowRect(edit_, &frame);
+  const struct {
+    const char* what;
+    std::function<void()> scroll;
+    int first;
+  } kScrolls[] = {
+      {"to the top", [&] { SendMessage(edit_, WM_VSCROLL, SB_TOP, 0); }, 0},
+      {"the down arrow clicked",
+       [&] {
+         testing_kit::ClickAt(POINT{frame.right - 6, frame.bottom - 6});  // inside the client edge
+         testing_kit::PumpWaiting();
+       },
+       1},
+      {"the wheel turned towards the user", [&] { SendMessage(edit_, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0); },
+       4},  // three lines
+  };
+  for (const auto& c : kScrolls) {
+    SCOPED_TRACE(c.what);
+    c.scroll();
+    EXPECT_EQ(SendMessage(edit_, EM_GETFIRSTVISIBLELINE, 0, 0), c.first);
+    ASSERT_TRUE(GetScrollInfo(edit_, SB_VERT, &bar));
+    EXPECT_EQ(bar.nPos, c.first);
+    EXPECT_EQ(Selection(edit_), at_end);
+  }
 }
 
 // A single-line field, and a read-only memo, take no line break.
