@@ -4,7 +4,8 @@
 // refused), cut, copy and paste through the clipboard, and one step of undo.
 // A multi-line edit (a memo, ES_MULTILINE) holds lines ending in "\r\n":
 // Enter starts a new one (in a dialog only with ES_WANTRETURN, else Enter is
-// the default button's), the rows scroll to keep the caret in view.
+// the default button's), the rows scroll to keep the caret in view, and its
+// scroll bar (WS_VSCROLL) and the mouse wheel scroll them.
 //
 // Keys: Left/Right/Home/End move the caret (with Shift they extend the
 // selection; in a memo Home/End keep to the line, Up/Down go between lines,
