@@ -47,12 +47,12 @@ MEASURE_TARGET_AVX512 inline void SumColumns(const std::int16_t* const* rows, in
   const __m512i second_half = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
   const bool whole = in == ~__mmask32{0};
   __m512i v[kRows];
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (int i = 0; i < kRows; ++i) {
     v[i] = whole ? _mm512_loadu_si512(rows[i] + x) : _mm512_maskz_loadu_epi16(in, rows[i] + x);
   }
   __m512i top = v[0];
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (int i = 0; i < kRows; ++i) {
     high[i] = _mm512_mask_max_epi16(high[i], in, high[i], v[i]);
     low[i] = _mm512_mask_min_epi16(low[i], in, low[i], v[i]);
@@ -60,7 +60,7 @@ MEASURE_TARGET_AVX512 inline void SumColumns(const std::int16_t* const* rows, in
     if (i > 0) top = _mm512_max_epi16(top, v[i]);
   }
   __m512i lo = zero, hi = zero;
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (int i = 0; i < kRows; i += 2) {
     const __m512i other = i + 1 < kRows ? v[i + 1] : zero;
     lo = _mm512_add_epi32(lo, _mm512_madd_epi16(_mm512_unpacklo_epi16(v[i], other), ones));
@@ -77,8 +77,7 @@ MEASURE_TARGET_AVX512 inline void SumColumns(const std::int16_t* const* rows, in
     _mm512_mask_storeu_epi32(columns + x, in_a, _mm512_add_epi32(_mm512_maskz_loadu_epi32(in_a, columns + x), a));
     _mm512_mask_storeu_epi32(columns + x + 16, in_b,
                              _mm512_add_epi32(_mm512_maskz_loadu_epi32(in_b, columns + x + 16), b));
-    _mm512_mask_storeu_epi16(column_high + x, in,
-                             _mm512_max_epi16(_mm512_maskz_loadu_epi16(in, column_high + x), top));
+    _mm512_mask_storeu_epi16(column_high + x, in, _mm512_max_epi16(_mm512_maskz_loadu_epi16(in, column_high + x), top));
   }
 }
 
@@ -87,7 +86,7 @@ MEASURE_TARGET_AVX512 inline void SumRows(const std::int16_t* const* rows, int f
                                           std::int32_t* __restrict columns, std::int16_t* __restrict column_high,
                                           RowLevels* out) {
   __m512i sum[kRows], high[kRows], low[kRows];
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (int i = 0; i < kRows; ++i) {
     sum[i] = _mm512_setzero_si512();
     high[i] = _mm512_set1_epi16(-32768);
@@ -99,7 +98,7 @@ MEASURE_TARGET_AVX512 inline void SumRows(const std::int16_t* const* rows, int f
     const auto in = static_cast<__mmask32>((std::uint64_t{1} << (last + 1 - x)) - 1);
     SumColumns<kRows>(rows, x, in, columns, column_high, sum, high, low);
   }
-  #pragma GCC unroll 4
+#pragma GCC unroll 4
   for (int i = 0; i < kRows; ++i) {
     out[i] = RowLevels{_mm512_reduce_add_epi32(sum[i]), MaxLanes(high[i]), MinLanes(low[i])};
   }

@@ -196,12 +196,13 @@ void FrameSums::FindExtremes(const FrameView& frame, int begin, int end, int shi
 
 std::int64_t FrameSums::MergeParts(int slots, int n_cols, bool sample, int peak_level, int valley_level) {
   std::int64_t total = 0;
-  sample_total_ = 0;
+  sample_total_ = sample_pixels_ = 0;
   for (int slot = 0; slot < slots; ++slot) {
     const Scratch::Part& part = scratch_->parts[slot];
     total += part.total;
     aperture_total_ += part.aperture;
     sample_total_ += part.sample_total;
+    sample_pixels_ += part.sample_pixels;
   }
   DispatchVector([&] {
     for (int slot = 0; slot < slots; ++slot) {
@@ -252,7 +253,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
   const int slots = internal::PassSlots(*this, frame, begin, end);
   for (int slot = 0; slot < slots; ++slot) {
     Scratch::Part& part = scratch_->parts[slot];
-    part.total = part.aperture = part.sample_total = 0;
+    part.total = part.aperture = part.sample_total = part.sample_pixels = 0;
   }
 
   // The 512-bit build of frame_rows.h takes the pixels themselves as levels.
@@ -267,7 +268,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
       Scratch::Part& part = scratch_->parts[slot];
       std::int32_t* const columns = slot == 0 ? Columns : part.columns;
       std::int16_t* const column_high = slot == 0 ? ColumnHigh : part.column_high;
-      std::int64_t total = 0, aperture_sum = 0, sample_total = 0;
+      std::int64_t total = 0, aperture_sum = 0, sample_total = 0, sample_pixels = 0;
       for (int y = first_row; y < end_row; ++y) {
         const std::int16_t* row = frame.Row(y);
         if (short_rows && y + kAhead < end) internal::PrefetchRow(frame.Row(y + kAhead), n_cols);
@@ -324,6 +325,8 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
           aperture_sum += s.sum;
           if (sample && (y & kSampleRows) == 0) {
             sample_total += SampleSpan(frame.Row(y), span.first, span.last, level, s.low, s.high, part.sample);
+            const int sampled_from = (span.first + 3) & ~3;
+            if (sampled_from <= span.last) sample_pixels += (span.last - sampled_from) / 4 + 1;
           }
         }
         --y;  // the loop's step moves past the last row summed
@@ -331,6 +334,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
       part.total += total;
       part.aperture += aperture_sum;
       part.sample_total += sample_total;
+      part.sample_pixels += sample_pixels;
     });
   });
 

@@ -179,6 +179,10 @@ class FrameSums {
   // The level from which the sampled energy holds `fraction` of the
   // sample's; the valley level when the sample cannot tell.
   int SampleLevelFor(double fraction) const;
+  // The pairs of dark levels (a count `step` apart from the valley level)
+  // that the dark count tallies in vectors, from the level sample: all when
+  // there is none.
+  int DarkPairs(int step) const;
   // Where the level table's next count starts when the clip level of an
   // energy `fraction` lies below what it holds.
   int NextCountStart(double fraction) const;
@@ -210,6 +214,7 @@ class FrameSums {
   bool sampled_ = false;
   std::unique_ptr<std::int64_t[]> sample_;
   std::int64_t sample_total_ = 0;
+  std::int64_t sample_pixels_ = 0;  // how many pixels the sample took
 
   // The per-row moments of the pixels at or above a level (the lowest level
   // they hold), or none.

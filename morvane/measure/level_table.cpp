@@ -13,6 +13,9 @@ namespace {
 
 // Levels are walked in blocks of this many when the clip level is searched.
 constexpr int kWalkBlock = 64;
+// The dark levels tallied in vectors leave at most one sampled pixel in this
+// many to be counted one by one.
+constexpr std::int64_t kRareDarkPixels = 512;
 // Pixels are checked in groups of this many before any is counted.
 constexpr int kCountGroup = 32;
 // The parts of a threaded count are added up in bands of at least this many
@@ -136,6 +139,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
          low <= valley_level_ + (internal::kDarkLevels - 1) * step;
   wide = CurrentVectorLevel() >= VectorLevel::kAvx512;
 #endif
+  const int pairs = dark ? DarkPairs(step) : internal::kDarkPairs;
   internal::WithLevels(shift_, [&](auto level) {
     internal::RunChunks(*this, slots, begin, end, [&](int slot, int from, int to) {
       Scratch::Part& part = scratch_->parts[slot];
@@ -144,6 +148,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
       for (int w = 1; w < kCountWays; ++w) ways[w] = part.ways[w - 1].get() + kLevelOffset;
       std::int64_t above = 0;
       internal::DarkLevels dark_levels{static_cast<std::int16_t>(valley_level_), static_cast<std::int16_t>(step)};
+      dark_levels.pairs = pairs;
       internal::AllLevels all_levels{ways[0]};
       internal::BandLevels band_levels{ways[0], low, high - 1};
       // Compared while most pixels are at the dark levels.
@@ -223,6 +228,23 @@ void FrameSums::FoldCounts(int slots, int low, int high) {
     workers->Run(
         high - low, [&](int, int first, int last) { fold(first, last); }, kMergeLevels);
   }
+}
+
+int FrameSums::DarkPairs(int step) const {
+  if (!sampled_ || sample_pixels_ <= 0) return internal::kDarkPairs;
+  for (int pairs = 1; pairs < internal::kDarkPairs; ++pairs) {
+    // The sampled pixels at the dark levels past the pairs: a bin's energy
+    // over its level (more when the bin holds other levels too).
+    std::int64_t past = 0;
+    bool known = true;
+    for (int k = 2 * pairs; k < internal::kDarkLevels && known; ++k) {
+      const int level = valley_level_ + k * step;
+      known = level > 0;
+      if (known) past += sample_[SampleBin(level)] / level;
+    }
+    if (known && past * kRareDarkPixels <= sample_pixels_) return pairs;
+  }
+  return internal::kDarkPairs;
 }
 
 int FrameSums::SampleLevelFor(double fraction) const {
