@@ -1,6 +1,7 @@
 // The level table of a frame: pixel counts per level, taken from the peak
 // level down only as far as a stage asks.
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 #include "morvane/lib/vector_dispatch.h"
@@ -49,17 +50,15 @@ std::int32_t CountSpan(const std::int16_t* __restrict row, int first, int last, 
   }
   std::int32_t above = 0;
   for (; x + kCountGroup <= last + 1; x += kCountGroup) {
-    int any = 0;
+    std::uint32_t inside = 0;
     for (int i = 0; i < kCountGroup; ++i) {
       const std::int16_t v = level(row[x + i]);
-      any |= (v >= low) & (v <= top);
+      inside |= static_cast<std::uint32_t>((v >= low) & (v <= top)) << i;
       above += v > top ? v : 0;
     }
-    if (any == 0) continue;
-    for (int i = x; i < x + kCountGroup; ++i) {
-      const int v = level(row[i]);
-      ways[0][v] += (v >= low) & (v <= top);
-    }
+    // Only the pixels inside, one loop step each: a branch per pixel on
+    // whether it lies in the band would follow the noise at a beam's edge.
+    for (; inside != 0; inside &= inside - 1) ++ways[0][level(row[x + std::countr_zero(inside)])];
   }
   for (; x <= last; ++x) {
     const int v = level(row[x]);
