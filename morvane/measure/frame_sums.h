@@ -179,6 +179,14 @@ class FrameSums {
   // The level from which the sampled energy holds `fraction` of the
   // sample's; the valley level when the sample cannot tell.
   int SampleLevelFor(double fraction) const;
+  // Whether a count of the levels from `low` up takes the dark levels (the
+  // valley level and the next ones a count, DarkStep, apart) in vectors.
+  bool CountsDark(const FrameView& frame, int low) const;
+  static int DarkStep(const FrameView& frame);
+  // The clipped sums from `level` without a pass, from the frame-sums pass's
+  // tables, when the level table holds every level below it and the pixels
+  // there all lie at level 0, which adds nothing to the sums but the count.
+  std::optional<ClipSums> SumFromTables(const FrameView& frame, int level) const;
   // The pairs of dark levels (a count `step` apart from the valley level)
   // that the dark count tallies in vectors, from the level sample: all when
   // there is none.

@@ -108,6 +108,19 @@ void FrameSums::CountLevelsFrom(const FrameView& frame, int level) {
   counted_from_ = level;
 }
 
+int FrameSums::DarkStep(const FrameView& frame) { return 1 << std::clamp(frame.pixel_bits_fraction, 0, 8); }
+
+bool FrameSums::CountsDark(const FrameView& frame, int low) const {
+#if defined(__x86_64__)
+  const int top = valley_level_ + (internal::kDarkLevels - 1) * DarkStep(frame);
+  return shift_ == 0 && CurrentVectorLevel() >= VectorLevel::kAvx2 && top <= peak_level_ && low <= top;
+#else
+  static_cast<void>(frame);
+  static_cast<void>(low);
+  return false;
+#endif
+}
+
 std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   assert(low >= -32768 && high <= 32768 && low < high);
   const SpanView aperture(yxx);
@@ -130,12 +143,10 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   // The dark levels from the valley a count apart (levels are pixels at shift
   // 0), when the frame reaches them all and the band holds some of them: a
   // band of the dark field's levels takes most pixels of every row.
-  const int step = 1 << std::clamp(frame.pixel_bits_fraction, 0, 8);
-  bool dark = false, wide = false;
+  const int step = DarkStep(frame);
+  const bool dark = CountsDark(frame, low);
+  bool wide = false;
 #if defined(__x86_64__)
-  dark = shift_ == 0 && CurrentVectorLevel() >= VectorLevel::kAvx2 &&
-         valley_level_ + (internal::kDarkLevels - 1) * step <= peak_level_ &&
-         low <= valley_level_ + (internal::kDarkLevels - 1) * step;
   wide = CurrentVectorLevel() >= VectorLevel::kAvx512;
 #endif
   const int pairs = dark ? DarkPairs(step) : internal::kDarkPairs;
@@ -301,8 +312,13 @@ int FrameSums::ClipForEnergy(const FrameView& frame, int peak_level, int valley_
         const int estimate = SampleLevelFor(fraction);
         const int top = estimate + (peak_level_ - estimate) / 32 + 1;
         if (start < top && bottom < top && top <= peak_level_) {
-          const std::int64_t above = CountBand(frame, start, top);
-          counted_from_ = start;
+          // A band that reaches into the dark levels is counted from the
+          // valley: the dark count reads every pixel all the same, and with
+          // every level below the clip counted the clipped sums may come
+          // without a pass (SumFrom).
+          const int from = CountsDark(frame, start) ? valley_level_ : start;
+          const std::int64_t above = CountBand(frame, from, top);
+          counted_from_ = from;
           counted_to_ = top;
           if (static_cast<double>(above) < target) {
             taken = above;

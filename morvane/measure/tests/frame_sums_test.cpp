@@ -374,10 +374,15 @@ TEST(Histograms, BandCountsMatchNaiveOverDarkField) {
         request.level_sample = true;
         POINT peak, valley;
         morvane::Histograms(c.frame->view(), *w.sums, 0, peak, valley, request);
-        EXPECT_EQ(w.sums->ClipForEnergy(c.frame->view(), r.peak, r.valley, energy * fraction),
-                  NaiveClipForEnergy(r, energy * fraction));
+        const int clip = w.sums->ClipForEnergy(c.frame->view(), r.peak, r.valley, energy * fraction);
+        EXPECT_EQ(clip, NaiveClipForEnergy(r, energy * fraction));
         for (int v = w.sums->counted_from(); v < w.sums->counted_to(); ++v) {
           ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "level " << v;
+        }
+        // The clipped sums after a count from the valley, where those from a
+        // level with only zeros below it come from the pass's sums.
+        for (const int from : {clip, r.valley + 1, r.valley + 8, r.valley + 9}) {
+          ExpectClipAsNaive(*c.frame, *w.sums, w, 0, from);
         }
       }
       // Down from the peak in bands that end inside the dark levels; the
