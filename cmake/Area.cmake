@@ -17,7 +17,13 @@
 #   -DBEAM_UNITY_TESTS=OFF builds every file alone again.
 #   TIMEOUT <seconds> raises the time each case may take above the run's
 #   default (for a folder whose cases drive a whole measurement in real time).
+#   CTest runs each suite's cases in one process (test <target>.<suite>):
+#   under the sanitizers a test process's start and exit alone cost about
+#   0.3 CPU-seconds, 40 % of the average case. The main makes every case
+#   start afresh (its own WIN_LAYER_HOME, an empty queue, no box handlers).
+#   -DBEAM_TESTS_PER_CASE=ON registers each case as a test of its own.
 option(BEAM_UNITY_TESTS "Compile each test program's files as unity batches" ON)
+option(BEAM_TESTS_PER_CASE "Register each test case with CTest as a test of its own" OFF)
 function(beam_tests target)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
@@ -27,11 +33,41 @@ function(beam_tests target)
     # name is put in now: a deferred call reads its variables when it runs).
     cmake_language(EVAL CODE "cmake_language(DEFER CALL beam_unity_batches [[${target}]])")
   endif()
-  set(properties "")
-  if(ARG_TIMEOUT)
-    set(properties PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  if(BEAM_TESTS_PER_CASE)
+    set(properties "")
+    if(ARG_TIMEOUT)
+      set(properties PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${properties})
+  else()
+    if(NOT ARG_TIMEOUT)
+      set(ARG_TIMEOUT 300)
+    endif()
+    beam_suite_tests(${target} ${ARG_TIMEOUT})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${properties})
+  set_property(TARGET ${target} PROPERTY BEAM_TEST_CODE ON)
+endfunction()
+
+# Registers <target>'s suites when CTest runs (cmake/SuiteTests.cmake lists
+# the cases, again only when the program or the script changed).
+function(beam_suite_tests target case_timeout)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites")
+  set(binary "$<TARGET_FILE:${target}>")
+  set(script "${PROJECT_SOURCE_DIR}/cmake/SuiteTests.cmake")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT
+"if(EXISTS [=[${binary}]=])
+  if(NOT EXISTS [=[${base}.cmake]=] OR [=[${binary}]=] IS_NEWER_THAN [=[${base}.cmake]=]
+     OR [=[${script}]=] IS_NEWER_THAN [=[${base}.cmake]=])
+    execute_process(COMMAND [=[${CMAKE_COMMAND}]=] [=[-DBINARY=${binary}]=] [=[-DTARGET=${target}]=]
+      [=[-DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}]=] -DCASE_TIMEOUT=${case_timeout}
+      [=[-DOUTPUT=${base}.cmake]=] -P [=[${script}]=])
+  endif()
+  include([=[${base}.cmake]=])
+else()
+  add_test([=[${target}_NOT_BUILT]=] [=[${target}_NOT_BUILT]=])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 # The unity files include their members by their path from the top, as every
@@ -91,6 +127,50 @@ function(beam_unity_batches target)
   endforeach()
   set_property(TARGET ${target} PROPERTY SOURCES ${kept})
 endfunction()
+
+# In the ASan+UBSan build the test code itself (the test programs, the
+# fixtures under testing/, the programs of the tests/ folders) is compiled at
+# -O0: its compile is half the build's, and at -O1 code generation is two
+# thirds of that; the code under test keeps -O1. Every file is still
+# instrumented, and the flow warnings that need the optimiser come from the
+# Release build, which compiles everything at -O2.
+function(beam_test_code_pass folder)
+  get_property(targets DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(marked ${target} BEAM_TEST_CODE)
+    if(NOT marked)
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(dir ${target} SOURCE_DIR)
+      file(RELATIVE_PATH top "${PROJECT_SOURCE_DIR}" "${dir}")
+      set(marked ON)
+      if(NOT top MATCHES "^testing(/|$)")
+        foreach(source IN LISTS sources)
+          get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${dir}")
+          if(NOT path MATCHES "/tests/")
+            set(marked OFF)
+            break()
+          endif()
+        endforeach()
+      endif()
+    endif()
+    if(marked)
+      target_compile_options(${target} PRIVATE -O0)
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS folders)
+    beam_test_code_pass("${sub}")
+  endforeach()
+endfunction()
+# Before the libraries' unity pass below, which moves their sources into the
+# build folder.
+if(BEAM_SANITIZE)
+  cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL beam_test_code_pass "${PROJECT_SOURCE_DIR}")
+endif()
 
 # The libraries' files are compiled as unity batches too, by one pass over
 # every library of the project once all folders are read (the same batches,

@@ -3,20 +3,14 @@
 #include "morvane/camera_dialogs/camera_dialog.h"
 #include "morvane/camera_dialogs/camera_special_dialog.h"
 #include "morvane/camera_dialogs/capture_dialog.h"
+#include "morvane/controls/dialog_styles.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/ui.h"
 #include "platform/win/windows.h"
 
 namespace {
 
-constexpr DWORD kDialogStyle = DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-constexpr DWORD kEdit = ES_AUTOHSCROLL | ES_RIGHT | WS_BORDER | WS_TABSTOP;
-constexpr DWORD kLabel = SS_LEFT;
-constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-constexpr DWORD kEditableList = CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP;
-constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
-constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;
-constexpr DWORD kGroup = BS_GROUPBOX;
+using namespace morvane::dialog_styles;
 
 // ---- Camera ------------------------------------------------------------------
 
@@ -27,22 +21,22 @@ constexpr ui::DialogItem kCameraItems[] = {
     {12046, WC_COMBOBOX, "", kList, 76, 26, 36, 40},
     {12083, WC_STATIC, "Max ###X### Frame Size", kLabel, 118, 28, 110, 9},
     {-1, WC_STATIC, "Buffer Size, Kb", kLabel, 8, 46, 64, 9},
-    {12080, WC_EDIT, "", kEdit, 76, 44, 60, 13},
+    {12080, WC_EDIT, "", kNumber, 76, 44, 60, 13},
     {-1, WC_STATIC, "Frames", kLabel, 8, 64, 64, 9},
-    {21405, WC_EDIT, "", kEdit, 76, 62, 60, 13},
+    {21405, WC_EDIT, "", kNumber, 76, 62, 60, 13},
     {12015, WC_STATIC, "Sync Source", kLabel, 8, 82, 64, 9},
     {12002, WC_COMBOBOX, "", kList, 76, 80, 60, 40},
     {12052, WC_STATIC, "Pixel Bits", kLabel, 8, 100, 64, 9},
-    {12047, WC_EDIT, "", kEdit, 76, 98, 36, 13},
+    {12047, WC_EDIT, "", kNumber, 76, 98, 36, 13},
     {-1, WC_STATIC, "Pixel Scale", kLabel, 8, 118, 64, 9},
     {12085, WC_STATIC, "H", kLabel, 76, 118, 8, 9},
-    {12003, WC_EDIT, "", kEdit, 86, 116, 56, 13},
+    {12003, WC_EDIT, "", kNumber, 86, 116, 56, 13},
     {-1, WC_STATIC, "V", kLabel, 158, 118, 8, 9},
-    {12005, WC_EDIT, "", kEdit, 168, 116, 56, 13},
+    {12005, WC_EDIT, "", kNumber, 168, 116, 56, 13},
     {-1, WC_STATIC, "Pixel Units", kLabel, 8, 136, 64, 9},
     {12007, WC_COMBOBOX, "", kList, 76, 134, 50, 80},
     {-1, WC_STATIC, "Gamma", kLabel, 8, 154, 64, 9},
-    {12008, WC_EDIT, "", kEdit, 76, 152, 56, 13},
+    {12008, WC_EDIT, "", kNumber, 76, 152, 56, 13},
     {12048, WC_BUTTON, "CAM Path...", kPush, 242, 8, 50, 14},
     {12055, WC_BUTTON, "Save CAM...", kPush, 242, 26, 50, 14},
     {12082, WC_BUTTON, "Advanced...", kPush, 242, 44, 50, 14},
@@ -56,7 +50,7 @@ constexpr ui::DialogTemplate kCameraDialog{"Camera", kDialogStyle, 0, 0, 300, 18
 #define LIST_ROW(label, id, y) \
   {-1, WC_STATIC, label, kLabel, 8, (y) + 2, 60, 9}, { id, WC_COMBOBOX, "", kList, 70, y, 70, 60 }
 #define FIELD_ROW(label, id, y) \
-  {-1, WC_STATIC, label, kLabel, 152, (y) + 2, 64, 9}, { id, WC_EDIT, "", kEdit, 218, y, 46, 13 }
+  {-1, WC_STATIC, label, kLabel, 152, (y) + 2, 64, 9}, { id, WC_EDIT, "", kNumber, 218, y, 46, 13 }
 constexpr ui::DialogItem kSpecialItems[] = {
     LIST_ROW("Sync Polarity", 12010, 8),
     LIST_ROW("ERC Polarity", 12091, 26),
@@ -82,7 +76,7 @@ constexpr ui::DialogTemplate kSpecialDialog{"Special Camera Settings", kDialogSt
 constexpr ui::DialogItem kCaptureItems[] = {
     {-1, WC_BUTTON, "Camera", kGroup, 6, 4, 250, 34},
     {-1, WC_STATIC, "Video Gain", kLabel, 14, 20, 44, 9},
-    {13097, WC_EDIT, "", kEdit, 60, 18, 40, 13},
+    {13097, WC_EDIT, "", kNumber, 60, 18, 40, 13},
     {13035, WC_STATIC, "Shutter", kLabel, 130, 20, 30, 9},
     {13020, WC_COMBOBOX, "", kList, 162, 18, 86, 80},
     {-1, WC_BUTTON, "Trigger", kGroup, 6, 42, 250, 70},
@@ -93,15 +87,15 @@ constexpr ui::DialogItem kCaptureItems[] = {
     {13047, WC_STATIC, "Trigger Out", kLabel, 14, 76, 44, 9},
     {13012, WC_COMBOBOX, "", kList, 60, 74, 68, 40},
     {13023, WC_STATIC, "Interval", kLabel, 140, 76, 36, 9},
-    {13008, WC_EDIT, "", kEdit, 178, 74, 50, 13},
+    {13008, WC_EDIT, "", kNumber, 178, 74, 50, 13},
     {13034, WC_BUTTON, "Trigger Out Delay", kCheck, 14, 94, 90, 10},
     {-1, WC_BUTTON, "Processing", kGroup, 6, 116, 250, 58},
     {13013, WC_BUTTON, "Frame Average", kCheck, 14, 132, 70, 10},
     {13046, WC_STATIC, "Number of Frames", kLabel, 110, 133, 66, 9},
-    {13014, WC_EDIT, "", kEdit, 178, 130, 40, 13},
+    {13014, WC_EDIT, "", kNumber, 178, 130, 40, 13},
     {13015, WC_BUTTON, "Results Average", kCheck, 14, 152, 70, 10},
     {13045, WC_STATIC, "Number of Frames", kLabel, 110, 153, 66, 9},
-    {13016, WC_EDIT, "", kEdit, 178, 150, 40, 13},
+    {13016, WC_EDIT, "", kNumber, 178, 150, 40, 13},
     {IDOK, WC_BUTTON, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 264, 8, 50, 14},
     {IDCANCEL, WC_BUTTON, "Cancel", kPush, 264, 26, 50, 14},
 };

@@ -91,6 +91,8 @@ void TCapture::Post(UINT message, LPARAM value) {
   if (Client) PostMessage(Client->ClientHandle(), message, message, value);
 }
 
+void TCapture::AnnounceRun(bool started) { Post(started ? morvane::kLogRunStarted : morvane::kLogRunStopped, 0); }
+
 void TCapture::RunStop(UINT id) {
   switch (id) {
     case morvane::CM_RUNSTARTED:
@@ -115,6 +117,7 @@ void TCapture::RunStop(UINT id) {
     PostMessage(Client->ClientHandle(), WM_COMMAND, isCapture ? morvane::CM_RUNSTARTED : morvane::CM_RUNSTOPPED, 0);
     if (!isCapture) ++StopNoticesPosted;
   }
+  if (AcquisitionsAreRuns) AnnounceRun(isCapture);
 
   if (isCapture) {
     const capture::RunLength length = capture::RunLengthFor(Capture, Logging, Comp);

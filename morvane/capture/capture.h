@@ -124,6 +124,9 @@ class TCapture : public TEventHandler {
  protected:
   // Posts (message, message, value) to the MDI client's window.
   void Post(UINT message, LPARAM value);
+  // Tells the logging object, through the client's relay, that a run
+  // started or stopped (it resets its frame count, logs the statistics).
+  void AnnounceRun(bool started);
   // The computations, the window of the results and the display of the
   // completed result `CurrentFrame`.
   void FinishResult(bool display_follows, bool make_bitmap);
@@ -198,6 +201,9 @@ class TCapture : public TEventHandler {
   bool Abort = false;                                     // the calibration is to end (Start/Stop, quit)
   bool inSequence = false;                                // a gain generation or a calibration runs
   int StopNoticesPosted = 0;                              // RunStop's stop notices not yet routed back
+  // False in the M2 run modes: their acquisitions are steps of a run that
+  // announces itself.
+  bool AcquisitionsAreRuns = true;
   // Set while SignalAll hands a buffer back by itself: those four signals
   // belong to no frame's display (a capture in the middle of a result).
   bool HandingBack = false;

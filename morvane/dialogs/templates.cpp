@@ -1,5 +1,6 @@
 // The templates of the File menu's dialogs and the texts of the logging
 // dialog's layout list. The spins are made by their fields and sit beside them.
+#include "morvane/controls/dialog_styles.h"
 #include "morvane/dialogs/export_dialog.h"
 #include "morvane/dialogs/frog_dialog.h"
 #include "morvane/dialogs/load_save_dialog.h"
@@ -10,11 +11,7 @@
 
 namespace {
 
-constexpr DWORD kDialogStyle = DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;
-constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
-constexpr DWORD kPath = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-constexpr DWORD kNumber = ES_AUTOHSCROLL | ES_RIGHT | WS_BORDER | WS_TABSTOP;
+using namespace morvane::dialog_styles;
 
 constexpr ui::DialogItem kLoggingItems[] = {
     {-1, WC_STATIC, "", SS_ETCHEDFRAME, 6, 6, 252, 60},
@@ -31,7 +28,7 @@ constexpr ui::DialogTemplate kLoggingDialog{"Results Logging", kDialogStyle, 0, 
 
 constexpr ui::DialogItem kExportItems[] = {
     {-1, WC_STATIC, "Export File Name", SS_LEFT, 8, 8, 80, 9},
-    {21402, WC_EDIT, "", kPath, 8, 19, 190, 13},
+    {21402, WC_EDIT, "", kText, 8, 19, 190, 13},
     {21401, WC_BUTTON, "Browse...", kPush, 204, 18, 50, 14},
     {21403, WC_BUTTON, "Fitted Curve Plot (BMP)", kCheck, 8, 40, 110, 10},
     {21404, WC_BUTTON, "Data Frames", kCheck, 8, 56, 80, 10},
@@ -50,7 +47,7 @@ constexpr ui::DialogTemplate kExportDialog{"Export Image", kDialogStyle, 0, 0, 2
 
 constexpr ui::DialogItem kFROGItems[] = {
     {-1, WC_STATIC, "File", SS_LEFT, 8, 10, 20, 9},
-    {21001, WC_EDIT, "", kPath, 30, 8, 168, 13},
+    {21001, WC_EDIT, "", kText, 30, 8, 168, 13},
     {21008, WC_BUTTON, "Browse...", kPush, 204, 7, 50, 14},
     {11501, WC_BUTTON, "Use Header Information", kCheck, 8, 28, 110, 10},
     {-1, WC_STATIC, "Number of Delay Points", SS_LEFT, 8, 46, 110, 9},
@@ -71,7 +68,7 @@ constexpr ui::DialogTemplate kFROGDialog{"Save FROG As...", kDialogStyle, 0, 0, 
 
 constexpr ui::DialogItem kLoadItems[] = {
     {-1, WC_STATIC, "File", SS_LEFT, 8, 10, 20, 9},
-    {21001, WC_EDIT, "", kPath, 30, 8, 206, 13},
+    {21001, WC_EDIT, "", kText, 30, 8, 206, 13},
     {21009, WC_STATIC, "Records", SS_LEFT, 30, 26, 100, 9},
     {21008, WC_BUTTON, "Browse...", kPush, 242, 7, 50, 14},
     {IDOK, WC_BUTTON, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 186, 40, 50, 14},
@@ -81,7 +78,7 @@ constexpr ui::DialogTemplate kLoadDialog{"Load Data from File", kDialogStyle, 0,
 
 constexpr ui::DialogItem kSaveItems[] = {
     {-1, WC_STATIC, "File", SS_LEFT, 8, 10, 20, 9},
-    {21001, WC_EDIT, "", kPath, 30, 8, 206, 13},
+    {21001, WC_EDIT, "", kText, 30, 8, 206, 13},
     {21008, WC_BUTTON, "Browse...", kPush, 242, 7, 50, 14},
     {IDOK, WC_BUTTON, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 186, 40, 50, 14},
     {IDCANCEL, WC_BUTTON, "Cancel", kPush, 242, 40, 50, 14},

@@ -74,6 +74,9 @@ ClipSums FrameSums::SumFrom(const FrameView& frame, int level, bool moments) {
   }
   // No pixel lies above the peak level.
   if (level > peak_level_ || begin >= end) return ClipSums{};
+  if (!moments) {
+    if (const std::optional<ClipSums> sums = SumFromTables(frame, level)) return *sums;
+  }
 
   const auto level16 = static_cast<std::int16_t>(level);
   const internal::ColumnRange columns = internal::ColumnsReaching(*this, level, n_cols);
@@ -121,6 +124,31 @@ ClipSums FrameSums::SumFrom(const FrameView& frame, int level, bool moments) {
   ClipSums total;
   for (int slot = 0; slot < slots; ++slot) total += scratch_->parts[slot].clip;
   return total;
+}
+
+std::optional<ClipSums> FrameSums::SumFromTables(const FrameView& frame, int level) const {
+  if (counted_from_ > valley_level_ || counted_to_ < level) return std::nullopt;
+  const std::uint32_t* const counts = counts_.get() + kLevelOffset;
+  std::int64_t zeros = 0;
+  for (int v = valley_level_; v < level; ++v) {
+    if (counts[v] == 0) continue;
+    if (v != 0) return std::nullopt;
+    zeros = counts[v];
+  }
+  // Every aperture pixel but those zeros: the pass's row and column sums.
+  const SpanView aperture(yxx);
+  const int n_rows = std::min(frame.n_rows, kMaxFrameRows);
+  const int n_cols = std::min(frame.n_cols, kMaxFrameCols);
+  ClipSums sums;
+  for (int y = std::max(aperture.first_row(), 0); y <= std::min(aperture.last_row(), n_rows - 1); ++y) {
+    const internal::RowSpan span = internal::SpanOf(aperture, y, n_cols);
+    if (!span.empty()) sums.n += span.last - span.first + 1;
+    sums.sy += std::int64_t{y} * Rows[y];
+  }
+  for (int x = 0; x < n_cols; ++x) sums.sx += std::int64_t{x} * Columns[x];
+  sums.n -= zeros;
+  sums.e = aperture_total_;
+  return sums;
 }
 
 const RowCountMoments* FrameSums::count_moments(int level) const {

@@ -10,19 +10,20 @@
 namespace morvane::internal {
 namespace {
 
-// The rotation of the 512-bit build (dark_levels_avx512.cpp) as a
-// multiplication by `scale` = 2^(16 - bits) (1 for no bits): the high half is
-// the distance shifted right, the low half the bits that come round.
-MEASURE_TARGET_AVX2 inline __m256i DarkIndex(__m256i v, __m256i first_level, __m256i scale) {
+// The rotation of the 512-bit build (dark_levels_avx512.cpp), with shifts of
+// every lane by the same count (`right` bits, `left` = 16 - right), which
+// take fewer of the processor's units than multiplies do.
+MEASURE_TARGET_AVX2 inline __m256i DarkIndex(__m256i v, __m256i first_level, __m128i right, __m128i left) {
   const __m256i d = _mm256_sub_epi16(v, first_level);
-  return _mm256_or_si256(_mm256_mulhi_epu16(d, scale), _mm256_mullo_epi16(d, scale));
+  return _mm256_or_si256(_mm256_srl_epi16(d, right), _mm256_sll_epi16(d, left));
 }
 
 // Adds the byte tallies into the pairs' sums and clears them.
-MEASURE_TARGET_AVX2 inline void FlushPairs(__m256i (&tally)[kDarkPairs], DarkLevels& dark) {
+template <int kPairs>
+MEASURE_TARGET_AVX2 inline void FlushPairs(__m256i (&tally)[kPairs], DarkLevels& dark) {
   const __m256i low_nibbles = _mm256_set1_epi8(15), zero = _mm256_setzero_si256();
 #pragma GCC unroll 6
-  for (int j = 0; j < kDarkPairs; ++j) {
+  for (int j = 0; j < kPairs; ++j) {
     __m256i* const even = reinterpret_cast<__m256i*>(dark.even[j]);
     __m256i* const both = reinterpret_cast<__m256i*>(dark.both[j]);
     _mm256_store_si256(even, _mm256_add_epi64(_mm256_load_si256(even),
@@ -32,20 +33,92 @@ MEASURE_TARGET_AVX2 inline void FlushPairs(__m256i (&tally)[kDarkPairs], DarkLev
   }
 }
 
-template <class Into>
+// The count of one span: tallies, tables and what has gone one by one.
+template <int kPairs, class Into>
+struct SpanCount {
+  DarkLevels& dark;
+  Into& counts;
+  __m256i tally[kPairs], table[kPairs];
+  __m256i first_level, past_last;
+  __m128i right, left;
+  int others = 0, blocks = 0;
+
+  MEASURE_TARGET_AVX2 SpanCount(DarkLevels& levels, Into& into) : dark(levels), counts(into) {
+#pragma GCC unroll 6
+    for (int j = 0; j < kPairs; ++j) {
+      tally[j] = _mm256_setzero_si256();
+      table[j] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(PairTable(j).bytes)));
+    }
+    first_level = _mm256_set1_epi16(dark.first);
+    const int bits = __builtin_ctz(static_cast<unsigned>(dark.step));
+    right = _mm_cvtsi32_si128(bits);
+    left = _mm_cvtsi32_si128(16 - bits);
+    past_last = _mm256_set1_epi8(2 * kPairs);
+  }
+
+  // The indices of 32 pixels, bytes in the order of 128-bit lanes of the
+  // first 16, then the last; those past the levels tallied as 2 * kPairs,
+  // which every table leaves out.
+  MEASURE_TARGET_AVX2 __m256i Indices(const std::int16_t* block) const {
+    const __m256i low =
+        DarkIndex(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)), first_level, right, left);
+    const __m256i high =
+        DarkIndex(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 16)), first_level, right, left);
+    return _mm256_min_epu8(_mm256_packs_epi16(low, high), past_last);
+  }
+
+  MEASURE_TARGET_AVX2 void Tally(__m256i indices) {
+#pragma GCC unroll 6
+    for (int j = 0; j < kPairs; ++j) tally[j] = _mm256_add_epi8(tally[j], _mm256_shuffle_epi8(table[j], indices));
+  }
+
+  // Two blocks at most are tallied before the count of blocks is looked at.
+  MEASURE_TARGET_AVX2 void Tallied(int n_blocks) {
+    blocks += n_blocks;
+    if (blocks >= kNibbleBlocks - 1) {
+      FlushPairs(tally, dark);
+      blocks = 0;
+    }
+  }
+
+  // The block of n pixels (up to 32) at x, of those indices.
+  MEASURE_TARGET_AVX2 void Block(const std::int16_t* row, int x, int n, __m256i indices) {
+    const __m256i off_lanes = _mm256_cmpeq_epi8(indices, past_last);
+    if (_mm256_movemask_epi8(off_lanes) != 0) {
+      // In pixel order.
+      std::uint64_t off = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(off_lanes, 0xd8)));
+      if (n < 32) off &= (std::uint64_t{1} << n) - 1;
+      const int n_off = __builtin_popcountll(off);
+      others += n_off;
+      if (n == 32 ? CountOthers<32>(row + x, off, n_off, counts) : CountOthers<0>(row + x, off, n_off, counts)) {
+        return;
+      }
+    }
+    Tally(indices);
+    Tallied(1);
+  }
+};
+
+template <int kPairs, class Into>
 MEASURE_TARGET_AVX2 inline int CountSpanDark(const std::int16_t* __restrict row, int first, int last, DarkLevels& dark,
                                              Into& counts) {
-  __m256i tally[kDarkPairs] = {}, table[kDarkPairs];
-#pragma GCC unroll 6
-  for (int j = 0; j < kDarkPairs; ++j) {
-    table[j] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(PairTable(j).bytes)));
+  SpanCount<kPairs, Into> c(dark, counts);
+  int x = first;
+  // Two whole blocks with one test of whether any pixel is off the levels
+  // tallied, which few are.
+  for (; x + 64 <= last + 1; x += 64) {
+    const __m256i a = c.Indices(row + x), b = c.Indices(row + x + 32);
+    const __m256i off = _mm256_or_si256(_mm256_cmpeq_epi8(a, c.past_last), _mm256_cmpeq_epi8(b, c.past_last));
+    if (_mm256_movemask_epi8(off) != 0) {
+      c.Block(row, x, 32, a);
+      c.Block(row, x + 32, 32, b);
+      continue;
+    }
+    c.Tally(a);
+    c.Tally(b);
+    c.Tallied(2);
   }
-  const __m256i first_level = _mm256_set1_epi16(dark.first);
-  const int bits = __builtin_ctz(static_cast<unsigned>(dark.step));
-  const __m256i scale = _mm256_set1_epi16(static_cast<short>(bits == 0 ? 1 : 1 << (16 - bits)));
-  const __m256i past_last = _mm256_set1_epi8(kDarkLevels);
-  int others = 0, blocks = 0;
-  for (int x = first; x <= last; x += 32) {
+  for (; x <= last; x += 32) {
     const int n = std::min(32, last + 1 - x);
     const std::int16_t* block = row + x;
     alignas(32) std::int16_t rest[32];
@@ -55,45 +128,42 @@ MEASURE_TARGET_AVX2 inline int CountSpanDark(const std::int16_t* __restrict row,
       std::copy(block, block + n, rest);
       block = rest;
     }
-    const __m256i low = DarkIndex(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)), first_level, scale);
-    const __m256i high =
-        DarkIndex(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 16)), first_level, scale);
-    // Bytes in the order of 128-bit lanes of low, then high.
-    const __m256i indices = _mm256_packs_epi16(low, high);
-    // The indices past the dark levels as 12, which every table leaves out.
-    const __m256i clamped = _mm256_min_epu8(indices, past_last);
-    const __m256i off_lanes = _mm256_cmpeq_epi8(clamped, past_last);
-    if (_mm256_movemask_epi8(off_lanes) != 0) {
-      // In pixel order.
-      std::uint64_t off = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(off_lanes, 0xd8)));
-      if (n < 32) off &= (std::uint64_t{1} << n) - 1;
-      const int n_off = __builtin_popcountll(off);
-      others += n_off;
-      if (n == 32 ? CountOthers<32>(row + x, off, n_off, counts) : CountOthers<0>(row + x, off, n_off, counts)) {
-        continue;
-      }
-    }
-#pragma GCC unroll 6
-    for (int j = 0; j < kDarkPairs; ++j) tally[j] = _mm256_add_epi8(tally[j], _mm256_shuffle_epi8(table[j], clamped));
-    if (++blocks == kNibbleBlocks) {
-      FlushPairs(tally, dark);
-      blocks = 0;
-    }
+    c.Block(row, x, n, c.Indices(block));
   }
-  FlushPairs(tally, dark);
-  return others;
+  FlushPairs(c.tally, dark);
+  return c.others;
+}
+
+template <class Into>
+MEASURE_TARGET_AVX2 inline int CountSpanPairs(const std::int16_t* row, int first, int last, DarkLevels& dark,
+                                              Into& into) {
+  static_assert(kDarkPairs == 6);
+  switch (dark.pairs) {
+    case 1:
+      return CountSpanDark<1>(row, first, last, dark, into);
+    case 2:
+      return CountSpanDark<2>(row, first, last, dark, into);
+    case 3:
+      return CountSpanDark<3>(row, first, last, dark, into);
+    case 4:
+      return CountSpanDark<4>(row, first, last, dark, into);
+    case 5:
+      return CountSpanDark<5>(row, first, last, dark, into);
+    default:
+      return CountSpanDark<6>(row, first, last, dark, into);
+  }
 }
 
 }  // namespace
 
 MEASURE_TARGET_AVX2 int CountSpanDarkAvx2(const std::int16_t* row, int first, int last, DarkLevels& dark,
                                           AllLevels& into) {
-  return CountSpanDark(row, first, last, dark, into);
+  return CountSpanPairs(row, first, last, dark, into);
 }
 
 MEASURE_TARGET_AVX2 int CountSpanDarkAvx2(const std::int16_t* row, int first, int last, DarkLevels& dark,
                                           BandLevels& into) {
-  return CountSpanDark(row, first, last, dark, into);
+  return CountSpanPairs(row, first, last, dark, into);
 }
 
 }  // namespace morvane::internal

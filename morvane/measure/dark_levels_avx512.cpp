@@ -28,10 +28,11 @@ MEASURE_TARGET_AVX512 inline __m512i DarkIndex(__m512i v, __m512i first_level, _
 }
 
 // Adds the byte tallies into the pairs' sums and clears them.
-MEASURE_TARGET_AVX512 inline void FlushPairs(__m512i (&tally)[kDarkPairs], DarkLevels& dark) {
+template <int kPairs>
+MEASURE_TARGET_AVX512 inline void FlushPairs(__m512i (&tally)[kPairs], DarkLevels& dark) {
   const __m512i low_nibbles = _mm512_set1_epi8(15), zero = _mm512_setzero_si512();
 #pragma GCC unroll 6
-  for (int j = 0; j < kDarkPairs; ++j) {
+  for (int j = 0; j < kPairs; ++j) {
     __m512i* const even = reinterpret_cast<__m512i*>(dark.even[j]);
     __m512i* const both = reinterpret_cast<__m512i*>(dark.both[j]);
     _mm512_store_si512(even, _mm512_add_epi64(_mm512_load_si512(even),
@@ -41,20 +42,20 @@ MEASURE_TARGET_AVX512 inline void FlushPairs(__m512i (&tally)[kDarkPairs], DarkL
   }
 }
 
-template <class Into>
+template <int kPairs, class Into>
 MEASURE_TARGET_AVX512 inline int CountSpanDark(const std::int16_t* __restrict row, int first, int last,
                                                DarkLevels& dark, Into& counts) {
-  __m512i tally[kDarkPairs] = {}, table[kDarkPairs];
+  __m512i tally[kPairs] = {}, table[kPairs];
 #pragma GCC unroll 6
-  for (int j = 0; j < kDarkPairs; ++j) {
+  for (int j = 0; j < kPairs; ++j) {
     table[j] = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(PairTable(j).bytes)));
   }
   const __m512i first_level = _mm512_set1_epi16(dark.first);
   const int bits = __builtin_ctz(static_cast<unsigned>(dark.step));
   const __m512i right = _mm512_set1_epi16(static_cast<short>(bits));
   const __m512i left = _mm512_set1_epi16(static_cast<short>(16 - bits));
-  const __m512i last_index = _mm512_set1_epi8(kDarkLevels - 1), past_last = _mm512_set1_epi8(kDarkLevels);
-  const __m512i last_index16 = _mm512_set1_epi16(kDarkLevels - 1);
+  const __m512i last_index = _mm512_set1_epi8(2 * kPairs - 1), past_last = _mm512_set1_epi8(2 * kPairs);
+  const __m512i last_index16 = _mm512_set1_epi16(2 * kPairs - 1);
   // Past the span: a distance of 0xffff, off the dark levels.
   const __m512i outside = _mm512_set1_epi16(static_cast<short>(dark.first - 1));
   int others = 0, blocks = 0;
@@ -83,10 +84,11 @@ MEASURE_TARGET_AVX512 inline int CountSpanDark(const std::int16_t* __restrict ro
         continue;
       }
     }
-    // The indices past the dark levels as 12, which every table leaves out.
+    // The indices past the levels tallied as 2 * kPairs, which every table
+    // leaves out.
     const __m512i clamped = _mm512_min_epu8(indices, past_last);
 #pragma GCC unroll 6
-    for (int j = 0; j < kDarkPairs; ++j) tally[j] = _mm512_add_epi8(tally[j], _mm512_shuffle_epi8(table[j], clamped));
+    for (int j = 0; j < kPairs; ++j) tally[j] = _mm512_add_epi8(tally[j], _mm512_shuffle_epi8(table[j], clamped));
     if (++blocks == kNibbleBlocks) {
       FlushPairs(tally, dark);
       blocks = 0;
@@ -96,16 +98,36 @@ MEASURE_TARGET_AVX512 inline int CountSpanDark(const std::int16_t* __restrict ro
   return others;
 }
 
+template <class Into>
+MEASURE_TARGET_AVX512 inline int CountSpanPairs(const std::int16_t* row, int first, int last, DarkLevels& dark,
+                                                Into& into) {
+  static_assert(kDarkPairs == 6);
+  switch (dark.pairs) {
+    case 1:
+      return CountSpanDark<1>(row, first, last, dark, into);
+    case 2:
+      return CountSpanDark<2>(row, first, last, dark, into);
+    case 3:
+      return CountSpanDark<3>(row, first, last, dark, into);
+    case 4:
+      return CountSpanDark<4>(row, first, last, dark, into);
+    case 5:
+      return CountSpanDark<5>(row, first, last, dark, into);
+    default:
+      return CountSpanDark<6>(row, first, last, dark, into);
+  }
+}
+
 }  // namespace
 
 MEASURE_TARGET_AVX512 int CountSpanDarkAvx512(const std::int16_t* row, int first, int last, DarkLevels& dark,
                                               AllLevels& into) {
-  return CountSpanDark(row, first, last, dark, into);
+  return CountSpanPairs(row, first, last, dark, into);
 }
 
 MEASURE_TARGET_AVX512 int CountSpanDarkAvx512(const std::int16_t* row, int first, int last, DarkLevels& dark,
                                               BandLevels& into) {
-  return CountSpanDark(row, first, last, dark, into);
+  return CountSpanPairs(row, first, last, dark, into);
 }
 
 }  // namespace morvane::internal

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <iterator>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "morvane/measure/internal/frame_passes.h"
+#include "morvane/measure/internal/frame_rows.h"
 
 namespace morvane {
 namespace {
@@ -194,12 +196,13 @@ void FrameSums::FindExtremes(const FrameView& frame, int begin, int end, int shi
 
 std::int64_t FrameSums::MergeParts(int slots, int n_cols, bool sample, int peak_level, int valley_level) {
   std::int64_t total = 0;
-  sample_total_ = 0;
+  sample_total_ = sample_pixels_ = 0;
   for (int slot = 0; slot < slots; ++slot) {
     const Scratch::Part& part = scratch_->parts[slot];
     total += part.total;
     aperture_total_ += part.aperture;
     sample_total_ += part.sample_total;
+    sample_pixels_ += part.sample_pixels;
   }
   DispatchVector([&] {
     for (int slot = 0; slot < slots; ++slot) {
@@ -250,15 +253,22 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
   const int slots = internal::PassSlots(*this, frame, begin, end);
   for (int slot = 0; slot < slots; ++slot) {
     Scratch::Part& part = scratch_->parts[slot];
-    part.total = part.aperture = part.sample_total = 0;
+    part.total = part.aperture = part.sample_total = part.sample_pixels = 0;
   }
 
+  // The 512-bit build of frame_rows.h takes the pixels themselves as levels.
+  VectorLevel vectors = VectorLevel::kBaseline;
+#if defined(__x86_64__)
+  vectors = CurrentVectorLevel();
+#endif
   internal::WithLevels(shift, [&](auto level) {
+    constexpr bool kSame = std::is_same_v<decltype(level), internal::SameLevel>;
+    const bool kernels = kSame && vectors == VectorLevel::kAvx512 && !request.row_moments;
     internal::RunChunks(*this, slots, begin, end, [&](int slot, int first_row, int end_row) {
       Scratch::Part& part = scratch_->parts[slot];
       std::int32_t* const columns = slot == 0 ? Columns : part.columns;
       std::int16_t* const column_high = slot == 0 ? ColumnHigh : part.column_high;
-      std::int64_t total = 0, aperture_sum = 0, sample_total = 0;
+      std::int64_t total = 0, aperture_sum = 0, sample_total = 0, sample_pixels = 0;
       for (int y = first_row; y < end_row; ++y) {
         const std::int16_t* row = frame.Row(y);
         if (short_rows && y + kAhead < end) internal::PrefetchRow(frame.Row(y + kAhead), n_cols);
@@ -271,26 +281,41 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
           total +=
               internal::SumLevels(row, 0, span.first, level) + internal::SumLevels(row, span.last + 1, n_cols, level);
         }
-        // Two rows of the same span, the next one wholly in the aperture,
-        // share one pass over the column tables.
-        const internal::RowSpan next =
-            y + 1 < end_row ? internal::SpanOf(aperture, y + 1, n_cols) : internal::RowSpan{0, -1};
-        const bool pair = !request.row_moments && next.first == span.first && next.last == span.last;
-        SpanSums sums[2];
-        if (pair) {
-          const std::int16_t* row1 = frame.Row(y + 1);
-          if (short_rows && y + 1 + kAhead < end) internal::PrefetchRow(frame.Row(y + 1 + kAhead), n_cols);
-          if (need_total) {
-            total += internal::SumLevels(row1, 0, span.first, level) +
-                     internal::SumLevels(row1, span.last + 1, n_cols, level);
+        // Rows of the same span that follow share one pass over the column
+        // tables: up to kGroupRows in the 512-bit build, two otherwise.
+        int n = 1;
+        if (!request.row_moments) {
+          const int most = kernels ? internal::kGroupRows : 2;
+          while (n < most && y + n < end_row) {
+            const internal::RowSpan next = internal::SpanOf(aperture, y + n, n_cols);
+            if (next.first != span.first || next.last != span.last) break;
+            ++n;
           }
-          SumSpanPair(row, row1, span.first, span.last, level, columns, column_high, sums[0], sums[1]);
+        }
+        const std::int16_t* rows[internal::kGroupRows] = {row};
+        for (int k = 1; k < n; ++k) {
+          rows[k] = frame.Row(y + k);
+          if (short_rows && y + k + kAhead < end) internal::PrefetchRow(frame.Row(y + k + kAhead), n_cols);
+          if (need_total) {
+            total += internal::SumLevels(rows[k], 0, span.first, level) +
+                     internal::SumLevels(rows[k], span.last + 1, n_cols, level);
+          }
+        }
+        SpanSums sums[internal::kGroupRows];
+        if (kernels) {
+#if defined(__x86_64__)
+          internal::RowLevels got[internal::kGroupRows];
+          internal::SumRowsAvx512(rows, n, span.first, span.last, columns, column_high, got);
+          for (int k = 0; k < n; ++k) sums[k] = SpanSums{got[k].sum, got[k].high, got[k].low, 0};
+#endif
+        } else if (n == 2) {
+          SumSpanPair(rows[0], rows[1], span.first, span.last, level, columns, column_high, sums[0], sums[1]);
         } else if (request.row_moments) {
           sums[0] = SumSpan<true>(row, span.first, span.last, level, columns, column_high);
         } else {
           sums[0] = SumSpan<false>(row, span.first, span.last, level, columns, column_high);
         }
-        for (int k = 0; k <= static_cast<int>(pair); ++k, ++y) {
+        for (int k = 0; k < n; ++k, ++y) {
           const SpanSums& s = sums[k];
           Rows[y] = s.sum;
           RowHigh[y] = s.high;
@@ -300,6 +325,8 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
           aperture_sum += s.sum;
           if (sample && (y & kSampleRows) == 0) {
             sample_total += SampleSpan(frame.Row(y), span.first, span.last, level, s.low, s.high, part.sample);
+            const int sampled_from = (span.first + 3) & ~3;
+            if (sampled_from <= span.last) sample_pixels += (span.last - sampled_from) / 4 + 1;
           }
         }
         --y;  // the loop's step moves past the last row summed
@@ -307,6 +334,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
       part.total += total;
       part.aperture += aperture_sum;
       part.sample_total += sample_total;
+      part.sample_pixels += sample_pixels;
     });
   });
 

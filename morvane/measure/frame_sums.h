@@ -179,6 +179,18 @@ class FrameSums {
   // The level from which the sampled energy holds `fraction` of the
   // sample's; the valley level when the sample cannot tell.
   int SampleLevelFor(double fraction) const;
+  // Whether a count of the levels from `low` up takes the dark levels (the
+  // valley level and the next ones a count, DarkStep, apart) in vectors.
+  bool CountsDark(const FrameView& frame, int low) const;
+  static int DarkStep(const FrameView& frame);
+  // The clipped sums from `level` without a pass, from the frame-sums pass's
+  // tables, when the level table holds every level below it and the pixels
+  // there all lie at level 0, which adds nothing to the sums but the count.
+  std::optional<ClipSums> SumFromTables(const FrameView& frame, int level) const;
+  // The pairs of dark levels (a count `step` apart from the valley level)
+  // that the dark count tallies in vectors, from the level sample: all when
+  // there is none.
+  int DarkPairs(int step) const;
   // Where the level table's next count starts when the clip level of an
   // energy `fraction` lies below what it holds.
   int NextCountStart(double fraction) const;
@@ -210,6 +222,7 @@ class FrameSums {
   bool sampled_ = false;
   std::unique_ptr<std::int64_t[]> sample_;
   std::int64_t sample_total_ = 0;
+  std::int64_t sample_pixels_ = 0;  // how many pixels the sample took
 
   // The per-row moments of the pixels at or above a level (the lowest level
   // they hold), or none.

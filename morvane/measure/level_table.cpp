@@ -1,6 +1,7 @@
 // The level table of a frame: pixel counts per level, taken from the peak
 // level down only as far as a stage asks.
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 #include "morvane/lib/vector_dispatch.h"
@@ -13,6 +14,9 @@ namespace {
 
 // Levels are walked in blocks of this many when the clip level is searched.
 constexpr int kWalkBlock = 64;
+// The dark levels tallied in vectors leave at most one sampled pixel in this
+// many to be counted one by one.
+constexpr std::int64_t kRareDarkPixels = 512;
 // Pixels are checked in groups of this many before any is counted.
 constexpr int kCountGroup = 32;
 // The parts of a threaded count are added up in bands of at least this many
@@ -46,17 +50,15 @@ std::int32_t CountSpan(const std::int16_t* __restrict row, int first, int last, 
   }
   std::int32_t above = 0;
   for (; x + kCountGroup <= last + 1; x += kCountGroup) {
-    int any = 0;
+    std::uint32_t inside = 0;
     for (int i = 0; i < kCountGroup; ++i) {
       const std::int16_t v = level(row[x + i]);
-      any |= (v >= low) & (v <= top);
+      inside |= static_cast<std::uint32_t>((v >= low) & (v <= top)) << i;
       above += v > top ? v : 0;
     }
-    if (any == 0) continue;
-    for (int i = x; i < x + kCountGroup; ++i) {
-      const int v = level(row[i]);
-      ways[0][v] += (v >= low) & (v <= top);
-    }
+    // Only the pixels inside, one loop step each: a branch per pixel on
+    // whether it lies in the band would follow the noise at a beam's edge.
+    for (; inside != 0; inside &= inside - 1) ++ways[0][level(row[x + std::countr_zero(inside)])];
   }
   for (; x <= last; ++x) {
     const int v = level(row[x]);
@@ -106,6 +108,19 @@ void FrameSums::CountLevelsFrom(const FrameView& frame, int level) {
   counted_from_ = level;
 }
 
+int FrameSums::DarkStep(const FrameView& frame) { return 1 << std::clamp(frame.pixel_bits_fraction, 0, 8); }
+
+bool FrameSums::CountsDark(const FrameView& frame, int low) const {
+#if defined(__x86_64__)
+  const int top = valley_level_ + (internal::kDarkLevels - 1) * DarkStep(frame);
+  return shift_ == 0 && CurrentVectorLevel() >= VectorLevel::kAvx2 && top <= peak_level_ && low <= top;
+#else
+  static_cast<void>(frame);
+  static_cast<void>(low);
+  return false;
+#endif
+}
+
 std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   assert(low >= -32768 && high <= 32768 && low < high);
   const SpanView aperture(yxx);
@@ -128,14 +143,13 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   // The dark levels from the valley a count apart (levels are pixels at shift
   // 0), when the frame reaches them all and the band holds some of them: a
   // band of the dark field's levels takes most pixels of every row.
-  const int step = 1 << std::clamp(frame.pixel_bits_fraction, 0, 8);
-  bool dark = false, wide = false;
+  const int step = DarkStep(frame);
+  const bool dark = CountsDark(frame, low);
+  bool wide = false;
 #if defined(__x86_64__)
-  dark = shift_ == 0 && CurrentVectorLevel() >= VectorLevel::kAvx2 &&
-         valley_level_ + (internal::kDarkLevels - 1) * step <= peak_level_ &&
-         low <= valley_level_ + (internal::kDarkLevels - 1) * step;
   wide = CurrentVectorLevel() >= VectorLevel::kAvx512;
 #endif
+  const int pairs = dark ? DarkPairs(step) : internal::kDarkPairs;
   internal::WithLevels(shift_, [&](auto level) {
     internal::RunChunks(*this, slots, begin, end, [&](int slot, int from, int to) {
       Scratch::Part& part = scratch_->parts[slot];
@@ -144,6 +158,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
       for (int w = 1; w < kCountWays; ++w) ways[w] = part.ways[w - 1].get() + kLevelOffset;
       std::int64_t above = 0;
       internal::DarkLevels dark_levels{static_cast<std::int16_t>(valley_level_), static_cast<std::int16_t>(step)};
+      dark_levels.pairs = pairs;
       internal::AllLevels all_levels{ways[0]};
       internal::BandLevels band_levels{ways[0], low, high - 1};
       // Compared while most pixels are at the dark levels.
@@ -225,6 +240,23 @@ void FrameSums::FoldCounts(int slots, int low, int high) {
   }
 }
 
+int FrameSums::DarkPairs(int step) const {
+  if (!sampled_ || sample_pixels_ <= 0) return internal::kDarkPairs;
+  for (int pairs = 1; pairs < internal::kDarkPairs; ++pairs) {
+    // The sampled pixels at the dark levels past the pairs: a bin's energy
+    // over its level (more when the bin holds other levels too).
+    std::int64_t past = 0;
+    bool known = true;
+    for (int k = 2 * pairs; k < internal::kDarkLevels && known; ++k) {
+      const int level = valley_level_ + k * step;
+      known = level > 0;
+      if (known) past += sample_[SampleBin(level)] / level;
+    }
+    if (known && past * kRareDarkPixels <= sample_pixels_) return pairs;
+  }
+  return internal::kDarkPairs;
+}
+
 int FrameSums::SampleLevelFor(double fraction) const {
   if (!sampled_ || sample_total_ <= 0 || !(fraction < 1.0)) return valley_level_;
   // From the top bin down, to the bin that brings the sampled energy to the
@@ -280,8 +312,13 @@ int FrameSums::ClipForEnergy(const FrameView& frame, int peak_level, int valley_
         const int estimate = SampleLevelFor(fraction);
         const int top = estimate + (peak_level_ - estimate) / 32 + 1;
         if (start < top && bottom < top && top <= peak_level_) {
-          const std::int64_t above = CountBand(frame, start, top);
-          counted_from_ = start;
+          // A band that reaches into the dark levels is counted from the
+          // valley: the dark count reads every pixel all the same, and with
+          // every level below the clip counted the clipped sums may come
+          // without a pass (SumFrom).
+          const int from = CountsDark(frame, start) ? valley_level_ : start;
+          const std::int64_t above = CountBand(frame, from, top);
+          counted_from_ = from;
           counted_to_ = top;
           if (static_cast<double>(above) < target) {
             taken = above;

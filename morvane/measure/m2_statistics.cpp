@@ -1,6 +1,5 @@
 #include "morvane/measure/m2_statistics.h"
 
-#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -10,16 +9,9 @@ namespace morvane {
 
 namespace {
 
-// Binary exponents (as frexp gives them) beyond which a sum of squares is
-// about to overflow its record: extended precision, and the stored doubles.
+// The binary exponent (as frexp gives it) beyond which a sum of squares is
+// about to overflow the extended-precision work record.
 constexpr int kLongOverflowExponent = 4900;
-constexpr int kDoubleOverflowExponent = 308;
-
-int Exponent(long double v) {
-  int e = 0;
-  std::frexp(v, &e);
-  return e;
-}
 
 template <typename Record>
 void AccumulateAll(M2Statistics& stats, Record& s, const std::int32_t& n, const auto& m) {
@@ -45,28 +37,12 @@ void M2Statistics::Overflow() {
 
 void M2Statistics::Accumulate(LongStatStruct& s, int n, double x) {
   if (StatisticsOverflow_) return;
-  if (Exponent(s.SumSqr) > kLongOverflowExponent) {
-    Overflow();
-    return;
-  }
-  numeric::AddRunningValue(s, n, x);
+  if (!numeric::AddRunningValueGuarded(s, n, x, kLongOverflowExponent)) Overflow();
 }
 
 void M2Statistics::Accumulate(StatStruct& s, int n, double x) {
   if (StatisticsOverflow_) return;
-  LongStatStruct t{s.Sum, s.SumSqr, s.Mean, s.Dev, s.Min, s.Max};
-  Accumulate(t, n, x);
-  if (StatisticsOverflow_) return;
-  if (Exponent(t.SumSqr) > kDoubleOverflowExponent) {
-    Overflow();
-    return;
-  }
-  s.Sum = static_cast<double>(t.Sum);
-  s.SumSqr = static_cast<double>(t.SumSqr);
-  s.Mean = t.Mean;
-  s.Dev = t.Dev;
-  s.Min = t.Min;
-  s.Max = t.Max;
+  if (!numeric::AddRunningValueToDoubles<LongStatStruct>(s, n, x, kLongOverflowExponent)) Overflow();
 }
 
 void M2Statistics::Accumulate(PointStatStruct& s, int n, TDblPoint p) {

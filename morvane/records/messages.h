@@ -200,6 +200,16 @@ inline constexpr UINT kRemoteSYC = 0x2618;
 inline constexpr UINT kRemoteWLD = 0x2619;
 inline constexpr UINT kRemoteZOM = 0x261A;
 inline constexpr UINT kRemoteZMM = 0x261B;
+// Every command by name, in the order above, for the lists that go through
+// them all: X(LDC) stands for kRemoteLDC; PFF stands once, for its first number.
+// clang-format off
+#define MORVANE_REMOTE_COMMANDS(X)                                                         \
+  X(LDC) X(SDC) X(LDD) X(SDD) X(EXP) X(LOG) X(REF) X(GAI) X(PRN)                          \
+  X(APT) X(CAM) X(CAS) X(CAP) X(COM) X(DIS) X(PSW) X(PFF)                                 \
+  X(CAL) X(CHR) X(CUR) X(DSF) X(ERQ) X(ERR) X(FRM) X(FST) X(IDN) X(ORG) X(PAL) X(PAN)     \
+  X(PNW) X(PFS) X(RCC) X(RCR) X(RDD) X(RDR) X(REM) X(RUN) X(STP) X(STT) X(SYC) X(WLD)     \
+  X(ZOM) X(ZMM)
+// clang-format on
 
 // The outside M2 client's commands to the main frame: the message number and
 // the first parameter both carry the code, the second the argument; the

@@ -1,5 +1,6 @@
 // The templates of the frame comment dialog, the about box and the print
 // dialog.
+#include "morvane/controls/dialog_styles.h"
 #include "morvane/report/about_dialog.h"
 #include "morvane/report/frame_comment.h"
 #include "morvane/report/print_dialog.h"
@@ -12,10 +13,7 @@
 
 namespace {
 
-constexpr DWORD kDialogStyle = DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
-constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;
-constexpr DWORD kDefault = BS_DEFPUSHBUTTON | WS_TABSTOP;
+using namespace morvane::dialog_styles;
 
 constexpr ui::DialogItem kCommentItems[] = {
     {kCommentPrompt, WC_STATIC, "", SS_LEFT | SS_NOPREFIX, 8, 6, 164, 10},
@@ -40,7 +38,6 @@ constexpr ui::DialogItem kAboutItems[] = {
 };
 constexpr ui::DialogTemplate kAboutDialog{"About Zentra", kDialogStyle, 0, 0, 199, 102, kAboutItems};
 
-constexpr DWORD kNumber = ES_RIGHT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 constexpr ui::DialogItem kPrintItems[] = {
     {IDOK, WC_BUTTON, "OK", kDefault, 172, 16, 50, 14},
     {IDCANCEL, WC_BUTTON, "Cancel", kPush, 172, 34, 50, 14},

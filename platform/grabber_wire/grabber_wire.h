@@ -78,6 +78,51 @@ void WriteIdentity(const Identity& identity, IdentifyRecord& record);
 
 std::array<std::byte, kCameraPacketSize> CameraPacket(std::int32_t sync_source, bool lens, std::int32_t pixel_bits);
 std::array<std::byte, kRunPacketSize> RunPacket(bool run, bool option, std::uint32_t frame_count);
+
+// The special-camera and capture packets, from a settings record with the
+// driver's field names (the programs' records differ elsewhere); what the
+// programs fill differently comes as values: the integration polarity at 22,
+// the integration at 82, the board's first row at 98, and whether the height
+// at 102 counts one row more.
+template <class Special>
+std::array<std::byte, kSpecialPacketSize> SpecialPacket(const Special& s, bool integration_polarity) {
+  std::array<std::byte, kSpecialPacketSize> p{};
+  Put<std::uint16_t>(p, 0, s.SyncPolarity ? 1 : 0);
+  Put<std::uint16_t>(p, 2, s.ERCPolarity ? 1 : 0);
+  Put(p, 4, Low16(s.TransferMode));
+  Put(p, 6, Low16(s.ScanMode));
+  for (std::size_t i = 0; i < 7; ++i) Put(p, 8 + 2 * i, Low16(s.PLL[i]));
+  Put<std::uint16_t>(p, 22, integration_polarity ? 1 : 0);
+  return p;
+}
+template <class Capture>
+std::array<std::byte, kCapturePacketSize> CapturePacket(const Capture& c, std::int32_t integration,
+                                                        std::uint16_t first_row, bool extra_row) {
+  std::array<std::byte, kCapturePacketSize> p{};
+  Put(p, 0, Low16(c.CaptureMethod));
+  Put(p, 2, static_cast<std::uint32_t>(c.CaptureInterval));
+  for (std::size_t i = 0; i < 4; ++i) {
+    Put(p, 6 + 2 * i, Low16(c.CameraInputList[i]));
+    Put(p, 14 + 2 * i, Low16(c.CameraShutter[i]));
+    Put(p, 22 + 2 * i, Low16(c.CameraGain[i]));
+    Put(p, 30 + 8 * i, c.CameraGainEffect[i]);
+    Put(p, 62 + 2 * i, Low16(c.CameraBlack[i]));
+    Put(p, 86 + 2 * i, Low16(c.VideoTriggerLevel[i]));
+  }
+  Put(p, 70, Low16(c.TriggerType));
+  Put<std::uint16_t>(p, 72, c.TriggerOutAlways ? 1 : 0);
+  Put<std::uint16_t>(p, 74, c.TriggerOutDelay ? 1 : 0);
+  Put<std::uint16_t>(p, 76, c.TriggerPolarity ? 1 : 0);
+  Put(p, 78, static_cast<std::uint32_t>(c.TriggerInterval));
+  Put(p, 82, static_cast<std::uint32_t>(integration));
+  Put(p, 94, Low16(c.ZoomIndex));
+  Put(p, 96, Low16(c.CaptureLoc.x));
+  Put(p, 98, first_row);
+  Put(p, 100, Low16(c.CaptureSize.x));
+  Put(p, 102, static_cast<std::uint16_t>(Low16(c.CaptureSize.y) + (extra_row ? 1 : 0)));
+  Put(p, 104, Low16(c.CaptureResolution));
+  return p;
+}
 std::array<std::byte, 4> ValuePacket(std::uint32_t value);
 std::uint32_t ReadValue(std::span<const std::byte, 4> bytes);
 

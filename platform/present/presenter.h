@@ -14,7 +14,10 @@
 //     WM_SIZE and WM_MOVE through SetWindowPos, WM_CLOSE, WM_SETFOCUS;
 //     the pointer shows the layer's current cursor (GetCursor): the
 //     display's own shapes for the standard cursors, a program's registered
-//     cursors as colour pictures.
+//     cursors as colour pictures. A display window that another program
+//     destroys (`xdotool windowclose`) is gone for the user: its layer window
+//     is destroyed by its thread, with its messages, and the X errors of
+//     calls on it that were under way are told on stderr, not fatal.
 //
 // How it runs in the message pump (no polling loop): the presenter installs
 // the GUI thread's pump hook (platform/win/pump_hook.h). A watcher thread

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "platform/present/internal/sdl_events.h"
 #include "platform/present/internal/window_copies.h"
 #include "platform/present/internal/window_tree.h"
+#include "platform/present/internal/x_errors.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/cursor.h"
@@ -56,6 +58,32 @@ int DisplayConnection(SDL_Window* window) {
   (void)window;
 #endif
   return -1;
+}
+
+// The X window that shows an SDL window; 0 when SDL does not talk to an X server.
+unsigned long XWindowOf(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) return info.info.x11.window;
+#else
+  (void)window;
+#endif
+  return 0;
+}
+
+// The X window an X DestroyNotify is about; 0 for any other event.
+unsigned long DestroyedXWindow(const SDL_Event& event) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  const SDL_SysWMmsg* message = event.syswm.msg;
+  if (event.type == SDL_SYSWMEVENT && message && message->subsystem == SDL_SYSWM_X11 &&
+      message->msg.x11.event.type == DestroyNotify) {
+    return message->msg.x11.event.xdestroywindow.window;
+  }
+#else
+  (void)event;
+#endif
+  return 0;
 }
 
 // The display's own shape for a standard cursor; false for another one.
@@ -164,9 +192,12 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     // The software renderer draws into the window's own X framebuffer, not
     // through an OpenGL one: exact pixels, and no GL driver to load.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Before SDL, which hands the errors it does not want on to it.
+    x_errors_.emplace();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "presenter: no display (%s); running headless\n", SDL_GetError());
       SDL_Quit();
+      x_errors_.reset();
       return false;
     }
     // SDL's stand-in drivers (offscreen, dummy, a bare console) show no one
@@ -176,8 +207,12 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
       std::fprintf(stderr, "presenter: no display (SDL video driver \"%s\"); running headless\n", driver.c_str());
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       SDL_Quit();
+      x_errors_.reset();
       return false;
     }
+    // The display's own events come too: a window destroyed by another
+    // client says so only there.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     gdi::InstallWindowDrawing();
     // Typed characters come as the keyboard layout makes them.
     SDL_StartTextInput();
@@ -216,6 +251,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     if (default_cursor_) SDL_FreeCursor(default_cursor_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
+    x_errors_.reset();
   }
 
   PresenterKind kind() const override { return PresenterKind::kSdl; }
@@ -292,6 +328,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     if (shown.renderer) SDL_DestroyRenderer(shown.renderer);
     if (shown.window) {
       by_id_.erase(SDL_GetWindowID(shown.window));
+      by_x_window_.erase(XWindowOf(shown.window));
       SDL_DestroyWindow(shown.window);
     }
     shown = Shown{};
@@ -309,6 +346,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     if (!shown.renderer) return false;
     shown.applied = rect;
     by_id_[SDL_GetWindowID(shown.window)] = hwnd;
+    if (const unsigned long x_window = XWindowOf(shown.window)) by_x_window_[x_window] = hwnd;
     if (!watcher_.started()) watcher_.Start(DisplayConnection(shown.window));
     if (shown.foreign) copies_->Keep(hwnd);
     return true;
@@ -317,6 +355,9 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
   // Brings the SDL windows in step with the visible top-level windows.
   void Sync() {
     const std::vector<HWND> visible = VisibleTopLevelWindows();
+    // A window whose display window is gone is not shown again while its
+    // thread has yet to destroy it.
+    std::erase_if(gone_, [&](HWND hwnd) { return std::find(visible.begin(), visible.end(), hwnd) == visible.end(); });
     for (auto it = shown_.begin(); it != shown_.end();) {
       if (std::find(visible.begin(), visible.end(), it->first) == visible.end()) {
         if (it->second.foreign) copies_->Forget(it->first);
@@ -327,6 +368,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
       }
     }
     for (HWND hwnd : visible) {
+      if (gone_.contains(hwnd)) continue;
       RECT rect{};
       GetWindowRect(hwnd, &rect);
       auto [it, fresh] = shown_.try_emplace(hwnd);
@@ -464,6 +506,10 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
         WindowEvent(event.window);
         continue;
       }
+      if (event.type == SDL_SYSWMEVENT) {
+        if (const unsigned long x_window = DestroyedXWindow(event)) WindowGone(x_window);
+        continue;
+      }
       if (event.type == SDL_DROPBEGIN || event.type == SDL_DROPFILE || event.type == SDL_DROPCOMPLETE) {
         DropEvent(event.drop);
         continue;
@@ -485,6 +531,28 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
             event, [target](Uint32) { return target; }, router);
       });
     }
+  }
+
+  // Another client destroyed the X window of a shown window (the presenter's
+  // own are out of by_x_window_ before it destroys them): the window is gone
+  // for the user, so the layer's window is destroyed the usual way, by its
+  // thread at its next look at its queue (outside this pump: its handlers
+  // may run a loop of their own).
+  void WindowGone(unsigned long x_window) {
+    auto known = by_x_window_.find(x_window);
+    if (known == by_x_window_.end()) return;
+    const HWND hwnd = known->second;
+    std::fprintf(stderr, "presenter: window 0x%lx was destroyed by another program; closing its window\n", x_window);
+    if (auto it = shown_.find(hwnd); it != shown_.end()) {
+      if (it->second.foreign) copies_->Forget(hwnd);
+      Close(it->second);
+      shown_.erase(it);
+    }
+    gone_.insert(hwnd);
+    const DWORD owner = GetWindowThreadProcessId(hwnd, nullptr);
+    winlayer::RunOnThread(owner ? owner : gui_thread_, [hwnd] {
+      if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    });
   }
 
   // The names of one drop come one by one between its begin and its end.
@@ -558,6 +626,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     }
   }
 
+  std::optional<XErrorGuard> x_errors_;
   const DWORD gui_thread_;
   DisplayWatcher watcher_;
   const std::shared_ptr<WindowCopies> copies_;
@@ -566,9 +635,11 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
   bool missed_ = false;
   std::unordered_map<HWND, Shown> shown_;
   std::unordered_map<Uint32, HWND> by_id_;
-  std::vector<std::string> dropped_;                  // the names of the drop under way
-  std::unordered_map<HCURSOR, SDL_Cursor*> cursors_;  // made once per layer cursor
-  SDL_Cursor* default_cursor_ = nullptr;              // for a cursor SDL could not make
+  std::unordered_map<unsigned long, HWND> by_x_window_;  // the X windows that show them
+  std::unordered_set<HWND> gone_;                        // destroyed on the display, not yet by their thread
+  std::vector<std::string> dropped_;                     // the names of the drop under way
+  std::unordered_map<HCURSOR, SDL_Cursor*> cursors_;     // made once per layer cursor
+  SDL_Cursor* default_cursor_ = nullptr;                 // for a cursor SDL could not make
   HCURSOR shown_cursor_ = nullptr;
   bool cursor_shown_once_ = false;
   std::vector<HWND> full_damage_;

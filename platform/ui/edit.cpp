@@ -1,10 +1,14 @@
-// The "Edit" class (single line).
+// The "Edit" class (single line, or a memo's lines).
 #include "platform/ui/edit.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/gdi/colour.h"
 #include "platform/gdi/device_context.h"
@@ -17,6 +21,7 @@
 #include "platform/ui/internal/edit_text.h"
 #include "platform/ui/internal/registration.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/scroll_bar.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/keyboard_state.h"
 #include "platform/win/paint.h"
@@ -69,23 +74,41 @@ class Edit final : public ControlBase {
   std::optional<LRESULT> OnClear();
 
   bool ReadOnly() const { return Style() & ES_READONLY; }
+  bool MultiLine() const { return Style() & ES_MULTILINE; }
   std::string Shown() const { return password_ ? std::string(text_.text().size(), password_) : text_.text(); }
   void MeasureFont();
   int Width(std::string_view text) const;
   RECT TextRect() const;
-  // The x of a character boundary in client coordinates, and the nearest
-  // boundary to an x.
+  // The shown line holding a character boundary, [start, end): the whole text
+  // unless the control is multi-line.
+  std::pair<std::size_t, std::size_t> LineAround(std::string_view shown, std::size_t index) const;
+  // The x of a character boundary in client coordinates, the top of its row,
+  // and the nearest boundary to a point (to an x on a line).
   int XOf(std::size_t index) const;
-  std::size_t IndexAt(int x) const;
-  int Origin() const;
+  int YOf(std::size_t index) const;
+  std::size_t IndexAt(int x, int y) const;
+  std::size_t IndexOnLine(std::size_t line, int x) const;
+  // Where a line of this width starts.
+  int Origin(int width) const;
   void ScrollToCaret();
   void UpdateCaret();
   void Repaint();
+  // A memo's rows: how many fit, its bar (WS_VSCROLL) brought in step, and
+  // the rows scrolled to a first line without moving the caret.
+  std::size_t Rows() const;
+  void UpdateScrollBar();
+  void ScrollRows(std::ptrdiff_t top);
+  std::optional<LRESULT> OnVScroll(WPARAM wParam);
 
   // A change the user made (or a message that acts like one).
   void Changed();
   bool Insert(std::string_view insert);
   void KeyDown(WPARAM key);
+  // Whether a multi-line control's "\r\n" starts at, or ends at, a boundary.
+  bool BreakAt(std::size_t index) const {
+    return MultiLine() && index + 2 <= text_.text().size() && text_.text().compare(index, 2, "\r\n") == 0;
+  }
+  bool BreakBefore(std::size_t index) const { return index >= 2 && BreakAt(index - 2); }
   void Character(WPARAM character);
   void Copy();
   void Cut();
@@ -95,7 +118,8 @@ class Edit final : public ControlBase {
   EditText text_;
   std::array<int, 256> widths_{};
   int cell_height_ = 13;
-  int scroll_ = 0;  // pixels of text scrolled out to the left
+  int scroll_ = 0;            // pixels of text scrolled out to the left
+  std::size_t top_line_ = 0;  // multi-line: the first line shown
   std::size_t limit_ = kDefaultEditLimit;
   bool modified_ = false;
   bool focused_ = false;
@@ -134,10 +158,9 @@ RECT Edit::TextRect() const {
   return client;
 }
 
-int Edit::Origin() const {
+int Edit::Origin(int width) const {
   const RECT rect = TextRect();
   const int room = rect.right - rect.left;
-  const int width = Width(Shown());
   // Centred and right-aligned text only move while the text fits.
   if (width < room) {
     if ((Style() & ES_RIGHT) == ES_RIGHT) return rect.right - width;
@@ -146,28 +169,64 @@ int Edit::Origin() const {
   return rect.left - scroll_;
 }
 
-int Edit::XOf(std::size_t index) const { return Origin() + Width(std::string_view(Shown()).substr(0, index)); }
+std::pair<std::size_t, std::size_t> Edit::LineAround(std::string_view shown, std::size_t index) const {
+  if (!MultiLine()) return {0, shown.size()};
+  return {LineStart(shown, index), LineEnd(shown, index)};
+}
 
-std::size_t Edit::IndexAt(int x) const {
+int Edit::XOf(std::size_t index) const {
   const std::string shown = Shown();
-  int left = Origin();
-  for (std::size_t i = 0; i < shown.size(); ++i) {
+  const auto [start, end] = LineAround(shown, index);
+  const std::string_view line = std::string_view(shown).substr(start, end - start);
+  return Origin(Width(line)) + Width(line.substr(0, std::min(index, end) - start));
+}
+
+int Edit::YOf(std::size_t index) const {
+  if (MultiLine()) {
+    const auto line = static_cast<int>(LineNumber(text_.text(), index)) - static_cast<int>(top_line_);
+    return TextRect().top + line * cell_height_;
+  }
+  RECT client;
+  GetClientRect(hwnd(), &client);
+  return (client.bottom - cell_height_) / 2;
+}
+
+std::size_t Edit::IndexOnLine(std::size_t line, int x) const {
+  const std::string shown = Shown();
+  const auto [start, end] = LineAround(shown, MultiLine() ? StartOfLine(shown, line) : 0);
+  int left = Origin(Width(std::string_view(shown).substr(start, end - start)));
+  for (std::size_t i = start; i < end; ++i) {
     const int w = widths_[static_cast<unsigned char>(shown[i])];
     if (x < left + w / 2) return i;
     left += w;
   }
-  return shown.size();
+  return end;
+}
+
+std::size_t Edit::IndexAt(int x, int y) const {
+  if (!MultiLine()) return IndexOnLine(0, x);
+  const int row = std::max(y - TextRect().top, 0) / std::max(cell_height_, 1);
+  return IndexOnLine(top_line_ + static_cast<std::size_t>(row), x);
 }
 
 void Edit::ScrollToCaret() {
   const RECT rect = TextRect();
+  if (MultiLine()) {
+    // The caret's line in view: rows start at the top.
+    const std::size_t rows = Rows();
+    const std::size_t line = LineNumber(text_.text(), text_.caret());
+    if (line < top_line_) top_line_ = line;
+    if (line >= top_line_ + rows) top_line_ = line - rows + 1;
+  }
+  const std::string shown = Shown();
+  const auto [start, end] = LineAround(shown, text_.caret());
   const int room = rect.right - rect.left;
-  const int width = Width(Shown());
+  const int width = Width(std::string_view(shown).substr(start, end - start));
   if (width < room) {
     scroll_ = 0;
     return;
   }
-  const int caret = Width(std::string_view(Shown()).substr(0, text_.caret()));
+  const int caret = Width(std::string_view(shown).substr(start, text_.caret() - start));
   if (caret - scroll_ < 0) scroll_ = std::max(caret - room / 3, 0);
   if (caret - scroll_ > room - 1) scroll_ = caret - room + 1 + room / 3;
   scroll_ = std::clamp(scroll_, 0, std::max(width - room + 1, 0));
@@ -175,9 +234,7 @@ void Edit::ScrollToCaret() {
 
 void Edit::UpdateCaret() {
   if (!focused_) return;
-  RECT client;
-  GetClientRect(hwnd(), &client);
-  SetCaretPos(XOf(text_.caret()), (client.bottom - cell_height_) / 2);
+  SetCaretPos(XOf(text_.caret()), YOf(text_.caret()));
 }
 
 void Edit::Repaint() {
@@ -185,6 +242,70 @@ void Edit::Repaint() {
   InvalidateRect(hwnd(), nullptr, FALSE);
   UpdateWindow(hwnd());
   UpdateCaret();
+  UpdateScrollBar();
+}
+
+std::size_t Edit::Rows() const {
+  const RECT rect = TextRect();
+  return static_cast<std::size_t>(std::max((rect.bottom - rect.top) / std::max(cell_height_, 1), 1));
+}
+
+void Edit::UpdateScrollBar() {
+  if (!MultiLine() || !(Style() & WS_VSCROLL)) return;
+  // The bar stays, disabled while every line is in view.
+  const std::size_t lines = LineNumber(text_.text(), text_.text().size()) + 1;
+  const SCROLLINFO info{sizeof info,
+                        SIF_ALL | SIF_DISABLENOSCROLL,
+                        0,
+                        static_cast<int>(lines - 1),
+                        static_cast<UINT>(Rows()),
+                        static_cast<int>(top_line_),
+                        0};
+  SetScrollInfo(hwnd(), SB_VERT, &info, TRUE);
+}
+
+void Edit::ScrollRows(std::ptrdiff_t top) {
+  const auto lines = static_cast<std::ptrdiff_t>(LineNumber(text_.text(), text_.text().size()) + 1);
+  const std::ptrdiff_t last = std::max<std::ptrdiff_t>(lines - static_cast<std::ptrdiff_t>(Rows()), 0);
+  top_line_ = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(top, 0, last));
+  // The caret stays where it is in the text, in view or not.
+  InvalidateRect(hwnd(), nullptr, FALSE);
+  UpdateWindow(hwnd());
+  UpdateCaret();
+  UpdateScrollBar();
+}
+
+std::optional<LRESULT> Edit::OnVScroll(WPARAM wParam) {
+  if (!MultiLine()) return 0;
+  const auto top = static_cast<std::ptrdiff_t>(top_line_);
+  const auto page = static_cast<std::ptrdiff_t>(std::max<std::size_t>(Rows() - 1, 1));
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP:
+      ScrollRows(top - 1);
+      break;
+    case SB_LINEDOWN:
+      ScrollRows(top + 1);
+      break;
+    case SB_PAGEUP:
+      ScrollRows(top - page);
+      break;
+    case SB_PAGEDOWN:
+      ScrollRows(top + page);
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      ScrollRows(static_cast<SHORT>(HIWORD(wParam)));
+      break;
+    case SB_TOP:
+      ScrollRows(0);
+      break;
+    case SB_BOTTOM:
+      ScrollRows(static_cast<std::ptrdiff_t>(text_.text().size()));
+      break;
+    default:
+      break;
+  }
+  return 0;
 }
 
 void Edit::Changed() {
@@ -202,15 +323,22 @@ bool Edit::Insert(std::string_view insert) {
     MessageBeep(MB_OK);
     return false;
   }
-  // Without sideways scrolling, text that would not fit is refused whole.
+  // Without sideways scrolling, text that would not fit is refused whole:
+  // on a multi-line control, the lines it lands on.
   if (!(Style() & ES_AUTOHSCROLL)) {
     const RECT rect = TextRect();
     std::string after = Shown();
     after.replace(text_.SelectionStart(), text_.SelectionEnd() - text_.SelectionStart(),
                   password_ ? std::string(insert.size(), password_) : std::string(insert));
-    if (Width(after) > rect.right - rect.left) {
-      Notify(EN_MAXTEXT);
-      return false;
+    const std::size_t end = text_.SelectionStart() + insert.size();
+    for (std::size_t at = LineAround(after, text_.SelectionStart()).first; at <= end;) {
+      const auto [start, stop] = LineAround(after, at);
+      if (Width(std::string_view(after).substr(start, stop - start)) > rect.right - rect.left) {
+        Notify(EN_MAXTEXT);
+        return false;
+      }
+      if (stop >= after.size()) break;
+      at = after.find('\n', stop) + 1;
     }
   }
   const EditText::Change change = text_.ReplaceSelection(insert, limit_);
@@ -223,6 +351,7 @@ bool Edit::Insert(std::string_view insert) {
 void Edit::KeyDown(WPARAM key) {
   const bool shift = GetKeyState(VK_SHIFT) < 0;
   const bool control = GetKeyState(VK_CONTROL) < 0;
+  const std::string& text = text_.text();
   std::size_t to = text_.caret();
   switch (key) {
     case VK_LEFT:
@@ -231,7 +360,7 @@ void Edit::KeyDown(WPARAM key) {
       } else if (!shift && text_.HasSelection()) {
         to = text_.SelectionStart();
       } else if (to > 0) {
-        --to;
+        to -= BreakBefore(to) ? 2 : 1;
       }
       break;
     case VK_RIGHT:
@@ -240,22 +369,31 @@ void Edit::KeyDown(WPARAM key) {
       } else if (!shift && text_.HasSelection()) {
         to = text_.SelectionEnd();
       } else {
-        ++to;
+        to += BreakAt(to) ? 2 : 1;
       }
       break;
+    case VK_UP:
+    case VK_DOWN: {
+      if (!MultiLine()) return;
+      const std::size_t line = LineNumber(text, to);
+      if (key == VK_UP ? line == 0 : LineEnd(text, to) == text.size()) break;
+      to = IndexOnLine(key == VK_UP ? line - 1 : line + 1, XOf(to));
+      break;
+    }
     case VK_HOME:
-      to = 0;
+      to = MultiLine() && !control ? LineStart(text, to) : 0;
       break;
     case VK_END:
-      to = text_.text().size();
+      to = MultiLine() && !control ? LineEnd(text, to) : text.size();
       break;
     case VK_DELETE:
       if (shift) {
         Cut();
       } else if (ReadOnly()) {
         MessageBeep(MB_OK);
-      } else if (text_.DeleteForward()) {
-        Changed();
+      } else {
+        if (!text_.HasSelection() && BreakAt(to)) text_.Select(to, to + 2);  // a line break goes whole
+        if (text_.DeleteForward()) Changed();
       }
       return;
     case VK_INSERT:
@@ -290,14 +428,21 @@ void Edit::Character(WPARAM character) {
     case VK_BACK:
       if (ReadOnly()) {
         MessageBeep(MB_OK);
-      } else if (text_.DeleteBackward()) {
-        Changed();
+      } else {
+        const std::size_t at = text_.caret();
+        if (!text_.HasSelection() && BreakBefore(at)) text_.Select(at - 2, at);  // a line break goes whole
+        if (text_.DeleteBackward()) Changed();
       }
+      return;
+    case VK_RETURN:
+      // A memo takes Enter as a new line (a dialog keeps it for its default
+      // button unless the control wants it: ES_WANTRETURN).
+      if (MultiLine()) Insert("\r\n");
       return;
     default:
       break;
   }
-  if (character < 0x20 || character > 0xFF) return;  // Tab, Enter, Esc and other controls
+  if (character < 0x20 || character > 0xFF) return;  // Tab, Esc and other controls
   char c = static_cast<char>(character);
   if ((Style() & ES_NUMBER) && !(c >= '0' && c <= '9')) {
     MessageBeep(MB_OK);
@@ -352,33 +497,31 @@ void Edit::Paint(HDC dc) {
   FillRect(dc, &client, background);
   if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   const RECT rect = TextRect();
-  const int top = (client.bottom - cell_height_) / 2;
   const std::string shown = Shown();
   IntersectClipRect(dc, rect.left, client.top, rect.right, client.bottom);
   SetBkMode(dc, TRANSPARENT);
-  if (Style() & ES_MULTILINE) {
-    // Several lines: shown from the top, one row each; editing stays one line.
-    int y = rect.top;
-    for (std::size_t start = 0; start <= shown.size() && y < client.bottom; y += cell_height_) {
-      std::size_t end = shown.find('\n', start);
-      if (end == std::string::npos) end = shown.size();
-      std::size_t stop = end;
-      if (stop > start && shown[stop - 1] == '\r') --stop;
-      TextOutA(dc, Origin(), y, shown.c_str() + start, static_cast<int>(stop - start));
-      start = end + 1;
+  const COLORREF ink = GetTextColor(dc);
+  const bool selection = text_.HasSelection() && (focused_ || (Style() & ES_NOHIDESEL));
+  // One row (a multi-line control's rows from its first line shown down).
+  for (std::size_t at = MultiLine() ? StartOfLine(shown, top_line_) : 0;;) {
+    const auto [start, end] = LineAround(shown, at);
+    const int top = YOf(start);
+    if (top >= client.bottom) break;
+    const std::string_view line = std::string_view(shown).substr(start, end - start);
+    const int origin = Origin(Width(line));
+    SetTextColor(dc, ink);
+    TextOutA(dc, origin, top, line.data(), static_cast<int>(line.size()));
+    const std::size_t from = std::max(text_.SelectionStart(), start), to = std::min(text_.SelectionEnd(), end);
+    if (selection && from < to) {
+      const int left = origin + Width(line.substr(0, from - start));
+      const std::string_view part = line.substr(from - start, to - from);
+      const RECT band{left, top, left + Width(part), top + cell_height_};
+      FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
+      SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+      TextOutA(dc, left, top, part.data(), static_cast<int>(part.size()));
     }
-    SelectClipRgn(dc, nullptr);
-    ShowCaret(hwnd());
-    return;
-  }
-  TextOutA(dc, Origin(), top, shown.c_str(), static_cast<int>(shown.size()));
-  if (text_.HasSelection() && (focused_ || (Style() & ES_NOHIDESEL))) {
-    const int left = XOf(text_.SelectionStart()), right = XOf(text_.SelectionEnd());
-    const RECT band{left, top, right, top + cell_height_};
-    FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
-    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    const std::string part = shown.substr(text_.SelectionStart(), text_.SelectionEnd() - text_.SelectionStart());
-    TextOutA(dc, left, top, part.c_str(), static_cast<int>(part.size()));
+    if (end >= shown.size()) break;
+    at = shown.find('\n', end) + 1;
   }
   SelectClipRgn(dc, nullptr);
   ShowCaret(hwnd());
@@ -387,6 +530,12 @@ void Edit::Paint(HDC dc) {
 std::optional<LRESULT> Edit::OnGetDlgCode(WPARAM wParam, LPARAM lParam) {
   LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
   if (in_combo_) code |= SendMessage(Parent(), WM_GETDLGCODE, wParam, lParam) & DLGC_WANTALLKEYS;
+  // A memo that wants Enter keeps it from the dialog's default button.
+  const auto* msg = reinterpret_cast<const MSG*>(lParam);
+  if (msg && MultiLine() && (Style() & ES_WANTRETURN) && msg->wParam == VK_RETURN &&
+      (msg->message == WM_KEYDOWN || msg->message == WM_CHAR)) {
+    code |= DLGC_WANTALLKEYS;
+  }
   return code;
 }
 
@@ -411,7 +560,7 @@ std::optional<LRESULT> Edit::OnKillFocus() {
 
 std::optional<LRESULT> Edit::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam) {
   if (GetFocus() != hwnd()) SetFocus(hwnd());
-  const std::size_t at = IndexAt(GET_X_LPARAM(lParam));
+  const std::size_t at = IndexAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   if (message == WM_LBUTTONDBLCLK) {
     text_.MoveCaret(at, false);
     const std::size_t start = text_.WordLeft(), end = text_.WordRight();
@@ -427,7 +576,7 @@ std::optional<LRESULT> Edit::OnLButtonDown(UINT message, WPARAM wParam, LPARAM l
 
 std::optional<LRESULT> Edit::OnMouseMove(LPARAM lParam) {
   if (tracking_) {
-    text_.MoveCaret(IndexAt(GET_X_LPARAM(lParam)), true);
+    text_.MoveCaret(IndexAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), true);
     Repaint();
   }
   return 0;
@@ -546,6 +695,9 @@ std::optional<LRESULT> Edit::OnClear() {
 
 std::optional<LRESULT> Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_CREATE:
+      UpdateScrollBar();
+      return 0;
     case WM_SETFONT:
       MeasureFont();
       return std::nullopt;
@@ -577,6 +729,12 @@ std::optional<LRESULT> Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam) 
       return OnSysKeyDown(message, wParam, lParam);
     case WM_CHAR:
       Character(wParam);
+      return 0;
+    case WM_VSCROLL:
+      return OnVScroll(wParam);
+    case WM_MOUSEWHEEL:
+      if (!MultiLine()) return std::nullopt;
+      ScrollRows(static_cast<std::ptrdiff_t>(top_line_) - static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA * 3);
       return 0;
     case WM_SETTEXT:
       return OnSetText(lParam);
@@ -634,9 +792,9 @@ std::optional<LRESULT> Edit::EditMessage(UINT message, WPARAM wParam, LPARAM lPa
       text_.ClearUndo();
       return 0;
     case EM_GETLINECOUNT:
-      return 1;
+      return MultiLine() ? static_cast<LRESULT>(LineNumber(text_.text(), text_.text().size()) + 1) : 1;
     case EM_GETFIRSTVISIBLELINE:
-      return static_cast<LRESULT>(IndexAt(TextRect().left));
+      return static_cast<LRESULT>(MultiLine() ? top_line_ : IndexOnLine(0, TextRect().left));
     case EM_GETLINE:
       return OnGetLine(wParam, lParam);
     case EM_GETRECT:

@@ -1,11 +1,16 @@
-// The "Edit" class, single-line: text entry with a selection and a caret,
-// a text limit, read-only and password forms, left, centred or right-aligned
-// text, scrolling sideways (ES_AUTOHSCROLL; without it text that would not
-// fit is refused), cut, copy and paste through the clipboard, and one step of
-// undo.
+// The "Edit" class: text entry with a selection and a caret, a text limit,
+// read-only and password forms, left, centred or right-aligned text,
+// scrolling sideways (ES_AUTOHSCROLL; without it text that would not fit is
+// refused), cut, copy and paste through the clipboard, and one step of undo.
+// A multi-line edit (a memo, ES_MULTILINE) holds lines ending in "\r\n":
+// Enter starts a new one (in a dialog only with ES_WANTRETURN, else Enter is
+// the default button's), the rows scroll to keep the caret in view, and its
+// scroll bar (WS_VSCROLL) and the mouse wheel scroll them.
 //
 // Keys: Left/Right/Home/End move the caret (with Shift they extend the
-// selection), Delete and Backspace remove, Ctrl+C/X/V/Z/A and Ctrl+Ins,
+// selection; in a memo Home/End keep to the line, Up/Down go between lines,
+// Ctrl+Home/End to the text's ends), Delete and Backspace remove (a line
+// break whole), Ctrl+C/X/V/Z/A and Ctrl+Ins,
 // Shift+Ins, Shift+Del copy, cut, paste, undo and select all. Every change by
 // the user (or by WM_SETTEXT, EM_REPLACESEL, paste) sends EN_UPDATE before the
 // new text is shown and EN_CHANGE after; a character refused by the limit

@@ -1,8 +1,11 @@
 #include "platform/win/shell.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -12,6 +15,12 @@
 #include "platform/win/paths.h"
 
 namespace {
+
+// Why the default handler could not start a program on this thread (an
+// errno value; 0 when it did not try), for ShellExecute's failure code.
+thread_local int start_error = 0;
+// start_error when the program's folder could not be entered.
+constexpr int kNoFolder = -1;
 
 winlayer::HandlerSlot<winlayer::ShellHandler>& Slot() {
   static auto* slot = new winlayer::HandlerSlot<winlayer::ShellHandler>;  // lives until exit
@@ -78,9 +87,87 @@ bool Launch(const std::filesystem::path& document) {
   return true;
 }
 
+// An executable regular file: started as a program rather than opened.
+bool IsProgram(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Starts `program` detached (a grandchild, so nothing is left to reap) with
+// no arguments, in `folder` when it is not empty. Executed directly: no shell
+// ever reads the path. True once the program is running; false when the
+// folder could not be entered or the program not run (the grandchild
+// reports why through a pipe that the exec closes).
+bool StartProgram(const std::filesystem::path& program, const std::filesystem::path& folder) {
+  // Everything the children use is made before the fork.
+  const std::string path = program.string();
+  const std::string directory = folder.string();
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    start_error = errno;
+    return false;
+  }
+  const pid_t child = ::fork();
+  if (child < 0) {
+    start_error = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    return false;
+  }
+  if (child == 0) {
+    ::close(report[0]);
+    ::setsid();
+    if (::fork() == 0) {
+      int error = 0;
+      if (!directory.empty() && ::chdir(directory.c_str()) != 0) {
+        error = kNoFolder;
+      } else {
+        char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        ::execv(path.c_str(), argv);
+        error = errno;
+      }
+      [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
+      ::_exit(127);
+    }
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  int error = 0;
+  ssize_t got = 0;
+  do {
+    got = ::read(report[0], &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  // Nothing to read: the exec closed the pipe.
+  if (got == 0) return true;
+  start_error = got == static_cast<ssize_t>(sizeof error) && error != 0 ? error : EIO;
+  return false;
+}
+
 bool Exists(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::exists(path, error);
+}
+
+// ShellExecute's result for a request that was not carried out.
+int FailureCode(const winlayer::ShellRequest& request) {
+  switch (start_error) {
+    case 0:
+      break;
+    case kNoFolder:
+      return SE_ERR_PNF;
+    case EACCES:
+    case EPERM:
+      return SE_ERR_ACCESSDENIED;
+    case EAGAIN:
+    case ENOMEM:
+      return 0;  // out of memory or resources
+    default:
+      return SE_ERR_BADFORMAT;
+  }
+  return Exists(DocumentPath(request.file, request.directory)) ? SE_ERR_NOASSOC : SE_ERR_FNF;
 }
 
 bool Handle(const winlayer::ShellRequest& request) {
@@ -100,6 +187,14 @@ bool OpenWithDesktop(const ShellRequest& request) {
     case ShellRequest::Kind::kShellExecute:
       if (!request.operation.empty() && !internal::EqualsIgnoreCase(request.operation, "open")) return false;
       document = DocumentPath(request.file, request.directory);
+      if (IsProgram(document)) {
+        // A program needs no desktop (its windows work headless too); a
+        // caller's parameters never become its command line.
+        if (!request.parameters.empty()) return false;
+        const std::filesystem::path folder =
+            request.directory.empty() ? std::filesystem::path() : DocumentPath(request.directory, "");
+        return StartProgram(document, folder);
+      }
       break;
     case ShellRequest::Kind::kWinHelp:
       if (request.command == HELP_QUIT) return true;
@@ -128,7 +223,8 @@ HINSTANCE ShellExecute(HWND hwnd, LPCSTR operation, LPCSTR file, LPCSTR paramete
   request.directory = Text(directory);
   request.show = show_command;
   int result = 42;
-  if (!Handle(request)) result = Exists(DocumentPath(request.file, request.directory)) ? SE_ERR_NOASSOC : SE_ERR_FNF;
+  start_error = 0;
+  if (!Handle(request)) result = FailureCode(request);
   return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(result));
 }
 

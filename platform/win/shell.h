@@ -5,9 +5,15 @@
 // desktop's viewer (`xdg-open`, started on its own, never through a shell)
 // when a display is there and WIN_LAYER_PRESENTER does not say "headless";
 // otherwise it opens nothing. A help file that is missing is looked for as
-// an HTML document of the same name (m2_help.hlp: m2_help.html). Only documents are opened: no verb but "open"
-// is carried out and parameters are never passed on, so a caller's text can
-// never become a command.
+// an HTML document of the same name (m2_help.hlp: m2_help.html). No verb but
+// "open" is carried out and parameters are never passed on, so a caller's
+// text can never become a command.
+//
+// "open" on an executable regular file starts that program instead, display
+// or not: executed directly (no shell), detached, without arguments, in
+// ShellExecute's folder when one is given. Parameters given with a program
+// are refused (SE_ERR_NOASSOC) rather than dropped; a program that cannot
+// run gives SE_ERR_BADFORMAT, a folder that cannot be entered SE_ERR_PNF.
 #pragma once
 
 #include <functional>
@@ -20,6 +26,8 @@ inline constexpr int SE_ERR_FNF = 2;
 inline constexpr int SE_ERR_PNF = 3;
 inline constexpr int SE_ERR_ACCESSDENIED = 5;
 inline constexpr int SE_ERR_NOASSOC = 31;
+// A program that is not one this system can run (a bad executable).
+inline constexpr int SE_ERR_BADFORMAT = 11;
 
 // Returns a value above 32 when the document was opened.
 HINSTANCE ShellExecute(HWND hwnd, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show_command);

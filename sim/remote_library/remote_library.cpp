@@ -39,11 +39,10 @@ namespace {
 bool IsCommand(unsigned long number) {
   using namespace morvane;
   static constexpr UINT kCommands[] = {
-      kRemoteLDC, kRemoteSDC, kRemoteLDD, kRemoteSDD, kRemoteEXP, kRemoteLOG, kRemoteREF, kRemoteGAI, kRemotePRN,
-      kRemoteAPT, kRemoteCAM, kRemoteCAS, kRemoteCAP, kRemoteCOM, kRemoteDIS, kRemotePSW, kRemoteCAL, kRemoteCHR,
-      kRemoteCUR, kRemoteDSF, kRemoteERQ, kRemoteERR, kRemoteFRM, kRemoteFST, kRemoteIDN, kRemoteORG, kRemotePAL,
-      kRemotePAN, kRemotePNW, kRemotePFS, kRemoteRCC, kRemoteRCR, kRemoteRDD, kRemoteRDR, kRemoteREM, kRemoteRUN,
-      kRemoteSTP, kRemoteSTT, kRemoteSYC, kRemoteWLD, kRemoteZOM, kRemoteZMM};
+#define MORVANE_REMOTE_NUMBER(name) kRemote##name,
+      MORVANE_REMOTE_COMMANDS(MORVANE_REMOTE_NUMBER)
+#undef MORVANE_REMOTE_NUMBER
+  };
   return (number >= kRemotePFF && number <= kRemotePFFLast) ||
          std::find(std::begin(kCommands), std::end(kCommands), number) != std::end(kCommands);
 }

@@ -45,42 +45,13 @@ std::uint16_t VerticalStart(const CaptureStruct& c, const CameraStruct& camera, 
 }
 
 std::array<std::byte, grabber_wire::kSpecialPacketSize> SpecialPacket(const CameraSpecialStruct& s) {
-  std::array<std::byte, grabber_wire::kSpecialPacketSize> p{};
-  Put<std::uint16_t>(p, 0, s.SyncPolarity ? 1 : 0);
-  Put<std::uint16_t>(p, 2, s.ERCPolarity ? 1 : 0);
-  Put(p, 4, Low16(s.TransferMode));
-  Put(p, 6, Low16(s.ScanMode));
-  for (std::size_t i = 0; i < 7; ++i) Put(p, 8 + 2 * i, Low16(s.PLL[i]));
-  return p;  // 22: two zero bytes
+  return grabber_wire::SpecialPacket(s, false);  // 22: two zero bytes
 }
 
 std::array<std::byte, grabber_wire::kCapturePacketSize> CapturePacket(const CaptureStruct& c,
                                                                       const CameraStruct& camera,
                                                                       const CameraSpecialStruct& special) {
-  std::array<std::byte, grabber_wire::kCapturePacketSize> p{};
-  Put(p, 0, Low16(c.CaptureMethod));
-  Put(p, 2, static_cast<std::uint32_t>(c.CaptureInterval));
-  for (std::size_t i = 0; i < 4; ++i) {
-    Put(p, 6 + 2 * i, Low16(c.CameraInputList[i]));
-    Put(p, 14 + 2 * i, Low16(c.CameraShutter[i]));
-    Put(p, 22 + 2 * i, Low16(c.CameraGain[i]));
-    Put(p, 30 + 8 * i, c.CameraGainEffect[i]);
-    Put(p, 62 + 2 * i, Low16(c.CameraBlack[i]));
-    Put(p, 86 + 2 * i, Low16(c.VideoTriggerLevel[i]));
-  }
-  Put(p, 70, Low16(c.TriggerType));
-  Put<std::uint16_t>(p, 72, c.TriggerOutAlways ? 1 : 0);
-  Put<std::uint16_t>(p, 74, c.TriggerOutDelay ? 1 : 0);
-  Put<std::uint16_t>(p, 76, c.TriggerPolarity ? 1 : 0);
-  Put(p, 78, static_cast<std::uint32_t>(c.TriggerInterval));
-  Put(p, 82, static_cast<std::uint32_t>(c.IntegrateInterval));
-  Put(p, 94, Low16(c.ZoomIndex));
-  Put(p, 96, Low16(c.CaptureLoc.x));
-  Put(p, 98, VerticalStart(c, camera, special));
-  Put(p, 100, Low16(c.CaptureSize.x));
-  Put(p, 102, static_cast<std::uint16_t>(Low16(c.CaptureSize.y) + (camera.PixelBits < 0 ? 1 : 0)));
-  Put(p, 104, Low16(c.CaptureResolution));
-  return p;
+  return grabber_wire::CapturePacket(c, c.IntegrateInterval, VerticalStart(c, camera, special), camera.PixelBits < 0);
 }
 
 std::array<std::byte, 4> TTLPacket(bool level) {

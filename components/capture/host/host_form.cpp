@@ -13,6 +13,10 @@ namespace {
 constexpr int kClientWidth = 800;
 constexpr int kBarHeight = 40;
 constexpr int kSurfaceHeight = 520;
+// The status bar along the bottom, as wide as the window: the offline
+// reasons are long.
+constexpr int kStatusHeight = 22;
+constexpr int kStatusMargin = 6;
 // Frame n of the store is entry n + 6 of its table (the special frames come first).
 constexpr int kNumberedEntry = 6;
 // The capture component's reference (baseline) frame.
@@ -54,7 +58,7 @@ TCaptureHostForm::TCaptureHostForm(vcl::TComponent* owner, const std::string& ca
   Name = "CaptureHost";  // the section of its setup block
   SetCaption("Capture host");
   SetClientWidth(kClientWidth);
-  SetClientHeight(kBarHeight + kSurfaceHeight);
+  SetClientHeight(kBarHeight + kSurfaceHeight + kStatusHeight);
 
   Config = new display::TConfig(this);
   Results = new display::TResults(this);
@@ -75,9 +79,14 @@ TCaptureHostForm::TCaptureHostForm(vcl::TComponent* owner, const std::string& ca
   BaselineButton = Button(this, "BaselineButton", "Baseline", 292, 80);
   SaveButton = Button(this, "SaveButton", "Save...", 384, 80);
   OpenButton = Button(this, "OpenButton", "Open...", 468, 80);
+  StatusBar = new vcl::TPanel(this);
+  StatusBar->Name = "StatusBar";
+  StatusBar->SetParent(this);
+  StatusBar->BevelOuter = vcl::bvLowered;
+  StatusBar->SetBounds(0, kBarHeight + kSurfaceHeight, kClientWidth, kStatusHeight);
   StatusLabel = new vcl::TLabel(this);
-  StatusLabel->SetParent(this);
-  StatusLabel->SetBounds(564, 13, 10, 10);
+  StatusLabel->SetParent(StatusBar);
+  StatusLabel->SetBounds(kStatusMargin, 4, 10, 10);
 
   StartButton->OnClick = [this](vcl::TObject*) { StartLive(); };
   StopButton->OnClick = [this](vcl::TObject*) { StopLive(); };
@@ -88,7 +97,9 @@ TCaptureHostForm::TCaptureHostForm(vcl::TComponent* owner, const std::string& ca
   OpenButton->OnClick = [this](vcl::TObject* sender) { OpenClick(sender); };
 
   OnResize = [this](vcl::TObject*) {
-    Surface->SetBounds(0, kBarHeight, ClientWidth(), std::max(1, ClientHeight() - kBarHeight));
+    Surface->SetBounds(0, kBarHeight, ClientWidth(), std::max(1, ClientHeight() - kBarHeight - kStatusHeight));
+    StatusBar->SetBounds(0, std::max(kBarHeight, ClientHeight() - kStatusHeight), ClientWidth(), kStatusHeight);
+    FitStatus();
   };
   OnClose = [this](vcl::TObject*, vcl::TCloseAction&) { StopLive(); };
 
@@ -156,7 +167,7 @@ bool TCaptureHostForm::BoardLost() const { return !Capture->HelivexIII() && Capt
 void TCaptureHostForm::VSyncChange() {
   if (Capture->GetOffline() && !Capture->HelivexIII()) {
     // The board went away: the capture has stopped, and the frame on view
-    // is the last one it gave. The reason is longer than the status has room for.
+    // is the last one it gave.
     live_ = false;
     const std::string text = "No frame grabber: " + Capture->GetOfflineReason();
     SetStatus(text);
@@ -308,6 +319,20 @@ void TCaptureHostForm::UpdateButtons() {
   View3DButton->SetEnabled(!Surface->Show3D());
 }
 
-void TCaptureHostForm::SetStatus(const std::string& text) { StatusLabel->SetCaption(text); }
+void TCaptureHostForm::SetStatus(const std::string& text) {
+  status_ = text;
+  FitStatus();
+}
+
+void TCaptureHostForm::FitStatus() {
+  // The label sizes itself to its text: cut until it fits, and say so.
+  const int room = StatusBar->Width() - 2 * kStatusMargin;
+  std::string shown = status_;
+  StatusLabel->SetCaption(shown);
+  while (StatusLabel->Width() > room && !shown.empty()) {
+    shown.pop_back();
+    StatusLabel->SetCaption(shown + "...");
+  }
+}
 
 }  // namespace components::capture_host

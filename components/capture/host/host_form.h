@@ -61,7 +61,8 @@ class TCaptureHostForm : public vcl::TForm {
   vcl::TButton* BaselineButton = nullptr;
   vcl::TButton* SaveButton = nullptr;
   vcl::TButton* OpenButton = nullptr;
-  vcl::TLabel* StatusLabel = nullptr;
+  vcl::TPanel* StatusBar = nullptr;    // along the bottom, the window's width
+  vcl::TLabel* StatusLabel = nullptr;  // in the bar
 
  private:
   void ApplyCameraFile(const std::string& camera_file);
@@ -73,11 +74,14 @@ class TCaptureHostForm : public vcl::TForm {
   void OpenClick(vcl::TObject* sender);
   void UpdateButtons();
   void SetStatus(const std::string& text);
+  // The status in the bar's width: a text too wide ends in "..." where it is cut.
+  void FitStatus();
   // The frame grabber went away under the host (a Start opens it again).
   bool BoardLost() const;
   // The capture component's sync or board changed.
   void VSyncChange();
 
+  std::string status_;  // the whole text, kept for a wider window
   bool live_ = false;
   bool told_ = false;  // the lost board was told since the last Start
   int frames_shown_ = 0;

@@ -23,25 +23,6 @@ std::string RectText(const vcl::TRect& r) {
          std::to_string(r.bottom);
 }
 
-void SetViewLighting() {
-  const GLfloat indexes[] = {11, 139, 139};
-  glMaterialfv(GL_FRONT, GL_COLOR_INDEXES, indexes);
-  glMaterialf(GL_FRONT, GL_SHININESS, 50);
-  const GLfloat light0[] = {0.5f, 0.5f, 0.5f, 1.0f};
-  const GLfloat position0[] = {0, 0, 10000, 1};
-  const GLfloat light1[] = {0.35f, 0.35f, 0.35f, 1.0f};
-  const GLfloat position1[] = {0, 10000, 0, 1};
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, light0);
-  glLightfv(GL_LIGHT0, GL_SPECULAR, light0);
-  glLightfv(GL_LIGHT0, GL_POSITION, position0);
-  glLightfv(GL_LIGHT1, GL_DIFFUSE, light1);
-  glLightfv(GL_LIGHT1, GL_SPECULAR, light1);
-  glLightfv(GL_LIGHT1, GL_POSITION, position1);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-  glEnable(GL_LIGHT1);
-}
-
 }  // namespace
 
 std::int32_t TBeam3D::ListIndex = 0;
@@ -130,7 +111,7 @@ void TBeam3D::InitializeGL() {
   glClearIndex(static_cast<GLfloat>(NearestIndex(FBackColor)));
   glClearDepth(1.0);
   if (FSolid3D) {
-    SetViewLighting();
+    ApplyViewLighting();
   } else {
     glDisable(GL_LIGHTING);
   }

@@ -60,6 +60,25 @@ AxisCrossPlace AxisCrossPlaceFor(const vcl::TRect& image_rect, int panel_height)
   return place;
 }
 
+void ApplyViewLighting() {
+  const GLfloat indexes[] = {11, 139, 139};
+  glMaterialfv(GL_FRONT, GL_COLOR_INDEXES, indexes);
+  glMaterialf(GL_FRONT, GL_SHININESS, 50);
+  const GLfloat light0[] = {0.5f, 0.5f, 0.5f, 1.0f};
+  const GLfloat position0[] = {0, 0, 10000, 1};
+  const GLfloat light1[] = {0.35f, 0.35f, 0.35f, 1.0f};
+  const GLfloat position1[] = {0, 10000, 0, 1};
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, light0);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, light0);
+  glLightfv(GL_LIGHT0, GL_POSITION, position0);
+  glLightfv(GL_LIGHT1, GL_DIFFUSE, light1);
+  glLightfv(GL_LIGHT1, GL_SPECULAR, light1);
+  glLightfv(GL_LIGHT1, GL_POSITION, position1);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_LIGHT1);
+}
+
 void DrawAxisCross(const AxisCrossPlace& place, int tilt, int rotate) {
   glViewport(place.viewport_x, place.viewport_y, place.viewport_size, place.viewport_size);
   glMatrixMode(GL_PROJECTION);

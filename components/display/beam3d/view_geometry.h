@@ -1,5 +1,6 @@
-// The 3-D view's projection, axis-cross placement and mouse drags, as plain
-// arithmetic on the view's rectangles and angles.
+// The 3-D view's projection, lighting, axis-cross placement and mouse drags:
+// plain arithmetic on the view's rectangles and angles, and the GL calls
+// that apply them.
 #pragma once
 
 #include <array>
@@ -24,6 +25,10 @@ BeamProjection BeamProjectionFor(const vcl::TRect& image_rect, int panel_height,
 void ApplyBeamProjection(const BeamProjection& projection);
 // The model view's two turns: tilt - 90 about x, then rotate about z.
 void ApplyViewRotation(int tilt, int rotate);
+// The solid surface's material (colour indexes 11, 139, 139, shininess 50)
+// and its two lights (0.5 grey at z 10000, 0.35 grey at y 10000), placed
+// under the current model view; lighting on.
+void ApplyViewLighting();
 
 // The axis cross: the canvas square it sits on (h = image height, side h/8)
 // and its GL viewport (window coordinates).

@@ -1,25 +1,13 @@
 // Running statistics of the caustic results over repeated runs; the sums of
 // squares are guarded against outgrowing a double.
-#include <cmath>
-
 #include "components/display/results/results.h"
 #include "numeric/running_stats.h"
 #include "platform/vcl/dialogs.h"
 
 namespace components::display {
 
-namespace {
-
-// Beyond this binary exponent a sum of squares no longer fits a double.
-constexpr int kOverflowExponent = 308;
-
-int Exponent(long double v) {
-  int e = 0;
-  std::frexp(v, &e);
-  return e;
-}
-
-}  // namespace
+// The work records are held to what a double holds too.
+constexpr int kOverflowExponent = numeric::kDoubleSumSqrExponent;
 
 void TResults::StatisticsOverflowed() {
   StatisticsOverflow = true;
@@ -29,32 +17,12 @@ void TResults::StatisticsOverflowed() {
 
 void TResults::Accumulate(LongStatStruct& s, int n, double x) {
   if (StatisticsOverflow) return;
-  if (Exponent(s.SumSqr) > kOverflowExponent) {
-    StatisticsOverflowed();
-    return;
-  }
-  numeric::AddRunningValue(s, n, x);
+  if (!numeric::AddRunningValueGuarded(s, n, x, kOverflowExponent)) StatisticsOverflowed();
 }
 
 void TResults::Accumulate(StatStruct& s, int n, double x) {
   if (StatisticsOverflow) return;
-  LongStatStruct t;
-  t.Sum = s.Sum;
-  t.SumSqr = s.SumSqr;
-  t.Min = s.Min;
-  t.Max = s.Max;
-  Accumulate(t, n, x);
-  if (StatisticsOverflow) return;
-  if (Exponent(t.SumSqr) > kOverflowExponent) {
-    StatisticsOverflowed();
-    return;
-  }
-  s.Sum = static_cast<double>(t.Sum);
-  s.SumSqr = static_cast<double>(t.SumSqr);
-  s.Mean = t.Mean;
-  s.Dev = t.Dev;
-  s.Min = t.Min;
-  s.Max = t.Max;
+  if (!numeric::AddRunningValueToDoubles<LongStatStruct>(s, n, x, kOverflowExponent)) StatisticsOverflowed();
 }
 
 void TResults::Accumulate(PointStatStruct& s, int n, TDblPoint p) {

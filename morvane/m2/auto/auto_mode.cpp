@@ -97,9 +97,11 @@ void TAutoMode::CmRunStop(UINT id) {
     logging->SetDataLogAppend(false);
     logging->SetResultsLogAppend(false);
   }
+  AnnounceRun(true);
 
   RunSeries();
 
+  AnnounceRun(false);
   isRunning = false;
   doException = 0;
   Config->SetRunning(false);

@@ -56,9 +56,7 @@ void TAutoMode::RunSeries() {
       M2Toolbar->SetND(Run.initial_nd);
     }
   }
-  if (M2.Statistics && Config->GetLogging().ResultsLogging != 0) {
-    if (morvane::LoggingServices* logging = Config->GetLoggingObj()) logging->LogStatisticsResults();
-  }
+  LogSeriesStatistics();
 }
 
 TAutoMode::RunEnd TAutoMode::OneRun() {

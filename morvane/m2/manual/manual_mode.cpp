@@ -117,8 +117,10 @@ void TManualMode::CmRunStop(UINT wp) {
   Config->SetRunning(true);
   UpdateTableButtons();
   GreyRunCommand();
+  AnnounceRun(true);
 
   const auto finish = [this] {
+    AnnounceRun(false);
     isRunning = false;
     Config->SetRunning(false);
     doException = 0;
@@ -130,6 +132,10 @@ void TManualMode::CmRunStop(UINT wp) {
     PumpWaitingMessages();
 
     Computations->ResetStatistics();
+    if (morvane::LoggingServices* logging = Config->GetLoggingObj()) {
+      logging->SetDataLogAppend(false);
+      logging->SetResultsLogAppend(false);
+    }
     int runs = M2.Statistics ? M2.NumberOfRuns : 1;
     try {
       while (runs > 0) {
@@ -140,6 +146,7 @@ void TManualMode::CmRunStop(UINT wp) {
         }
         --runs;
       }
+      LogSeriesStatistics();
     } catch (const xmsg&) {
       // An abort, or a request met outside a position: the run ends without
       // a fit, its frames given up.
@@ -188,6 +195,9 @@ void TManualMode::OneRun() {
   if (auto* plot = Config->GetM2PlotWindow()) plot->PlotCurve(true);
   Post(morvane::kResultsReady, morvane::kStageComplete);
   PumpWaitingMessages();
+  if (Logging.ResultsLogging != 0) {
+    if (morvane::LoggingServices* logging = Config->GetLoggingObj()) logging->LogM2Results();
+  }
 }
 
 void TManualMode::Positions() {

@@ -23,6 +23,8 @@ std::int32_t TMode::CalibrateCount = 0;
 TMode::TMode(morvane::MDIClientServices* client, TConfig* config, morvane::VxDCallServices* vxd,
              TFrameBuffer* frameBuffer, TComputations* computations, bool videoInput)
     : TCapture(client, config, vxd, frameBuffer, computations, videoInput) {
+  // The run modes announce their runs themselves, not each acquisition.
+  AcquisitionsAreRuns = false;
   M2 = Config->GetM2();
   Config->SetRunning(isRunning);
   morvane::SwitchDiag(Config->GetEXEPath());

@@ -164,12 +164,16 @@ class TMode : public TCapture {
   void EnableMenuCommands(std::initializer_list<UINT> ids, bool enable);
   // The real-time runs' start: running (also in the configuration), the
   // control bar taken, Start/Stop and the motors' initialisation greyed, the
-  // run settings stored.
+  // run settings stored, the run announced.
   void BeginRealTime();
-  // The real-time runs' end: acquisition stopped, not running, no request
-  // pending, and real time switched off in the M2 settings (the MDI client
+  // The real-time runs' end: acquisition stopped, the run's end announced,
+  // not running, no request pending, and real time switched off in the M2 settings (the MDI client
   // then puts the plain run mode in this one's place).
   void EndRealTime();
+  // After the last run of a series: the run statistics into the results
+  // log when the M2 settings ask for them, unless the run's stop notice logs
+  // them (the computations' statistics on), which would log them twice.
+  void LogSeriesStatistics();
   // The completed results, as the results window showed them.
   void FetchResults();
   // Takes the pending run-control request (doException) and throws it as

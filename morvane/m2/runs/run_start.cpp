@@ -1,6 +1,6 @@
 // What the run modes share at a run's start and end: whose Start/Stop it is,
 // the settings a run measures with, the menu's run items, and the real-time
-// runs' start and end.
+// runs' start and end, the statistics of a series.
 #include "morvane/config/config.h"
 #include "morvane/m2/runs/run_mode.h"
 #include "morvane/records/messages.h"
@@ -40,13 +40,20 @@ void TMode::BeginRealTime() {
   M2Toolbar = Config->GetM2Toolbar();
   EnableMenuCommands({morvane::CM_RUNSTOP, morvane::m2::kInitMotorsCommand}, false);
   StoreRunSettings();
+  AnnounceRun(true);
 }
 
 void TMode::EndRealTime() {
   RunStop(morvane::CM_RUNSTOPPED);
+  AnnounceRun(false);
   isRunning = false;
   doException = 0;
   Config->SetRunning(false);
   M2.RealTime = false;
   Config->SetM2(M2);
+}
+
+void TMode::LogSeriesStatistics() {
+  if (!M2.Statistics || Config->GetLogging().ResultsLogging == 0 || Comp.Statistics) return;
+  if (morvane::LoggingServices* logging = Config->GetLoggingObj()) logging->LogStatisticsResults();
 }

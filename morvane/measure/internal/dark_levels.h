@@ -26,6 +26,11 @@ inline constexpr int kFewOthers = 6;
 
 struct DarkLevels {
   std::int16_t first = 0, step = 1;
+  // The pairs tallied (1..kDarkPairs): the first 2 * pairs dark levels; the
+  // pixels of the others are counted one by one. A frame whose dark field
+  // takes a few levels tallies only those: each pair costs two instructions
+  // per vector of pixels.
+  int pairs = kDarkPairs;
   // Per pair of levels and 64-bit vector lane, the sums of the tallies' low
   // nibbles (the even level's count) and of their bytes (plus 16 times the
   // odd level's).

@@ -61,7 +61,7 @@ struct FrameSums::Scratch {
     std::unique_ptr<std::uint32_t[]> counts;  // kLevels, at level + kLevelOffset
     // The other ways of a count (kCountWays), zero between counts.
     std::unique_ptr<std::uint32_t[]> ways[kCountWays - 1];
-    std::int64_t total, aperture, sample_total;
+    std::int64_t total, aperture, sample_total, sample_pixels;
     std::int64_t above;  // levels above a counted band
     bool used_ways;      // a count went into the other ways
     ClipSums clip;

@@ -298,6 +298,12 @@ TEST(Histograms, WholeLevelCountMatchesNaiveOverDarkBackgrounds) {
   for (int y = 0; y < wide.rows(); ++y)
     for (int x = 0; x < wide.cols(); ++x) wide.SetCounts(x, y, x % 32 % 12);
   wide.SetCounts(1000, 2, 4000);
+  // Most pixels on the lowest four levels and a few on each of the others,
+  // too few for the sample to have the count tally them.
+  TestFrame rare(morvane::kMaxFrameCols, 40, 3);
+  std::discrete_distribution<int> lowest({50, 30, 15, 5});
+  for (int y = 0; y < rare.rows(); ++y)
+    for (int x = 0; x < rare.cols(); ++x) rare.SetCounts(x, y, (x * 31 + y) % 997 == 0 ? (x + y) % 14 : lowest(rng));
   const ApertureStruct ellipse = Shape(3, 90, 28, 150, 40, 10);
   const struct {
     const char* what;
@@ -306,20 +312,28 @@ TEST(Histograms, WholeLevelCountMatchesNaiveOverDarkBackgrounds) {
   } kCases[] = {{"camera", &camera, nullptr},          {"camera in an ellipse", &camera, &ellipse},
                 {"every dark level", &edges, nullptr}, {"raw noise", &raw_noise, nullptr},
                 {"a low pixel", &low_pixel, nullptr},  {"below zero", &negative, nullptr},
-                {"narrow range", &narrow, nullptr},    {"wide rows", &wide, nullptr}};
+                {"narrow range", &narrow, nullptr},    {"wide rows", &wide, nullptr},
+                {"rare dark levels", &rare, nullptr}};
   for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
     testing_kit::ScopedVectorLevel scoped(level);
     Work w;  // shared: what one count leaves must not leak into the next
-    for (const auto& c : kCases) {
-      SCOPED_TRACE(c.what);
-      w.SetAperture(c.frame->view(), c.shape);
-      const Reference r = Naive(*c.frame, w.yxx.data(), 0);
-      POINT peak, valley;
-      morvane::Histograms(c.frame->view(), *w.sums, 0, peak, valley);
-      w.sums->CountLevelsFrom(c.frame->view(), r.valley);
-      for (int v = r.valley - 1; v <= r.peak + 1; ++v) {
-        ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "level " << v;
+    // With the level sample the count tallies only the dark levels it says
+    // most pixels take.
+    for (const bool sampled : {false, true}) {
+      SCOPED_TRACE(sampled ? "sampled" : "not sampled");
+      for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        w.SetAperture(c.frame->view(), c.shape);
+        const Reference r = Naive(*c.frame, w.yxx.data(), 0);
+        morvane::FrameSumsRequest request;
+        request.level_sample = sampled;
+        POINT peak, valley;
+        morvane::Histograms(c.frame->view(), *w.sums, 0, peak, valley, request);
+        w.sums->CountLevelsFrom(c.frame->view(), r.valley);
+        for (int v = r.valley - 1; v <= r.peak + 1; ++v) {
+          ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "level " << v;
+        }
       }
     }
   }
@@ -360,10 +374,15 @@ TEST(Histograms, BandCountsMatchNaiveOverDarkField) {
         request.level_sample = true;
         POINT peak, valley;
         morvane::Histograms(c.frame->view(), *w.sums, 0, peak, valley, request);
-        EXPECT_EQ(w.sums->ClipForEnergy(c.frame->view(), r.peak, r.valley, energy * fraction),
-                  NaiveClipForEnergy(r, energy * fraction));
+        const int clip = w.sums->ClipForEnergy(c.frame->view(), r.peak, r.valley, energy * fraction);
+        EXPECT_EQ(clip, NaiveClipForEnergy(r, energy * fraction));
         for (int v = w.sums->counted_from(); v < w.sums->counted_to(); ++v) {
           ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "level " << v;
+        }
+        // The clipped sums after a count from the valley, where those from a
+        // level with only zeros below it come from the pass's sums.
+        for (const int from : {clip, r.valley + 1, r.valley + 8, r.valley + 9}) {
+          ExpectClipAsNaive(*c.frame, *w.sums, w, 0, from);
         }
       }
       // Down from the peak in bands that end inside the dark levels; the

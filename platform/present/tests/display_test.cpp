@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@
 #include "testing/temp_dir.h"
 #include "testing/picture_test.h"
 #include "testing/x_server.h"
+
+// Last: its macros (Bool, Status, None) would change the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -155,6 +160,44 @@ TEST_F(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
     EXPECT_NE(messages.find(line), std::string::npos) << line << "in:\n" << messages;
   }
   EXPECT_EQ(messages.find("on another thread"), std::string::npos) << messages;
+}
+
+// Another X client destroys the X windows of a program's windows (as
+// `xdotool windowclose` does): the program's calls on the first, drawn after
+// it is gone, fail without ending it; each window is then destroyed with its
+// messages, so the program carries on after the first and ends as its main
+// window's WM_DESTROY says after the second.
+TEST_F(Display, AWindowDestroyedByAnotherClientIsClosedAndTheProgramCarriesOn) {
+  std::optional<XServer> x = StartXvfbOrSkip();
+  if (!x) return;
+  testing_kit::TempDir dir("gone");
+  const std::filesystem::path out = dir.path();
+  const std::filesystem::path log = out / "log";
+  std::optional<Process> program =
+      Process::Spawn({GONE_WINDOW, "--out", out.string()}, DisplayEnvironment(*x), log.string());
+  ASSERT_TRUE(program);
+  ASSERT_TRUE(WaitForFile(out / "windows", *program, std::chrono::seconds(60))) << ReadBytes(log);
+  unsigned long tool = 0, main_window = 0;
+  std::istringstream(ReadBytes(out / "windows")) >> std::hex >> tool >> main_window;
+  ASSERT_NE(tool, 0u);
+  ASSERT_NE(main_window, 0u);
+
+  const std::unique_ptr<::Display, int (*)(::Display*)> other(XOpenDisplay(x->display.c_str()), &XCloseDisplay);
+  ASSERT_TRUE(other);
+  XDestroyWindow(other.get(), tool);
+  XSync(other.get(), False);
+  std::ofstream(out / "tool-destroyed") << "done\n";
+  ASSERT_TRUE(WaitForFile(out / "tool-gone", *program, std::chrono::seconds(60))) << ReadBytes(log);
+  EXPECT_TRUE(program->Running()) << ReadBytes(log);
+
+  XDestroyWindow(other.get(), main_window);
+  XSync(other.get(), False);
+  const std::optional<int> status = program->WaitFor(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value()) << "the program did not end\n" << ReadBytes(log);
+  EXPECT_EQ(*status, 0) << ReadBytes(log);
+  const std::string said = ReadBytes(log);
+  EXPECT_NE(said.find("which is gone (error 9); ignored"), std::string::npos) << said;  // BadDrawable
+  EXPECT_NE(said.find("destroyed by another program"), std::string::npos) << said;
 }
 
 // The user-interface layer's sample dialog (every kind of control), a frame

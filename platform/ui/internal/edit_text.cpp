@@ -89,4 +89,33 @@ bool EditText::Undo() {
   return true;
 }
 
+std::size_t LineStart(std::string_view text, std::size_t index) {
+  index = std::min(index, text.size());
+  const std::size_t before = index == 0 ? std::string_view::npos : text.rfind('\n', index - 1);
+  return before == std::string_view::npos ? 0 : before + 1;
+}
+
+std::size_t LineEnd(std::string_view text, std::size_t index) {
+  index = std::min(index, text.size());
+  std::size_t end = text.find('\n', LineStart(text, index));
+  if (end == std::string_view::npos) return text.size();
+  if (end > 0 && text[end - 1] == '\r') --end;
+  return end;
+}
+
+std::size_t LineNumber(std::string_view text, std::size_t index) {
+  index = std::min(index, text.size());
+  return static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(index), '\n'));
+}
+
+std::size_t StartOfLine(std::string_view text, std::size_t line) {
+  std::size_t start = 0;
+  for (std::size_t n = 0; n < line; ++n) {
+    const std::size_t next = text.find('\n', start);
+    if (next == std::string_view::npos) break;
+    start = next + 1;
+  }
+  return start;
+}
+
 }  // namespace ui::internal

@@ -58,4 +58,14 @@ class EditText {
   bool can_undo_ = false;
 };
 
+// The lines of a multi-line text end at "\n"; a "\r" before it belongs to
+// the break. Each takes a character index and works on the line holding it.
+std::size_t LineStart(std::string_view text, std::size_t index);
+// Where the line's own text ends, before its break.
+std::size_t LineEnd(std::string_view text, std::size_t index);
+// The line's number, from 0.
+std::size_t LineNumber(std::string_view text, std::size_t index);
+// The start of line `line`; the last line's start when there are fewer.
+std::size_t StartOfLine(std::string_view text, std::size_t line);
+
 }  // namespace ui::internal

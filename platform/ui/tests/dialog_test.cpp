@@ -177,6 +177,61 @@ TEST(Dialog, KeysGiveTheDefaultButtonCancelAndMnemonics) {
   }
 }
 
+// A dialog with a memo that wants Enter and a multi-line field that does
+// not: Enter then Escape typed into one of them, the keys queued from
+// WM_INITDIALOG for the dialog's own loop.
+enum : int { kNotes = 201, kComment };
+constexpr ui::DialogItem kMemoItems[] = {
+    {kNotes, WC_EDIT, "", ES_MULTILINE | ES_WANTRETURN | WS_TABSTOP, 7, 7, 100, 30, WS_EX_CLIENTEDGE},
+    {kComment, WC_EDIT, "", ES_MULTILINE | WS_TABSTOP, 7, 40, 100, 30, WS_EX_CLIENTEDGE},
+    {IDOK, WC_BUTTON, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 7, 76, 40, 14},
+    {IDCANCEL, WC_BUTTON, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 52, 76, 40, 14},
+};
+constexpr ui::DialogTemplate kMemoTemplate{"Notes", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 10, 10, 120, 96, kMemoItems};
+
+struct MemoRun {
+  int focus;
+  std::string text;  // what the focused field held when the dialog ended
+};
+
+INT_PTR MemoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* run = reinterpret_cast<MemoRun*>(GetWindowLongPtr(dialog, DWLP_USER));
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtr(dialog, DWLP_USER, lParam);
+    SetFocus(GetDlgItem(dialog, reinterpret_cast<MemoRun*>(lParam)->focus));
+    testing_kit::Type("a");
+    testing_kit::Press(VK_RETURN);
+    testing_kit::Type("b");
+    testing_kit::Press(VK_ESCAPE);
+    return FALSE;
+  }
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    char text[64] = "";
+    GetDlgItemText(dialog, run->focus, text, sizeof text);
+    run->text = text;
+    EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+TEST(Dialog, AMemoThatWantsEnterTakesItAsANewLineAnotherFieldLeavesItToTheDefaultButton) {
+  RealDialogs real;
+  const struct {
+    int focus;
+    INT_PTR ended;
+    const char* text;
+  } kCases[] = {{kNotes, IDCANCEL, "a\r\nb"}, {kComment, IDOK, "a"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.focus);
+    MemoRun run{c.focus, ""};
+    EXPECT_EQ(DialogBoxIndirectParam(nullptr, &kMemoTemplate, nullptr, &MemoProc, reinterpret_cast<LPARAM>(&run)),
+              c.ended);
+    EXPECT_EQ(run.text, c.text);
+    testing_kit::PumpWaiting();  // the keys after the one that ended it
+  }
+}
+
 // A modeless dialog with a pump that passes messages through IsDialogMessage.
 class Modeless {
  public:

@@ -1,10 +1,12 @@
-// The single-line edit control: typing, the limit, selection and caret,
-// clipboard, read-only and number fields, undo, notifications and alignment.
+// The edit control: typing, the limit, selection and caret, clipboard,
+// read-only and number fields, undo, notifications and alignment; the memo's
+// lines.
 #include "platform/ui/edit.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "platform/ui/tests/control_host.h"
@@ -181,6 +183,123 @@ TEST_F(Edit, TheCaretAndClicksFollowTheTextMetrics) {
   testing_kit::Click(edit_, POINT{2 + ControlHost::TextWidth(edit_, "Be"), 8});
   testing_kit::PumpWaiting();
   EXPECT_EQ(Selection(edit_), std::make_pair(2u, 2u));
+}
+
+// A memo (multi-line, wanting Enter): Enter starts a new line, the caret,
+// the keys and clicks follow the lines, a line break goes whole, and rows
+// scroll up to keep the caret in view.
+TEST_F(Edit, AMemoTakesEnterAsANewLineAndItsKeysFollowTheLines) {
+  edit_ = host_.Make(WC_EDIT, "", ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL, {10, 10, 210, 80}, 5,
+                     WS_EX_CLIENTEDGE);
+  SetFocus(edit_);
+  testing_kit::PumpWaiting();
+  Type("Beam");
+  Keys(VK_RETURN);
+  Type("width");
+  EXPECT_EQ(EditText(edit_), "Beam\r\nwidth");
+  EXPECT_EQ(SendMessage(edit_, EM_GETLINECOUNT, 0, 0), 2);
+  const ui::CaretState caret = ui::CurrentCaret();
+  const int row = caret.rect.bottom - caret.rect.top;
+  EXPECT_EQ(caret.rect.left, 2 + ControlHost::TextWidth(edit_, "width"));
+  EXPECT_EQ(caret.rect.top, row);  // on the second row
+
+  const struct {
+    UINT key;
+    std::initializer_list<UINT> modifiers;
+    DWORD caret;
+  } kMoves[] = {
+      {VK_HOME, {}, 6},            // the start of its line
+      {VK_UP, {}, 0},              // the line above, same place
+      {VK_END, {}, 4},             // the end of the first line, before its break
+      {VK_RIGHT, {}, 6},           // over the break at once
+      {VK_LEFT, {}, 4},            // back over it
+      {VK_END, {VK_CONTROL}, 11},  // the end of the text
+      {VK_DOWN, {}, 11},           // no line below
+  };
+  for (const auto& m : kMoves) {
+    SCOPED_TRACE(m.key);
+    Keys(m.key, m.modifiers);
+    EXPECT_EQ(Selection(edit_), std::make_pair(m.caret, m.caret));
+  }
+  // Backspace at a line's start joins the lines; undo parts them again.
+  SendMessage(edit_, EM_SETSEL, 6, 6);
+  Keys(VK_BACK);
+  EXPECT_EQ(EditText(edit_), "Beamwidth");
+  Keys('Z', {VK_CONTROL});
+  EXPECT_EQ(EditText(edit_), "Beam\r\nwidth");
+  // A click on the second row puts the caret there.
+  testing_kit::Click(edit_, POINT{2 + ControlHost::TextWidth(edit_, "wi"), row + row / 2});
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(Selection(edit_), std::make_pair(8u, 8u));
+  // The second line is painted on the second row.
+  SetFocus(host_.hwnd());
+  RECT client{};
+  GetClientRect(edit_, &client);
+  const int width = ControlHost::TextWidth(edit_, "width");
+  const auto [first, last] =
+      ControlHost::InkColumns(edit_, RECT{0, row, client.right, 2 * row}, GetSysColor(COLOR_WINDOW));
+  EXPECT_GE(first, 2);
+  EXPECT_LE(last, 2 + width);
+  EXPECT_GE(last, 2 + width - 3);
+
+  // Lines that together are wider than the field each fit: typing goes on.
+  SetWindowText(edit_, "0123456789 0123456789\r\n0123456789 0123456789");
+  SetFocus(edit_);
+  Keys(VK_END, {VK_CONTROL});
+  // More lines than rows: the rows scroll to the caret.
+  for (int i = 0; i < 8; ++i) {
+    Keys(VK_RETURN);
+    Type("x");
+  }
+  EXPECT_EQ(SendMessage(edit_, EM_GETLINECOUNT, 0, 0), 10);
+  const auto rows = static_cast<int>(client.bottom / row);
+  EXPECT_EQ(SendMessage(edit_, EM_GETFIRSTVISIBLELINE, 0, 0), 10 - rows);
+  EXPECT_EQ(ui::CurrentCaret().rect.top / row, rows - 1);  // on the last row shown
+  // The scroll bar tells the rows shown of the lines; scrolled by it, or by
+  // the wheel, the rows move and the caret stays in the text.
+  SCROLLINFO bar{sizeof bar, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(edit_, SB_VERT, &bar));
+  EXPECT_EQ(bar.nMax, 9);
+  EXPECT_EQ(bar.nPage, static_cast<UINT>(rows));
+  EXPECT_EQ(bar.nPos, 10 - rows);
+  const auto at_end = Selection(edit_);
+  RECT frame{};
+  GetWindowRect(edit_, &frame);
+  const struct {
+    const char* what;
+    std::function<void()> scroll;
+    int first;
+  } kScrolls[] = {
+      {"to the top", [&] { SendMessage(edit_, WM_VSCROLL, SB_TOP, 0); }, 0},
+      {"the down arrow clicked",
+       [&] {
+         testing_kit::ClickAt(POINT{frame.right - 6, frame.bottom - 6});  // inside the client edge
+         testing_kit::PumpWaiting();
+       },
+       1},
+      {"the wheel turned towards the user", [&] { SendMessage(edit_, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0); },
+       4},  // three lines
+  };
+  for (const auto& c : kScrolls) {
+    SCOPED_TRACE(c.what);
+    c.scroll();
+    EXPECT_EQ(SendMessage(edit_, EM_GETFIRSTVISIBLELINE, 0, 0), c.first);
+    ASSERT_TRUE(GetScrollInfo(edit_, SB_VERT, &bar));
+    EXPECT_EQ(bar.nPos, c.first);
+    EXPECT_EQ(Selection(edit_), at_end);
+  }
+}
+
+// A single-line field, and a read-only memo, take no line break.
+TEST_F(Edit, EnterAddsNothingToAFieldOrAReadOnlyMemo) {
+  for (const DWORD style : {DWORD{ES_AUTOHSCROLL}, DWORD{ES_MULTILINE | ES_WANTRETURN | ES_READONLY}}) {
+    SCOPED_TRACE(style);
+    Make(style, "Beam");
+    Keys(VK_END, {VK_CONTROL});
+    Keys(VK_RETURN);
+    EXPECT_EQ(EditText(edit_), "Beam");
+    DestroyWindow(edit_);
+  }
 }
 
 TEST_F(Edit, RightAlignedTextEndsAtTheRightMargin) {

@@ -201,6 +201,7 @@ TEST(Dialogs, EnterPressesTheDefaultButtonAndEscapeTheCancelButtonUnlessTheFocus
     app.ProcessMessages();
     EXPECT_EQ(pressed, c.pressed);
   }
+  EXPECT_EQ(memo->Text(), "\r\n");  // the memo's Enter was a new line
 
   // An open list takes Enter and Escape to close itself.
   for (const UINT key : {VK_RETURN, VK_ESCAPE}) {

@@ -1,9 +1,13 @@
-// ShellExecute, WinHelp and HtmlHelp: recorded by a handler, and the default
-// that opens an existing document with the desktop's viewer.
+// ShellExecute, WinHelp and HtmlHelp: recorded by a handler, the default
+// that opens an existing document with the desktop's viewer, and "open" on a
+// program, which starts it.
 #include "platform/win/shell.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -105,6 +109,94 @@ TEST(Shell, TheDefaultOpensOnlyExistingDocumentsWithTheViewerOnADesktop) {
     if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(opened, html.string());
+}
+
+// A pipe that the programs started write their line into; the test holds
+// both ends, so a read never sees an end of file.
+class Fifo {
+ public:
+  explicit Fifo(std::filesystem::path path) : path_(std::move(path)) {
+    ::mkfifo(path_.c_str(), 0600);
+    fd_ = ::open(path_.c_str(), O_RDWR | O_NONBLOCK);
+  }
+  ~Fifo() { ::close(fd_); }
+  Fifo(const Fifo&) = delete;
+  Fifo& operator=(const Fifo&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+  // What arrived within `ms` (the programs run on their own).
+  std::string Read(int ms) {
+    std::string text;
+    pollfd wait{fd_, POLLIN, 0};
+    while (text.find('\n') == std::string::npos && ::poll(&wait, 1, text.empty() ? ms : 1000) == 1) {
+      char buffer[256];
+      const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+      if (got <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+  }
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+};
+
+TEST(Shell, OpenStartsAProgramDirectlyInItsFolderWithoutArguments) {
+  testing_kit::TempDir dir("shell");
+  const std::filesystem::path home = std::filesystem::canonical(dir.path());
+  std::filesystem::create_directory(home / "work");
+  Fifo fifo(home / "said");
+  // A name a shell would read as two commands: started as it is, it says
+  // where it runs and how many arguments it got.
+  const std::string name = "console; touch pwned";
+  const std::filesystem::path program = home / name;
+  std::ofstream(program) << "#!/bin/sh\nprintf '%s %s\\n' \"$(pwd -P)\" \"$#\" > \"" << fifo.path().string() << "\"\n";
+  ::chmod(program.c_str(), 0700);
+  // Programs start without a desktop: their windows work headless.
+  ScopedEnv presenter("WIN_LAYER_PRESENTER", "headless");
+
+  EXPECT_GT(Result(ShellExecute(nullptr, "open", program.c_str(), nullptr, nullptr, SW_SHOWMINIMIZED)), 32u);
+  EXPECT_EQ(fifo.Read(10000), std::filesystem::canonical(std::filesystem::current_path()).string() + " 0\n");
+  // Relative to the folder given, and run in it; Windows' separators too.
+  EXPECT_GT(Result(ShellExecute(nullptr, nullptr, ("..\\" + name).c_str(), "", (home / "work").c_str(), SW_SHOW)), 32u);
+  EXPECT_EQ(fifo.Read(10000), (home / "work").string() + " 0\n");
+  EXPECT_FALSE(std::filesystem::exists(home / "pwned"));
+  EXPECT_FALSE(std::filesystem::exists(home / "work" / "pwned"));
+
+  // Parameters are refused, not dropped; a folder that is not there fails
+  // before the program runs.
+  EXPECT_EQ(Result(ShellExecute(nullptr, "open", program.c_str(), "/quiet", nullptr, SW_SHOW)),
+            static_cast<std::uintptr_t>(SE_ERR_NOASSOC));
+  EXPECT_EQ(Result(ShellExecute(nullptr, "open", program.c_str(), nullptr, (home / "gone").c_str(), SW_SHOW)),
+            static_cast<std::uintptr_t>(SE_ERR_PNF));
+  EXPECT_EQ(fifo.Read(0), "");
+}
+
+TEST(Shell, WhatIsNotARunnableProgramFailsWithItsCode) {
+  testing_kit::TempDir dir("shell");
+  ScopedEnv presenter("WIN_LAYER_PRESENTER", "headless");
+  std::ofstream(dir / "garbage.exe") << "MZ\x90";
+  ::chmod((dir / "garbage.exe").c_str(), 0700);
+  std::ofstream(dir / "plain.exe") << "#!/bin/sh\n";
+  ::chmod((dir / "plain.exe").c_str(), 0600);
+  std::filesystem::create_directory(dir / "folder.exe");
+  ::chmod((dir / "folder.exe").c_str(), 0700);
+  const struct {
+    const char* file;
+    int result;
+  } kCases[] = {
+      {"garbage.exe", SE_ERR_BADFORMAT},  // executable, but no program
+      // Not executable regular files: documents, as before (no desktop here).
+      {"plain.exe", SE_ERR_NOASSOC},
+      {"folder.exe", SE_ERR_NOASSOC},
+      {"missing.exe", SE_ERR_FNF},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(Result(ShellExecute(nullptr, "open", c.file, nullptr, dir.path().c_str(), SW_SHOW)),
+              static_cast<std::uintptr_t>(c.result));
+  }
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 // photographed: the console (the bench's camera console, served from this
 // process) is found through the registry's path, the host's form captures
 // its 124 x 124 frames live and shows them in 2-D and in 3-D with their
-// results.
+// results; once the console mode ends, a start finds no frame grabber.
 //
 //   capture_host_console_display --out DIR   writes DIR/console-2d.png,
-//                                            DIR/console-3d.png, then DIR/ready;
+//                                            DIR/console-3d.png,
+//                                            DIR/console-ended.png, then DIR/ready;
 //                                            ends with 1 when a check failed
 #include <filesystem>
 #include <memory>
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
       const unsigned started = GetTickCount();
       int phase = 0, mark = 0;
       host_pictures::Run(app, *form, [&] {
-        pictures.Bound(phase, 3, started, kBoundMs);
+        pictures.Bound(phase, 4, started, kBoundMs);
         switch (phase) {
           case 0:
             form->StartLive();
@@ -73,9 +74,19 @@ int main(int argc, char** argv) {
             phase = 3;
             break;
           case 3:
+            // The console mode ended: a start finds no frame grabber, and
+            // the status bar says why.
             form->Capture->SetHelivexIII(false);
-            form->Close();
+            form->StartLive();
             phase = 4;
+            break;
+          case 4:
+            pictures.Photograph(form->Handle(), "console-ended.png");
+            pictures.Check(form->StatusLabel->Text().rfind("No frame grabber: ", 0) == 0, "the status without a board");
+            pictures.Check(form->StatusLabel->Left() + form->StatusLabel->Width() <= form->StatusBar->Width(),
+                           "the status within its bar");
+            form->Close();
+            phase = 5;
             break;
           default:
             break;

@@ -142,6 +142,22 @@ TEST_F(HostForm, WithoutABoardNothingStartsAndThereIsNothingToSave) {
   TCaptureHostForm& form = *NewForm();  // no bench
   EXPECT_TRUE(form.Capture->GetOffline());
   EXPECT_EQ(form.StatusLabel->Text().rfind("No frame grabber: ", 0), 0u) << form.StatusLabel->Text();
+  // The reason in the status bar, which takes the window's width; in a
+  // window too narrow for it the text is cut and ends in "...", and it is
+  // whole again in a wide one.
+  const std::string whole = form.StatusLabel->Text();
+  auto fits = [&] { return form.StatusLabel->Left() + form.StatusLabel->Width() <= form.StatusBar->Width(); };
+  EXPECT_EQ(form.StatusBar->Width(), form.ClientWidth());
+  EXPECT_TRUE(fits());
+  form.SetClientWidth(200);
+  EXPECT_EQ(form.StatusBar->Width(), 200);
+  EXPECT_TRUE(fits());
+  const std::string cut = form.StatusLabel->Text();
+  ASSERT_GT(cut.size(), 3u);
+  EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+  EXPECT_EQ(whole.rfind(cut.substr(0, cut.size() - 3), 0), 0u) << cut;
+  form.SetClientWidth(800);
+  EXPECT_EQ(form.StatusLabel->Text(), whole);
   EXPECT_FALSE(form.StartButton->Enabled());
   form.StartLive();
   EXPECT_FALSE(form.Live());

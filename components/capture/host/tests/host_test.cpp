@@ -55,9 +55,9 @@ TEST_F(Display, TheHostShowsAndMeasuresTheBenchsBeamAndKeepsItsFrame) {
   for (const char* picture : {"live-2d.png", "live-3d.png", "loaded.png"}) {
     std::uint32_t w = 0, h = 0;
     ASSERT_TRUE(testing_kit::PngSize(out / picture, w, h)) << picture;
-    // The window with its frame around the 800 x 560 client area.
+    // The window with its frame around the 800 x 582 client area.
     EXPECT_GE(w, 800u) << picture;
-    EXPECT_GE(h, 560u) << picture;
+    EXPECT_GE(h, 582u) << picture;
   }
 
   // The saved frame, as Morvane's kernels measure it over the host's aperture.

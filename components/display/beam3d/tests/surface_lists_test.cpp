@@ -68,20 +68,7 @@ class Surface3D : public ::testing::Test {
     glShadeModel(GL_SMOOTH);
     glFrontFace(GL_CW);
     if (solid) {
-      const GLfloat indexes[] = {11, 139, 139};
-      glMaterialfv(GL_FRONT, GL_COLOR_INDEXES, indexes);
-      glMaterialf(GL_FRONT, GL_SHININESS, 50);
-      const GLfloat light0[] = {0.5f, 0.5f, 0.5f, 1}, position0[] = {0, 0, 10000, 1};
-      const GLfloat light1[] = {0.35f, 0.35f, 0.35f, 1}, position1[] = {0, 10000, 0, 1};
-      glLightfv(GL_LIGHT0, GL_DIFFUSE, light0);
-      glLightfv(GL_LIGHT0, GL_SPECULAR, light0);
-      glLightfv(GL_LIGHT0, GL_POSITION, position0);
-      glLightfv(GL_LIGHT1, GL_DIFFUSE, light1);
-      glLightfv(GL_LIGHT1, GL_SPECULAR, light1);
-      glLightfv(GL_LIGHT1, GL_POSITION, position1);
-      glEnable(GL_LIGHTING);
-      glEnable(GL_LIGHT0);
-      glEnable(GL_LIGHT1);
+      ApplyViewLighting();
       BuildNormals(grid_);
       CompileSolid(3, grid_);
     } else {

@@ -225,5 +225,52 @@ TEST_F(ManualBench, ARunWithoutAFitIsAskedToRetryOrAbort) {
   EXPECT_FALSE(config_->GetRunning());
 }
 
+// A series of two short runs with results logging: each run's M2 line, and
+// the series' statistics once: by the run when only the M2 settings ask for
+// them, else by the stop notice of the series (the computations' statistics
+// switch logs them there).
+class ManualSeries : public ManualBench {
+ protected:
+  void RunSeries(bool comp_statistics) {
+    TestManual* mode = BuildManual<TestManual>(Caustic(Beam()), [](M2Struct& m2) {
+      ScanSettings(m2);
+      m2.ZStop = 6000;  // three positions a run
+      m2.Statistics = true;
+      m2.NumberOfRuns = 2;
+    });
+    ASSERT_NE(mode, nullptr);
+    LoggingStruct logging = config_->GetLogging();
+    logging.ResultsLogging = 1;
+    config_->SetLogging(logging);
+    config_->Computations.Statistics = comp_statistics;
+    PostMessage(client_.hwnd(), morvane::kComputationsChanged, morvane::kComputationsChanged, 0);
+    testing_kit::PumpWaiting();
+    client_.ClearLog();
+
+    Operator user(bench_.get());
+    user.at_position = [&](HWND) {
+      user.Block();
+      return kManualContinue;
+    };
+    // Three points may fit no caustic: the run goes on without one.
+    user.at_question = [](const std::string& message) {
+      return message.starts_with("Cannot compute M\xB2 results") ? morvane::m2::kButtonContinue : 0;
+    };
+    user.Block();
+    mode->CmRunStop(morvane::CM_RUNSTOP);
+    testing_kit::PumpWaiting();
+
+    EXPECT_FALSE(mode->running());
+    EXPECT_EQ(logging_.m2_logs, 2);
+    EXPECT_EQ(logging_.statistics_logs, comp_statistics ? 0 : 1);
+    EXPECT_EQ(client_.Count(morvane::kLogRunStarted), 1u);
+    EXPECT_EQ(client_.Count(morvane::kLogRunStopped), 1u);
+  }
+};
+
+TEST_F(ManualSeries, LogsEachRunsM2LineAndItsStatisticsOnce) { RunSeries(false); }
+
+TEST_F(ManualSeries, LeavesTheStatisticsToTheStopNoticeWhenTheComputationsAskForThem) { RunSeries(true); }
+
 }  // namespace
 }  // namespace manual_test

@@ -1,0 +1,34 @@
+// The frame-sums pass over a few rows of the same span at once, for levels
+// that are the pixels themselves (level shift 0), in 512-bit vectors
+// (frame_rows_avx512.cpp); the portable algorithm is SumSpan in
+// frame_sums.cpp, which chooses it. The column tables are read and written
+// once for the rows, and two rows' levels are added into each column's
+// 32-bit lane by one multiply-add of interleaved words, where the compiler's
+// own loop widens every pixel to 32 bits. With 256-bit vectors the
+// accumulators of four rows do not fit the registers, and the compiler's own
+// loop over two rows is as fast.
+#pragma once
+
+#include <cstdint>
+
+#include "morvane/measure/internal/vector_targets.h"
+
+namespace morvane::internal {
+
+// The most rows taken at once.
+inline constexpr int kGroupRows = 4;
+
+// What one row of the span gives: its sum, highest and lowest level.
+struct RowLevels {
+  std::int32_t sum;
+  std::int16_t high, low;
+};
+
+#if defined(__x86_64__)
+// Adds rows[0..n-1][first..last] (1 <= n <= kGroupRows, first <= last) into
+// columns[first..last] and their maxima into column_high; out[i] for each row.
+void SumRowsAvx512(const std::int16_t* const* rows, int n, int first, int last, std::int32_t* columns,
+                   std::int16_t* column_high, RowLevels* out);
+#endif
+
+}  // namespace morvane::internal
