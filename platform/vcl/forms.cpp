@@ -152,6 +152,13 @@ void TForm::Dispatch(TMessage& Message) {
     case kReleaseMessage:
       delete this;
       return;
+    case WM_DESTROY:
+      // A form unhooks its window before it destroys it, so this one was
+      // destroyed by another program: a main form gone ends the application,
+      // as closing it does.
+      if (Application && Application->MainForm() == this) Application->Terminate();
+      TCustomControl::Dispatch(Message);
+      return;
     default:
       TCustomControl::Dispatch(Message);
   }

@@ -78,6 +78,29 @@ TEST(Loop, ProcessMessagesInsideAHandlerDispatchesWhatWaitsAndTerminateEndsRun) 
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, -1}));
 }
 
+// Its own end never reaches a form (it unhooks first); a main form whose
+// window another program destroyed ends Run, another form's does not.
+TEST(Loop, AMainFormWhoseWindowIsDestroyedFromOutsideEndsRun) {
+  testing_kit::VirtualTime time;
+  TApplication app;
+  auto* main_form = new TForm(&app);
+  auto* other = new TForm(&app);
+  main_form->Show();
+  other->Show();
+  DestroyWindow(other->Handle());
+  app.ProcessMessages();
+  EXPECT_FALSE(app.Terminated());
+  EXPECT_FALSE(other->HandleAllocated());
+  main_form->DestroyHandle();  // the form's own end of its window
+  app.ProcessMessages();
+  EXPECT_FALSE(app.Terminated());
+  main_form->Show();
+  DestroyWindow(main_form->Handle());
+  EXPECT_FALSE(main_form->HandleAllocated());
+  app.ProcessMessages();
+  EXPECT_TRUE(app.Terminated());
+}
+
 TEST(Loop, AOneMillisecondOneShotTimerFiresOnceAfterTheClockMoves) {
   testing_kit::VirtualTime time;
   TApplication app;
