@@ -71,7 +71,11 @@ void TCapture::WaitCapture() {
     } else {
       vcl::Application->HandleMessage();
     }
-  } while (Running && RunControl == 0);
+  } while (Running && RunControl == 0 && !vcl::Application->Terminated());
+  // An ending application (its main window closed, or destroyed by another
+  // program with the windows the captures are told to) aborts the run: the
+  // frames waited for may never come.
+  if (RunControl == 0 && vcl::Application->Terminated()) RunControl = 4;
   const int code = RunControl;
   RunControl = 0;
   switch (code) {

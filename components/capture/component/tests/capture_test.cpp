@@ -480,6 +480,21 @@ TEST_F(CaptureTest, RunControlCodesEndTheWait) {
   }
 }
 
+TEST_F(CaptureTest, AnEndingApplicationAbortsTheWait) {
+  CountingCapture& capture = LoadWithoutBench();  // no board: no capture comes
+  capture.Running = true;
+  capture.RunControl = 0;
+  vcl::Application->Terminate();
+  std::string raised;
+  try {
+    capture.WaitCapture();
+  } catch (const vcl::Exception& e) {
+    raised = e.ClassName();
+  }
+  EXPECT_EQ(raised, "EAbortRun");
+  EXPECT_EQ(capture.RunControl, 0);
+}
+
 TEST_F(CaptureTest, ATimeLimitWithoutACaptureTimesOut) {
   testing_kit::VirtualTime time(1000);
   CountingCapture& capture = LoadWithoutBench();  // no board: no capture comes
