@@ -92,6 +92,68 @@ struct DisplayRamp {
   // reference's, held to the 16-bit range.
   enum class Source { kPixel, kDifference, kSum };
 
+  // The rule over blocks of kLanes 16-bit values at one shift: the numbers
+  // broadcast to lanes once, and whether the above-range colour can show at
+  // all (with the default numbers the saturation colour hides it), so a block
+  // costs one compare and select fewer when it cannot.
+  template <int kLanes>
+  class Lanes {
+   public:
+    static constexpr int kWidth = kLanes;
+    using Signed = typename internal::Lanes16<kLanes>::Signed;
+    using Unsigned = typename internal::Lanes16<kLanes>::Unsigned;
+
+    Lanes(const DisplayRamp& rule, int shift)
+        : shift_(shift),
+          ramp_from_(Signed{} + rule.ramp_from),
+          saturated_from_(Signed{} + rule.saturated_from),
+          above_from_(Signed{} + rule.above_from),
+          below_(Signed{} + static_cast<std::int16_t>(rule.below)),
+          saturated_(Signed{} + static_cast<std::int16_t>(rule.saturated)),
+          above_(Signed{} + static_cast<std::int16_t>(rule.above)),
+          step_(Unsigned{} + static_cast<std::uint16_t>(rule.step)),
+          offset_(Unsigned{} + static_cast<std::uint16_t>(rule.ramp_offset)) {
+      // Indexes reach [lowest, highest]; the above-range colour shows for an
+      // index at or past above_from, ramp_from and lowest, below
+      // saturated_from and past highest.
+      const int lowest = INT16_MIN >> shift, highest = INT16_MAX >> shift;
+      above_shows_ = std::max({int{rule.above_from}, int{rule.ramp_from}, lowest}) <
+                     std::min(int{rule.saturated_from}, highest + 1);
+    }
+
+    bool AboveShows() const { return above_shows_; }
+
+    // The entries of the values `v`, in the low byte of each lane of `out`.
+    // With kAbove false the above-range colour must not show (AboveShows()).
+    // Vectors go by reference: a vector argument's passing would depend on
+    // the build's instruction set.
+    template <bool kAbove>
+    void Entries(const Signed& v, Unsigned& out) const {
+      const Signed i = v >> shift_;
+      // Lane arithmetic that may wrap is done on unsigned lanes.
+      Signed entry = Signed(offset_ + Unsigned(i >> 1) * step_);
+      if constexpr (kAbove) entry = i >= above_from_ ? above_ : entry;
+      entry = i >= saturated_from_ ? saturated_ : entry;
+      entry = i < ramp_from_ ? below_ : entry;
+      out = Unsigned(entry);
+    }
+
+    // The entries of `v`, as bytes at `out`.
+    template <bool kAbove>
+    void Store(const Signed& v, unsigned char* out) const {
+      Unsigned entries;
+      Entries<kAbove>(v, entries);
+      internal::StoreLowBytes(entries, out);
+    }
+
+   private:
+    int shift_;
+    Signed ramp_from_, saturated_from_, above_from_;
+    Signed below_, saturated_, above_;
+    Unsigned step_, offset_;
+    bool above_shows_ = true;
+  };
+
   // out[x] = Entry(v >> shift) for a row, v being in[x] or in[x] -/+ other[x]
   // held to 16 bits (`other` is unused for pixels). The pixels go in blocks as
   // wide as the vector level's registers, in 16-bit lanes: one shift, a few
@@ -124,35 +186,31 @@ struct DisplayRamp {
   template <int kLanes, Source kSource>
   int RenderBlocks(const short* __restrict in, const short* __restrict other, unsigned char* __restrict out, int n,
                    int shift) const {
-    // Lane arithmetic that may wrap is done on unsigned lanes.
-    using Lanes = typename internal::Lanes16<kLanes>::Signed;
-    using Unsigned = typename internal::Lanes16<kLanes>::Unsigned;
-    const DisplayRamp rule = *this;
-    const Lanes zero{};
-    const Lanes below = zero + static_cast<std::int16_t>(rule.below);
-    const Lanes saturated = zero + static_cast<std::int16_t>(rule.saturated);
-    const Lanes above = zero + static_cast<std::int16_t>(rule.above);
-    const Unsigned step = Unsigned(zero + rule.step), offset = Unsigned(zero + rule.ramp_offset);
+    const Lanes<kLanes> lanes(*this, shift);
+    return lanes.AboveShows() ? RenderBlocks<kLanes, kSource, true>(lanes, in, other, out, n)
+                              : RenderBlocks<kLanes, kSource, false>(lanes, in, other, out, n);
+  }
+
+  template <int kLanes, Source kSource, bool kAbove>
+  static int RenderBlocks(const Lanes<kLanes>& lanes, const short* __restrict in, const short* __restrict other,
+                          unsigned char* __restrict out, int n) {
+    using Signed = typename Lanes<kLanes>::Signed;
+    using Unsigned = typename Lanes<kLanes>::Unsigned;
     int x = 0;
     for (; x + kLanes <= n; x += kLanes) {
-      Lanes v;
+      Signed v;
       std::memcpy(&v, in + x, sizeof v);
       if constexpr (kSource != Source::kPixel) {
-        Lanes w;
+        Signed w;
         std::memcpy(&w, other + x, sizeof w);
-        const Lanes r =
-            kSource == Source::kDifference ? Lanes(Unsigned(v) - Unsigned(w)) : Lanes(Unsigned(v) + Unsigned(w));
+        const Signed r =
+            kSource == Source::kDifference ? Signed(Unsigned(v) - Unsigned(w)) : Signed(Unsigned(v) + Unsigned(w));
         // Overflow when the result's sign is not the one the operands allow;
         // then the bound on the first operand's side.
-        const Lanes crossed = kSource == Source::kDifference ? ((v ^ w) & (v ^ r)) : (~(v ^ w) & (v ^ r));
+        const Signed crossed = kSource == Source::kDifference ? ((v ^ w) & (v ^ r)) : (~(v ^ w) & (v ^ r));
         v = crossed < 0 ? ((v >> 15) ^ 0x7FFF) : r;
       }
-      const Lanes i = v >> shift;
-      Lanes entry = Lanes(offset + Unsigned(i >> 1) * step);
-      entry = i >= rule.above_from ? above : entry;
-      entry = i >= rule.saturated_from ? saturated : entry;
-      entry = i < rule.ramp_from ? below : entry;
-      internal::StoreLowBytes(Unsigned(entry), out + x);
+      lanes.template Store<kAbove>(v, out + x);
     }
     return x;
   }
