@@ -33,12 +33,26 @@ const T* RowOr(const Plane<const T>& plane, int y, const T* zeros) {
   return plane.empty() ? zeros : plane.Row(y);
 }
 
+// Source rows are read bottom-up or in two fields, an order the processor's
+// own prefetching does not follow past a row: each row asks for the one
+// kPrefetchRows on while it is worked.
+inline constexpr int kPrefetchRows = 2;
+
+template <class Source>
+void PrefetchRow(const Source* row, int n) {
+  if (!row) return;
+  const auto* bytes = reinterpret_cast<const char*>(row);
+  const std::size_t size = static_cast<std::size_t>(n) * sizeof(Source);
+  for (std::size_t i = 0; i < size; i += 64) __builtin_prefetch(bytes + i);
+}
+
 // Calls row(y, source row) for every destination row.
 template <class Source, class RowFn>
 void ForEachRow(const CaptureBuffer<Source>& buffer, const PixelPass& pass, RowFn&& row) {
   const Source* zeros = Zeros(static_cast<const Source*>(nullptr));
   for (int y = 0; y < pass.rows; ++y) {
     const Source* in = buffer.Row(pass.order.SourceRow(y));
+    PrefetchRow(buffer.Row(pass.order.SourceRow(y + kPrefetchRows)), pass.cols);
     row(y, in ? in : zeros);
   }
 }
@@ -349,6 +363,7 @@ void Raw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const Bitma
     for (int v = 0; v < 256; ++v) table[v] = bitmap.lut[v << bitmap.scale];
     for (int y = 0; y < rows; ++y) {
       const Source* __restrict in = buffer.Row(pass.order.SourceRow(y));
+      PrefetchRow(buffer.Row(pass.order.SourceRow(y + kPrefetchRows)), cols);
       if (!in) in = kZeroBytes;
       std::uint8_t* __restrict out = bitmap.bits.Row(y);
       int x = 0;
@@ -367,6 +382,7 @@ void Raw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const Bitma
     auto rows_by_rule = [&](const auto& lanes, auto above) {
       for (int y = 0; y < rows; ++y) {
         const Source* in = buffer.Row(pass.order.SourceRow(y));
+        PrefetchRow(buffer.Row(pass.order.SourceRow(y + kPrefetchRows)), cols);
         if (!in) in = kZeroWords;
         const int x = ScaleAndRender<std::remove_cvref_t<decltype(lanes)>::kWidth, decltype(above)::value, false>(
             in, pass.source_shift, lanes, cols, nullptr, writer.Row(y));
@@ -377,6 +393,7 @@ void Raw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const Bitma
     if (WithRuleLanes(writer, rows_by_rule)) return;
     for (int y = 0; y < rows; ++y) {
       const Source* in = buffer.Row(pass.order.SourceRow(y));
+      PrefetchRow(buffer.Row(pass.order.SourceRow(y + kPrefetchRows)), cols);
       ScaleRow(in ? in : kZeroWords, pass.source_shift, cols, s);
       writer.Write(y, s);
     }
