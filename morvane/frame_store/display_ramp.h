@@ -92,10 +92,21 @@ struct DisplayRamp {
   // reference's, held to the 16-bit range.
   enum class Source { kPixel, kDifference, kSum };
 
-  // The rule over blocks of kLanes 16-bit values at one shift: the numbers
-  // broadcast to lanes once, and whether the above-range colour can show at
-  // all (with the default numbers the saturation colour hides it), so a block
-  // costs one compare and select fewer when it cannot.
+  // What a block's entries need of the rule: the above-range select only
+  // where that colour can show at all (with the default numbers the
+  // saturation colour hides it), and for a step of 1 an addition where other
+  // steps take a multiplication.
+  struct Form {
+    bool above = true;
+    bool step_one = false;
+  };
+  template <Form kForm>
+  struct FormTag {
+    static constexpr Form value = kForm;
+  };
+
+  // The rule over blocks of kLanes 16-bit values at one shift, its numbers
+  // broadcast to lanes once.
   template <int kLanes>
   class Lanes {
    public:
@@ -117,32 +128,45 @@ struct DisplayRamp {
       // index at or past above_from, ramp_from and lowest, below
       // saturated_from and past highest.
       const int lowest = INT16_MIN >> shift, highest = INT16_MAX >> shift;
-      above_shows_ = std::max({int{rule.above_from}, int{rule.ramp_from}, lowest}) <
-                     std::min(int{rule.saturated_from}, highest + 1);
+      form_.above = std::max({int{rule.above_from}, int{rule.ramp_from}, lowest}) <
+                    std::min(int{rule.saturated_from}, highest + 1);
+      form_.step_one = rule.step == 1;
     }
 
-    bool AboveShows() const { return above_shows_; }
+    // Calls fn(FormTag<form>{}) with this rule's form as a constant.
+    template <class Fn>
+    void WithForm(Fn&& fn) const {
+      if (form_.above) {
+        form_.step_one ? fn(FormTag<Form{true, true}>{}) : fn(FormTag<Form{true, false}>{});
+      } else {
+        form_.step_one ? fn(FormTag<Form{false, true}>{}) : fn(FormTag<Form{false, false}>{});
+      }
+    }
 
-    // The entries of the values `v`, in the low byte of each lane of `out`.
-    // With kAbove false the above-range colour must not show (AboveShows()).
-    // Vectors go by reference: a vector argument's passing would depend on
-    // the build's instruction set.
-    template <bool kAbove>
+    // The entries of the values `v`, in the low byte of each lane of `out`,
+    // for this rule's form. Vectors go by reference: a vector argument's
+    // passing would depend on the build's instruction set.
+    template <Form kForm>
     void Entries(const Signed& v, Unsigned& out) const {
       const Signed i = v >> shift_;
       // Lane arithmetic that may wrap is done on unsigned lanes.
-      Signed entry = Signed(offset_ + Unsigned(i >> 1) * step_);
-      if constexpr (kAbove) entry = i >= above_from_ ? above_ : entry;
+      Signed entry;
+      if constexpr (kForm.step_one) {
+        entry = Signed(offset_ + Unsigned(i >> 1));
+      } else {
+        entry = Signed(offset_ + Unsigned(i >> 1) * step_);
+      }
+      if constexpr (kForm.above) entry = i >= above_from_ ? above_ : entry;
       entry = i >= saturated_from_ ? saturated_ : entry;
       entry = i < ramp_from_ ? below_ : entry;
       out = Unsigned(entry);
     }
 
     // The entries of `v`, as bytes at `out`.
-    template <bool kAbove>
+    template <Form kForm>
     void Store(const Signed& v, unsigned char* out) const {
       Unsigned entries;
-      Entries<kAbove>(v, entries);
+      Entries<kForm>(v, entries);
       internal::StoreLowBytes(entries, out);
     }
 
@@ -151,7 +175,7 @@ struct DisplayRamp {
     Signed ramp_from_, saturated_from_, above_from_;
     Signed below_, saturated_, above_;
     Unsigned step_, offset_;
-    bool above_shows_ = true;
+    Form form_;
   };
 
   // out[x] = Entry(v >> shift) for a row, v being in[x] or in[x] -/+ other[x]
@@ -187,11 +211,13 @@ struct DisplayRamp {
   int RenderBlocks(const short* __restrict in, const short* __restrict other, unsigned char* __restrict out, int n,
                    int shift) const {
     const Lanes<kLanes> lanes(*this, shift);
-    return lanes.AboveShows() ? RenderBlocks<kLanes, kSource, true>(lanes, in, other, out, n)
-                              : RenderBlocks<kLanes, kSource, false>(lanes, in, other, out, n);
+    int done = 0;
+    lanes.WithForm(
+        [&](auto form) { done = RenderBlocks<kLanes, kSource, decltype(form)::value>(lanes, in, other, out, n); });
+    return done;
   }
 
-  template <int kLanes, Source kSource, bool kAbove>
+  template <int kLanes, Source kSource, Form kForm>
   static int RenderBlocks(const Lanes<kLanes>& lanes, const short* __restrict in, const short* __restrict other,
                           unsigned char* __restrict out, int n) {
     using Signed = typename Lanes<kLanes>::Signed;
@@ -210,7 +236,7 @@ struct DisplayRamp {
         const Signed crossed = kSource == Source::kDifference ? ((v ^ w) & (v ^ r)) : (~(v ^ w) & (v ^ r));
         v = crossed < 0 ? ((v >> 15) ^ 0x7FFF) : r;
       }
-      lanes.template Store<kAbove>(v, out + x);
+      lanes.template Store<kForm>(v, out + x);
     }
     return x;
   }

@@ -228,7 +228,7 @@ void ScaledBlock(const Source* in, int shift, typename DisplayRamp::Lanes<kLanes
 // The whole blocks of the first n values of a row: their stored values into
 // `out` (kStore) and their bitmap bytes by the rule into `bits`, from the
 // same registers. Returns the values done.
-template <int kLanes, bool kAbove, bool kStore, class Source>
+template <int kLanes, DisplayRamp::Form kForm, bool kStore, class Source>
 int ScaleAndRender(const Source* __restrict in, int shift, const DisplayRamp::Lanes<kLanes>& lanes, int n,
                    std::int16_t* __restrict out, std::uint8_t* __restrict bits) {
   int x = 0;
@@ -236,24 +236,20 @@ int ScaleAndRender(const Source* __restrict in, int shift, const DisplayRamp::La
     typename DisplayRamp::Lanes<kLanes>::Signed v;
     ScaledBlock<kLanes>(in + x, shift, v);
     if constexpr (kStore) std::memcpy(out + x, &v, sizeof v);
-    lanes.template Store<kAbove>(v, bits + x);
+    lanes.template Store<kForm>(v, bits + x);
   }
   return x;
 }
 
-// Calls rows(lanes, kAbove) with the rule of the writer's bitmap in lanes of
-// the current level's width; false, calling nothing, when the bitmap has no
-// rule.
+// Calls rows(lanes, form tag) with the rule of the writer's bitmap in lanes
+// of the current level's width; false, calling nothing, when the bitmap has
+// no rule.
 template <VectorLevel kWidest, class Rows>
 bool WithRuleLanes(const BitmapWriter<kWidest>& writer, Rows&& rows) {
   if (!writer.Rule() || writer.Shift() < 0 || writer.Shift() > 15) return false;
   auto run = [&]<int kLanes>() {
     const DisplayRamp::Lanes<kLanes> lanes(*writer.Rule(), writer.Shift());
-    if (lanes.AboveShows()) {
-      rows(lanes, std::true_type{});
-    } else {
-      rows(lanes, std::false_type{});
-    }
+    lanes.WithForm([&](auto form) { rows(lanes, form); });
   };
   switch (LanesOfLevel<kWidest>()) {
     case 32:
@@ -379,12 +375,12 @@ void Raw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const Bitma
     alignas(64) std::int16_t s[kMaxCols];
     // With the table's rule the bytes come from the scaled values' registers;
     // only the row's tail goes through `s`.
-    auto rows_by_rule = [&](const auto& lanes, auto above) {
+    auto rows_by_rule = [&](const auto& lanes, auto form) {
       for (int y = 0; y < rows; ++y) {
         const Source* in = buffer.Row(pass.order.SourceRow(y));
         PrefetchRow(buffer.Row(pass.order.SourceRow(y + kPrefetchRows)), cols);
         if (!in) in = kZeroWords;
-        const int x = ScaleAndRender<std::remove_cvref_t<decltype(lanes)>::kWidth, decltype(above)::value, false>(
+        const int x = ScaleAndRender<std::remove_cvref_t<decltype(lanes)>::kWidth, decltype(form)::value, false>(
             in, pass.source_shift, lanes, cols, nullptr, writer.Row(y));
         ScaleRow(in + x, pass.source_shift, cols - x, s + x);
         writer.WriteFrom(y, s, x);
@@ -406,10 +402,10 @@ void Plain(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std
   const BitmapWriter<VectorLevel::kAvx512> writer(bitmap, pass.cols);
   // With the table's rule each block's bitmap bytes come from the registers
   // its stored values were just written from.
-  auto rows_by_rule = [&](const auto& lanes, auto above) {
+  auto rows_by_rule = [&](const auto& lanes, auto form) {
     ForEachRow(buffer, pass, [&](int y, const Source* in) {
       std::int16_t* row = out.Row(y);
-      const int x = ScaleAndRender<std::remove_cvref_t<decltype(lanes)>::kWidth, decltype(above)::value, true>(
+      const int x = ScaleAndRender<std::remove_cvref_t<decltype(lanes)>::kWidth, decltype(form)::value, true>(
           in, pass.source_shift, lanes, writer.Columns(y), row, writer.Row(y));
       ScaleRow(in + x, pass.source_shift, pass.cols - x, row + x);
       writer.WriteFrom(y, row, x);
