@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "morvane/lib/vector_level.h"
 
@@ -31,6 +32,7 @@ typedef std::uint16_t U16x32 __attribute__((vector_size(64)));
 typedef std::uint8_t U8x8 __attribute__((vector_size(8)));
 typedef std::uint8_t U8x16 __attribute__((vector_size(16)));
 typedef std::uint8_t U8x32 __attribute__((vector_size(32)));
+typedef std::uint8_t U8x64 __attribute__((vector_size(64)));
 
 template <class Bytes, class Wide>
 inline void StoreNarrowed(const Wide& wide, unsigned char* out) {
@@ -40,6 +42,28 @@ inline void StoreNarrowed(const Wide& wide, unsigned char* out) {
 inline void StoreLowBytes(const U16x8& wide, unsigned char* out) { StoreNarrowed<U8x8>(wide, out); }
 inline void StoreLowBytes(const U16x16& wide, unsigned char* out) { StoreNarrowed<U8x16>(wide, out); }
 inline void StoreLowBytes(const U16x32& wide, unsigned char* out) { StoreNarrowed<U8x32>(wide, out); }
+
+// Two blocks narrowed in registers and stored as one: a narrowing straight to
+// memory is a slow instruction on some processors (AMD's AVX-512 ones).
+template <class Bytes, class Pair, class Wide, int... kIndex>
+inline void StorePairNarrowed(const Wide& a, const Wide& b, unsigned char* out, std::integer_sequence<int, kIndex...>) {
+  const Bytes low = __builtin_convertvector(a, Bytes), high = __builtin_convertvector(b, Bytes);
+  const Pair both = __builtin_shufflevector(low, high, kIndex...);
+  std::memcpy(out, &both, sizeof both);
+}
+template <class Bytes, class Pair, class Wide>
+inline void StorePairNarrowed(const Wide& a, const Wide& b, unsigned char* out) {
+  StorePairNarrowed<Bytes, Pair>(a, b, out, std::make_integer_sequence<int, 2 * sizeof(Bytes)>{});
+}
+inline void StoreLowBytes(const U16x8& a, const U16x8& b, unsigned char* out) {
+  StorePairNarrowed<U8x8, U8x16>(a, b, out);
+}
+inline void StoreLowBytes(const U16x16& a, const U16x16& b, unsigned char* out) {
+  StorePairNarrowed<U8x16, U8x32>(a, b, out);
+}
+inline void StoreLowBytes(const U16x32& a, const U16x32& b, unsigned char* out) {
+  StorePairNarrowed<U8x32, U8x64>(a, b, out);
+}
 
 template <int kLanes>
 struct Lanes16;
@@ -170,6 +194,15 @@ struct DisplayRamp {
       internal::StoreLowBytes(entries, out);
     }
 
+    // The entries of `v` and then of `w`, as 2 x kLanes bytes at `out`.
+    template <Form kForm>
+    void StorePair(const Signed& v, const Signed& w, unsigned char* out) const {
+      Unsigned first, second;
+      Entries<kForm>(v, first);
+      Entries<kForm>(w, second);
+      internal::StoreLowBytes(first, second, out);
+    }
+
    private:
     int shift_;
     Signed ramp_from_, saturated_from_, above_from_;
@@ -222,9 +255,9 @@ struct DisplayRamp {
                           unsigned char* __restrict out, int n) {
     using Signed = typename Lanes<kLanes>::Signed;
     using Unsigned = typename Lanes<kLanes>::Unsigned;
-    int x = 0;
-    for (; x + kLanes <= n; x += kLanes) {
-      Signed v;
+    // The values a block shows: its pixels, or their difference or sum
+    // with the other row's held to 16 bits.
+    auto shown = [&](int x, Signed& v) {
       std::memcpy(&v, in + x, sizeof v);
       if constexpr (kSource != Source::kPixel) {
         Signed w;
@@ -236,7 +269,19 @@ struct DisplayRamp {
         const Signed crossed = kSource == Source::kDifference ? ((v ^ w) & (v ^ r)) : (~(v ^ w) & (v ^ r));
         v = crossed < 0 ? ((v >> 15) ^ 0x7FFF) : r;
       }
+    };
+    int x = 0;
+    for (; x + 2 * kLanes <= n; x += 2 * kLanes) {
+      Signed v, w;
+      shown(x, v);
+      shown(x + kLanes, w);
+      lanes.template StorePair<kForm>(v, w, out + x);
+    }
+    if (x + kLanes <= n) {
+      Signed v;
+      shown(x, v);
       lanes.template Store<kForm>(v, out + x);
+      x += kLanes;
     }
     return x;
   }

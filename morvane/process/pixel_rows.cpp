@@ -232,11 +232,22 @@ template <int kLanes, DisplayRamp::Form kForm, bool kStore, class Source>
 int ScaleAndRender(const Source* __restrict in, int shift, const DisplayRamp::Lanes<kLanes>& lanes, int n,
                    std::int16_t* __restrict out, std::uint8_t* __restrict bits) {
   int x = 0;
-  for (; x + kLanes <= n; x += kLanes) {
+  for (; x + 2 * kLanes <= n; x += 2 * kLanes) {
+    typename DisplayRamp::Lanes<kLanes>::Signed v, w;
+    ScaledBlock<kLanes>(in + x, shift, v);
+    ScaledBlock<kLanes>(in + x + kLanes, shift, w);
+    if constexpr (kStore) {
+      std::memcpy(out + x, &v, sizeof v);
+      std::memcpy(out + x + kLanes, &w, sizeof w);
+    }
+    lanes.template StorePair<kForm>(v, w, bits + x);
+  }
+  if (x + kLanes <= n) {
     typename DisplayRamp::Lanes<kLanes>::Signed v;
     ScaledBlock<kLanes>(in + x, shift, v);
     if constexpr (kStore) std::memcpy(out + x, &v, sizeof v);
     lanes.template Store<kForm>(v, bits + x);
+    x += kLanes;
   }
   return x;
 }
