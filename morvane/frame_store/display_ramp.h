@@ -8,9 +8,11 @@
 //
 //   DisplayRamp ramp = ...;   // from the table builder's numbers
 //   if (ramp.Describes(table, 32768 >> shift)) ramp.RenderRow(in, nullptr, out, n, shift);
+//   ramp.RenderRows(frame.p, nullptr, bits, stride, rows, n, shift);   // a whole plane
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -220,15 +222,36 @@ struct DisplayRamp {
   // the current level (DispatchVector<kWidest>) names its cap: blocks wider
   // than its registers would be taken apart lane by lane.
   template <Source kSource = Source::kPixel, VectorLevel kWidest = VectorLevel::kAvx512>
-  void RenderRow(const short* __restrict in, const short* __restrict other, unsigned char* __restrict out, int n,
-                 int shift) const {
-    int x = 0;
+  void RenderRow(const short* in, const short* other, unsigned char* out, int n, int shift) const {
+    RenderRows<kSource, kWidest>(&in, &other, out, 0, 1, n, shift);
+  }
+
+  // The same for `rows` rows: row y from in[y] (and other[y]) into
+  // out + y * stride. The lanes and the form are set up once for all rows.
+  template <Source kSource = Source::kPixel, VectorLevel kWidest = VectorLevel::kAvx512>
+  void RenderRows(const short* const* in, const short* const* other, unsigned char* out, std::ptrdiff_t stride,
+                  int rows, int n, int shift) const {
     if (shift >= 0 && shift < 16) {
       const VectorLevel level = std::min(CurrentVectorLevel(), kWidest);
-      x = level >= VectorLevel::kAvx512 ? RenderBlocks<32, kSource>(in, other, out, n, shift)
-          : level >= VectorLevel::kAvx2 ? RenderBlocks<16, kSource>(in, other, out, n, shift)
-                                        : RenderBlocks<8, kSource>(in, other, out, n, shift);
+      if (level >= VectorLevel::kAvx512) {
+        RenderPlane<32, kSource>(in, other, out, stride, rows, n, shift);
+      } else if (level >= VectorLevel::kAvx2) {
+        RenderPlane<16, kSource>(in, other, out, stride, rows, n, shift);
+      } else {
+        RenderPlane<8, kSource>(in, other, out, stride, rows, n, shift);
+      }
+      return;
     }
+    for (int y = 0; y < rows; ++y) {
+      RenderTail<kSource>(in[y], kSource == Source::kPixel ? nullptr : other[y], out + y * stride, 0, n, shift);
+    }
+  }
+
+ private:
+  // Pixels x..n-1 of a row one by one.
+  template <Source kSource>
+  void RenderTail(const short* __restrict in, const short* __restrict other, unsigned char* __restrict out, int x,
+                  int n, int shift) const {
     const DisplayRamp rule = *this;  // a copy the stores cannot alias
     for (; x < n; ++x) {
       int v = in[x];
@@ -238,18 +261,21 @@ struct DisplayRamp {
     }
   }
 
- private:
-  // The whole blocks of kLanes pixels of a row; returns the pixels done.
   template <int kLanes, Source kSource>
-  int RenderBlocks(const short* __restrict in, const short* __restrict other, unsigned char* __restrict out, int n,
-                   int shift) const {
+  void RenderPlane(const short* const* in, const short* const* other, unsigned char* out, std::ptrdiff_t stride,
+                   int rows, int n, int shift) const {
     const Lanes<kLanes> lanes(*this, shift);
-    int done = 0;
-    lanes.WithForm(
-        [&](auto form) { done = RenderBlocks<kLanes, kSource, decltype(form)::value>(lanes, in, other, out, n); });
-    return done;
+    lanes.WithForm([&](auto form) {
+      for (int y = 0; y < rows; ++y) {
+        const short* other_row = kSource == Source::kPixel ? nullptr : other[y];
+        unsigned char* out_row = out + y * stride;
+        const int x = RenderBlocks<kLanes, kSource, decltype(form)::value>(lanes, in[y], other_row, out_row, n);
+        RenderTail<kSource>(in[y], other_row, out_row, x, n, shift);
+      }
+    });
   }
 
+  // The whole blocks of kLanes pixels of a row; returns the pixels done.
   template <int kLanes, Source kSource, Form kForm>
   static int RenderBlocks(const Lanes<kLanes>& lanes, const short* __restrict in, const short* __restrict other,
                           unsigned char* __restrict out, int n) {
