@@ -1,8 +1,10 @@
 // The pixel processor's kernels. Each works row by row: the source row is
 // found once per row by the row order, then a few plain stages run over the
 // row, each a loop without branches that the compiler vectorises, through
-// work rows that stay in the first-level cache. Only the table look-ups
-// (gamma, display) are scalar.
+// work rows that stay in the first-level cache. The gamma table and a display
+// table that is no rule are looked up one by one; a display table that is the
+// frame store's rule is computed in vector lanes, for the plain pass and live
+// video from the registers the stored values were made in.
 #include "morvane/process/pixel_rows.h"
 
 #include <algorithm>

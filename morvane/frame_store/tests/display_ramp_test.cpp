@@ -22,8 +22,8 @@ using morvane::DisplayRamp;
 
 // Threshold values around the edges of the index range at every shift.
 std::vector<std::int16_t> EdgeThresholds() {
-  std::vector<std::int16_t> values = {INT16_MIN, INT16_MIN + 1, -4097, -4096, -257, -256, -1, 0, 1,
-                                      251,       252,           255,   256,   4095, 4096, INT16_MAX};
+  std::vector<std::int16_t> values = {INT16_MIN, INT16_MIN + 1, -4097, -4096, -257, -256, -1,   0,
+                                      1,         251,           252,   255,   256,  4095, 4096, INT16_MAX};
   for (int shift = 0; shift < 16; ++shift) {
     const int highest = INT16_MAX >> shift;
     for (int v : {highest - 1, highest, highest + 1}) values.push_back(DisplayRamp::Held(v));
@@ -90,15 +90,16 @@ TEST(DisplayRamp, VectorRenderGivesEveryPixelItsEntry) {
         for (int x = 0; x < cols; ++x) {
           // The extremes, and values near the rule's thresholds at this shift.
           const int pick = static_cast<int>(random() % 4);
-          in[y][x] = static_cast<short>(pick == 0   ? (random() % 2 ? INT16_MIN : INT16_MAX)
-                                        : pick == 1 ? DisplayRamp::Held((rule.above_from << shift) + any_value(random) % 3)
-                                                    : any_value(random));
+          in[y][x] =
+              static_cast<short>(pick == 0   ? (random() % 2 ? INT16_MIN : INT16_MAX)
+                                 : pick == 1 ? DisplayRamp::Held((rule.above_from << shift) + any_value(random) % 3)
+                                             : any_value(random));
           other[y][x] = static_cast<short>(random() % 4 == 0 ? any_value(random) : any_value(random) / 64);
         }
       }
       SCOPED_TRACE(testing::Message() << morvane::VectorLevelName(level) << ", shift " << shift << ", ramp from "
-                                      << rule.ramp_from << ", saturated from " << rule.saturated_from
-                                      << ", above from " << rule.above_from << ", step " << rule.step);
+                                      << rule.ramp_from << ", saturated from " << rule.saturated_from << ", above from "
+                                      << rule.above_from << ", step " << rule.step);
       ExpectRuleEntries<DisplayRamp::Source::kPixel>(rule, in, other, cols, shift);
       ExpectRuleEntries<DisplayRamp::Source::kDifference>(rule, in, other, cols, shift);
       ExpectRuleEntries<DisplayRamp::Source::kSum>(rule, in, other, cols, shift);
