@@ -45,8 +45,11 @@ void RenderPair(const TFrame<short>& frame, const TFrame<short>& reference, int 
 template <morvane::DisplayRamp::Source kSource>
 void RenderPairByRule(const TFrame<short>& frame, const TFrame<short>& reference, int rows, int cols,
                       const morvane::DisplayRamp& ramp, int shift, unsigned char* bits, int stride) {
-  morvane::DispatchVector(
-      [&] { ramp.RenderRows<kSource>(frame.p, reference.p, bits, stride, std::max(rows, 0), cols, shift); });
+  morvane::DispatchVector([&] {
+    for (int y = 0; y < rows; ++y) {
+      ramp.RenderRow<kSource>(frame.p[y], reference.p[y], bits + static_cast<std::ptrdiff_t>(y) * stride, cols, shift);
+    }
+  });
 }
 
 }  // namespace
@@ -74,7 +77,10 @@ void TFrameBuffer::RenderFrame(const TFrame<short>& frame, int shift) {
     unsigned char* const bits = pSurfaceBits;
     const int stride = GenericWidth;
     morvane::DispatchVector([&] {
-      ramp.RenderRows(frame.p, nullptr, bits, stride, static_cast<int>(size.y), static_cast<int>(size.x), shift);
+      for (int y = 0; y < size.y; ++y) {
+        ramp.RenderRow(frame.p[y], nullptr, bits + static_cast<std::ptrdiff_t>(y) * stride, static_cast<int>(size.x),
+                       shift);
+      }
     });
     return;
   }

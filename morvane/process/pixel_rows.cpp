@@ -1,17 +1,14 @@
 // The pixel processor's kernels. Each works row by row: the source row is
 // found once per row by the row order, then a few plain stages run over the
 // row, each a loop without branches that the compiler vectorises, through
-// work rows that stay in the first-level cache. The gamma table and a display
-// table that is no rule are looked up one by one; a display table that is the
-// frame store's rule is computed in vector lanes, for the plain pass and live
-// video from the registers the stored values were made in.
+// work rows that stay in the first-level cache. Only the table look-ups
+// (gamma, display) are scalar.
 #include "morvane/process/pixel_rows.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 #include "morvane/lib/vector_dispatch.h"
 
@@ -35,26 +32,12 @@ const T* RowOr(const Plane<const T>& plane, int y, const T* zeros) {
   return plane.empty() ? zeros : plane.Row(y);
 }
 
-// Source rows are read bottom-up or in two fields, an order the processor's
-// own prefetching does not follow past a row: each row asks for the one
-// kPrefetchRows on while it is worked.
-inline constexpr int kPrefetchRows = 2;
-
-template <class Source>
-void PrefetchRow(const Source* row, int n) {
-  if (!row) return;
-  const auto* bytes = reinterpret_cast<const char*>(row);
-  const std::size_t size = static_cast<std::size_t>(n) * sizeof(Source);
-  for (std::size_t i = 0; i < size; i += 64) __builtin_prefetch(bytes + i);
-}
-
 // Calls row(y, source row) for every destination row.
 template <class Source, class RowFn>
 void ForEachRow(const CaptureBuffer<Source>& buffer, const PixelPass& pass, RowFn&& row) {
   const Source* zeros = Zeros(static_cast<const Source*>(nullptr));
   for (int y = 0; y < pass.rows; ++y) {
     const Source* in = buffer.Row(pass.order.SourceRow(y));
-    PrefetchRow(buffer.Row(pass.order.SourceRow(y + kPrefetchRows)), pass.cols);
     row(y, in ? in : zeros);
   }
 }
@@ -146,41 +129,25 @@ void FinishRow(const std::int32_t* __restrict sums, const std::int16_t* __restri
   }
 }
 
-// The lane width of the current vector level, held to the kernel's cap.
-template <VectorLevel kWidest>
-int LanesOfLevel() {
-  const VectorLevel level = std::min(CurrentVectorLevel(), kWidest);
-  return level >= VectorLevel::kAvx512 ? 32 : level >= VectorLevel::kAvx2 ? 16 : 8;
-}
-
-// The bitmap bytes of one row of stored pixels. kWidest: the widest level
-// the calling kernel is built for.
-template <VectorLevel kWidest>
+// The bitmap bytes of one row of stored pixels.
 class BitmapWriter {
  public:
   explicit BitmapWriter(const BitmapTarget& target, int cols)
       : target_(target), cols_(std::min(cols, target.cols)), shift_(7 - target.scale) {}
 
-  // Columns of row y the bitmap takes; 0 when it takes none.
-  int Columns(int y) const { return target_.bits.empty() || y >= target_.rows ? 0 : std::max(cols_, 0); }
-  int Shift() const { return shift_; }
-  const DisplayRamp* Rule() const { return target_.rule; }
-  std::uint8_t* Row(int y) const { return target_.bits.Row(y); }
-
-  void Write(int y, const std::int16_t* __restrict v) const { WriteFrom(y, v, 0); }
-
-  // Columns from `x` on of row y.
-  void WriteFrom(int y, const std::int16_t* __restrict v, int x) const {
-    const int n = Columns(y);
-    if (x >= n) return;
+  void Write(int y, const std::int16_t* __restrict v) const {
+    if (target_.bits.empty() || y >= target_.rows || cols_ <= 0) return;
     // Locals: a byte store may alias anything, members included.
     std::uint8_t* __restrict out = target_.bits.Row(y);
     const std::uint8_t* __restrict lut = target_.lut;
     const int shift = shift_;
+    const int n = cols_;
     if (target_.rule) {
-      target_.rule->RenderRow<DisplayRamp::Source::kPixel, kWidest>(v + x, nullptr, out + x, n - x, shift);
+      // The kernels' builds go no wider than AVX2.
+      target_.rule->RenderRow<DisplayRamp::Source::kPixel, VectorLevel::kAvx2>(v, nullptr, out, n, shift);
       return;
     }
+    int x = 0;
     for (; x + 8 <= n; x += 8) {
       std::uint64_t eight = 0;
       for (int i = 0; i < 8; ++i) eight |= std::uint64_t{lut[v[x + i] >> shift]} << (8 * i);
@@ -194,89 +161,6 @@ class BitmapWriter {
   const int cols_;
   const int shift_;
 };
-
-// Source values in vector lanes: bytes as wide as a block of 16-bit lanes.
-template <int kLanes>
-struct ByteLanes;
-template <>
-struct ByteLanes<8> {
-  using Type = internal::U8x8;
-};
-template <>
-struct ByteLanes<16> {
-  using Type = internal::U8x16;
-};
-template <>
-struct ByteLanes<32> {
-  using Type = internal::U8x32;
-};
-
-// The stored values s of kLanes camera values (by reference: a vector
-// argument's passing would depend on the build's instruction set).
-template <int kLanes, class Source>
-void ScaledBlock(const Source* in, int shift, typename DisplayRamp::Lanes<kLanes>::Signed& s) {
-  using Lanes = DisplayRamp::Lanes<kLanes>;
-  typename Lanes::Unsigned wide;
-  if constexpr (sizeof(Source) == 1) {
-    typename ByteLanes<kLanes>::Type bytes;
-    std::memcpy(&bytes, in, sizeof bytes);
-    wide = __builtin_convertvector(bytes, typename Lanes::Unsigned);
-  } else {
-    std::memcpy(&wide, in, sizeof wide);
-  }
-  s = typename Lanes::Signed(wide << shift);
-}
-
-// The whole blocks of the first n values of a row: their stored values into
-// `out` (kStore) and their bitmap bytes by the rule into `bits`, from the
-// same registers. Returns the values done.
-template <int kLanes, DisplayRamp::Form kForm, bool kStore, class Source>
-int ScaleAndRender(const Source* __restrict in, int shift, const DisplayRamp::Lanes<kLanes>& lanes, int n,
-                   std::int16_t* __restrict out, std::uint8_t* __restrict bits) {
-  int x = 0;
-  for (; x + 2 * kLanes <= n; x += 2 * kLanes) {
-    typename DisplayRamp::Lanes<kLanes>::Signed v, w;
-    ScaledBlock<kLanes>(in + x, shift, v);
-    ScaledBlock<kLanes>(in + x + kLanes, shift, w);
-    if constexpr (kStore) {
-      std::memcpy(out + x, &v, sizeof v);
-      std::memcpy(out + x + kLanes, &w, sizeof w);
-    }
-    lanes.template StorePair<kForm>(v, w, bits + x);
-  }
-  if (x + kLanes <= n) {
-    typename DisplayRamp::Lanes<kLanes>::Signed v;
-    ScaledBlock<kLanes>(in + x, shift, v);
-    if constexpr (kStore) std::memcpy(out + x, &v, sizeof v);
-    lanes.template Store<kForm>(v, bits + x);
-    x += kLanes;
-  }
-  return x;
-}
-
-// Calls rows(lanes, form tag) with the rule of the writer's bitmap in lanes
-// of the current level's width; false, calling nothing, when the bitmap has
-// no rule.
-template <VectorLevel kWidest, class Rows>
-bool WithRuleLanes(const BitmapWriter<kWidest>& writer, Rows&& rows) {
-  if (!writer.Rule() || writer.Shift() < 0 || writer.Shift() > 15) return false;
-  auto run = [&]<int kLanes>() {
-    const DisplayRamp::Lanes<kLanes> lanes(*writer.Rule(), writer.Shift());
-    lanes.WithForm([&](auto form) { rows(lanes, form); });
-  };
-  switch (LanesOfLevel<kWidest>()) {
-    case 32:
-      run.template operator()<32>();
-      break;
-    case 16:
-      run.template operator()<16>();
-      break;
-    default:
-      run.template operator()<8>();
-      break;
-  }
-  return true;
-}
 
 // The capture values w of one row, into `w`.
 template <class Source, bool kGain>
@@ -296,7 +180,7 @@ void GammaReferenceRow(const std::int16_t* __restrict table, const std::int16_t*
 template <class Source, bool kGain>
 void Corrected(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
                const BitmapTarget& bitmap) {
-  const BitmapWriter<VectorLevel::kAvx2> writer(bitmap, pass.cols);
+  const BitmapWriter writer(bitmap, pass.cols);
   alignas(64) std::int16_t w[kMaxCols];
   ForEachRow(buffer, pass, [&](int y, const Source* in) {
     CorrectRow<Source, kGain>(in, pass.source_shift, RowOr(pass.calibration, y, kZeroPixels),
@@ -336,7 +220,7 @@ std::int64_t Accumulate(const CaptureBuffer<Source>& buffer, const PixelPass& pa
 template <class Source, bool kGain, Divide kDivide>
 std::int64_t Finish(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<const std::int32_t> sums,
                     int divisor, Plane<std::int16_t> out, const BitmapTarget& bitmap) {
-  const BitmapWriter<VectorLevel::kAvx2> writer(bitmap, pass.cols);
+  const BitmapWriter writer(bitmap, pass.cols);
   const int k = std::countr_zero(static_cast<unsigned>(divisor));
   std::int64_t total = 0;
   alignas(64) std::int16_t w[kMaxCols];
@@ -372,7 +256,6 @@ void Raw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const Bitma
     for (int v = 0; v < 256; ++v) table[v] = bitmap.lut[v << bitmap.scale];
     for (int y = 0; y < rows; ++y) {
       const Source* __restrict in = buffer.Row(pass.order.SourceRow(y));
-      PrefetchRow(buffer.Row(pass.order.SourceRow(y + kPrefetchRows)), cols);
       if (!in) in = kZeroBytes;
       std::uint8_t* __restrict out = bitmap.bits.Row(y);
       int x = 0;
@@ -384,25 +267,10 @@ void Raw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const Bitma
       for (; x < cols; ++x) out[x] = table[in[x]];
     }
   } else {
-    const BitmapWriter<VectorLevel::kAvx512> writer(bitmap, cols);
+    const BitmapWriter writer(bitmap, cols);
     alignas(64) std::int16_t s[kMaxCols];
-    // With the table's rule the bytes come from the scaled values' registers;
-    // only the row's tail goes through `s`.
-    auto rows_by_rule = [&](const auto& lanes, auto form) {
-      for (int y = 0; y < rows; ++y) {
-        const Source* in = buffer.Row(pass.order.SourceRow(y));
-        PrefetchRow(buffer.Row(pass.order.SourceRow(y + kPrefetchRows)), cols);
-        if (!in) in = kZeroWords;
-        const int x = ScaleAndRender<std::remove_cvref_t<decltype(lanes)>::kWidth, decltype(form)::value, false>(
-            in, pass.source_shift, lanes, cols, nullptr, writer.Row(y));
-        ScaleRow(in + x, pass.source_shift, cols - x, s + x);
-        writer.WriteFrom(y, s, x);
-      }
-    };
-    if (WithRuleLanes(writer, rows_by_rule)) return;
     for (int y = 0; y < rows; ++y) {
       const Source* in = buffer.Row(pass.order.SourceRow(y));
-      PrefetchRow(buffer.Row(pass.order.SourceRow(y + kPrefetchRows)), cols);
       ScaleRow(in ? in : kZeroWords, pass.source_shift, cols, s);
       writer.Write(y, s);
     }
@@ -412,19 +280,7 @@ void Raw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const Bitma
 template <class Source>
 void Plain(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
            const BitmapTarget& bitmap) {
-  const BitmapWriter<VectorLevel::kAvx512> writer(bitmap, pass.cols);
-  // With the table's rule each block's bitmap bytes come from the registers
-  // its stored values were just written from.
-  auto rows_by_rule = [&](const auto& lanes, auto form) {
-    ForEachRow(buffer, pass, [&](int y, const Source* in) {
-      std::int16_t* row = out.Row(y);
-      const int x = ScaleAndRender<std::remove_cvref_t<decltype(lanes)>::kWidth, decltype(form)::value, true>(
-          in, pass.source_shift, lanes, writer.Columns(y), row, writer.Row(y));
-      ScaleRow(in + x, pass.source_shift, pass.cols - x, row + x);
-      writer.WriteFrom(y, row, x);
-    });
-  };
-  if (!bitmap.bits.empty() && WithRuleLanes(writer, rows_by_rule)) return;
+  const BitmapWriter writer(bitmap, pass.cols);
   ForEachRow(buffer, pass, [&](int y, const Source* in) {
     std::int16_t* row = out.Row(y);
     ScaleRow(in, pass.source_shift, pass.cols, row);
@@ -435,7 +291,7 @@ void Plain(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std
 template <class Source>
 void Subtract(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
               const BitmapTarget& bitmap) {
-  const BitmapWriter<VectorLevel::kAvx2> writer(bitmap, pass.cols);
+  const BitmapWriter writer(bitmap, pass.cols);
   ForEachRow(buffer, pass, [&](int y, const Source* in) {
     std::int16_t* row = out.Row(y);
     SubtractRow(in, pass.source_shift, RowOr(pass.calibration, y, kZeroPixels), RowOr(pass.reference, y, kZeroPixels),
@@ -451,7 +307,7 @@ void Subtract(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<
 template <class Source>
 void RenderRaw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const BitmapTarget& bitmap) {
   if (bitmap.bits.empty()) return;
-  DispatchVector([&] { Raw(buffer, pass, bitmap); });
+  DispatchVector<VectorLevel::kAvx2>([&] { Raw(buffer, pass, bitmap); });
 }
 
 template <class Source>

@@ -5,8 +5,7 @@
 // these, so each kernel is a row loop over simple stages with no decision per
 // pixel, and each stage is a plain loop the compiler vectorises (the table
 // look-ups stay scalar). Each kernel runs in the build of the current vector
-// level (morvane/lib/vector_level.h); all but the plain pass and live video
-// are held to their AVX2 build.
+// level (morvane/lib/vector_level.h; their AVX2 build also runs where AVX-512 is).
 //
 // A camera value v becomes the stored pixel s = v << source_shift taken as a
 // 16-bit signed value. Values are held to -32768..32767 where a step can leave
