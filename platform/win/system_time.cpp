@@ -2,7 +2,10 @@
 
 #include <time.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <mutex>
 #include <optional>
 
 #include "platform/win/kernel/clock.h"
@@ -73,11 +76,30 @@ SYSTEMTIME Split(std::uint64_t ticks) {
   return time;
 }
 
+// localtime_r alone would not notice a TZ changed since the first call, so
+// tzset() runs before each conversion; but without TZ it looks at the
+// system's zone file again every time (a stat of /etc/localtime at least),
+// too much for every captured frame. Without TZ, and without TZ at the last
+// run too, it runs at most once a second: a zone changed on the system still
+// shows within a second.
+void FollowTimeZone() {
+  static std::mutex mutex;
+  static bool last_without_zone = false;
+  static std::chrono::steady_clock::time_point last_run;
+  const std::lock_guard lock(mutex);
+  const bool without_zone = std::getenv("TZ") == nullptr;
+  const auto now = std::chrono::steady_clock::now();
+  if (without_zone && last_without_zone && now - last_run < std::chrono::seconds(1)) return;
+  ::tzset();
+  last_without_zone = without_zone;
+  last_run = now;
+}
+
 // The local time's offset from UTC, in seconds, at a UTC instant.
 std::int64_t LocalOffsetAt(std::uint64_t ticks) {
   const auto seconds = static_cast<time_t>(static_cast<std::int64_t>(ticks / kTicksPerSecond) -
                                            static_cast<std::int64_t>(winlayer::kFileTimeOfUnixEpoch / kTicksPerSecond));
-  ::tzset();  // localtime_r alone would not notice a TZ changed since the first call
+  FollowTimeZone();
   tm local{};
   if (!::localtime_r(&seconds, &local)) return 0;
   return local.tm_gmtoff;
