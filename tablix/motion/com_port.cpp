@@ -36,6 +36,7 @@ void TRead::Execute() {
 TComPort::TComPort(vcl::TComponent* AOwner) : vcl::TWinControl(AOwner) {}
 
 TComPort::~TComPort() {
+  destroying_ = true;
   Close();
   ended_.clear();
 }
@@ -76,6 +77,9 @@ void TComPort::WriteSome(const std::string& text) {
 
 void TComPort::SetNewData(const std::string& text) {
   new_data_ = text;
+  // A reply the reader handed over while the component is being destroyed
+  // reaches no one: its owner may be half gone.
+  if (destroying_) return;
   vcl::Fire(OnNewData, this);
 }
 

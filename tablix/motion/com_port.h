@@ -75,6 +75,7 @@ class TComPort : public vcl::TWinControl {
 
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   bool closing_ = false;
+  bool destroying_ = false;
   COMMTIMEOUTS timeouts_{};
   std::unique_ptr<TRead> reader_;
   std::vector<std::unique_ptr<TRead>> ended_;

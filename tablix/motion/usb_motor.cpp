@@ -129,6 +129,9 @@ void TUsbMotor::ReaderDead(vcl::TObject* Sender) {
 
 void TUsbMotor::SetNewData(const std::string& text) {
   new_data_ = text;
+  // A reply the reader handed over while the component is being destroyed
+  // reaches no one: its owner may be half gone.
+  if (destroying_) return;
   vcl::Fire(OnNewData, this);
 }
 
