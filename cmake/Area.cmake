@@ -141,7 +141,7 @@ function(beam_each_target folder function)
   endforeach()
 endfunction()
 
-# In the ASan+UBSan build the test code itself (the test programs, the
+# In the sanitizer builds the test code itself (the test programs, the
 # fixtures under testing/, the programs of the tests/ folders) is compiled at
 # -O0: its compile is half the build's, and at -O1 code generation is two
 # thirds of that; the code under test keeps -O1. Every file is still
@@ -174,7 +174,7 @@ function(beam_test_code target)
 endfunction()
 # Before the libraries' unity pass below, which moves their sources into the
 # build folder.
-if(BEAM_SANITIZE)
+if(BEAM_SANITIZE OR BEAM_TSAN)
   cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL beam_each_target "${PROJECT_SOURCE_DIR}" beam_test_code)
 endif()
 

@@ -1,15 +1,21 @@
 // Waiting on the GUI thread: runs the readers' hand-overs and the waiting
-// window messages once.
+// window messages once, then sleeps until the next message comes (a reader's
+// hand-over posts one) or a few milliseconds pass (a flag another thread
+// sets), so that a wait of seconds for a motor leaves the core to others.
 #pragma once
 
 #include "platform/vcl/application.h"
 #include "platform/vcl/synchronize.h"
+#include "platform/win/message_queue.h"
 
 namespace tablix {
+
+inline constexpr DWORD kPumpIdleMs = 5;
 
 inline void PumpOnce() {
   vcl::CheckSynchronize();
   if (vcl::Application) vcl::Application->ProcessMessages();
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, kPumpIdleMs, QS_ALLINPUT);
 }
 
 }  // namespace tablix

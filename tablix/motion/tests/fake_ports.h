@@ -45,6 +45,10 @@ class FakePorts {
       masters_[digit] = master;
       const std::string name = "COM" + std::to_string(digit);
       const std::string device = ::ptsname(master);
+      // Held open, so that a master whose port no program has open does not
+      // report a hang-up, which would end every poll at once.
+      keepers_.push_back(::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+      EXPECT_GE(keepers_.back(), 0);
       RegSetValueEx(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(device.c_str()),
                     static_cast<DWORD>(device.size() + 1));
     }
@@ -55,6 +59,7 @@ class FakePorts {
     stop_ = true;
     thread_.join();
     for (auto& [digit, master] : masters_) ::close(master);
+    for (int keeper : keepers_) ::close(keeper);
   }
 
   // Everything port `digit` received so far.
@@ -89,6 +94,7 @@ class FakePorts {
 
   const std::set<int> answering_;
   std::map<int, int> masters_;
+  std::vector<int> keepers_;
   std::mutex mutex_;
   std::map<int, std::string> received_;
   std::atomic<bool> stop_{false};
