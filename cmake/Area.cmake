@@ -22,12 +22,28 @@
 #   0.3 CPU-seconds, 40 % of the average case. The main makes every case
 #   start afresh (its own WIN_LAYER_HOME, an empty queue, no box handlers).
 #   -DBEAM_TESTS_PER_CASE=ON registers each case as a test of its own.
+#   Every test program's files read GoogleTest's and GoogleMock's headers from
+#   one precompiled header, made once with the test programs' own flags (by
+#   testing_tests, the first test program): a tenth of a test batch's
+#   compile. -DBEAM_TEST_PCH=OFF reads them afresh in every file.
 option(BEAM_UNITY_TESTS "Compile each test program's files as unity batches" ON)
 option(BEAM_TESTS_PER_CASE "Register each test case with CTest as a test of its own" OFF)
+option(BEAM_TEST_PCH "Precompile GoogleTest's headers once for every test program" ON)
+set(BEAM_TEST_PCH_HOST testing_tests)
 function(beam_tests target)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} testing GTest::gtest GTest::gmock)
+  if(BEAM_TEST_PCH)
+    if(target STREQUAL BEAM_TEST_PCH_HOST)
+      target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    else()
+      # Once every folder is read: the host may come later (the names are put
+      # in now, as above).
+      cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL
+        target_precompile_headers [[${target}]] REUSE_FROM [[${BEAM_TEST_PCH_HOST}]])")
+    endif()
+  endif()
   if(BEAM_UNITY_TESTS)
     # Batched when the folder is done, so that target_sources count too (the
     # name is put in now: a deferred call reads its variables when it runs).
