@@ -13,14 +13,89 @@ constexpr int kCoarse = kKnifeCoarseSteps;
 // A column's sum of the rows above stays within 32 bits.
 static_assert(std::int64_t{kMaxFrameRows} * 32768 <= INT32_MAX);
 
+// Runs of a step are short where the coarse steps are used (a mean below
+// 16 columns): their sums are taken kSegment columns at a time, a fixed count
+// the compiler turns into a few vector instructions, lanes outside the run
+// masked, rather than loops whose varying length the processor mispredicts.
+constexpr int kSegment = 16;
+static_assert(std::int64_t{kSegment} * kMaxFrameRows * 32768 <= INT32_MAX);
+
+// Lanes from lo on, and lanes up to hi, of kSegment: windows into these.
+using Lanes = std::int32_t __attribute__((vector_size(4 * kSegment)));
+using Pixels = std::int16_t __attribute__((vector_size(2 * kSegment)));
+using HalfLanes = std::int32_t __attribute__((vector_size(2 * kSegment)));
+using QuarterLanes = std::int32_t __attribute__((vector_size(kSegment)));
+alignas(64) constexpr std::int32_t kFromLane[2 * kSegment] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+                                                              0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1,
+                                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+alignas(64) constexpr std::int32_t kToLane[2 * kSegment] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                            -1, -1, -1, -1, -1, 0,  0,  0,  0,  0,  0,
+                                                            0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
+
+// Lanes lo .. hi (0 <= lo <= hi < kSegment) of v kept, the others 0.
+// (References: a vector argument or result by value would change with the
+// vector level.)
+inline void Mask(Lanes& v, int lo, int hi) {
+  Lanes from, to;
+  __builtin_memcpy(&from, kFromLane + kSegment - lo, sizeof(from));
+  __builtin_memcpy(&to, kToLane + kSegment - 1 - hi, sizeof(to));
+  v &= from & to;
+}
+
+// The lanes of v added up (the vector kept lane by lane in 64 bits where
+// many windows add into it).
+using WideLanes = KnifeWideLanes;
+static_assert(sizeof(WideLanes) == 4 * kSegment);
+inline std::int64_t LaneSum(const WideLanes& v) {
+  std::int64_t s = 0;
+  for (int i = 0; i < kSegment / 2; ++i) s += v[i];
+  return s;
+}
+inline std::int32_t LaneSum(const Lanes& v) {
+  const HalfLanes h = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7) +
+                      __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
+  QuarterLanes q = __builtin_shufflevector(h, h, 0, 1, 2, 3) + __builtin_shufflevector(h, h, 4, 5, 6, 7);
+  q += __builtin_shufflevector(q, q, 2, 3, 0, 1);
+  q += __builtin_shufflevector(q, q, 1, 0, 3, 2);
+  return q[0];
+}
+
+// Adds columns a .. b (a <= b) of a row of n_cols levels (>> shift) into the
+// lanes of `into`, in windows of kSegment columns kept inside the row.
+inline void AddColumns(const std::int16_t* row, int a, int b, int n_cols, int shift, Lanes& into) {
+  if (n_cols < kSegment) {
+    for (int x = a; x <= b; ++x) into[0] += row[x] >> shift;
+    return;
+  }
+  for (; a <= b; a += kSegment) {
+    const int start = std::min(a, n_cols - kSegment);
+    Pixels raw;
+    __builtin_memcpy(&raw, row + start, sizeof(raw));
+    Lanes v = __builtin_convertvector(raw, Lanes) >> shift;
+    Mask(v, a - start, std::min(b, a + kSegment - 1) - start);
+    into += v;
+  }
+}
+
+// Adds columns a .. b of the column sums (padded: a window may read past the
+// last column) into `into`.
+inline void AddColumns(const std::int32_t* sums, int a, int b, WideLanes& into) {
+  for (; a <= b; a += kSegment) {
+    Lanes v;
+    __builtin_memcpy(&v, sums + a, sizeof(v));
+    Mask(v, 0, std::min(b - a, kSegment - 1));
+    into += __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7), WideLanes) +
+            __builtin_convertvector(__builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15), WideLanes);
+  }
+}
+
 // Before row y is added: the columns whose staircase of a step that is a
-// multiple of kCoarse passes row y hand their sums of the rows above.
-inline void HandColumnSums(int y, const std::int32_t* sums, const KnifeStepColumns& steps, std::int64_t* before) {
+// multiple of kCoarse passes row y hand their sums of the rows above to
+// that step's lanes (added up at the end).
+inline void HandColumnSums(int y, const std::int32_t* sums, const KnifeStepColumns& steps, WideLanes* before) {
   for (int c = steps.low + (kCoarse - (y + steps.low) % kCoarse) % kCoarse; c <= steps.high; c += kCoarse) {
     const int i = c - steps.low;
-    std::int64_t s = 0;
-    for (int x = steps.first[i]; x <= steps.last[i]; ++x) s += sums[x];
-    before[(y + c) / kCoarse] += s;
+    AddColumns(sums, steps.first[i], steps.last[i], before[(y + c) / kCoarse]);
   }
 }
 
@@ -28,11 +103,14 @@ inline void ColumnPass(const FrameView& frame, int level_shift, const SpanView& 
                        int n_cols, const int* row_offset, const KnifeStepColumns& steps, std::int32_t* first,
                        KnifeColumnTotals& totals) {
   std::int32_t* __restrict const sums = totals.column_sums.data();
-  std::fill_n(sums, n_cols, 0);
+  std::fill_n(sums, n_cols + kSegment, 0);
   std::int64_t* const before = totals.before.data();
+  WideLanes* const handed = totals.handed;
+  const int blocks = (last_row + steps.high) / kCoarse + 1;  // that rows above these can reach
+  for (int g = 0; g < blocks; ++g) handed[g] = WideLanes{};
   std::int32_t seen = 0;
   for (int y = first_row; y <= last_row; ++y) {
-    if (y > first_row) HandColumnSums(y, sums, steps, before);
+    if (y > first_row) HandColumnSums(y, sums, steps, handed);
     const Span* span = aperture.RowSpan(y);
     const int x0 = std::max<int>(0, span->first), x1 = std::min<int>(span->last, n_cols - 1);
     if (x0 > x1) continue;
@@ -60,30 +138,38 @@ inline void ColumnPass(const FrameView& frame, int level_shift, const SpanView& 
   std::int64_t carried = 0;
   for (int g = 0; g < kKnifeCoarseBlocks; ++g) {
     carried += from[g];
-    before[g] += carried;
+    before[g] += carried + (g < blocks ? LaneSum(handed[g]) : 0);
   }
   if (seen < 0) totals.negative = true;
 }
 
-// The slices of steps g kCoarse .. g kCoarse + kCoarse - 1, from the pixels.
-void SumBlock(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row, int n_cols,
-              const KnifeStepColumns& steps, int g, std::int32_t (&out)[kCoarse]) {
-  std::fill(std::begin(out), std::end(out), 0);
+// The slices of steps g kCoarse .. g kCoarse + kCoarse - 1, from the pixels:
+// row by row, the columns whose steps fall in the block, each pixel added to
+// its step. Neighbouring columns of a run add to the same step: they go into
+// kTables tables in turn, so that no sum waits on the one before.
+constexpr int kTables = 4;
+
+inline void SumBlock(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
+                     int n_cols, const int* column_step, const KnifeStepColumns& steps, int g,
+                     std::int32_t (&out)[kCoarse]) {
+  std::int32_t tables[kTables][kCoarse] = {};
   const int k0 = g * kCoarse;
-  const int y_begin = std::max(first_row, k0 - steps.high), y_end = std::min(last_row, k0 + kCoarse - 1 - steps.low);
-  for (int y = y_begin; y <= y_end; ++y) {
+  const int y_end = std::min(last_row, k0 + kCoarse - 1 - steps.low);
+  for (int y = std::max(first_row, k0 - steps.high); y <= y_end; ++y) {
+    // Steps k0 .. k0 + kCoarse - 1: column steps k0 - y .. k0 + kCoarse - 1 - y, a run of columns.
+    const int c_low = std::max(steps.low, k0 - y) - steps.low;
+    const int c_high = std::min(steps.high, k0 + kCoarse - 1 - y) - steps.low;
     const Span* span = aperture.RowSpan(y);
-    const int x0 = std::max<int>(0, span->first), x1 = std::min<int>(span->last, n_cols - 1);
-    if (x0 > x1) continue;
+    const int a = std::max<int>({0, span->first, std::min(steps.first[c_low], steps.first[c_high])});
+    const int b = std::min<int>({span->last, n_cols - 1, std::max(steps.last[c_low], steps.last[c_high])});
     const std::int16_t* row = frame.Row(y);
-    const int c_end = std::min(steps.high, k0 + kCoarse - 1 - y);
-    for (int c = std::max(steps.low, k0 - y); c <= c_end; ++c) {
-      const int i = c - steps.low;
-      const int a = std::max(steps.first[i], x0), b = std::min(steps.last[i], x1);
-      std::int32_t s = 0;
-      for (int x = a; x <= b; ++x) s += row[x] >> shift;
-      out[y + c - k0] += s;
-    }
+    const int base = y - k0;
+    for (int x = a; x <= b; ++x) tables[x % kTables][base + column_step[x]] += row[x] >> shift;
+  }
+  for (int j = 0; j < kCoarse; ++j) {
+    std::int32_t s = 0;
+    for (const auto& table : tables) s += table[j];
+    out[j] = s;
   }
 }
 
@@ -112,14 +198,14 @@ void KnifeColumnPass(const FrameView& frame, int shift, const SpanView& aperture
 }
 
 bool KnifeColumnCrossings(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
-                          int n_cols, const KnifeStepColumns& steps, const KnifeColumnTotals& totals, int limit,
+                          int n_cols, const int* column_step, const KnifeStepColumns& steps, const KnifeColumnTotals& totals, int limit,
                           double low, double high, double& p1, double& p2) {
   std::int32_t block[kCoarse];
   int block_of = -1;
   auto slice = [&](int k) {
     if (k / kCoarse != block_of) {
       block_of = k / kCoarse;
-      SumBlock(frame, shift, aperture, first_row, last_row, n_cols, steps, block_of, block);
+      SumBlock(frame, shift, aperture, first_row, last_row, n_cols, column_step, steps, block_of, block);
     }
     return block[k % kCoarse];
   };

@@ -34,11 +34,16 @@ struct KnifeStepColumns {
   void Find(const int* column_step, int n_cols);
 };
 
+// Eight 64-bit lanes.
+using KnifeWideLanes = std::int64_t __attribute__((vector_size(64)));
+
 // What one pass over some rows of the aperture gives.
 struct KnifeColumnTotals {
   // before[g]: the energy of these rows at steps below g * kKnifeCoarseSteps.
   std::array<std::int64_t, kKnifeCoarseBlocks> before;
-  std::array<std::int32_t, kMaxFrameCols> column_sums;  // scratch
+  // Scratch: the column sums (padded) and what they hand to each coarse step.
+  std::array<std::int32_t, kMaxFrameCols + 16> column_sums;
+  KnifeWideLanes handed[kKnifeCoarseBlocks];
   bool negative = false;  // a level below 0 was met
 
   void Clear() {
@@ -58,7 +63,7 @@ void KnifeColumnPass(const FrameView& frame, int shift, const SpanView& aperture
 // (rows first_row .. last_row), as KnifeCrossings finds them over its
 // slices, at most `limit` of them.
 bool KnifeColumnCrossings(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
-                          int n_cols, const KnifeStepColumns& steps, const KnifeColumnTotals& totals, int limit,
+                          int n_cols, const int* column_step, const KnifeStepColumns& steps, const KnifeColumnTotals& totals, int limit,
                           double low, double high, double& p1, double& p2);
 
 }  // namespace morvane::internal
