@@ -44,7 +44,7 @@ inline void Mask(Lanes& v, int lo, int hi) {
 
 // The lanes of v added up (the vector kept lane by lane in 64 bits where
 // many windows add into it).
-using WideLanes = KnifeWideLanes;
+using WideLanes = std::int64_t __attribute__((vector_size(4 * kSegment)));
 static_assert(sizeof(WideLanes) == 4 * kSegment);
 inline std::int64_t LaneSum(const WideLanes& v) {
   std::int64_t s = 0;
@@ -90,13 +90,34 @@ inline void AddColumns(const std::int32_t* sums, int a, int b, WideLanes& into) 
 }
 
 // Before row y is added: the columns whose staircase of a step that is a
-// multiple of kCoarse passes row y hand their sums of the rows above to
-// that step's lanes (added up at the end).
-inline void HandColumnSums(int y, const std::int32_t* sums, const KnifeStepColumns& steps, WideLanes* before) {
+// multiple of kCoarse passes row y keep their sums of the rows above (a
+// window of kSegment columns blended in). Within a block of kCoarse rows
+// each column does so once, and the columns of a group (kCoarse steps) hand
+// to the same coarse step.
+inline void KeepColumnSums(int y, const std::int32_t* sums, const KnifeStepColumns& steps, std::int32_t* kept) {
   for (int c = steps.low + (kCoarse - (y + steps.low) % kCoarse) % kCoarse; c <= steps.high; c += kCoarse) {
     const int i = c - steps.low;
-    AddColumns(sums, steps.first[i], steps.last[i], before[(y + c) / kCoarse]);
+    for (int a = steps.first[i]; a <= steps.last[i]; a += kSegment) {
+      Lanes now, was, take;
+      __builtin_memcpy(&now, sums + a, sizeof(now));
+      __builtin_memcpy(&was, kept + a, sizeof(was));
+      __builtin_memcpy(&take, kToLane + kSegment - 1 - std::min(steps.last[i] - a, kSegment - 1), sizeof(take));
+      was = (now & take) | (was & ~take);
+      __builtin_memcpy(kept + a, &was, sizeof(was));
+    }
   }
+}
+
+// The sums kept in the block of rows from block * kCoarse, group by group,
+// into the coarse steps; the kept sums cleared.
+inline void HandKeptSums(int block, int n_cols, const KnifeStepColumns& steps, std::int32_t* kept,
+                         std::int64_t* before) {
+  for (int q = 0; q <= steps.last_group; ++q) {
+    WideLanes sum{};
+    AddColumns(kept, steps.group_first[q], steps.group_last[q], sum);
+    before[block + steps.first_group + q] += LaneSum(sum);
+  }
+  std::fill_n(kept, n_cols + kSegment, 0);
 }
 
 inline void ColumnPass(const FrameView& frame, int level_shift, const SpanView& aperture, int first_row, int last_row,
@@ -104,13 +125,15 @@ inline void ColumnPass(const FrameView& frame, int level_shift, const SpanView& 
                        KnifeColumnTotals& totals) {
   std::int32_t* __restrict const sums = totals.column_sums.data();
   std::fill_n(sums, n_cols + kSegment, 0);
+  std::int32_t* __restrict const kept = totals.kept_sums.data();
+  std::fill_n(kept, n_cols + kSegment, 0);
   std::int64_t* const before = totals.before.data();
-  WideLanes* const handed = totals.handed;
-  const int blocks = (last_row + steps.high) / kCoarse + 1;  // that rows above these can reach
-  for (int g = 0; g < blocks; ++g) handed[g] = WideLanes{};
   std::int32_t seen = 0;
   for (int y = first_row; y <= last_row; ++y) {
-    if (y > first_row) HandColumnSums(y, sums, steps, handed);
+    if (y > first_row) {
+      if (y % kCoarse == 0) HandKeptSums(y / kCoarse - 1, n_cols, steps, kept, before);
+      KeepColumnSums(y, sums, steps, kept);
+    }
     const Span* span = aperture.RowSpan(y);
     const int x0 = std::max<int>(0, span->first), x1 = std::min<int>(span->last, n_cols - 1);
     if (x0 > x1) continue;
@@ -125,6 +148,7 @@ inline void ColumnPass(const FrameView& frame, int level_shift, const SpanView& 
     }
     seen |= row_seen;
   }
+  HandKeptSums(last_row / kCoarse, n_cols, steps, kept, before);
   // Below the last row every column keeps its sum: a staircase that leaves
   // the rows there hands it to each coarse step from the next one on.
   std::array<std::int64_t, kKnifeCoarseBlocks> from{};
@@ -138,7 +162,7 @@ inline void ColumnPass(const FrameView& frame, int level_shift, const SpanView& 
   std::int64_t carried = 0;
   for (int g = 0; g < kKnifeCoarseBlocks; ++g) {
     carried += from[g];
-    before[g] += carried + (g < blocks ? LaneSum(handed[g]) : 0);
+    before[g] += carried;
   }
   if (seen < 0) totals.negative = true;
 }
@@ -184,6 +208,15 @@ void KnifeStepColumns::Find(const int* column_step, int n_cols) {
     const int i = column_step[x] - low;
     first[i] = std::min(first[i], x);
     last[i] = std::max(last[i], x);
+  }
+  // Group q: the steps from (q - 1) kCoarse + 1 to q kCoarse.
+  first_group = (low + kCoarse - 1) / kCoarse;
+  last_group = (high + kCoarse - 1) / kCoarse - first_group;
+  for (int q = 0; q <= last_group; ++q) {
+    const int c0 = std::max(low, (first_group + q - 1) * kCoarse + 1) - low;
+    const int c1 = std::min(high, (first_group + q) * kCoarse) - low;
+    group_first[q] = std::min(first[c0], first[c1]);
+    group_last[q] = std::max(last[c0], last[c1]);
   }
 }
 

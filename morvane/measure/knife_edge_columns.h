@@ -30,20 +30,20 @@ inline constexpr int kKnifeCoarseBlocks = (2 * kMaxFrameCols + kMaxFrameRows) / 
 struct KnifeStepColumns {
   int low = 0, high = -1;  // the step values
   std::array<int, kMaxFrameCols> first, last;  // columns of value low + i
+  // Groups of kKnifeCoarseSteps values, first_group + q holding the values
+  // (first_group + q - 1) kKnifeCoarseSteps + 1 .. (first_group + q) kKnifeCoarseSteps.
+  int first_group = 0, last_group = -1;  // last_group counted from first_group
+  std::array<int, kMaxFrameCols / kKnifeCoarseSteps + 2> group_first, group_last;  // their columns
 
   void Find(const int* column_step, int n_cols);
 };
-
-// Eight 64-bit lanes.
-using KnifeWideLanes = std::int64_t __attribute__((vector_size(64)));
 
 // What one pass over some rows of the aperture gives.
 struct KnifeColumnTotals {
   // before[g]: the energy of these rows at steps below g * kKnifeCoarseSteps.
   std::array<std::int64_t, kKnifeCoarseBlocks> before;
-  // Scratch: the column sums (padded) and what they hand to each coarse step.
-  std::array<std::int32_t, kMaxFrameCols + 16> column_sums;
-  KnifeWideLanes handed[kKnifeCoarseBlocks];
+  // Scratch: the column sums and those kept for the coarse steps (padded).
+  std::array<std::int32_t, kMaxFrameCols + 16> column_sums, kept_sums;
   bool negative = false;  // a level below 0 was met
 
   void Clear() {
