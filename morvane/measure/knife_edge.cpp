@@ -441,8 +441,7 @@ void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double l
       });
       if (!steps.columns.negative) {
         second_found = true;
-        w2 = internal::KnifeColumnCrossings(frame, shift, aperture, first_row, last_row, n_cols,
-                                            lines.column_step.data(), *columns,
+        w2 = internal::KnifeColumnCrossings(frame, shift, aperture, first_row, last_row, n_cols, *columns,
                                             steps.columns, limit, low, high, p1, p2)
                  ? (p2 - p1) * multiplier / lines.length
                  : 0.0;

@@ -167,34 +167,77 @@ inline void ColumnPass(const FrameView& frame, int level_shift, const SpanView& 
   if (seen < 0) totals.negative = true;
 }
 
-// The slices of steps g kCoarse .. g kCoarse + kCoarse - 1, from the pixels:
-// row by row, the columns whose steps fall in the block, each pixel added to
-// its step. Neighbouring columns of a run add to the same step: they go into
-// kTables tables in turn, so that no sum waits on the one before.
-constexpr int kTables = 4;
-
-inline void SumBlock(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
-                     int n_cols, const int* column_step, const KnifeStepColumns& steps, int g,
-                     std::int32_t (&out)[kCoarse]) {
-  std::int32_t tables[kTables][kCoarse] = {};
-  const int k0 = g * kCoarse;
-  const int y_end = std::min(last_row, k0 + kCoarse - 1 - steps.low);
-  for (int y = std::max(first_row, k0 - steps.high); y <= y_end; ++y) {
-    // Steps k0 .. k0 + kCoarse - 1: column steps k0 - y .. k0 + kCoarse - 1 - y, a run of columns.
-    const int c_low = std::max(steps.low, k0 - y) - steps.low;
-    const int c_high = std::min(steps.high, k0 + kCoarse - 1 - y) - steps.low;
+// The energy at steps k_from .. k_to - 1 (at most kCoarse of them), from
+// the pixels: in each row the columns whose steps fall there are a run of
+// columns, taken a window at a time.
+static_assert(std::int64_t{kCoarse} * std::max(kMaxFrameRows, kMaxFrameCols) * 32768 <= INT32_MAX);
+inline std::int32_t BandSum(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
+                            int n_cols, const KnifeStepColumns& steps, int k_from, int k_to) {
+  Lanes lanes{};
+  const int y_end = std::min(last_row, k_to - 1 - steps.low);
+  for (int y = std::max(first_row, k_from - steps.high); y <= y_end; ++y) {
+    const int c_low = std::max(steps.low, k_from - y) - steps.low;
+    const int c_high = std::min(steps.high, k_to - 1 - y) - steps.low;
     const Span* span = aperture.RowSpan(y);
     const int a = std::max<int>({0, span->first, std::min(steps.first[c_low], steps.first[c_high])});
     const int b = std::min<int>({span->last, n_cols - 1, std::max(steps.last[c_low], steps.last[c_high])});
-    const std::int16_t* row = frame.Row(y);
-    const int base = y - k0;
-    for (int x = a; x <= b; ++x) tables[x % kTables][base + column_step[x]] += row[x] >> shift;
+    if (a <= b) AddColumns(frame.Row(y), a, b, n_cols, shift, lanes);
   }
-  for (int j = 0; j < kCoarse; ++j) {
-    std::int32_t s = 0;
-    for (const auto& table : tables) s += table[j];
-    out[j] = s;
+  return LaneSum(lanes);
+}
+
+inline bool ColumnCrossings(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
+                            int n_cols, const KnifeStepColumns& steps, const KnifeColumnTotals& totals, int limit,
+                            double low, double high, double& p1, double& p2) {
+  auto band = [&](int k_from, int k_to) {
+    return BandSum(frame, shift, aperture, first_row, last_row, n_cols, steps, k_from, k_to);
+  };
+  // From step k with `sum` the energy before it (below the target): the
+  // first step from k on that brings the energy to `target`, `sum` then
+  // including it and `slice` its energy. The energy never falls, so a block
+  // that ends below the target is passed whole, and the step is found in
+  // its block by halves.
+  int k = 0;
+  std::int64_t sum = 0, slice = 0;
+  auto reach = [&](double target) {
+    for (;;) {
+      if (k >= limit) return false;
+      const int end = std::min((k / kCoarse + 1) * kCoarse, limit);
+      const std::int64_t at_end = end % kCoarse == 0 && k % kCoarse == 0 ? totals.before[end / kCoarse]
+                                                                          : sum + band(k, end);
+      if (static_cast<double>(at_end) < target) {
+        k = end;
+        sum = at_end;
+        continue;
+      }
+      int below = k, above = end;  // energy before `below` short of the target, before `above` not
+      std::int64_t sum_below = sum, sum_above = at_end;
+      while (above - below > 1) {
+        const int middle = (below + above) / 2;
+        const std::int64_t at_middle = sum_below + band(below, middle);
+        if (static_cast<double>(at_middle) >= target) {
+          above = middle;
+          sum_above = at_middle;
+        } else {
+          below = middle;
+          sum_below = at_middle;
+        }
+      }
+      k = below;
+      sum = sum_above;
+      slice = sum_above - sum_below;
+      return true;
+    }
+  };
+  if (!reach(low)) return false;
+  p1 = slice != 0 ? k + (low - static_cast<double>(sum - slice)) / static_cast<double>(slice) : k;
+  // The slice that reached low counts towards high as well.
+  if (static_cast<double>(sum) < high) {
+    ++k;
+    if (!reach(high)) return false;
   }
+  p2 = slice != 0 ? k + (high - static_cast<double>(sum - slice)) / static_cast<double>(slice) : k;
+  return true;
 }
 
 }  // namespace
@@ -231,45 +274,12 @@ void KnifeColumnPass(const FrameView& frame, int shift, const SpanView& aperture
 }
 
 bool KnifeColumnCrossings(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
-                          int n_cols, const int* column_step, const KnifeStepColumns& steps, const KnifeColumnTotals& totals, int limit,
+                          int n_cols, const KnifeStepColumns& steps, const KnifeColumnTotals& totals, int limit,
                           double low, double high, double& p1, double& p2) {
-  std::int32_t block[kCoarse];
-  int block_of = -1;
-  auto slice = [&](int k) {
-    if (k / kCoarse != block_of) {
-      block_of = k / kCoarse;
-      SumBlock(frame, shift, aperture, first_row, last_row, n_cols, column_step, steps, block_of, block);
-    }
-    return block[k % kCoarse];
-  };
-  // From step k with `sum` the energy before it: the first step from k on
-  // whose slice brings the energy to `target`, `sum` then including it. The
-  // energy never falls, so a block that ends below the target is passed whole.
-  int k = 0;
-  std::int64_t sum = 0;
-  auto reach = [&](double target) {
-    for (;; ++k) {
-      while (k % kCoarse == 0 && k + kCoarse <= limit &&
-             static_cast<double>(totals.before[k / kCoarse + 1]) < target) {
-        k += kCoarse;
-        sum = totals.before[k / kCoarse];
-      }
-      if (k >= limit) return false;
-      sum += slice(k);
-      if (static_cast<double>(sum) >= target) return true;
-    }
-  };
-  if (!reach(low)) return false;
-  std::int32_t s = slice(k);
-  p1 = s != 0 ? k + (low - static_cast<double>(sum - s)) / s : k;
-  // The slice that reached low counts towards high as well.
-  if (static_cast<double>(sum) < high) {
-    ++k;
-    if (!reach(high)) return false;
-  }
-  s = slice(k);
-  p2 = s != 0 ? k + (high - static_cast<double>(sum - s)) / s : k;
-  return true;
+  return DispatchVector([&] {
+    return ColumnCrossings(frame, shift, aperture, first_row, last_row, n_cols, steps, totals, limit, low, high, p1,
+                           p2);
+  });
 }
 
 }  // namespace morvane::internal

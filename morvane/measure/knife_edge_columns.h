@@ -63,7 +63,7 @@ void KnifeColumnPass(const FrameView& frame, int shift, const SpanView& aperture
 // (rows first_row .. last_row), as KnifeCrossings finds them over its
 // slices, at most `limit` of them.
 bool KnifeColumnCrossings(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
-                          int n_cols, const int* column_step, const KnifeStepColumns& steps, const KnifeColumnTotals& totals, int limit,
+                          int n_cols, const KnifeStepColumns& steps, const KnifeColumnTotals& totals, int limit,
                           double low, double high, double& p1, double& p2);
 
 }  // namespace morvane::internal
