@@ -17,20 +17,14 @@ static_assert(std::int64_t{kMaxFrameRows} * 32768 <= INT32_MAX);
 // 16 columns): their sums are taken kSegment columns at a time, a fixed count
 // the compiler turns into a few vector instructions, lanes outside the run
 // masked, rather than loops whose varying length the processor mispredicts.
-constexpr int kSegment = 16;
-static_assert(std::int64_t{kSegment} * kMaxFrameRows * 32768 <= INT32_MAX);
-
-// Lanes from lo on, and lanes up to hi, of kSegment: windows into these.
+// Eight lanes: a register of every vector build from AVX2 up.
+constexpr int kSegment = 8;
 using Lanes = std::int32_t __attribute__((vector_size(4 * kSegment)));
 using Pixels = std::int16_t __attribute__((vector_size(2 * kSegment)));
 using HalfLanes = std::int32_t __attribute__((vector_size(2 * kSegment)));
-using QuarterLanes = std::int32_t __attribute__((vector_size(kSegment)));
-alignas(64) constexpr std::int32_t kFromLane[2 * kSegment] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
-                                                              0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1,
-                                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-alignas(64) constexpr std::int32_t kToLane[2 * kSegment] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                                            -1, -1, -1, -1, -1, 0,  0,  0,  0,  0,  0,
-                                                            0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
+using WideLanes = std::int64_t __attribute__((vector_size(4 * kSegment)));  // half the lanes, 64 bits each
+alignas(64) constexpr std::int32_t kFromLane[2 * kSegment] = {0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1};
+alignas(64) constexpr std::int32_t kToLane[2 * kSegment] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // Lanes lo .. hi (0 <= lo <= hi < kSegment) of v kept, the others 0.
 // (References: a vector argument or result by value would change with the
@@ -42,22 +36,13 @@ inline void Mask(Lanes& v, int lo, int hi) {
   v &= from & to;
 }
 
-// The lanes of v added up (the vector kept lane by lane in 64 bits where
-// many windows add into it).
-using WideLanes = std::int64_t __attribute__((vector_size(4 * kSegment)));
-static_assert(sizeof(WideLanes) == 4 * kSegment);
-inline std::int64_t LaneSum(const WideLanes& v) {
-  std::int64_t s = 0;
-  for (int i = 0; i < kSegment / 2; ++i) s += v[i];
-  return s;
-}
+// The lanes of v added up.
+inline std::int64_t LaneSum(const WideLanes& v) { return (v[0] + v[1]) + (v[2] + v[3]); }
 inline std::int32_t LaneSum(const Lanes& v) {
-  const HalfLanes h = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7) +
-                      __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15);
-  QuarterLanes q = __builtin_shufflevector(h, h, 0, 1, 2, 3) + __builtin_shufflevector(h, h, 4, 5, 6, 7);
-  q += __builtin_shufflevector(q, q, 2, 3, 0, 1);
-  q += __builtin_shufflevector(q, q, 1, 0, 3, 2);
-  return q[0];
+  HalfLanes h = __builtin_shufflevector(v, v, 0, 1, 2, 3) + __builtin_shufflevector(v, v, 4, 5, 6, 7);
+  h += __builtin_shufflevector(h, h, 2, 3, 0, 1);
+  h += __builtin_shufflevector(h, h, 1, 0, 3, 2);
+  return h[0];
 }
 
 // Adds columns a .. b (a <= b) of a row of n_cols levels (>> shift) into the
@@ -84,8 +69,8 @@ inline void AddColumns(const std::int32_t* sums, int a, int b, WideLanes& into) 
     Lanes v;
     __builtin_memcpy(&v, sums + a, sizeof(v));
     Mask(v, 0, std::min(b - a, kSegment - 1));
-    into += __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7), WideLanes) +
-            __builtin_convertvector(__builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15), WideLanes);
+    into += __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3), WideLanes) +
+            __builtin_convertvector(__builtin_shufflevector(v, v, 4, 5, 6, 7), WideLanes);
   }
 }
 
@@ -170,7 +155,7 @@ inline void ColumnPass(const FrameView& frame, int level_shift, const SpanView& 
 // The energy at steps k_from .. k_to - 1 (at most kCoarse of them), from
 // the pixels: in each row the columns whose steps fall there are a run of
 // columns, taken a window at a time.
-static_assert(std::int64_t{kCoarse} * std::max(kMaxFrameRows, kMaxFrameCols) * 32768 <= INT32_MAX);
+static_assert(std::int64_t{kCoarse} * std::max(kMaxFrameRows, kMaxFrameCols) * 32767 <= INT32_MAX);
 inline std::int32_t BandSum(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
                             int n_cols, const KnifeStepColumns& steps, int k_from, int k_to) {
   Lanes lanes{};

@@ -21,7 +21,7 @@
 
 namespace morvane::internal {
 
-inline constexpr int kKnifeCoarseSteps = 16;
+inline constexpr int kKnifeCoarseSteps = 32;
 // Steps reach below the frame's rows + columns, the crossings read 2 x columns.
 inline constexpr int kKnifeCoarseBlocks = (2 * kMaxFrameCols + kMaxFrameRows) / kKnifeCoarseSteps + 2;
 
