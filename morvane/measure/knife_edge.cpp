@@ -432,8 +432,10 @@ void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double l
     if (runs.kind == ColumnRuns::kBands) {
       // Short runs: the second sweep by coarse steps, unless a level is
       // negative (its running total could then fall inside a block).
-      thread_local const std::unique_ptr<internal::KnifeStepColumns> columns =
+      thread_local const std::unique_ptr<internal::KnifeStepColumns> kept_columns =
           std::make_unique<internal::KnifeStepColumns>();
+      // A reference the workers share: a thread-local names each thread's own.
+      internal::KnifeStepColumns* const columns = kept_columns.get();
       columns->Find(lines.column_step.data(), n_cols);
       ShareRows(a, sums.workers, steps, [&](const KnifeAperture& rows, KnifeSteps& into) {
         internal::KnifeColumnPass(rows.frame, rows.shift, rows.aperture, rows.first_row, rows.last_row, rows.n_cols,
