@@ -429,7 +429,7 @@ void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double l
     const KnifeAperture a{frame, shift, aperture, first_row, last_row, n_cols};
     ColumnRuns runs;
     runs.Find(lines.column_step.data(), n_cols, lines.direction);
-    if (runs.kind == ColumnRuns::kBands) {
+    if (runs.kind == ColumnRuns::kBands && internal::KnifeColumnsRun()) {
       // Short runs: the second sweep by coarse steps, unless a level is
       // negative (its running total could then fall inside a block).
       thread_local const std::unique_ptr<internal::KnifeStepColumns> kept_columns =

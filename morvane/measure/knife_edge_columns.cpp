@@ -3,12 +3,24 @@
 #include <algorithm>
 
 #include "morvane/lib/vector_dispatch.h"
+#include "morvane/lib/vector_level.h"
 
 namespace morvane::internal {
 
 namespace {
 
 constexpr int kCoarse = kKnifeCoarseSteps;
+
+// The kernels in the AVX2 and AVX-512 builds only (KnifeColumnsRun).
+template <class Fn>
+auto RunWide(Fn&& fn) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (CurrentVectorLevel() >= VectorLevel::kAvx512) return morvane::internal::RunAvx512(fn);
+  return morvane::internal::RunAvx2(fn);
+#else
+  return fn();
+#endif
+}
 
 // A column's sum of the rows above stays within 32 bits.
 static_assert(std::int64_t{kMaxFrameRows} * 32768 <= INT32_MAX);
@@ -227,6 +239,14 @@ inline bool ColumnCrossings(const FrameView& frame, int shift, const SpanView& a
 
 }  // namespace
 
+bool KnifeColumnsRun() {
+#if defined(__x86_64__) || defined(__i386__)
+  return CurrentVectorLevel() >= VectorLevel::kAvx2;
+#else
+  return true;
+#endif
+}
+
 void KnifeStepColumns::Find(const int* column_step, int n_cols) {
   low = *std::min_element(column_step, column_step + n_cols);
   high = *std::max_element(column_step, column_step + n_cols);
@@ -252,7 +272,7 @@ void KnifeColumnPass(const FrameView& frame, int shift, const SpanView& aperture
                      int n_cols, const int* row_offset, const KnifeStepColumns& steps, std::int32_t* first,
                      KnifeColumnTotals& totals) {
   if (first_row > last_row || n_cols <= 0) return;
-  DispatchVector([&] {
+  RunWide([&] {
     const int level_shift = shift;  // a local: the tables' stores cannot change it
     ColumnPass(frame, level_shift, aperture, first_row, last_row, n_cols, row_offset, steps, first, totals);
   });
@@ -261,7 +281,7 @@ void KnifeColumnPass(const FrameView& frame, int shift, const SpanView& aperture
 bool KnifeColumnCrossings(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
                           int n_cols, const KnifeStepColumns& steps, const KnifeColumnTotals& totals, int limit,
                           double low, double high, double& p1, double& p2) {
-  return DispatchVector([&] {
+  return RunWide([&] {
     return ColumnCrossings(frame, shift, aperture, first_row, last_row, n_cols, steps, totals, limit, low, high, p1,
                            p2);
   });

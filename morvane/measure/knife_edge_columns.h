@@ -52,6 +52,10 @@ struct KnifeColumnTotals {
   }
 };
 
+// Whether the kernels below run at the current vector level (AVX2 and up:
+// below it the knife sweeps step by step).
+bool KnifeColumnsRun();
+
 // One pass over aperture rows first_row .. last_row (at most n_cols columns):
 // pixel (x, y) >> shift adds to first[x - row_offset[y]], and the coarse
 // totals of the second sweep grow by these rows'.
