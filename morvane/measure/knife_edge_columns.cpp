@@ -166,7 +166,8 @@ inline void ColumnPass(const FrameView& frame, int level_shift, const SpanView& 
 
 // The energy at steps k_from .. k_to - 1 (at most kCoarse of them), from
 // the pixels: in each row the columns whose steps fall there are a run of
-// columns, taken a window at a time.
+// columns, taken a window at a time. No level is negative here: the lanes
+// never hold more than the band's energy.
 static_assert(std::int64_t{kCoarse} * std::max(kMaxFrameRows, kMaxFrameCols) * 32767 <= INT32_MAX);
 inline std::int32_t BandSum(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
                             int n_cols, const KnifeStepColumns& steps, int k_from, int k_to) {
@@ -200,8 +201,8 @@ inline bool ColumnCrossings(const FrameView& frame, int shift, const SpanView& a
     for (;;) {
       if (k >= limit) return false;
       const int end = std::min((k / kCoarse + 1) * kCoarse, limit);
-      const std::int64_t at_end = end % kCoarse == 0 && k % kCoarse == 0 ? totals.before[end / kCoarse]
-                                                                          : sum + band(k, end);
+      const std::int64_t at_end =
+          end % kCoarse == 0 && k % kCoarse == 0 ? totals.before[end / kCoarse] : sum + band(k, end);
       if (static_cast<double>(at_end) < target) {
         k = end;
         sum = at_end;

@@ -1,12 +1,13 @@
 // The knife edge in beam axes without turning the frame: the second sweep's
 // step of pixel (x, y) is y + column_step[x], so a step's pixels lie on a
 // staircase across the rows. One pass down the rows keeps each column's sum
-// of the rows above (a vector add per row) and, whenever a staircase of a
-// step that is a multiple of kKnifeCoarseSteps reaches a column, adds that
-// column's sum to the energy before that step. The crossings are then found
-// in those coarse totals and only the one or two blocks of steps that hold
-// them are summed step by step. Integer sums throughout: the slices and the
-// totals before them are the exact ones of the step-by-step sweep.
+// of the rows above (a vector add per row) and, where the staircase of a
+// step that is a multiple of kKnifeCoarseSteps reaches a column, keeps that
+// column's sum for the energy before that step. The crossings are then found
+// in those coarse totals, and inside the block that holds each by halves,
+// summing the pixels of a band of steps row by row. Integer sums
+// throughout: the slices and the totals before them are the exact ones of
+// the step-by-step sweep.
 //
 // A running total found by blocks is only right while it never falls, that
 // is while no level of the aperture is negative; the pass tells, and the
@@ -28,7 +29,7 @@ inline constexpr int kKnifeCoarseBlocks = (2 * kMaxFrameCols + kMaxFrameRows) / 
 // The columns of each value of the second sweep's column step (a staircase
 // that moves by 0 or 1 from one column to the next).
 struct KnifeStepColumns {
-  int low = 0, high = -1;  // the step values
+  int low = 0, high = -1;                      // the step values
   std::array<int, kMaxFrameCols> first, last;  // columns of value low + i
   // Groups of kKnifeCoarseSteps values, first_group + q holding the values
   // (first_group + q - 1) kKnifeCoarseSteps + 1 .. (first_group + q) kKnifeCoarseSteps.
