@@ -86,13 +86,35 @@ inline void AddColumns(const std::int32_t* sums, int a, int b, WideLanes& into) 
   }
 }
 
+// The step values of the columns that rows first_row .. last_row of the
+// aperture hold (none: low > high). A small aperture's passes and bands
+// then keep to its own steps.
+struct StepRange {
+  int low, high;
+};
+inline StepRange ApertureSteps(const SpanView& aperture, int first_row, int last_row, int n_cols,
+                               const KnifeStepColumns& steps) {
+  int x_low = n_cols, x_high = -1;
+  for (int y = first_row; y <= last_row; ++y) {
+    const Span* span = aperture.RowSpan(y);
+    const int x0 = std::max<int>(0, span->first), x1 = std::min<int>(span->last, n_cols - 1);
+    if (x0 > x1) continue;
+    x_low = std::min(x_low, x0);
+    x_high = std::max(x_high, x1);
+  }
+  if (x_low > x_high) return StepRange{steps.low, steps.low - 1};
+  return StepRange{std::min(steps.step_of[x_low], steps.step_of[x_high]),
+                   std::max(steps.step_of[x_low], steps.step_of[x_high])};
+}
+
 // Before row y is added: the columns whose staircase of a step that is a
 // multiple of kCoarse passes row y keep their sums of the rows above (a
 // window of kSegment columns blended in). Within a block of kCoarse rows
 // each column does so once, and the columns of a group (kCoarse steps) hand
 // to the same coarse step.
-inline void KeepColumnSums(int y, const std::int32_t* sums, const KnifeStepColumns& steps, std::int32_t* kept) {
-  for (int c = steps.low + (kCoarse - (y + steps.low) % kCoarse) % kCoarse; c <= steps.high; c += kCoarse) {
+inline void KeepColumnSums(int y, const std::int32_t* sums, const KnifeStepColumns& steps, const StepRange& range,
+                           std::int32_t* kept) {
+  for (int c = range.low + (kCoarse - (y + range.low) % kCoarse) % kCoarse; c <= range.high; c += kCoarse) {
     const int i = c - steps.low;
     for (int a = steps.first[i]; a <= steps.last[i]; a += kSegment) {
       Lanes now, was, take;
@@ -107,14 +129,19 @@ inline void KeepColumnSums(int y, const std::int32_t* sums, const KnifeStepColum
 
 // The sums kept in the block of rows from block * kCoarse, group by group,
 // into the coarse steps; the kept sums cleared.
-inline void HandKeptSums(int block, int n_cols, const KnifeStepColumns& steps, std::int32_t* kept,
+inline void HandKeptSums(int block, const KnifeStepColumns& steps, const StepRange& range, std::int32_t* kept,
                          std::int64_t* before) {
-  for (int q = 0; q <= steps.last_group; ++q) {
+  const int q_low = (range.low + kCoarse - 1) / kCoarse - steps.first_group;
+  const int q_high = (range.high + kCoarse - 1) / kCoarse - steps.first_group;
+  for (int q = q_low; q <= q_high; ++q) {
     WideLanes sum{};
     AddColumns(kept, steps.group_first[q], steps.group_last[q], sum);
     before[block + steps.first_group + q] += LaneSum(sum);
   }
-  std::fill_n(kept, n_cols + kSegment, 0);
+  if (q_low > q_high) return;
+  const int x_from = std::min(steps.group_first[q_low], steps.group_first[q_high]);
+  const int x_to = std::max(steps.group_last[q_low], steps.group_last[q_high]);
+  std::fill(kept + x_from, kept + x_to + kSegment, 0);
 }
 
 inline void ColumnPass(const FrameView& frame, int level_shift, const SpanView& aperture, int first_row, int last_row,
@@ -125,11 +152,12 @@ inline void ColumnPass(const FrameView& frame, int level_shift, const SpanView& 
   std::int32_t* __restrict const kept = totals.kept_sums.data();
   std::fill_n(kept, n_cols + kSegment, 0);
   std::int64_t* const before = totals.before.data();
+  const StepRange range = ApertureSteps(aperture, first_row, last_row, n_cols, steps);
   std::int32_t seen = 0;
   for (int y = first_row; y <= last_row; ++y) {
     if (y > first_row) {
-      if (y % kCoarse == 0) HandKeptSums(y / kCoarse - 1, n_cols, steps, kept, before);
-      KeepColumnSums(y, sums, steps, kept);
+      if (y % kCoarse == 0) HandKeptSums(y / kCoarse - 1, steps, range, kept, before);
+      KeepColumnSums(y, sums, steps, range, kept);
     }
     const Span* span = aperture.RowSpan(y);
     const int x0 = std::max<int>(0, span->first), x1 = std::min<int>(span->last, n_cols - 1);
@@ -145,11 +173,11 @@ inline void ColumnPass(const FrameView& frame, int level_shift, const SpanView& 
     }
     seen |= row_seen;
   }
-  HandKeptSums(last_row / kCoarse, n_cols, steps, kept, before);
+  HandKeptSums(last_row / kCoarse, steps, range, kept, before);
   // Below the last row every column keeps its sum: a staircase that leaves
   // the rows there hands it to each coarse step from the next one on.
   std::array<std::int64_t, kKnifeCoarseBlocks> from{};
-  for (int i = 0; i <= steps.high - steps.low; ++i) {
+  for (int i = range.low - steps.low; i <= range.high - steps.low; ++i) {
     std::int64_t s = 0;
     for (int x = steps.first[i]; x <= steps.last[i]; ++x) s += sums[x];
     const int g = (last_row + 1 + steps.low + i) / kCoarse;
@@ -170,12 +198,12 @@ inline void ColumnPass(const FrameView& frame, int level_shift, const SpanView& 
 // never hold more than the band's energy.
 static_assert(std::int64_t{kCoarse} * std::max(kMaxFrameRows, kMaxFrameCols) * 32767 <= INT32_MAX);
 inline std::int32_t BandSum(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
-                            int n_cols, const KnifeStepColumns& steps, int k_from, int k_to) {
+                            int n_cols, const KnifeStepColumns& steps, const StepRange& range, int k_from, int k_to) {
   Lanes lanes{};
-  const int y_end = std::min(last_row, k_to - 1 - steps.low);
-  for (int y = std::max(first_row, k_from - steps.high); y <= y_end; ++y) {
-    const int c_low = std::max(steps.low, k_from - y) - steps.low;
-    const int c_high = std::min(steps.high, k_to - 1 - y) - steps.low;
+  const int y_end = std::min(last_row, k_to - 1 - range.low);
+  for (int y = std::max(first_row, k_from - range.high); y <= y_end; ++y) {
+    const int c_low = std::max(range.low, k_from - y) - steps.low;
+    const int c_high = std::min(range.high, k_to - 1 - y) - steps.low;
     const Span* span = aperture.RowSpan(y);
     const int a = std::max<int>({0, span->first, std::min(steps.first[c_low], steps.first[c_high])});
     const int b = std::min<int>({span->last, n_cols - 1, std::max(steps.last[c_low], steps.last[c_high])});
@@ -187,8 +215,10 @@ inline std::int32_t BandSum(const FrameView& frame, int shift, const SpanView& a
 inline bool ColumnCrossings(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
                             int n_cols, const KnifeStepColumns& steps, const KnifeColumnTotals& totals, int limit,
                             double low, double high, double& p1, double& p2) {
+  const StepRange range = ApertureSteps(aperture, first_row, last_row, n_cols, steps);
+  if (range.low > range.high) return false;  // no pixel: the energy never reaches a target above 0
   auto band = [&](int k_from, int k_to) {
-    return BandSum(frame, shift, aperture, first_row, last_row, n_cols, steps, k_from, k_to);
+    return BandSum(frame, shift, aperture, first_row, last_row, n_cols, steps, range, k_from, k_to);
   };
   // From step k with `sum` the energy before it (below the target): the
   // first step from k on that brings the energy to `target`, `sum` then
@@ -254,6 +284,7 @@ void KnifeStepColumns::Find(const int* column_step, int n_cols) {
   std::fill_n(first.begin(), high - low + 1, n_cols);
   std::fill_n(last.begin(), high - low + 1, -1);
   for (int x = 0; x < n_cols; ++x) {
+    step_of[x] = column_step[x];
     const int i = column_step[x] - low;
     first[i] = std::min(first[i], x);
     last[i] = std::max(last[i], x);

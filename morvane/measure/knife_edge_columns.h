@@ -31,6 +31,7 @@ inline constexpr int kKnifeCoarseBlocks = (2 * kMaxFrameCols + kMaxFrameRows) / 
 struct KnifeStepColumns {
   int low = 0, high = -1;                      // the step values
   std::array<int, kMaxFrameCols> first, last;  // columns of value low + i
+  std::array<int, kMaxFrameCols> step_of;      // the value of each column
   // Groups of kKnifeCoarseSteps values, first_group + q holding the values
   // (first_group + q - 1) kKnifeCoarseSteps + 1 .. (first_group + q) kKnifeCoarseSteps.
   int first_group = 0, last_group = -1;  // last_group counted from first_group
