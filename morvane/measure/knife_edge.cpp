@@ -43,7 +43,9 @@ void ImageAxes(const FrameView& frame, const FrameSums& sums, double low, double
 // columns share one step, and a run is summed before it is added; near the
 // diagonals the step moves by one each column along long runs, and a run is
 // added side by side like a row of the first sweep. Between them the runs are
-// short, and the aperture is taken in bands of rows instead (AddBandColumns).
+// short: from AVX2 up the second sweep is then found by coarse steps
+// (knife_edge_columns.h), below it (and where a level is negative) the
+// aperture is taken in bands of rows instead (AddBandColumns).
 struct ColumnRuns {
   enum Kind { kSameStep, kNextStep, kBands };
   // Runs shorter than this on average cost more than they save.
