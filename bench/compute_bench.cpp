@@ -268,8 +268,8 @@ void BM_KnifeBeamAxesAt(benchmark::State& state) {
 }
 BENCHMARK(BM_KnifeBeamAxesAt)
     ->ArgNames({"cols", "rows", "degrees"})
-    ->ArgsProduct({{640}, {480}, {0, 10, 45}})
-    ->ArgsProduct({{2048}, {2048}, {0, 10, 45}})
+    ->ArgsProduct({{640}, {480}, {0, 10, 20, 30, 45}})
+    ->ArgsProduct({{2048}, {2048}, {0, 10, 20, 30, 45}})
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 

@@ -10,6 +10,7 @@
 
 #include "morvane/lib/vector_dispatch.h"
 #include "morvane/measure/knife_edge_bands.h"
+#include "morvane/measure/knife_edge_columns.h"
 
 namespace morvane {
 
@@ -42,7 +43,9 @@ void ImageAxes(const FrameView& frame, const FrameSums& sums, double low, double
 // columns share one step, and a run is summed before it is added; near the
 // diagonals the step moves by one each column along long runs, and a run is
 // added side by side like a row of the first sweep. Between them the runs are
-// short, and the aperture is taken in bands of rows instead (AddBandColumns).
+// short: from AVX2 up the second sweep is then found by coarse steps
+// (knife_edge_columns.h), below it (and where a level is negative) the
+// aperture is taken in bands of rows instead (AddBandColumns).
 struct ColumnRuns {
   enum Kind { kSameStep, kNextStep, kBands };
   // Runs shorter than this on average cost more than they save.
@@ -230,9 +233,11 @@ struct KnifeSteps {
     used = std::max(2 * n_cols, n_cols + n_rows + kGroupRows);
     std::fill_n(first.begin(), used, 0);
     std::fill_n(second.begin(), used, 0);
+    columns.Clear();
   }
   int used = 0;
   std::array<std::int32_t, kMaxSteps + kGroupRows> first, second, second_odd;
+  internal::KnifeColumnTotals columns;  // the second sweep by coarse steps
 };
 
 // The aperture's rows the sweeps take, in the frame.
@@ -362,18 +367,18 @@ void Sweep(const KnifeAperture& a, const KnifeLines& lines, const ColumnRuns& ru
 constexpr long kSharedPixels = 1'000'000;
 constexpr int kSharedChunkRows = 2 * kGroupRows;
 
-// Both sweeps, the rows shared among the workers when the frame is large:
-// each thread adds its chunks into tables of its own, added up at the end.
-// The steps are integer sums of the same pixels however the rows are split,
-// so the result never depends on the number of threads.
-void SharedSweeps(const KnifeAperture& a, const KnifeLines& lines, RowWorkers* workers, KnifeSteps& steps) {
-  ColumnRuns runs;
-  runs.Find(lines.column_step.data(), a.n_cols, lines.direction);
+// `sweep(rows, tables)` over the aperture's rows, shared among the workers
+// when the frame is large: each thread adds its chunks into tables of its
+// own, added up at the end. The steps are integer sums of the same pixels
+// however the rows are split, so the result never depends on the number of
+// threads.
+template <class RowsSweep>
+void ShareRows(const KnifeAperture& a, RowWorkers* workers, KnifeSteps& steps, RowsSweep&& sweep) {
   const int rows = a.last_row - a.first_row + 1;
   const bool shared = workers != nullptr && workers->threads() > 1 && rows >= 2 * kSharedChunkRows &&
                       static_cast<long>(a.frame.n_rows) * a.frame.n_cols >= kSharedPixels;
   if (!shared) {
-    Sweep(a, lines, runs, steps);
+    sweep(a, steps);
     return;
   }
   // Slot 0 (the caller) adds into `steps`; a worker into its thread's
@@ -391,8 +396,7 @@ void SharedSweeps(const KnifeAperture& a, const KnifeLines& lines, RowWorkers* w
       }
       into = part;
     }
-    Sweep(KnifeAperture{a.frame, a.shift, a.aperture, a.first_row + begin, a.first_row + end - 1, a.n_cols}, lines,
-          runs, *into);
+    sweep(KnifeAperture{a.frame, a.shift, a.aperture, a.first_row + begin, a.first_row + end - 1, a.n_cols}, *into);
   });
   for (const KnifeSteps* part : parts) {
     if (part == nullptr) continue;
@@ -400,6 +404,8 @@ void SharedSweeps(const KnifeAperture& a, const KnifeLines& lines, RowWorkers* w
       steps.first[k] += part->first[k];
       steps.second[k] += part->second[k];
     }
+    for (std::size_t g = 0; g < steps.columns.before.size(); ++g) steps.columns.before[g] += part->columns.before[g];
+    steps.columns.negative |= part->columns.negative;
   }
 }
 
@@ -415,17 +421,48 @@ void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double l
   const KnifeLines lines(n_rows, n_cols, rotation);
   KnifeSteps steps(n_rows, n_cols);
   const SpanView aperture(sums.yxx);
+  const int limit = 2 * n_cols;
+  double p1 = 0.0, p2 = 0.0;
+  double w2 = 0.0;
+  bool second_found = false;
   if (!aperture.empty()) {
     const int first_row = std::max(0, aperture.first_row());
     const int last_row = std::min(aperture.last_row(), n_rows - 1);
-    SharedSweeps(KnifeAperture{frame, shift, aperture, first_row, last_row, n_cols}, lines, sums.workers, steps);
+    const KnifeAperture a{frame, shift, aperture, first_row, last_row, n_cols};
+    ColumnRuns runs;
+    runs.Find(lines.column_step.data(), n_cols, lines.direction);
+    if (runs.kind == ColumnRuns::kBands && internal::KnifeColumnsRun()) {
+      // Short runs: the second sweep by coarse steps, unless a level is
+      // negative (its running total could then fall inside a block).
+      thread_local const std::unique_ptr<internal::KnifeStepColumns> kept_columns =
+          std::make_unique<internal::KnifeStepColumns>();
+      // A reference the workers share: a thread-local names each thread's own.
+      internal::KnifeStepColumns* const columns = kept_columns.get();
+      columns->Find(lines.column_step.data(), n_cols);
+      ShareRows(a, sums.workers, steps, [&](const KnifeAperture& rows, KnifeSteps& into) {
+        internal::KnifeColumnPass(rows.frame, rows.shift, rows.aperture, rows.first_row, rows.last_row, rows.n_cols,
+                                  lines.row_offset.data(), *columns, into.first.data(), into.columns);
+      });
+      if (!steps.columns.negative) {
+        second_found = true;
+        w2 = internal::KnifeColumnCrossings(frame, shift, aperture, first_row, last_row, n_cols, *columns,
+                                            steps.columns, limit, low, high, p1, p2)
+                 ? (p2 - p1) * multiplier / lines.length
+                 : 0.0;
+      } else {
+        steps.Clear(n_rows, n_cols);
+      }
+    }
+    if (!second_found) {
+      ShareRows(a, sums.workers, steps,
+                [&](const KnifeAperture& rows, KnifeSteps& into) { Sweep(rows, lines, runs, into); });
+    }
   }
-  const int limit = 2 * n_cols;
-  double p1 = 0.0, p2 = 0.0;
   const double w1 =
       KnifeCrossings(steps.first.data(), limit, low, high, p1, p2) ? (p2 - p1) * multiplier / lines.length : 0.0;
-  const double w2 =
-      KnifeCrossings(steps.second.data(), limit, low, high, p1, p2) ? (p2 - p1) * multiplier / lines.length : 0.0;
+  if (!second_found) {
+    w2 = KnifeCrossings(steps.second.data(), limit, low, high, p1, p2) ? (p2 - p1) * multiplier / lines.length : 0.0;
+  }
   results.Quant.BeamWidth = TDblPoint(std::max(w1, w2), std::min(w1, w2));
   results.Quant.Diameter = (w1 + w2) * 0.5;
 }

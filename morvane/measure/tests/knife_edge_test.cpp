@@ -192,7 +192,8 @@ TEST(KnifeEdge, BeamAxesMatchTheSweepOfALineOfPixels) {
 // runs of columns: widths bit-identical to the kernel's at every angle (runs
 // that share a step, runs that move a step a column, single pixels), on
 // random frames of odd sizes, every depth and level shift, at every vector
-// level.
+// level; with levels all at or above 0 (the sweep by coarse steps) and with
+// some below (the sweep step by step).
 TDblPoint PixelByPixelWidths(const TestFrame& f, const morvane::Span* spans, int shift, double low, double high,
                              double multiplier, double rotation) {
   const int n_rows = f.rows(), n_cols = f.cols();
@@ -226,11 +227,14 @@ TEST(KnifeEdge, BeamAxesOnRandomFramesAreThePixelByPixelSums) {
   for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
     const testing_kit::ScopedVectorLevel scoped(level);
-    for (const auto& [cols, rows, depth, shift] : {std::array{203, 151, 0, 0}, std::array{97, 333, 3, 0},
-                                                   std::array{640, 17, 4, 2}, std::array{33, 65, 15, 1}}) {
-      SCOPED_TRACE(testing::Message() << cols << " x " << rows << ", depth " << depth << ", shift " << shift);
+    for (const auto& [cols, rows, depth, shift, lowest] :
+         {std::array{203, 151, 0, 0, -40}, std::array{97, 333, 3, 0, -40}, std::array{640, 17, 4, 2, -40},
+          std::array{33, 65, 15, 1, -40}, std::array{203, 151, 0, 0, 0}, std::array{97, 333, 3, 0, 0},
+          std::array{640, 17, 4, 2, 0}, std::array{33, 65, 15, 1, 0}, std::array{300, 260, 3, 0, 0}}) {
+      SCOPED_TRACE(testing::Message() << cols << " x " << rows << ", depth " << depth << ", shift " << shift
+                                      << ", levels from " << lowest);
       TestFrame f(cols, rows, depth);
-      std::uniform_int_distribution<int> value(-40, 32767);
+      std::uniform_int_distribution<int> value(lowest, 32767);
       for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < cols; ++x) f.SetRaw(x, y, value(random));
       }
