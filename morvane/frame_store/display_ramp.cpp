@@ -81,8 +81,8 @@ void RenderPlane(const DisplayRamp& rule, const short* const* in, const short* c
       for (int y = 0; y < rows; ++y) {
         const short* other_row = kSource == Source::kPixel ? nullptr : other[y];
         unsigned char* out_row = out + y * stride;
-        const int x = RenderBlocks<decltype(width)::value, kSource, decltype(form)::value>(lanes, in[y], other_row,
-                                                                                           out_row, n);
+        const int x =
+            RenderBlocks<decltype(width)::value, kSource, decltype(form)::value>(lanes, in[y], other_row, out_row, n);
         RenderTail<kSource>(rule, in[y], other_row, out_row, x, n, shift);
       }
     });
@@ -93,9 +93,9 @@ void RenderPlane(const DisplayRamp& rule, const short* const* in, const short* c
 
 // Not inlined: a caller's own vector dispatch would otherwise copy every
 // level's kernel into each of its builds.
-__attribute__((noinline)) void DisplayRamp::RenderRows(Source source, const short* const* in,
-                                                       const short* const* other, unsigned char* out,
-                                                       std::ptrdiff_t stride, int rows, int n, int shift) const {
+__attribute__((noinline)) void DisplayRamp::RenderRows(Source source, const short* const* in, const short* const* other,
+                                                       unsigned char* out, std::ptrdiff_t stride, int rows, int n,
+                                                       int shift) const {
   switch (source) {
     case Source::kPixel:
       RenderPlane<Source::kPixel>(*this, in, other, out, stride, rows, n, shift);

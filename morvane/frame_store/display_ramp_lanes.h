@@ -111,20 +111,21 @@ class DisplayRampLanes {
     // index at or past above_from, ramp_from and lowest, below saturated_from
     // and past highest.
     const int lowest = INT16_MIN >> shift, highest = INT16_MAX >> shift;
-    form_.above = std::max({int{rule.above_from}, int{rule.ramp_from}, lowest}) <
-                  std::min(int{rule.saturated_from}, highest + 1);
+    form_.above =
+        std::max({int{rule.above_from}, int{rule.ramp_from}, lowest}) < std::min(int{rule.saturated_from}, highest + 1);
     form_.step_one = rule.step == 1;
   }
 
-  // Calls fn(DisplayRampFormTag<form>{}) with this rule's form as a constant.
+  // Calls fn(DisplayRampFormTag<form>{}) with this rule's form as a constant:
+  // the form of the default numbers (no above-range colour, a step of 1) or
+  // the whole rule. Each form is a copy of every kernel at every level, so
+  // there are only these two.
   template <class Fn>
   void WithForm(Fn&& fn) const {
-    if (form_.above) {
-      form_.step_one ? fn(DisplayRampFormTag<DisplayRampForm{true, true}>{})
-                     : fn(DisplayRampFormTag<DisplayRampForm{true, false}>{});
+    if (!form_.above && form_.step_one) {
+      fn(DisplayRampFormTag<DisplayRampForm{false, true}>{});
     } else {
-      form_.step_one ? fn(DisplayRampFormTag<DisplayRampForm{false, true}>{})
-                     : fn(DisplayRampFormTag<DisplayRampForm{false, false}>{});
+      fn(DisplayRampFormTag<DisplayRampForm{true, false}>{});
     }
   }
 

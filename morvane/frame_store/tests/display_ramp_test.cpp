@@ -89,10 +89,10 @@ TEST(DisplayRamp, VectorRenderGivesEveryPixelItsEntry) {
         for (int x = 0; x < cols; ++x) {
           // The extremes, and values near the rule's thresholds at this shift.
           const int pick = static_cast<int>(random() % 4);
-          in[y][x] =
-              static_cast<short>(pick == 0   ? (random() % 2 ? INT16_MIN : INT16_MAX)
-                                 : pick == 1 ? DisplayRamp::Held((rule.above_from << std::min(shift, 15)) + any_value(random) % 3)
-                                             : any_value(random));
+          in[y][x] = static_cast<short>(
+              pick == 0   ? (random() % 2 ? INT16_MIN : INT16_MAX)
+              : pick == 1 ? DisplayRamp::Held((rule.above_from << std::min(shift, 15)) + any_value(random) % 3)
+                          : any_value(random));
           other[y][x] = static_cast<short>(random() % 4 == 0 ? any_value(random) : any_value(random) / 64);
         }
       }
