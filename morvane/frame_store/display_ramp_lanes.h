@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -38,12 +39,19 @@ inline void StoreNarrowed(const Wide& wide, unsigned char* out) {
   std::memcpy(out, &bytes, sizeof bytes);
 }
 
-// Two blocks narrowed in registers and stored as one: a narrowing straight to
-// memory is a slow instruction on some processors (AMD's AVX-512 ones).
-template <class Bytes, class Pair, class Wide, int... kIndex>
+// Two blocks narrowed in registers and stored as one: the low bytes of both
+// taken in one shuffle, which the compiler makes a mask, a pack and at most a
+// lane permutation (a narrowing straight to memory is a slow instruction on
+// some processors, AMD's AVX-512 ones, and narrowing each block apart costs
+// twice the packs).
+template <class Pair, class Wide, int... kIndex>
 inline void StorePairNarrowed(const Wide& a, const Wide& b, unsigned char* out, std::integer_sequence<int, kIndex...>) {
-  const Bytes low = __builtin_convertvector(a, Bytes), high = __builtin_convertvector(b, Bytes);
-  const Pair both = __builtin_shufflevector(low, high, kIndex...);
+  static_assert(sizeof(Pair) == sizeof(Wide));
+  constexpr int kLow = std::endian::native == std::endian::little ? 0 : 1;
+  Pair low, high;
+  std::memcpy(&low, &a, sizeof low);
+  std::memcpy(&high, &b, sizeof high);
+  const Pair both = __builtin_shufflevector(low, high, (2 * kIndex + kLow)...);
   std::memcpy(out, &both, sizeof both);
 }
 
@@ -160,7 +168,7 @@ class DisplayRampLanes {
     Unsigned first, second;
     Entries<kForm>(v, first);
     Entries<kForm>(w, second);
-    internal::StorePairNarrowed<typename internal::Lanes16<kLanes>::Bytes, typename internal::Lanes16<kLanes>::Pair>(
+    internal::StorePairNarrowed<typename internal::Lanes16<kLanes>::Pair>(
         first, second, out, std::make_integer_sequence<int, 2 * kLanes>{});
   }
 
