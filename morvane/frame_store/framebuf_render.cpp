@@ -11,7 +11,6 @@
 
 #include "morvane/config/config.h"
 #include "morvane/frame_store/framebuf.h"
-#include "morvane/lib/vector_dispatch.h"
 
 namespace {
 
@@ -45,11 +44,7 @@ void RenderPair(const TFrame<short>& frame, const TFrame<short>& reference, int 
 template <morvane::DisplayRamp::Source kSource>
 void RenderPairByRule(const TFrame<short>& frame, const TFrame<short>& reference, int rows, int cols,
                       const morvane::DisplayRamp& ramp, int shift, unsigned char* bits, int stride) {
-  morvane::DispatchVector([&] {
-    for (int y = 0; y < rows; ++y) {
-      ramp.RenderRow<kSource>(frame.p[y], reference.p[y], bits + static_cast<std::ptrdiff_t>(y) * stride, cols, shift);
-    }
-  });
+  ramp.RenderRows(kSource, frame.p, reference.p, bits, stride, std::max(rows, 0), cols, shift);
 }
 
 }  // namespace
@@ -73,15 +68,8 @@ void TFrameBuffer::RenderFrame(const TFrame<short>& frame, int shift) {
   if (!pSurfaceBits) return;
   const POINT size = ClipToBitmap(POINT{DataCols(frame), DataRows(frame)});
   if (lut_ramp_ && lut_ramp_->Describes(LUT, 32768 >> shift)) {
-    const morvane::DisplayRamp ramp = *lut_ramp_;
-    unsigned char* const bits = pSurfaceBits;
-    const int stride = GenericWidth;
-    morvane::DispatchVector([&] {
-      for (int y = 0; y < size.y; ++y) {
-        ramp.RenderRow(frame.p[y], nullptr, bits + static_cast<std::ptrdiff_t>(y) * stride, static_cast<int>(size.x),
-                       shift);
-      }
-    });
+    lut_ramp_->RenderRows(morvane::DisplayRamp::Source::kPixel, frame.p, nullptr, pSurfaceBits, GenericWidth,
+                          static_cast<int>(size.y), static_cast<int>(size.x), shift);
     return;
   }
   const unsigned char* table = LUT;

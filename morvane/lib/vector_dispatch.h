@@ -7,7 +7,10 @@
 //
 //   DispatchVector([&] { Kernel<Source>(buffer, pass, out); });
 //   DispatchVector<VectorLevel::kAvx2>([&] { ... });   // never above AVX2
+//   DispatchVectorLanes16([&](auto lanes) { Rows<decltype(lanes)::value>(...); });
 #pragma once
+
+#include <type_traits>
 
 #include "morvane/lib/vector_level.h"
 
@@ -47,6 +50,30 @@ auto DispatchVector(Fn&& fn) {
   }
 #endif
   return internal::RunBaseline(fn);
+}
+
+// The same for a kernel written in vector types: it is handed the number of
+// 16-bit lanes of the level's registers (std::integral_constant<int, 32, 16
+// or 8>), so each level's build holds one width only.
+template <VectorLevel kWidest = VectorLevel::kAvx512, class Fn>
+auto DispatchVectorLanes16(Fn&& fn) {
+#if defined(__x86_64__) || defined(__i386__)
+  const VectorLevel level = CurrentVectorLevel();
+  if constexpr (kWidest >= VectorLevel::kAvx512) {
+    if (level >= VectorLevel::kAvx512) {
+      auto wide = [&fn] { return fn(std::integral_constant<int, 32>{}); };
+      return internal::RunAvx512(wide);
+    }
+  }
+  if constexpr (kWidest >= VectorLevel::kAvx2) {
+    if (level >= VectorLevel::kAvx2) {
+      auto middle = [&fn] { return fn(std::integral_constant<int, 16>{}); };
+      return internal::RunAvx2(middle);
+    }
+  }
+#endif
+  auto narrow = [&fn] { return fn(std::integral_constant<int, 8>{}); };
+  return internal::RunBaseline(narrow);
 }
 
 }  // namespace morvane

@@ -1,8 +1,11 @@
 // The pixel processor's kernels. Each works row by row: the source row is
 // found once per row by the row order, then a few plain stages run over the
 // row, each a loop without branches that the compiler vectorises, through
-// work rows that stay in the first-level cache. Only the table look-ups
-// (gamma, display) are scalar.
+// work rows that stay in the first-level cache. The gamma table and a display
+// table that is no rule are looked up one by one; a display table that is the
+// frame store's rule is computed in vector lanes by kernels of its own, for
+// the plain pass and live video from the registers of the stored values
+// (rule_rows.h).
 #include "morvane/process/pixel_rows.h"
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <cstring>
 
 #include "morvane/lib/vector_dispatch.h"
+#include "morvane/process/rule_rows.h"
 
 namespace morvane::process {
 namespace {
@@ -32,12 +36,26 @@ const T* RowOr(const Plane<const T>& plane, int y, const T* zeros) {
   return plane.empty() ? zeros : plane.Row(y);
 }
 
+// Source rows are read bottom-up or in two fields, an order the processor's
+// own prefetching does not follow past a row: each row asks for the one
+// kPrefetchRows on while it is worked.
+inline constexpr int kPrefetchRows = 2;
+
+template <class Source>
+void PrefetchRow(const Source* row, int n) {
+  if (!row) return;
+  const auto* bytes = reinterpret_cast<const char*>(row);
+  const std::size_t size = static_cast<std::size_t>(n) * sizeof(Source);
+  for (std::size_t i = 0; i < size; i += 64) __builtin_prefetch(bytes + i);
+}
+
 // Calls row(y, source row) for every destination row.
 template <class Source, class RowFn>
 void ForEachRow(const CaptureBuffer<Source>& buffer, const PixelPass& pass, RowFn&& row) {
   const Source* zeros = Zeros(static_cast<const Source*>(nullptr));
   for (int y = 0; y < pass.rows; ++y) {
     const Source* in = buffer.Row(pass.order.SourceRow(y));
+    PrefetchRow(buffer.Row(pass.order.SourceRow(y + kPrefetchRows)), pass.cols);
     row(y, in ? in : zeros);
   }
 }
@@ -135,16 +153,18 @@ class BitmapWriter {
   explicit BitmapWriter(const BitmapTarget& target, int cols)
       : target_(target), cols_(std::min(cols, target.cols)), shift_(7 - target.scale) {}
 
+  // Columns of row y the bitmap takes; 0 when it takes none.
+  int Columns(int y) const { return target_.bits.empty() || y >= target_.rows ? 0 : std::max(cols_, 0); }
+
   void Write(int y, const std::int16_t* __restrict v) const {
-    if (target_.bits.empty() || y >= target_.rows || cols_ <= 0) return;
+    const int n = Columns(y);
+    if (n == 0) return;
     // Locals: a byte store may alias anything, members included.
     std::uint8_t* __restrict out = target_.bits.Row(y);
     const std::uint8_t* __restrict lut = target_.lut;
     const int shift = shift_;
-    const int n = cols_;
     if (target_.rule) {
-      // The kernels' builds go no wider than AVX2.
-      target_.rule->RenderRow<DisplayRamp::Source::kPixel, VectorLevel::kAvx2>(v, nullptr, out, n, shift);
+      target_.rule->RenderRow(DisplayRamp::Source::kPixel, v, nullptr, out, n, shift);
       return;
     }
     int x = 0;
@@ -256,6 +276,7 @@ void Raw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const Bitma
     for (int v = 0; v < 256; ++v) table[v] = bitmap.lut[v << bitmap.scale];
     for (int y = 0; y < rows; ++y) {
       const Source* __restrict in = buffer.Row(pass.order.SourceRow(y));
+      PrefetchRow(buffer.Row(pass.order.SourceRow(y + kPrefetchRows)), cols);
       if (!in) in = kZeroBytes;
       std::uint8_t* __restrict out = bitmap.bits.Row(y);
       int x = 0;
@@ -271,10 +292,46 @@ void Raw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const Bitma
     alignas(64) std::int16_t s[kMaxCols];
     for (int y = 0; y < rows; ++y) {
       const Source* in = buffer.Row(pass.order.SourceRow(y));
+      PrefetchRow(buffer.Row(pass.order.SourceRow(y + kPrefetchRows)), cols);
       ScaleRow(in ? in : kZeroWords, pass.source_shift, cols, s);
       writer.Write(y, s);
     }
   }
+}
+
+// Live video of 16-bit values with the table's rule: the rows' kernel
+// computes the bytes from the scaled values' registers. False, doing
+// nothing, without a rule.
+template <class Source>
+bool RawByRule(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const BitmapTarget& bitmap) {
+  if constexpr (sizeof(Source) == 1) return false;
+  if (!bitmap.rule) return false;
+  const int rows = std::min(pass.rows, bitmap.rows);
+  const int cols = std::min(pass.cols, bitmap.cols);
+  for (int y = 0; y < rows && cols > 0; ++y) {
+    const Source* in = buffer.Row(pass.order.SourceRow(y));
+    PrefetchRow(buffer.Row(pass.order.SourceRow(y + kPrefetchRows)), cols);
+    ScaleAndRenderRow(*bitmap.rule, 7 - bitmap.scale, in ? in : Zeros(in), pass.source_shift, cols, nullptr,
+                      bitmap.bits.Row(y));
+  }
+  return true;
+}
+
+// The plain pass with the table's rule: each row's bitmap bytes come from
+// the registers its stored values were written from. False, doing nothing,
+// without a rule.
+template <class Source>
+bool PlainByRule(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
+                 const BitmapTarget& bitmap) {
+  if (!bitmap.rule || bitmap.bits.empty()) return false;
+  const BitmapWriter writer(bitmap, pass.cols);
+  ForEachRow(buffer, pass, [&](int y, const Source* in) {
+    std::int16_t* row = out.Row(y);
+    const int n = writer.Columns(y);
+    if (n > 0) ScaleAndRenderRow(*bitmap.rule, 7 - bitmap.scale, in, pass.source_shift, n, row, bitmap.bits.Row(y));
+    if (n < pass.cols) ScaleRow(in + n, pass.source_shift, pass.cols - n, row + n);
+  });
+  return true;
 }
 
 template <class Source>
@@ -306,15 +363,17 @@ void Subtract(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<
 
 template <class Source>
 void RenderRaw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const BitmapTarget& bitmap) {
-  if (bitmap.bits.empty()) return;
+  if (bitmap.bits.empty() || RawByRule(buffer, pass, bitmap)) return;
   DispatchVector<VectorLevel::kAvx2>([&] { Raw(buffer, pass, bitmap); });
 }
 
 template <class Source>
 void ProcessPlain(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
                   const BitmapTarget& bitmap) {
-  // The default road's pass: its 512-bit build measures faster than its
-  // 256-bit one, the others' were not measured.
+  // The rule's rows dispatch by themselves. The default road's pass: its
+  // 512-bit build measures faster than its 256-bit one, the others' were not
+  // measured.
+  if (PlainByRule(buffer, pass, out, bitmap)) return;
   DispatchVector([&] { Plain(buffer, pass, out, bitmap); });
 }
 

@@ -4,7 +4,8 @@
 // (row order, shift, which corrections, which table) before it calls one of
 // these, so each kernel is a row loop over simple stages with no decision per
 // pixel, and each stage is a plain loop the compiler vectorises (the table
-// look-ups stay scalar). Each kernel runs in the build of the current vector
+// look-ups stay scalar; a display table that is a rule is computed in vector
+// lanes, rule_rows.h). Each kernel runs in the build of the current vector
 // level (morvane/lib/vector_level.h; their AVX2 build also runs where AVX-512 is).
 //
 // A camera value v becomes the stored pixel s = v << source_shift taken as a

@@ -1,0 +1,112 @@
+// The display rule's render in vector lanes: one kernel per vector level,
+// with the rule's form and the source as constants, and the rows' loop inside.
+#include "morvane/frame_store/display_ramp.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "morvane/frame_store/display_ramp_lanes.h"
+#include "morvane/lib/vector_dispatch.h"
+
+namespace morvane {
+namespace {
+
+using Source = DisplayRamp::Source;
+
+// Pixels x..n-1 of a row one by one.
+template <Source kSource>
+void RenderTail(const DisplayRamp& ramp, const short* __restrict in, const short* __restrict other,
+                unsigned char* __restrict out, int x, int n, int shift) {
+  const DisplayRamp rule = ramp;  // a copy the stores cannot alias
+  for (; x < n; ++x) {
+    int v = in[x];
+    if constexpr (kSource == Source::kDifference) v = std::clamp(v - other[x], INT16_MIN, INT16_MAX);
+    if constexpr (kSource == Source::kSum) v = std::clamp(v + other[x], INT16_MIN, INT16_MAX);
+    out[x] = rule.Entry(static_cast<std::int16_t>(v >> shift));
+  }
+}
+
+// The whole blocks of kLanes pixels of a row; returns the pixels done. The
+// compiler's own vectorisation of the per-pixel rule widened to 32 bits and
+// emulated the byte arithmetic; here it is one shift, a few compares and
+// selects, and a narrowing to bytes per block.
+template <int kLanes, Source kSource, DisplayRampForm kForm>
+int RenderBlocks(const DisplayRampLanes<kLanes>& lanes, const short* __restrict in, const short* __restrict other,
+                 unsigned char* __restrict out, int n) {
+  using Signed = typename DisplayRampLanes<kLanes>::Signed;
+  using Unsigned = typename DisplayRampLanes<kLanes>::Unsigned;
+  // The values a block shows: its pixels, or their difference or sum with the
+  // other row's held to 16 bits.
+  auto shown = [&](int x, Signed& v) {
+    std::memcpy(&v, in + x, sizeof v);
+    if constexpr (kSource != Source::kPixel) {
+      Signed w;
+      std::memcpy(&w, other + x, sizeof w);
+      const Signed r =
+          kSource == Source::kDifference ? Signed(Unsigned(v) - Unsigned(w)) : Signed(Unsigned(v) + Unsigned(w));
+      // Overflow when the result's sign is not the one the operands allow;
+      // then the bound on the first operand's side.
+      const Signed crossed = kSource == Source::kDifference ? ((v ^ w) & (v ^ r)) : (~(v ^ w) & (v ^ r));
+      v = crossed < 0 ? ((v >> 15) ^ 0x7FFF) : r;
+    }
+  };
+  int x = 0;
+  for (; x + 2 * kLanes <= n; x += 2 * kLanes) {
+    Signed v, w;
+    shown(x, v);
+    shown(x + kLanes, w);
+    lanes.template StorePair<kForm>(v, w, out + x);
+  }
+  if (x + kLanes <= n) {
+    Signed v;
+    shown(x, v);
+    lanes.template Store<kForm>(v, out + x);
+    x += kLanes;
+  }
+  return x;
+}
+
+template <Source kSource>
+void RenderPlane(const DisplayRamp& rule, const short* const* in, const short* const* other, unsigned char* out,
+                 std::ptrdiff_t stride, int rows, int n, int shift) {
+  if (shift < 0 || shift > 15) {
+    for (int y = 0; y < rows; ++y) {
+      RenderTail<kSource>(rule, in[y], kSource == Source::kPixel ? nullptr : other[y], out + y * stride, 0, n, shift);
+    }
+    return;
+  }
+  DispatchVectorLanes16([&](auto width) {
+    const DisplayRampLanes<decltype(width)::value> lanes(rule, shift);
+    lanes.WithForm([&](auto form) {
+      for (int y = 0; y < rows; ++y) {
+        const short* other_row = kSource == Source::kPixel ? nullptr : other[y];
+        unsigned char* out_row = out + y * stride;
+        const int x =
+            RenderBlocks<decltype(width)::value, kSource, decltype(form)::value>(lanes, in[y], other_row, out_row, n);
+        RenderTail<kSource>(rule, in[y], other_row, out_row, x, n, shift);
+      }
+    });
+  });
+}
+
+}  // namespace
+
+// Not inlined: a caller's own vector dispatch would otherwise copy every
+// level's kernel into each of its builds.
+__attribute__((noinline)) void DisplayRamp::RenderRows(Source source, const short* const* in, const short* const* other,
+                                                       unsigned char* out, std::ptrdiff_t stride, int rows, int n,
+                                                       int shift) const {
+  switch (source) {
+    case Source::kPixel:
+      RenderPlane<Source::kPixel>(*this, in, other, out, stride, rows, n, shift);
+      break;
+    case Source::kDifference:
+      RenderPlane<Source::kDifference>(*this, in, other, out, stride, rows, n, shift);
+      break;
+    case Source::kSum:
+      RenderPlane<Source::kSum>(*this, in, other, out, stride, rows, n, shift);
+      break;
+  }
+}
+
+}  // namespace morvane

@@ -1,0 +1,109 @@
+// The display rule's vector render against its own Entry, one pixel at a
+// time: rules whose thresholds sit at the edges of what an index can reach
+// (where the above-range select is left out or kept), steps of 1 and others,
+// every shift (and one past the range), every form, rows of odd widths, at every vector level.
+#include "morvane/frame_store/display_ramp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <random>
+#include <vector>
+
+#include "morvane/lib/vector_level.h"
+#include "testing/morvane/vector_levels.h"
+
+namespace {
+
+using morvane::DisplayRamp;
+
+// Threshold values around the edges of the index range at every shift.
+std::vector<std::int16_t> EdgeThresholds() {
+  std::vector<std::int16_t> values = {INT16_MIN, INT16_MIN + 1, -4097, -4096, -257, -256, -1,   0,
+                                      1,         251,           252,   255,   256,  4095, 4096, INT16_MAX};
+  for (int shift = 0; shift < 16; ++shift) {
+    const int highest = INT16_MAX >> shift;
+    for (int v : {highest - 1, highest, highest + 1}) values.push_back(DisplayRamp::Held(v));
+  }
+  return values;
+}
+
+template <DisplayRamp::Source kSource>
+int Shown(int a, int b) {
+  if constexpr (kSource == DisplayRamp::Source::kDifference) return std::clamp(a - b, INT16_MIN, INT16_MAX);
+  if constexpr (kSource == DisplayRamp::Source::kSum) return std::clamp(a + b, INT16_MIN, INT16_MAX);
+  return a;
+}
+
+template <DisplayRamp::Source kSource>
+void ExpectRuleEntries(const DisplayRamp& rule, const std::vector<std::vector<short>>& in,
+                       const std::vector<std::vector<short>>& other, int cols, int shift) {
+  const int rows = static_cast<int>(in.size());
+  std::vector<const short*> in_rows, other_rows;
+  for (int y = 0; y < rows; ++y) {
+    in_rows.push_back(in[y].data());
+    other_rows.push_back(other[y].data());
+  }
+  const std::ptrdiff_t stride = cols + 3;
+  std::vector<unsigned char> out(static_cast<std::size_t>(stride) * rows, 0xEE);
+  rule.RenderRows(kSource, in_rows.data(), other_rows.data(), out.data(), stride, rows, cols, shift);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      const int v = Shown<kSource>(in[y][x], other[y][x]);
+      ASSERT_EQ(out[y * stride + x], rule.Entry(static_cast<std::int16_t>(v >> shift)))
+          << "row " << y << " column " << x << " value " << v;
+    }
+    for (std::ptrdiff_t x = cols; x < stride; ++x) ASSERT_EQ(out[y * stride + x], 0xEE) << "past the row";
+  }
+}
+
+TEST(DisplayRamp, VectorRenderGivesEveryPixelItsEntry) {
+  std::mt19937 random(11);
+  const std::vector<std::int16_t> edges = EdgeThresholds();
+  auto threshold = [&] {
+    if (random() % 3 == 0) return static_cast<std::int16_t>(std::uniform_int_distribution<int>(-32768, 32767)(random));
+    return edges[random() % edges.size()];
+  };
+  std::uniform_int_distribution<int> any_value(-32768, 32767);
+  // Widths around one and two blocks of every level's lanes.
+  constexpr int kWidths[] = {1, 7, 31, 33, 64, 97, 130};
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    const testing_kit::ScopedVectorLevel scoped(level);
+    for (int round = 0; round < 160; ++round) {
+      DisplayRamp rule;
+      rule.ramp_from = threshold();
+      rule.saturated_from = threshold();
+      rule.above_from = threshold();
+      rule.ramp_offset = static_cast<std::int16_t>(random() % 256);
+      rule.step = static_cast<std::int16_t>(std::array{0, 1, 1, 3}[random() % 4]);
+      rule.below = static_cast<unsigned char>(random());
+      rule.saturated = static_cast<unsigned char>(random());
+      rule.above = static_cast<unsigned char>(random());
+      const int shift = round % 17;
+      const int cols = kWidths[random() % std::size(kWidths)];
+      std::vector<std::vector<short>> in(3, std::vector<short>(cols)), other(3, std::vector<short>(cols));
+      for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < cols; ++x) {
+          // The extremes, and values near the rule's thresholds at this shift.
+          const int pick = static_cast<int>(random() % 4);
+          in[y][x] = static_cast<short>(
+              pick == 0   ? (random() % 2 ? INT16_MIN : INT16_MAX)
+              : pick == 1 ? DisplayRamp::Held((rule.above_from << std::min(shift, 15)) + any_value(random) % 3)
+                          : any_value(random));
+          other[y][x] = static_cast<short>(random() % 4 == 0 ? any_value(random) : any_value(random) / 64);
+        }
+      }
+      SCOPED_TRACE(testing::Message() << morvane::VectorLevelName(level) << ", shift " << shift << ", ramp from "
+                                      << rule.ramp_from << ", saturated from " << rule.saturated_from << ", above from "
+                                      << rule.above_from << ", step " << rule.step);
+      ExpectRuleEntries<DisplayRamp::Source::kPixel>(rule, in, other, cols, shift);
+      ExpectRuleEntries<DisplayRamp::Source::kDifference>(rule, in, other, cols, shift);
+      ExpectRuleEntries<DisplayRamp::Source::kSum>(rule, in, other, cols, shift);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "morvane/process/rule_rows.h"
+
+#include <cstring>
+
+#include "morvane/frame_store/display_ramp_lanes.h"
+#include "morvane/lib/vector_dispatch.h"
+
+namespace morvane::process {
+namespace {
+
+template <int kLanes>
+struct ByteLanes;
+template <>
+struct ByteLanes<8> {
+  using Type = internal::U8x8;
+};
+template <>
+struct ByteLanes<16> {
+  using Type = internal::U8x16;
+};
+template <>
+struct ByteLanes<32> {
+  using Type = internal::U8x32;
+};
+
+// The stored values s of kLanes camera values.
+template <int kLanes, class Source>
+void ScaledBlock(const Source* in, int shift, typename DisplayRampLanes<kLanes>::Signed& s) {
+  using Lanes = DisplayRampLanes<kLanes>;
+  typename Lanes::Unsigned wide;
+  if constexpr (sizeof(Source) == 1) {
+    typename ByteLanes<kLanes>::Type bytes;
+    std::memcpy(&bytes, in, sizeof bytes);
+    wide = __builtin_convertvector(bytes, typename Lanes::Unsigned);
+  } else {
+    std::memcpy(&wide, in, sizeof wide);
+  }
+  s = typename Lanes::Signed(wide << shift);
+}
+
+// The whole blocks of the first n values; returns the values done.
+template <int kLanes, DisplayRampForm kForm, bool kStore, class Source>
+int ScaleAndRenderBlocks(const DisplayRampLanes<kLanes>& lanes, const Source* __restrict in, int shift, int n,
+                         std::int16_t* __restrict out, std::uint8_t* __restrict bits) {
+  using Signed = typename DisplayRampLanes<kLanes>::Signed;
+  int x = 0;
+  for (; x + 2 * kLanes <= n; x += 2 * kLanes) {
+    Signed v, w;
+    ScaledBlock<kLanes>(in + x, shift, v);
+    ScaledBlock<kLanes>(in + x + kLanes, shift, w);
+    if constexpr (kStore) {
+      std::memcpy(out + x, &v, sizeof v);
+      std::memcpy(out + x + kLanes, &w, sizeof w);
+    }
+    lanes.template StorePair<kForm>(v, w, bits + x);
+  }
+  if (x + kLanes <= n) {
+    Signed v;
+    ScaledBlock<kLanes>(in + x, shift, v);
+    if constexpr (kStore) std::memcpy(out + x, &v, sizeof v);
+    lanes.template Store<kForm>(v, bits + x);
+    x += kLanes;
+  }
+  return x;
+}
+
+template <class Source>
+void ScaleAndRenderTail(const DisplayRamp& rule, int display_shift, const Source* __restrict in, int source_shift,
+                        int x, int n, std::int16_t* __restrict out, std::uint8_t* __restrict bits) {
+  const DisplayRamp local = rule;  // a copy the stores cannot alias
+  for (; x < n; ++x) {
+    const auto s = static_cast<std::int16_t>(static_cast<std::uint16_t>(in[x] << source_shift));
+    if (out) out[x] = s;
+    bits[x] = local.Entry(static_cast<std::int16_t>(s >> display_shift));
+  }
+}
+
+}  // namespace
+
+// Not inlined: the pixel processor's own vector dispatch would otherwise copy
+// every level's kernel into each of its builds.
+template <class Source>
+__attribute__((noinline)) void ScaleAndRenderRow(const DisplayRamp& rule, int display_shift, const Source* in,
+                                                 int source_shift, int n, std::int16_t* out, std::uint8_t* bits) {
+  int x = 0;
+  if (display_shift >= 0 && display_shift < 16) {
+    DispatchVectorLanes16([&](auto width) {
+      constexpr int kLanes = decltype(width)::value;
+      const DisplayRampLanes<kLanes> lanes(rule, display_shift);
+      lanes.WithForm([&](auto form) {
+        constexpr DisplayRampForm kForm = decltype(form)::value;
+        x = out ? ScaleAndRenderBlocks<kLanes, kForm, true>(lanes, in, source_shift, n, out, bits)
+                : ScaleAndRenderBlocks<kLanes, kForm, false>(lanes, in, source_shift, n, nullptr, bits);
+      });
+    });
+  }
+  ScaleAndRenderTail(rule, display_shift, in, source_shift, x, n, out, bits);
+}
+
+template void ScaleAndRenderRow<std::uint8_t>(const DisplayRamp&, int, const std::uint8_t*, int, int, std::int16_t*,
+                                              std::uint8_t*);
+template void ScaleAndRenderRow<std::uint16_t>(const DisplayRamp&, int, const std::uint16_t*, int, int, std::int16_t*,
+                                               std::uint8_t*);
+
+}  // namespace morvane::process
