@@ -22,10 +22,13 @@
 #   0.3 CPU-seconds, 40 % of the average case. The main makes every case
 #   start afresh (its own WIN_LAYER_HOME, an empty queue, no box handlers).
 #   -DBEAM_TESTS_PER_CASE=ON registers each case as a test of its own.
-#   Every test program's files read GoogleTest's and GoogleMock's headers from
+#   In the sanitizer trees, where the test code is compiled at -O0 (below),
+#   every test program's files read GoogleTest's and GoogleMock's headers from
 #   one precompiled header, made once with the test programs' own flags (by
-#   testing_tests, the first test program): a tenth of a test batch's
-#   compile. -DBEAM_TEST_PCH=OFF reads them afresh in every file.
+#   testing_tests): a tenth of a test batch's compile. Not at -O2: there GCC
+#   warns of the standard library's inlined copies from a precompiled header
+#   (false array bounds) where it keeps quiet reading the same text.
+#   -DBEAM_TEST_PCH=OFF reads them afresh in every file.
 option(BEAM_UNITY_TESTS "Compile each test program's files as unity batches" ON)
 option(BEAM_TESTS_PER_CASE "Register each test case with CTest as a test of its own" OFF)
 option(BEAM_TEST_PCH "Precompile GoogleTest's headers once for every test program" ON)
@@ -34,7 +37,7 @@ function(beam_tests target)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} testing GTest::gtest GTest::gmock)
-  if(BEAM_TEST_PCH)
+  if(BEAM_TEST_PCH AND (BEAM_SANITIZE OR BEAM_TSAN))
     if(target STREQUAL BEAM_TEST_PCH_HOST)
       target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
     else()
