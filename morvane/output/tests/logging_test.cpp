@@ -12,7 +12,7 @@
 #include <string>
 
 #include "morvane/records/messages.h"
-#include "morvane/results/result_rows.h"
+#include "morvane/output/tests/filled_rows.h"
 #include "morvane/views/tests/beam_host.h"
 #include "platform/win/kernel/last_error.h"
 #include "platform/win/message_queue.h"
@@ -29,20 +29,9 @@ using testing_kit::Posted;
 using testing_kit::Sent;
 
 // A results window's four lists, filled by the test.
-class FakeResults : public morvane::ResultsServices, public morvane::ResultRows {
+class FakeResults : public morvane::ResultsServices, public output_test::FilledRows {
  public:
-  FakeResults(TConfig* config, morvane::FrameBufferServices* frames) : ResultRows(config, frames) {}
-  void Add(const char* label, const char* value = "", const char* unit = "") {
-    std::snprintf(LabelsList[rows_], sizeof LabelsList[0], "%s", label);
-    std::snprintf(ValuesList[rows_], sizeof ValuesList[0], "%s", value);
-    std::snprintf(UnitsList[rows_], sizeof UnitsList[0], "%s", unit);
-    for (int i = 0; i < 4; ++i)
-      std::snprintf(ValuesStatList[rows_ * 4 + i], sizeof ValuesStatList[0], "%s%d", value, i);
-    ++rows_;
-  }
-
- private:
-  int rows_ = 0;
+  using FilledRows::FilledRows;
 };
 
 class LoggingTest : public morvane_test::ConfigTest {

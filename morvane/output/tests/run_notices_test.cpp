@@ -10,7 +10,7 @@
 
 #include "morvane/capture/tests/capture_fixture.h"
 #include "morvane/output/logging.h"
-#include "morvane/results/result_rows.h"
+#include "morvane/output/tests/filled_rows.h"
 #include "testing/file_bytes.h"
 
 namespace run_notices {
@@ -18,27 +18,16 @@ namespace {
 
 // The results window of the capture fixture with rows the logging object
 // reads: two frame results, then the M2 rows and their statistics texts.
-class ListedResults : public testing_kit::FakeResultsWindow, public morvane::ResultRows {
+class ListedResults : public testing_kit::FakeResultsWindow, public output_test::FilledRows {
  public:
   ListedResults(HWND client, TConfig* config, morvane::FrameBufferServices* frames)
-      : FakeResultsWindow(client), ResultRows(config, frames) {
+      : FakeResultsWindow(client), FilledRows(config, frames) {
     Add("--Quantitative--");
     Add("Total", "1,234", "cts");
     Add("%Peak", "12.5");
     Add("--Laser------------");
     Add("M\xB2", "1.05");
   }
-
- private:
-  void Add(const char* label, const char* value = "", const char* unit = "") {
-    std::snprintf(LabelsList[rows_], sizeof LabelsList[0], "%s", label);
-    std::snprintf(ValuesList[rows_], sizeof ValuesList[0], "%s", value);
-    std::snprintf(UnitsList[rows_], sizeof UnitsList[0], "%s", unit);
-    for (int i = 0; i < 4; ++i)
-      std::snprintf(ValuesStatList[rows_ * 4 + i], sizeof ValuesStatList[0], "%s%d", value, i);
-    ++rows_;
-  }
-  int rows_ = 0;
 };
 
 std::vector<std::string> Lines(const std::string& text) {
