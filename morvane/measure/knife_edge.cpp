@@ -431,9 +431,12 @@ void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double l
     const KnifeAperture a{frame, shift, aperture, first_row, last_row, n_cols};
     ColumnRuns runs;
     runs.Find(lines.column_step.data(), n_cols, lines.direction);
-    if (runs.kind == ColumnRuns::kBands && internal::KnifeColumnsRun()) {
-      // Short runs: the second sweep by coarse steps, unless a level is
-      // negative (its running total could then fall inside a block).
+    // Short runs: the second sweep by coarse steps, unless a level is
+    // negative (its running total could then fall inside a block). A frame
+    // whose sums pass met a level below 0 (one with its baseline taken off)
+    // goes to the band sweep at once rather than after a pass; the pass
+    // still checks, for the levels it reads.
+    if (runs.kind == ColumnRuns::kBands && internal::KnifeColumnsRun() && sums.valley_level() >= 0) {
       thread_local const std::unique_ptr<internal::KnifeStepColumns> kept_columns =
           std::make_unique<internal::KnifeStepColumns>();
       // A reference the workers share: a thread-local names each thread's own.
