@@ -103,6 +103,7 @@ class DisplayRampLanes {
   static constexpr int kWidth = kLanes;
   using Signed = typename internal::Lanes16<kLanes>::Signed;
   using Unsigned = typename internal::Lanes16<kLanes>::Unsigned;
+  using Bytes = typename internal::Lanes16<kLanes>::Bytes;
 
   // `shift` is 0..15.
   DisplayRampLanes(const DisplayRamp& rule, int shift)
@@ -159,7 +160,7 @@ class DisplayRampLanes {
   void Store(const Signed& v, unsigned char* out) const {
     Unsigned entries;
     Entries<kForm>(v, entries);
-    internal::StoreNarrowed<typename internal::Lanes16<kLanes>::Bytes>(entries, out);
+    internal::StoreNarrowed<Bytes>(entries, out);
   }
 
   // The entries of `v` and then of `w`, as 2 x kLanes bytes at `out`.

@@ -8,28 +8,13 @@
 namespace morvane::process {
 namespace {
 
-template <int kLanes>
-struct ByteLanes;
-template <>
-struct ByteLanes<8> {
-  using Type = internal::U8x8;
-};
-template <>
-struct ByteLanes<16> {
-  using Type = internal::U8x16;
-};
-template <>
-struct ByteLanes<32> {
-  using Type = internal::U8x32;
-};
-
 // The stored values s of kLanes camera values.
 template <int kLanes, class Source>
 void ScaledBlock(const Source* in, int shift, typename DisplayRampLanes<kLanes>::Signed& s) {
   using Lanes = DisplayRampLanes<kLanes>;
   typename Lanes::Unsigned wide;
   if constexpr (sizeof(Source) == 1) {
-    typename ByteLanes<kLanes>::Type bytes;
+    typename Lanes::Bytes bytes;
     std::memcpy(&bytes, in, sizeof bytes);
     wide = __builtin_convertvector(bytes, typename Lanes::Unsigned);
   } else {
