@@ -13,12 +13,15 @@ const std::filesystem::path& ScratchHome() {
     std::string pattern = (std::filesystem::temp_directory_path() / "beam-fuzz-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) Fail("cannot make a scratch folder under $TMPDIR");
     ::setenv("WIN_LAYER_HOME", pattern.c_str(), 1);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(ScratchHome(), ignored);
-    });
     return std::filesystem::path(pattern);
   }();
+  // Registered once the path is made, so that it runs before the path's own
+  // destructor (exit runs both in the reverse order of their registration).
+  static const bool removed_at_exit = std::atexit([] {
+                                        std::error_code ignored;
+                                        std::filesystem::remove_all(home, ignored);
+                                      }) == 0;
+  (void)removed_at_exit;
   return home;
 }
 
