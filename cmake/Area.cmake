@@ -2,9 +2,10 @@
 #
 # beam_tests(<target> SOURCES <files...> LIBS <targets...>)
 #   One test executable per folder, named <folder target>_tests. Its cases are
-#   registered with CTest one by one (discovered when the tests run, so a
-#   sanitizer build does not pay for discovery at build time). The main comes
-#   from `testing`, which gives every test a fresh WIN_LAYER_HOME.
+#   listed as soon as it is linked, beside the build's other jobs (listed when
+#   CTest starts, the programs ran one after another while a core stood idle),
+#   and registered with CTest as below. The main comes from `testing`, which
+#   gives every test a fresh WIN_LAYER_HOME.
 #   Its files are compiled as unity batches, eight to one compiler run:
 #   GoogleTest's headers and the layers' are read, and the test templates
 #   instantiated, once per batch instead of once per file, which makes the
@@ -57,7 +58,7 @@ function(beam_tests target)
     if(ARG_TIMEOUT)
       set(properties PROPERTIES TIMEOUT ${ARG_TIMEOUT})
     endif()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${properties})
+    gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60 ${properties})
   else()
     if(NOT ARG_TIMEOUT)
       set(ARG_TIMEOUT 300)
@@ -67,12 +68,17 @@ function(beam_tests target)
   set_property(TARGET ${target} PROPERTY BEAM_TEST_CODE ON)
 endfunction()
 
-# Registers <target>'s suites when CTest runs (cmake/SuiteTests.cmake lists
-# the cases, again only when the program or the script changed).
+# Registers <target>'s suites (cmake/SuiteTests.cmake lists the cases once
+# the program is linked; CTest lists them again only when the program or the
+# script is newer than the list).
 function(beam_suite_tests target case_timeout)
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites")
   set(binary "$<TARGET_FILE:${target}>")
   set(script "${PROJECT_SOURCE_DIR}/cmake/SuiteTests.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" "-DBINARY=${binary}" "-DTARGET=${target}" "-DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}"
+      "-DCASE_TIMEOUT=${case_timeout}" "-DOUTPUT=${base}.cmake" -P "${script}"
+    VERBATIM)
   file(GENERATE OUTPUT "${base}_include.cmake" CONTENT
 "if(EXISTS [=[${binary}]=])
   if(NOT EXISTS [=[${base}.cmake]=] OR [=[${binary}]=] IS_NEWER_THAN [=[${base}.cmake]=]

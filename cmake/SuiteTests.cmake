@@ -1,7 +1,8 @@
-# Run by CTest before the tests (from the include file beam_tests writes):
-# lists a test program's cases and registers one test per suite, named
-# <program>.<suite>, that runs the suite's cases in one process. Listed again
-# only when the program is newer than the list.
+# Lists a test program's cases and registers one test per suite, named
+# <program>.<suite>, that runs the suite's cases in one process (small suites
+# together: <program>.<suite>+<suite>...). Run once the
+# program is linked, and by CTest before the tests (from the include file
+# beam_tests writes) when the program or this script is newer than the list.
 #   -DBINARY=<program> -DTARGET=<name> -DWORKDIR=<folder> -DCASE_TIMEOUT=<s>
 #   -DOUTPUT=<file to write>
 execute_process(
@@ -33,16 +34,39 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+# Suites of few cases share a process with the next ones, up to ten cases: a
+# sanitized program's start and exit alone cost as much as a few cases.
 set(text "")
+set(group "")
+set(filter "")
+set(cases 0)
+list(LENGTH suites left)
 foreach(suite IN LISTS suites)
-  # The cases' time added up, but a hang fails within four cases' time.
-  set(cases ${count_${suite}})
+  math(EXPR left "${left} - 1")
+  if(group STREQUAL "")
+    set(group "${suite}")
+    set(filter "${suite}.*")
+  else()
+    string(APPEND group "+${suite}")
+    string(APPEND filter ":${suite}.*")
+  endif()
+  math(EXPR cases "${cases} + ${count_${suite}}")
+  if(cases LESS 10 AND left GREATER 0)
+    continue()
+  endif()
+  # The cases' time added up, but a hang fails within four cases' time. The
+  # longest tests start first (CTest starts the costliest first when it has
+  # not timed them yet): the cases that run a whole measurement in real time
+  # would otherwise often end last, with the other cores idle.
   if(cases GREATER 4)
     set(cases 4)
   endif()
   math(EXPR timeout "${CASE_TIMEOUT} * ${cases}")
   string(APPEND text
-    "add_test([=[${TARGET}.${suite}]=] [=[${BINARY}]=] [=[--gtest_filter=${suite}.*]=] --gtest_also_run_disabled_tests)\n"
-    "set_tests_properties([=[${TARGET}.${suite}]=] PROPERTIES WORKING_DIRECTORY [=[${WORKDIR}]=] TIMEOUT ${timeout})\n")
+    "add_test([=[${TARGET}.${group}]=] [=[${BINARY}]=] [=[--gtest_filter=${filter}]=] --gtest_also_run_disabled_tests)\n"
+    "set_tests_properties([=[${TARGET}.${group}]=] PROPERTIES WORKING_DIRECTORY [=[${WORKDIR}]=] TIMEOUT ${timeout}"
+    " COST ${timeout})\n")
+  set(group "")
+  set(cases 0)
 endforeach()
 file(WRITE "${OUTPUT}" "${text}")
