@@ -123,6 +123,7 @@ void WalkBand(const Band& band, Visitor& visitor) {
   if constexpr (Visitor::kWideColumns > 0) {
     for (; x + Visitor::kWideColumns <= common_last + 1; x += Visitor::kWideColumns) visitor.WideBlock(band, x);
   }
+  if constexpr (Visitor::kBlockRuns) x = visitor.BlockRun(band, x, common_last + 1);
   for (; x + kFitBandRows <= common_last + 1; x += kFitBandRows) visitor.Block(band, x);
   by_column(hi + 1);
 }
@@ -420,6 +421,7 @@ FIT_AVX512 inline void Avx512WindowBlock(const Band& band, int x, WindowLanes& l
 // conversion to double is an integer or and one subtraction (no conversion
 // instruction, which takes the shuffle port twice per four rows).
 #define FIT_AVX2 __attribute__((target("avx2")))
+#define FIT_AVX2_FMA __attribute__((target("avx2,fma")))
 
 // Byte shuffles that take word c of each 64-bit lane: zero-extended into the
 // lane (kWordPick), or spread over the lane's four words (kWordSpread).
@@ -515,6 +517,68 @@ FIT_AVX2 inline void Avx2ResidualBlock(const Band& band, int x, ResidualLanes& l
   }
 }
 
+// The residual blocks of columns x .. end - 1 (whole blocks; returns where
+// they stopped) with every sum in registers from the first block to the last
+// (through memory, each block waited for the last one's stores), both halves
+// of the band side by side: four independent chains of adds. The counts of a
+// stretch of columns are made doubles first and kept by column, so that the
+// loop over the sums has the registers to itself. The multiplication by one is
+// exact: the fused form rounds once, as a plain subtraction does, but runs on
+// the multipliers, which have time to spare.
+//
+// `vanishing`: the fitted surface taken as 0 (see VanishingRun).
+FIT_AVX2_FMA inline int Avx2ResidualBlocks(const Band& band, int x, int end, ResidualLanes& lanes,
+                                           Avx2ResidualSums& sums, bool vanishing) {
+  constexpr int kStretch = 8 * kFitBandRows;
+  alignas(32) double counts[kStretch][2][4];
+  static constexpr double kNone = 0.0;
+  const double* factor = vanishing ? &kNone : lanes.column_factor;
+  const int factor_step = vanishing ? 0 : 1;
+  const __m256d row_factor[2] = {vanishing ? _mm256_setzero_pd() : Half(lanes.row_factor, 0),
+                                 vanishing ? _mm256_setzero_pd() : Half(lanes.row_factor, 1)};
+  const __m256d no_sign = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+  __m256d r2[2] = {Half(lanes.r2, 0), Half(lanes.r2, 1)}, abs_r[2] = {Half(lanes.abs_r, 0), Half(lanes.abs_r, 1)};
+  while (x + kFitBandRows <= end) {
+    const int n = std::min(kStretch, (end - x) / kFitBandRows * kFitBandRows);
+    for (int b = 0; b < n; b += kFitBandRows) {
+      const __m256i sign = _mm256_set1_epi16(INT16_MIN), exponent = _mm256_set1_epi64x(0x4330000000000000);
+      const __m256i ones = _mm256_set1_epi16(1);
+      const __m256d offset = _mm256_set1_pd(0x1p52 + 0x1p15), one = _mm256_set1_pd(1.0);
+      __m256i quads[2][2];
+      LoadRowLanes(band, x + b, quads);
+#pragma GCC unroll 2
+      for (int h = 0; h < 2; ++h) {
+        const __m256i pairs =
+            _mm256_add_epi32(_mm256_madd_epi16(quads[h][0], ones), _mm256_madd_epi16(quads[h][1], ones));
+        sums.quads[h] = reinterpret_cast<Lanes32>(_mm256_add_epi32(reinterpret_cast<__m256i>(sums.quads[h]), pairs));
+#pragma GCC unroll 8
+        for (int j = 0; j < kFitBandRows; ++j) {
+          const __m256i offset_counts = _mm256_xor_si256(quads[h][j / 4], sign);
+          const __m256i bits = _mm256_or_si256(Word(offset_counts, kWordPick[j % 4]), exponent);
+          _mm256_store_pd(counts[b + j][h], _mm256_fmsub_pd(_mm256_castsi256_pd(bits), one, offset));
+        }
+      }
+    }
+#pragma GCC unroll 2
+    for (int j = 0; j < n; ++j) {
+      const __m256d column = _mm256_broadcast_sd(factor + (x + j) * factor_step);
+#pragma GCC unroll 2
+      for (int h = 0; h < 2; ++h) {
+        const __m256d r = _mm256_sub_pd(_mm256_mul_pd(column, row_factor[h]), _mm256_load_pd(counts[j][h]));
+        r2[h] = _mm256_add_pd(r2[h], _mm256_mul_pd(r, r));
+        abs_r[h] = _mm256_add_pd(abs_r[h], _mm256_and_pd(r, no_sign));
+      }
+    }
+    x += n;
+  }
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    SetHalf(lanes.r2, h, r2[h]);
+    SetHalf(lanes.abs_r, h, abs_r[h]);
+  }
+  return x;
+}
+
 FIT_AVX2 inline void Avx2WindowBlock(const Band& band, int x, WindowLanes& lanes) {
   __m256i quads[2][2], bright[2][2];
   LoadRowLanes(band, x, quads);
@@ -564,6 +628,52 @@ FIT_AVX2 inline void Avx2WindowBlock(const Band& band, int x, WindowLanes& lanes
 }
 #endif
 
+// Far out in the wings the fitted surface P = column_factor * row_factor
+// falls below 2^-541, where its arithmetic runs through subnormal numbers,
+// which the processor takes many times longer over. There P changes nothing
+// that P = 0 would not: a count v != 0 leaves r = -v exactly; for v = 0, r^2
+// rounds to +0 and r = P vanishes against any sum of |r| of at least 2^-480.
+// A sum of |r| below that after a run (no count but 0 met from a tiny start)
+// is the one case where P may count: that run is done again with P.
+constexpr double kVanishingFactor = 0x1p-542, kAbsorbingSum = 0x1p-480;
+
+// Columns x .. end - 1 (whole blocks), the stretches of vanishing P at either
+// end through run(from, to, true), the rest through run(from, to, false).
+template <class Lanes, class Sums, class Run>
+int VanishingRuns(Lanes& lanes, Sums& sums, int x, int end, Run&& run) {
+  if (x >= end) return x;
+  double largest_row = 0.0;
+  for (int k = 0; k < kFitBandRows; ++k) {
+    const double f = std::fabs(lanes.row_factor[k]);
+    if (!(f <= largest_row)) largest_row = f;  // NaN stays
+  }
+  // cf * row < 2^-541 where cf < 2^-542 / largest_row, rounding included;
+  // comparisons with NaN are false: nothing vanishes beside a NaN.
+  const double below = kVanishingFactor / largest_row;
+  auto vanishes = [&](int column) { return std::fabs(lanes.column_factor[column]) < below; };
+  int first = x, last = end;  // first .. last - 1 are computed with P
+  while (first < end && vanishes(first)) ++first;
+  while (last > first && vanishes(last - 1)) --last;
+  first = x + (first - x) / kFitBandRows * kFitBandRows;
+  last = end - (end - last) / kFitBandRows * kFitBandRows;
+  auto vanishing = [&](int from, int to) {
+    if (from >= to) return;
+    const Lanes before = lanes;
+    const Sums sums_before = sums;
+    run(from, to, true);
+    bool absorbed = true;
+    for (int k = 0; k < kFitBandRows; ++k) absorbed &= lanes.abs_r[k] >= kAbsorbingSum;
+    if (absorbed) return;
+    lanes = before;
+    sums = sums_before;
+    run(from, to, false);
+  };
+  vanishing(x, first);
+  if (first < last) run(first, last, false);
+  vanishing(last, end);
+  return end;
+}
+
 // The blocks of the build of vector level kLevel; the portable ones in the
 // baseline build.
 template <class Lanes, VectorLevel kLevel>
@@ -578,6 +688,17 @@ struct Visitor : Lanes {
   [[no_unique_address]] BlockSums block_sums;
   void WideBlock(const Band& band, int x) {
     if constexpr (kWideColumns > 0) Avx512ResidualWide(band, x, *this, block_sums);
+  }
+  static constexpr bool kBlockRuns = kLevel == VectorLevel::kAvx2 && kResidual;
+  int BlockRun(const Band& band, int x, int end) {
+    if constexpr (kBlockRuns) {
+      auto run = [&](int from, int to, bool vanishing) {
+        Avx2ResidualBlocks(band, from, to, *this, block_sums, vanishing);
+      };
+      return VanishingRuns(static_cast<ResidualLanes&>(*this), block_sums, x,
+                           x + (end - x) / kFitBandRows * kFitBandRows, run);
+    }
+    return x;
   }
   void Block(const Band& band, int x) {
     if constexpr (kLevel == VectorLevel::kAvx512 && kResidual) {
@@ -594,8 +715,10 @@ struct Visitor : Lanes {
   }
 #else
   static constexpr int kWideColumns = 0;
+  static constexpr bool kBlockRuns = false;
   [[no_unique_address]] NoBlockSums block_sums;
   void WideBlock(const Band&, int) {}
+  int BlockRun(const Band&, int x, int) { return x; }
 #endif
 };
 

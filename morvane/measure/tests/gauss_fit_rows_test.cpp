@@ -186,4 +186,67 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRow) {
   }
 }
 
+// Surfaces that fall to subnormal numbers and to 0 in their wings, over
+// frames of mostly zero counts: rows all 0, rows whose only other count comes
+// last or first, sparse rows, noisy rows. Where the surface vanishes the
+// passes may drop it, but not where a row's sum of |r| is still that small.
+TestFrame SparseFrame(int cols, int rows, int fraction, unsigned seed) {
+  TestFrame f(cols, rows, fraction);
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> pick(0, 29), small(-3, 5), noise(0, kFitFloor + 3);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      int v = 0;
+      if (y % 5 == 1 && x == cols - 1) v = 2;
+      if (y % 5 == 2 && x == 0) v = -1;
+      if (y % 5 == 3 && pick(rng) == 0) v = small(rng);
+      if (y % 5 == 4) v = noise(rng);
+      f.SetCounts(x, y, v);
+    }
+  }
+  return f;
+}
+
+TEST(GaussFitRows, ResidualBandsMatchRowByRowWhereTheSurfaceVanishes) {
+  // 64 rows: the first band's surface vanishes in every column.
+  constexpr FrameCase kCases[] = {{64, 11, 0}, {300, 64, 3}, {641, 19, 1}};
+  for (const FrameCase& c : kCases) {
+    const TestFrame f = SparseFrame(c.cols, c.rows, c.fraction, 3 + c.cols);
+    const morvane::FrameView view = f.view();
+    // exp(-1000) at the edges: 0, with every subnormal size on the way.
+    std::vector<double> column_factor(c.cols), row_factor(c.rows);
+    for (int x = 0; x < c.cols; ++x) {
+      const double d = (x - 0.4 * c.cols) / c.cols;
+      column_factor[x] = 4000.0 * std::exp(-3000.0 * d * d);
+    }
+    for (int y = 0; y < c.rows; ++y) {
+      const double d = (y - 0.5 * c.rows) / c.rows;
+      row_factor[y] = std::exp(-3000.0 * d * d);
+    }
+    for (int kind = 0; kind < 3; ++kind) {
+      const std::vector<morvane::Span> spans = RandomSpans(c.cols, c.rows, c.rows + kind, kind);
+      const morvane::SpanView aperture(spans.data());
+      for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+        SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows << ", spans " << kind << ", "
+                                        << morvane::VectorLevelName(level));
+        const testing_kit::ScopedVectorLevel scoped(level);
+        for (int y = aperture.first_row(); y <= aperture.last_row(); y += kFitBandRows) {
+          const int rows = std::min(kFitBandRows, aperture.last_row() + 1 - y);
+          morvane::ResidualRow got[kFitBandRows];
+          morvane::SumResidualBand(view, aperture, y, rows, c.cols, column_factor.data(), &row_factor[y], got);
+          for (int k = 0; k < rows; ++k) {
+            const morvane::Span& s = *aperture.RowSpan(y + k);
+            const morvane::ResidualRow want =
+                NaiveResidualRow(view, y + k, std::max<int>(0, s.first), std::min<int>(s.last, c.cols - 1),
+                                 column_factor.data(), row_factor[y + k]);
+            ASSERT_EQ(Bits(got[k].r2), Bits(want.r2)) << "row " << y + k;
+            ASSERT_EQ(Bits(got[k].abs_r), Bits(want.abs_r)) << "row " << y + k;
+            ASSERT_EQ(got[k].sum_v, want.sum_v) << "row " << y + k;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
