@@ -86,7 +86,8 @@ void LoadRows(const Band& band, int x, Lanes16 (&rows)[kFitBandRows]) {
 
 // Visits every column any row of the band covers, in column order. Where all
 // eight rows cover eight columns, visitor.Block(band, x) takes them at once
-// (visitor.WideBlock(band, x) kWideColumns of them, where it has one);
+// (visitor.WideBlock(band, x) kWideColumns of them, where it has one;
+// visitor.BlockRun(band, x, end) all of them, where it has that);
 // elsewhere visitor.Column(x, counts, active) takes one column with the rows
 // that cover it (counts 0 and active 0 in the others).
 template <class Visitor>
@@ -120,10 +121,10 @@ void WalkBand(const Band& band, Visitor& visitor) {
     }
   };
   by_column(common_first);
+  if constexpr (Visitor::kBlockRuns) x = visitor.BlockRun(band, x, common_last + 1);
   if constexpr (Visitor::kWideColumns > 0) {
     for (; x + Visitor::kWideColumns <= common_last + 1; x += Visitor::kWideColumns) visitor.WideBlock(band, x);
   }
-  if constexpr (Visitor::kBlockRuns) x = visitor.BlockRun(band, x, common_last + 1);
   for (; x + kFitBandRows <= common_last + 1; x += kFitBandRows) visitor.Block(band, x);
   by_column(hi + 1);
 }
@@ -526,7 +527,7 @@ FIT_AVX2 inline void Avx2ResidualBlock(const Band& band, int x, ResidualLanes& l
 // exact: the fused form rounds once, as a plain subtraction does, but runs on
 // the multipliers, which have time to spare.
 //
-// `vanishing`: the fitted surface taken as 0 (see VanishingRun).
+// `vanishing`: the fitted surface taken as 0 (see VanishingRuns).
 FIT_AVX2_FMA inline int Avx2ResidualBlocks(const Band& band, int x, int end, ResidualLanes& lanes,
                                            Avx2ResidualSums& sums, bool vanishing) {
   constexpr int kStretch = 8 * kFitBandRows;
@@ -629,25 +630,40 @@ FIT_AVX2 inline void Avx2WindowBlock(const Band& band, int x, WindowLanes& lanes
 #endif
 
 // Far out in the wings the fitted surface P = column_factor * row_factor
-// falls below 2^-541, where its arithmetic runs through subnormal numbers,
-// which the processor takes many times longer over. There P changes nothing
-// that P = 0 would not: a count v != 0 leaves r = -v exactly; for v = 0, r^2
-// rounds to +0 and r = P vanishes against any sum of |r| of at least 2^-480.
-// A sum of |r| below that after a run (no count but 0 met from a tiny start)
-// is the one case where P may count: that run is done again with P.
-constexpr double kVanishingFactor = 0x1p-542, kAbsorbingSum = 0x1p-480;
+// is so small that it changes nothing that P = 0 would not, and there the
+// passes take it as 0 (its arithmetic runs through subnormal numbers in the
+// farthest parts, which the processor takes many times longer over). With
+// |P| <= 2^-66: a count v != 0 gives r = -v exactly; for v = 0, r^2 and |r|
+// vanish against sums of r^2 of at least 2^-60 and of |r| of at least 2^-12.
+// From sums below 2^-54 the P of a row's first zero counts add up to less
+// than 2^-53 (at most 2048 columns), which the first count v != 0 then
+// rounds away. A run that starts from other sums, or from small ones and
+// meets no count but 0, is done again with P.
+constexpr double kVanishingFactor = 0x1p-67;
+
+// Whether a run taken with P = 0 gave what P gives, from the sums before it
+// and after it.
+bool VanishedExactly(double abs_r_before, double r2_before, double abs_r_after) {
+  const bool absorbing = abs_r_before >= 0x1p-12 && r2_before >= 0x1p-60;
+  const bool fresh = abs_r_before < 0x1p-54 && r2_before < 0x1p-54 && abs_r_after >= 1.0;
+  return absorbing || fresh;
+}
 
 // Columns x .. end - 1 (whole blocks), the stretches of vanishing P at either
 // end through run(from, to, true), the rest through run(from, to, false).
 template <class Lanes, class Sums, class Run>
 int VanishingRuns(Lanes& lanes, Sums& sums, int x, int end, Run&& run) {
   if (x >= end) return x;
+  if (end - x > kMaxFrameCols) {
+    run(x, end, false);
+    return end;
+  }
   double largest_row = 0.0;
   for (int k = 0; k < kFitBandRows; ++k) {
     const double f = std::fabs(lanes.row_factor[k]);
     if (!(f <= largest_row)) largest_row = f;  // NaN stays
   }
-  // cf * row < 2^-541 where cf < 2^-542 / largest_row, rounding included;
+  // |cf * row| <= 2^-66 where |cf| < 2^-67 / largest_row, rounding included;
   // comparisons with NaN are false: nothing vanishes beside a NaN.
   const double below = kVanishingFactor / largest_row;
   auto vanishes = [&](int column) { return std::fabs(lanes.column_factor[column]) < below; };
@@ -661,9 +677,9 @@ int VanishingRuns(Lanes& lanes, Sums& sums, int x, int end, Run&& run) {
     const Lanes before = lanes;
     const Sums sums_before = sums;
     run(from, to, true);
-    bool absorbed = true;
-    for (int k = 0; k < kFitBandRows; ++k) absorbed &= lanes.abs_r[k] >= kAbsorbingSum;
-    if (absorbed) return;
+    bool exact = true;
+    for (int k = 0; k < kFitBandRows; ++k) exact &= VanishedExactly(before.abs_r[k], before.r2[k], lanes.abs_r[k]);
+    if (exact) return;
     lanes = before;
     sums = sums_before;
     run(from, to, false);
@@ -689,11 +705,20 @@ struct Visitor : Lanes {
   void WideBlock(const Band& band, int x) {
     if constexpr (kWideColumns > 0) Avx512ResidualWide(band, x, *this, block_sums);
   }
-  static constexpr bool kBlockRuns = kLevel == VectorLevel::kAvx2 && kResidual;
+  static constexpr bool kBlockRuns = kResidual && kLevel >= VectorLevel::kAvx2;
   int BlockRun(const Band& band, int x, int end) {
     if constexpr (kBlockRuns) {
       auto run = [&](int from, int to, bool vanishing) {
-        Avx2ResidualBlocks(band, from, to, *this, block_sums, vanishing);
+        if constexpr (kLevel == VectorLevel::kAvx2) {
+          Avx2ResidualBlocks(band, from, to, *this, block_sums, vanishing);
+        } else {
+          static constexpr std::array<double, kMaxFrameCols> kNoColumns{};
+          const ResidualLanes factors = *this;
+          if (vanishing && to <= kMaxFrameCols) this->column_factor = kNoColumns.data(), this->row_factor = LanesF{};
+          for (; from + kWideColumns <= to; from += kWideColumns) Avx512ResidualWide(band, from, *this, block_sums);
+          for (; from + kFitBandRows <= to; from += kFitBandRows) Avx512ResidualBlock(band, from, *this);
+          this->column_factor = factors.column_factor, this->row_factor = factors.row_factor;
+        }
       };
       return VanishingRuns(static_cast<ResidualLanes&>(*this), block_sums, x,
                            x + (end - x) / kFitBandRows * kFitBandRows, run);

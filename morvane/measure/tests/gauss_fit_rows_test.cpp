@@ -249,4 +249,49 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRowWhereTheSurfaceVanishes) {
   }
 }
 
+// Two bands of 641 columns against surfaces at the sizes where the passes
+// begin to take it as 0, and surfaces with a small bump between such wings
+// (the sums a row carries into the far wing then count). Every row of the
+// first band has a count other than 0 somewhere, the second has rows of 0.
+TEST(GaussFitRows, ResidualBandsMatchRowByRowAtTheEdgeOfVanishing) {
+  constexpr int kCols = 641, kRows = 2 * kFitBandRows;
+  TestFrame f(kCols, kRows, 0);
+  const int ones[kRows][2] = {{600, -1}, {0, -1},   {320, -1}, {200, 630}, {5, -1},   {-1, 9},  {639, 640}, {100, 101},
+                              {-1, -1},  {600, -1}, {-1, -1},  {0, -1},    {-1, 330}, {-1, -1}, {7, -1},    {-1, -1}};
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < kCols; ++x) f.SetCounts(x, y, 0);
+    for (const int x : ones[y])
+      if (x >= 0) f.SetCounts(x, y, y == 2 ? -1 : 1);
+  }
+  struct Surface {
+    double wings, bump;  // bump: columns 300 .. 307, 0 for none
+  };
+  const Surface kSurfaces[] = {{0x1p-50, 0},         {0x1p-58, 0},         {0x1p-61, 0},     {0x1.6p-67, 0},
+                               {0x1p-68, 0},         {0x1p-80, 0},         {0x1p-600, 0},    {0x1p-1070, 0},
+                               {0x1.8p-68, 0x1p-19}, {0x1.8p-68, 0x1p-47}, {0x1p-90, 0x1p-5}};
+  const std::vector<morvane::Span> spans = RandomSpans(kCols, kRows, 1, 0);
+  const morvane::SpanView aperture(spans.data());
+  const double row_factor[kRows] = {1, 1, 1, 1, 1, 1, 0.75, 1, 1, 1, 1, 1, 1, 1, 0.75, 1};
+  for (const Surface& surface : kSurfaces) {
+    std::vector<double> column_factor(kCols, surface.wings);
+    if (surface.bump > 0)
+      for (int x = 300; x < 308; ++x) column_factor[x] = surface.bump;
+    for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+      SCOPED_TRACE(testing::Message() << "wings " << surface.wings << ", bump " << surface.bump << ", "
+                                      << morvane::VectorLevelName(level));
+      const testing_kit::ScopedVectorLevel scoped(level);
+      for (int y = 0; y < kRows; y += kFitBandRows) {
+        morvane::ResidualRow got[kFitBandRows];
+        morvane::SumResidualBand(f.view(), aperture, y, kFitBandRows, kCols, column_factor.data(), &row_factor[y], got);
+        for (int k = 0; k < kFitBandRows; ++k) {
+          const morvane::ResidualRow want =
+              NaiveResidualRow(f.view(), y + k, 0, kCols - 1, column_factor.data(), row_factor[y + k]);
+          EXPECT_EQ(Bits(got[k].r2), Bits(want.r2)) << "row " << y + k;
+          EXPECT_EQ(Bits(got[k].abs_r), Bits(want.abs_r)) << "row " << y + k;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
