@@ -526,17 +526,11 @@ FIT_AVX2 inline void Avx2ResidualBlock(const Band& band, int x, ResidualLanes& l
 // loop over the sums has the registers to itself. The multiplication by one is
 // exact: the fused form rounds once, as a plain subtraction does, but runs on
 // the multipliers, which have time to spare.
-//
-// `vanishing`: the fitted surface taken as 0 (see VanishingRuns).
 FIT_AVX2_FMA inline int Avx2ResidualBlocks(const Band& band, int x, int end, ResidualLanes& lanes,
-                                           Avx2ResidualSums& sums, bool vanishing) {
+                                           Avx2ResidualSums& sums) {
   constexpr int kStretch = 8 * kFitBandRows;
   alignas(32) double counts[kStretch][2][4];
-  static constexpr double kNone = 0.0;
-  const double* factor = vanishing ? &kNone : lanes.column_factor;
-  const int factor_step = vanishing ? 0 : 1;
-  const __m256d row_factor[2] = {vanishing ? _mm256_setzero_pd() : Half(lanes.row_factor, 0),
-                                 vanishing ? _mm256_setzero_pd() : Half(lanes.row_factor, 1)};
+  const __m256d row_factor[2] = {Half(lanes.row_factor, 0), Half(lanes.row_factor, 1)};
   const __m256d no_sign = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
   __m256d r2[2] = {Half(lanes.r2, 0), Half(lanes.r2, 1)}, abs_r[2] = {Half(lanes.abs_r, 0), Half(lanes.abs_r, 1)};
   while (x + kFitBandRows <= end) {
@@ -562,7 +556,7 @@ FIT_AVX2_FMA inline int Avx2ResidualBlocks(const Band& band, int x, int end, Res
     }
 #pragma GCC unroll 2
     for (int j = 0; j < n; ++j) {
-      const __m256d column = _mm256_broadcast_sd(factor + (x + j) * factor_step);
+      const __m256d column = _mm256_broadcast_sd(lanes.column_factor + x + j);
 #pragma GCC unroll 2
       for (int h = 0; h < 2; ++h) {
         const __m256d r = _mm256_sub_pd(_mm256_mul_pd(column, row_factor[h]), _mm256_load_pd(counts[j][h]));
@@ -627,35 +621,81 @@ FIT_AVX2 inline void Avx2WindowBlock(const Band& band, int x, WindowLanes& lanes
     SetHalf(lanes.x3, h, x3), SetHalf(lanes.x4, h, x4);
   }
 }
-#endif
 
-// Far out in the wings the fitted surface P = column_factor * row_factor
-// is so small that it changes nothing that P = 0 would not, and there the
-// passes take it as 0 (its arithmetic runs through subnormal numbers in the
-// farthest parts, which the processor takes many times longer over). With
-// |P| <= 2^-66: a count v != 0 gives r = -v exactly; for v = 0, r^2 and |r|
-// vanish against sums of r^2 of at least 2^-60 and of |r| of at least 2^-12.
-// From sums below 2^-54 the P of a row's first zero counts add up to less
-// than 2^-53 (at most 2048 columns), which the first count v != 0 then
-// rounds away. A run that starts from other sums, or from small ones and
-// meets no count but 0, is done again with P.
-constexpr double kVanishingFactor = 0x1p-67;
-
-// Whether a run taken with P = 0 gave what P gives, from the sums before it
-// and after it.
-bool VanishedExactly(double abs_r_before, double r2_before, double abs_r_after) {
-  const bool absorbing = abs_r_before >= 0x1p-12 && r2_before >= 0x1p-60;
-  const bool fresh = abs_r_before < 0x1p-54 && r2_before < 0x1p-54 && abs_r_after >= 1.0;
-  return absorbing || fresh;
+// The sums of v^2, |v| and v over one row's counts at columns from .. to - 1.
+struct CountSums {
+  std::int64_t squares = 0, magnitudes = 0, counts = 0;
+};
+FIT_AVX2 inline CountSums Avx2RowCountSums(const std::int16_t* row, int shift, int from, int to) {
+  const __m128i by = _mm_cvtsi32_si128(shift);
+  const __m256i ones = _mm256_set1_epi16(1), low = _mm256_set1_epi64x(0xffffffff);
+  __m256i squares = _mm256_setzero_si256(), magnitudes = _mm256_setzero_si256(), counts = _mm256_setzero_si256();
+  int x = from;
+  // Per 32-bit lane at most 2 * 32768 a step and 128 steps (2048 columns).
+  for (; x + 16 <= to; x += 16) {
+    const __m256i v = _mm256_sra_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)), by);
+    const __m256i pairs = _mm256_madd_epi16(v, v);  // at most 2^31: unsigned
+    squares = _mm256_add_epi64(squares, _mm256_add_epi64(_mm256_and_si256(pairs, low), _mm256_srli_epi64(pairs, 32)));
+    magnitudes = _mm256_add_epi32(magnitudes, _mm256_madd_epi16(v, _mm256_sign_epi16(ones, v)));
+    counts = _mm256_add_epi32(counts, _mm256_madd_epi16(v, ones));
+  }
+  CountSums sums;
+  alignas(32) std::int64_t q[4];
+  alignas(32) std::int32_t m[8], c[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(q), squares);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(m), magnitudes);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(c), counts);
+  for (int i = 0; i < 4; ++i) sums.squares += q[i];
+  for (int i = 0; i < 8; ++i) sums.magnitudes += m[i], sums.counts += c[i];
+  for (; x < to; ++x) {
+    const std::int64_t v = row[x] >> shift;
+    sums.squares += v * v, sums.magnitudes += v < 0 ? -v : v, sums.counts += v;
+  }
+  return sums;
 }
 
-// Columns x .. end - 1 (whole blocks), the stretches of vanishing P at either
-// end through run(from, to, true), the rest through run(from, to, false).
-template <class Lanes, class Sums, class Run>
-int VanishingRuns(Lanes& lanes, Sums& sums, int x, int end, Run&& run) {
+// Far out in the wings the fitted surface P = column_factor * row_factor is
+// so small that a row's sums come from its counts alone, in integers. With
+// |P| <= 2^-66: a count v != 0 gives r = -v exactly; for v = 0, r^2 and |r|
+// vanish against sums of r^2 of at least 2^-60 and of |r| of at least 2^-12,
+// and what is left are whole numbers added in turn, exact while they stay
+// within the binade of the sum they start from. From sums below 2^-54, the P
+// of a row's first zero counts add up to less than 2^-53 (at most 2048
+// columns), which the first count v != 0 rounds away. Rows that start from
+// other sums, or from small ones and meet no count but 0, take the pixels'
+// own way. (Where P is subnormal that way is also many times slower.)
+constexpr double kVanishingFactor = 0x1p-67;
+
+// `sum` + `whole` (a whole number), added in any number of whole steps, is
+// exact: the partial sums are multiples of the ulp of `sum` within its binade.
+bool AddsExactly(double sum, double whole) {
+  if (!(sum > 0.0 && sum < 0x1p52)) return false;
+  return whole < std::ldexp(1.0, std::ilogb(sum) + 1) - sum;  // the difference is exact
+}
+
+// The sums of r^2 and |r| after a vanishing run from `r2`, `abs_r` over
+// counts with these sums; false where the pixels' own way is needed.
+bool VanishedSums(const CountSums& counts, double& r2, double& abs_r) {
+  const double squares = static_cast<double>(counts.squares), magnitudes = static_cast<double>(counts.magnitudes);
+  if (r2 < 0x1p-54 && abs_r < 0x1p-54 && magnitudes >= 1.0) {
+    r2 = squares, abs_r = magnitudes;
+    return true;
+  }
+  if (r2 >= 0x1p-60 && abs_r >= 0x1p-12 && AddsExactly(r2, squares) && AddsExactly(abs_r, magnitudes)) {
+    r2 += squares, abs_r += magnitudes;
+    return true;
+  }
+  return false;
+}
+
+// Columns x .. end - 1 (whole blocks): the stretches of vanishing P at either
+// end from the counts' sums where that is exact, the rest through
+// run(from, to).
+template <class Run>
+int VanishingRuns(const Band& band, ResidualLanes& lanes, int x, int end, Run&& run) {
   if (x >= end) return x;
   if (end - x > kMaxFrameCols) {
-    run(x, end, false);
+    run(x, end);
     return end;
   }
   double largest_row = 0.0;
@@ -674,21 +714,25 @@ int VanishingRuns(Lanes& lanes, Sums& sums, int x, int end, Run&& run) {
   last = end - (end - last) / kFitBandRows * kFitBandRows;
   auto vanishing = [&](int from, int to) {
     if (from >= to) return;
-    const Lanes before = lanes;
-    const Sums sums_before = sums;
-    run(from, to, true);
-    bool exact = true;
-    for (int k = 0; k < kFitBandRows; ++k) exact &= VanishedExactly(before.abs_r[k], before.r2[k], lanes.abs_r[k]);
-    if (exact) return;
-    lanes = before;
-    sums = sums_before;
-    run(from, to, false);
+    double r2[kFitBandRows], abs_r[kFitBandRows];
+    std::int64_t counts[kFitBandRows];
+    for (int k = 0; k < kFitBandRows; ++k) {
+      const CountSums sums = Avx2RowCountSums(band.rows[k], band.shift, from, to);
+      r2[k] = lanes.r2[k], abs_r[k] = lanes.abs_r[k], counts[k] = sums.counts;
+      if (!VanishedSums(sums, r2[k], abs_r[k])) return run(from, to);
+    }
+    for (int k = 0; k < kFitBandRows; ++k) {
+      lanes.r2[k] = r2[k], lanes.abs_r[k] = abs_r[k];
+      lanes.sum_v[k] += static_cast<std::int32_t>(counts[k]);
+    }
   };
   vanishing(x, first);
-  if (first < last) run(first, last, false);
+  if (first < last) run(first, last);
   vanishing(last, end);
   return end;
 }
+
+#endif
 
 // The blocks of the build of vector level kLevel; the portable ones in the
 // baseline build.
@@ -708,20 +752,15 @@ struct Visitor : Lanes {
   static constexpr bool kBlockRuns = kResidual && kLevel >= VectorLevel::kAvx2;
   int BlockRun(const Band& band, int x, int end) {
     if constexpr (kBlockRuns) {
-      auto run = [&](int from, int to, bool vanishing) {
+      auto run = [&](int from, int to) {
         if constexpr (kLevel == VectorLevel::kAvx2) {
-          Avx2ResidualBlocks(band, from, to, *this, block_sums, vanishing);
+          Avx2ResidualBlocks(band, from, to, *this, block_sums);
         } else {
-          static constexpr std::array<double, kMaxFrameCols> kNoColumns{};
-          const ResidualLanes factors = *this;
-          if (vanishing && to <= kMaxFrameCols) this->column_factor = kNoColumns.data(), this->row_factor = LanesF{};
           for (; from + kWideColumns <= to; from += kWideColumns) Avx512ResidualWide(band, from, *this, block_sums);
           for (; from + kFitBandRows <= to; from += kFitBandRows) Avx512ResidualBlock(band, from, *this);
-          this->column_factor = factors.column_factor, this->row_factor = factors.row_factor;
         }
       };
-      return VanishingRuns(static_cast<ResidualLanes&>(*this), block_sums, x,
-                           x + (end - x) / kFitBandRows * kFitBandRows, run);
+      return VanishingRuns(band, *this, x, x + (end - x) / kFitBandRows * kFitBandRows, run);
     }
     return x;
   }

@@ -249,19 +249,54 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRowWhereTheSurfaceVanishes) {
   }
 }
 
-// Two bands of 641 columns against surfaces at the sizes where the passes
+// Three bands of 641 columns against surfaces at the sizes where the passes
 // begin to take it as 0, and surfaces with a small bump between such wings
 // (the sums a row carries into the far wing then count). Every row of the
-// first band has a count other than 0 somewhere, the second has rows of 0.
+// first band has a count other than 0 somewhere, the second has rows of 0,
+// in the third one row of 0 goes beside rows whose sums are 1 and more, in
+// the fourth every row starts alike and one meets a count in the far wing.
 TEST(GaussFitRows, ResidualBandsMatchRowByRowAtTheEdgeOfVanishing) {
-  constexpr int kCols = 641, kRows = 2 * kFitBandRows;
+  constexpr int kCols = 641, kRows = 4 * kFitBandRows;
+  struct Count {
+    int x = -1, v = 0;
+  };
+  const Count counts[kRows][2] = {{{600, 1}},
+                                  {{0, 1}},
+                                  {{320, -1}},
+                                  {{200, 1}, {630, 1}},
+                                  {{5, 1}},
+                                  {{290, -1}, {9, 2}},
+                                  {{639, 1}, {640, 1}},
+                                  {{100, 1}, {101, 1}},
+                                  {},
+                                  {{600, 1}},
+                                  {},
+                                  {{0, 1}},
+                                  {{330, 1}},
+                                  {},
+                                  {{7, 1}},
+                                  {},
+                                  {},
+                                  {{3, 1}},
+                                  {{3, -1}},
+                                  {{3, 2}},
+                                  {{3, 1}},
+                                  {{3, 1}},
+                                  {{3, 1}},
+                                  {{3, 1}},
+                                  {{3, 2}},
+                                  {{3, 2}},
+                                  {{3, 2}},
+                                  {{3, 2}, {635, -1}},
+                                  {{3, 2}},
+                                  {{3, 2}},
+                                  {{3, 2}},
+                                  {{3, 2}}};
   TestFrame f(kCols, kRows, 0);
-  const int ones[kRows][2] = {{600, -1}, {0, -1},   {320, -1}, {200, 630}, {5, -1},   {-1, 9},  {639, 640}, {100, 101},
-                              {-1, -1},  {600, -1}, {-1, -1},  {0, -1},    {-1, 330}, {-1, -1}, {7, -1},    {-1, -1}};
   for (int y = 0; y < kRows; ++y) {
     for (int x = 0; x < kCols; ++x) f.SetCounts(x, y, 0);
-    for (const int x : ones[y])
-      if (x >= 0) f.SetCounts(x, y, y == 2 ? -1 : 1);
+    for (const Count& c : counts[y])
+      if (c.x >= 0) f.SetCounts(c.x, y, c.v);
   }
   struct Surface {
     double wings, bump;  // bump: columns 300 .. 307, 0 for none
@@ -271,7 +306,8 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRowAtTheEdgeOfVanishing) {
                                {0x1.8p-68, 0x1p-19}, {0x1.8p-68, 0x1p-47}, {0x1p-90, 0x1p-5}};
   const std::vector<morvane::Span> spans = RandomSpans(kCols, kRows, 1, 0);
   const morvane::SpanView aperture(spans.data());
-  const double row_factor[kRows] = {1, 1, 1, 1, 1, 1, 0.75, 1, 1, 1, 1, 1, 1, 1, 0.75, 1};
+  std::vector<double> row_factor(kRows, 1.0);
+  row_factor[6] = row_factor[14] = 0.75;
   for (const Surface& surface : kSurfaces) {
     std::vector<double> column_factor(kCols, surface.wings);
     if (surface.bump > 0)
