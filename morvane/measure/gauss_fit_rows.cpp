@@ -86,8 +86,7 @@ void LoadRows(const Band& band, int x, Lanes16 (&rows)[kFitBandRows]) {
 
 // Visits every column any row of the band covers, in column order. Where all
 // eight rows cover eight columns, visitor.Block(band, x) takes them at once
-// (visitor.WideBlock(band, x) kWideColumns of them, where it has one;
-// visitor.BlockRun(band, x, end) all of them, where it has that);
+// (visitor.BlockRun(band, x, end) all such blocks, where it has that);
 // elsewhere visitor.Column(x, counts, active) takes one column with the rows
 // that cover it (counts 0 and active 0 in the others).
 template <class Visitor>
@@ -121,11 +120,11 @@ void WalkBand(const Band& band, Visitor& visitor) {
     }
   };
   by_column(common_first);
-  if constexpr (Visitor::kBlockRuns) x = visitor.BlockRun(band, x, common_last + 1);
-  if constexpr (Visitor::kWideColumns > 0) {
-    for (; x + Visitor::kWideColumns <= common_last + 1; x += Visitor::kWideColumns) visitor.WideBlock(band, x);
+  if constexpr (Visitor::kBlockRuns) {
+    x = visitor.BlockRun(band, x, common_last + 1);
+  } else {
+    for (; x + kFitBandRows <= common_last + 1; x += kFitBandRows) visitor.Block(band, x);
   }
-  for (; x + kFitBandRows <= common_last + 1; x += kFitBandRows) visitor.Block(band, x);
   by_column(hi + 1);
 }
 
@@ -482,42 +481,6 @@ FIT_AVX2 inline void SetHalf(Lanes64& lanes, int h, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(&lanes) + h, v);
 }
 
-FIT_AVX2 inline void Avx2ResidualBlock(const Band& band, int x, ResidualLanes& lanes, Avx2ResidualSums& sums) {
-  __m256i quads[2][2];
-  LoadRowLanes(band, x, quads);
-  const __m256i ones = _mm256_set1_epi16(1);
-#pragma GCC unroll 2
-  for (int h = 0; h < 2; ++h) {
-    const __m256i pairs = _mm256_add_epi32(_mm256_madd_epi16(quads[h][0], ones), _mm256_madd_epi16(quads[h][1], ones));
-    sums.quads[h] = reinterpret_cast<Lanes32>(_mm256_add_epi32(reinterpret_cast<__m256i>(sums.quads[h]), pairs));
-  }
-  // A count v as the double 2^52 + (v + 2^15), less that offset: exact.
-  const __m256i sign = _mm256_set1_epi16(INT16_MIN), exponent = _mm256_set1_epi64x(0x4330000000000000);
-  const __m256d offset = _mm256_set1_pd(0x1p52 + 0x1p15), no_sign = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
-  // Rows 0-3 through all eight columns, then rows 4-7: half the sums live at
-  // once, so none leave the sixteen registers.
-#pragma GCC unroll 2
-  for (int h = 0; h < 2; ++h) {
-    const __m256d row_factor = Half(lanes.row_factor, h);
-    __m256d r2 = Half(lanes.r2, h), abs_r = Half(lanes.abs_r, h);
-#pragma GCC unroll 2
-    for (int g = 0; g < 2; ++g) {
-      const __m256i offset_counts = _mm256_xor_si256(quads[h][g], sign);
-#pragma GCC unroll 4
-      for (int c = 0; c < 4; ++c) {
-        const __m256d v =
-            _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(Word(offset_counts, kWordPick[c]), exponent)), offset);
-        const __m256d r =
-            _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(lanes.column_factor[x + 4 * g + c]), row_factor), v);
-        r2 = _mm256_add_pd(r2, _mm256_mul_pd(r, r));
-        abs_r = _mm256_add_pd(abs_r, _mm256_and_pd(r, no_sign));
-      }
-    }
-    SetHalf(lanes.r2, h, r2);
-    SetHalf(lanes.abs_r, h, abs_r);
-  }
-}
-
 // The residual blocks of columns x .. end - 1 (whole blocks; returns where
 // they stopped) with every sum in registers from the first block to the last
 // (through memory, each block waited for the last one's stores), both halves
@@ -688,16 +651,14 @@ bool VanishedSums(const CountSums& counts, double& r2, double& abs_r) {
   return false;
 }
 
-// Columns x .. end - 1 (whole blocks): the stretches of vanishing P at either
-// end from the counts' sums where that is exact, the rest through
-// run(from, to).
-template <class Run>
-int VanishingRuns(const Band& band, ResidualLanes& lanes, int x, int end, Run&& run) {
-  if (x >= end) return x;
-  if (end - x > kMaxFrameCols) {
-    run(x, end);
-    return end;
-  }
+// The columns first .. last - 1 of x .. end - 1 (whole blocks) where P does
+// not vanish; the stretches at either end may be taken by AddVanishingRun.
+// Both are compiled once, for every level from AVX2 up.
+struct Vanishing {
+  int first, last;
+};
+FIT_AVX2 __attribute__((noinline)) Vanishing VanishingStretches(const ResidualLanes& lanes, int x, int end) {
+  if (end - x > kMaxFrameCols) return {x, end};
   double largest_row = 0.0;
   for (int k = 0; k < kFitBandRows; ++k) {
     const double f = std::fabs(lanes.row_factor[k]);
@@ -707,29 +668,28 @@ int VanishingRuns(const Band& band, ResidualLanes& lanes, int x, int end, Run&& 
   // comparisons with NaN are false: nothing vanishes beside a NaN.
   const double below = kVanishingFactor / largest_row;
   auto vanishes = [&](int column) { return std::fabs(lanes.column_factor[column]) < below; };
-  int first = x, last = end;  // first .. last - 1 are computed with P
+  int first = x, last = end;
   while (first < end && vanishes(first)) ++first;
   while (last > first && vanishes(last - 1)) --last;
-  first = x + (first - x) / kFitBandRows * kFitBandRows;
-  last = end - (end - last) / kFitBandRows * kFitBandRows;
-  auto vanishing = [&](int from, int to) {
-    if (from >= to) return;
-    double r2[kFitBandRows], abs_r[kFitBandRows];
-    std::int64_t counts[kFitBandRows];
-    for (int k = 0; k < kFitBandRows; ++k) {
-      const CountSums sums = Avx2RowCountSums(band.rows[k], band.shift, from, to);
-      r2[k] = lanes.r2[k], abs_r[k] = lanes.abs_r[k], counts[k] = sums.counts;
-      if (!VanishedSums(sums, r2[k], abs_r[k])) return run(from, to);
-    }
-    for (int k = 0; k < kFitBandRows; ++k) {
-      lanes.r2[k] = r2[k], lanes.abs_r[k] = abs_r[k];
-      lanes.sum_v[k] += static_cast<std::int32_t>(counts[k]);
-    }
-  };
-  vanishing(x, first);
-  if (first < last) run(first, last);
-  vanishing(last, end);
-  return end;
+  return {x + (first - x) / kFitBandRows * kFitBandRows, end - (end - last) / kFitBandRows * kFitBandRows};
+}
+
+// Adds columns from .. to - 1 of a vanishing stretch to the lanes from the
+// counts' sums; false (and nothing added) where the pixels' own way is needed.
+FIT_AVX2 __attribute__((noinline)) bool AddVanishingRun(const Band& band, ResidualLanes& lanes, int from, int to) {
+  if (from >= to) return true;
+  double r2[kFitBandRows], abs_r[kFitBandRows];
+  std::int64_t counts[kFitBandRows];
+  for (int k = 0; k < kFitBandRows; ++k) {
+    const CountSums sums = Avx2RowCountSums(band.rows[k], band.shift, from, to);
+    r2[k] = lanes.r2[k], abs_r[k] = lanes.abs_r[k], counts[k] = sums.counts;
+    if (!VanishedSums(sums, r2[k], abs_r[k])) return false;
+  }
+  for (int k = 0; k < kFitBandRows; ++k) {
+    lanes.r2[k] = r2[k], lanes.abs_r[k] = abs_r[k];
+    lanes.sum_v[k] += static_cast<std::int32_t>(counts[k]);
+  }
+  return true;
 }
 
 #endif
@@ -740,15 +700,13 @@ template <class Lanes, VectorLevel kLevel>
 struct Visitor : Lanes {
   static constexpr bool kResidual = std::is_same_v<Lanes, ResidualLanes>;
 #if defined(__x86_64__)
-  static constexpr int kWideColumns = kLevel == VectorLevel::kAvx512 && kResidual ? morvane::kWideColumns : 0;
   // The counts the residual blocks took by row, outside the lanes' sum_v.
   using BlockSums =
       std::conditional_t<kResidual && kLevel == VectorLevel::kAvx512, WideResidualSums,
                          std::conditional_t<kResidual && kLevel == VectorLevel::kAvx2, Avx2ResidualSums, NoBlockSums>>;
   [[no_unique_address]] BlockSums block_sums;
-  void WideBlock(const Band& band, int x) {
-    if constexpr (kWideColumns > 0) Avx512ResidualWide(band, x, *this, block_sums);
-  }
+  // The residual passes take every whole block in one run, the others block
+  // by block.
   static constexpr bool kBlockRuns = kResidual && kLevel >= VectorLevel::kAvx2;
   int BlockRun(const Band& band, int x, int end) {
     if constexpr (kBlockRuns) {
@@ -760,17 +718,19 @@ struct Visitor : Lanes {
           for (; from + kFitBandRows <= to; from += kFitBandRows) Avx512ResidualBlock(band, from, *this);
         }
       };
-      return VanishingRuns(band, *this, x, x + (end - x) / kFitBandRows * kFitBandRows, run);
+      end = x + (end - x) / kFitBandRows * kFitBandRows;
+      if (x >= end) return x;
+      const Vanishing stretches = VanishingStretches(*this, x, end);
+      if (!AddVanishingRun(band, *this, x, stretches.first)) run(x, stretches.first);
+      run(stretches.first, stretches.last);
+      if (!AddVanishingRun(band, *this, stretches.last, end)) run(stretches.last, end);
+      return end;
     }
     return x;
   }
   void Block(const Band& band, int x) {
-    if constexpr (kLevel == VectorLevel::kAvx512 && kResidual) {
-      Avx512ResidualBlock(band, x, *this);
-    } else if constexpr (kLevel == VectorLevel::kAvx512) {
+    if constexpr (kLevel == VectorLevel::kAvx512) {
       Avx512WindowBlock(band, x, *this);
-    } else if constexpr (kLevel == VectorLevel::kAvx2 && kResidual) {
-      Avx2ResidualBlock(band, x, *this, block_sums);
     } else if constexpr (kLevel == VectorLevel::kAvx2) {
       Avx2WindowBlock(band, x, *this);
     } else {
@@ -778,10 +738,8 @@ struct Visitor : Lanes {
     }
   }
 #else
-  static constexpr int kWideColumns = 0;
   static constexpr bool kBlockRuns = false;
   [[no_unique_address]] NoBlockSums block_sums;
-  void WideBlock(const Band&, int) {}
   int BlockRun(const Band&, int x, int) { return x; }
 #endif
 };
