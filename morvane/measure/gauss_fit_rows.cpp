@@ -277,31 +277,6 @@ FIT_AVX512 inline __m512i ColumnPair(const __m512i (&columns)[2], int p) {
 FIT_AVX512 inline __m256i Low(__m512i pair) { return _mm512_castsi512_si256(pair); }
 FIT_AVX512 inline __m256i High(__m512i pair) { return _mm512_extracti64x4_epi64(pair, 1); }
 
-FIT_AVX512 inline void Avx512ResidualBlock(const Band& band, int x, ResidualLanes& lanes) {
-  __m512i quads[2], columns[2];
-  LoadRowQuads(band, x, quads);
-  ToColumns(quads, columns);
-  const __m512d row_factor = lanes.row_factor, no_sign = _mm512_castsi512_pd(_mm512_set1_epi64(INT64_MAX));
-  __m512d r2 = lanes.r2, abs_r = lanes.abs_r;
-  __m256i sum_v = reinterpret_cast<__m256i>(lanes.sum_v);
-  auto step = [&](int column, __m256i counts) FIT_AVX512 {
-    const __m512d r = _mm512_sub_pd(_mm512_mul_pd(_mm512_set1_pd(lanes.column_factor[column]), row_factor),
-                                    _mm512_cvtepi32_pd(counts));
-    r2 = _mm512_add_pd(r2, _mm512_mul_pd(r, r));
-    abs_r = _mm512_add_pd(abs_r, _mm512_and_pd(r, no_sign));
-  };
-#pragma GCC unroll 4
-  for (int p = 0; p < 4; ++p) {
-    const __m512i pair = ColumnPair(columns, p);
-    sum_v = _mm256_add_epi32(sum_v, _mm256_add_epi32(Low(pair), High(pair)));
-    step(x + 2 * p, Low(pair));
-    step(x + 2 * p + 1, High(pair));
-  }
-  lanes.r2 = r2;
-  lanes.abs_r = abs_r;
-  lanes.sum_v = reinterpret_cast<Lanes32>(sum_v);
-}
-
 // Thirty-two columns at once: each row in one register, the 8 x 8 blocks of
 // its 128-bit lanes turned into columns with in-lane unpacks (cheaper than
 // gathering 128-bit pieces of eight rows), the counts summed by row while
@@ -489,8 +464,8 @@ FIT_AVX2 inline void SetHalf(Lanes64& lanes, int h, __m256i v) {
 // loop over the sums has the registers to itself. The multiplication by one is
 // exact: the fused form rounds once, as a plain subtraction does, but runs on
 // the multipliers, which have time to spare.
-FIT_AVX2_FMA inline int Avx2ResidualBlocks(const Band& band, int x, int end, ResidualLanes& lanes,
-                                           Avx2ResidualSums& sums) {
+FIT_AVX2_FMA __attribute__((noinline)) int Avx2ResidualBlocks(const Band& band, int x, int end, ResidualLanes& lanes,
+                                                              Avx2ResidualSums& sums) {
   constexpr int kStretch = 8 * kFitBandRows;
   alignas(32) double counts[kStretch][2][4];
   const __m256d row_factor[2] = {Half(lanes.row_factor, 0), Half(lanes.row_factor, 1)};
@@ -715,7 +690,10 @@ struct Visitor : Lanes {
           Avx2ResidualBlocks(band, from, to, *this, block_sums);
         } else {
           for (; from + kWideColumns <= to; from += kWideColumns) Avx512ResidualWide(band, from, *this, block_sums);
-          for (; from + kFitBandRows <= to; from += kFitBandRows) Avx512ResidualBlock(band, from, *this);
+          if (from >= to) return;
+          Avx2ResidualSums tail;  // the same sums in the same order, with half the lanes
+          Avx2ResidualBlocks(band, from, to, *this, tail);
+          for (int k = 0; k < kFitBandRows; ++k) this->sum_v[k] += tail.Row(k);
         }
       };
       end = x + (end - x) / kFitBandRows * kFitBandRows;
