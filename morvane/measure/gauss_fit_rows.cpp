@@ -394,7 +394,8 @@ FIT_AVX512 inline void Avx512WindowBlock(const Band& band, int x, WindowLanes& l
 // come as two 64-bit lanes of four counts, so a column of four rows needs only
 // an in-lane byte shuffle to stand one count in each 64-bit lane, and the
 // conversion to double is an integer or and one subtraction (no conversion
-// instruction, which takes the shuffle port twice per four rows).
+// instruction, which takes the shuffle port twice per four rows): a count v
+// as the double 2^52 + (v + 2^15), less that offset, exactly.
 #define FIT_AVX2 __attribute__((target("avx2")))
 #define FIT_AVX2_FMA __attribute__((target("avx2,fma")))
 
@@ -649,6 +650,16 @@ FIT_AVX2 __attribute__((noinline)) Vanishing VanishingStretches(const ResidualLa
   return {x + (first - x) / kFitBandRows * kFitBandRows, end - (end - last) / kFitBandRows * kFitBandRows};
 }
 
+// Whether the fitted surface comes near the subnormal numbers (P^2 below
+// 2^-1022) at either end of columns from .. to - 1 in some row: it falls off
+// from its centre. (A choice of speed only: any way is exact.)
+FIT_AVX2 __attribute__((noinline)) bool NearSubnormal(const ResidualLanes& lanes, int from, int to) {
+  double smallest_row = INFINITY;
+  for (int k = 0; k < kFitBandRows; ++k) smallest_row = std::min(smallest_row, std::fabs(lanes.row_factor[k]));
+  const double ends = std::min(std::fabs(lanes.column_factor[from]), std::fabs(lanes.column_factor[to - 1]));
+  return !(ends * smallest_row >= 0x1p-511);
+}
+
 // Adds columns from .. to - 1 of a vanishing stretch to the lanes from the
 // counts' sums; false (and nothing added) where the pixels' own way is needed.
 FIT_AVX2 __attribute__((noinline)) bool AddVanishingRun(const Band& band, ResidualLanes& lanes, int from, int to) {
@@ -698,6 +709,12 @@ struct Visitor : Lanes {
       };
       end = x + (end - x) / kFitBandRows * kFitBandRows;
       if (x >= end) return x;
+      // The AVX-512 blocks are as fast as the counts' sums until subnormal
+      // numbers come up.
+      if (kLevel == VectorLevel::kAvx512 && !NearSubnormal(*this, x, end)) {
+        run(x, end);
+        return end;
+      }
       const Vanishing stretches = VanishingStretches(*this, x, end);
       if (!AddVanishingRun(band, *this, x, stretches.first)) run(x, stretches.first);
       run(stretches.first, stretches.last);
