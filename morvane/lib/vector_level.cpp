@@ -12,7 +12,8 @@ VectorLevel Detect() {
       __builtin_cpu_supports("avx512dq")) {
     return VectorLevel::kAvx512;
   }
-  if (__builtin_cpu_supports("avx2")) return VectorLevel::kAvx2;
+  // The AVX2 builds may use fused multiply-adds: every processor with AVX2 has them.
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return VectorLevel::kAvx2;
 #endif
   return VectorLevel::kBaseline;
 }

@@ -86,7 +86,7 @@ void LoadRows(const Band& band, int x, Lanes16 (&rows)[kFitBandRows]) {
 
 // Visits every column any row of the band covers, in column order. Where all
 // eight rows cover eight columns, visitor.Block(band, x) takes them at once
-// (visitor.WideBlock(band, x) kWideColumns of them, where it has one);
+// (visitor.BlockRun(band, x, end) all such blocks, where it has that);
 // elsewhere visitor.Column(x, counts, active) takes one column with the rows
 // that cover it (counts 0 and active 0 in the others).
 template <class Visitor>
@@ -120,10 +120,11 @@ void WalkBand(const Band& band, Visitor& visitor) {
     }
   };
   by_column(common_first);
-  if constexpr (Visitor::kWideColumns > 0) {
-    for (; x + Visitor::kWideColumns <= common_last + 1; x += Visitor::kWideColumns) visitor.WideBlock(band, x);
+  if constexpr (Visitor::kBlockRuns) {
+    x = visitor.BlockRun(band, x, common_last + 1);
+  } else {
+    for (; x + kFitBandRows <= common_last + 1; x += kFitBandRows) visitor.Block(band, x);
   }
-  for (; x + kFitBandRows <= common_last + 1; x += kFitBandRows) visitor.Block(band, x);
   by_column(hi + 1);
 }
 
@@ -276,31 +277,6 @@ FIT_AVX512 inline __m512i ColumnPair(const __m512i (&columns)[2], int p) {
 FIT_AVX512 inline __m256i Low(__m512i pair) { return _mm512_castsi512_si256(pair); }
 FIT_AVX512 inline __m256i High(__m512i pair) { return _mm512_extracti64x4_epi64(pair, 1); }
 
-FIT_AVX512 inline void Avx512ResidualBlock(const Band& band, int x, ResidualLanes& lanes) {
-  __m512i quads[2], columns[2];
-  LoadRowQuads(band, x, quads);
-  ToColumns(quads, columns);
-  const __m512d row_factor = lanes.row_factor, no_sign = _mm512_castsi512_pd(_mm512_set1_epi64(INT64_MAX));
-  __m512d r2 = lanes.r2, abs_r = lanes.abs_r;
-  __m256i sum_v = reinterpret_cast<__m256i>(lanes.sum_v);
-  auto step = [&](int column, __m256i counts) FIT_AVX512 {
-    const __m512d r = _mm512_sub_pd(_mm512_mul_pd(_mm512_set1_pd(lanes.column_factor[column]), row_factor),
-                                    _mm512_cvtepi32_pd(counts));
-    r2 = _mm512_add_pd(r2, _mm512_mul_pd(r, r));
-    abs_r = _mm512_add_pd(abs_r, _mm512_and_pd(r, no_sign));
-  };
-#pragma GCC unroll 4
-  for (int p = 0; p < 4; ++p) {
-    const __m512i pair = ColumnPair(columns, p);
-    sum_v = _mm256_add_epi32(sum_v, _mm256_add_epi32(Low(pair), High(pair)));
-    step(x + 2 * p, Low(pair));
-    step(x + 2 * p + 1, High(pair));
-  }
-  lanes.r2 = r2;
-  lanes.abs_r = abs_r;
-  lanes.sum_v = reinterpret_cast<Lanes32>(sum_v);
-}
-
 // Thirty-two columns at once: each row in one register, the 8 x 8 blocks of
 // its 128-bit lanes turned into columns with in-lane unpacks (cheaper than
 // gathering 128-bit pieces of eight rows), the counts summed by row while
@@ -418,8 +394,10 @@ FIT_AVX512 inline void Avx512WindowBlock(const Band& band, int x, WindowLanes& l
 // come as two 64-bit lanes of four counts, so a column of four rows needs only
 // an in-lane byte shuffle to stand one count in each 64-bit lane, and the
 // conversion to double is an integer or and one subtraction (no conversion
-// instruction, which takes the shuffle port twice per four rows).
+// instruction, which takes the shuffle port twice per four rows): a count v
+// as the double 2^52 + (v + 2^15), less that offset, exactly.
 #define FIT_AVX2 __attribute__((target("avx2")))
+#define FIT_AVX2_FMA __attribute__((target("avx2,fma")))
 
 // Byte shuffles that take word c of each 64-bit lane: zero-extended into the
 // lane (kWordPick), or spread over the lane's four words (kWordSpread).
@@ -479,40 +457,60 @@ FIT_AVX2 inline void SetHalf(Lanes64& lanes, int h, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(&lanes) + h, v);
 }
 
-FIT_AVX2 inline void Avx2ResidualBlock(const Band& band, int x, ResidualLanes& lanes, Avx2ResidualSums& sums) {
-  __m256i quads[2][2];
-  LoadRowLanes(band, x, quads);
-  const __m256i ones = _mm256_set1_epi16(1);
+// The residual blocks of columns x .. end - 1 (whole blocks; returns where
+// they stopped) with every sum in registers from the first block to the last
+// (through memory, each block waited for the last one's stores), both halves
+// of the band side by side: four independent chains of adds. The counts of a
+// stretch of columns are made doubles first and kept by column, so that the
+// loop over the sums has the registers to itself. The multiplication by one is
+// exact: the fused form rounds once, as a plain subtraction does, but runs on
+// the multipliers, which have time to spare.
+FIT_AVX2_FMA __attribute__((noinline)) int Avx2ResidualBlocks(const Band& band, int x, int end, ResidualLanes& lanes,
+                                                              Avx2ResidualSums& sums) {
+  constexpr int kStretch = 8 * kFitBandRows;
+  alignas(32) double counts[kStretch][2][4];
+  const __m256d row_factor[2] = {Half(lanes.row_factor, 0), Half(lanes.row_factor, 1)};
+  const __m256d no_sign = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+  __m256d r2[2] = {Half(lanes.r2, 0), Half(lanes.r2, 1)}, abs_r[2] = {Half(lanes.abs_r, 0), Half(lanes.abs_r, 1)};
+  while (x + kFitBandRows <= end) {
+    const int n = std::min(kStretch, (end - x) / kFitBandRows * kFitBandRows);
+    for (int b = 0; b < n; b += kFitBandRows) {
+      const __m256i sign = _mm256_set1_epi16(INT16_MIN), exponent = _mm256_set1_epi64x(0x4330000000000000);
+      const __m256i ones = _mm256_set1_epi16(1);
+      const __m256d offset = _mm256_set1_pd(0x1p52 + 0x1p15), one = _mm256_set1_pd(1.0);
+      __m256i quads[2][2];
+      LoadRowLanes(band, x + b, quads);
 #pragma GCC unroll 2
-  for (int h = 0; h < 2; ++h) {
-    const __m256i pairs = _mm256_add_epi32(_mm256_madd_epi16(quads[h][0], ones), _mm256_madd_epi16(quads[h][1], ones));
-    sums.quads[h] = reinterpret_cast<Lanes32>(_mm256_add_epi32(reinterpret_cast<__m256i>(sums.quads[h]), pairs));
-  }
-  // A count v as the double 2^52 + (v + 2^15), less that offset: exact.
-  const __m256i sign = _mm256_set1_epi16(INT16_MIN), exponent = _mm256_set1_epi64x(0x4330000000000000);
-  const __m256d offset = _mm256_set1_pd(0x1p52 + 0x1p15), no_sign = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
-  // Rows 0-3 through all eight columns, then rows 4-7: half the sums live at
-  // once, so none leave the sixteen registers.
-#pragma GCC unroll 2
-  for (int h = 0; h < 2; ++h) {
-    const __m256d row_factor = Half(lanes.row_factor, h);
-    __m256d r2 = Half(lanes.r2, h), abs_r = Half(lanes.abs_r, h);
-#pragma GCC unroll 2
-    for (int g = 0; g < 2; ++g) {
-      const __m256i offset_counts = _mm256_xor_si256(quads[h][g], sign);
-#pragma GCC unroll 4
-      for (int c = 0; c < 4; ++c) {
-        const __m256d v =
-            _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(Word(offset_counts, kWordPick[c]), exponent)), offset);
-        const __m256d r =
-            _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(lanes.column_factor[x + 4 * g + c]), row_factor), v);
-        r2 = _mm256_add_pd(r2, _mm256_mul_pd(r, r));
-        abs_r = _mm256_add_pd(abs_r, _mm256_and_pd(r, no_sign));
+      for (int h = 0; h < 2; ++h) {
+        const __m256i pairs =
+            _mm256_add_epi32(_mm256_madd_epi16(quads[h][0], ones), _mm256_madd_epi16(quads[h][1], ones));
+        sums.quads[h] = reinterpret_cast<Lanes32>(_mm256_add_epi32(reinterpret_cast<__m256i>(sums.quads[h]), pairs));
+#pragma GCC unroll 8
+        for (int j = 0; j < kFitBandRows; ++j) {
+          const __m256i offset_counts = _mm256_xor_si256(quads[h][j / 4], sign);
+          const __m256i bits = _mm256_or_si256(Word(offset_counts, kWordPick[j % 4]), exponent);
+          _mm256_store_pd(counts[b + j][h], _mm256_fmsub_pd(_mm256_castsi256_pd(bits), one, offset));
+        }
       }
     }
-    SetHalf(lanes.r2, h, r2);
-    SetHalf(lanes.abs_r, h, abs_r);
+#pragma GCC unroll 2
+    for (int j = 0; j < n; ++j) {
+      const __m256d column = _mm256_broadcast_sd(lanes.column_factor + x + j);
+#pragma GCC unroll 2
+      for (int h = 0; h < 2; ++h) {
+        const __m256d r = _mm256_sub_pd(_mm256_mul_pd(column, row_factor[h]), _mm256_load_pd(counts[j][h]));
+        r2[h] = _mm256_add_pd(r2[h], _mm256_mul_pd(r, r));
+        abs_r[h] = _mm256_add_pd(abs_r[h], _mm256_and_pd(r, no_sign));
+      }
+    }
+    x += n;
   }
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    SetHalf(lanes.r2, h, r2[h]);
+    SetHalf(lanes.abs_r, h, abs_r[h]);
+  }
+  return x;
 }
 
 FIT_AVX2 inline void Avx2WindowBlock(const Band& band, int x, WindowLanes& lanes) {
@@ -562,6 +560,124 @@ FIT_AVX2 inline void Avx2WindowBlock(const Band& band, int x, WindowLanes& lanes
     SetHalf(lanes.x3, h, x3), SetHalf(lanes.x4, h, x4);
   }
 }
+
+// The sums of v^2, |v| and v over one row's counts at columns from .. to - 1.
+struct CountSums {
+  std::int64_t squares = 0, magnitudes = 0, counts = 0;
+};
+FIT_AVX2 inline CountSums Avx2RowCountSums(const std::int16_t* row, int shift, int from, int to) {
+  const __m128i by = _mm_cvtsi32_si128(shift);
+  const __m256i ones = _mm256_set1_epi16(1), low = _mm256_set1_epi64x(0xffffffff);
+  __m256i squares = _mm256_setzero_si256(), magnitudes = _mm256_setzero_si256(), counts = _mm256_setzero_si256();
+  int x = from;
+  // Per 32-bit lane at most 2 * 32768 a step and 128 steps (2048 columns).
+  for (; x + 16 <= to; x += 16) {
+    const __m256i v = _mm256_sra_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)), by);
+    const __m256i pairs = _mm256_madd_epi16(v, v);  // at most 2^31: unsigned
+    squares = _mm256_add_epi64(squares, _mm256_add_epi64(_mm256_and_si256(pairs, low), _mm256_srli_epi64(pairs, 32)));
+    magnitudes = _mm256_add_epi32(magnitudes, _mm256_madd_epi16(v, _mm256_sign_epi16(ones, v)));
+    counts = _mm256_add_epi32(counts, _mm256_madd_epi16(v, ones));
+  }
+  CountSums sums;
+  alignas(32) std::int64_t q[4];
+  alignas(32) std::int32_t m[8], c[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(q), squares);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(m), magnitudes);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(c), counts);
+  for (int i = 0; i < 4; ++i) sums.squares += q[i];
+  for (int i = 0; i < 8; ++i) sums.magnitudes += m[i], sums.counts += c[i];
+  for (; x < to; ++x) {
+    const std::int64_t v = row[x] >> shift;
+    sums.squares += v * v, sums.magnitudes += v < 0 ? -v : v, sums.counts += v;
+  }
+  return sums;
+}
+
+// Far out in the wings the fitted surface P = column_factor * row_factor is
+// so small that a row's sums come from its counts alone, in integers. With
+// |P| <= 2^-66: a count v != 0 gives r = -v exactly; for v = 0, r^2 and |r|
+// vanish against sums of r^2 of at least 2^-60 and of |r| of at least 2^-12,
+// and what is left are whole numbers added in turn, exact while they stay
+// within the binade of the sum they start from. From sums below 2^-54, the P
+// of a row's first zero counts add up to less than 2^-53 (at most 2048
+// columns), which the first count v != 0 rounds away. Rows that start from
+// other sums, or from small ones and meet no count but 0, take the pixels'
+// own way. (Where P is subnormal that way is also many times slower.)
+constexpr double kVanishingFactor = 0x1p-67;
+
+// `sum` + `whole` (a whole number), added in any number of whole steps, is
+// exact: the partial sums are multiples of the ulp of `sum` within its binade.
+bool AddsExactly(double sum, double whole) {
+  if (!(sum > 0.0 && sum < 0x1p52)) return false;
+  return whole < std::ldexp(1.0, std::ilogb(sum) + 1) - sum;  // the difference is exact
+}
+
+// The sums of r^2 and |r| after a vanishing run from `r2`, `abs_r` over
+// counts with these sums; false where the pixels' own way is needed.
+bool VanishedSums(const CountSums& counts, double& r2, double& abs_r) {
+  const double squares = static_cast<double>(counts.squares), magnitudes = static_cast<double>(counts.magnitudes);
+  if (r2 < 0x1p-54 && abs_r < 0x1p-54 && magnitudes >= 1.0) {
+    r2 = squares, abs_r = magnitudes;
+    return true;
+  }
+  if (r2 >= 0x1p-60 && abs_r >= 0x1p-12 && AddsExactly(r2, squares) && AddsExactly(abs_r, magnitudes)) {
+    r2 += squares, abs_r += magnitudes;
+    return true;
+  }
+  return false;
+}
+
+// The columns first .. last - 1 of x .. end - 1 (whole blocks) where P does
+// not vanish; the stretches at either end may be taken by AddVanishingRun.
+// Both are compiled once, for every level from AVX2 up.
+struct Vanishing {
+  int first, last;
+};
+FIT_AVX2 __attribute__((noinline)) Vanishing VanishingStretches(const ResidualLanes& lanes, int x, int end) {
+  if (end - x > kMaxFrameCols) return {x, end};
+  double largest_row = 0.0;
+  for (int k = 0; k < kFitBandRows; ++k) {
+    const double f = std::fabs(lanes.row_factor[k]);
+    if (!(f <= largest_row)) largest_row = f;  // NaN stays
+  }
+  // |cf * row| <= 2^-66 where |cf| < 2^-67 / largest_row, rounding included;
+  // comparisons with NaN are false: nothing vanishes beside a NaN.
+  const double below = kVanishingFactor / largest_row;
+  auto vanishes = [&](int column) { return std::fabs(lanes.column_factor[column]) < below; };
+  int first = x, last = end;
+  while (first < end && vanishes(first)) ++first;
+  while (last > first && vanishes(last - 1)) --last;
+  return {x + (first - x) / kFitBandRows * kFitBandRows, end - (end - last) / kFitBandRows * kFitBandRows};
+}
+
+// Whether the fitted surface comes near the subnormal numbers (P^2 below
+// 2^-1022) at either end of columns from .. to - 1 in some row: it falls off
+// from its centre. (A choice of speed only: any way is exact.)
+FIT_AVX2 __attribute__((noinline)) bool NearSubnormal(const ResidualLanes& lanes, int from, int to) {
+  double smallest_row = INFINITY;
+  for (int k = 0; k < kFitBandRows; ++k) smallest_row = std::min(smallest_row, std::fabs(lanes.row_factor[k]));
+  const double ends = std::min(std::fabs(lanes.column_factor[from]), std::fabs(lanes.column_factor[to - 1]));
+  return !(ends * smallest_row >= 0x1p-511);
+}
+
+// Adds columns from .. to - 1 of a vanishing stretch to the lanes from the
+// counts' sums; false (and nothing added) where the pixels' own way is needed.
+FIT_AVX2 __attribute__((noinline)) bool AddVanishingRun(const Band& band, ResidualLanes& lanes, int from, int to) {
+  if (from >= to) return true;
+  double r2[kFitBandRows], abs_r[kFitBandRows];
+  std::int64_t counts[kFitBandRows];
+  for (int k = 0; k < kFitBandRows; ++k) {
+    const CountSums sums = Avx2RowCountSums(band.rows[k], band.shift, from, to);
+    r2[k] = lanes.r2[k], abs_r[k] = lanes.abs_r[k], counts[k] = sums.counts;
+    if (!VanishedSums(sums, r2[k], abs_r[k])) return false;
+  }
+  for (int k = 0; k < kFitBandRows; ++k) {
+    lanes.r2[k] = r2[k], lanes.abs_r[k] = abs_r[k];
+    lanes.sum_v[k] += static_cast<std::int32_t>(counts[k]);
+  }
+  return true;
+}
+
 #endif
 
 // The blocks of the build of vector level kLevel; the portable ones in the
@@ -570,22 +686,46 @@ template <class Lanes, VectorLevel kLevel>
 struct Visitor : Lanes {
   static constexpr bool kResidual = std::is_same_v<Lanes, ResidualLanes>;
 #if defined(__x86_64__)
-  static constexpr int kWideColumns = kLevel == VectorLevel::kAvx512 && kResidual ? morvane::kWideColumns : 0;
   // The counts the residual blocks took by row, outside the lanes' sum_v.
   using BlockSums =
       std::conditional_t<kResidual && kLevel == VectorLevel::kAvx512, WideResidualSums,
                          std::conditional_t<kResidual && kLevel == VectorLevel::kAvx2, Avx2ResidualSums, NoBlockSums>>;
   [[no_unique_address]] BlockSums block_sums;
-  void WideBlock(const Band& band, int x) {
-    if constexpr (kWideColumns > 0) Avx512ResidualWide(band, x, *this, block_sums);
+  // The residual passes take every whole block in one run, the others block
+  // by block.
+  static constexpr bool kBlockRuns = kResidual && kLevel >= VectorLevel::kAvx2;
+  int BlockRun(const Band& band, int x, int end) {
+    if constexpr (kBlockRuns) {
+      auto run = [&](int from, int to) {
+        if constexpr (kLevel == VectorLevel::kAvx2) {
+          Avx2ResidualBlocks(band, from, to, *this, block_sums);
+        } else {
+          for (; from + kWideColumns <= to; from += kWideColumns) Avx512ResidualWide(band, from, *this, block_sums);
+          if (from >= to) return;
+          Avx2ResidualSums tail;  // the same sums in the same order, with half the lanes
+          Avx2ResidualBlocks(band, from, to, *this, tail);
+          for (int k = 0; k < kFitBandRows; ++k) this->sum_v[k] += tail.Row(k);
+        }
+      };
+      end = x + (end - x) / kFitBandRows * kFitBandRows;
+      if (x >= end) return x;
+      // The AVX-512 blocks are as fast as the counts' sums until subnormal
+      // numbers come up.
+      if (kLevel == VectorLevel::kAvx512 && !NearSubnormal(*this, x, end)) {
+        run(x, end);
+        return end;
+      }
+      const Vanishing stretches = VanishingStretches(*this, x, end);
+      if (!AddVanishingRun(band, *this, x, stretches.first)) run(x, stretches.first);
+      run(stretches.first, stretches.last);
+      if (!AddVanishingRun(band, *this, stretches.last, end)) run(stretches.last, end);
+      return end;
+    }
+    return x;
   }
   void Block(const Band& band, int x) {
-    if constexpr (kLevel == VectorLevel::kAvx512 && kResidual) {
-      Avx512ResidualBlock(band, x, *this);
-    } else if constexpr (kLevel == VectorLevel::kAvx512) {
+    if constexpr (kLevel == VectorLevel::kAvx512) {
       Avx512WindowBlock(band, x, *this);
-    } else if constexpr (kLevel == VectorLevel::kAvx2 && kResidual) {
-      Avx2ResidualBlock(band, x, *this, block_sums);
     } else if constexpr (kLevel == VectorLevel::kAvx2) {
       Avx2WindowBlock(band, x, *this);
     } else {
@@ -593,9 +733,9 @@ struct Visitor : Lanes {
     }
   }
 #else
-  static constexpr int kWideColumns = 0;
+  static constexpr bool kBlockRuns = false;
   [[no_unique_address]] NoBlockSums block_sums;
-  void WideBlock(const Band&, int) {}
+  int BlockRun(const Band&, int x, int) { return x; }
 #endif
 };
 

@@ -186,4 +186,148 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRow) {
   }
 }
 
+// Surfaces that fall to subnormal numbers and to 0 in their wings, over
+// frames of mostly zero counts: rows all 0, rows whose only other count comes
+// last or first, sparse rows, noisy rows. Where the surface vanishes the
+// passes may drop it, but not where a row's sum of |r| is still that small.
+TestFrame SparseFrame(int cols, int rows, int fraction, unsigned seed) {
+  TestFrame f(cols, rows, fraction);
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> pick(0, 29), small(-3, 5), noise(0, kFitFloor + 3);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      int v = 0;
+      if (y % 5 == 1 && x == cols - 1) v = 2;
+      if (y % 5 == 2 && x == 0) v = -1;
+      if (y % 5 == 3 && pick(rng) == 0) v = small(rng);
+      if (y % 5 == 4) v = noise(rng);
+      f.SetCounts(x, y, v);
+    }
+  }
+  return f;
+}
+
+TEST(GaussFitRows, ResidualBandsMatchRowByRowWhereTheSurfaceVanishes) {
+  // 64 rows: the first band's surface vanishes in every column.
+  constexpr FrameCase kCases[] = {{64, 11, 0}, {300, 64, 3}, {641, 19, 1}};
+  for (const FrameCase& c : kCases) {
+    const TestFrame f = SparseFrame(c.cols, c.rows, c.fraction, 3 + c.cols);
+    const morvane::FrameView view = f.view();
+    // exp(-1000) at the edges: 0, with every subnormal size on the way.
+    std::vector<double> column_factor(c.cols), row_factor(c.rows);
+    for (int x = 0; x < c.cols; ++x) {
+      const double d = (x - 0.4 * c.cols) / c.cols;
+      column_factor[x] = 4000.0 * std::exp(-3000.0 * d * d);
+    }
+    for (int y = 0; y < c.rows; ++y) {
+      const double d = (y - 0.5 * c.rows) / c.rows;
+      row_factor[y] = std::exp(-3000.0 * d * d);
+    }
+    for (int kind = 0; kind < 3; ++kind) {
+      const std::vector<morvane::Span> spans = RandomSpans(c.cols, c.rows, c.rows + kind, kind);
+      const morvane::SpanView aperture(spans.data());
+      for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+        SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows << ", spans " << kind << ", "
+                                        << morvane::VectorLevelName(level));
+        const testing_kit::ScopedVectorLevel scoped(level);
+        for (int y = aperture.first_row(); y <= aperture.last_row(); y += kFitBandRows) {
+          const int rows = std::min(kFitBandRows, aperture.last_row() + 1 - y);
+          morvane::ResidualRow got[kFitBandRows];
+          morvane::SumResidualBand(view, aperture, y, rows, c.cols, column_factor.data(), &row_factor[y], got);
+          for (int k = 0; k < rows; ++k) {
+            const morvane::Span& s = *aperture.RowSpan(y + k);
+            const morvane::ResidualRow want =
+                NaiveResidualRow(view, y + k, std::max<int>(0, s.first), std::min<int>(s.last, c.cols - 1),
+                                 column_factor.data(), row_factor[y + k]);
+            ASSERT_EQ(Bits(got[k].r2), Bits(want.r2)) << "row " << y + k;
+            ASSERT_EQ(Bits(got[k].abs_r), Bits(want.abs_r)) << "row " << y + k;
+            ASSERT_EQ(got[k].sum_v, want.sum_v) << "row " << y + k;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Three bands of 641 columns against surfaces at the sizes where the passes
+// begin to take it as 0, and surfaces with a small bump between such wings
+// (the sums a row carries into the far wing then count). Every row of the
+// first band has a count other than 0 somewhere, the second has rows of 0,
+// in the third one row of 0 goes beside rows whose sums are 1 and more, in
+// the fourth every row starts alike and one meets a count in the far wing.
+TEST(GaussFitRows, ResidualBandsMatchRowByRowAtTheEdgeOfVanishing) {
+  constexpr int kCols = 641, kRows = 4 * kFitBandRows;
+  struct Count {
+    int x = -1, v = 0;
+  };
+  const Count counts[kRows][2] = {{{600, 1}},
+                                  {{0, 1}},
+                                  {{320, -1}},
+                                  {{200, 1}, {630, 1}},
+                                  {{5, 1}},
+                                  {{290, -1}, {9, 2}},
+                                  {{639, 1}, {640, 1}},
+                                  {{100, 1}, {101, 1}},
+                                  {},
+                                  {{600, 1}},
+                                  {},
+                                  {{0, 1}},
+                                  {{330, 1}},
+                                  {},
+                                  {{7, 1}},
+                                  {},
+                                  {},
+                                  {{3, 1}},
+                                  {{3, -1}},
+                                  {{3, 2}},
+                                  {{3, 1}},
+                                  {{3, 1}},
+                                  {{3, 1}},
+                                  {{3, 1}},
+                                  {{3, 2}},
+                                  {{3, 2}},
+                                  {{3, 2}},
+                                  {{3, 2}, {635, -1}},
+                                  {{3, 2}},
+                                  {{3, 2}},
+                                  {{3, 2}},
+                                  {{3, 2}}};
+  TestFrame f(kCols, kRows, 0);
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < kCols; ++x) f.SetCounts(x, y, 0);
+    for (const Count& c : counts[y])
+      if (c.x >= 0) f.SetCounts(c.x, y, c.v);
+  }
+  struct Surface {
+    double wings, bump;  // bump: columns 300 .. 307, 0 for none
+  };
+  const Surface kSurfaces[] = {{0x1p-50, 0},         {0x1p-58, 0},         {0x1p-61, 0},     {0x1.6p-67, 0},
+                               {0x1p-68, 0},         {0x1p-80, 0},         {0x1p-600, 0},    {0x1p-1070, 0},
+                               {0x1.8p-68, 0x1p-19}, {0x1.8p-68, 0x1p-47}, {0x1p-90, 0x1p-5}};
+  const std::vector<morvane::Span> spans = RandomSpans(kCols, kRows, 1, 0);
+  const morvane::SpanView aperture(spans.data());
+  std::vector<double> row_factor(kRows, 1.0);
+  row_factor[6] = row_factor[14] = 0.75;
+  for (const Surface& surface : kSurfaces) {
+    std::vector<double> column_factor(kCols, surface.wings);
+    if (surface.bump > 0)
+      for (int x = 300; x < 308; ++x) column_factor[x] = surface.bump;
+    for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+      SCOPED_TRACE(testing::Message() << "wings " << surface.wings << ", bump " << surface.bump << ", "
+                                      << morvane::VectorLevelName(level));
+      const testing_kit::ScopedVectorLevel scoped(level);
+      for (int y = 0; y < kRows; y += kFitBandRows) {
+        morvane::ResidualRow got[kFitBandRows];
+        morvane::SumResidualBand(f.view(), aperture, y, kFitBandRows, kCols, column_factor.data(), &row_factor[y], got);
+        for (int k = 0; k < kFitBandRows; ++k) {
+          const morvane::ResidualRow want =
+              NaiveResidualRow(f.view(), y + k, 0, kCols - 1, column_factor.data(), row_factor[y + k]);
+          EXPECT_EQ(Bits(got[k].r2), Bits(want.r2)) << "row " << y + k;
+          EXPECT_EQ(Bits(got[k].abs_r), Bits(want.abs_r)) << "row " << y + k;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
