@@ -19,7 +19,8 @@
 
 namespace testing_kit {
 
-// A child process, killed (SIGTERM) and reaped when the object goes.
+// A child process, killed (SIGTERM) and reaped when the object goes, and
+// killed when this process ends without that (an abort, a kill).
 class Process {
  public:
   // Runs `argv` with `env`; stdout and stderr go to `log` (or nowhere), and
