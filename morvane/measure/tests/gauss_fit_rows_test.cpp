@@ -149,6 +149,27 @@ std::vector<morvane::Span> RandomSpans(int cols, int rows, unsigned seed, int ki
   return spans;
 }
 
+// Every band of `aperture` through the passes against the row-by-row sums,
+// bit for bit.
+void ExpectBandsMatchRowByRow(const morvane::FrameView& view, const morvane::SpanView& aperture, int cols,
+                              const std::vector<double>& column_factor, const std::vector<double>& row_factor) {
+  for (int y = aperture.first_row(); y <= aperture.last_row(); y += kFitBandRows) {
+    const int rows = std::min(kFitBandRows, aperture.last_row() + 1 - y);
+    morvane::ResidualRow got[kFitBandRows];
+    morvane::SumResidualBand(view, aperture, y, rows, cols, column_factor.data(), &row_factor[y], got);
+    for (int k = 0; k < rows; ++k) {
+      const morvane::Span& s = *aperture.RowSpan(y + k);
+      const morvane::ResidualRow want =
+          NaiveResidualRow(view, y + k, std::max<int>(0, s.first), std::min<int>(s.last, cols - 1),
+                           column_factor.data(), row_factor[y + k]);
+      ASSERT_EQ(Bits(got[k].r2), Bits(want.r2)) << "row " << y + k;
+      ASSERT_EQ(Bits(got[k].abs_r), Bits(want.abs_r)) << "row " << y + k;
+      ASSERT_EQ(got[k].sum_v, want.sum_v) << "row " << y + k;
+      ASSERT_EQ(got[k].n, want.n) << "row " << y + k;
+    }
+  }
+}
+
 TEST(GaussFitRows, ResidualBandsMatchRowByRow) {
   for (const FrameCase& c : kFrames) {
     const TestFrame f = MixedFrame(c.cols, c.rows, c.fraction, 9 + c.rows);
@@ -166,21 +187,8 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRow) {
         SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows << " fraction " << c.fraction << ", spans " << kind
                                         << ", " << morvane::VectorLevelName(level));
         const testing_kit::ScopedVectorLevel scoped(level);
-        for (int y = aperture.first_row(); y <= aperture.last_row(); y += kFitBandRows) {
-          const int rows = std::min(kFitBandRows, aperture.last_row() + 1 - y);
-          morvane::ResidualRow got[kFitBandRows];
-          morvane::SumResidualBand(view, aperture, y, rows, c.cols, column_factor.data(), &row_factor[y], got);
-          for (int k = 0; k < rows; ++k) {
-            const morvane::Span& s = *aperture.RowSpan(y + k);
-            const morvane::ResidualRow want =
-                NaiveResidualRow(view, y + k, std::max<int>(0, s.first), std::min<int>(s.last, c.cols - 1),
-                                 column_factor.data(), row_factor[y + k]);
-            ASSERT_EQ(Bits(got[k].r2), Bits(want.r2)) << "row " << y + k;
-            ASSERT_EQ(Bits(got[k].abs_r), Bits(want.abs_r)) << "row " << y + k;
-            ASSERT_EQ(got[k].sum_v, want.sum_v) << "row " << y + k;
-            ASSERT_EQ(got[k].n, want.n) << "row " << y + k;
-          }
-        }
+        ExpectBandsMatchRowByRow(view, aperture, c.cols, column_factor, row_factor);
+        if (HasFatalFailure()) return;
       }
     }
   }
@@ -230,20 +238,8 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRowWhereTheSurfaceVanishes) {
         SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows << ", spans " << kind << ", "
                                         << morvane::VectorLevelName(level));
         const testing_kit::ScopedVectorLevel scoped(level);
-        for (int y = aperture.first_row(); y <= aperture.last_row(); y += kFitBandRows) {
-          const int rows = std::min(kFitBandRows, aperture.last_row() + 1 - y);
-          morvane::ResidualRow got[kFitBandRows];
-          morvane::SumResidualBand(view, aperture, y, rows, c.cols, column_factor.data(), &row_factor[y], got);
-          for (int k = 0; k < rows; ++k) {
-            const morvane::Span& s = *aperture.RowSpan(y + k);
-            const morvane::ResidualRow want =
-                NaiveResidualRow(view, y + k, std::max<int>(0, s.first), std::min<int>(s.last, c.cols - 1),
-                                 column_factor.data(), row_factor[y + k]);
-            ASSERT_EQ(Bits(got[k].r2), Bits(want.r2)) << "row " << y + k;
-            ASSERT_EQ(Bits(got[k].abs_r), Bits(want.abs_r)) << "row " << y + k;
-            ASSERT_EQ(got[k].sum_v, want.sum_v) << "row " << y + k;
-          }
-        }
+        ExpectBandsMatchRowByRow(view, aperture, c.cols, column_factor, row_factor);
+        if (HasFatalFailure()) return;
       }
     }
   }
