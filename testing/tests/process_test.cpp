@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -46,9 +47,13 @@ TEST(ChildProcess, AProgramThatCannotStartIsNoProcess) {
 TEST(ChildProcess, AChildEndsWithTheProcessThatStartedIt) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The dying process runs this test again from its start: it finds the
-  // first run's folder in its environment.
-  testing_kit::TempDir dir;
-  if (!std::getenv("CHILD_PID_FILE")) ::setenv("CHILD_PID_FILE", (dir.path() / "child.pid").c_str(), 1);
+  // first run's folder in its environment (and makes none of its own, which
+  // its end would leave behind).
+  std::optional<testing_kit::TempDir> dir;
+  if (!std::getenv("CHILD_PID_FILE")) {
+    dir.emplace();
+    ::setenv("CHILD_PID_FILE", (dir->path() / "child.pid").c_str(), 1);
+  }
   const std::string pid_file = std::getenv("CHILD_PID_FILE");
   EXPECT_EXIT(
       {
