@@ -1,8 +1,8 @@
 # Lists a test program's cases and registers one test per suite, named
 # <program>.<suite>, that runs the suite's cases in one process (small suites
-# together: <program>.<suite>+<suite>...). Run once the
-# program is linked, and by CTest before the tests (from the include file
-# beam_tests writes) when the program or this script is newer than the list.
+# together: <program>.<suite>+<suite>...). Run once the program is linked,
+# and by CTest before the tests (from the include file beam_tests writes)
+# when the program or this script is newer than the list.
 #   -DBINARY=<program> -DTARGET=<name> -DWORKDIR=<folder> -DCASE_TIMEOUT=<s>
 #   -DOUTPUT=<file to write>
 execute_process(

@@ -20,6 +20,14 @@ struct ChildResult {
   std::string err;     // everything it wrote to stderr
 };
 
+// Starts argv[0] (searched on PATH when it names no folder) with `env` (the
+// test's environment when null), its standard input, output and error on the
+// descriptors given, which it keeps; the caller closes its own copies. The
+// child dies with this process, also when that ends without its destructors
+// (a failed check's abort, CTest's kill at a time-out): a bench or program
+// left behind would run on for ever. -1 when it could not start.
+pid_t StartChild(const std::vector<std::string>& argv, const std::vector<std::string>* env, int in, int out, int err);
+
 // Runs argv[0] (a path) with the arguments and the test's environment, no
 // standard input, and waits for it to end.
 ChildResult RunChild(const std::vector<std::string>& argv);

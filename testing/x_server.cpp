@@ -1,10 +1,8 @@
 #include "testing/x_server.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "testing/child_process.h"
 #include "testing/file_bytes.h"
 #include "testing/temp_dir.h"
 
@@ -24,52 +23,13 @@ using Clock = std::chrono::steady_clock;
 
 std::optional<Process> Process::Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                                       const std::string& log, int keep_fd) {
-  const char* out = log.empty() ? "/dev/null" : log.c_str();
   (void)keep_fd;  // inherited: it is not close-on-exec
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  // The child reports a failed start through this pipe; it closes at exec.
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return std::nullopt;
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // The child goes with this process even when that ends without running
-    // its destructors (a failed check's abort, CTest's kill at a time-out):
-    // a bench left behind would run on for ever.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int output = ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || output < 0 || ::dup2(in, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(output, 2) < 0) {
-      const int error = errno;
-      (void)!::write(report[1], &error, sizeof error);
-      ::_exit(127);
-    }
-    ::execvpe(args[0], args.data(), envp.data());
-    const int error = errno;
-    (void)!::write(report[1], &error, sizeof error);
-    ::_exit(127);
-  }
-  ::close(report[1]);
-  if (pid < 0) {
-    ::close(report[0]);
-    return std::nullopt;
-  }
-  int error = 0;
-  ssize_t got;
-  do {
-    got = ::read(report[0], &error, sizeof error);
-  } while (got < 0 && errno == EINTR);
-  ::close(report[0]);
-  if (got > 0) {
-    int status;
-    ::waitpid(pid, &status, 0);
-    return std::nullopt;
-  }
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out = ::open(log.empty() ? "/dev/null" : log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const pid_t pid = in < 0 || out < 0 ? -1 : StartChild(argv, &env, in, out, out);
+  if (in >= 0) ::close(in);
+  if (out >= 0) ::close(out);
+  if (pid < 0) return std::nullopt;
   return Process(pid);
 }
 
