@@ -12,6 +12,7 @@
 #include "tablix/motion/msg_form.h"
 #include "tablix/registry/reg_util.h"
 #include "tablix/trackbars/pump.h"
+#include "tablix/trackbars/reply_count.h"
 
 namespace tablix {
 namespace {
@@ -63,12 +64,21 @@ TNDTrackBar::TNDTrackBar(vcl::TComponent* AOwner, TMotor1* motor) : TNDTrackBar(
   SetNewMotor(motor);
 }
 
+TNDTrackBar::~TNDTrackBar() {
+  if (new_motor_) UnhookReplies(new_motor_->OnNewYData, y_replies_);
+}
+
 void TNDTrackBar::SetNewMotor(TMotor1* motor) {
   usb_ = true;
+  HearMotor(motor);
+}
+
+void TNDTrackBar::HearMotor(TMotor1* motor) {
+  if (new_motor_ && new_motor_ != motor) UnhookReplies(new_motor_->OnNewYData, y_replies_);
   new_motor_ = motor;
   y_replies_ = 0;
   if (motor) {
-    motor->OnNewYData = [this](vcl::TObject*) { ++y_replies_; };
+    HookReplies(motor->OnNewYData, y_replies_);
     motor->FreeNotification(this);
   }
 }
@@ -89,12 +99,7 @@ void TNDTrackBar::SetOldMotor() {
 void TNDTrackBar::Assign(const TNDTrackBar& source) {
   TakeOverPort(source);
   usb_ = source.usb_;
-  new_motor_ = source.new_motor_;
-  y_replies_ = 0;
-  if (new_motor_) {
-    new_motor_->OnNewYData = [this](vcl::TObject*) { ++y_replies_; };
-    new_motor_->FreeNotification(this);
-  }
+  HearMotor(source.new_motor_);
   initialized_ = source.initialized_;
   steps_index_ = source.steps_index_;
   home_offset_ = source.home_offset_;

@@ -30,6 +30,7 @@ class TNDTrackBar : public TMotor {
 
   explicit TNDTrackBar(vcl::TComponent* AOwner);
   TNDTrackBar(vcl::TComponent* AOwner, TMotor1* motor);
+  ~TNDTrackBar() override;
   std::string ClassName() const override { return "TNDTrackBar"; }
 
   TDSpinEdit* SpinEdit = nullptr;
@@ -101,6 +102,8 @@ class TNDTrackBar : public TMotor {
   bool SerialTurnWheels(int a1, int b1);
   void UsbTurnWheels(int a1, int b1);
   void ChangeHandler();
+  // Uses `motor` and counts its Y replies; the last controller's count ends.
+  void HearMotor(TMotor1* motor);
   int DensityIndex(int position) const;
 
   NDList list_{};

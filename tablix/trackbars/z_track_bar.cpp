@@ -16,6 +16,7 @@
 #include "tablix/motion/wait_move.h"
 #include "tablix/registry/reg_util.h"
 #include "tablix/trackbars/pump.h"
+#include "tablix/trackbars/reply_count.h"
 #include "tablix/trackbars/wait_halt.h"
 
 namespace tablix {
@@ -72,6 +73,8 @@ TZTrackBar::TZTrackBar(vcl::TComponent* AOwner) : TMotor(AOwner) {
 }
 
 TZTrackBar::~TZTrackBar() {
+  // First: ending the watch delivers the controller's queued replies.
+  if (new_motor_) UnhookReplies(new_motor_->OnNewXData, x_replies_);
   watch_.reset();
   serial_watch_.reset();
 }
@@ -187,9 +190,14 @@ void TZTrackBar::StartWatch() {
 
 void TZTrackBar::SetNewMotor(TMotor1* motor) {
   usb_ = true;
+  HearMotor(motor);
+}
+
+void TZTrackBar::HearMotor(TMotor1* motor) {
+  if (new_motor_ && new_motor_ != motor) UnhookReplies(new_motor_->OnNewXData, x_replies_);
   new_motor_ = motor;
   if (motor) {
-    motor->OnNewXData = [this](vcl::TObject*) { ++x_replies_; };
+    HookReplies(motor->OnNewXData, x_replies_);
     motor->FreeNotification(this);
   }
 }
@@ -211,11 +219,7 @@ void TZTrackBar::SetOldMotor() {
 void TZTrackBar::Assign(const TZTrackBar& source) {
   TakeOverPort(source);
   usb_ = source.usb_;
-  new_motor_ = source.new_motor_;
-  if (new_motor_) {
-    new_motor_->OnNewXData = [this](vcl::TObject*) { ++x_replies_; };
-    new_motor_->FreeNotification(this);
-  }
+  HearMotor(source.new_motor_);
   initialized_ = source.initialized_;
   StepsMM = source.StepsMM;
   if (SpinEdit && source.SpinEdit) SpinEdit->SetValue(source.SpinEdit->Value());

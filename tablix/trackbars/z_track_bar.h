@@ -116,6 +116,8 @@ class TZTrackBar : public TMotor {
   // halts and throws ETableError 1 or 2 when cancelled or too slow.
   void AwaitSerialLimit(TMsgForm* form, HWND tell);
   void StartWatch();
+  // Uses `motor` and counts its X replies; the last controller's count ends.
+  void HearMotor(TMotor1* motor);
   void SerialGoTo(std::int32_t steps, bool wait);
   void SerialStop();
   // The end of a move on either path: the bar shows `position`, the limit

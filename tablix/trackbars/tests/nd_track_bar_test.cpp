@@ -158,5 +158,28 @@ TEST_F(NDTrackBarTest, ACopyMovesOnFromTheSlotsOfTheFirst) {
   EXPECT_FALSE(copy->LastMoveUnconfirmed());  // its replies were counted
 }
 
+TEST_F(NDTrackBarTest, EitherBarOfACopyMayGoFirst) {
+  Init();
+  const int three = PositionOf(3, 0);
+  const int six = PositionOf(6, 0);
+  bar_->SetPosition(three);
+  auto* copy = new TNDTrackBar(form_);
+  copy->SetParent(form_);
+  copy->Assign(*bar_);
+
+  // The first going leaves the copy its replies.
+  delete bar_;
+  bar_ = nullptr;
+  copy->SetPosition(six);
+  EXPECT_FALSE(copy->LastMoveUnconfirmed());
+
+  // A copy of the copy that goes first leaves nobody hearing them.
+  auto* second = new TNDTrackBar(form_);
+  second->SetParent(form_);
+  second->Assign(*copy);
+  delete second;
+  EXPECT_FALSE(motor1_->OnNewYData);
+}
+
 }  // namespace
 }  // namespace tablix

@@ -179,5 +179,34 @@ TEST_F(ZTrackBarTest, ACopyTakesOverTheControllerAndTheMove) {
   EXPECT_EQ(Received().back(), "ATX21000");
 }
 
+// The controller's replies come through the message loop, also while a bar
+// goes and ends its watch; they must never reach a bar that has gone.
+TEST_F(ZTrackBarTest, EitherBarOfACopyMayGoFirst) {
+  Calibrate(420);
+  auto* copy = new TZTrackBar(form_);
+  copy->SetParent(form_);
+  int copy_far = 0;
+  copy->OnFarLimit = [&](vcl::TObject*) { ++copy_far; };
+  bar_->SetZPosition(200);
+  copy->Assign(*bar_);
+  ASSERT_TRUE(PumpUntil([&] { return !copy->GetMoving() && copy->Position() == 10000; }));
+
+  // The first going leaves the copy the replies its waited commands end on.
+  delete bar_;
+  bar_ = nullptr;
+  copy->SetZPosition(copy->ZMax() + 50);
+  ASSERT_TRUE(PumpUntil([&] { return copy_far == 1; }));
+
+  // A copy of the copy that goes first leaves nobody hearing them, and the
+  // next move's replies find no bar that has gone.
+  auto* second = new TZTrackBar(form_);
+  second->SetParent(form_);
+  second->Assign(*copy);
+  delete second;
+  EXPECT_FALSE(motor1_->OnNewXData);
+  copy->SetZPosition(200);
+  ASSERT_TRUE(PumpUntil([&] { return !copy->GetMoving() && copy->Position() == 10000; }));
+}
+
 }  // namespace
 }  // namespace tablix
