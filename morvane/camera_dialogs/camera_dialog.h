@@ -80,6 +80,7 @@ class CameraDialog : public TTDialog {
   void EvSaveCAM();
   void EvSpecialSettings();
   bool EvSpin(TNmUpDown& notify);
+  using TTDialog::Transfer;  // the window's own, beside the dialog's
   void Transfer(TTransferDirection direction);
 
   std::uint64_t TotalMemory;

@@ -34,6 +34,7 @@ class CameraSpecialDialog : public TTDialog {
   void CBNKillfocus();
   // An edited label replaces the one at the remembered index.
   void StoreEditedLabel();
+  using TTDialog::Transfer;  // the window's own, beside the dialog's
   void Transfer(TTransferDirection direction);
 
   CameraSpecialStruct* Record;

@@ -32,6 +32,7 @@ class CaptureDialog : public TTDialog {
   void EvAverage();
   void EvResults();
   void DisableRunning();
+  using TTDialog::Transfer;  // the window's own, beside the dialog's
   void Transfer(TTransferDirection direction);
 
   CameraStruct Camera{};

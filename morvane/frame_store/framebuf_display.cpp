@@ -89,8 +89,11 @@ void TFrameBuffer::MakeLUT() { MakeLUT(LUT, Config->GetDisplay().Scale, 0, 0); }
 void TFrameBuffer::MakeLUT(unsigned char* table, int DisplayScale, int Color, int FrameNumber) {
   morvane::BeamServices* beam = Config->GetBeam();
   last_rule_.reset();
-  // The table holds -4096..4095: magnifications x1..x16.
-  if (!beam || !table || DisplayScale < 0 || DisplayScale > 4) return;
+  // The table holds -4096..4095: magnifications x1..x16. A scale outside them
+  // takes the nearest, as the renderer does: left alone, the table would keep
+  // whatever scale the last picture had.
+  if (!beam || !table) return;
+  DisplayScale = std::clamp(DisplayScale, 0, 4);
   const int max_lut = 256 << DisplayScale;
   const int scale_base = ToInt(Shift(Shift(beam->GetScaleBase(), DisplayScale), -(Config->GetPixelBits() - 8)));
   const std::int64_t scale_max = std::int64_t{scale_base} + 256;

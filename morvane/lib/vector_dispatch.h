@@ -28,10 +28,8 @@ __attribute__((target("avx2"), flatten)) auto RunAvx2(Fn& fn) {
   return fn();
 }
 
-// 512-bit vectors: without the width preference the compiler may keep to 256
-// bits for loops it vectorises itself.
 template <class Fn>
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,prefer-vector-width=512"), flatten)) auto RunAvx512(Fn& fn) {
+MORVANE_TARGET_AVX512_WIDE __attribute__((flatten)) auto RunAvx512(Fn& fn) {
   return fn();
 }
 #endif

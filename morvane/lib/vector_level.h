@@ -11,6 +11,14 @@
 
 #include <vector>
 
+// The AVX-512 builds' target: 512-bit vectors also in the loops the compiler
+// vectorises itself, where it would otherwise keep to 256 bits.
+#if defined(__clang__)
+#define MORVANE_TARGET_AVX512_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"), min_vector_width(512)))
+#else
+#define MORVANE_TARGET_AVX512_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,prefer-vector-width=512")))
+#endif
+
 namespace morvane {
 
 // In order of width: a kernel may take any level up to the one it was built

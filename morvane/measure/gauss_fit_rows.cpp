@@ -43,27 +43,42 @@ bool Any(Lanes16 mask) {
 // Eight columns of eight rows (columns[k] from row k) become eight columns
 // across the rows (columns[j] = column j of rows 0..7).
 void Transpose(Lanes16 (&columns)[kFitBandRows]) {
-  const Lanes16 lo16 = {0, 8, 1, 9, 2, 10, 3, 11}, hi16 = {4, 12, 5, 13, 6, 14, 7, 15};
-  const Lanes16 lo32 = {0, 1, 8, 9, 2, 3, 10, 11}, hi32 = {4, 5, 12, 13, 6, 7, 14, 15};
-  const Lanes16 lo64 = {0, 1, 2, 3, 8, 9, 10, 11}, hi64 = {4, 5, 6, 7, 12, 13, 14, 15};
+  auto lo16 = [](const Lanes16& a, const Lanes16& b) {
+    return __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+  };
+  auto hi16 = [](const Lanes16& a, const Lanes16& b) {
+    return __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
+  };
+  auto lo32 = [](const Lanes16& a, const Lanes16& b) {
+    return __builtin_shufflevector(a, b, 0, 1, 8, 9, 2, 3, 10, 11);
+  };
+  auto hi32 = [](const Lanes16& a, const Lanes16& b) {
+    return __builtin_shufflevector(a, b, 4, 5, 12, 13, 6, 7, 14, 15);
+  };
+  auto lo64 = [](const Lanes16& a, const Lanes16& b) {
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11);
+  };
+  auto hi64 = [](const Lanes16& a, const Lanes16& b) {
+    return __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15);
+  };
   Lanes16 pairs[8], quads[8];
 #pragma GCC unroll 8
   for (int i = 0; i < 4; ++i) {  // rows 2i, 2i + 1: columns 0-3, then 4-7
-    pairs[2 * i] = __builtin_shuffle(columns[2 * i], columns[2 * i + 1], lo16);
-    pairs[2 * i + 1] = __builtin_shuffle(columns[2 * i], columns[2 * i + 1], hi16);
+    pairs[2 * i] = lo16(columns[2 * i], columns[2 * i + 1]);
+    pairs[2 * i + 1] = hi16(columns[2 * i], columns[2 * i + 1]);
   }
 #pragma GCC unroll 8
   for (int h = 0; h < 2; ++h) {  // rows 4h .. 4h + 3: columns 0-1, 2-3, 4-5, 6-7
     const Lanes16* p = pairs + 4 * h;
-    quads[4 * h] = __builtin_shuffle(p[0], p[2], lo32);
-    quads[4 * h + 1] = __builtin_shuffle(p[0], p[2], hi32);
-    quads[4 * h + 2] = __builtin_shuffle(p[1], p[3], lo32);
-    quads[4 * h + 3] = __builtin_shuffle(p[1], p[3], hi32);
+    quads[4 * h] = lo32(p[0], p[2]);
+    quads[4 * h + 1] = hi32(p[0], p[2]);
+    quads[4 * h + 2] = lo32(p[1], p[3]);
+    quads[4 * h + 3] = hi32(p[1], p[3]);
   }
 #pragma GCC unroll 8
   for (int i = 0; i < 4; ++i) {
-    columns[2 * i] = __builtin_shuffle(quads[i], quads[i + 4], lo64);
-    columns[2 * i + 1] = __builtin_shuffle(quads[i], quads[i + 4], hi64);
+    columns[2 * i] = lo64(quads[i], quads[i + 4]);
+    columns[2 * i + 1] = hi64(quads[i], quads[i + 4]);
   }
 }
 
@@ -227,7 +242,7 @@ struct NoBlockSums {
 // The AVX-512 build of the eight-column blocks. The compiler's own lowering of
 // the lane conversions above takes three shuffles where one will do, and the
 // shuffle port is what limits these loops.
-#define FIT_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,prefer-vector-width=512")))
+#define FIT_AVX512 MORVANE_TARGET_AVX512_WIDE
 
 // Word indices that gather, from rows 0-3 (one per 128-bit lane of the first
 // source) and rows 4-7 (the second), columns `first` .. first + 3 with the

@@ -109,27 +109,36 @@ inline void Transpose8(const std::int32_t* p, std::ptrdiff_t stride, Sums8* colu
   LoadSums8(r6, p + 6 * stride);
   LoadSums8(r7, p + 7 * stride);
   // Two rows in turn: t0 columns 0, 1 | 4, 5 of rows 0-1; t1 columns 2, 3 | 6, 7.
-  const Sums8 low{0, 8, 1, 9, 4, 12, 5, 13}, high{2, 10, 3, 11, 6, 14, 7, 15};
-  const Sums8 t0 = __builtin_shuffle(r0, r1, low), t1 = __builtin_shuffle(r0, r1, high);
-  const Sums8 t2 = __builtin_shuffle(r2, r3, low), t3 = __builtin_shuffle(r2, r3, high);
-  const Sums8 t4 = __builtin_shuffle(r4, r5, low), t5 = __builtin_shuffle(r4, r5, high);
-  const Sums8 t6 = __builtin_shuffle(r6, r7, low), t7 = __builtin_shuffle(r6, r7, high);
+#define KNIFE_LOW(a, b) __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13)
+#define KNIFE_HIGH(a, b) __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15)
+  const Sums8 t0 = KNIFE_LOW(r0, r1), t1 = KNIFE_HIGH(r0, r1);
+  const Sums8 t2 = KNIFE_LOW(r2, r3), t3 = KNIFE_HIGH(r2, r3);
+  const Sums8 t4 = KNIFE_LOW(r4, r5), t5 = KNIFE_HIGH(r4, r5);
+  const Sums8 t6 = KNIFE_LOW(r6, r7), t7 = KNIFE_HIGH(r6, r7);
   // Four rows: u0 column 0 | 4 of rows 0-3, u1 column 1 | 5, u2 2 | 6, u3 3 | 7.
-  const Sums8 pairs_low{0, 1, 8, 9, 4, 5, 12, 13}, pairs_high{2, 3, 10, 11, 6, 7, 14, 15};
-  const Sums8 u0 = __builtin_shuffle(t0, t2, pairs_low), u1 = __builtin_shuffle(t0, t2, pairs_high);
-  const Sums8 u2 = __builtin_shuffle(t1, t3, pairs_low), u3 = __builtin_shuffle(t1, t3, pairs_high);
-  const Sums8 u4 = __builtin_shuffle(t4, t6, pairs_low), u5 = __builtin_shuffle(t4, t6, pairs_high);
-  const Sums8 u6 = __builtin_shuffle(t5, t7, pairs_low), u7 = __builtin_shuffle(t5, t7, pairs_high);
+#define KNIFE_PAIRS_LOW(a, b) __builtin_shufflevector(a, b, 0, 1, 8, 9, 4, 5, 12, 13)
+#define KNIFE_PAIRS_HIGH(a, b) __builtin_shufflevector(a, b, 2, 3, 10, 11, 6, 7, 14, 15)
+  const Sums8 u0 = KNIFE_PAIRS_LOW(t0, t2), u1 = KNIFE_PAIRS_HIGH(t0, t2);
+  const Sums8 u2 = KNIFE_PAIRS_LOW(t1, t3), u3 = KNIFE_PAIRS_HIGH(t1, t3);
+  const Sums8 u4 = KNIFE_PAIRS_LOW(t4, t6), u5 = KNIFE_PAIRS_HIGH(t4, t6);
+  const Sums8 u6 = KNIFE_PAIRS_LOW(t5, t7), u7 = KNIFE_PAIRS_HIGH(t5, t7);
   // Rows 0-3 then rows 4-7 of one column.
-  const Sums8 halves_low{0, 1, 2, 3, 8, 9, 10, 11}, halves_high{4, 5, 6, 7, 12, 13, 14, 15};
-  columns[0] = __builtin_shuffle(u0, u4, halves_low);
-  columns[4] = __builtin_shuffle(u0, u4, halves_high);
-  columns[1] = __builtin_shuffle(u1, u5, halves_low);
-  columns[5] = __builtin_shuffle(u1, u5, halves_high);
-  columns[2] = __builtin_shuffle(u2, u6, halves_low);
-  columns[6] = __builtin_shuffle(u2, u6, halves_high);
-  columns[3] = __builtin_shuffle(u3, u7, halves_low);
-  columns[7] = __builtin_shuffle(u3, u7, halves_high);
+#define KNIFE_HALVES_LOW(a, b) __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11)
+#define KNIFE_HALVES_HIGH(a, b) __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15)
+  columns[0] = KNIFE_HALVES_LOW(u0, u4);
+  columns[4] = KNIFE_HALVES_HIGH(u0, u4);
+  columns[1] = KNIFE_HALVES_LOW(u1, u5);
+  columns[5] = KNIFE_HALVES_HIGH(u1, u5);
+  columns[2] = KNIFE_HALVES_LOW(u2, u6);
+  columns[6] = KNIFE_HALVES_HIGH(u2, u6);
+  columns[3] = KNIFE_HALVES_LOW(u3, u7);
+  columns[7] = KNIFE_HALVES_HIGH(u3, u7);
+#undef KNIFE_LOW
+#undef KNIFE_HIGH
+#undef KNIFE_PAIRS_LOW
+#undef KNIFE_PAIRS_HIGH
+#undef KNIFE_HALVES_LOW
+#undef KNIFE_HALVES_HIGH
 }
 
 // One column of a band into its window: when the step grew, the window first
@@ -137,7 +146,7 @@ inline void Transpose8(const std::int32_t* p, std::ptrdiff_t stride, Sums8* colu
 // (References: a vector argument by value would change with the vector level.)
 inline void IntoWindow(Sums8& window, const Sums8& column, const Sums8& grew_mask, std::int32_t& handed_on) {
   handed_on = window[0];
-  const Sums8 moved = __builtin_shuffle(window, Sums8{}, Sums8{1, 2, 3, 4, 5, 6, 7, 8});
+  const Sums8 moved = __builtin_shufflevector(window, Sums8{}, 1, 2, 3, 4, 5, 6, 7, 8);
   window = ((moved & grew_mask) | (window & ~grew_mask)) + column;
 }
 

@@ -20,7 +20,7 @@ namespace {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-#define KNIFE_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,prefer-vector-width=512")))
+#define KNIFE_AVX512 MORVANE_TARGET_AVX512_WIDE
 
 constexpr int kBandWidth = 8;
 constexpr int kBands = 4;

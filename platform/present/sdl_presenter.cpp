@@ -453,7 +453,9 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
       gdi::PaintFrames(hwnd);  // its WM_NCPAINT reports damage on its own
     }
     for (auto& [hwnd, area] : copies_->TakeDamage()) UnionRect(&damage[hwnd], &damage[hwnd], &area);
-    for (auto& [hwnd, area] : damage) {
+    for (const auto& entry : damage) {
+      const HWND hwnd = entry.first;  // named, not bound: a lambda below takes the area
+      const RECT& area = entry.second;
       auto it = shown_.find(hwnd);
       if (it == shown_.end() || it->second.minimized) continue;
       Shown& shown = it->second;

@@ -44,7 +44,7 @@ Machine::Machine() {
     std::fprintf(stderr, "wdm: a second Machine in one process\n");
     std::abort();
   }
-  pnp_ = std::make_unique<PnpManager>(*this);
+  pnp_ = std::make_unique<PnpManager>();
   power_ = std::make_unique<PowerManager>(*this);
   user_io_ = std::make_unique<UserIo>(*this);
   worker_ = std::thread([this] { WorkerMain(); });

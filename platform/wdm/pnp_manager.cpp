@@ -8,8 +8,6 @@ namespace wdm {
 
 using internal::DeviceNode;
 
-PnpManager::PnpManager(Machine& machine) : machine_(machine) {}
-
 PnpManager::~PnpManager() {
   for (auto& [physical_device, node] : nodes_) {
     physical_device->DeviceObjectExtension->node = nullptr;

@@ -21,7 +21,6 @@
 
 namespace wdm {
 
-class Machine;
 class LoadedDriver;
 
 namespace internal {
@@ -44,7 +43,7 @@ class DeviceNode {
 
 class PnpManager {
  public:
-  explicit PnpManager(Machine& machine);
+  PnpManager() = default;
   ~PnpManager();
   PnpManager(const PnpManager&) = delete;
   PnpManager& operator=(const PnpManager&) = delete;
@@ -78,7 +77,6 @@ class PnpManager {
   NTSTATUS SendLocked(internal::DeviceNode& node, UCHAR minor_function);
   void RemoveLocked(internal::DeviceNode& node);
 
-  Machine& machine_;
   std::recursive_mutex mutex_;  // one plug-and-play operation at a time
   std::map<DEVICE_OBJECT*, std::unique_ptr<internal::DeviceNode>> nodes_;
 };

@@ -268,11 +268,12 @@ void TMainForm::InitMotors(bool calibrate) {
         if (z < ZTrackBar->ZMin() || z > ZTrackBar->ZMax()) z = ZTrackBar->ZMin() * 1.1;
         ZTrackBar->SetZPosition(z);
       } catch (const ETableError& error) {
-        static const char* const kTexts[] = {
-            "Could Not Find The Motor Controller COM Port.", "Translation Table Initialization Cancelled.",
-            "Translation Table Motor Not Responding.",
+        static const char kTooSmall[] =
             "The Z Calibration value is too small for this table.\nYou MUST correct the Z Fixture value to obtain "
-            "accurate measurements."};
+            "accurate measurements.";
+        static const char* const kTexts[] = {"Could Not Find The Motor Controller COM Port.",
+                                             "Translation Table Initialization Cancelled.",
+                                             "Translation Table Motor Not Responding.", kTooSmall};
         vcl::MessageDlg(kTexts[error.Code < 4 ? error.Code : 2], vcl::mtError, {vcl::mbOK}, 0);
       } catch (const std::exception&) {
         NDTrackBar->SetEnabled(false);

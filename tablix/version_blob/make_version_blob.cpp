@@ -1,8 +1,8 @@
-// make_version_blob SPEC OUTPUT: writes a C++ source holding the version
-// blob that SPEC describes in the section the reader looks for. The build
+// make_version_blob ENTRIES OUTPUT: writes a C++ source holding the version
+// blob that ENTRIES describes in the section the reader looks for. The build
 // runs it for every target that calls beam_version_info (cmake/VersionInfo.cmake).
 //
-// SPEC, one setting a line:
+// ENTRIES, one setting a line:
 //   file_version 2.5.3.17
 //   product_version 2.5.0.0
 //   file_flags 2              (VS_FF_* bits)
@@ -34,7 +34,7 @@ bool Version(const std::string& text, std::uint32_t& ms, std::uint32_t& ls) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: make_version_blob SPEC OUTPUT\n";
+    std::cerr << "usage: make_version_blob ENTRIES OUTPUT\n";
     return 2;
   }
   tablix::VersionBlob blob;
@@ -96,6 +96,9 @@ int main(int argc, char** argv) {
   std::ostringstream out;
   out << "// Made by make_version_blob from " << argv[1] << ".\n"
       << "__attribute__((used, retain, section(\"" << tablix::kVersionSectionName << "\")))\n"
+      // The section is the blob alone: clang's AddressSanitizer would put a
+      // guard zone behind it.
+      << "#if defined(__clang__)\n__attribute__((no_sanitize(\"address\")))\n#endif\n"
       << "static const unsigned char kVersionBlob[" << bytes.size() << "] = {";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     out << (i % 16 == 0 ? "\n   " : "") << " " << static_cast<unsigned>(bytes[i]) << ",";

@@ -136,10 +136,10 @@ TEST_F(ExportDialogTest, ThePathIsCheckedBeforeTheDialogCloses) {
 }
 
 TEST_F(ExportDialogTest, FramesOutsideTheRingAreRefusedAndCancelStoresNothing) {
-  for (const auto& [id, text] : {std::pair{kStart, "0"}, std::pair{kStart, "11"}, std::pair{kCount, "11"}}) {
-    SCOPED_TRACE(text);
+  for (const auto& entry : {std::pair{kStart, "0"}, std::pair{kStart, "11"}, std::pair{kCount, "11"}}) {
+    SCOPED_TRACE(entry.second);
     boxes_.Answer(IDOK);
-    dialogs_.Answer(IDOK, [id, text](HWND d) { SetDlgItemText(d, id, text); });
+    dialogs_.Answer(IDOK, [entry](HWND d) { SetDlgItemText(d, entry.first, entry.second); });
     dialogs_.Cancel();
     EXPECT_EQ(Run(), IDCANCEL);
     EXPECT_TRUE(Unchanged());

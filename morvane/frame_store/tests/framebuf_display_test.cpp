@@ -210,7 +210,7 @@ class RenderTest : public FrameBufferTest {
  protected:
   // A store whose bitmap is w x h, frame 1 valid, the table built at x1 from
   // scale base 0, and the bitmap filled with a marker.
-  TFrameBuffer& Setup(int w, int h) {
+  TFrameBuffer& MakeStore(int w, int h) {
     TFrameBuffer& store = Build(w, h, 8);
     UseFrames(1);
     store.MakeLUT();
@@ -233,7 +233,7 @@ class RenderTest : public FrameBufferTest {
 };
 
 TEST_F(RenderTest, FrameFillsOnlyItsOwnSize) {
-  TFrameBuffer& store = Setup(130, 100);  // stride 132
+  TFrameBuffer& store = MakeStore(130, 100);  // stride 132
   Fill(1, 60, 50, [](int x, int y) { return ((x + 2 * y) % 300 - 20) << 7; });
   EXPECT_EQ(store.LoadBitmapBuffer(1), store.GetWinGPtr());
   for (int y = 0; y < 100; ++y) {
@@ -245,7 +245,7 @@ TEST_F(RenderTest, FrameFillsOnlyItsOwnSize) {
 }
 
 TEST_F(RenderTest, FrameLargerThanTheBitmapIsCut) {
-  TFrameBuffer& store = Setup(130, 100);
+  TFrameBuffer& store = MakeStore(130, 100);
   Fill(1, 2048, 2048, [](int x, int y) { return ((x + y) % 256) << 7; });
   for (int form : {0, 5, 6}) {
     SCOPED_TRACE(form);
@@ -260,7 +260,7 @@ TEST_F(RenderTest, FrameLargerThanTheBitmapIsCut) {
 }
 
 TEST_F(RenderTest, DifferenceAndSumAreHeldToSixteenBits) {
-  TFrameBuffer& store = Setup(64, 64);
+  TFrameBuffer& store = MakeStore(64, 64);
   Fill(1, 4, 1, [](int x, int) { return x == 0 ? -32768 : x == 1 ? 32767 : x == 2 ? 640 : 0; });
   Fill(0, 4, 1, [](int x, int) { return x == 0 ? 32767 : x == 1 ? -32768 : x == 2 ? 128 : 0; });
   store.LoadBitmapBuffer(1, 5);
@@ -278,7 +278,7 @@ TEST_F(RenderTest, DifferenceAndSumAreHeldToSixteenBits) {
 }
 
 TEST_F(RenderTest, DisplayFormsFallBackToTheEmptyPicture) {
-  TFrameBuffer& store = Setup(64, 48);
+  TFrameBuffer& store = MakeStore(64, 48);
   const int b = config_->GetPaletteBase();
   config_->Capture.CaptureSize = POINT{40, 30};  // the generic header's size
   Notify(morvane::kCaptureChanged);
@@ -329,7 +329,7 @@ TEST_F(RenderTest, DisplayFormsFallBackToTheEmptyPicture) {
 // every vector level.
 TEST_F(RenderTest, EveryFormAndScaleLooksUpTheTable) {
   constexpr int kWidth = 77, kHeight = 45, kHalf = 8192;
-  TFrameBuffer& store = Setup(kWidth, kHeight);
+  TFrameBuffer& store = MakeStore(kWidth, kHeight);
   std::mt19937 random(5);
   std::uniform_int_distribution<int> value(-32768, 32767);
   std::vector<int> a(kWidth * kHeight), b(kWidth * kHeight);
@@ -358,7 +358,7 @@ TEST_F(RenderTest, EveryFormAndScaleLooksUpTheTable) {
 // A scale outside 0..4 renders as the nearest scale of the table, never from
 // outside it (the sanitizers also check the table reads).
 TEST_F(RenderTest, ScalesOutsideTheTableRenderInsideIt) {
-  TFrameBuffer& store = Setup(64, 48);
+  TFrameBuffer& store = MakeStore(64, 48);
   Fill(1, 4, 4, [](int x, int y) { return x == 0 ? -32768 : (y + 1) * 8191; });
   const auto picture = [&](int scale, int form) {
     beam_.display.Scale = scale;
@@ -372,7 +372,8 @@ TEST_F(RenderTest, ScalesOutsideTheTableRenderInsideIt) {
   for (const int form : {0, 5}) {
     for (const int scale : {-3, 5, 6, 9}) {
       SCOPED_TRACE(testing::Message() << "form " << form << ", scale " << scale);
-      EXPECT_EQ(picture(scale, form), picture(std::clamp(scale, 0, 4), form));
+      const std::vector<int> outside = picture(scale, form);  // first: after another scale's picture
+      EXPECT_EQ(outside, picture(std::clamp(scale, 0, 4), form));
     }
   }
 }

@@ -41,6 +41,7 @@ class M2Dialog : public TTDialog {
   void EvResolution();
   void DisableRunning();
   // Moves the record into the controls or back.
+  using TTDialog::Transfer;  // the window's own, beside the dialog's
   void Transfer(TTransferDirection direction);
   bool Running() const;
 

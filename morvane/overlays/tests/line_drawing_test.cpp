@@ -12,7 +12,7 @@ namespace {
 class Bytes {
  public:
   Bytes(int width, int height, int guard = 64)
-      : width_(width), height_(height), guard_(guard), bytes_(width * height + 2 * guard, 0xEE) {
+      : width_(width), guard_(guard), bytes_(width * height + 2 * guard, 0xEE) {
     std::fill(bits(), bits() + width * height, 0);
   }
   unsigned char* bits() { return bytes_.data() + guard_; }
@@ -30,7 +30,7 @@ class Bytes {
   }
 
  private:
-  int width_, height_, guard_;
+  int width_, guard_;
   std::vector<unsigned char> bytes_;
 };
 
