@@ -189,16 +189,20 @@ inline void FineSlices(const FrameView& frame, int shift, const SpanView& apertu
   std::fill_n(slices, kCoarse, 0);
   Lanes* const sums = &by_pattern[0][0];
   const int whole = steps.patterns > 0 ? n_cols / kSegment * kSegment : 0;
+  const std::int16_t* const pixels = frame.pixels;  // locals: the sums' stores cannot change them
+  const std::ptrdiff_t stride = frame.stride;
   for (int x = range.x_low / kSegment * kSegment; x <= std::min(range.x_high, whole - 1); x += kSegment) {
-    // Row y goes to sums[at + y]: the first column's step y + step_of[x]
-    // lies kSegment - 1 before the block at most, as far after it.
+    // Row y goes to sums[at + y]. Its lanes' steps are y + step_of[x] and
+    // on by the window's offsets, which run one way from 0 (lane 0) to
+    // `last` (lane kSegment - 1): the rows whose lanes reach the block.
     const int at = steps.window_at[x / kSegment] - k0 + kSegment;
-    const int y_end = std::min(last_row, k0 + kCoarse + kSegment - 2 - steps.step_of[x]);
-    for (int y = std::max(first_row, k0 - steps.step_of[x] - kSegment + 1); y <= y_end; ++y) {
+    const int last = steps.step_of[x + kSegment - 1] - steps.step_of[x];
+    const int y_end = std::min(last_row, k0 + kCoarse - 1 - steps.step_of[x] - std::min(last, 0));
+    for (int y = std::max(first_row, k0 - steps.step_of[x] - std::max(last, 0)); y <= y_end; ++y) {
       const Span* span = aperture.RowSpan(y);
       if (span->first > x + kSegment - 1 || span->last < x) continue;
       Pixels raw;
-      __builtin_memcpy(&raw, frame.Row(y) + x, sizeof(raw));
+      __builtin_memcpy(&raw, pixels + y * stride + x, sizeof(raw));
       Lanes v = __builtin_convertvector(raw, Lanes) >> shift;
       if (span->first > x || span->last < x + kSegment - 1) {
         Mask(v, std::max(span->first - x, 0), std::min(span->last - x, kSegment - 1));
