@@ -277,7 +277,7 @@ BENCHMARK(BM_KnifeBeamAxesAt)
 // it (rows 2048 pixels apart, each 640-pixel row on a page of its own), against
 // the read pass over the compact frame as BM_ComputeFrame measures it.
 void BM_KnifeBeamAxesInStore(benchmark::State& state) {
-  const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const TestFrame& f = FrameOf(state, 2);
   const PitchedFrame store(f, morvane::kMaxFrameCols);
   InBeamAxes axes(f);
   AgainstReadPass(state, f, [&] {

@@ -33,8 +33,8 @@ static_assert(std::int64_t{kMaxFrameRows} * 32768 <= INT32_MAX);
 constexpr int kSegment = 8;
 using Lanes = std::int32_t __attribute__((vector_size(4 * kSegment)));
 using Pixels = std::int16_t __attribute__((vector_size(2 * kSegment)));
-using HalfLanes = std::int32_t __attribute__((vector_size(2 * kSegment)));
 using WideLanes = std::int64_t __attribute__((vector_size(4 * kSegment)));  // half the lanes, 64 bits each
+static_assert(kSegment == KnifeStepColumns::kWindow);
 alignas(64) constexpr std::int32_t kFromLane[2 * kSegment] = {0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1};
 alignas(64) constexpr std::int32_t kToLane[2 * kSegment] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -50,29 +50,6 @@ inline void Mask(Lanes& v, int lo, int hi) {
 
 // The lanes of v added up.
 inline std::int64_t LaneSum(const WideLanes& v) { return (v[0] + v[1]) + (v[2] + v[3]); }
-inline std::int32_t LaneSum(const Lanes& v) {
-  HalfLanes h = __builtin_shufflevector(v, v, 0, 1, 2, 3) + __builtin_shufflevector(v, v, 4, 5, 6, 7);
-  h += __builtin_shufflevector(h, h, 2, 3, 0, 1);
-  h += __builtin_shufflevector(h, h, 1, 0, 3, 2);
-  return h[0];
-}
-
-// Adds columns a .. b (a <= b) of a row of n_cols levels (>> shift) into the
-// lanes of `into`, in windows of kSegment columns kept inside the row.
-inline void AddColumns(const std::int16_t* row, int a, int b, int n_cols, int shift, Lanes& into) {
-  if (n_cols < kSegment) {
-    for (int x = a; x <= b; ++x) into[0] += row[x] >> shift;
-    return;
-  }
-  for (; a <= b; a += kSegment) {
-    const int start = std::min(a, n_cols - kSegment);
-    Pixels raw;
-    __builtin_memcpy(&raw, row + start, sizeof(raw));
-    Lanes v = __builtin_convertvector(raw, Lanes) >> shift;
-    Mask(v, a - start, std::min(b, a + kSegment - 1) - start);
-    into += v;
-  }
-}
 
 // Adds columns a .. b of the column sums (padded: a window may read past the
 // last column) into `into`.
@@ -91,6 +68,7 @@ inline void AddColumns(const std::int32_t* sums, int a, int b, WideLanes& into) 
 // then keep to its own steps.
 struct StepRange {
   int low, high;
+  int x_low, x_high;  // the columns they hold
 };
 inline StepRange ApertureSteps(const SpanView& aperture, int first_row, int last_row, int n_cols,
                                const KnifeStepColumns& steps) {
@@ -102,9 +80,9 @@ inline StepRange ApertureSteps(const SpanView& aperture, int first_row, int last
     x_low = std::min(x_low, x0);
     x_high = std::max(x_high, x1);
   }
-  if (x_low > x_high) return StepRange{steps.low, steps.low - 1};
+  if (x_low > x_high) return StepRange{steps.low, steps.low - 1, x_low, x_high};
   return StepRange{std::min(steps.step_of[x_low], steps.step_of[x_high]),
-                   std::max(steps.step_of[x_low], steps.step_of[x_high])};
+                   std::max(steps.step_of[x_low], steps.step_of[x_high]), x_low, x_high};
 }
 
 // Before row y is added: the columns whose staircase of a step that is a
@@ -192,24 +170,58 @@ inline void ColumnPass(const FrameView& frame, int level_shift, const SpanView& 
   if (seen < 0) totals.negative = true;
 }
 
-// The energy at steps k_from .. k_to - 1 (at most kCoarse of them), from
-// the pixels: in each row the columns whose steps fall there are a run of
-// columns, taken a window at a time. No level is negative here: the lanes
-// never hold more than the band's energy.
-static_assert(std::int64_t{kCoarse} * std::max(kMaxFrameRows, kMaxFrameCols) * 32767 <= INT32_MAX);
-inline std::int32_t BandSum(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
-                            int n_cols, const KnifeStepColumns& steps, const StepRange& range, int k_from, int k_to) {
-  Lanes lanes{};
-  const int y_end = std::min(last_row, k_to - 1 - range.low);
-  for (int y = std::max(first_row, k_from - range.high); y <= y_end; ++y) {
-    const int c_low = std::max(range.low, k_from - y) - steps.low;
-    const int c_high = std::min(range.high, k_to - 1 - y) - steps.low;
-    const Span* span = aperture.RowSpan(y);
-    const int a = std::max<int>({0, span->first, std::min(steps.first[c_low], steps.first[c_high])});
-    const int b = std::min<int>({span->last, n_cols - 1, std::max(steps.last[c_low], steps.last[c_high])});
-    if (a <= b) AddColumns(frame.Row(y), a, b, n_cols, shift, lanes);
+// The energy of each step k0 .. k0 + kCoarse - 1 into `slices`, from the
+// pixels, a window of kSegment columns at a time down the rows that reach
+// the block. A window's lanes differ from its first column's step by one of
+// a few patterns of offsets: its pixels add whole into the sums of its
+// pattern at the step of its first column, lane i there holding the step
+// that much further on, and the patterns are untangled at the end (lanes of
+// steps outside the block are never read). Columns past the last whole
+// window (all of them when the patterns are too many) go straight to their
+// steps.
+static_assert(std::int64_t{kMaxFrameCols} * 32767 <= INT32_MAX);  // a lane takes a pixel per window at most
+inline void FineSlices(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
+                       int n_cols, const KnifeStepColumns& steps, const StepRange& range, int k0,
+                       std::int64_t (&slices)[kCoarse]) {
+  constexpr int kSums = KnifeStepColumns::kPatternSums;
+  Lanes by_pattern[KnifeStepColumns::kMaxPatterns][kSums];
+  for (int p = 0; p < steps.patterns; ++p) std::fill_n(by_pattern[p], kSums, Lanes{});
+  std::fill_n(slices, kCoarse, 0);
+  Lanes* const sums = &by_pattern[0][0];
+  const int whole = steps.patterns > 0 ? n_cols / kSegment * kSegment : 0;
+  const std::int16_t* const pixels = frame.pixels;  // locals: the sums' stores cannot change them
+  const std::ptrdiff_t stride = frame.stride;
+  for (int x = range.x_low / kSegment * kSegment; x <= std::min(range.x_high, whole - 1); x += kSegment) {
+    // Row y goes to sums[at + y]. Its lanes' steps are y + step_of[x] and
+    // on by the window's offsets, which run one way from 0 (lane 0) to
+    // `last` (lane kSegment - 1): the rows whose lanes reach the block.
+    const int at = steps.window_at[x / kSegment] - k0 + kSegment;
+    const int last = steps.step_of[x + kSegment - 1] - steps.step_of[x];
+    const int y_end = std::min(last_row, k0 + kCoarse - 1 - steps.step_of[x] - std::min(last, 0));
+    for (int y = std::max(first_row, k0 - steps.step_of[x] - std::max(last, 0)); y <= y_end; ++y) {
+      const Span* span = aperture.RowSpan(y);
+      if (span->first > x + kSegment - 1 || span->last < x) continue;
+      Pixels raw;
+      __builtin_memcpy(&raw, pixels + y * stride + x, sizeof(raw));
+      Lanes v = __builtin_convertvector(raw, Lanes) >> shift;
+      if (span->first > x || span->last < x + kSegment - 1) {
+        Mask(v, std::max(span->first - x, 0), std::min(span->last - x, kSegment - 1));
+      }
+      sums[at + y] += v;
+    }
   }
-  return LaneSum(lanes);
+  for (int x = std::max(range.x_low, whole); x <= range.x_high; ++x) {
+    const int y_from = k0 - steps.step_of[x];
+    for (int y = std::max(first_row, y_from); y <= std::min(last_row, y_from + kCoarse - 1); ++y) {
+      if (aperture.Contains(x, y)) slices[y - y_from] += frame.Row(y)[x] >> shift;
+    }
+  }
+  for (int p = 0; p < steps.patterns; ++p) {
+    for (int lane = 0; lane < kSegment; ++lane) {
+      const int from = kSegment - steps.pattern_offsets[p][lane];
+      for (int i = 0; i < kCoarse; ++i) slices[i] += by_pattern[p][from + i][lane];
+    }
+  }
 }
 
 inline bool ColumnCrossings(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
@@ -217,44 +229,34 @@ inline bool ColumnCrossings(const FrameView& frame, int shift, const SpanView& a
                             double low, double high, double& p1, double& p2) {
   const StepRange range = ApertureSteps(aperture, first_row, last_row, n_cols, steps);
   if (range.low > range.high) return false;  // no pixel: the energy never reaches a target above 0
-  auto band = [&](int k_from, int k_to) {
-    return BandSum(frame, shift, aperture, first_row, last_row, n_cols, steps, range, k_from, k_to);
-  };
   // From step k with `sum` the energy before it (below the target): the
   // first step from k on that brings the energy to `target`, `sum` then
   // including it and `slice` its energy. The energy never falls, so a block
-  // that ends below the target is passed whole, and the step is found in
-  // its block by halves.
+  // that ends below the target is passed whole, and the one that reaches it
+  // is taken step by step.
+  std::int64_t fine[kCoarse];  // the steps of block fine_block
+  int fine_block = -1;
   int k = 0;
   std::int64_t sum = 0, slice = 0;
   auto reach = [&](double target) {
     for (;;) {
       if (k >= limit) return false;
-      const int end = std::min((k / kCoarse + 1) * kCoarse, limit);
-      const std::int64_t at_end =
-          end % kCoarse == 0 && k % kCoarse == 0 ? totals.before[end / kCoarse] : sum + band(k, end);
-      if (static_cast<double>(at_end) < target) {
+      const int block = k / kCoarse;
+      const int end = std::min((block + 1) * kCoarse, limit);
+      if (k % kCoarse == 0 && end % kCoarse == 0 && static_cast<double>(totals.before[end / kCoarse]) < target) {
         k = end;
-        sum = at_end;
+        sum = totals.before[end / kCoarse];
         continue;
       }
-      int below = k, above = end;  // energy before `below` short of the target, before `above` not
-      std::int64_t sum_below = sum, sum_above = at_end;
-      while (above - below > 1) {
-        const int middle = (below + above) / 2;
-        const std::int64_t at_middle = sum_below + band(below, middle);
-        if (static_cast<double>(at_middle) >= target) {
-          above = middle;
-          sum_above = at_middle;
-        } else {
-          below = middle;
-          sum_below = at_middle;
-        }
+      if (block != fine_block) {
+        FineSlices(frame, shift, aperture, first_row, last_row, n_cols, steps, range, block * kCoarse, fine);
+        fine_block = block;
       }
-      k = below;
-      sum = sum_above;
-      slice = sum_above - sum_below;
-      return true;
+      for (; k < end; ++k) {
+        slice = fine[k - block * kCoarse];
+        sum += slice;
+        if (static_cast<double>(sum) >= target) return true;
+      }
     }
   };
   if (!reach(low)) return false;
@@ -297,6 +299,19 @@ void KnifeStepColumns::Find(const int* column_step, int n_cols) {
     const int c1 = std::min(high, (first_group + q) * kCoarse) - low;
     group_first[q] = std::min(first[c0], first[c1]);
     group_last[q] = std::max(last[c0], last[c1]);
+  }
+  patterns = 0;
+  for (int w = 0; w < n_cols / kWindow; ++w) {
+    std::array<int, kWindow> offsets;
+    for (int i = 0; i < kWindow; ++i) offsets[i] = column_step[kWindow * w + i] - column_step[kWindow * w];
+    int p = 0;
+    while (p < patterns && pattern_offsets[p] != offsets) ++p;
+    if (p == kMaxPatterns) {
+      patterns = 0;  // the pixels are then summed band by band
+      return;
+    }
+    if (p == patterns) pattern_offsets[patterns++] = offsets;
+    window_at[w] = p * kPatternSums + column_step[kWindow * w];
   }
 }
 

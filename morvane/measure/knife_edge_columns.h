@@ -4,10 +4,10 @@
 // of the rows above (a vector add per row) and, where the staircase of a
 // step that is a multiple of kKnifeCoarseSteps reaches a column, keeps that
 // column's sum for the energy before that step. The crossings are then found
-// in those coarse totals, and inside the block that holds each by halves,
-// summing the pixels of a band of steps row by row. Integer sums
-// throughout: the slices and the totals before them are the exact ones of
-// the step-by-step sweep.
+// in those coarse totals, and inside the block that holds each step by
+// step, from that block's steps summed from the pixels in one walk. Integer
+// sums throughout: the slices and the totals before them are the exact ones
+// of the step-by-step sweep.
 //
 // A running total found by blocks is only right while it never falls, that
 // is while no level of the aperture is negative; the pass tells, and the
@@ -29,6 +29,10 @@ inline constexpr int kKnifeCoarseBlocks = (2 * kMaxFrameCols + kMaxFrameRows) / 
 // The columns of each value of the second sweep's column step (a staircase
 // that moves by 0 or 1 from one column to the next).
 struct KnifeStepColumns {
+  // Columns in windows of this many: a window's steps differ from its first
+  // column's by one of a few patterns of offsets.
+  static constexpr int kWindow = 8;
+  static constexpr int kMaxPatterns = 16;
   int low = 0, high = -1;                      // the step values
   std::array<int, kMaxFrameCols> first, last;  // columns of value low + i
   std::array<int, kMaxFrameCols> step_of;      // the value of each column
@@ -36,6 +40,14 @@ struct KnifeStepColumns {
   // (first_group + q - 1) kKnifeCoarseSteps + 1 .. (first_group + q) kKnifeCoarseSteps.
   int first_group = 0, last_group = -1;  // last_group counted from first_group
   std::array<int, kMaxFrameCols / kKnifeCoarseSteps + 2> group_first, group_last;  // their columns
+  // The sums of each pattern of a block's windows, at its first column's step.
+  static constexpr int kPatternSums = kKnifeCoarseSteps + 2 * kWindow;
+  // Window w (columns kWindow w ..) has the offsets pattern_offsets[p]; its
+  // sums start at window_at[w] = p kPatternSums + its first column's step.
+  // patterns 0 when there are more than kMaxPatterns.
+  int patterns = 0;
+  std::array<int, kMaxFrameCols / kWindow> window_at;
+  std::array<std::array<int, kWindow>, kMaxPatterns> pattern_offsets;
 
   void Find(const int* column_step, int n_cols);
 };
