@@ -54,6 +54,11 @@ struct FrameSumsRequest {
   // The frame total, when an earlier pass over the same frame at the same
   // level shift found it: then only the aperture's pixels are read.
   std::optional<std::int64_t> frame_total;
+  // The whole level table, counted as the pixels are read (at level shift 0,
+  // with 256-bit vectors or wider; elsewhere CountLevelsFrom counts it
+  // afterwards): a stage that needs every level (the top hat) then reads the
+  // frame once.
+  bool level_table = false;
 };
 
 // Per-row unweighted moments of the aperture pixels at or above a level:
