@@ -1,5 +1,6 @@
 // The frame-sums pass: one read of every pixel (of the aperture's rows only,
-// when the frame total is already known).
+// when the frame total is already known), which may count the level table
+// too.
 #include "morvane/measure/frame_sums.h"
 
 #include <algorithm>
@@ -331,8 +332,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
           if (count) {
             if (!whole) {
               std::uint32_t* const table = slot == 0 ? counts_.get() : part.counts.get();
-              whole.emplace(table + kLevelOffset, s.low, step, internal::kDarkPairs,
-                            vectors >= VectorLevel::kAvx512);
+              whole.emplace(table + kLevelOffset, s.low, step, internal::kDarkPairs, vectors >= VectorLevel::kAvx512);
             }
             whole->Lower(s.low);
             whole->Span(rows[k], span.first, span.last);

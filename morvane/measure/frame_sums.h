@@ -4,8 +4,8 @@
 // Histograms, the one pass over every pixel: the frame total, the row and
 // column sums of the aperture, where its highest and lowest pixels are, the
 // highest level of each aperture row (so that later passes skip the rows
-// that hold nothing they look for) and, on request, each row's first moment
-// and a sample of the levels.
+// that hold nothing they look for) and, on request, each row's first moment,
+// a sample of the levels and the whole level table.
 //
 // The level table (level_table.cpp): the number of aperture pixels at each
 // level, counted from the peak level down only as far as a stage asks. The

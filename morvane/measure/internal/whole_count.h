@@ -6,7 +6,6 @@
 // (frame_sums.cpp) share it.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "morvane/measure/internal/dark_levels.h"
@@ -42,7 +41,8 @@ class WholeCount {
       return;
     }
 #if defined(__x86_64__)
-    others_ += wide_ ? CountSpanDarkAvx512(row, first, last, dark_, all_) : CountSpanDarkAvx2(row, first, last, dark_, all_);
+    others_ +=
+        wide_ ? CountSpanDarkAvx512(row, first, last, dark_, all_) : CountSpanDarkAvx2(row, first, last, dark_, all_);
 #endif
     pixels_ += last - first + 1;
     tally_ = 2 * others_ <= pixels_;
