@@ -51,6 +51,8 @@ void TComputations::Compute(int frame, bool running) {
   // The second-moment widths in beam axes come from the rows' first moments.
   request.row_moments = Comp.Ellip && Comp.BeamWidthMethod == morvane::beam_width::kFourSigma;
   request.frame_total = Work->FrameTotal;
+  // The top hat takes the whole level table: counted in the same read.
+  request.level_table = Comp.Tophat;
   Results.Quant.FrameTotal = morvane::Histograms(view, *Work->Sums, 0, peak, valley, request);
   Quant(frame, 0, peak, valley);
   if (Config->GetAutoCal()) {
@@ -60,8 +62,8 @@ void TComputations::Compute(int frame, bool running) {
     wasRunning = false;
     return;
   }
-  // The top hat takes the whole level table: counted now, it describes the
-  // frame as this call sees it, like every other result.
+  // Where the pass could not count it, counted now: it describes the frame as
+  // this call sees it, like every other result.
   if (Comp.Tophat) Work->Sums->CountLevelsFrom(view, -32768);
   PassFail(morvane::kStageQuant);
   Post(morvane::kStageQuant);

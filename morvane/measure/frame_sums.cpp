@@ -1,5 +1,6 @@
 // The frame-sums pass: one read of every pixel (of the aperture's rows only,
-// when the frame total is already known).
+// when the frame total is already known), which may count the level table
+// too.
 #include "morvane/measure/frame_sums.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "morvane/measure/internal/frame_passes.h"
 #include "morvane/measure/internal/frame_rows.h"
+#include "morvane/measure/internal/whole_count.h"
 
 namespace morvane {
 namespace {
@@ -254,6 +256,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
   for (int slot = 0; slot < slots; ++slot) {
     Scratch::Part& part = scratch_->parts[slot];
     part.total = part.aperture = part.sample_total = part.sample_pixels = 0;
+    part.used_ways = false;
   }
 
   // The 512-bit build of frame_rows.h takes the pixels themselves as levels.
@@ -261,6 +264,8 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
 #if defined(__x86_64__)
   vectors = CurrentVectorLevel();
 #endif
+  const bool count = request.level_table && shift == 0 && vectors >= VectorLevel::kAvx2;
+  const int step = DarkStep(frame);
   internal::WithLevels(shift, [&](auto level) {
     constexpr bool kSame = std::is_same_v<decltype(level), internal::SameLevel>;
     const bool kernels = kSame && vectors == VectorLevel::kAvx512 && !request.row_moments;
@@ -269,6 +274,9 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
       std::int32_t* const columns = slot == 0 ? Columns : part.columns;
       std::int16_t* const column_high = slot == 0 ? ColumnHigh : part.column_high;
       std::int64_t total = 0, aperture_sum = 0, sample_total = 0, sample_pixels = 0;
+      // The level table's count of each row just summed, while it is at hand;
+      // its dark levels from the lowest level of the first row counted.
+      std::optional<internal::WholeCount> whole;
       for (int y = first_row; y < end_row; ++y) {
         const std::int16_t* row = frame.Row(y);
         if (short_rows && y + kAhead < end) internal::PrefetchRow(frame.Row(y + kAhead), n_cols);
@@ -321,6 +329,14 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
           RowHigh[y] = s.high;
           RowLow[y] = s.low;
           RowFirst[y] = s.first_moment;
+          if (count) {
+            if (!whole) {
+              std::uint32_t* const table = slot == 0 ? counts_.get() : part.counts.get();
+              whole.emplace(table + kLevelOffset, s.low, step, internal::kDarkPairs, vectors >= VectorLevel::kAvx512);
+            }
+            whole->Lower(s.low);
+            whole->Span(rows[k], span.first, span.last);
+          }
           total += s.sum;
           aperture_sum += s.sum;
           if (sample && (y & kSampleRows) == 0) {
@@ -331,6 +347,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
         }
         --y;  // the loop's step moves past the last row summed
       }
+      if (whole) whole->Finish();
       part.total += total;
       part.aperture += aperture_sum;
       part.sample_total += sample_total;
@@ -344,6 +361,10 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
   sampled_ = sample;
   frame_total_ = need_total ? total : *request.frame_total;
   StartLevels(peak_level, valley_level);
+  if (count && valley_level <= peak_level) {
+    if (slots > 1) FoldCounts(slots, valley_level, peak_level + 1);
+    counted_from_ = valley_level;
+  }
   return static_cast<double>(*frame_total_);
 }
 

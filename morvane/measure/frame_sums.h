@@ -4,8 +4,8 @@
 // Histograms, the one pass over every pixel: the frame total, the row and
 // column sums of the aperture, where its highest and lowest pixels are, the
 // highest level of each aperture row (so that later passes skip the rows
-// that hold nothing they look for) and, on request, each row's first moment
-// and a sample of the levels.
+// that hold nothing they look for) and, on request, each row's first moment,
+// a sample of the levels and the whole level table.
 //
 // The level table (level_table.cpp): the number of aperture pixels at each
 // level, counted from the peak level down only as far as a stage asks. The
@@ -54,6 +54,11 @@ struct FrameSumsRequest {
   // The frame total, when an earlier pass over the same frame at the same
   // level shift found it: then only the aperture's pixels are read.
   std::optional<std::int64_t> frame_total;
+  // The whole level table, counted as the pixels are read (at level shift 0,
+  // with 256-bit vectors or wider; elsewhere CountLevelsFrom counts it
+  // afterwards): a stage that needs every level (the top hat) then reads the
+  // frame once.
+  bool level_table = false;
 };
 
 // Per-row unweighted moments of the aperture pixels at or above a level:

@@ -8,6 +8,7 @@
 #include "morvane/measure/frame_sums.h"
 #include "morvane/measure/internal/dark_levels.h"
 #include "morvane/measure/internal/frame_passes.h"
+#include "morvane/measure/internal/whole_count.h"
 
 namespace morvane {
 namespace {
@@ -156,10 +157,24 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
       std::uint32_t* ways[kCountWays];
       ways[0] = (slot == 0 ? counts_.get() : part.counts.get()) + kLevelOffset;
       for (int w = 1; w < kCountWays; ++w) ways[w] = part.ways[w - 1].get() + kLevelOffset;
+      if (dark && all) {
+        internal::WholeCount whole(ways[0], valley_level_, step, pairs, wide);
+        for (int y = from; y < to; ++y) {
+          if (RowHigh[y] < low) continue;
+          const internal::RowSpan span = internal::SpanOf(aperture, y, columns);
+          // The frame's rows lie a page apart, where the hardware's own
+          // fetching starts afresh: the next row is asked for now.
+          if (whole.tallies() && y + 1 < end) {
+            internal::PrefetchRow(frame.Row(y + 1) + span.first, span.last - span.first + 1);
+          }
+          whole.Span(frame.Row(y), span.first, span.last);
+        }
+        whole.Finish();
+        return;
+      }
       std::int64_t above = 0;
       internal::DarkLevels dark_levels{static_cast<std::int16_t>(valley_level_), static_cast<std::int16_t>(step)};
       dark_levels.pairs = pairs;
-      internal::AllLevels all_levels{ways[0]};
       internal::BandLevels band_levels{ways[0], low, high - 1};
       // Compared while most pixels are at the dark levels.
       bool compare = dark;
@@ -173,24 +188,11 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
           if (y + 1 < end) internal::PrefetchRow(frame.Row(y + 1) + span.first, span.last - span.first + 1);
 #if defined(__x86_64__)
           const std::int16_t* const row = frame.Row(y);
-          if (all) {
-            others += wide ? internal::CountSpanDarkAvx512(row, span.first, span.last, dark_levels, all_levels)
-                           : internal::CountSpanDarkAvx2(row, span.first, span.last, dark_levels, all_levels);
-          } else {
-            others += wide ? internal::CountSpanDarkAvx512(row, span.first, span.last, dark_levels, band_levels)
-                           : internal::CountSpanDarkAvx2(row, span.first, span.last, dark_levels, band_levels);
-          }
+          others += wide ? internal::CountSpanDarkAvx512(row, span.first, span.last, dark_levels, band_levels)
+                         : internal::CountSpanDarkAvx2(row, span.first, span.last, dark_levels, band_levels);
 #endif
           pixels += std::max(0, span.last - span.first + 1);
           compare = 2 * others <= pixels;
-        } else if (dark && !all) {
-          above += CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
-        } else if (dark) {
-          // Past the dark levels mostly the beam's pixels, whose neighbours
-          // seldom share a level: one table, and nothing to fold over the
-          // levels afterwards.
-          std::uint32_t* const one_way[kCountWays] = {ways[0], ways[0], ways[0], ways[0]};
-          CountSpan<true>(frame.Row(y), span.first, span.last, level, low16, top16, one_way);
         } else if (all) {
           CountSpan<true>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
           part.used_ways = true;
@@ -198,8 +200,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
           above += CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
         }
       }
-      if (dark && all) dark_levels.AddTo(all_levels);
-      if (dark && !all) {
+      if (dark) {
         dark_levels.AddTo(band_levels);
         above += band_levels.above;
       }

@@ -37,7 +37,8 @@ struct DarkLevels {
   alignas(64) std::uint64_t even[kDarkPairs][8] = {};
   alignas(64) std::uint64_t both[kDarkPairs][8] = {};
 
-  // Hands the dark levels' counts to `into` (AllLevels or BandLevels).
+  // Hands the dark levels' counts to `into` (AllLevels or BandLevels): only
+  // those of levels that hold pixels, which are never past the highest.
   template <class Into>
   void AddTo(Into& into) const {
     for (int j = 0; j < kDarkPairs; ++j) {
@@ -46,8 +47,9 @@ struct DarkLevels {
         n_even += even[j][i];
         n_both += both[j][i];
       }
-      into.AddMany(first + 2 * j * step, static_cast<std::uint32_t>(n_even));
-      into.AddMany(first + (2 * j + 1) * step, static_cast<std::uint32_t>((n_both - n_even) / 16));
+      const auto n_odd = static_cast<std::uint32_t>((n_both - n_even) / 16);
+      if (n_even != 0) into.AddMany(first + 2 * j * step, static_cast<std::uint32_t>(n_even));
+      if (n_odd != 0) into.AddMany(first + (2 * j + 1) * step, n_odd);
     }
   }
 };

@@ -285,6 +285,12 @@ TEST(Histograms, WholeLevelCountMatchesNaiveOverDarkBackgrounds) {
   raw_noise.SetRaw(7, 7, 30000);
   TestFrame low_pixel = camera;  // one pixel far below the background
   low_pixel.SetRaw(100, 20, -20000);
+  // A dark field high up, its levels 256 apart, and a pixel almost a whole
+  // 16-bit turn below it.
+  TestFrame high_start(150, 60, 8);
+  for (int y = 0; y < high_start.rows(); ++y)
+    for (int x = 0; x < high_start.cols(); ++x) high_start.SetRaw(x, y, 31000 + (x * 7 + y) % 5 * 256);
+  high_start.SetRaw(10, 30, 31000 - 65536 + 7 * 256);
   TestFrame negative(99, 33, 0);  // levels a step of 1 apart, below zero
   for (int y = 0; y < negative.rows(); ++y)
     for (int x = 0; x < negative.cols(); ++x) negative.SetRaw(x, y, (x * 7 + y * 3) % 13 - 30);
@@ -313,21 +319,24 @@ TEST(Histograms, WholeLevelCountMatchesNaiveOverDarkBackgrounds) {
                 {"every dark level", &edges, nullptr}, {"raw noise", &raw_noise, nullptr},
                 {"a low pixel", &low_pixel, nullptr},  {"below zero", &negative, nullptr},
                 {"narrow range", &narrow, nullptr},    {"wide rows", &wide, nullptr},
-                {"rare dark levels", &rare, nullptr}};
+                {"rare dark levels", &rare, nullptr},  {"high dark field", &high_start, nullptr}};
   for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
     testing_kit::ScopedVectorLevel scoped(level);
     Work w;  // shared: what one count leaves must not leak into the next
     // With the level sample the count tallies only the dark levels it says
-    // most pixels take.
-    for (const bool sampled : {false, true}) {
-      SCOPED_TRACE(sampled ? "sampled" : "not sampled");
+    // most pixels take; counted in the pass, its dark levels start from the
+    // first row's lowest level.
+    enum Way { kAfter, kSampled, kInPass };
+    for (const Way way : {kAfter, kSampled, kInPass}) {
+      SCOPED_TRACE(way == kAfter ? "counted after" : way == kSampled ? "sampled" : "counted in the pass");
       for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
         w.SetAperture(c.frame->view(), c.shape);
         const Reference r = Naive(*c.frame, w.yxx.data(), 0);
         morvane::FrameSumsRequest request;
-        request.level_sample = sampled;
+        request.level_sample = way == kSampled;
+        request.level_table = way == kInPass;
         POINT peak, valley;
         morvane::Histograms(c.frame->view(), *w.sums, 0, peak, valley, request);
         w.sums->CountLevelsFrom(c.frame->view(), r.valley);
@@ -460,7 +469,12 @@ TEST(Histograms, LargeFramesGiveTheSameSumsOnThreads) {
     request.row_moments = true;
     request.level_sample = true;
     POINT peak, valley;
-    const double total = morvane::Histograms(c.frame->view(), *three.sums, 0, peak, valley, request);
+    // The level table counted after the pass and in it, by every thread.
+    request.level_table = true;
+    double total = morvane::Histograms(c.frame->view(), *three.sums, 0, peak, valley, request);
+    ExpectPassAsNaive(r, *c.frame, *three.sums, total, peak, valley, true);
+    request.level_table = false;
+    total = morvane::Histograms(c.frame->view(), *three.sums, 0, peak, valley, request);
     ExpectPassAsNaive(r, *c.frame, *three.sums, total, peak, valley, true);
     morvane::Histograms(c.frame->view(), *one.sums, 0, peak, valley, request);
     const double target = 0.865 * static_cast<double>(r.aperture);
