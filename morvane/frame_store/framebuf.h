@@ -66,6 +66,10 @@ inline constexpr int kSaturatedColor = 130;
 // Entries of the display look-up table on each side of its centre.
 inline constexpr int kLUTHalf = 4096;
 
+// The magnification a picture shows for a display scale: the table holds
+// scales 0..4 (x1..x16), and one outside takes the nearest.
+inline int ShownScale(int scale) { return scale < 0 ? 0 : scale > 4 ? 4 : scale; }
+
 }  // namespace morvane
 
 class TFrameBuffer : public TEventHandler, public morvane::FrameBufferServices {

@@ -80,7 +80,7 @@ void TFrameBuffer::AllocateBitmapBuffer() {
   if (morvane::BeamServices* beam = Config->GetBeam()) SetDIBColorTable(hWinGDC, 0, 256, beam->GetColorTable());
 }
 
-void TFrameBuffer::MakeLUT() { MakeLUT(LUT, Config->GetDisplay().Scale, 0, 0); }
+void TFrameBuffer::MakeLUT() { MakeLUT(LUT, morvane::ShownScale(Config->GetDisplay().Scale), 0, 0); }
 
 // Index i of the table is a pixel value in 8-bit camera counts times
 // 2^DisplayScale. The ramp takes two entries per colour from the beam window's
@@ -89,11 +89,8 @@ void TFrameBuffer::MakeLUT() { MakeLUT(LUT, Config->GetDisplay().Scale, 0, 0); }
 void TFrameBuffer::MakeLUT(unsigned char* table, int DisplayScale, int Color, int FrameNumber) {
   morvane::BeamServices* beam = Config->GetBeam();
   last_rule_.reset();
-  // The table holds -4096..4095: magnifications x1..x16. A scale outside them
-  // takes the nearest, as the renderer does: left alone, the table would keep
-  // whatever scale the last picture had.
-  if (!beam || !table) return;
-  DisplayScale = std::clamp(DisplayScale, 0, 4);
+  // The table holds -4096..4095: magnifications x1..x16.
+  if (!beam || !table || DisplayScale < 0 || DisplayScale > 4) return;
   const int max_lut = 256 << DisplayScale;
   const int scale_base = ToInt(Shift(Shift(beam->GetScaleBase(), DisplayScale), -(Config->GetPixelBits() - 8)));
   const std::int64_t scale_max = std::int64_t{scale_base} + 256;

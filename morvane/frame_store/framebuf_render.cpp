@@ -17,7 +17,7 @@ namespace {
 // The shift that turns a pixel into a table index at a magnification. The
 // table covers magnifications 0..4 only; any other value renders at the
 // nearest of them rather than indexing outside the table.
-int ShiftDisplay(int scale) { return 7 - std::clamp(scale, 0, 4); }
+int ShiftDisplay(int scale) { return 7 - morvane::ShownScale(scale); }
 
 // A difference or sum of two pixels, held to the 16-bit range before the
 // look-up (a difference below -32768 would otherwise wrap to a bright value).
@@ -93,7 +93,7 @@ void TFrameBuffer::AutoScale(int FrameNumber) {
 unsigned char* TFrameBuffer::LoadBitmapBuffer(int FrameNumber) {
   AutoScale(FrameNumber);
   const DisplayStruct display = Config->GetDisplay();
-  MakeLUT(LUT, display.Scale, 0, FrameNumber);
+  MakeLUT(LUT, morvane::ShownScale(display.Scale), 0, FrameNumber);
   if (TFrame<short>* frame = GetFramePtr(FrameNumber)) {
     RenderFrame(*frame, ShiftDisplay(display.Scale));
   } else {

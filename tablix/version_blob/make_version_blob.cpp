@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
   const std::vector<std::uint8_t> bytes = tablix::WriteVersionBlob(blob);
   std::ostringstream out;
   out << "// Made by make_version_blob from " << argv[1] << ".\n"
-      << "__attribute__((used, retain, section(\"" << tablix::kVersionSectionName << "\")))\n"
+      << "__attribute__((used, retain, section(\"" << tablix::kVersionSectionName
+      << "\")))\n"
       // The section is the blob alone: clang's AddressSanitizer would put a
       // guard zone behind it.
       << "#if defined(__clang__)\n__attribute__((no_sanitize(\"address\")))\n#endif\n"
