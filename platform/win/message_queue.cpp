@@ -10,6 +10,7 @@
 #include "platform/win/kernel/internal/wait_core.h"
 #include "platform/win/internal/dispatch.h"
 #include "platform/win/internal/paint_state.h"
+#include "platform/win/internal/peek.h"
 #include "platform/win/internal/window_table.h"
 #include "platform/win/input_router.h"
 #include "platform/win/keyboard_state.h"
@@ -88,6 +89,10 @@ bool HasInput(internal::ThreadQueue& queue) {
 }
 
 }  // namespace
+
+bool winlayer::internal::PeekRemove(MSG& msg, const MessageFilter& filter) {
+  return Peek(CurrentQueue(), msg, filter, true) != FALSE;
+}
 
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT remove) {
   return Peek(internal::CurrentQueue(), *msg, internal::MessageFilter{hwnd, filter_min, filter_max},

@@ -11,7 +11,8 @@
 namespace winlayer {
 
 // Translates and dispatches every message now waiting for the calling thread
-// and returns true. A WM_QUIT met is posted again, so that the loop further
+// and returns true. Messages posted meanwhile wait for the next pump: a
+// stream of them cannot keep the operation from its next step. A WM_QUIT met is posted again, so that the loop further
 // out still sees it, and ends the pumping: false then.
 bool PumpWaitingMessages();
 

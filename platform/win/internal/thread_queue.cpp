@@ -46,7 +46,7 @@ PostResult ThreadQueue::Post(const MSG& msg) {
     std::lock_guard lock(mutex_);
     if (closed_) return PostResult::kClosed;
     if (posted_.size() >= kMaxPostedMessages) return PostResult::kFull;
-    posted_.push_back(msg);
+    posted_.push_back({msg, posted_end_++});
   }
   Wake();
   return PostResult::kPosted;
@@ -57,7 +57,7 @@ PostResult ThreadQueue::PostNext(const MSG& msg) {
     std::lock_guard lock(mutex_);
     if (closed_) return PostResult::kClosed;
     if (posted_.size() >= kMaxPostedMessages) return PostResult::kFull;
-    posted_.push_front(msg);
+    posted_.push_front({msg, 0});
   }
   Wake();
   return PostResult::kPosted;
@@ -93,8 +93,8 @@ std::shared_ptr<SentMessage> ThreadQueue::PopSent() {
 bool ThreadQueue::TakePosted(MSG& msg, const MessageFilter& filter, bool remove) {
   std::lock_guard lock(mutex_);
   for (auto it = posted_.begin(); it != posted_.end(); ++it) {
-    if (!filter.Matches(it->hwnd, it->message)) continue;
-    msg = *it;
+    if (it->order >= filter.posted_before || !filter.Matches(it->msg.hwnd, it->msg.message)) continue;
+    msg = it->msg;
     if (remove) posted_.erase(it);
     return true;
   }
@@ -105,6 +105,11 @@ bool ThreadQueue::TakePosted(MSG& msg, const MessageFilter& filter, bool remove)
     return true;
   }
   return false;
+}
+
+std::uint64_t ThreadQueue::PostedEnd() {
+  std::lock_guard lock(mutex_);
+  return posted_end_;
 }
 
 bool ThreadQueue::TakeTimer(MSG& msg, const MessageFilter& filter, bool remove, std::uint64_t now_ms) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -54,6 +55,8 @@ struct MessageFilter {
   HWND hwnd = nullptr;  // null: any; (HWND)-1: thread messages only
   UINT min = 0;
   UINT max = 0;
+  // Posted messages only from before this point of the queue (PostedEnd).
+  std::uint64_t posted_before = std::numeric_limits<std::uint64_t>::max();
 
   bool MatchesWindow(HWND target) const;
   bool MatchesNumber(UINT message) const;
@@ -88,6 +91,8 @@ class ThreadQueue {
   std::shared_ptr<SentMessage> PopSent();
   // A posted message or WM_QUIT that matches; removed when `remove`.
   bool TakePosted(MSG& msg, const MessageFilter& filter, bool remove);
+  // Where the messages posted so far end (MessageFilter::posted_before).
+  std::uint64_t PostedEnd();
   // WM_TIMER for the earliest due timer that matches; with `remove` its next
   // due time is set a period from `now_ms`.
   bool TakeTimer(MSG& msg, const MessageFilter& filter, bool remove, std::uint64_t now_ms);
@@ -139,7 +144,12 @@ class ThreadQueue {
 
   std::mutex mutex_;
   bool closed_ = false;
-  std::deque<MSG> posted_;
+  struct Posted {
+    MSG msg;
+    std::uint64_t order;  // 0 for PostNext's, which come before everything
+  };
+  std::deque<Posted> posted_;
+  std::uint64_t posted_end_ = 1;
   std::deque<std::shared_ptr<SentMessage>> sent_;
   bool quit_ = false;
   int quit_code_ = 0;

@@ -38,4 +38,24 @@ TEST(PumpWaitingMessages, HandlesWhatWaitsAndLeavesAQuitForTheLoopOutside) {
   EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
+TEST(PumpWaitingMessages, LeavesWhatIsPostedMeanwhileForTheNextPump) {
+  int handled = 0;
+  TestWindow window([&](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message != WM_USER + 1) return std::nullopt;
+    // Each one posts the next, as frames that come as fast as they are handled.
+    if (++handled < 1000) PostMessage(hwnd, WM_USER + 1, 0, 0);
+    return 0;
+  });
+  PostMessage(window, WM_USER + 1, 0, 0);
+  PostMessage(window, WM_USER + 2, 0, 0);
+  EXPECT_TRUE(winlayer::PumpWaitingMessages());
+  EXPECT_EQ(handled, 1);
+  EXPECT_TRUE(winlayer::PumpWaitingMessages());
+  EXPECT_EQ(handled, 2);
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 1));
+  EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
 }  // namespace

@@ -51,6 +51,34 @@ TEST(PumpWhile, EndsWhenDoneCancelledOrAtItsLimitAndHandlesMessagesMeanwhile) {
   KillTimer(window, 3);
 }
 
+// Frames the thread only just keeps up with: each one's handling takes 20 ms
+// and the next waits already, so the queue never empties.
+TEST(PumpWhile, LooksBetweenMessagesThatNeverStopComing) {
+  testing_kit::VirtualTime time(5000);
+  constexpr int kEnough = 20000;  // the stream's end, so that a wait that misses its look still returns
+  int frames = 0;
+  win_test::TestWindow window([&](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message != WM_USER + 1) return std::nullopt;
+    Sleep(20);
+    if (++frames < kEnough) PostMessage(hwnd, WM_USER + 1, 0, 0);
+    return 0;
+  });
+
+  PostMessage(window, WM_USER + 1, 0, 0);
+  EXPECT_EQ(PumpWhile([&] { return frames < 3; }, 60000), WaitEnd::kDone);
+  EXPECT_EQ(frames, 3) << "the move's end is seen at the first look after it";
+
+  frames = 0;
+  const std::uint64_t start = time.Now();
+  EXPECT_EQ(PumpWhile([] { return true; }, 1000), WaitEnd::kTimedOut);
+  EXPECT_LE(time.Now(), start + 1000 + 20);
+  EXPECT_LT(frames, 60);
+
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
 TEST(PumpWhile, LeavesAQuitForTheLoopOutside) {
   PostQuitMessage(7);
   EXPECT_EQ(PumpWhile([] { return false; }, 100), WaitEnd::kDone);
