@@ -9,7 +9,13 @@
 
 namespace testing_kit {
 
-bool PumpWaiting() { return winlayer::PumpWaitingMessages(); }
+bool PumpWaiting() {
+  // Rounds until nothing waits: what the handlers post meanwhile too.
+  for (;;) {
+    if (!winlayer::PumpWaitingMessages()) return false;
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT) != WAIT_OBJECT_0) return true;
+  }
+}
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
   winlayer::Clock& clock = winlayer::CurrentClock();

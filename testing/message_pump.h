@@ -23,7 +23,7 @@
 namespace testing_kit {
 
 // Dispatches every message now waiting for the calling thread (sent, posted,
-// paint and due timers) without moving time. Returns false when it met
+// paint and due timers), and those their handlers post, without moving time. Returns false when it met
 // WM_QUIT; the quit is posted again so that a loop further out still sees it.
 bool PumpWaiting();
 
