@@ -12,8 +12,9 @@ namespace winlayer {
 
 // Translates and dispatches every message now waiting for the calling thread
 // and returns true. Messages posted meanwhile wait for the next pump: a
-// stream of them cannot keep the operation from its next step. A WM_QUIT met is posted again, so that the loop further
-// out still sees it, and ends the pumping: false then.
+// stream of them cannot keep the operation from its next step. A WM_QUIT met
+// is posted again, so that the loop further out still sees it, and ends the
+// pumping: false then.
 bool PumpWaitingMessages();
 
 }  // namespace winlayer
