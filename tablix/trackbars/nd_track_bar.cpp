@@ -74,13 +74,8 @@ void TNDTrackBar::SetNewMotor(TMotor1* motor) {
 }
 
 void TNDTrackBar::HearMotor(TMotor1* motor) {
-  if (new_motor_ && new_motor_ != motor) UnhookReplies(new_motor_->OnNewYData, y_replies_);
-  new_motor_ = motor;
+  MoveReplies(new_motor_, motor, &TMotor1::OnNewYData, y_replies_, this);
   y_replies_ = 0;
-  if (motor) {
-    HookReplies(motor->OnNewYData, y_replies_);
-    motor->FreeNotification(this);
-  }
 }
 
 void TNDTrackBar::Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) {

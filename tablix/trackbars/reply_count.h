@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/vcl/object.h"
+#include "tablix/motion/motor1.h"
 
 namespace tablix {
 
@@ -17,6 +18,19 @@ inline void HookReplies(vcl::TNotifyEvent& event, int& count) { event = ReplyCou
 inline void UnhookReplies(vcl::TNotifyEvent& event, const int& count) {
   const ReplyCount* hook = event.target<ReplyCount>();
   if (hook && hook->count == &count) event = nullptr;
+}
+
+// A bar's move from the controller it used (`used`, or none) to `motor` (or
+// none): the old one's event is cleared while it is still the bar's, the new
+// one's counts into `count`, and the bar hears of the new one going.
+inline void MoveReplies(TMotor1*& used, TMotor1* motor, vcl::TNotifyEvent TMotor1::*event, int& count,
+                        vcl::TComponent* bar) {
+  if (used && used != motor) UnhookReplies(used->*event, count);
+  used = motor;
+  if (motor) {
+    HookReplies(motor->*event, count);
+    motor->FreeNotification(bar);
+  }
 }
 
 }  // namespace tablix

@@ -193,14 +193,7 @@ void TZTrackBar::SetNewMotor(TMotor1* motor) {
   HearMotor(motor);
 }
 
-void TZTrackBar::HearMotor(TMotor1* motor) {
-  if (new_motor_ && new_motor_ != motor) UnhookReplies(new_motor_->OnNewXData, x_replies_);
-  new_motor_ = motor;
-  if (motor) {
-    HookReplies(motor->OnNewXData, x_replies_);
-    motor->FreeNotification(this);
-  }
-}
+void TZTrackBar::HearMotor(TMotor1* motor) { MoveReplies(new_motor_, motor, &TMotor1::OnNewXData, x_replies_, this); }
 
 void TZTrackBar::Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) {
   TMotor::Notification(AComponent, Operation);

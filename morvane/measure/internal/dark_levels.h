@@ -37,19 +37,27 @@ struct DarkLevels {
   alignas(64) std::uint64_t even[kDarkPairs][8] = {};
   alignas(64) std::uint64_t both[kDarkPairs][8] = {};
 
+  // The pixels tallied at pair j's even and odd level.
+  struct PairCount {
+    std::uint64_t even, odd;
+  };
+  PairCount Count(int j) const {
+    std::uint64_t n_even = 0, n_both = 0;
+    for (int i = 0; i < 8; ++i) {
+      n_even += even[j][i];
+      n_both += both[j][i];
+    }
+    return {n_even, (n_both - n_even) / 16};
+  }
+
   // Hands the dark levels' counts to `into` (AllLevels or BandLevels): only
   // those of levels that hold pixels, which are never past the highest.
   template <class Into>
   void AddTo(Into& into) const {
     for (int j = 0; j < kDarkPairs; ++j) {
-      std::uint64_t n_even = 0, n_both = 0;
-      for (int i = 0; i < 8; ++i) {
-        n_even += even[j][i];
-        n_both += both[j][i];
-      }
-      const auto n_odd = static_cast<std::uint32_t>((n_both - n_even) / 16);
-      if (n_even != 0) into.AddMany(first + 2 * j * step, static_cast<std::uint32_t>(n_even));
-      if (n_odd != 0) into.AddMany(first + (2 * j + 1) * step, n_odd);
+      const PairCount n = Count(j);
+      if (n.even != 0) into.AddMany(first + 2 * j * step, static_cast<std::uint32_t>(n.even));
+      if (n.odd != 0) into.AddMany(first + (2 * j + 1) * step, static_cast<std::uint32_t>(n.odd));
     }
   }
 };

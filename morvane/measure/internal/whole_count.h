@@ -69,13 +69,9 @@ class WholeCount {
     sized_ = true;
     std::uint64_t past[kDarkLevels + 1] = {};  // pixels at dark level k and above
     for (int j = kDarkPairs - 1; j >= 0; --j) {
-      std::uint64_t n_even = 0, n_both = 0;
-      for (int i = 0; i < 8; ++i) {
-        n_even += dark_.even[j][i];
-        n_both += dark_.both[j][i];
-      }
-      past[2 * j + 1] = past[2 * j + 2] + (n_both - n_even) / 16;
-      past[2 * j] = past[2 * j + 1] + n_even;
+      const DarkLevels::PairCount n = dark_.Count(j);
+      past[2 * j + 1] = past[2 * j + 2] + n.odd;
+      past[2 * j] = past[2 * j + 1] + n.even;
     }
     int pairs = 1;
     while (pairs < dark_.pairs && past[2 * pairs] * kRarePixels > static_cast<std::uint64_t>(pixels_)) ++pairs;
