@@ -30,6 +30,7 @@
 #include "platform/present/internal/x_errors.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/message_box.h"
+#include "platform/win/activation.h"
 #include "platform/win/cursor.h"
 #include "platform/win/cursor_position.h"
 #include "platform/win/input_router.h"
@@ -174,6 +175,7 @@ struct Shown {
   RECT applied{};  // the rectangle SDL was last told or reported
   std::string title;
   HICON icon = nullptr;  // the window's icon SDL was last given
+  HWND owner = nullptr;
   bool minimized = false;
   bool foreign = false;  // a window of another thread: shown from its copy
 };
@@ -336,6 +338,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
 
   bool OpenWindow(HWND hwnd, const RECT& rect, Shown& shown) {
     shown.foreign = copies_->IsForeign(hwnd);
+    shown.owner = GetWindow(hwnd, GW_OWNER);
     const int width = std::max<int>(rect.right - rect.left, 1);
     const int height = std::max<int>(rect.bottom - rect.top, 1);
     shown.window = SDL_CreateWindow("", rect.left, rect.top, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
@@ -358,8 +361,10 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     // A window whose display window is gone is not shown again while its
     // thread has yet to destroy it.
     std::erase_if(gone_, [&](HWND hwnd) { return std::find(visible.begin(), visible.end(), hwnd) == visible.end(); });
+    std::optional<HWND> keyboard_left;  // the owner of the gone window that had the keyboard
     for (auto it = shown_.begin(); it != shown_.end();) {
       if (std::find(visible.begin(), visible.end(), it->first) == visible.end()) {
+        if (SDL_GetKeyboardFocus() == it->second.window) keyboard_left = it->second.owner;
         if (it->second.foreign) copies_->Forget(it->first);
         Close(it->second);
         it = shown_.erase(it);
@@ -416,6 +421,23 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
         shown.icon = icon;
         ShowIcon(shown.window, icon);
       }
+    }
+    if (keyboard_left) HandBackKeyboard(*keyboard_left, visible);
+  }
+
+  // The window that had the display's keyboard went (a modal window ended):
+  // the keyboard goes where Windows would move the activation, to the active
+  // window, else the gone one's owner, else the topmost. Where no window
+  // manager runs, nobody else would, and typing would reach no window.
+  void HandBackKeyboard(HWND owner, const std::vector<HWND>& visible) {
+    std::vector<HWND> order{GetActiveWindow(), owner};
+    order.insert(order.end(), visible.begin(), visible.end());
+    for (HWND hwnd : order) {
+      auto it = shown_.find(hwnd);
+      if (it == shown_.end() || it->second.minimized || !IsWindowEnabled(hwnd)) continue;
+      SDL_RaiseWindow(it->second.window);
+      SDL_SetWindowInputFocus(it->second.window);
+      return;
     }
   }
 

@@ -1,6 +1,6 @@
 // What the programs that the display tests run (present_demo, ui_gallery,
-// please_wait_gallery) share: loading the display libraries for good, finding
-// a window on the display, and draining the queue.
+// gone_window, focus_window, please_wait_gallery) share: loading the display
+// libraries for good, finding a window on the display, and draining the queue.
 #pragma once
 
 #include <SDL2/SDL.h>

@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/present/tests/png_reader.h"
@@ -198,6 +199,49 @@ TEST_F(Display, AWindowDestroyedByAnotherClientIsClosedAndTheProgramCarriesOn) {
   const std::string said = ReadBytes(log);
   EXPECT_NE(said.find("which is gone (error 9); ignored"), std::string::npos) << said;  // BadDrawable
   EXPECT_NE(said.find("destroyed by another program"), std::string::npos) << said;
+}
+
+// The window that has the display's keyboard goes (a modal window ends):
+// with no window manager to hand the keyboard on, the program gives it to
+// the window that stays, its owner, so typing still reaches the program.
+TEST_F(Display, AClosedWindowHandsTheKeyboardBackToItsOwner) {
+  std::optional<XServer> x = StartXvfbOrSkip();
+  if (!x) return;
+  testing_kit::TempDir dir("focus");
+  const std::filesystem::path out = dir.path();
+  const std::filesystem::path log = out / "log";
+  std::optional<Process> program =
+      Process::Spawn({FOCUS_WINDOW, "--out", out.string()}, DisplayEnvironment(*x), log.string());
+  ASSERT_TRUE(program);
+  ASSERT_TRUE(WaitForFile(out / "windows", *program, std::chrono::seconds(60))) << ReadBytes(log);
+  unsigned long main_window = 0, popup = 0;
+  std::istringstream(ReadBytes(out / "windows")) >> std::hex >> main_window >> popup;
+  ASSERT_NE(main_window, 0u);
+  ASSERT_NE(popup, 0u);
+
+  const std::unique_ptr<::Display, int (*)(::Display*)> other(XOpenDisplay(x->display.c_str()), &XCloseDisplay);
+  ASSERT_TRUE(other);
+  // As a window manager would: the pop-up takes the keyboard, and nobody
+  // holds it when that window goes.
+  XSetInputFocus(other.get(), popup, RevertToNone, CurrentTime);
+  XSync(other.get(), False);
+  std::ofstream(out / "go") << "go\n";
+  ASSERT_TRUE(WaitForFile(out / "popup-had", *program, std::chrono::seconds(60))) << ReadBytes(log);
+  EXPECT_EQ(ReadBytes(out / "popup-had"), "yes\n");
+
+  Window focus = 0;
+  int revert = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    XGetInputFocus(other.get(), &focus, &revert);
+    if (focus == main_window || !program->Running() || std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(focus, main_window) << "the keyboard went to X window " << std::hex << focus;
+  std::ofstream(out / "done") << "done\n";
+  const std::optional<int> status = program->WaitFor(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value()) << "the program did not end\n" << ReadBytes(log);
+  EXPECT_EQ(*status, 0) << ReadBytes(log);
 }
 
 // The user-interface layer's sample dialog (every kind of control), a frame

@@ -10,7 +10,6 @@
 //                           WM_DESTROY writes DIR/tool-gone, the main
 //                           window's ends the program (status 0)
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/present/presenter.h"
 #include "platform/present/tests/display_program.h"
+#include "platform/present/tests/x_window_titled.h"
 #include "platform/win/windows.h"
 
 namespace {
@@ -43,15 +43,6 @@ LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-unsigned long XWindowTitled(const char* title) {
-  SDL_Window* window = present_test::SdlWindowTitled(title);
-  if (!window) return 0;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-  return info.info.x11.window;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,7 +62,8 @@ int main(int argc, char** argv) {
                                  nullptr, nullptr, nullptr, nullptr);
   if (!main_window || !tool) return 4;
   present_test::Settle();
-  const unsigned long tool_x = XWindowTitled(kToolTitle), main_x = XWindowTitled(kMainTitle);
+  const unsigned long tool_x = present_test::XWindowTitled(kToolTitle),
+                      main_x = present_test::XWindowTitled(kMainTitle);
   if (!tool_x || !main_x) return 5;
   char ids[64];
   std::snprintf(ids, sizeof ids, "%lx %lx\n", tool_x, main_x);
