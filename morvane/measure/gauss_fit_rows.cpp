@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -198,6 +199,7 @@ struct WindowLanes {
 
 struct ResidualLanes {
   const double* column_factor;
+  const SurfaceColumns* columns;
   LanesF row_factor;
   LanesF r2{}, abs_r{};
   Lanes32 sum_v{};
@@ -580,32 +582,75 @@ FIT_AVX2 inline void Avx2WindowBlock(const Band& band, int x, WindowLanes& lanes
 struct CountSums {
   std::int64_t squares = 0, magnitudes = 0, counts = 0;
 };
-FIT_AVX2 inline CountSums Avx2RowCountSums(const std::int16_t* row, int shift, int from, int to) {
+FIT_AVX2 inline std::int64_t Avx2RowMagnitudes(const std::int16_t* row, int shift, int from, int to) {
+  const __m128i by = _mm_cvtsi32_si128(shift);
+  const __m256i ones = _mm256_set1_epi16(1);
+  __m256i magnitudes = _mm256_setzero_si256();
+  int x = from;
+  for (; x + 16 <= to; x += 16) {  // per 32-bit lane at most 2 * 32768 a step, 128 steps
+    const __m256i v = _mm256_sra_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)), by);
+    magnitudes = _mm256_add_epi32(magnitudes, _mm256_madd_epi16(v, _mm256_sign_epi16(ones, v)));
+  }
+  alignas(32) std::int32_t m[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(m), magnitudes);
+  std::int64_t sum = 0;
+  for (const std::int32_t part : m) sum += part;
+  for (; x < to; ++x) sum += std::abs(row[x] >> shift);
+  return sum;
+}
+// Four rows side by side, so that their reads overlap (each row of a frame
+// in the store starts a page of its own).
+constexpr int kCountRows = 4;
+FIT_AVX2 inline void Avx2CountSums(const std::int16_t* const* rows, int shift, int from, int to,
+                                   CountSums (&sums)[kCountRows]) {
   const __m128i by = _mm_cvtsi32_si128(shift);
   const __m256i ones = _mm256_set1_epi16(1), low = _mm256_set1_epi64x(0xffffffff);
-  __m256i squares = _mm256_setzero_si256(), magnitudes = _mm256_setzero_si256(), counts = _mm256_setzero_si256();
+  // A 32-bit lane takes a pair of squares, at most 2 (32768 >> shift)^2 <= 2^31,
+  // a step: as many steps as it holds unsigned, then into 64 bits.
+  const std::int64_t top = 32768 >> shift;
+  const int steps = static_cast<int>(std::min<std::int64_t>(0xffffffff / (2 * top * top), kMaxFrameCols));
+  __m256i squares[kCountRows], counts[kCountRows], signs = _mm256_setzero_si256();
+#pragma GCC unroll 4
+  for (int k = 0; k < kCountRows; ++k) squares[k] = counts[k] = _mm256_setzero_si256();
   int x = from;
-  // Per 32-bit lane at most 2 * 32768 a step and 128 steps (2048 columns).
-  for (; x + 16 <= to; x += 16) {
-    const __m256i v = _mm256_sra_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)), by);
-    const __m256i pairs = _mm256_madd_epi16(v, v);  // at most 2^31: unsigned
-    squares = _mm256_add_epi64(squares, _mm256_add_epi64(_mm256_and_si256(pairs, low), _mm256_srli_epi64(pairs, 32)));
-    magnitudes = _mm256_add_epi32(magnitudes, _mm256_madd_epi16(v, _mm256_sign_epi16(ones, v)));
-    counts = _mm256_add_epi32(counts, _mm256_madd_epi16(v, ones));
+  while (x + 16 <= to) {
+    const int stop = std::min(to, x + 16 * steps);
+    __m256i pairs[kCountRows];
+#pragma GCC unroll 4
+    for (int k = 0; k < kCountRows; ++k) pairs[k] = _mm256_setzero_si256();
+    for (; x + 16 <= stop; x += 16) {  // counts: at most 2 * 32768 a step, 128 steps
+#pragma GCC unroll 4
+      for (int k = 0; k < kCountRows; ++k) {
+        const __m256i v = _mm256_sra_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + x)), by);
+        pairs[k] = _mm256_add_epi32(pairs[k], _mm256_madd_epi16(v, v));
+        counts[k] = _mm256_add_epi32(counts[k], _mm256_madd_epi16(v, ones));
+        signs = _mm256_or_si256(signs, v);
+      }
+    }
+#pragma GCC unroll 4
+    for (int k = 0; k < kCountRows; ++k) {
+      squares[k] = _mm256_add_epi64(squares[k],
+                                    _mm256_add_epi64(_mm256_and_si256(pairs[k], low), _mm256_srli_epi64(pairs[k], 32)));
+    }
   }
-  CountSums sums;
-  alignas(32) std::int64_t q[4];
-  alignas(32) std::int32_t m[8], c[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(q), squares);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(m), magnitudes);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(c), counts);
-  for (int i = 0; i < 4; ++i) sums.squares += q[i];
-  for (int i = 0; i < 8; ++i) sums.magnitudes += m[i], sums.counts += c[i];
-  for (; x < to; ++x) {
-    const std::int64_t v = row[x] >> shift;
-    sums.squares += v * v, sums.magnitudes += v < 0 ? -v : v, sums.counts += v;
+  bool negative = !_mm256_testz_si256(signs, _mm256_set1_epi16(INT16_MIN));
+  for (int k = 0; k < kCountRows; ++k) {
+    alignas(32) std::int64_t q[4];
+    alignas(32) std::int32_t c[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(q), squares[k]);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(c), counts[k]);
+    sums[k] = CountSums{};
+    for (int i = 0; i < 4; ++i) sums[k].squares += q[i];
+    for (int i = 0; i < 8; ++i) sums[k].counts += c[i];
+    for (int i = x; i < to; ++i) {
+      const std::int64_t v = rows[k][i] >> shift;
+      sums[k].squares += v * v, sums[k].counts += v, negative |= v < 0;
+    }
   }
-  return sums;
+  // Counts below 0 are rare: without them |v| sums to the counts' sum.
+  for (int k = 0; k < kCountRows; ++k) {
+    sums[k].magnitudes = negative ? Avx2RowMagnitudes(rows[k], shift, from, to) : sums[k].counts;
+  }
 }
 
 // Far out in the wings the fitted surface P = column_factor * row_factor is
@@ -649,7 +694,6 @@ struct Vanishing {
   int first, last;
 };
 FIT_AVX2 __attribute__((noinline)) Vanishing VanishingStretches(const ResidualLanes& lanes, int x, int end) {
-  if (end - x > kMaxFrameCols) return {x, end};
   double largest_row = 0.0;
   for (int k = 0; k < kFitBandRows; ++k) {
     const double f = std::fabs(lanes.row_factor[k]);
@@ -657,11 +701,23 @@ FIT_AVX2 __attribute__((noinline)) Vanishing VanishingStretches(const ResidualLa
   }
   // |cf * row| <= 2^-66 where |cf| < 2^-67 / largest_row, rounding included;
   // comparisons with NaN are false: nothing vanishes beside a NaN.
+  // The largest factors rise up to a column and fall from one: each end's
+  // stretch is found by bisection.
   const double below = kVanishingFactor / largest_row;
-  auto vanishes = [&](int column) { return std::fabs(lanes.column_factor[column]) < below; };
-  int first = x, last = end;
-  while (first < end && vanishes(first)) ++first;
-  while (last > first && vanishes(last - 1)) --last;
+  const SurfaceColumns& columns = *lanes.columns;
+  auto split = [](int from, int to, auto&& left) {  // the first column of from .. to - 1 not left
+    while (from < to) {
+      const int mid = from + (to - from) / 2;
+      if (left(mid)) {
+        from = mid + 1;
+      } else {
+        to = mid;
+      }
+    }
+    return from;
+  };
+  const int first = split(x, end, [&](int column) { return columns.LargestUpTo(column) < below; });
+  const int last = split(first, end, [&](int column) { return !(columns.LargestFrom(column) < below); });
   return {x + (first - x) / kFitBandRows * kFitBandRows, end - (end - last) / kFitBandRows * kFitBandRows};
 }
 
@@ -681,10 +737,13 @@ FIT_AVX2 __attribute__((noinline)) bool AddVanishingRun(const Band& band, Residu
   if (from >= to) return true;
   double r2[kFitBandRows], abs_r[kFitBandRows];
   std::int64_t counts[kFitBandRows];
-  for (int k = 0; k < kFitBandRows; ++k) {
-    const CountSums sums = Avx2RowCountSums(band.rows[k], band.shift, from, to);
-    r2[k] = lanes.r2[k], abs_r[k] = lanes.abs_r[k], counts[k] = sums.counts;
-    if (!VanishedSums(sums, r2[k], abs_r[k])) return false;
+  for (int h = 0; h < kFitBandRows; h += kCountRows) {
+    CountSums sums[kCountRows];
+    Avx2CountSums(band.rows + h, band.shift, from, to, sums);
+    for (int k = h; k < h + kCountRows; ++k) {
+      r2[k] = lanes.r2[k], abs_r[k] = lanes.abs_r[k], counts[k] = sums[k - h].counts;
+      if (!VanishedSums(sums[k - h], r2[k], abs_r[k])) return false;
+    }
   }
   for (int k = 0; k < kFitBandRows; ++k) {
     lanes.r2[k] = r2[k], lanes.abs_r[k] = abs_r[k];
@@ -795,6 +854,18 @@ void CoverLikeFirstRow(Band& band, int rows) {
 
 const double* FitLogTable() { return LogTable().data(); }
 
+SurfaceColumns::SurfaceColumns(const double* column_factor, int n_cols)
+    : factor_(column_factor), up_to_(static_cast<std::size_t>(std::max(0, n_cols))), from_(up_to_.size()) {
+  auto larger = [](double largest, double factor) {
+    const double f = std::fabs(factor);
+    return std::isnan(f) ? INFINITY : std::max(largest, f);
+  };
+  double largest = 0.0;
+  for (std::size_t x = 0; x < up_to_.size(); ++x) up_to_[x] = largest = larger(largest, column_factor[x]);
+  largest = 0.0;
+  for (std::size_t x = from_.size(); x-- > 0;) from_[x] = largest = larger(largest, column_factor[x]);
+}
+
 void SumWindowBand(const FrameView& frame, int y, int rows, int x0, int x1, WindowRow* out) {
   Band band = MakeBand(frame, y, rows);
   for (int k = 0; k < rows; ++k) band.first[k] = x0, band.last[k] = x1 - 1;
@@ -813,8 +884,9 @@ void SumWindowBand(const FrameView& frame, int y, int rows, int x0, int x1, Wind
   });
 }
 
-void SumResidualBand(const FrameView& frame, const SpanView& aperture, int y, int rows, int n_cols,
-                     const double* column_factor, const double* row_factor, ResidualRow* out) {
+void SumResidualBand(const FrameView& frame, const SpanView& aperture, int y, int rows, const SurfaceColumns& columns,
+                     const double* row_factor, ResidualRow* out) {
+  const int n_cols = columns.n_cols();
   Band band = MakeBand(frame, y, rows);
   LanesF factors{};
   for (int k = 0; k < rows; ++k) {
@@ -826,7 +898,7 @@ void SumResidualBand(const FrameView& frame, const SpanView& aperture, int y, in
   }
   CoverLikeFirstRow(band, rows);
   RunAtLevel([&]<VectorLevel kLevel>() {
-    Visitor<ResidualLanes, kLevel> lanes{{column_factor, factors}, {}};
+    Visitor<ResidualLanes, kLevel> lanes{{columns.factor(), &columns, factors}, {}};
     WalkBand(band, lanes);
     for (int k = 0; k < rows; ++k) {
       out[k] = ResidualRow{lanes.r2[k], lanes.abs_r[k], lanes.sum_v[k] + lanes.block_sums.Row(k),

@@ -153,10 +153,11 @@ std::vector<morvane::Span> RandomSpans(int cols, int rows, unsigned seed, int ki
 // bit for bit.
 void ExpectBandsMatchRowByRow(const morvane::FrameView& view, const morvane::SpanView& aperture, int cols,
                               const std::vector<double>& column_factor, const std::vector<double>& row_factor) {
+  const morvane::SurfaceColumns columns(column_factor.data(), cols);
   for (int y = aperture.first_row(); y <= aperture.last_row(); y += kFitBandRows) {
     const int rows = std::min(kFitBandRows, aperture.last_row() + 1 - y);
     morvane::ResidualRow got[kFitBandRows];
-    morvane::SumResidualBand(view, aperture, y, rows, cols, column_factor.data(), &row_factor[y], got);
+    morvane::SumResidualBand(view, aperture, y, rows, columns, &row_factor[y], got);
     for (int k = 0; k < rows; ++k) {
       const morvane::Span& s = *aperture.RowSpan(y + k);
       const morvane::ResidualRow want =
@@ -308,13 +309,14 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRowAtTheEdgeOfVanishing) {
     std::vector<double> column_factor(kCols, surface.wings);
     if (surface.bump > 0)
       for (int x = 300; x < 308; ++x) column_factor[x] = surface.bump;
+    const morvane::SurfaceColumns columns(column_factor.data(), kCols);
     for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
       SCOPED_TRACE(testing::Message() << "wings " << surface.wings << ", bump " << surface.bump << ", "
                                       << morvane::VectorLevelName(level));
       const testing_kit::ScopedVectorLevel scoped(level);
       for (int y = 0; y < kRows; y += kFitBandRows) {
         morvane::ResidualRow got[kFitBandRows];
-        morvane::SumResidualBand(f.view(), aperture, y, kFitBandRows, kCols, column_factor.data(), &row_factor[y], got);
+        morvane::SumResidualBand(f.view(), aperture, y, kFitBandRows, columns, &row_factor[y], got);
         for (int k = 0; k < kFitBandRows; ++k) {
           const morvane::ResidualRow want =
               NaiveResidualRow(f.view(), y + k, 0, kCols - 1, column_factor.data(), row_factor[y + k]);
