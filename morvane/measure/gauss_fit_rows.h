@@ -45,9 +45,12 @@ class SurfaceColumns {
   int n_cols() const { return static_cast<int>(up_to_.size()); }
   double LargestUpTo(int x) const { return up_to_[static_cast<std::size_t>(x)]; }
   double LargestFrom(int x) const { return from_[static_cast<std::size_t>(x)]; }
+  // The first column of the largest magnitude (0 for none).
+  int peak() const { return peak_; }
 
  private:
   const double* factor_;
+  int peak_ = 0;
   std::vector<double> up_to_, from_;
 };
 

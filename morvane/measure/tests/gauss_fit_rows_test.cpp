@@ -246,6 +246,35 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRowWhereTheSurfaceVanishes) {
   }
 }
 
+// Rows whose sums come to just below 2^26 over a bright stretch (from row 12
+// on, just above it), then meet a far wing of 5e-13 over counts 0 .. 9 that
+// carries them across 2^26 (or not): in whole steps only where that crossing
+// is exact, and not beside a count of 7000 (P above half its ulp: r^2 strays
+// by an ulp of s) or a negative count.
+TEST(GaussFitRows, ResidualBandsMatchRowByRowWhereWholeStepsMeetTheirLimits) {
+  constexpr int kCols = 640, kRows = 3 * kFitBandRows, kBright = 64;
+  TestFrame f(kCols, kRows, 0);
+  std::mt19937 rng(23);
+  std::uniform_int_distribution<int> dark(0, 9);
+  for (int y = 0; y < kRows; ++y)
+    for (int x = 0; x < kCols; ++x) f.SetCounts(x, y, x < kBright ? 0 : dark(rng));
+  f.SetCounts(100, 1, 7000), f.SetCounts(200, 13, 7000), f.SetCounts(300, 19, -5);
+  std::vector<double> column_factor(kCols, 5e-13), row_factor(kRows);
+  for (int x = 0; x < kBright; ++x) column_factor[x] = 1000.0;
+  for (int y = 0; y < kRows; ++y) {
+    const double sum = y < 12 ? 0x1p26 - 14000.0 + 300.0 * y : 0x1.1p26 + 300.0 * y;
+    row_factor[y] = std::sqrt(sum / kBright) / 1000.0;
+  }
+  const std::vector<morvane::Span> spans = RandomSpans(kCols, kRows, 1, 0);
+  const morvane::SpanView aperture(spans.data());
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    SCOPED_TRACE(morvane::VectorLevelName(level));
+    const testing_kit::ScopedVectorLevel scoped(level);
+    ExpectBandsMatchRowByRow(f.view(), aperture, kCols, column_factor, row_factor);
+    if (HasFatalFailure()) return;
+  }
+}
+
 // Three bands of 641 columns against surfaces at the sizes where the passes
 // begin to take it as 0, and surfaces with a small bump between such wings
 // (the sums a row carries into the far wing then count). Every row of the
