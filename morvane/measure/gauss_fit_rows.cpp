@@ -623,18 +623,30 @@ FIT_AVX2 inline void Avx2CountSums(const std::int16_t* const* rows, int shift, i
 #pragma GCC unroll 4
   for (int k = 0; k < kCountRows; ++k) squares[k] = counts[k] = _mm256_setzero_si256();
   int x = from;
+  // 2^shift counts add up within 16 bits: the counts' sums go through 16-bit
+  // lanes first (the multiply-adds are the slow part).
+  const int in_words = std::min(1 << shift, 16);
   while (x + 16 <= to) {
     const int stop = std::min(to, x + 16 * steps);
     __m256i pairs[kCountRows];
 #pragma GCC unroll 4
     for (int k = 0; k < kCountRows; ++k) pairs[k] = _mm256_setzero_si256();
-    for (; x + 16 <= stop; x += 16) {  // counts: at most 2 * 32768 a step, 128 steps
+    while (x + 16 <= stop) {
+      __m256i words[kCountRows];
 #pragma GCC unroll 4
-      for (int k = 0; k < kCountRows; ++k) {
-        const __m256i v = _mm256_sra_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + x)), by);
-        pairs[k] = _mm256_add_epi32(pairs[k], _mm256_madd_epi16(v, v));
-        counts[k] = _mm256_add_epi32(counts[k], _mm256_madd_epi16(v, ones));
-        signs = _mm256_or_si256(signs, v);
+      for (int k = 0; k < kCountRows; ++k) words[k] = _mm256_setzero_si256();
+      for (int i = 0; i < in_words && x + 16 <= stop; ++i, x += 16) {
+#pragma GCC unroll 4
+        for (int k = 0; k < kCountRows; ++k) {
+          const __m256i v = _mm256_sra_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + x)), by);
+          pairs[k] = _mm256_add_epi32(pairs[k], _mm256_madd_epi16(v, v));
+          words[k] = _mm256_add_epi16(words[k], v);
+          signs = _mm256_or_si256(signs, v);
+        }
+      }
+#pragma GCC unroll 4
+      for (int k = 0; k < kCountRows; ++k) {  // at most 2 * 32768 a step, 128 steps
+        counts[k] = _mm256_add_epi32(counts[k], _mm256_madd_epi16(words[k], ones));
       }
     }
 #pragma GCC unroll 4

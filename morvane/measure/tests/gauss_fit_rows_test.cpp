@@ -246,6 +246,33 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRowWhereTheSurfaceVanishes) {
   }
 }
 
+// Wings where the surface vanishes over the largest counts of either sign,
+// at every fraction: the counts' sums in their narrowest lanes must not
+// overflow.
+TEST(GaussFitRows, ResidualBandsMatchRowByRowOverExtremeCountsWhereTheSurfaceVanishes) {
+  constexpr int kCols = 320, kRows = 2 * kFitBandRows;
+  std::mt19937 rng(29);
+  std::uniform_int_distribution<int> coin(0, 1);
+  for (const int fraction : {0, 1, 3, 4}) {
+    TestFrame f(kCols, kRows, fraction);
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kCols; ++x) {
+        const bool low = y % 3 == 0 || (y % 3 == 2 && coin(rng) == 0);
+        f.SetRaw(x, y, low ? -32768 : 32767);
+      }
+    }
+    const std::vector<double> column_factor(kCols, 1e-30), row_factor(kRows, 1.0);
+    const std::vector<morvane::Span> spans = RandomSpans(kCols, kRows, 1, 0);
+    const morvane::SpanView aperture(spans.data());
+    for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+      SCOPED_TRACE(testing::Message() << "fraction " << fraction << ", " << morvane::VectorLevelName(level));
+      const testing_kit::ScopedVectorLevel scoped(level);
+      ExpectBandsMatchRowByRow(f.view(), aperture, kCols, column_factor, row_factor);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
 // Rows whose sums come to just below 2^26 over a bright stretch (from row 12
 // on, just above it), then meet a far wing of 5e-13 over counts 0 .. 9 that
 // carries them across 2^26 (or not): in whole steps only where that crossing
