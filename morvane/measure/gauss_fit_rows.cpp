@@ -202,7 +202,9 @@ struct ResidualLanes {
   const double* column_factor;
   const SurfaceColumns* columns;
   LanesF row_factor;
-  std::int64_t wing_counts = 64;  // at least the largest |v| of a vanishing stretch, once there was one
+  // A guess at the largest |v| of the far wings (the last vanishing stretch's,
+  // once there was one), for where whole steps may begin; they check their own.
+  std::int64_t wing_counts = 64;
   LanesF r2{}, abs_r{};
   Lanes32 sum_v{};
 
