@@ -232,6 +232,7 @@ void WholeFit(const FrameView& frame, const SpanView& aperture, RowWorkers* work
     const double dx = x - whole.Centroid.x;
     column_factor[x] = whole.Height * std::exp(-2.0 * dx * dx / (wx * wx));
   }
+  const SurfaceColumns columns(column_factor.data(), n_cols);
   const int first_row = std::max(0, aperture.first_row());
   const int last_row = std::min(aperture.last_row(), frame.n_rows - 1);
   if (last_row < first_row) {
@@ -246,7 +247,7 @@ void WholeFit(const FrameView& frame, const SpanView& aperture, RowWorkers* work
       const double dy = y + k - centroid.y;
       row_factor[k] = std::exp(-2.0 * dy * dy / (wy * wy));
     }
-    SumResidualBand(frame, aperture, y, rows, n_cols, column_factor.data(), row_factor, &residuals[y - first_row]);
+    SumResidualBand(frame, aperture, y, rows, columns, row_factor, &residuals[y - first_row]);
   });
   Goodness goodness;
   for (int y = first_row; y <= last_row; ++y) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -198,7 +200,11 @@ struct WindowLanes {
 
 struct ResidualLanes {
   const double* column_factor;
+  const SurfaceColumns* columns;
   LanesF row_factor;
+  // A guess at the largest |v| of the far wings (the last vanishing stretch's,
+  // once there was one), for where whole steps may begin; they check their own.
+  std::int64_t wing_counts = 64;
   LanesF r2{}, abs_r{};
   Lanes32 sum_v{};
 
@@ -540,6 +546,14 @@ FIT_AVX2 inline void Avx2WindowBlock(const Band& band, int x, WindowLanes& lanes
   }
   if (_mm256_testz_si256(any_bright, any_bright)) return lanes.DimBlock(x);
   const double* log_of = LogTable().data();
+  // The bright counts (0 elsewhere, whose log is 0.0) for scalar look-ups: a
+  // gather of four is slower than four loads on some processors.
+  alignas(32) std::uint16_t at[2][2][16];
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at[i / 2][i % 2]),
+                       _mm256_and_si256(quads[i / 2][i % 2], bright[i / 2][i % 2]));
+  }
   // Rows 0-3, then rows 4-7, as in the residual block.
 #pragma GCC unroll 2
   for (int h = 0; h < 2; ++h) {
@@ -555,8 +569,8 @@ FIT_AVX2 inline void Avx2WindowBlock(const Band& band, int x, WindowLanes& lanes
         const __m256i on = Word(bright[h][g], kWordSpread[c]);
         const int bright_rows = _mm256_movemask_pd(_mm256_castsi256_pd(on));
         if (bright_rows != 0) {
-          const __m256d l = _mm256_mask_i64gather_pd(_mm256_setzero_pd(), log_of, Word(quads[h][g], kWordPick[c]),
-                                                     _mm256_castsi256_pd(on), 8);
+          const std::uint16_t* column = at[h][g] + c;  // row 4h + i at column[4 i]
+          const __m256d l = _mm256_set_pd(log_of[column[12]], log_of[column[8]], log_of[column[4]], log_of[column[0]]);
           l0 = _mm256_add_pd(l0, l);
           l1 = _mm256_add_pd(l1, _mm256_mul_pd(_mm256_set1_pd(Xd), l));
           l2 = _mm256_add_pd(l2, _mm256_mul_pd(_mm256_set1_pd(Xd * Xd), l));
@@ -579,33 +593,94 @@ FIT_AVX2 inline void Avx2WindowBlock(const Band& band, int x, WindowLanes& lanes
 // The sums of v^2, |v| and v over one row's counts at columns from .. to - 1.
 struct CountSums {
   std::int64_t squares = 0, magnitudes = 0, counts = 0;
+  std::int64_t largest = 0;  // at least the largest |v|
 };
-FIT_AVX2 inline CountSums Avx2RowCountSums(const std::int16_t* row, int shift, int from, int to) {
+FIT_AVX2 inline std::int64_t Avx2RowMagnitudes(const std::int16_t* row, int shift, int from, int to) {
+  const __m128i by = _mm_cvtsi32_si128(shift);
+  const __m256i ones = _mm256_set1_epi16(1);
+  __m256i magnitudes = _mm256_setzero_si256();
+  int x = from;
+  for (; x + 16 <= to; x += 16) {  // per 32-bit lane at most 2 * 32768 a step, 128 steps
+    const __m256i v = _mm256_sra_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)), by);
+    magnitudes = _mm256_add_epi32(magnitudes, _mm256_madd_epi16(v, _mm256_sign_epi16(ones, v)));
+  }
+  alignas(32) std::int32_t m[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(m), magnitudes);
+  std::int64_t sum = 0;
+  for (const std::int32_t part : m) sum += part;
+  for (; x < to; ++x) sum += std::abs(row[x] >> shift);
+  return sum;
+}
+// Four rows side by side, so that their reads overlap (each row of a frame
+// in the store starts a page of its own).
+constexpr int kCountRows = 4;
+FIT_AVX2 inline void Avx2CountSums(const std::int16_t* const* rows, int shift, int from, int to, CountSums* sums) {
   const __m128i by = _mm_cvtsi32_si128(shift);
   const __m256i ones = _mm256_set1_epi16(1), low = _mm256_set1_epi64x(0xffffffff);
-  __m256i squares = _mm256_setzero_si256(), magnitudes = _mm256_setzero_si256(), counts = _mm256_setzero_si256();
+  // A 32-bit lane takes a pair of squares, at most 2 (32768 >> shift)^2 <= 2^31,
+  // a step: as many steps as it holds unsigned, then into 64 bits.
+  const std::int64_t top = 32768 >> shift;
+  const int steps = static_cast<int>(std::min<std::int64_t>(0xffffffff / (2 * top * top), kMaxFrameCols));
+  __m256i squares[kCountRows], counts[kCountRows], signs = _mm256_setzero_si256();
+#pragma GCC unroll 4
+  for (int k = 0; k < kCountRows; ++k) squares[k] = counts[k] = _mm256_setzero_si256();
   int x = from;
-  // Per 32-bit lane at most 2 * 32768 a step and 128 steps (2048 columns).
-  for (; x + 16 <= to; x += 16) {
-    const __m256i v = _mm256_sra_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)), by);
-    const __m256i pairs = _mm256_madd_epi16(v, v);  // at most 2^31: unsigned
-    squares = _mm256_add_epi64(squares, _mm256_add_epi64(_mm256_and_si256(pairs, low), _mm256_srli_epi64(pairs, 32)));
-    magnitudes = _mm256_add_epi32(magnitudes, _mm256_madd_epi16(v, _mm256_sign_epi16(ones, v)));
-    counts = _mm256_add_epi32(counts, _mm256_madd_epi16(v, ones));
+  // 2^shift counts add up within 16 bits: the counts' sums go through 16-bit
+  // lanes first (the multiply-adds are the slow part).
+  const int in_words = std::min(1 << shift, 16);
+  while (x + 16 <= to) {
+    const int stop = std::min(to, x + 16 * steps);
+    __m256i pairs[kCountRows];
+#pragma GCC unroll 4
+    for (int k = 0; k < kCountRows; ++k) pairs[k] = _mm256_setzero_si256();
+    while (x + 16 <= stop) {
+      __m256i words[kCountRows];
+#pragma GCC unroll 4
+      for (int k = 0; k < kCountRows; ++k) words[k] = _mm256_setzero_si256();
+      for (int i = 0; i < in_words && x + 16 <= stop; ++i, x += 16) {
+#pragma GCC unroll 4
+        for (int k = 0; k < kCountRows; ++k) {
+          const __m256i v = _mm256_sra_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + x)), by);
+          pairs[k] = _mm256_add_epi32(pairs[k], _mm256_madd_epi16(v, v));
+          words[k] = _mm256_add_epi16(words[k], v);
+          signs = _mm256_or_si256(signs, v);
+        }
+      }
+#pragma GCC unroll 4
+      for (int k = 0; k < kCountRows; ++k) {  // at most 2 * 32768 a step, 128 steps
+        counts[k] = _mm256_add_epi32(counts[k], _mm256_madd_epi16(words[k], ones));
+      }
+    }
+#pragma GCC unroll 4
+    for (int k = 0; k < kCountRows; ++k) {
+      squares[k] = _mm256_add_epi64(squares[k],
+                                    _mm256_add_epi64(_mm256_and_si256(pairs[k], low), _mm256_srli_epi64(pairs[k], 32)));
+    }
   }
-  CountSums sums;
-  alignas(32) std::int64_t q[4];
-  alignas(32) std::int32_t m[8], c[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(q), squares);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(m), magnitudes);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(c), counts);
-  for (int i = 0; i < 4; ++i) sums.squares += q[i];
-  for (int i = 0; i < 8; ++i) sums.magnitudes += m[i], sums.counts += c[i];
-  for (; x < to; ++x) {
-    const std::int64_t v = row[x] >> shift;
-    sums.squares += v * v, sums.magnitudes += v < 0 ? -v : v, sums.counts += v;
+  bool negative = !_mm256_testz_si256(signs, _mm256_set1_epi16(INT16_MIN));
+  alignas(32) std::uint16_t bits[16];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(bits), signs);
+  std::uint16_t any = 0;  // without negative counts, at least their largest
+  for (const std::uint16_t b : bits) any |= b;
+  for (int k = 0; k < kCountRows; ++k) {
+    alignas(32) std::int64_t q[4];
+    alignas(32) std::int32_t c[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(q), squares[k]);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(c), counts[k]);
+    sums[k] = CountSums{};
+    for (int i = 0; i < 4; ++i) sums[k].squares += q[i];
+    for (int i = 0; i < 8; ++i) sums[k].counts += c[i];
+    for (int i = x; i < to; ++i) {
+      const std::int64_t v = rows[k][i] >> shift;
+      sums[k].squares += v * v, sums[k].counts += v, negative |= v < 0;
+      any |= static_cast<std::uint16_t>(v);
+    }
   }
-  return sums;
+  // Counts below 0 are rare: without them |v| sums to the counts' sum.
+  for (int k = 0; k < kCountRows; ++k) {
+    sums[k].magnitudes = negative ? Avx2RowMagnitudes(rows[k], shift, from, to) : sums[k].counts;
+    sums[k].largest = negative ? 32768 >> shift : any;
+  }
 }
 
 // Far out in the wings the fitted surface P = column_factor * row_factor is
@@ -642,6 +717,64 @@ bool VanishedSums(const CountSums& counts, double& r2, double& abs_r) {
   return false;
 }
 
+// Nearer in, where P is small but does not vanish, a row's sums are still
+// whole numbers added in turn once they are large enough: with |v| <= V, the
+// r = P - v of a pixel is within 2 P of -v, so r^2 is within
+// e2 = 8 P (V + P) of v^2 and |r| within e1 = 2 P of |v| (for P <= 2^-55,
+// r = -v exactly where v != 0, and e2 = P^2, e1 = P). A sum s > 0 that is a
+// multiple of the ulp of s + (the whole numbers it takes) passes through
+// whole steps that are all representable, and where e2 is below half the
+// ulp of s each step rounds to its whole number.
+constexpr double kTinyFactor = 0x1p-55;
+
+// The ulp of a positive finite x of at least 2^-900.
+double Ulp(double x) {
+  constexpr std::uint64_t kExponent = 0x7ff0000000000000, kUlp = std::uint64_t{52} << 52;
+  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(x) & kExponent) - kUlp);
+}
+
+// Whether `sum` (> 0) takes `whole` (>= 0) in whole steps of error below
+// `error` each, exactly.
+bool TakesWholeSteps(double sum, double whole, double error) {
+  if (!(sum >= 0x1p-900 && sum < 0x1p52 && error < Ulp(sum) / 2)) return false;  // error not NaN
+  // The ulp of the end (rounded up, if at all: a larger one) is at most 1 and
+  // divides the sum: the sum's significand ends in that many more zero bits.
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(sum);
+  const int end_exponent = static_cast<int>(std::bit_cast<std::uint64_t>(sum + whole) >> 52);
+  const int more = end_exponent - static_cast<int>(bits >> 52);
+  if (end_exponent > 1023 + 52 || more > 52) return false;
+  return (bits & ((std::uint64_t{1} << more) - 1)) == 0;  // the implicit bit is above them
+}
+
+// The sums of r^2 and |r| from `r2`, `abs_r` after columns whose |P| is at most
+// `largest_p`, over counts with these sums; false where that is not exact.
+bool WholeStepSums(const CountSums& counts, double largest_p, double& r2, double& abs_r) {
+  const double p = largest_p * (1.0 + 0x1p-50), v = static_cast<double>(counts.largest);
+  const double e2 = p <= kTinyFactor ? p * p * (1.0 + 0x1p-50) : 8.0 * p * (v + p) * (1.0 + 0x1p-50);
+  const double e1 = p <= kTinyFactor ? p : 2.0 * p;
+  const double squares = static_cast<double>(counts.squares), magnitudes = static_cast<double>(counts.magnitudes);
+  if (!TakesWholeSteps(r2, squares, e2) || !TakesWholeSteps(abs_r, magnitudes, e1)) return false;
+  r2 += squares, abs_r += magnitudes;
+  return true;
+}
+
+// The largest column factor at which every row of the band may take its
+// whole steps from its present sums, if its counts stay within `v`.
+double WholeStepBelow(const double (&r2)[kFitBandRows], const double (&abs_r)[kFitBandRows],
+                      const double (&row_factor)[kFitBandRows], double v) {
+  double below = INFINITY;
+  for (int k = 0; k < kFitBandRows; ++k) {
+    if (!(r2[k] >= 0x1p-900 && abs_r[k] >= 0x1p-900 && r2[k] < 0x1p52 && abs_r[k] < 0x1p52)) return 0.0;
+    // e2 = 8 P (V + P) < ulp / 2 holds for P < ulp / (16 (V + 1)) with P <= 1;
+    // half that leaves room for the roundings.
+    const double p = std::min({Ulp(r2[k]) / (32.0 * (v + 1.0)), Ulp(abs_r[k]) / 8.0, 1.0});
+    const double f = std::fabs(row_factor[k]);
+    if (std::isnan(f)) return 0.0;
+    if (f > 0.0) below = std::min(below, p / f);
+  }
+  return below;
+}
+
 // The columns first .. last - 1 of x .. end - 1 (whole blocks) where P does
 // not vanish; the stretches at either end may be taken by AddVanishingRun.
 // Both are compiled once, for every level from AVX2 up.
@@ -649,7 +782,6 @@ struct Vanishing {
   int first, last;
 };
 FIT_AVX2 __attribute__((noinline)) Vanishing VanishingStretches(const ResidualLanes& lanes, int x, int end) {
-  if (end - x > kMaxFrameCols) return {x, end};
   double largest_row = 0.0;
   for (int k = 0; k < kFitBandRows; ++k) {
     const double f = std::fabs(lanes.row_factor[k]);
@@ -657,11 +789,23 @@ FIT_AVX2 __attribute__((noinline)) Vanishing VanishingStretches(const ResidualLa
   }
   // |cf * row| <= 2^-66 where |cf| < 2^-67 / largest_row, rounding included;
   // comparisons with NaN are false: nothing vanishes beside a NaN.
+  // The largest factors rise up to a column and fall from one: each end's
+  // stretch is found by bisection.
   const double below = kVanishingFactor / largest_row;
-  auto vanishes = [&](int column) { return std::fabs(lanes.column_factor[column]) < below; };
-  int first = x, last = end;
-  while (first < end && vanishes(first)) ++first;
-  while (last > first && vanishes(last - 1)) --last;
+  const SurfaceColumns& columns = *lanes.columns;
+  auto split = [](int from, int to, auto&& left) {  // the first column of from .. to - 1 not left
+    while (from < to) {
+      const int mid = from + (to - from) / 2;
+      if (left(mid)) {
+        from = mid + 1;
+      } else {
+        to = mid;
+      }
+    }
+    return from;
+  };
+  const int first = split(x, end, [&](int column) { return columns.LargestUpTo(column) < below; });
+  const int last = split(first, end, [&](int column) { return !(columns.LargestFrom(column) < below); });
   return {x + (first - x) / kFitBandRows * kFitBandRows, end - (end - last) / kFitBandRows * kFitBandRows};
 }
 
@@ -675,22 +819,88 @@ FIT_AVX2 __attribute__((noinline)) bool NearSubnormal(const ResidualLanes& lanes
   return !(ends * smallest_row >= 0x1p-511);
 }
 
-// Adds columns from .. to - 1 of a vanishing stretch to the lanes from the
-// counts' sums; false (and nothing added) where the pixels' own way is needed.
-FIT_AVX2 __attribute__((noinline)) bool AddVanishingRun(const Band& band, ResidualLanes& lanes, int from, int to) {
+// The counts' sums of each row of the band at columns from .. to - 1.
+FIT_AVX2 void BandCountSums(const Band& band, int from, int to, CountSums (&sums)[kFitBandRows]) {
+  for (int h = 0; h < kFitBandRows; h += kCountRows) Avx2CountSums(band.rows + h, band.shift, from, to, sums + h);
+}
+
+// One row's residual sums over columns from .. to - 1, pixel by pixel.
+FIT_AVX2 __attribute__((noinline)) void AddRowPixels(const Band& band, const ResidualLanes& lanes, int k, int from,
+                                                     int to, double& r2, double& abs_r) {
+  const std::int16_t* row = band.rows[k];
+  const double* column_factor = lanes.column_factor;
+  const double row_factor = lanes.row_factor[k];
+  double squares = r2, magnitudes = abs_r;  // in registers
+  for (int x = from; x < to; ++x) {
+    const double r = column_factor[x] * row_factor - static_cast<double>(row[x] >> band.shift);
+    squares += r * r;
+    magnitudes += std::fabs(r);
+  }
+  r2 = squares, abs_r = magnitudes;
+}
+
+// Adds columns from .. to - 1 to the lanes from the counts' sums, where
+// `take` (sums, row, r2, abs_r) makes each row's sums; false (and nothing
+// added) where one row cannot, unless `each_row` lets such rows go pixel by
+// pixel.
+template <class Take>
+FIT_AVX2 bool AddCountRun(const Band& band, ResidualLanes& lanes, int from, int to, bool each_row, Take&& take) {
   if (from >= to) return true;
+  CountSums sums[kFitBandRows];
+  BandCountSums(band, from, to, sums);
   double r2[kFitBandRows], abs_r[kFitBandRows];
-  std::int64_t counts[kFitBandRows];
   for (int k = 0; k < kFitBandRows; ++k) {
-    const CountSums sums = Avx2RowCountSums(band.rows[k], band.shift, from, to);
-    r2[k] = lanes.r2[k], abs_r[k] = lanes.abs_r[k], counts[k] = sums.counts;
-    if (!VanishedSums(sums, r2[k], abs_r[k])) return false;
+    r2[k] = lanes.r2[k], abs_r[k] = lanes.abs_r[k];
+    if (take(sums[k], k, r2[k], abs_r[k])) continue;
+    if (!each_row) return false;
+    r2[k] = lanes.r2[k], abs_r[k] = lanes.abs_r[k];
+    AddRowPixels(band, lanes, k, from, to, r2[k], abs_r[k]);
   }
   for (int k = 0; k < kFitBandRows; ++k) {
     lanes.r2[k] = r2[k], lanes.abs_r[k] = abs_r[k];
-    lanes.sum_v[k] += static_cast<std::int32_t>(counts[k]);
+    lanes.sum_v[k] += static_cast<std::int32_t>(sums[k].counts);
   }
   return true;
+}
+
+// A vanishing stretch.
+FIT_AVX2 __attribute__((noinline)) bool AddVanishingRun(const Band& band, ResidualLanes& lanes, int from, int to) {
+  return AddCountRun(band, lanes, from, to, false, [&](const CountSums& sums, int, double& r2, double& abs_r) {
+    lanes.wing_counts = std::max(lanes.wing_counts, sums.largest);
+    return VanishedSums(sums, r2, abs_r);
+  });
+}
+
+// The stretch from .. to - 1 in whole steps; a row whose sum crosses into
+// the next binade off its ulp goes pixel by pixel.
+FIT_AVX2 __attribute__((noinline)) void AddWholeStepRun(const Band& band, ResidualLanes& lanes, int from, int to) {
+  const double largest = lanes.columns->LargestFrom(from);
+  AddCountRun(band, lanes, from, to, true, [&](const CountSums& sums, int k, double& r2, double& abs_r) {
+    return WholeStepSums(sums, largest * std::fabs(lanes.row_factor[k]), r2, abs_r);
+  });
+}
+
+// Columns the blocks take between two looks for where the whole steps may
+// begin, as the sums grow.
+constexpr int kWholeStepLook = 8 * kFitBandRows;
+
+// The first column of from .. to - 1 where the rest of the row might go in
+// whole steps from the lanes' present sums (to where none).
+FIT_AVX2 __attribute__((noinline)) int WholeStepStart(const ResidualLanes& lanes, int from, int to) {
+  double r2[kFitBandRows], abs_r[kFitBandRows], row_factor[kFitBandRows];
+  for (int k = 0; k < kFitBandRows; ++k)
+    r2[k] = lanes.r2[k], abs_r[k] = lanes.abs_r[k], row_factor[k] = lanes.row_factor[k];
+  const double below = WholeStepBelow(r2, abs_r, row_factor, 2.0 * static_cast<double>(lanes.wing_counts));
+  const SurfaceColumns& columns = *lanes.columns;
+  while (from < to) {
+    const int mid = from + (to - from) / 2;
+    if (!(columns.LargestFrom(mid) < below)) {
+      from = mid + 1;
+    } else {
+      to = mid;
+    }
+  }
+  return from;
 }
 
 #endif
@@ -732,7 +942,29 @@ struct Visitor : Lanes {
       }
       const Vanishing stretches = VanishingStretches(*this, x, end);
       if (!AddVanishingRun(band, *this, x, stretches.first)) run(x, stretches.first);
-      run(stretches.first, stretches.last);
+      // Past the surface's peak the sums are large: the rest of the row may
+      // go in whole steps well before the surface vanishes.
+      auto block = [&](int column, int round_up) {
+        return x + (std::max(column, x) - x + round_up) / kFitBandRows * kFitBandRows;
+      };
+      int at = std::clamp(block(this->columns->peak(), kFitBandRows / 2), stretches.first, stretches.last);
+      run(stretches.first, at);
+      // A second look, a little further on, takes the sums that the columns
+      // just past the peak add.
+      for (int look = 0; look < 2 && at < stretches.last; ++look) {
+        const int whole = std::min(block(WholeStepStart(*this, at, stretches.last), kFitBandRows - 1), stretches.last);
+        if (whole <= at + kWholeStepLook || look == 1) {
+          run(at, whole);
+          at = whole;
+          if (at == stretches.last) break;
+          AddWholeStepRun(band, *this, at, end);
+          return end;
+        }
+        const int next = at + kWholeStepLook;
+        run(at, next);
+        at = next;
+      }
+      run(at, stretches.last);
       if (!AddVanishingRun(band, *this, stretches.last, end)) run(stretches.last, end);
       return end;
     }
@@ -795,6 +1027,24 @@ void CoverLikeFirstRow(Band& band, int rows) {
 
 const double* FitLogTable() { return LogTable().data(); }
 
+SurfaceColumns::SurfaceColumns(const double* column_factor, int n_cols)
+    : factor_(column_factor), up_to_(static_cast<std::size_t>(std::max(0, n_cols))), from_(up_to_.size()) {
+  auto larger = [](double largest, double factor) {
+    const double f = std::fabs(factor);
+    return std::isnan(f) ? INFINITY : std::max(largest, f);
+  };
+  double largest = 0.0;
+  for (std::size_t x = 0; x < up_to_.size(); ++x) up_to_[x] = largest = larger(largest, column_factor[x]);
+  largest = 0.0;
+  for (std::size_t x = from_.size(); x-- > 0;) from_[x] = largest = larger(largest, column_factor[x]);
+  for (std::size_t x = 0; x < up_to_.size(); ++x) {
+    if (up_to_[x] == largest) {
+      peak_ = static_cast<int>(x);
+      break;
+    }
+  }
+}
+
 void SumWindowBand(const FrameView& frame, int y, int rows, int x0, int x1, WindowRow* out) {
   Band band = MakeBand(frame, y, rows);
   for (int k = 0; k < rows; ++k) band.first[k] = x0, band.last[k] = x1 - 1;
@@ -813,8 +1063,9 @@ void SumWindowBand(const FrameView& frame, int y, int rows, int x0, int x1, Wind
   });
 }
 
-void SumResidualBand(const FrameView& frame, const SpanView& aperture, int y, int rows, int n_cols,
-                     const double* column_factor, const double* row_factor, ResidualRow* out) {
+void SumResidualBand(const FrameView& frame, const SpanView& aperture, int y, int rows, const SurfaceColumns& columns,
+                     const double* row_factor, ResidualRow* out) {
+  const int n_cols = columns.n_cols();
   Band band = MakeBand(frame, y, rows);
   LanesF factors{};
   for (int k = 0; k < rows; ++k) {
@@ -826,7 +1077,7 @@ void SumResidualBand(const FrameView& frame, const SpanView& aperture, int y, in
   }
   CoverLikeFirstRow(band, rows);
   RunAtLevel([&]<VectorLevel kLevel>() {
-    Visitor<ResidualLanes, kLevel> lanes{{column_factor, factors}, {}};
+    Visitor<ResidualLanes, kLevel> lanes{{columns.factor(), &columns, factors}, {}};
     WalkBand(band, lanes);
     for (int k = 0; k < rows; ++k) {
       out[k] = ResidualRow{lanes.r2[k], lanes.abs_r[k], lanes.sum_v[k] + lanes.block_sums.Row(k),

@@ -4,7 +4,9 @@
 // vectorised without changing a single rounding.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "morvane/measure/aperture_spans.h"
 #include "morvane/measure/frame_view.h"
@@ -33,6 +35,25 @@ struct WindowRow {
 // x0 .. x1 - 1.
 void SumWindowBand(const FrameView& frame, int y, int rows, int x0, int x1, WindowRow* out);
 
+// The fitted surface's column factors, with the largest magnitude among them
+// up to each column and from each column on (a NaN counts as infinite): where
+// the surface vanishes, a band finds at once.
+class SurfaceColumns {
+ public:
+  SurfaceColumns(const double* column_factor, int n_cols);
+  const double* factor() const { return factor_; }
+  int n_cols() const { return static_cast<int>(up_to_.size()); }
+  double LargestUpTo(int x) const { return up_to_[static_cast<std::size_t>(x)]; }
+  double LargestFrom(int x) const { return from_[static_cast<std::size_t>(x)]; }
+  // The first column of the largest magnitude (0 for none).
+  int peak() const { return peak_; }
+
+ private:
+  const double* factor_;
+  int peak_ = 0;
+  std::vector<double> up_to_, from_;
+};
+
 // One aperture row against the fitted surface column_factor[x] * row_factor:
 // the sums of r^2 and |r| of the residuals r = fitted - v, of v, and the
 // number of pixels compared.
@@ -43,9 +64,9 @@ struct ResidualRow {
 };
 
 // Rows y .. y + rows - 1 (rows <= kFitBandRows, inside the frame) over their
-// aperture spans, clipped to columns 0 .. n_cols - 1 (column_factor holds
-// n_cols entries); row_factor holds one entry per row.
-void SumResidualBand(const FrameView& frame, const SpanView& aperture, int y, int rows, int n_cols,
-                     const double* column_factor, const double* row_factor, ResidualRow* out);
+// aperture spans, clipped to the surface's columns; row_factor holds one entry
+// per row.
+void SumResidualBand(const FrameView& frame, const SpanView& aperture, int y, int rows, const SurfaceColumns& columns,
+                     const double* row_factor, ResidualRow* out);
 
 }  // namespace morvane

@@ -153,10 +153,11 @@ std::vector<morvane::Span> RandomSpans(int cols, int rows, unsigned seed, int ki
 // bit for bit.
 void ExpectBandsMatchRowByRow(const morvane::FrameView& view, const morvane::SpanView& aperture, int cols,
                               const std::vector<double>& column_factor, const std::vector<double>& row_factor) {
+  const morvane::SurfaceColumns columns(column_factor.data(), cols);
   for (int y = aperture.first_row(); y <= aperture.last_row(); y += kFitBandRows) {
     const int rows = std::min(kFitBandRows, aperture.last_row() + 1 - y);
     morvane::ResidualRow got[kFitBandRows];
-    morvane::SumResidualBand(view, aperture, y, rows, cols, column_factor.data(), &row_factor[y], got);
+    morvane::SumResidualBand(view, aperture, y, rows, columns, &row_factor[y], got);
     for (int k = 0; k < rows; ++k) {
       const morvane::Span& s = *aperture.RowSpan(y + k);
       const morvane::ResidualRow want =
@@ -245,6 +246,62 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRowWhereTheSurfaceVanishes) {
   }
 }
 
+// Wings where the surface vanishes over the largest counts of either sign,
+// at every fraction: the counts' sums in their narrowest lanes must not
+// overflow.
+TEST(GaussFitRows, ResidualBandsMatchRowByRowOverExtremeCountsWhereTheSurfaceVanishes) {
+  constexpr int kCols = 320, kRows = 2 * kFitBandRows;
+  std::mt19937 rng(29);
+  std::uniform_int_distribution<int> coin(0, 1);
+  for (const int fraction : {0, 1, 3, 4}) {
+    TestFrame f(kCols, kRows, fraction);
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kCols; ++x) {
+        const bool low = y % 3 == 0 || (y % 3 == 2 && coin(rng) == 0);
+        f.SetRaw(x, y, low ? -32768 : 32767);
+      }
+    }
+    const std::vector<double> column_factor(kCols, 1e-30), row_factor(kRows, 1.0);
+    const std::vector<morvane::Span> spans = RandomSpans(kCols, kRows, 1, 0);
+    const morvane::SpanView aperture(spans.data());
+    for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+      SCOPED_TRACE(testing::Message() << "fraction " << fraction << ", " << morvane::VectorLevelName(level));
+      const testing_kit::ScopedVectorLevel scoped(level);
+      ExpectBandsMatchRowByRow(f.view(), aperture, kCols, column_factor, row_factor);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Rows whose sums come to just below 2^26 over a bright stretch (from row 12
+// on, just above it), then meet a far wing of 5e-13 over counts 0 .. 9 that
+// carries them across 2^26 (or not): in whole steps only where that crossing
+// is exact, and not beside a count of 7000 (P above half its ulp: r^2 strays
+// by an ulp of s) or a negative count.
+TEST(GaussFitRows, ResidualBandsMatchRowByRowWhereWholeStepsMeetTheirLimits) {
+  constexpr int kCols = 640, kRows = 3 * kFitBandRows, kBright = 64;
+  TestFrame f(kCols, kRows, 0);
+  std::mt19937 rng(23);
+  std::uniform_int_distribution<int> dark(0, 9);
+  for (int y = 0; y < kRows; ++y)
+    for (int x = 0; x < kCols; ++x) f.SetCounts(x, y, x < kBright ? 0 : dark(rng));
+  f.SetCounts(100, 1, 7000), f.SetCounts(200, 13, 7000), f.SetCounts(300, 19, -5);
+  std::vector<double> column_factor(kCols, 5e-13), row_factor(kRows);
+  for (int x = 0; x < kBright; ++x) column_factor[x] = 1000.0;
+  for (int y = 0; y < kRows; ++y) {
+    const double sum = y < 12 ? 0x1p26 - 14000.0 + 300.0 * y : 0x1.1p26 + 300.0 * y;
+    row_factor[y] = std::sqrt(sum / kBright) / 1000.0;
+  }
+  const std::vector<morvane::Span> spans = RandomSpans(kCols, kRows, 1, 0);
+  const morvane::SpanView aperture(spans.data());
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    SCOPED_TRACE(morvane::VectorLevelName(level));
+    const testing_kit::ScopedVectorLevel scoped(level);
+    ExpectBandsMatchRowByRow(f.view(), aperture, kCols, column_factor, row_factor);
+    if (HasFatalFailure()) return;
+  }
+}
+
 // Three bands of 641 columns against surfaces at the sizes where the passes
 // begin to take it as 0, and surfaces with a small bump between such wings
 // (the sums a row carries into the far wing then count). Every row of the
@@ -308,13 +365,14 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRowAtTheEdgeOfVanishing) {
     std::vector<double> column_factor(kCols, surface.wings);
     if (surface.bump > 0)
       for (int x = 300; x < 308; ++x) column_factor[x] = surface.bump;
+    const morvane::SurfaceColumns columns(column_factor.data(), kCols);
     for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
       SCOPED_TRACE(testing::Message() << "wings " << surface.wings << ", bump " << surface.bump << ", "
                                       << morvane::VectorLevelName(level));
       const testing_kit::ScopedVectorLevel scoped(level);
       for (int y = 0; y < kRows; y += kFitBandRows) {
         morvane::ResidualRow got[kFitBandRows];
-        morvane::SumResidualBand(f.view(), aperture, y, kFitBandRows, kCols, column_factor.data(), &row_factor[y], got);
+        morvane::SumResidualBand(f.view(), aperture, y, kFitBandRows, columns, &row_factor[y], got);
         for (int k = 0; k < kFitBandRows; ++k) {
           const morvane::ResidualRow want =
               NaiveResidualRow(f.view(), y + k, 0, kCols - 1, column_factor.data(), row_factor[y + k]);
