@@ -43,20 +43,19 @@ inline void StoreNarrowed(const Wide& wide, unsigned char* out) {
   std::memcpy(out, &bytes, sizeof bytes);
 }
 
-// Two blocks narrowed in registers and stored as one: the low bytes of both
-// taken in one shuffle, which the compiler makes a mask, a pack and at most a
-// lane permutation (a narrowing straight to memory is a slow instruction on
-// some processors, AMD's AVX-512 ones, and narrowing each block apart costs
-// twice the packs).
+// Two blocks narrowed in registers into one: the low bytes of both taken in
+// one shuffle, which the compiler makes a mask, a pack and at most a lane
+// permutation (a narrowing straight to memory is a slow instruction on some
+// processors, AMD's AVX-512 ones, and narrowing each block apart costs twice
+// the packs).
 template <class Pair, class Wide, int... kIndex>
-inline void StorePairNarrowed(const Wide& a, const Wide& b, unsigned char* out, std::integer_sequence<int, kIndex...>) {
+inline void NarrowPair(const Wide& a, const Wide& b, Pair& both, std::integer_sequence<int, kIndex...>) {
   static_assert(sizeof(Pair) == sizeof(Wide));
   constexpr int kLow = std::endian::native == std::endian::little ? 0 : 1;
   Pair low, high;
   std::memcpy(&low, &a, sizeof low);
   std::memcpy(&high, &b, sizeof high);
-  const Pair both = __builtin_shufflevector(low, high, (2 * kIndex + kLow)...);
-  std::memcpy(out, &both, sizeof both);
+  both = __builtin_shufflevector(low, high, (2 * kIndex + kLow)...);
 }
 
 template <int kLanes>
@@ -129,6 +128,22 @@ __attribute__((target("avx512f,avx512bw"))) inline void SubtractHeld(const I16x3
 __attribute__((target("avx512f,avx512bw"))) inline void AddHeld(const I16x32& a, const I16x32& b, I16x32& out) {
   out = I16x32(_mm512_adds_epi16(__m512i(a), __m512i(b)));
 }
+
+// A whole vector written past the caches to `out`, aligned to its size; the
+// fence orders such writes before any that follow.
+inline void StoreStreamed(const U8x16& v, void* out) { _mm_stream_si128(static_cast<__m128i*>(out), __m128i(v)); }
+__attribute__((target("avx2"))) inline void StoreStreamed(const U8x32& v, void* out) {
+  _mm256_stream_si256(static_cast<__m256i*>(out), __m256i(v));
+}
+__attribute__((target("avx512f"))) inline void StoreStreamed(const U8x64& v, void* out) {
+  _mm512_stream_si512(static_cast<__m512i*>(out), __m512i(v));
+}
+inline void StoreStreamed(const I16x8& v, void* out) { StoreStreamed(U8x16(v), out); }
+__attribute__((target("avx2"))) inline void StoreStreamed(const I16x16& v, void* out) { StoreStreamed(U8x32(v), out); }
+__attribute__((target("avx512f"))) inline void StoreStreamed(const I16x32& v, void* out) {
+  StoreStreamed(U8x64(v), out);
+}
+inline void StreamedFence() { _mm_sfence(); }
 #else
 template <class Signed, class Pair>
 inline void PackHeld(const Signed& a, const Signed& b, Pair& out) {
@@ -154,7 +169,15 @@ inline void AddHeld(const Signed& a, const Signed& b, Signed& out) {
     out[k] = static_cast<std::int16_t>(std::clamp<int>(a[k] + b[k], INT16_MIN, INT16_MAX));
   }
 }
+template <class Vector>
+inline void StoreStreamed(const Vector& v, void* out) {
+  std::memcpy(out, &v, sizeof v);
+}
+inline void StreamedFence() {}
 #endif
+
+// Whether `p` may take a streamed store of `bytes` (a vector's size).
+inline bool StreamAligned(const void* p, std::size_t bytes) { return reinterpret_cast<std::uintptr_t>(p) % bytes == 0; }
 
 }  // namespace internal
 
@@ -280,18 +303,24 @@ class DisplayRampLanes {
     }
   }
 
-  // The entries of `v` and then of `w`, as 2 x kLanes bytes at `out`.
+  // The entries of `v` and then of `w`, as 2 x kLanes bytes at `out`;
+  // `streamed`: past the caches (internal::StoreStreamed, `out` aligned to
+  // 2 x kLanes).
   template <DisplayRampForm kForm>
-  void StorePair(const Signed& v, const Signed& w, unsigned char* out) const {
+  void StorePair(const Signed& v, const Signed& w, unsigned char* out, bool streamed = false) const {
+    Pair entries;
     if constexpr (kForm.bytes) {
-      Pair entries;
       ByteEntries(v, w, entries);
-      std::memcpy(out, &entries, sizeof entries);
     } else {
       Unsigned first, second;
       Entries<kForm>(v, first);
       Entries<kForm>(w, second);
-      internal::StorePairNarrowed<Pair>(first, second, out, std::make_integer_sequence<int, 2 * kLanes>{});
+      internal::NarrowPair(first, second, entries, std::make_integer_sequence<int, 2 * kLanes>{});
+    }
+    if (streamed) {
+      internal::StoreStreamed(entries, out);
+    } else {
+      std::memcpy(out, &entries, sizeof entries);
     }
   }
 
