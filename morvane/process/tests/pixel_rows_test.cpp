@@ -304,15 +304,18 @@ template <class T>
 class LinePlane {
  public:
   LinePlane(std::ptrdiff_t stride, int rows, T guard)
-      : stride_(stride), data_(static_cast<std::size_t>(stride) * rows + 256 / sizeof(T), guard) {
-    const auto start = reinterpret_cast<std::uintptr_t>(data_.data());
-    first_ = data_.data() + (128 - start % 64) / sizeof(T);
+      : stride_(stride), rows_(rows), data_(static_cast<std::size_t>(stride) * rows + 3 * kGuard, guard) {
+    const auto start = reinterpret_cast<std::uintptr_t>(data_.data() + kGuard);
+    first_ = data_.data() + kGuard + (64 - start % 64) % 64 / sizeof(T);
   }
   mp::Plane<T> plane() { return mp::Plane<T>{first_, stride_}; }
-  const std::vector<T>& data() const { return data_; }
+  // The rows and the guard bands around them.
+  std::vector<T> Whole() const { return std::vector<T>(first_ - kGuard, first_ + stride_ * rows_ + kGuard); }
 
  private:
+  static constexpr std::ptrdiff_t kGuard = 64;
   std::ptrdiff_t stride_;
+  int rows_;
   std::vector<T> data_;
   T* first_;
 };
@@ -359,8 +362,8 @@ TYPED_TEST(PixelRowsTest, PlainOfTheLargestFrameByRuleEqualsReference) {
         const mp::BitmapTarget slow{slow_bits.plane(), kSide, kSide, lut.data() + 4096, 0};
         mp::ProcessPlain(buffer, pass, fast_out.plane(), fast);
         reference::ProcessPlain(buffer, pass, slow_out.plane(), slow);
-        ASSERT_EQ(fast_out.data(), slow_out.data());
-        ASSERT_EQ(fast_bits.data(), slow_bits.data());
+        ASSERT_EQ(fast_out.Whole(), slow_out.Whole());
+        ASSERT_EQ(fast_bits.Whole(), slow_bits.Whole());
       }
     }
   }
