@@ -1,6 +1,6 @@
 // Rendering a frame of the frame store into the 8-bit display bitmap, as the
 // beam window does for every frame: alone and as the difference with the
-// reference. Reported as frames per second, and in read passes over the frame
+// reference or their sum. Reported as frames per second, and in read passes over the frame
 // ("passes", read_pass.h).
 #include <benchmark/benchmark.h>
 
@@ -62,16 +62,23 @@ void BM_FrameRender(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameRender)->Arg(640)->Arg(2048)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_FrameRenderDifference(benchmark::State& state) {
+// The difference (display choice 5) and the sum (6) with the reference: two
+// frames read, so their floor is two passes.
+void FrameRenderPair(benchmark::State& state, int beam_display) {
   const int side = static_cast<int>(state.range(0));
   Store s(side);
   const morvane::FrameView view = s.View(1);
   bench_kit::AgainstPlainPass(
       state, [&] { benchmark::DoNotOptimize(bench_kit::ReadPass(view)); },
-      [&] { benchmark::DoNotOptimize(s.store->LoadBitmapBuffer(1, 5)); }, side * side * 1e-6);
+      [&] { benchmark::DoNotOptimize(s.store->LoadBitmapBuffer(1, beam_display)); }, side * side * 1e-6);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * side * side * 4);
 }
+
+void BM_FrameRenderDifference(benchmark::State& state) { FrameRenderPair(state, 5); }
 BENCHMARK(BM_FrameRenderDifference)->Arg(640)->Arg(2048)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_FrameRenderSum(benchmark::State& state) { FrameRenderPair(state, 6); }
+BENCHMARK(BM_FrameRenderSum)->Arg(640)->Arg(2048)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

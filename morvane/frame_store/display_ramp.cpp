@@ -28,13 +28,12 @@ void RenderTail(const DisplayRamp& ramp, const short* __restrict in, const short
 
 // The whole blocks of kLanes pixels of a row; returns the pixels done. The
 // compiler's own vectorisation of the per-pixel rule widened to 32 bits and
-// emulated the byte arithmetic; here it is one shift, a few compares and
-// selects, and a narrowing to bytes per block.
+// emulated the byte arithmetic; here it is a held subtraction or addition, a
+// shift, a few compares and selects, and a narrowing to bytes per block.
 template <int kLanes, Source kSource, DisplayRampForm kForm>
 int RenderBlocks(const DisplayRampLanes<kLanes>& lanes, const short* __restrict in, const short* __restrict other,
                  unsigned char* __restrict out, int n) {
   using Signed = typename DisplayRampLanes<kLanes>::Signed;
-  using Unsigned = typename DisplayRampLanes<kLanes>::Unsigned;
   // The values a block shows: its pixels, or their difference or sum with the
   // other row's held to 16 bits.
   auto shown = [&](int x, Signed& v) {
@@ -42,12 +41,11 @@ int RenderBlocks(const DisplayRampLanes<kLanes>& lanes, const short* __restrict 
     if constexpr (kSource != Source::kPixel) {
       Signed w;
       std::memcpy(&w, other + x, sizeof w);
-      const Signed r =
-          kSource == Source::kDifference ? Signed(Unsigned(v) - Unsigned(w)) : Signed(Unsigned(v) + Unsigned(w));
-      // Overflow when the result's sign is not the one the operands allow;
-      // then the bound on the first operand's side.
-      const Signed crossed = kSource == Source::kDifference ? ((v ^ w) & (v ^ r)) : (~(v ^ w) & (v ^ r));
-      v = crossed < 0 ? ((v >> 15) ^ 0x7FFF) : r;
+      if constexpr (kSource == Source::kDifference) {
+        internal::SubtractHeld(Signed(v), w, v);
+      } else {
+        internal::AddHeld(Signed(v), w, v);
+      }
     }
   };
   int x = 0;

@@ -16,6 +16,10 @@
 
 #include "morvane/frame_store/display_ramp.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace morvane {
 namespace internal {
 
@@ -39,20 +43,19 @@ inline void StoreNarrowed(const Wide& wide, unsigned char* out) {
   std::memcpy(out, &bytes, sizeof bytes);
 }
 
-// Two blocks narrowed in registers and stored as one: the low bytes of both
-// taken in one shuffle, which the compiler makes a mask, a pack and at most a
-// lane permutation (a narrowing straight to memory is a slow instruction on
-// some processors, AMD's AVX-512 ones, and narrowing each block apart costs
-// twice the packs).
+// Two blocks narrowed in registers into one: the low bytes of both taken in
+// one shuffle, which the compiler makes a mask, a pack and at most a lane
+// permutation (a narrowing straight to memory is a slow instruction on some
+// processors, AMD's AVX-512 ones, and narrowing each block apart costs twice
+// the packs).
 template <class Pair, class Wide, int... kIndex>
-inline void StorePairNarrowed(const Wide& a, const Wide& b, unsigned char* out, std::integer_sequence<int, kIndex...>) {
+inline void NarrowPair(const Wide& a, const Wide& b, Pair& both, std::integer_sequence<int, kIndex...>) {
   static_assert(sizeof(Pair) == sizeof(Wide));
   constexpr int kLow = std::endian::native == std::endian::little ? 0 : 1;
   Pair low, high;
   std::memcpy(&low, &a, sizeof low);
   std::memcpy(&high, &b, sizeof high);
-  const Pair both = __builtin_shufflevector(low, high, (2 * kIndex + kLow)...);
-  std::memcpy(out, &both, sizeof both);
+  both = __builtin_shufflevector(low, high, (2 * kIndex + kLow)...);
 }
 
 template <int kLanes>
@@ -79,15 +82,114 @@ struct Lanes16<32> {
   using Pair = U8x64;
 };
 
+// What the compiler has no vector-type form for: two blocks of 16-bit lanes
+// held to 0..255 and narrowed to bytes in order (a's, then b's); the mean of
+// bytes rounded up; a - b and a + b held to the 16-bit range. On x86 each
+// width is its instruction set's, inlined only into a kernel built for that
+// set (vector_dispatch.h); results go by reference, as vectors do here.
+#if defined(__x86_64__) || defined(__i386__)
+inline void PackHeld(const I16x8& a, const I16x8& b, U8x16& out) {
+  out = U8x16(_mm_packus_epi16(__m128i(a), __m128i(b)));
+}
+inline void MeanUp(const U8x16& a, const U8x16& b, U8x16& out) { out = U8x16(_mm_avg_epu8(__m128i(a), __m128i(b))); }
+inline void SubtractHeld(const I16x8& a, const I16x8& b, I16x8& out) {
+  out = I16x8(_mm_subs_epi16(__m128i(a), __m128i(b)));
+}
+inline void AddHeld(const I16x8& a, const I16x8& b, I16x8& out) { out = I16x8(_mm_adds_epi16(__m128i(a), __m128i(b))); }
+
+// The pack works within 128-bit halves; the permutation puts a's bytes
+// before b's.
+__attribute__((target("avx2"))) inline void PackHeld(const I16x16& a, const I16x16& b, U8x32& out) {
+  out = U8x32(_mm256_permute4x64_epi64(_mm256_packus_epi16(__m256i(a), __m256i(b)), 0xD8));
+}
+__attribute__((target("avx2"))) inline void MeanUp(const U8x32& a, const U8x32& b, U8x32& out) {
+  out = U8x32(_mm256_avg_epu8(__m256i(a), __m256i(b)));
+}
+__attribute__((target("avx2"))) inline void SubtractHeld(const I16x16& a, const I16x16& b, I16x16& out) {
+  out = I16x16(_mm256_subs_epi16(__m256i(a), __m256i(b)));
+}
+__attribute__((target("avx2"))) inline void AddHeld(const I16x16& a, const I16x16& b, I16x16& out) {
+  out = I16x16(_mm256_adds_epi16(__m256i(a), __m256i(b)));
+}
+
+// The pack works within 128-bit quarters: its 64-bit words hold a's and b's
+// quarters in turn. (The zero-masked permutation, as the plain one's header
+// form reads an undefined value that the compiler warns of.)
+__attribute__((target("avx512f,avx512bw"))) inline void PackHeld(const I16x32& a, const I16x32& b, U8x64& out) {
+  const __m512i packed = _mm512_packus_epi16(__m512i(a), __m512i(b));
+  out = U8x64(_mm512_maskz_permutexvar_epi64(0xFF, _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0), packed));
+}
+__attribute__((target("avx512f,avx512bw"))) inline void MeanUp(const U8x64& a, const U8x64& b, U8x64& out) {
+  out = U8x64(_mm512_avg_epu8(__m512i(a), __m512i(b)));
+}
+__attribute__((target("avx512f,avx512bw"))) inline void SubtractHeld(const I16x32& a, const I16x32& b, I16x32& out) {
+  out = I16x32(_mm512_subs_epi16(__m512i(a), __m512i(b)));
+}
+__attribute__((target("avx512f,avx512bw"))) inline void AddHeld(const I16x32& a, const I16x32& b, I16x32& out) {
+  out = I16x32(_mm512_adds_epi16(__m512i(a), __m512i(b)));
+}
+
+// A whole vector written past the caches to `out`, aligned to its size; the
+// fence orders such writes before any that follow.
+inline void StoreStreamed(const U8x16& v, void* out) { _mm_stream_si128(static_cast<__m128i*>(out), __m128i(v)); }
+__attribute__((target("avx2"))) inline void StoreStreamed(const U8x32& v, void* out) {
+  _mm256_stream_si256(static_cast<__m256i*>(out), __m256i(v));
+}
+__attribute__((target("avx512f"))) inline void StoreStreamed(const U8x64& v, void* out) {
+  _mm512_stream_si512(static_cast<__m512i*>(out), __m512i(v));
+}
+inline void StoreStreamed(const I16x8& v, void* out) { StoreStreamed(U8x16(v), out); }
+__attribute__((target("avx2"))) inline void StoreStreamed(const I16x16& v, void* out) { StoreStreamed(U8x32(v), out); }
+__attribute__((target("avx512f"))) inline void StoreStreamed(const I16x32& v, void* out) {
+  StoreStreamed(U8x64(v), out);
+}
+inline void StreamedFence() { _mm_sfence(); }
+#else
+template <class Signed, class Pair>
+inline void PackHeld(const Signed& a, const Signed& b, Pair& out) {
+  constexpr int kLanes = sizeof(Signed) / 2;
+  for (int k = 0; k < kLanes; ++k) {
+    out[k] = static_cast<std::uint8_t>(std::clamp<int>(a[k], 0, 255));
+    out[k + kLanes] = static_cast<std::uint8_t>(std::clamp<int>(b[k], 0, 255));
+  }
+}
+template <class Pair>
+inline void MeanUp(const Pair& a, const Pair& b, Pair& out) {
+  for (int k = 0; k < static_cast<int>(sizeof(Pair)); ++k) out[k] = static_cast<std::uint8_t>((a[k] + b[k] + 1) >> 1);
+}
+template <class Signed>
+inline void SubtractHeld(const Signed& a, const Signed& b, Signed& out) {
+  for (int k = 0; k < static_cast<int>(sizeof(Signed) / 2); ++k) {
+    out[k] = static_cast<std::int16_t>(std::clamp<int>(a[k] - b[k], INT16_MIN, INT16_MAX));
+  }
+}
+template <class Signed>
+inline void AddHeld(const Signed& a, const Signed& b, Signed& out) {
+  for (int k = 0; k < static_cast<int>(sizeof(Signed) / 2); ++k) {
+    out[k] = static_cast<std::int16_t>(std::clamp<int>(a[k] + b[k], INT16_MIN, INT16_MAX));
+  }
+}
+template <class Vector>
+inline void StoreStreamed(const Vector& v, void* out) {
+  std::memcpy(out, &v, sizeof v);
+}
+inline void StreamedFence() {}
+#endif
+
+// Whether `p` may take a streamed store of `bytes` (a vector's size).
+inline bool StreamAligned(const void* p, std::size_t bytes) { return reinterpret_cast<std::uintptr_t>(p) % bytes == 0; }
+
 }  // namespace internal
 
 // What a block's entries need of the rule: the above-range select only where
 // that colour can show at all (with the default numbers the saturation colour
 // hides it), and for a step of 1 an addition where other steps take a
-// multiplication.
+// multiplication. `bytes`: the default numbers' form, worked in bytes (see
+// DisplayRampLanes).
 struct DisplayRampForm {
   bool above = true;
   bool step_one = false;
+  bool bytes = false;
 };
 template <DisplayRampForm kForm>
 struct DisplayRampFormTag {
@@ -104,6 +206,7 @@ class DisplayRampLanes {
   using Signed = typename internal::Lanes16<kLanes>::Signed;
   using Unsigned = typename internal::Lanes16<kLanes>::Unsigned;
   using Bytes = typename internal::Lanes16<kLanes>::Bytes;
+  using Pair = typename internal::Lanes16<kLanes>::Pair;
 
   // `shift` is 0..15.
   DisplayRampLanes(const DisplayRamp& rule, int shift)
@@ -115,7 +218,9 @@ class DisplayRampLanes {
         saturated_(Signed{} + static_cast<std::int16_t>(rule.saturated)),
         above_(Signed{} + static_cast<std::int16_t>(rule.above)),
         step_(Unsigned{} + static_cast<std::uint16_t>(rule.step)),
-        offset_(Unsigned{} + static_cast<std::uint16_t>(rule.ramp_offset)) {
+        offset_(Unsigned{} + static_cast<std::uint16_t>(rule.ramp_offset)),
+        below_bytes_(Pair{} + rule.below),
+        saturated_bytes_(Pair{} + rule.saturated) {
     // Indexes reach [lowest, highest]; the above-range colour shows for an
     // index at or past above_from, ramp_from and lowest, below saturated_from
     // and past highest.
@@ -123,18 +228,36 @@ class DisplayRampLanes {
     form_.above =
         std::max({int{rule.above_from}, int{rule.ramp_from}, lowest}) < std::min(int{rule.saturated_from}, highest + 1);
     form_.step_one = rule.step == 1;
+    // The byte form: an index i becomes q = i - (ramp_from - 1) held to
+    // 0..255, so 0 is below the ramp and the ramp's at most 254 indexes are
+    // 1..in_ramp; past that, saturation. That needs no wrap in the
+    // subtraction and a ramp of at most 254 reachable indexes.
+    const int from = rule.ramp_from;
+    const int in_ramp = std::min(int{rule.saturated_from}, highest + 1) - from;
+    form_.bytes = !form_.above && form_.step_one && lowest - (from - 1) >= INT16_MIN &&
+                  highest - (from - 1) <= INT16_MAX && in_ramp <= 254;
+    if (form_.bytes) {
+      // The ramp's entry offset + (i >> 1) as offset + m + ((q + k + 1) >> 1),
+      // k of the parity that makes m whole.
+      const int k = from & 1;
+      const int m = (from - 2 - k) / 2;
+      ramp_start_ = Signed{} + static_cast<std::int16_t>(from - 1);
+      ramp_last_ = Pair{} + static_cast<std::uint8_t>(std::max(in_ramp, 0));
+      parity_ = Pair{} + static_cast<std::uint8_t>(k);
+      ramp_base_ = Pair{} + static_cast<std::uint8_t>((rule.ramp_offset + m) & 0xFF);
+    }
   }
 
   // Calls fn(DisplayRampFormTag<form>{}) with this rule's form as a constant:
-  // the form of the default numbers (no above-range colour, a step of 1) or
-  // the whole rule. Each form is a copy of every kernel at every level, so
-  // there are only these two.
+  // the form of the default numbers (no above-range colour, a step of 1,
+  // worked in bytes) or the whole rule. Each form is a copy of every kernel
+  // at every level, so there are only these two.
   template <class Fn>
   void WithForm(Fn&& fn) const {
-    if (!form_.above && form_.step_one) {
-      fn(DisplayRampFormTag<DisplayRampForm{false, true}>{});
+    if (form_.bytes) {
+      fn(DisplayRampFormTag<DisplayRampForm{false, true, true}>{});
     } else {
-      fn(DisplayRampFormTag<DisplayRampForm{true, false}>{});
+      fn(DisplayRampFormTag<DisplayRampForm{true, false, false}>{});
     }
   }
 
@@ -155,22 +278,50 @@ class DisplayRampLanes {
     out = Unsigned(entry);
   }
 
+  // The byte form's entries of `v` and then of `w`: one narrowing, then the
+  // ramp and the two selects on bytes, twice the lanes per instruction.
+  void ByteEntries(const Signed& v, const Signed& w, Pair& out) const {
+    Pair q, ramp;
+    internal::PackHeld(Signed((v >> shift_) - ramp_start_), Signed((w >> shift_) - ramp_start_), q);
+    internal::MeanUp(q, parity_, ramp);
+    ramp += ramp_base_;
+    const Pair entry = q <= ramp_last_ ? ramp : saturated_bytes_;
+    out = q == Pair{} ? below_bytes_ : entry;
+  }
+
   // The entries of `v`, as kLanes bytes at `out`.
   template <DisplayRampForm kForm>
   void Store(const Signed& v, unsigned char* out) const {
-    Unsigned entries;
-    Entries<kForm>(v, entries);
-    internal::StoreNarrowed<Bytes>(entries, out);
+    if constexpr (kForm.bytes) {
+      Pair entries;
+      ByteEntries(v, v, entries);
+      std::memcpy(out, &entries, kLanes);
+    } else {
+      Unsigned entries;
+      Entries<kForm>(v, entries);
+      internal::StoreNarrowed<Bytes>(entries, out);
+    }
   }
 
-  // The entries of `v` and then of `w`, as 2 x kLanes bytes at `out`.
+  // The entries of `v` and then of `w`, as 2 x kLanes bytes at `out`;
+  // `streamed`: past the caches (internal::StoreStreamed, `out` aligned to
+  // 2 x kLanes).
   template <DisplayRampForm kForm>
-  void StorePair(const Signed& v, const Signed& w, unsigned char* out) const {
-    Unsigned first, second;
-    Entries<kForm>(v, first);
-    Entries<kForm>(w, second);
-    internal::StorePairNarrowed<typename internal::Lanes16<kLanes>::Pair>(
-        first, second, out, std::make_integer_sequence<int, 2 * kLanes>{});
+  void StorePair(const Signed& v, const Signed& w, unsigned char* out, bool streamed = false) const {
+    Pair entries;
+    if constexpr (kForm.bytes) {
+      ByteEntries(v, w, entries);
+    } else {
+      Unsigned first, second;
+      Entries<kForm>(v, first);
+      Entries<kForm>(w, second);
+      internal::NarrowPair(first, second, entries, std::make_integer_sequence<int, 2 * kLanes>{});
+    }
+    if (streamed) {
+      internal::StoreStreamed(entries, out);
+    } else {
+      std::memcpy(out, &entries, sizeof entries);
+    }
   }
 
  private:
@@ -178,6 +329,9 @@ class DisplayRampLanes {
   Signed ramp_from_, saturated_from_, above_from_;
   Signed below_, saturated_, above_;
   Unsigned step_, offset_;
+  // The byte form's numbers.
+  Signed ramp_start_{};
+  Pair ramp_last_{}, parity_{}, ramp_base_{}, below_bytes_, saturated_bytes_;
   DisplayRampForm form_;
 };
 

@@ -319,16 +319,25 @@ bool RawByRule(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const
 
 // The plain pass with the table's rule: each row's bitmap bytes come from
 // the registers its stored values were written from. False, doing nothing,
-// without a rule.
+// without a rule. A frame of kStreamedFramePixels or more and its bitmap are
+// written past the caches: they would leave them before the computations or
+// the display read them, and a write that goes through the caches first reads
+// the memory it overwrites (measured: the 2048 x 2048 road's pass a quarter
+// faster, and the computations' read after it too; smaller frames slower).
+inline constexpr std::int64_t kStreamedFramePixels = std::int64_t{2048} * 2048;
+
 template <class Source>
 bool PlainByRule(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
                  const BitmapTarget& bitmap) {
   if (!bitmap.rule || bitmap.bits.empty()) return false;
   const BitmapWriter writer(bitmap, pass.cols);
+  const bool streamed = std::int64_t{pass.rows} * pass.cols >= kStreamedFramePixels;
   ForEachRow(buffer, pass, [&](int y, const Source* in) {
     std::int16_t* row = out.Row(y);
     const int n = writer.Columns(y);
-    if (n > 0) ScaleAndRenderRow(*bitmap.rule, 7 - bitmap.scale, in, pass.source_shift, n, row, bitmap.bits.Row(y));
+    if (n > 0) {
+      ScaleAndRenderRow(*bitmap.rule, 7 - bitmap.scale, in, pass.source_shift, n, row, bitmap.bits.Row(y), streamed);
+    }
     if (n < pass.cols) ScaleRow(in + n, pass.source_shift, pass.cols - n, row + n);
   });
   return true;

@@ -16,8 +16,10 @@ namespace morvane::process {
 
 // For x < n: s = in[x] << source_shift as a 16-bit value, into out[x] unless
 // `out` is null, and rule.Entry(s >> display_shift) into bits[x].
+// `streamed`: the writes go past the caches where a row's alignment allows,
+// for rows that would leave the caches before anyone reads them.
 template <class Source>
 void ScaleAndRenderRow(const DisplayRamp& rule, int display_shift, const Source* in, int source_shift, int n,
-                       std::int16_t* out, std::uint8_t* bits);
+                       std::int16_t* out, std::uint8_t* bits, bool streamed = false);
 
 }  // namespace morvane::process

@@ -1,5 +1,7 @@
 #include "platform/gdi/surface.h"
 
+#include <cstdint>
+
 namespace gdi {
 
 int Surface::StrideFor(int width, PixelFormat format) {
@@ -9,8 +11,12 @@ int Surface::StrideFor(int width, PixelFormat format) {
 
 Surface::Surface(PixelFormat format, int width, int height, RowOrder order)
     : format_(format), width_(width), height_(height), stride_(StrideFor(width, format)), row_order_(order) {
-  owned_.assign(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_), 0);
-  memory_ = owned_.data();
+  // One cache line more, so that the pixels start on a line: vector writers
+  // of whole rows (the frame store's display bitmap) then write whole lines.
+  constexpr std::size_t kLine = 64;
+  owned_.assign(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_) + kLine - 1, 0);
+  const auto start = reinterpret_cast<std::uintptr_t>(owned_.data());
+  memory_ = owned_.data() + ((kLine - start % kLine) % kLine);
   Lay(order);
 }
 

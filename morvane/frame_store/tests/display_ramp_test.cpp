@@ -106,4 +106,56 @@ TEST(DisplayRamp, VectorRenderGivesEveryPixelItsEntry) {
   }
 }
 
+// The table builder's kind of numbers (a step of 1, the above-range colour
+// hidden behind saturation), which the render works in bytes when the ramp's
+// reachable indexes fit: ramps as long as that allows and longer, from odd and
+// even indexes, near the index range's ends and past them, at every shift; the
+// pixels at and around every threshold.
+TEST(DisplayRamp, DefaultNumbersInBytesGiveEveryPixelItsEntry) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> any_value(-32768, 32767);
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    const testing_kit::ScopedVectorLevel scoped(level);
+    for (int shift = 0; shift < 16; ++shift) {
+      const int lowest = INT16_MIN >> shift, highest = INT16_MAX >> shift;
+      for (const int from : {INT16_MIN, INT16_MIN + 1, lowest - 1, lowest, lowest + 1, -255, -2, -1, 0, 1, 7, 250,
+                             highest - 254, highest - 253, highest - 1, highest, INT16_MAX}) {
+        for (const int length : {-3, 0, 1, 2, 253, 254, 255, 256}) {
+          DisplayRamp rule;
+          rule.ramp_from = DisplayRamp::Held(from);
+          rule.saturated_from = DisplayRamp::Held(from + length);
+          rule.above_from = DisplayRamp::Held(from + 256);
+          rule.ramp_offset = static_cast<std::int16_t>(random() % 256);
+          rule.step = 1;
+          rule.below = 201;
+          rule.saturated = 202;
+          rule.above = 203;
+          // Both ends of every index around the thresholds and the range's
+          // ends, the extremes, and any values.
+          std::vector<short> values = {INT16_MIN, INT16_MAX};
+          for (const int index : {int{rule.ramp_from}, int{rule.saturated_from}, lowest, highest}) {
+            for (int i = index - 2; i <= index + 2; ++i) {
+              for (const int low_bits : {0, (1 << shift) - 1}) {
+                values.push_back(static_cast<short>(DisplayRamp::Held(i * (1 << shift) + low_bits)));
+              }
+            }
+          }
+          while (values.size() < 3 * 97) values.push_back(static_cast<short>(any_value(random)));
+          std::shuffle(values.begin(), values.end(), random);
+          std::vector<std::vector<short>> in(3), other(3);
+          for (int y = 0; y < 3; ++y) {
+            in[y].assign(values.begin() + 97 * y, values.begin() + 97 * (y + 1));
+            for (int x = 0; x < 97; ++x) other[y].push_back(static_cast<short>(any_value(random) / 512));
+          }
+          SCOPED_TRACE(testing::Message() << morvane::VectorLevelName(level) << ", shift " << shift << ", ramp from "
+                                          << rule.ramp_from << ", saturated from " << rule.saturated_from);
+          ExpectRuleEntries<DisplayRamp::Source::kPixel>(rule, in, other, 97, shift);
+          ExpectRuleEntries<DisplayRamp::Source::kDifference>(rule, in, other, 97, shift);
+          ExpectRuleEntries<DisplayRamp::Source::kSum>(rule, in, other, 97, shift);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

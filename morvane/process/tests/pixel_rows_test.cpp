@@ -298,6 +298,77 @@ TYPED_TEST(PixelRowsTest, FinishEqualsReference) {
   });
 }
 
+// Rows of `T` `stride` apart, the first on a cache line, with a guard band
+// of `guard` values before and after.
+template <class T>
+class LinePlane {
+ public:
+  LinePlane(std::ptrdiff_t stride, int rows, T guard)
+      : stride_(stride), rows_(rows), data_(static_cast<std::size_t>(stride) * rows + 3 * kGuard, guard) {
+    const auto start = reinterpret_cast<std::uintptr_t>(data_.data() + kGuard);
+    first_ = data_.data() + kGuard + (64 - start % 64) % 64 / sizeof(T);
+  }
+  mp::Plane<T> plane() { return mp::Plane<T>{first_, stride_}; }
+  // The rows and the guard bands around them.
+  std::vector<T> Whole() const { return std::vector<T>(first_ - kGuard, first_ + stride_ * rows_ + kGuard); }
+
+ private:
+  static constexpr std::ptrdiff_t kGuard = 64;
+  std::ptrdiff_t stride_;
+  int rows_;
+  std::vector<T> data_;
+  T* first_;
+};
+
+// The largest frame's plain pass writes its frame and bitmap past the caches
+// where rows are aligned for it: the same values as the reference, with the
+// frame's rows on cache lines and the bitmap's only every eighth, for the
+// rule's two forms.
+TYPED_TEST(PixelRowsTest, PlainOfTheLargestFrameByRuleEqualsReference) {
+  constexpr int kSide = mp::kMaxCols;
+  std::mt19937 random(3);
+  std::vector<TypeParam> source(static_cast<std::size_t>(kSide) * kSide);
+  for (TypeParam& v : source) v = static_cast<TypeParam>(random() & (sizeof(TypeParam) == 1 ? 0xFF : 0xFFF));
+  mp::PixelPass pass;
+  pass.cols = kSide;
+  pass.rows = kSide;
+  pass.order = mp::RowOrderFor(kSide, true, 0);
+  pass.source_shift = sizeof(TypeParam) == 1 ? 7 : 3;
+  const mp::CaptureBuffer<TypeParam> buffer{source.data(), kSide, kSide};
+  // The table builder's default numbers at magnification 0 (worked in bytes),
+  // and with the above-range colour (the whole rule).
+  for (const int saturated_from : {252, 2016}) {
+    morvane::DisplayRamp rule;
+    rule.ramp_from = 0;
+    rule.saturated_from = static_cast<std::int16_t>(saturated_from);
+    rule.above_from = 256;
+    rule.ramp_offset = 10;
+    rule.step = 1;
+    rule.below = 139;
+    rule.saturated = 140;
+    rule.above = 138;
+    std::vector<std::uint8_t> lut(8192);
+    for (int i = -4096; i < 4096; ++i)
+      lut[static_cast<std::size_t>(i + 4096)] = rule.Entry(static_cast<std::int16_t>(i));
+    {
+      const std::ptrdiff_t bits_stride = kSide + 4;
+      for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+        const testing_kit::ScopedVectorLevel scoped(level);
+        SCOPED_TRACE(testing::Message() << morvane::VectorLevelName(level) << ", saturated from " << saturated_from
+                                        << ", bitmap stride " << bits_stride);
+        LinePlane<std::int16_t> fast_out(kSide, kSide, 0x5A5A), slow_out(kSide, kSide, 0x5A5A);
+        LinePlane<std::uint8_t> fast_bits(bits_stride, kSide, 0xEE), slow_bits(bits_stride, kSide, 0xEE);
+        const mp::BitmapTarget fast{fast_bits.plane(), kSide, kSide, lut.data() + 4096, 0, &rule};
+        const mp::BitmapTarget slow{slow_bits.plane(), kSide, kSide, lut.data() + 4096, 0};
+        mp::ProcessPlain(buffer, pass, fast_out.plane(), fast);
+        reference::ProcessPlain(buffer, pass, slow_out.plane(), slow);
+        ASSERT_EQ(fast_out.Whole(), slow_out.Whole());
+        ASSERT_EQ(fast_bits.Whole(), slow_bits.Whole());
+      }
+    }
+  }
+}
+
 TEST(PixelKernels, ChopAndNoiseTouchOnlyTheirPixels) {
   Storage<std::int16_t> frame(7, 3, -5);
   const std::vector<std::int16_t> before = frame.data();
