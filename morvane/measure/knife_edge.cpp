@@ -381,12 +381,18 @@ constexpr int kSharedChunkRows = 2 * kGroupRows;
 // own, added up at the end. The steps are integer sums of the same pixels
 // however the rows are split, so the result never depends on the number of
 // threads.
+// The workers of a large frame's passes; null for a small one.
+RowWorkers* SharedWorkers(const FrameView& frame, RowWorkers* workers) {
+  const bool shared = workers != nullptr && workers->threads() > 1 &&
+                      static_cast<long>(frame.n_rows) * frame.n_cols >= kSharedPixels;
+  return shared ? workers : nullptr;
+}
+
 template <class RowsSweep>
 void ShareRows(const KnifeAperture& a, RowWorkers* workers, KnifeSteps& steps, RowsSweep&& sweep) {
   const int rows = a.last_row - a.first_row + 1;
-  const bool shared = workers != nullptr && workers->threads() > 1 && rows >= 2 * kSharedChunkRows &&
-                      static_cast<long>(a.frame.n_rows) * a.frame.n_cols >= kSharedPixels;
-  if (!shared) {
+  workers = SharedWorkers(a.frame, workers);
+  if (workers == nullptr || rows < 2 * kSharedChunkRows) {
     sweep(a, steps);
     return;
   }
@@ -458,7 +464,8 @@ void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double l
       if (!steps.columns.negative) {
         second_found = true;
         w2 = internal::KnifeColumnCrossings(frame, shift, aperture, first_row, last_row, n_cols, *columns,
-                                            steps.columns, limit, low, high, p1, p2)
+                                            steps.columns, limit, low, high, SharedWorkers(frame, sums.workers), p1,
+                                            p2)
                  ? (p2 - p1) * multiplier / lines.length
                  : 0.0;
       } else {
