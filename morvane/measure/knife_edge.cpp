@@ -383,8 +383,8 @@ constexpr int kSharedChunkRows = 2 * kGroupRows;
 // threads.
 // The workers of a large frame's passes; null for a small one.
 RowWorkers* SharedWorkers(const FrameView& frame, RowWorkers* workers) {
-  const bool shared = workers != nullptr && workers->threads() > 1 &&
-                      static_cast<long>(frame.n_rows) * frame.n_cols >= kSharedPixels;
+  const bool shared =
+      workers != nullptr && workers->threads() > 1 && static_cast<long>(frame.n_rows) * frame.n_cols >= kSharedPixels;
   return shared ? workers : nullptr;
 }
 
@@ -464,8 +464,7 @@ void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double l
       if (!steps.columns.negative) {
         second_found = true;
         w2 = internal::KnifeColumnCrossings(frame, shift, aperture, first_row, last_row, n_cols, *columns,
-                                            steps.columns, limit, low, high, SharedWorkers(frame, sums.workers), p1,
-                                            p2)
+                                            steps.columns, limit, low, high, SharedWorkers(frame, sums.workers), p1, p2)
                  ? (p2 - p1) * multiplier / lines.length
                  : 0.0;
       } else {

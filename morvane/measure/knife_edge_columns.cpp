@@ -244,8 +244,8 @@ constexpr int kPartWindows = 32;
 // there are any: each part sums its own, and the integer sums of the parts
 // are the whole block's whichever thread took which.
 inline void BlockSlices(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
-                        int n_cols, const KnifeStepColumns& steps, const StepRange& range, int k0,
-                        RowWorkers* workers, std::int64_t (&slices)[kCoarse]) {
+                        int n_cols, const KnifeStepColumns& steps, const StepRange& range, int k0, RowWorkers* workers,
+                        std::int64_t (&slices)[kCoarse]) {
   const Windows windows = WholeWindows(n_cols, steps, range);
   const int parts = workers != nullptr ? workers->Parts(windows.count, kPartWindows) : 1;
   if (parts == 1) {
