@@ -376,17 +376,18 @@ void Sweep(const KnifeAperture& a, const KnifeLines& lines, const ColumnRuns& ru
 constexpr long kSharedPixels = 1'000'000;
 constexpr int kSharedChunkRows = 2 * kGroupRows;
 
-// `sweep(rows, tables)` over the aperture's rows, shared among the workers
-// when the frame is large: each thread adds its chunks into tables of its
-// own, added up at the end. The steps are integer sums of the same pixels
-// however the rows are split, so the result never depends on the number of
-// threads.
 // The workers of a large frame's passes; null for a small one.
 RowWorkers* SharedWorkers(const FrameView& frame, RowWorkers* workers) {
   const bool shared =
       workers != nullptr && workers->threads() > 1 && static_cast<long>(frame.n_rows) * frame.n_cols >= kSharedPixels;
   return shared ? workers : nullptr;
 }
+
+// `sweep(rows, tables)` over the aperture's rows, shared among the workers
+// when the frame is large: each thread adds its chunks into tables of its
+// own, added up at the end. The steps are integer sums of the same pixels
+// however the rows are split, so the result never depends on the number of
+// threads.
 
 template <class RowsSweep>
 void ShareRows(const KnifeAperture& a, RowWorkers* workers, KnifeSteps& steps, RowsSweep&& sweep) {
