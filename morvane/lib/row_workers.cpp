@@ -14,15 +14,25 @@ namespace {
 // nothing to the wait.
 constexpr auto kAwake = std::chrono::microseconds(100);
 
-// Waits until `changed` holds or kAwake has passed; whether it holds.
+// A yield that returns this much later gave the processor to another
+// thread that wanted it.
+constexpr auto kTurnTaken = std::chrono::microseconds(20);
+
+// Waits until `changed` holds or kAwake has passed; whether it holds. Gives
+// up at once when the processor is wanted by another thread: the system then
+// runs a thread woken from sleep ahead of one that yielded.
 template <class Changed>
 bool AwakeUntil(Changed&& changed) {
   if (changed()) return true;
-  const auto until = std::chrono::steady_clock::now() + kAwake;
+  auto now = std::chrono::steady_clock::now();
+  const auto until = now + kAwake;
   do {
     std::this_thread::yield();
     if (changed()) return true;
-  } while (std::chrono::steady_clock::now() < until);
+    const auto before = now;
+    now = std::chrono::steady_clock::now();
+    if (now - before > kTurnTaken) return false;
+  } while (now < until);
   return false;
 }
 
