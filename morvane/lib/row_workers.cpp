@@ -1,9 +1,40 @@
 #include "morvane/lib/row_workers.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace morvane {
 namespace {
+
+// How long a thread that has run out of parts stays awake before it sleeps:
+// the passes over one frame follow one another within tens of microseconds,
+// and waking a sleeping thread costs the poster a system call per thread and
+// the thread as long again before it runs. While awake it yields the
+// processor to any other thread that wants it, so a busy machine loses
+// nothing to the wait.
+constexpr auto kAwake = std::chrono::microseconds(100);
+
+// A yield that returns this much later gave the processor to another
+// thread that wanted it.
+constexpr auto kTurnTaken = std::chrono::microseconds(20);
+
+// Waits until `changed` holds or kAwake has passed; whether it holds. Gives
+// up at once when the processor is wanted by another thread: the system then
+// runs a thread woken from sleep ahead of one that yielded.
+template <class Changed>
+bool AwakeUntil(Changed&& changed) {
+  if (changed()) return true;
+  auto now = std::chrono::steady_clock::now();
+  const auto until = now + kAwake;
+  do {
+    std::this_thread::yield();
+    if (changed()) return true;
+    const auto before = now;
+    now = std::chrono::steady_clock::now();
+    if (now - before > kTurnTaken) return false;
+  } while (now < until);
+  return false;
+}
 
 // The state word: job number, parts, next part.
 constexpr int kMaxParts = 0xFFFF;
@@ -83,6 +114,7 @@ void RowWorkers::RunChunks(int rows, int chunk, const std::function<void(int, in
 void RowWorkers::WaitDone(int parts) {
   // Only the last part's end wakes the caller; a count seen before it sleeps
   // on is the count it wakes from.
+  if (AwakeUntil([&] { return finished_.load(std::memory_order_acquire) == parts; })) return;
   for (int done = finished_.load(std::memory_order_acquire); done != parts;
        done = finished_.load(std::memory_order_acquire)) {
     finished_.wait(done, std::memory_order_acquire);
@@ -118,7 +150,9 @@ void RowWorkers::TakeParts(std::uint32_t job, int slot) {
 void RowWorkers::Work(int slot) {
   std::uint32_t seen = 0;
   for (;;) {
-    posted_.wait(seen, std::memory_order_acquire);
+    if (!AwakeUntil([&] { return posted_.load(std::memory_order_acquire) != seen; })) {
+      posted_.wait(seen, std::memory_order_acquire);
+    }
     if (stopping_.load(std::memory_order_acquire)) return;
     seen = posted_.load(std::memory_order_acquire);
     TakeParts(seen, slot);

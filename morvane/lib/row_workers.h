@@ -4,9 +4,12 @@
 // returns when every part is done, so to everything outside the call the work
 // ran on the caller's thread. A worker that the system does not schedule in
 // time leaves its part to the others: the call is never much slower than on
-// the caller alone. The threads are made on first use and sleep between calls
-// (on the job number, woken by the next job): a thread that stayed awake
-// waiting would take the processor from the caller on a busy machine.
+// the caller alone. The threads are made on first use. Between calls they
+// wait awake a moment, yielding the processor to any thread that wants it
+// (the passes over one frame follow one another closely), then sleep on the
+// job number, woken by the next job: a thread that spun on would take the
+// processor from the caller on a busy machine. The caller waits for the
+// last parts the same way.
 //
 // The parts are contiguous bands of rows in row order, and each knows its
 // index, so a caller keeps one partial result per part and combines them in

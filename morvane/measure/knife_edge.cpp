@@ -376,17 +376,24 @@ void Sweep(const KnifeAperture& a, const KnifeLines& lines, const ColumnRuns& ru
 constexpr long kSharedPixels = 1'000'000;
 constexpr int kSharedChunkRows = 2 * kGroupRows;
 
+// The workers of a large frame's passes; null for a small one.
+RowWorkers* SharedWorkers(const FrameView& frame, RowWorkers* workers) {
+  const bool shared =
+      workers != nullptr && workers->threads() > 1 && static_cast<long>(frame.n_rows) * frame.n_cols >= kSharedPixels;
+  return shared ? workers : nullptr;
+}
+
 // `sweep(rows, tables)` over the aperture's rows, shared among the workers
 // when the frame is large: each thread adds its chunks into tables of its
 // own, added up at the end. The steps are integer sums of the same pixels
 // however the rows are split, so the result never depends on the number of
 // threads.
+
 template <class RowsSweep>
 void ShareRows(const KnifeAperture& a, RowWorkers* workers, KnifeSteps& steps, RowsSweep&& sweep) {
   const int rows = a.last_row - a.first_row + 1;
-  const bool shared = workers != nullptr && workers->threads() > 1 && rows >= 2 * kSharedChunkRows &&
-                      static_cast<long>(a.frame.n_rows) * a.frame.n_cols >= kSharedPixels;
-  if (!shared) {
+  workers = SharedWorkers(a.frame, workers);
+  if (workers == nullptr || rows < 2 * kSharedChunkRows) {
     sweep(a, steps);
     return;
   }
@@ -458,7 +465,7 @@ void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double l
       if (!steps.columns.negative) {
         second_found = true;
         w2 = internal::KnifeColumnCrossings(frame, shift, aperture, first_row, last_row, n_cols, *columns,
-                                            steps.columns, limit, low, high, p1, p2)
+                                            steps.columns, limit, low, high, SharedWorkers(frame, sums.workers), p1, p2)
                  ? (p2 - p1) * multiplier / lines.length
                  : 0.0;
       } else {

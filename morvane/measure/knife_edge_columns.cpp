@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "morvane/lib/row_workers.h"
 #include "morvane/lib/vector_dispatch.h"
 #include "morvane/lib/vector_level.h"
 
@@ -180,9 +181,21 @@ inline void ColumnPass(const FrameView& frame, int level_shift, const SpanView& 
 // window (all of them when the patterns are too many) go straight to their
 // steps.
 static_assert(std::int64_t{kMaxFrameCols} * 32767 <= INT32_MAX);  // a lane takes a pixel per window at most
+// The windows in whole: the first column of the first and the number of them.
+struct Windows {
+  int x, count;
+};
+inline Windows WholeWindows(int n_cols, const KnifeStepColumns& steps, const StepRange& range) {
+  const int whole = steps.patterns > 0 ? n_cols / kSegment * kSegment : 0;
+  const int x = range.x_low / kSegment * kSegment, last = std::min(range.x_high, whole - 1);
+  return Windows{x, last >= x ? (last - x) / kSegment + 1 : 0};
+}
+
+// `windows` of them and, with `past`, the columns past the last whole
+// window: a share of the block's slices, added up with the others'.
 inline void FineSlices(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
-                       int n_cols, const KnifeStepColumns& steps, const StepRange& range, int k0,
-                       std::int64_t (&slices)[kCoarse]) {
+                       int n_cols, const KnifeStepColumns& steps, const StepRange& range, int k0, Windows windows,
+                       bool past, std::int64_t (&slices)[kCoarse]) {
   constexpr int kSums = KnifeStepColumns::kPatternSums;
   Lanes by_pattern[KnifeStepColumns::kMaxPatterns][kSums];
   for (int p = 0; p < steps.patterns; ++p) std::fill_n(by_pattern[p], kSums, Lanes{});
@@ -191,7 +204,7 @@ inline void FineSlices(const FrameView& frame, int shift, const SpanView& apertu
   const int whole = steps.patterns > 0 ? n_cols / kSegment * kSegment : 0;
   const std::int16_t* const pixels = frame.pixels;  // locals: the sums' stores cannot change them
   const std::ptrdiff_t stride = frame.stride;
-  for (int x = range.x_low / kSegment * kSegment; x <= std::min(range.x_high, whole - 1); x += kSegment) {
+  for (int x = windows.x; x < windows.x + windows.count * kSegment; x += kSegment) {
     // Row y goes to sums[at + y]. Its lanes' steps are y + step_of[x] and
     // on by the window's offsets, which run one way from 0 (lane 0) to
     // `last` (lane kSegment - 1): the rows whose lanes reach the block.
@@ -210,7 +223,7 @@ inline void FineSlices(const FrameView& frame, int shift, const SpanView& apertu
       sums[at + y] += v;
     }
   }
-  for (int x = std::max(range.x_low, whole); x <= range.x_high; ++x) {
+  for (int x = std::max(range.x_low, whole); past && x <= range.x_high; ++x) {
     const int y_from = k0 - steps.step_of[x];
     for (int y = std::max(first_row, y_from); y <= std::min(last_row, y_from + kCoarse - 1); ++y) {
       if (aperture.Contains(x, y)) slices[y - y_from] += frame.Row(y)[x] >> shift;
@@ -224,9 +237,40 @@ inline void FineSlices(const FrameView& frame, int shift, const SpanView& apertu
   }
 }
 
+// A block's slices are summed by parts of at least this many windows.
+constexpr int kPartWindows = 32;
+
+// FineSlices of the whole block, its windows shared among the workers when
+// there are any: each part sums its own, and the integer sums of the parts
+// are the whole block's whichever thread took which.
+inline void BlockSlices(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
+                        int n_cols, const KnifeStepColumns& steps, const StepRange& range, int k0, RowWorkers* workers,
+                        std::int64_t (&slices)[kCoarse]) {
+  const Windows windows = WholeWindows(n_cols, steps, range);
+  const int parts = workers != nullptr ? workers->Parts(windows.count, kPartWindows) : 1;
+  if (parts == 1) {
+    FineSlices(frame, shift, aperture, first_row, last_row, n_cols, steps, range, k0, windows, true, slices);
+    return;
+  }
+  std::int64_t part_slices[RowWorkers::kMaxThreads][kCoarse];
+  workers->Run(
+      windows.count,
+      [&](int part, int begin, int end) {
+        RunWide([&] {
+          FineSlices(frame, shift, aperture, first_row, last_row, n_cols, steps, range, k0,
+                     Windows{windows.x + begin * kSegment, end - begin}, part == parts - 1, part_slices[part]);
+        });
+      },
+      kPartWindows);
+  std::fill_n(slices, kCoarse, 0);
+  for (int part = 0; part < parts; ++part) {
+    for (int i = 0; i < kCoarse; ++i) slices[i] += part_slices[part][i];
+  }
+}
+
 inline bool ColumnCrossings(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
                             int n_cols, const KnifeStepColumns& steps, const KnifeColumnTotals& totals, int limit,
-                            double low, double high, double& p1, double& p2) {
+                            double low, double high, RowWorkers* workers, double& p1, double& p2) {
   const StepRange range = ApertureSteps(aperture, first_row, last_row, n_cols, steps);
   if (range.low > range.high) return false;  // no pixel: the energy never reaches a target above 0
   // From step k with `sum` the energy before it (below the target): the
@@ -249,7 +293,7 @@ inline bool ColumnCrossings(const FrameView& frame, int shift, const SpanView& a
         continue;
       }
       if (block != fine_block) {
-        FineSlices(frame, shift, aperture, first_row, last_row, n_cols, steps, range, block * kCoarse, fine);
+        BlockSlices(frame, shift, aperture, first_row, last_row, n_cols, steps, range, block * kCoarse, workers, fine);
         fine_block = block;
       }
       for (; k < end; ++k) {
@@ -327,10 +371,10 @@ void KnifeColumnPass(const FrameView& frame, int shift, const SpanView& aperture
 
 bool KnifeColumnCrossings(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
                           int n_cols, const KnifeStepColumns& steps, const KnifeColumnTotals& totals, int limit,
-                          double low, double high, double& p1, double& p2) {
+                          double low, double high, RowWorkers* workers, double& p1, double& p2) {
   return RunWide([&] {
-    return ColumnCrossings(frame, shift, aperture, first_row, last_row, n_cols, steps, totals, limit, low, high, p1,
-                           p2);
+    return ColumnCrossings(frame, shift, aperture, first_row, last_row, n_cols, steps, totals, limit, low, high,
+                           workers, p1, p2);
   });
 }
 

@@ -20,6 +20,10 @@
 #include "morvane/measure/aperture_spans.h"
 #include "morvane/measure/frame_view.h"
 
+namespace morvane {
+class RowWorkers;
+}
+
 namespace morvane::internal {
 
 inline constexpr int kKnifeCoarseSteps = 32;
@@ -79,9 +83,10 @@ void KnifeColumnPass(const FrameView& frame, int shift, const SpanView& aperture
 
 // The second sweep's crossings from the coarse totals of the whole aperture
 // (rows first_row .. last_row), as KnifeCrossings finds them over its
-// slices, at most `limit` of them.
+// slices, at most `limit` of them. The pixels of the blocks that hold them
+// are summed on `workers` when there are any.
 bool KnifeColumnCrossings(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
                           int n_cols, const KnifeStepColumns& steps, const KnifeColumnTotals& totals, int limit,
-                          double low, double high, double& p1, double& p2);
+                          double low, double high, RowWorkers* workers, double& p1, double& p2);
 
 }  // namespace morvane::internal
