@@ -101,7 +101,13 @@ std::int64_t SampleSpan(const std::int16_t* row, int first, int last, Level leve
     std::int16_t taken[kMaxFrameCols / 4];
     int n = 0;
     for (; x <= last; x += 4) taken[n++] = level(row[x]);
-    for (int v = low; v <= high; ++v) {
+    // Only the levels a count apart from the lowest can hold pixels when
+    // every pixel is a whole count (no correction): the step is the lowest
+    // bit in which any sampled level differs from the lowest.
+    std::uint16_t apart = 0;
+    for (int i = 0; i < n; ++i) apart |= static_cast<std::uint16_t>(taken[i] - low);
+    const int step = apart == 0 ? kFewSampleLevels : (apart & -apart);
+    for (int v = low; v <= high; v += step) {
       const auto at = static_cast<std::int16_t>(v);
       std::int16_t count = 0;
       for (int i = 0; i < n; ++i) count += taken[i] == at;

@@ -199,6 +199,10 @@ class FrameSums {
   // Where the level table's next count starts when the clip level of an
   // energy `fraction` lies below what it holds.
   int NextCountStart(double fraction) const;
+  // The clip level of an energy `target` when the levels from `from` (above
+  // 0) up to the peak level are counted and hold `energy` >= target: the
+  // highest level whose pixels and those above hold the target.
+  int WalkUp(int from, std::int64_t energy, double target) const;
 
   struct Scratch;
 

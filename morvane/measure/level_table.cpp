@@ -288,6 +288,29 @@ int FrameSums::NextCountStart(double fraction) const {
   }
 }
 
+int FrameSums::WalkUp(int from, std::int64_t energy, double target) const {
+  // The energy from v up only shrinks as v rises: the clip is the last level
+  // before it falls below the target. Blocks of levels are passed whole
+  // while the energy past them still holds it.
+  const std::uint32_t* const counts = counts_.get() + kLevelOffset;
+  return DispatchVector([&] {
+    int v = from;
+    while (v + kWalkBlock <= peak_level_) {
+      std::int64_t block = 0;
+      for (int u = v; u < v + kWalkBlock; ++u) block += std::int64_t{u} * counts[u];
+      if (static_cast<double>(energy - block) < target) break;
+      energy -= block;
+      v += kWalkBlock;
+    }
+    for (; v < peak_level_; ++v) {
+      const std::int64_t past = energy - std::int64_t{v} * counts[v];
+      if (static_cast<double>(past) < target) break;
+      energy = past;
+    }
+    return v;
+  });
+}
+
 int FrameSums::ClipForEnergy(const FrameView& frame, int peak_level, int valley_level, double target) {
   // The loop takes no level at all.
   if (!(0.0 < target) || peak_level < valley_level) return peak_level + 1;
@@ -328,6 +351,10 @@ int FrameSums::ClipForEnergy(const FrameView& frame, int peak_level, int valley_
             // The clip level lies above the band: count up to the peak.
             CountBand(frame, top, peak_level_ + 1);
             counted_to_ = peak_level_ + 1;
+            // The energy from the band's top up is known: the walk goes up
+            // from there rather than down from the peak, over the levels
+            // between the band and the clip only.
+            if (peak_level >= peak_level_) return WalkUp(top, above, target);
           }
           continue;
         }
