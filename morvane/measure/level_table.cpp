@@ -165,7 +165,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
           // The frame's rows lie a page apart, where the hardware's own
           // fetching starts afresh: the next row is asked for now.
           if (whole.tallies() && y + 1 < end) {
-            internal::PrefetchRow(frame.Row(y + 1) + span.first, span.last - span.first + 1);
+            internal::PrefetchRowStart(frame.Row(y + 1) + span.first);
           }
           whole.Span(frame.Row(y), span.first, span.last);
         }
@@ -185,7 +185,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
         if (compare) {
           // The frame's rows lie a page apart, where the hardware's own
           // fetching starts afresh: the next row is asked for now.
-          if (y + 1 < end) internal::PrefetchRow(frame.Row(y + 1) + span.first, span.last - span.first + 1);
+          if (y + 1 < end) internal::PrefetchRowStart(frame.Row(y + 1) + span.first);
 #if defined(__x86_64__)
           const std::int16_t* const row = frame.Row(y);
           others += wide ? internal::CountSpanDarkAvx512(row, span.first, span.last, dark_levels, band_levels)

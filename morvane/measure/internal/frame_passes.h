@@ -131,6 +131,12 @@ inline void PrefetchRow(const std::int16_t* row, int n_cols) {
   for (int x = 0; x < n_cols; x += 32) __builtin_prefetch(row + x);
 }
 
+// Asks for the first line of a row ahead of its use, where the hardware's own
+// fetching would start only when the row is read: once it is on its way the
+// hardware follows on through the row, and asking for every line of it costs
+// the pass more than it saves.
+inline void PrefetchRowStart(const std::int16_t* row) { __builtin_prefetch(row); }
+
 // The first column from `first` whose level is `level` (there is one).
 inline int FirstAt(const std::int16_t* row, int first, int shift, int level) {
   int x = first;
