@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <type_traits>
 
 #include "morvane/lib/vector_dispatch.h"
 #include "morvane/measure/frame_sums.h"
+#include "morvane/measure/internal/band_span.h"
 #include "morvane/measure/internal/dark_levels.h"
 #include "morvane/measure/internal/frame_passes.h"
 #include "morvane/measure/internal/whole_count.h"
@@ -146,9 +148,10 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   // band of the dark field's levels takes most pixels of every row.
   const int step = DarkStep(frame);
   const bool dark = CountsDark(frame, low);
-  bool wide = false;
+  bool wide = false, vectors = false;
 #if defined(__x86_64__)
   wide = CurrentVectorLevel() >= VectorLevel::kAvx512;
+  vectors = CurrentVectorLevel() >= VectorLevel::kAvx2;
 #endif
   const int pairs = dark ? DarkPairs(step) : internal::kDarkPairs;
   internal::WithLevels(shift_, [&](auto level) {
@@ -196,6 +199,10 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
         } else if (all) {
           CountSpan<true>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
           part.used_ways = true;
+        } else if (vectors && std::is_same_v<decltype(level), internal::SameLevel>) {
+#if defined(__x86_64__)
+          above += internal::CountBandSpanAvx2(frame.Row(y), span.first, span.last, low16, top16, ways[0]);
+#endif
         } else {
           above += CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
         }
