@@ -1,5 +1,8 @@
 // The band count of a span in 256-bit vectors: 32 pixels at a time, the
-// span's end one by one.
+// span's end through a padded copy (one by one when nothing lies below the
+// band).
+#include <algorithm>
+
 #include "morvane/measure/internal/band_span.h"
 
 #if defined(__x86_64__)
@@ -28,9 +31,9 @@ MEASURE_TARGET_AVX2 std::int64_t CountBandSpanAvx2(const std::int16_t* row, int 
   // Pairs of pixels above the band added into 32-bit lanes: exact over the
   // widest row (2048 pixels, 2^15 each).
   __m256i above = _mm256_setzero_si256();
-  int x = first;
-  for (; x + 32 <= last + 1; x += 32) {
-    const __m256i a = Load(row + x), b = Load(row + x + 16);
+  // 32 pixels from p: those above the band summed, those in it counted.
+  const auto group = [&](const std::int16_t* p) MEASURE_TARGET_AVX2 {
+    const __m256i a = Load(p), b = Load(p + 16);
     above = _mm256_add_epi32(above, _mm256_madd_epi16(_mm256_and_si256(a, _mm256_cmpgt_epi16(a, top_v)), ones));
     above = _mm256_add_epi32(above, _mm256_madd_epi16(_mm256_and_si256(b, _mm256_cmpgt_epi16(b, top_v)), ones));
     // One bit per pixel, pixels 0-7, 16-23, 8-15, 24-31 of the group in
@@ -40,8 +43,18 @@ MEASURE_TARGET_AVX2 std::int64_t CountBandSpanAvx2(const std::int16_t* row, int 
     for (; in != 0; in &= in - 1) {
       const unsigned bit = static_cast<unsigned>(__builtin_ctz(in));
       const unsigned pixel = (bit & 7u) | ((bit & 8u) << 1) | ((bit & 16u) >> 1);
-      ++counts[row[x + static_cast<int>(pixel)]];
+      ++counts[p[pixel]];
     }
+  };
+  int x = first;
+  for (; x + 32 <= last + 1; x += 32) group(row + x);
+  if (x <= last && low > -32768) {
+    // The span's end through a copy, padded below the band.
+    alignas(32) std::int16_t rest[32];
+    std::fill(rest, rest + 32, static_cast<std::int16_t>(low - 1));
+    std::copy(row + x, row + last + 1, rest);
+    group(rest);
+    x = last + 1;
   }
   __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(above), _mm256_extracti128_si256(above, 1));
   sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4e));
