@@ -341,7 +341,11 @@ int FrameSums::ClipForEnergy(const FrameView& frame, int peak_level, int valley_
         // goes on from the band's top as if it had come down from the peak
         // (the energy taken is the same integer).
         const int estimate = SampleLevelFor(fraction);
-        const int top = estimate + (peak_level_ - estimate) / 32 + 1;
+        // Above it a 32nd of the way to the peak, or an eighth of the level
+        // and a few counts when that is less: a band up to a bright beam's
+        // peak would take the many pixels of its flanks one by one.
+        const int margin = std::min((peak_level_ - estimate) / 32, estimate / 8 + 4 * DarkStep(frame));
+        const int top = estimate + margin + 1;
         if (start < top && bottom < top && top <= peak_level_) {
           // A band that reaches into the dark levels is counted from the
           // valley: the dark count reads every pixel all the same, and with
