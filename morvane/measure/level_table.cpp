@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstdint>
 #include <type_traits>
 
 #include "morvane/lib/vector_dispatch.h"
@@ -69,6 +70,19 @@ std::int32_t CountSpan(const std::int16_t* __restrict row, int first, int last, 
     above += v > top ? v : 0;
   }
   return above;
+}
+
+// The energy of levels low..high (at most kWalkBlock of them, from 1 up):
+// the pixels and their levels above `low` summed in 32 bits, which hold them
+// exactly (a table counts at most a whole frame's pixels), then one product.
+static_assert(std::uint64_t{kMaxFrameRows} * kMaxFrameCols * (kWalkBlock - 1) <= UINT32_MAX);
+inline std::int64_t BlockEnergy(const std::uint32_t* counts, int low, int high) {
+  std::uint32_t n = 0, above_low = 0;
+  for (int u = low; u <= high; ++u) {
+    n += counts[u];
+    above_low += static_cast<std::uint32_t>(u - low) * counts[u];
+  }
+  return std::int64_t{low} * n + above_low;
 }
 
 }  // namespace
@@ -303,8 +317,7 @@ int FrameSums::WalkUp(int from, std::int64_t energy, double target) const {
   return DispatchVector([&] {
     int v = from;
     while (v + kWalkBlock <= peak_level_) {
-      std::int64_t block = 0;
-      for (int u = v; u < v + kWalkBlock; ++u) block += std::int64_t{u} * counts[u];
+      const std::int64_t block = BlockEnergy(counts, v, v + kWalkBlock - 1);
       if (static_cast<double>(energy - block) < target) break;
       energy -= block;
       v += kWalkBlock;
@@ -380,8 +393,7 @@ int FrameSums::ClipForEnergy(const FrameView& frame, int peak_level, int valley_
     const int reached = DispatchVector([&] {
       while (v >= low) {
         const int block_low = std::max(low, v - kWalkBlock + 1);
-        std::int64_t block = 0;
-        for (int u = block_low; u <= v; ++u) block += std::int64_t{u} * counts[u];
+        const std::int64_t block = BlockEnergy(counts, block_low, v);
         if (static_cast<double>(taken + block) < target) {
           taken += block;
           v = block_low - 1;
