@@ -188,10 +188,12 @@ class FrameSums {
   // valley level and the next ones a count, DarkStep, apart) in vectors.
   bool CountsDark(const FrameView& frame, int low) const;
   static int DarkStep(const FrameView& frame);
-  // The clipped sums from `level` without a pass, from the frame-sums pass's
-  // tables, when the level table holds every level below it and the pixels
-  // there all lie at level 0, which adds nothing to the sums but the count.
-  std::optional<ClipSums> SumFromTables(const FrameView& frame, int level) const;
+  // The clipped sums from `level` as those of every aperture pixel (the
+  // frame-sums pass's tables) less those of the pixels below it, when the
+  // level table holds every level below it and those pixels lie at level 0
+  // (which adds nothing but the count) and a few other levels, whose
+  // pixels' columns and rows a read that only compares finds.
+  std::optional<ClipSums> SumFromTables(const FrameView& frame, int level);
   // The pairs of dark levels (a count `step` apart from the valley level)
   // that the dark count tallies in vectors, from the level sample: all when
   // there is none.
