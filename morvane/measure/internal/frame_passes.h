@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -27,10 +28,18 @@ inline constexpr int kSampleTables = 4;
 // The sample takes every fourth pixel of every sixteenth row: rows y with
 // (y & kSampleRows) == 0.
 inline constexpr int kSampleRows = 15;
+// The octave of a level from its bits above the lowest six: 0 below 64, else
+// 1..9. A look-up, where a bit scan costs some processors several cycles.
+inline constexpr auto kOctaves = [] {
+  std::array<std::uint8_t, 512> octaves{};
+  for (unsigned high = 0; high < octaves.size(); ++high)
+    octaves[high] = static_cast<std::uint8_t>(std::bit_width(high));
+  return octaves;
+}();
 inline int SampleBin(int level) {
   // Without a branch: the levels of a beam's edge fall on both sides of 64.
-  const auto v = static_cast<unsigned>(std::max(level, 0));
-  const int octave = std::max(static_cast<int>(std::bit_width(v)) - 6, 0);  // 0 below 64, else 1..9
+  const auto v = static_cast<unsigned>(std::clamp(level, 0, 32767));
+  const int octave = kOctaves[v >> 6];
   return 32 * octave + static_cast<int>(v >> octave);
 }
 // The lowest level of a bin (0 for the bin of 0 and below).
