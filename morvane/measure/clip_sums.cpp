@@ -15,10 +15,6 @@ namespace {
 
 using internal::kMomentBlock;
 
-// The clipped sums come from the tables and a read of the pixels below the
-// clip level when these many levels other than 0 hold them, at most.
-constexpr int kFewLevelsBelow = 2;
-
 struct SpanClipSums {
   std::int32_t n;
   std::int64_t e, ex;  // levels, levels times x
@@ -136,14 +132,14 @@ std::optional<ClipSums> FrameSums::SumFromTables(const FrameView& frame, int lev
   // the levels other than 0 that hold any (those add to the sums).
   const std::uint32_t* const counts = counts_.get() + kLevelOffset;
   std::int64_t below_n = 0, below_e = 0;
-  int held[kFewLevelsBelow];
+  int held[kLocatedLevels];
   int n_held = 0;
   for (int v = valley_level_; v < level; ++v) {
     if (counts[v] == 0) continue;
     below_n += counts[v];
     below_e += std::int64_t{v} * counts[v];
     if (v == 0) continue;
-    if (n_held == kFewLevelsBelow) return std::nullopt;
+    if (n_held == kLocatedLevels) return std::nullopt;
     held[n_held++] = v;
   }
   // Every aperture pixel: the pass's row and column sums.
@@ -162,9 +158,21 @@ std::optional<ClipSums> FrameSums::SumFromTables(const FrameView& frame, int lev
   sums.n -= below_n;
   sums.e = aperture_total_ - below_e;
   if (n_held == 0) return sums;
-
-  // Less the pixels at those levels, found in one read of the rows that
-  // reach below the level.
+  // Less the pixels at those levels: where the count located them,
+  const auto located = [&](int v) -> const ClipSums* {
+    for (int i = 0; i < n_located_; ++i) {
+      if (located_[i].level == v) return &located_[i].at;
+    }
+    return nullptr;
+  };
+  if (std::all_of(held, held + n_held, [&](int v) { return located(v) != nullptr; })) {
+    for (int i = 0; i < n_held; ++i) {
+      sums.sx -= held[i] * located(held[i])->sx;
+      sums.sy -= held[i] * located(held[i])->sy;
+    }
+    return sums;
+  }
+  // else found in one read of the rows that reach below the level.
   const int slots = internal::PassSlots(*this, frame, begin, end);
   for (int slot = 0; slot < slots; ++slot) scratch_->parts[slot].clip = ClipSums{};
   bool vectors = false;

@@ -191,8 +191,9 @@ class FrameSums {
   // The clipped sums from `level` as those of every aperture pixel (the
   // frame-sums pass's tables) less those of the pixels below it, when the
   // level table holds every level below it and those pixels lie at level 0
-  // (which adds nothing but the count) and a few other levels, whose
-  // pixels' columns and rows a read that only compares finds.
+  // (which adds nothing but the count) and a few other levels
+  // (kLocatedLevels), whose pixels' columns and rows the count located or a
+  // read that only compares finds.
   std::optional<ClipSums> SumFromTables(const FrameView& frame, int level);
   // The pairs of dark levels (a count `step` apart from the valley level)
   // that the dark count tallies in vectors, from the level sample: all when
@@ -239,6 +240,20 @@ class FrameSums {
   // they hold), or none.
   std::unique_ptr<RowCountMoments> count_moments_;
   std::optional<int> count_moments_level_;
+
+  // Where the pixels of a few dark levels lie, found by the dark count of a
+  // band under the sample's clip level for the clipped sums (SumFromTables):
+  // the levels it is asked to locate, and those it located with the count
+  // (n) and the sums of x and y of their pixels, until the next pass.
+  static constexpr int kLocatedLevels = 2;
+  int to_locate_[kLocatedLevels] = {};
+  int n_to_locate_ = 0;
+  struct Located {
+    int level;
+    ClipSums at;
+  };
+  Located located_[kLocatedLevels] = {};
+  int n_located_ = 0;
 
   std::unique_ptr<Scratch> scratch_;  // per-part tables of threaded passes
 };

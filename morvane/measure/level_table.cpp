@@ -9,6 +9,7 @@
 #include "morvane/lib/vector_dispatch.h"
 #include "morvane/measure/frame_sums.h"
 #include "morvane/measure/internal/band_span.h"
+#include "morvane/measure/internal/clip_span.h"
 #include "morvane/measure/internal/dark_levels.h"
 #include "morvane/measure/internal/frame_passes.h"
 #include "morvane/measure/internal/whole_count.h"
@@ -96,6 +97,7 @@ void FrameSums::ForgetLevels() {
   }
   sampled_ = false;
   count_moments_level_.reset();
+  n_located_ = 0;
 }
 
 void FrameSums::StartLevels(int peak_level, int valley_level) {
@@ -168,6 +170,12 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   vectors = CurrentVectorLevel() >= VectorLevel::kAvx2;
 #endif
   const int pairs = dark ? DarkPairs(step) : internal::kDarkPairs;
+  // The levels asked for are located over every aperture pixel: a band
+  // from the valley, whose rows and columns are all the aperture's.
+  const int locating = vectors && shift_ == 0 && !(dark && all) && low <= valley_level_ ? n_to_locate_ : 0;
+  for (int slot = 0; slot < slots; ++slot) {
+    for (ClipSums& at : scratch_->parts[slot].located) at = ClipSums{};
+  }
   internal::WithLevels(shift_, [&](auto level) {
     internal::RunChunks(*this, slots, begin, end, [&](int slot, int from, int to) {
       Scratch::Part& part = scratch_->parts[slot];
@@ -190,6 +198,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
         return;
       }
       std::int64_t above = 0;
+      ClipSums* const located = part.located;
       internal::DarkLevels dark_levels{static_cast<std::int16_t>(valley_level_), static_cast<std::int16_t>(step)};
       dark_levels.pairs = pairs;
       internal::BandLevels band_levels{ways[0], low, high - 1};
@@ -220,6 +229,15 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
         } else {
           above += CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
         }
+#if defined(__x86_64__)
+        for (int i = 0; i < locating; ++i) {
+          const internal::LevelAt at =
+              internal::LevelAtAvx2(frame.Row(y), span.first, span.last, static_cast<std::int16_t>(to_locate_[i]));
+          located[i].n += at.n;
+          located[i].sx += at.x;
+          located[i].sy += at.n * y;
+        }
+#endif
       }
       if (dark) {
         dark_levels.AddTo(band_levels);
@@ -230,6 +248,11 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   });
   std::int64_t above = 0;
   for (int slot = 0; slot < slots; ++slot) above += scratch_->parts[slot].above;
+  for (int i = 0; i < locating; ++i) {
+    located_[i] = Located{to_locate_[i], ClipSums{}};
+    for (int slot = 0; slot < slots; ++slot) located_[i].at += scratch_->parts[slot].located[i];
+  }
+  if (locating > 0) n_located_ = locating;
   // The other ways (where a count used them) and the other threads' tables
   // are added in over the band, shared among the workers by bands of levels
   // (each level's sum is the same whichever thread makes it).
@@ -365,7 +388,17 @@ int FrameSums::ClipForEnergy(const FrameView& frame, int peak_level, int valley_
           // every level below the clip counted the clipped sums may come
           // without a pass (SumFrom).
           const int from = CountsDark(frame, start) ? valley_level_ : start;
+          // A band from the valley reads every aperture pixel: it also
+          // locates those of the first levels other than 0 a count apart,
+          // below the sample's clip level, which the clipped sums then need
+          // not read again.
+          n_to_locate_ = 0;
+          for (int v = valley_level_; from == valley_level_ && v < estimate && n_to_locate_ < kLocatedLevels;
+               v += DarkStep(frame)) {
+            if (v != 0) to_locate_[n_to_locate_++] = v;
+          }
           const std::int64_t above = CountBand(frame, from, top);
+          n_to_locate_ = 0;
           counted_from_ = from;
           counted_to_ = top;
           if (static_cast<double>(above) < target) {

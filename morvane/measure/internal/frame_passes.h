@@ -74,6 +74,7 @@ struct FrameSums::Scratch {
     std::int64_t above;  // levels above a counted band
     bool used_ways;      // a count went into the other ways
     ClipSums clip;
+    ClipSums located[kLocatedLevels];  // pixels (n) and sums of x and y at levels a count locates
   };
   Part parts[RowWorkers::kMaxThreads];
 };
