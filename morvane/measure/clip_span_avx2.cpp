@@ -25,6 +25,38 @@ MEASURE_TARGET_AVX2 inline std::int32_t SumLanes(__m256i v) {
   return _mm_cvtsi128_si32(x);
 }
 
+MEASURE_TARGET_AVX2 LevelAt LevelAtAvx2(const std::int16_t* row, int first, int last, std::int16_t level) {
+  const __m256i at = _mm256_set1_epi16(level), ones = _mm256_set1_epi16(1), zero = _mm256_setzero_si256();
+  const __m256i columns = _mm256_set_epi16(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  LevelAt s;
+  int x = first;
+  while (x + 16 <= last + 1) {
+    // Per lane, the pixels at the level so far (`count`) and, after each
+    // chunk k of 16 columns, those counts added up (`before`): chunk k's
+    // pixels are counted chunks - k times there, which gives the sum of k
+    // over the pixels. Both stay within 16 bits over kChunkLimit chunks.
+    constexpr int kChunkLimit = 128;
+    const int chunks = std::min((last + 1 - x) / 16, kChunkLimit);
+    __m256i count = zero, before = zero;
+    for (int k = 0; k < chunks; ++k) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x + 16 * k));
+      count = _mm256_sub_epi16(count, _mm256_cmpeq_epi16(v, at));
+      before = _mm256_add_epi16(before, count);
+    }
+    const std::int64_t n = SumLanes(_mm256_madd_epi16(count, ones));
+    const std::int64_t by_chunk = chunks * n - SumLanes(_mm256_madd_epi16(before, ones));
+    s.n += n;
+    s.x += std::int64_t{x} * n + 16 * by_chunk + SumLanes(_mm256_madd_epi16(count, columns));
+    x += 16 * chunks;
+  }
+  for (; x <= last; ++x) {
+    if (row[x] != level) continue;
+    ++s.n;
+    s.x += x;
+  }
+  return s;
+}
+
 MEASURE_TARGET_AVX2 ClipSpan ClipSpanAvx2(const std::int16_t* row, int first, int last, std::int16_t level) {
   ClipSpan s;
   const __m256i at = _mm256_set1_epi16(level), ones = _mm256_set1_epi16(1);

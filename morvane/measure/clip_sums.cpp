@@ -126,28 +126,90 @@ ClipSums FrameSums::SumFrom(const FrameView& frame, int level, bool moments) {
   return total;
 }
 
-std::optional<ClipSums> FrameSums::SumFromTables(const FrameView& frame, int level) const {
+std::optional<ClipSums> FrameSums::SumFromTables(const FrameView& frame, int level) {
   if (counted_from_ > valley_level_ || counted_to_ < level) return std::nullopt;
+  // The pixels below the level: their count and levels from the table, and
+  // the levels other than 0 that hold any (those add to the sums).
   const std::uint32_t* const counts = counts_.get() + kLevelOffset;
-  std::int64_t zeros = 0;
+  std::int64_t below_n = 0, below_e = 0;
+  int held[kLocatedLevels];
+  int n_held = 0;
   for (int v = valley_level_; v < level; ++v) {
     if (counts[v] == 0) continue;
-    if (v != 0) return std::nullopt;
-    zeros = counts[v];
+    below_n += counts[v];
+    below_e += std::int64_t{v} * counts[v];
+    if (v == 0) continue;
+    if (n_held == kLocatedLevels) return std::nullopt;
+    held[n_held++] = v;
   }
-  // Every aperture pixel but those zeros: the pass's row and column sums.
+  // Every aperture pixel: the pass's row and column sums.
   const SpanView aperture(yxx);
   const int n_rows = std::min(frame.n_rows, kMaxFrameRows);
   const int n_cols = std::min(frame.n_cols, kMaxFrameCols);
+  const int begin = std::clamp(aperture.first_row(), 0, n_rows);
+  const int end = std::clamp(aperture.last_row() + 1, begin, n_rows);
   ClipSums sums;
-  for (int y = std::max(aperture.first_row(), 0); y <= std::min(aperture.last_row(), n_rows - 1); ++y) {
+  for (int y = begin; y < end; ++y) {
     const internal::RowSpan span = internal::SpanOf(aperture, y, n_cols);
     if (!span.empty()) sums.n += span.last - span.first + 1;
     sums.sy += std::int64_t{y} * Rows[y];
   }
   for (int x = 0; x < n_cols; ++x) sums.sx += std::int64_t{x} * Columns[x];
-  sums.n -= zeros;
-  sums.e = aperture_total_;
+  sums.n -= below_n;
+  sums.e = aperture_total_ - below_e;
+  if (n_held == 0) return sums;
+  // Less the pixels at those levels: where the count located them,
+  const auto located = [&](int v) -> const ClipSums* {
+    for (int i = 0; i < n_located_; ++i) {
+      if (located_[i].level == v) return &located_[i].at;
+    }
+    return nullptr;
+  };
+  if (std::all_of(held, held + n_held, [&](int v) { return located(v) != nullptr; })) {
+    for (int i = 0; i < n_held; ++i) {
+      sums.sx -= held[i] * located(held[i])->sx;
+      sums.sy -= held[i] * located(held[i])->sy;
+    }
+    return sums;
+  }
+  // else found in one read of the rows that reach below the level.
+  const int slots = internal::PassSlots(*this, frame, begin, end);
+  for (int slot = 0; slot < slots; ++slot) scratch_->parts[slot].clip = ClipSums{};
+  bool vectors = false;
+#if defined(__x86_64__)
+  vectors = CurrentVectorLevel() >= VectorLevel::kAvx2;
+#endif
+  internal::WithLevels(shift_, [&](auto level_of) {
+    internal::RunChunks(*this, slots, begin, end, [&](int slot, int first_row, int end_row) {
+      ClipSums at;
+      for (int y = first_row; y < end_row; ++y) {
+        if (RowLow[y] >= level) continue;
+        const internal::RowSpan span = internal::SpanOf(aperture, y, n_cols);
+        const std::int16_t* row = frame.Row(y);
+        for (int i = 0; i < n_held; ++i) {
+          internal::LevelAt got;
+          if (vectors && std::is_same_v<decltype(level_of), internal::SameLevel>) {
+#if defined(__x86_64__)
+            got = internal::LevelAtAvx2(row, span.first, span.last, static_cast<std::int16_t>(held[i]));
+#endif
+          } else {
+            for (int x = span.first; x <= span.last; ++x) {
+              if (level_of(row[x]) != held[i]) continue;
+              ++got.n;
+              got.x += x;
+            }
+          }
+          at.sx += held[i] * got.x;
+          at.sy += held[i] * got.n * y;
+        }
+      }
+      scratch_->parts[slot].clip += at;
+    });
+  });
+  for (int slot = 0; slot < slots; ++slot) {
+    sums.sx -= scratch_->parts[slot].clip.sx;
+    sums.sy -= scratch_->parts[slot].clip.sy;
+  }
   return sums;
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 using internal::kMomentBlock;
 
-// Short rows are fetched this many rows ahead of the one summed.
+// Short rows are asked for this many rows ahead of the one summed.
 constexpr int kAhead = 2;
 
 // What the span of one row gives.
@@ -101,7 +101,13 @@ std::int64_t SampleSpan(const std::int16_t* row, int first, int last, Level leve
     std::int16_t taken[kMaxFrameCols / 4];
     int n = 0;
     for (; x <= last; x += 4) taken[n++] = level(row[x]);
-    for (int v = low; v <= high; ++v) {
+    // Only the levels a count apart from the lowest can hold pixels when
+    // every pixel is a whole count (no correction): the step is the lowest
+    // bit in which any sampled level differs from the lowest.
+    std::uint16_t apart = 0;
+    for (int i = 0; i < n; ++i) apart |= static_cast<std::uint16_t>(taken[i] - low);
+    const int step = apart == 0 ? kFewSampleLevels : (apart & -apart);
+    for (int v = low; v <= high; v += step) {
       const auto at = static_cast<std::int16_t>(v);
       std::int16_t count = 0;
       for (int i = 0; i < n; ++i) count += taken[i] == at;
@@ -249,7 +255,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
   const int begin = need_total ? 0 : std::clamp(aperture.first_row(), 0, n_rows);
   const int end = need_total ? n_rows : std::clamp(aperture.last_row() + 1, begin, n_rows);
   const bool sample = request.level_sample;
-  // Rows of less than half a page are fetched ahead (PrefetchRow); longer ones
+  // Rows of less than half a page are asked for ahead (PrefetchRowStart); longer ones
   // keep the hardware's fetching going by themselves.
   const bool short_rows = n_cols <= 1024;
   const int slots = internal::PassSlots(*this, frame, begin, end);
@@ -279,7 +285,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
       std::optional<internal::WholeCount> whole;
       for (int y = first_row; y < end_row; ++y) {
         const std::int16_t* row = frame.Row(y);
-        if (short_rows && y + kAhead < end) internal::PrefetchRow(frame.Row(y + kAhead), n_cols);
+        if (short_rows && y + kAhead < end) internal::PrefetchRowStart(frame.Row(y + kAhead));
         const internal::RowSpan span = internal::SpanOf(aperture, y, n_cols);
         if (span.empty()) {
           if (need_total) total += internal::SumLevels(row, 0, n_cols, level);
@@ -303,7 +309,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
         const std::int16_t* rows[internal::kGroupRows] = {row};
         for (int k = 1; k < n; ++k) {
           rows[k] = frame.Row(y + k);
-          if (short_rows && y + k + kAhead < end) internal::PrefetchRow(frame.Row(y + k + kAhead), n_cols);
+          if (short_rows && y + k + kAhead < end) internal::PrefetchRowStart(frame.Row(y + k + kAhead));
           if (need_total) {
             total += internal::SumLevels(rows[k], 0, span.first, level) +
                      internal::SumLevels(rows[k], span.last + 1, n_cols, level);

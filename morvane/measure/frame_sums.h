@@ -188,10 +188,13 @@ class FrameSums {
   // valley level and the next ones a count, DarkStep, apart) in vectors.
   bool CountsDark(const FrameView& frame, int low) const;
   static int DarkStep(const FrameView& frame);
-  // The clipped sums from `level` without a pass, from the frame-sums pass's
-  // tables, when the level table holds every level below it and the pixels
-  // there all lie at level 0, which adds nothing to the sums but the count.
-  std::optional<ClipSums> SumFromTables(const FrameView& frame, int level) const;
+  // The clipped sums from `level` as those of every aperture pixel (the
+  // frame-sums pass's tables) less those of the pixels below it, when the
+  // level table holds every level below it and those pixels lie at level 0
+  // (which adds nothing but the count) and a few other levels
+  // (kLocatedLevels), whose pixels' columns and rows the count located or a
+  // read that only compares finds.
+  std::optional<ClipSums> SumFromTables(const FrameView& frame, int level);
   // The pairs of dark levels (a count `step` apart from the valley level)
   // that the dark count tallies in vectors, from the level sample: all when
   // there is none.
@@ -199,6 +202,10 @@ class FrameSums {
   // Where the level table's next count starts when the clip level of an
   // energy `fraction` lies below what it holds.
   int NextCountStart(double fraction) const;
+  // The clip level of an energy `target` when the levels from `from` (above
+  // 0) up to the peak level are counted and hold `energy` >= target: the
+  // highest level whose pixels and those above hold the target.
+  int WalkUp(int from, std::int64_t energy, double target) const;
 
   struct Scratch;
 
@@ -233,6 +240,20 @@ class FrameSums {
   // they hold), or none.
   std::unique_ptr<RowCountMoments> count_moments_;
   std::optional<int> count_moments_level_;
+
+  // Where the pixels of a few dark levels lie, found by the dark count of a
+  // band under the sample's clip level for the clipped sums (SumFromTables):
+  // the levels it is asked to locate, and those it located with the count
+  // (n) and the sums of x and y of their pixels, until the next pass.
+  static constexpr int kLocatedLevels = 2;
+  int to_locate_[kLocatedLevels] = {};
+  int n_to_locate_ = 0;
+  struct Located {
+    int level;
+    ClipSums at;
+  };
+  Located located_[kLocatedLevels] = {};
+  int n_located_ = 0;
 
   std::unique_ptr<Scratch> scratch_;  // per-part tables of threaded passes
 };

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstdint>
+#include <type_traits>
 
 #include "morvane/lib/vector_dispatch.h"
 #include "morvane/measure/frame_sums.h"
+#include "morvane/measure/internal/band_span.h"
+#include "morvane/measure/internal/clip_span.h"
 #include "morvane/measure/internal/dark_levels.h"
 #include "morvane/measure/internal/frame_passes.h"
 #include "morvane/measure/internal/whole_count.h"
@@ -69,6 +73,19 @@ std::int32_t CountSpan(const std::int16_t* __restrict row, int first, int last, 
   return above;
 }
 
+// The energy of levels low..high (at most kWalkBlock of them, from 1 up):
+// the pixels and their levels above `low` summed in 32 bits, which hold them
+// exactly (a table counts at most a whole frame's pixels), then one product.
+static_assert(std::uint64_t{kMaxFrameRows} * kMaxFrameCols * (kWalkBlock - 1) <= UINT32_MAX);
+inline std::int64_t BlockEnergy(const std::uint32_t* counts, int low, int high) {
+  std::uint32_t n = 0, above_low = 0;
+  for (int u = low; u <= high; ++u) {
+    n += counts[u];
+    above_low += static_cast<std::uint32_t>(u - low) * counts[u];
+  }
+  return std::int64_t{low} * n + above_low;
+}
+
 }  // namespace
 
 void FrameSums::ForgetLevels() {
@@ -80,6 +97,7 @@ void FrameSums::ForgetLevels() {
   }
   sampled_ = false;
   count_moments_level_.reset();
+  n_located_ = 0;
 }
 
 void FrameSums::StartLevels(int peak_level, int valley_level) {
@@ -146,11 +164,18 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   // band of the dark field's levels takes most pixels of every row.
   const int step = DarkStep(frame);
   const bool dark = CountsDark(frame, low);
-  bool wide = false;
+  bool wide = false, vectors = false;
 #if defined(__x86_64__)
   wide = CurrentVectorLevel() >= VectorLevel::kAvx512;
+  vectors = CurrentVectorLevel() >= VectorLevel::kAvx2;
 #endif
   const int pairs = dark ? DarkPairs(step) : internal::kDarkPairs;
+  // The levels asked for are located over every aperture pixel: a band
+  // from the valley, whose rows and columns are all the aperture's.
+  const int locating = vectors && shift_ == 0 && !(dark && all) && low <= valley_level_ ? n_to_locate_ : 0;
+  for (int slot = 0; slot < slots; ++slot) {
+    for (ClipSums& at : scratch_->parts[slot].located) at = ClipSums{};
+  }
   internal::WithLevels(shift_, [&](auto level) {
     internal::RunChunks(*this, slots, begin, end, [&](int slot, int from, int to) {
       Scratch::Part& part = scratch_->parts[slot];
@@ -165,7 +190,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
           // The frame's rows lie a page apart, where the hardware's own
           // fetching starts afresh: the next row is asked for now.
           if (whole.tallies() && y + 1 < end) {
-            internal::PrefetchRow(frame.Row(y + 1) + span.first, span.last - span.first + 1);
+            internal::PrefetchRowStart(frame.Row(y + 1) + span.first);
           }
           whole.Span(frame.Row(y), span.first, span.last);
         }
@@ -173,6 +198,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
         return;
       }
       std::int64_t above = 0;
+      ClipSums* const located = part.located;
       internal::DarkLevels dark_levels{static_cast<std::int16_t>(valley_level_), static_cast<std::int16_t>(step)};
       dark_levels.pairs = pairs;
       internal::BandLevels band_levels{ways[0], low, high - 1};
@@ -185,7 +211,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
         if (compare) {
           // The frame's rows lie a page apart, where the hardware's own
           // fetching starts afresh: the next row is asked for now.
-          if (y + 1 < end) internal::PrefetchRow(frame.Row(y + 1) + span.first, span.last - span.first + 1);
+          if (y + 1 < end) internal::PrefetchRowStart(frame.Row(y + 1) + span.first);
 #if defined(__x86_64__)
           const std::int16_t* const row = frame.Row(y);
           others += wide ? internal::CountSpanDarkAvx512(row, span.first, span.last, dark_levels, band_levels)
@@ -196,9 +222,22 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
         } else if (all) {
           CountSpan<true>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
           part.used_ways = true;
+        } else if (vectors && std::is_same_v<decltype(level), internal::SameLevel>) {
+#if defined(__x86_64__)
+          above += internal::CountBandSpanAvx2(frame.Row(y), span.first, span.last, low16, top16, ways[0]);
+#endif
         } else {
           above += CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
         }
+#if defined(__x86_64__)
+        for (int i = 0; i < locating; ++i) {
+          const internal::LevelAt at =
+              internal::LevelAtAvx2(frame.Row(y), span.first, span.last, static_cast<std::int16_t>(to_locate_[i]));
+          located[i].n += at.n;
+          located[i].sx += at.x;
+          located[i].sy += at.n * y;
+        }
+#endif
       }
       if (dark) {
         dark_levels.AddTo(band_levels);
@@ -209,6 +248,11 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   });
   std::int64_t above = 0;
   for (int slot = 0; slot < slots; ++slot) above += scratch_->parts[slot].above;
+  for (int i = 0; i < locating; ++i) {
+    located_[i] = Located{to_locate_[i], ClipSums{}};
+    for (int slot = 0; slot < slots; ++slot) located_[i].at += scratch_->parts[slot].located[i];
+  }
+  if (locating > 0) n_located_ = locating;
   // The other ways (where a count used them) and the other threads' tables
   // are added in over the band, shared among the workers by bands of levels
   // (each level's sum is the same whichever thread makes it).
@@ -288,6 +332,28 @@ int FrameSums::NextCountStart(double fraction) const {
   }
 }
 
+int FrameSums::WalkUp(int from, std::int64_t energy, double target) const {
+  // The energy from v up only shrinks as v rises: the clip is the last level
+  // before it falls below the target. Blocks of levels are passed whole
+  // while the energy past them still holds it.
+  const std::uint32_t* const counts = counts_.get() + kLevelOffset;
+  return DispatchVector([&] {
+    int v = from;
+    while (v + kWalkBlock <= peak_level_) {
+      const std::int64_t block = BlockEnergy(counts, v, v + kWalkBlock - 1);
+      if (static_cast<double>(energy - block) < target) break;
+      energy -= block;
+      v += kWalkBlock;
+    }
+    for (; v < peak_level_; ++v) {
+      const std::int64_t past = energy - std::int64_t{v} * counts[v];
+      if (static_cast<double>(past) < target) break;
+      energy = past;
+    }
+    return v;
+  });
+}
+
 int FrameSums::ClipForEnergy(const FrameView& frame, int peak_level, int valley_level, double target) {
   // The loop takes no level at all.
   if (!(0.0 < target) || peak_level < valley_level) return peak_level + 1;
@@ -311,14 +377,28 @@ int FrameSums::ClipForEnergy(const FrameView& frame, int peak_level, int valley_
         // goes on from the band's top as if it had come down from the peak
         // (the energy taken is the same integer).
         const int estimate = SampleLevelFor(fraction);
-        const int top = estimate + (peak_level_ - estimate) / 32 + 1;
+        // Above it a 32nd of the way to the peak, or an eighth of the level
+        // and a few counts when that is less: a band up to a bright beam's
+        // peak would take the many pixels of its flanks one by one.
+        const int margin = std::min((peak_level_ - estimate) / 32, estimate / 8 + 4 * DarkStep(frame));
+        const int top = estimate + margin + 1;
         if (start < top && bottom < top && top <= peak_level_) {
           // A band that reaches into the dark levels is counted from the
           // valley: the dark count reads every pixel all the same, and with
           // every level below the clip counted the clipped sums may come
           // without a pass (SumFrom).
           const int from = CountsDark(frame, start) ? valley_level_ : start;
+          // A band from the valley reads every aperture pixel: it also
+          // locates those of the first levels other than 0 a count apart,
+          // below the sample's clip level, which the clipped sums then need
+          // not read again.
+          n_to_locate_ = 0;
+          for (int v = valley_level_; from == valley_level_ && v < estimate && n_to_locate_ < kLocatedLevels;
+               v += DarkStep(frame)) {
+            if (v != 0) to_locate_[n_to_locate_++] = v;
+          }
           const std::int64_t above = CountBand(frame, from, top);
+          n_to_locate_ = 0;
           counted_from_ = from;
           counted_to_ = top;
           if (static_cast<double>(above) < target) {
@@ -328,6 +408,10 @@ int FrameSums::ClipForEnergy(const FrameView& frame, int peak_level, int valley_
             // The clip level lies above the band: count up to the peak.
             CountBand(frame, top, peak_level_ + 1);
             counted_to_ = peak_level_ + 1;
+            // The energy from the band's top up is known: the walk goes up
+            // from there rather than down from the peak, over the levels
+            // between the band and the clip only.
+            if (peak_level >= peak_level_) return WalkUp(top, above, target);
           }
           continue;
         }
@@ -342,8 +426,7 @@ int FrameSums::ClipForEnergy(const FrameView& frame, int peak_level, int valley_
     const int reached = DispatchVector([&] {
       while (v >= low) {
         const int block_low = std::max(low, v - kWalkBlock + 1);
-        std::int64_t block = 0;
-        for (int u = block_low; u <= v; ++u) block += std::int64_t{u} * counts[u];
+        const std::int64_t block = BlockEnergy(counts, block_low, v);
         if (static_cast<double>(taken + block) < target) {
           taken += block;
           v = block_low - 1;

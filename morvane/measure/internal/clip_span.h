@@ -22,7 +22,17 @@ struct ClipSpan {
   std::int64_t ex = 0;
 };
 
+// The pixels of row[first..last] at one level: their count and the sum of
+// their columns.
+struct LevelAt {
+  std::int64_t n = 0;
+  std::int64_t x = 0;
+};
+
 #if defined(__x86_64__)
+// LevelAt in 256-bit vectors: a compare, a count and a running sum of the
+// counts per vector, which read the row at load speed.
+LevelAt LevelAtAvx2(const std::int16_t* row, int first, int last, std::int16_t level);
 ClipSpan ClipSpanAvx2(const std::int16_t* row, int first, int last, std::int16_t level);
 ClipSpan ClipSpanAvx512(const std::int16_t* row, int first, int last, std::int16_t level);
 #endif

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -27,10 +28,18 @@ inline constexpr int kSampleTables = 4;
 // The sample takes every fourth pixel of every sixteenth row: rows y with
 // (y & kSampleRows) == 0.
 inline constexpr int kSampleRows = 15;
+// The octave of a level from its bits above the lowest six: 0 below 64, else
+// 1..9. A look-up, where a bit scan costs some processors several cycles.
+inline constexpr auto kOctaves = [] {
+  std::array<std::uint8_t, 512> octaves{};
+  for (unsigned high = 0; high < octaves.size(); ++high)
+    octaves[high] = static_cast<std::uint8_t>(std::bit_width(high));
+  return octaves;
+}();
 inline int SampleBin(int level) {
   // Without a branch: the levels of a beam's edge fall on both sides of 64.
-  const auto v = static_cast<unsigned>(std::max(level, 0));
-  const int octave = std::max(static_cast<int>(std::bit_width(v)) - 6, 0);  // 0 below 64, else 1..9
+  const auto v = static_cast<unsigned>(std::clamp(level, 0, 32767));
+  const int octave = kOctaves[v >> 6];
   return 32 * octave + static_cast<int>(v >> octave);
 }
 // The lowest level of a bin (0 for the bin of 0 and below).
@@ -65,6 +74,7 @@ struct FrameSums::Scratch {
     std::int64_t above;  // levels above a counted band
     bool used_ways;      // a count went into the other ways
     ClipSums clip;
+    ClipSums located[kLocatedLevels];  // pixels (n) and sums of x and y at levels a count locates
   };
   Part parts[RowWorkers::kMaxThreads];
 };
@@ -130,6 +140,12 @@ std::int32_t SumLevels(const std::int16_t* __restrict row, int from, int to, Lev
 inline void PrefetchRow(const std::int16_t* row, int n_cols) {
   for (int x = 0; x < n_cols; x += 32) __builtin_prefetch(row + x);
 }
+
+// Asks for the first line of a row ahead of its use, where the hardware's own
+// fetching would start only when the row is read: once it is on its way the
+// hardware follows on through the row, and asking for every line of it costs
+// the pass more than it saves.
+inline void PrefetchRowStart(const std::int16_t* row) { __builtin_prefetch(row); }
 
 // The first column from `first` whose level is `level` (there is one).
 inline int FirstAt(const std::int16_t* row, int first, int shift, int level) {

@@ -204,7 +204,7 @@ TEST(Histograms, ClipSumsExactOverTheWidestRowsAtEitherExtreme) {
 
 // The clip level of an energy fraction is found from the counts it takes from
 // the peak down: it must be the level a walk over the whole table finds, when
-// the level sample guesses right, guesses too high or is not there.
+// the level sample guesses right, too high, too low or is not there.
 TEST(Histograms, ClipForEnergyIsTheWalkOverTheWholeTable) {
   TestFrame beam(300, 200, 3);
   beam.Fill(4);
@@ -219,6 +219,12 @@ TEST(Histograms, ClipForEnergyIsTheWalkOverTheWholeTable) {
   for (int y = 0; y < misled.rows(); ++y)
     for (int x = 0; x < misled.cols(); ++x)
       misled.SetRaw(x, y, y % 16 == 0 && x % 4 == 0 ? 20000 + x : (x * 37 + y * 11) % 300 + 1);
+  // Bright pixels on rows the sample never takes: it puts the clip level far
+  // below where it lies, and the count must go on above its band.
+  TestFrame hidden(120, 90, 0);
+  for (int y = 0; y < hidden.rows(); ++y)
+    for (int x = 0; x < hidden.cols(); ++x)
+      hidden.SetRaw(x, y, y % 16 == 8 && x % 4 == 0 ? 20000 + 7 * x : (x * 37 + y * 11) % 300 + 1);
   TestFrame negative(40, 30, 0);  // nothing above zero
   negative.Fill(-5);
   negative.SetRaw(3, 3, -1);
@@ -230,6 +236,7 @@ TEST(Histograms, ClipForEnergyIsTheWalkOverTheWholeTable) {
                  {"beam shifted", &beam, 2},
                  {"dark ring", &dark_ring, 0},
                  {"sample misled", &misled, 0},
+                 {"sample misled low", &hidden, 0},
                  {"all below zero", &negative, 0}};
   const double kNaN = std::numeric_limits<double>::quiet_NaN();
   for (const auto& c : kFrames) {

@@ -1,0 +1,72 @@
+// The band count of a span in 256-bit vectors: 32 pixels at a time, the
+// span's end through a padded copy (one by one when nothing lies below the
+// band).
+#include <algorithm>
+
+#include "morvane/measure/internal/band_span.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+namespace morvane::internal {
+namespace {
+
+MEASURE_TARGET_AVX2 inline __m256i Load(const std::int16_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The pixels of v in the band: v - low, as an unsigned distance, at most
+// top - low.
+MEASURE_TARGET_AVX2 inline __m256i InBand(__m256i v, __m256i low, __m256i width) {
+  const __m256i d = _mm256_sub_epi16(v, low);
+  return _mm256_cmpeq_epi16(_mm256_min_epu16(d, width), d);
+}
+
+}  // namespace
+
+MEASURE_TARGET_AVX2 std::int64_t CountBandSpanAvx2(const std::int16_t* row, int first, int last, std::int16_t low,
+                                                   std::int16_t top, std::uint32_t* counts) {
+  const __m256i low_v = _mm256_set1_epi16(low), top_v = _mm256_set1_epi16(top), ones = _mm256_set1_epi16(1);
+  const __m256i width = _mm256_set1_epi16(static_cast<std::int16_t>(top - low));
+  // Pairs of pixels above the band added into 32-bit lanes: exact over the
+  // widest row (2048 pixels, 2^15 each).
+  __m256i above = _mm256_setzero_si256();
+  // 32 pixels from p: those above the band summed, those in it counted.
+  const auto group = [&](const std::int16_t* p) MEASURE_TARGET_AVX2 {
+    const __m256i a = Load(p), b = Load(p + 16);
+    above = _mm256_add_epi32(above, _mm256_madd_epi16(_mm256_and_si256(a, _mm256_cmpgt_epi16(a, top_v)), ones));
+    above = _mm256_add_epi32(above, _mm256_madd_epi16(_mm256_and_si256(b, _mm256_cmpgt_epi16(b, top_v)), ones));
+    // One bit per pixel, pixels 0-7, 16-23, 8-15, 24-31 of the group in
+    // turn (the packing's order, which a count need not undo).
+    auto in = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_packs_epi16(InBand(a, low_v, width), InBand(b, low_v, width))));
+    for (; in != 0; in &= in - 1) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctz(in));
+      const unsigned pixel = (bit & 7u) | ((bit & 8u) << 1) | ((bit & 16u) >> 1);
+      ++counts[p[pixel]];
+    }
+  };
+  int x = first;
+  for (; x + 32 <= last + 1; x += 32) group(row + x);
+  if (x <= last && low > -32768) {
+    // The span's end through a copy, padded below the band.
+    alignas(32) std::int16_t rest[32];
+    std::fill(rest, rest + 32, static_cast<std::int16_t>(low - 1));
+    std::copy(row + x, row + last + 1, rest);
+    group(rest);
+    x = last + 1;
+  }
+  __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(above), _mm256_extracti128_si256(above, 1));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4e));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xb1));
+  std::int64_t total = _mm_cvtsi128_si32(sum);
+  for (; x <= last; ++x) {
+    const int v = row[x];
+    counts[v] += (v >= low) & (v <= top);
+    total += v > top ? v : 0;
+  }
+  return total;
+}
+
+}  // namespace morvane::internal
+#endif
