@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/present/tests/png_reader.h"
@@ -163,6 +164,29 @@ TEST_F(Display, TheDemoWindowReachesAnXServerAndItsInputComesBack) {
   EXPECT_EQ(messages.find("on another thread"), std::string::npos) << messages;
 }
 
+// A program that shows two windows and writes their X windows (in hex) to
+// DIR/windows, started on the X server, and a second client of that server.
+struct TwoWindowProgram {
+  std::optional<Process> process;
+  unsigned long first = 0, second = 0;
+  std::unique_ptr<::Display, int (*)(::Display*)> other{nullptr, &XCloseDisplay};
+};
+
+void StartTwoWindowProgram(const char* path, const XServer& x, const std::filesystem::path& out,
+                           TwoWindowProgram& started) {
+  const std::filesystem::path log = out / "log";
+  std::optional<Process> spawned = Process::Spawn({path, "--out", out.string()}, DisplayEnvironment(x), log.string());
+  ASSERT_TRUE(spawned);
+  started.process.emplace(std::move(*spawned));
+  ASSERT_TRUE(started.process);
+  ASSERT_TRUE(WaitForFile(out / "windows", *started.process, std::chrono::seconds(60))) << ReadBytes(log);
+  std::istringstream(ReadBytes(out / "windows")) >> std::hex >> started.first >> started.second;
+  ASSERT_NE(started.first, 0u);
+  ASSERT_NE(started.second, 0u);
+  started.other.reset(XOpenDisplay(x.display.c_str()));
+  ASSERT_TRUE(started.other);
+}
+
 // Another X client destroys the X windows of a program's windows (as
 // `xdotool windowclose` does): the program's calls on the first, drawn after
 // it is gone, fail without ending it; each window is then destroyed with its
@@ -174,25 +198,19 @@ TEST_F(Display, AWindowDestroyedByAnotherClientIsClosedAndTheProgramCarriesOn) {
   testing_kit::TempDir dir("gone");
   const std::filesystem::path out = dir.path();
   const std::filesystem::path log = out / "log";
-  std::optional<Process> program =
-      Process::Spawn({GONE_WINDOW, "--out", out.string()}, DisplayEnvironment(*x), log.string());
-  ASSERT_TRUE(program);
-  ASSERT_TRUE(WaitForFile(out / "windows", *program, std::chrono::seconds(60))) << ReadBytes(log);
-  unsigned long tool = 0, main_window = 0;
-  std::istringstream(ReadBytes(out / "windows")) >> std::hex >> tool >> main_window;
-  ASSERT_NE(tool, 0u);
-  ASSERT_NE(main_window, 0u);
-
-  const std::unique_ptr<::Display, int (*)(::Display*)> other(XOpenDisplay(x->display.c_str()), &XCloseDisplay);
-  ASSERT_TRUE(other);
-  XDestroyWindow(other.get(), tool);
-  XSync(other.get(), False);
+  TwoWindowProgram started;
+  ASSERT_NO_FATAL_FAILURE(StartTwoWindowProgram(GONE_WINDOW, *x, out, started));
+  std::optional<Process>& program = started.process;
+  const unsigned long tool = started.first, main_window = started.second;
+  ::Display* other = started.other.get();
+  XDestroyWindow(other, tool);
+  XSync(other, False);
   std::ofstream(out / "tool-destroyed") << "done\n";
   ASSERT_TRUE(WaitForFile(out / "tool-gone", *program, std::chrono::seconds(60))) << ReadBytes(log);
   EXPECT_TRUE(program->Running()) << ReadBytes(log);
 
-  XDestroyWindow(other.get(), main_window);
-  XSync(other.get(), False);
+  XDestroyWindow(other, main_window);
+  XSync(other, False);
   const std::optional<int> status = program->WaitFor(std::chrono::seconds(60));
   ASSERT_TRUE(status.has_value()) << "the program did not end\n" << ReadBytes(log);
   EXPECT_EQ(*status, 0) << ReadBytes(log);
@@ -210,21 +228,15 @@ TEST_F(Display, AClosedWindowHandsTheKeyboardBackToItsOwner) {
   testing_kit::TempDir dir("focus");
   const std::filesystem::path out = dir.path();
   const std::filesystem::path log = out / "log";
-  std::optional<Process> program =
-      Process::Spawn({FOCUS_WINDOW, "--out", out.string()}, DisplayEnvironment(*x), log.string());
-  ASSERT_TRUE(program);
-  ASSERT_TRUE(WaitForFile(out / "windows", *program, std::chrono::seconds(60))) << ReadBytes(log);
-  unsigned long main_window = 0, popup = 0;
-  std::istringstream(ReadBytes(out / "windows")) >> std::hex >> main_window >> popup;
-  ASSERT_NE(main_window, 0u);
-  ASSERT_NE(popup, 0u);
-
-  const std::unique_ptr<::Display, int (*)(::Display*)> other(XOpenDisplay(x->display.c_str()), &XCloseDisplay);
-  ASSERT_TRUE(other);
+  TwoWindowProgram started;
+  ASSERT_NO_FATAL_FAILURE(StartTwoWindowProgram(FOCUS_WINDOW, *x, out, started));
+  std::optional<Process>& program = started.process;
+  const unsigned long main_window = started.first, popup = started.second;
+  ::Display* other = started.other.get();
   // As a window manager would: the pop-up takes the keyboard, and nobody
   // holds it when that window goes.
-  XSetInputFocus(other.get(), popup, RevertToNone, CurrentTime);
-  XSync(other.get(), False);
+  XSetInputFocus(other, popup, RevertToNone, CurrentTime);
+  XSync(other, False);
   std::ofstream(out / "go") << "go\n";
   ASSERT_TRUE(WaitForFile(out / "popup-had", *program, std::chrono::seconds(60))) << ReadBytes(log);
   EXPECT_EQ(ReadBytes(out / "popup-had"), "yes\n");
@@ -233,7 +245,7 @@ TEST_F(Display, AClosedWindowHandsTheKeyboardBackToItsOwner) {
   int revert = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (;;) {
-    XGetInputFocus(other.get(), &focus, &revert);
+    XGetInputFocus(other, &focus, &revert);
     if (focus == main_window || !program->Running() || std::chrono::steady_clock::now() > deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
