@@ -8,7 +8,8 @@
 // speed of a pass that only loads (LoadPass), so a ratio to it is not
 // flattered. BM_ReadPass (compute_bench.cpp) prints both beside memcpy.
 //
-// Each iteration runs the plain pass and then the routine, and times both; the
+// Each iteration runs the plain pass (after an untimed one, so that both meet
+// the frame in the caches alike) and then the routine, and times both; the
 // iteration's time is the routine's. Counters:
 //   "passes"   median routine time / median plain-pass time
 //   "plain_us" median plain-pass time in microseconds
@@ -79,6 +80,10 @@ void AgainstPlainPass(benchmark::State& state, Plain&& plain, Routine&& routine,
   using Clock = std::chrono::steady_clock;
   std::vector<double> plain_times, routine_times, plain_cpu, routine_cpu;
   for (auto _ : state) {
+    // Untimed first: the last routine may have pushed the frame out of the
+    // caches, and the timed pass must meet it where the routine after it
+    // does, or a long routine would make its own yardstick slow.
+    plain();
     const double c0 = ProcessSeconds();
     const auto t0 = Clock::now();
     plain();
