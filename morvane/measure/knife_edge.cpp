@@ -388,7 +388,6 @@ RowWorkers* SharedWorkers(const FrameView& frame, RowWorkers* workers) {
 // own, added up at the end. The steps are integer sums of the same pixels
 // however the rows are split, so the result never depends on the number of
 // threads.
-
 template <class RowsSweep>
 void ShareRows(const KnifeAperture& a, RowWorkers* workers, KnifeSteps& steps, RowsSweep&& sweep) {
   const int rows = a.last_row - a.first_row + 1;

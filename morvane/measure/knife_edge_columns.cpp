@@ -181,27 +181,27 @@ inline void ColumnPass(const FrameView& frame, int level_shift, const SpanView& 
 // window (all of them when the patterns are too many) go straight to their
 // steps.
 static_assert(std::int64_t{kMaxFrameCols} * 32767 <= INT32_MAX);  // a lane takes a pixel per window at most
-// The windows in whole: the first column of the first and the number of them.
+// The windows in whole: the first column of the first, the number of them,
+// and the first column past every whole window of the frame.
 struct Windows {
-  int x, count;
+  int x, count, past;
 };
 inline Windows WholeWindows(int n_cols, const KnifeStepColumns& steps, const StepRange& range) {
   const int whole = steps.patterns > 0 ? n_cols / kSegment * kSegment : 0;
   const int x = range.x_low / kSegment * kSegment, last = std::min(range.x_high, whole - 1);
-  return Windows{x, last >= x ? (last - x) / kSegment + 1 : 0};
+  return Windows{x, last >= x ? (last - x) / kSegment + 1 : 0, whole};
 }
 
 // `windows` of them and, with `past`, the columns past the last whole
 // window: a share of the block's slices, added up with the others'.
 inline void FineSlices(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
-                       int n_cols, const KnifeStepColumns& steps, const StepRange& range, int k0, Windows windows,
-                       bool past, std::int64_t (&slices)[kCoarse]) {
+                       const KnifeStepColumns& steps, const StepRange& range, int k0, Windows windows, bool past,
+                       std::int64_t (&slices)[kCoarse]) {
   constexpr int kSums = KnifeStepColumns::kPatternSums;
   Lanes by_pattern[KnifeStepColumns::kMaxPatterns][kSums];
   for (int p = 0; p < steps.patterns; ++p) std::fill_n(by_pattern[p], kSums, Lanes{});
   std::fill_n(slices, kCoarse, 0);
   Lanes* const sums = &by_pattern[0][0];
-  const int whole = steps.patterns > 0 ? n_cols / kSegment * kSegment : 0;
   const std::int16_t* const pixels = frame.pixels;  // locals: the sums' stores cannot change them
   const std::ptrdiff_t stride = frame.stride;
   for (int x = windows.x; x < windows.x + windows.count * kSegment; x += kSegment) {
@@ -223,7 +223,7 @@ inline void FineSlices(const FrameView& frame, int shift, const SpanView& apertu
       sums[at + y] += v;
     }
   }
-  for (int x = std::max(range.x_low, whole); past && x <= range.x_high; ++x) {
+  for (int x = std::max(range.x_low, windows.past); past && x <= range.x_high; ++x) {
     const int y_from = k0 - steps.step_of[x];
     for (int y = std::max(first_row, y_from); y <= std::min(last_row, y_from + kCoarse - 1); ++y) {
       if (aperture.Contains(x, y)) slices[y - y_from] += frame.Row(y)[x] >> shift;
@@ -249,7 +249,7 @@ inline void BlockSlices(const FrameView& frame, int shift, const SpanView& apert
   const Windows windows = WholeWindows(n_cols, steps, range);
   const int parts = workers != nullptr ? workers->Parts(windows.count, kPartWindows) : 1;
   if (parts == 1) {
-    FineSlices(frame, shift, aperture, first_row, last_row, n_cols, steps, range, k0, windows, true, slices);
+    FineSlices(frame, shift, aperture, first_row, last_row, steps, range, k0, windows, true, slices);
     return;
   }
   std::int64_t part_slices[RowWorkers::kMaxThreads][kCoarse];
@@ -257,8 +257,9 @@ inline void BlockSlices(const FrameView& frame, int shift, const SpanView& apert
       windows.count,
       [&](int part, int begin, int end) {
         RunWide([&] {
-          FineSlices(frame, shift, aperture, first_row, last_row, n_cols, steps, range, k0,
-                     Windows{windows.x + begin * kSegment, end - begin}, part == parts - 1, part_slices[part]);
+          FineSlices(frame, shift, aperture, first_row, last_row, steps, range, k0,
+                     Windows{windows.x + begin * kSegment, end - begin, windows.past}, part == parts - 1,
+                     part_slices[part]);
         });
       },
       kPartWindows);
