@@ -17,7 +17,7 @@ namespace morvane::internal {
 
 // The most rows taken at once by the 512-bit build, and by the 256-bit one.
 inline constexpr int kGroupRows = 4;
-inline constexpr int kWideGroupRows = 32;
+inline constexpr int kWideGroupRows = 128;
 
 // What one row of the span gives: its sum, highest and lowest level.
 struct RowLevels {
