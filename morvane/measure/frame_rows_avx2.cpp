@@ -35,6 +35,16 @@ MEASURE_TARGET_AVX2 inline Lanes StartLanes() {
   return Lanes{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_set1_epi16(-32768), _mm256_set1_epi16(32767)};
 }
 
+// Takes a vector of levels into the lanes; returns their v >> 8.
+MEASURE_TARGET_AVX2 inline __m256i Take(Lanes& lanes, __m256i v) {
+  const __m256i upper = _mm256_srai_epi16(v, 8);
+  lanes.wrap = _mm256_add_epi16(lanes.wrap, v);
+  lanes.upper = _mm256_add_epi16(lanes.upper, upper);
+  lanes.high = _mm256_max_epi16(lanes.high, v);
+  lanes.low = _mm256_min_epi16(lanes.low, v);
+  return upper;
+}
+
 // The exact sums of 16-bit lanes of sums modulo 2^16 (`wrap`) and of v >> 8
 // (`upper`), as 32-bit lanes in the same order.
 MEASURE_TARGET_AVX2 inline void Exact(__m256i wrap, __m256i upper, __m256i& first8, __m256i& last8) {
@@ -68,32 +78,18 @@ MEASURE_TARGET_AVX2 inline RowLevels Finish(const Lanes& lanes) {
 
 // Columns 0..whole-1 (a multiple of 16) of one row, or of two with kPair:
 // their lanes taken, the column tables' sums started (kStart) or added to.
-// The lanes are held in locals, which the compiler keeps in registers without
-// copies.
 template <bool kPair, bool kStart>
 MEASURE_TARGET_AVX2 inline void SumColumns(const std::int16_t* r0, const std::int16_t* r1, int whole,
                                            std::uint16_t* __restrict wrap, std::int16_t* __restrict upper,
                                            std::int16_t* __restrict column_high, Lanes& a, Lanes& b) {
-  __m256i aw = a.wrap, au = a.upper, ah = a.high, al = a.low;
-  __m256i bw = b.wrap, bu = b.upper, bh = b.high, bl = b.low;
   for (int x = 0; x < whole; x += 16) {
     const __m256i v0 = Load(r0 + x);
-    const __m256i u0 = _mm256_srai_epi16(v0, 8);
-    aw = _mm256_add_epi16(aw, v0);
-    au = _mm256_add_epi16(au, u0);
-    ah = _mm256_max_epi16(ah, v0);
-    al = _mm256_min_epi16(al, v0);
-    __m256i w = v0, u = u0, top = v0;
+    __m256i w = v0, u = Take(a, v0), top = v0;
     if constexpr (kPair) {
       const __m256i v1 = Load(r1 + x);
-      const __m256i u1 = _mm256_srai_epi16(v1, 8);
-      bw = _mm256_add_epi16(bw, v1);
-      bu = _mm256_add_epi16(bu, u1);
-      bh = _mm256_max_epi16(bh, v1);
-      bl = _mm256_min_epi16(bl, v1);
-      w = _mm256_add_epi16(v0, v1);
-      u = _mm256_add_epi16(u0, u1);
-      top = _mm256_max_epi16(v0, v1);
+      w = _mm256_add_epi16(w, v1);
+      u = _mm256_add_epi16(u, Take(b, v1));
+      top = _mm256_max_epi16(top, v1);
     }
     if constexpr (!kStart) {
       w = _mm256_add_epi16(w, Load(wrap + x));
@@ -103,8 +99,6 @@ MEASURE_TARGET_AVX2 inline void SumColumns(const std::int16_t* r0, const std::in
     Store(upper + x, u);
     Store(column_high + x, _mm256_max_epi16(Load(column_high + x), top));
   }
-  a = Lanes{aw, au, ah, al};
-  b = Lanes{bw, bu, bh, bl};
 }
 
 }  // namespace
