@@ -318,7 +318,8 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
             ++n;
           }
         }
-        const std::int16_t* rows[kMostRows] = {row};
+        const std::int16_t* rows[kMostRows];  // not cleared: only the first n are read
+        rows[0] = row;
         for (int k = 1; k < n; ++k) {
           rows[k] = frame.Row(y + k);
           if (short_rows && y + k + kAhead < end) internal::PrefetchRowStart(frame.Row(y + k + kAhead));
