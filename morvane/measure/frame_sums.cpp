@@ -21,6 +21,14 @@ using internal::kMomentBlock;
 // Short rows are asked for this many rows ahead of the one summed.
 constexpr int kAhead = 2;
 
+// The most bytes of rows the 256-bit build sums at once, and while the level
+// table is counted.
+constexpr int kRunBytes = 160 * 1024;
+constexpr int kCountRunBytes = 16 * 1024;
+
+// The most rows of the same span summed at once.
+constexpr int kMostRows = std::max(internal::kGroupRows, internal::kWideGroupRows);
+
 // What the span of one row gives.
 struct SpanSums {
   std::int32_t sum;
@@ -265,7 +273,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
     part.used_ways = false;
   }
 
-  // The 512-bit build of frame_rows.h takes the pixels themselves as levels.
+  // The vector builds of frame_rows.h take the pixels themselves as levels.
   VectorLevel vectors = VectorLevel::kBaseline;
 #if defined(__x86_64__)
   vectors = CurrentVectorLevel();
@@ -274,7 +282,12 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
   const int step = DarkStep(frame);
   internal::WithLevels(shift, [&](auto level) {
     constexpr bool kSame = std::is_same_v<decltype(level), internal::SameLevel>;
-    const bool kernels = kSame && vectors == VectorLevel::kAvx512 && !request.row_moments;
+    const bool kernels = kSame && vectors >= VectorLevel::kAvx2 && !request.row_moments;
+    // The 256-bit build's runs stay in the second-level cache, and in the
+    // first while the level table counts each row after them.
+    const int run_bytes = count ? kCountRunBytes : kRunBytes;
+    const int wide_run = std::clamp(run_bytes / (2 * std::max(n_cols, 1)), 2, internal::kWideGroupRows);
+    const int most = !kernels ? 2 : vectors == VectorLevel::kAvx512 ? internal::kGroupRows : wide_run;
     internal::RunChunks(*this, slots, begin, end, [&](int slot, int first_row, int end_row) {
       Scratch::Part& part = scratch_->parts[slot];
       std::int32_t* const columns = slot == 0 ? Columns : part.columns;
@@ -296,17 +309,17 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
               internal::SumLevels(row, 0, span.first, level) + internal::SumLevels(row, span.last + 1, n_cols, level);
         }
         // Rows of the same span that follow share one pass over the column
-        // tables: up to kGroupRows in the 512-bit build, two otherwise.
+        // tables: as many as the vector build takes, two otherwise.
         int n = 1;
         if (!request.row_moments) {
-          const int most = kernels ? internal::kGroupRows : 2;
           while (n < most && y + n < end_row) {
             const internal::RowSpan next = internal::SpanOf(aperture, y + n, n_cols);
             if (next.first != span.first || next.last != span.last) break;
             ++n;
           }
         }
-        const std::int16_t* rows[internal::kGroupRows] = {row};
+        const std::int16_t* rows[kMostRows];  // not cleared: only the first n are read
+        rows[0] = row;
         for (int k = 1; k < n; ++k) {
           rows[k] = frame.Row(y + k);
           if (short_rows && y + k + kAhead < end) internal::PrefetchRowStart(frame.Row(y + k + kAhead));
@@ -315,11 +328,15 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
                      internal::SumLevels(rows[k], span.last + 1, n_cols, level);
           }
         }
-        SpanSums sums[internal::kGroupRows];
+        SpanSums sums[kMostRows];
         if (kernels) {
 #if defined(__x86_64__)
-          internal::RowLevels got[internal::kGroupRows];
-          internal::SumRowsAvx512(rows, n, span.first, span.last, columns, column_high, got);
+          internal::RowLevels got[kMostRows];
+          if (vectors == VectorLevel::kAvx512) {
+            internal::SumRowsAvx512(rows, n, span.first, span.last, columns, column_high, got);
+          } else {
+            internal::SumRowsAvx2(rows, n, span.first, span.last, columns, column_high, got);
+          }
           for (int k = 0; k < n; ++k) sums[k] = SpanSums{got[k].sum, got[k].high, got[k].low, 0};
 #endif
         } else if (n == 2) {

@@ -1,12 +1,12 @@
 // The frame-sums pass over a few rows of the same span at once, for levels
 // that are the pixels themselves (level shift 0), in 512-bit vectors
-// (frame_rows_avx512.cpp); the portable algorithm is SumSpan in
-// frame_sums.cpp, which chooses it. The column tables are read and written
-// once for the rows, and two rows' levels are added into each column's
-// 32-bit lane by one multiply-add of interleaved words, where the compiler's
-// own loop widens every pixel to 32 bits. With 256-bit vectors the
-// accumulators of four rows do not fit the registers, and the compiler's own
-// loop over two rows is as fast.
+// (frame_rows_avx512.cpp) or 256-bit ones (frame_rows_avx2.cpp); the portable
+// algorithm is SumSpan in frame_sums.cpp, which chooses them. The column
+// tables are read and written once for the rows. The 512-bit build adds two
+// rows' levels into each column's 32-bit lane by one multiply-add of
+// interleaved words, where the compiler's own loop widens every pixel to 32
+// bits; the 256-bit build, on processors that split such vectors in halves,
+// keeps 16-bit sums of a longer run of rows and widens them once.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,9 @@
 
 namespace morvane::internal {
 
-// The most rows taken at once.
+// The most rows taken at once by the 512-bit build, and by the 256-bit one.
 inline constexpr int kGroupRows = 4;
+inline constexpr int kWideGroupRows = 128;
 
 // What one row of the span gives: its sum, highest and lowest level.
 struct RowLevels {
@@ -29,6 +30,9 @@ struct RowLevels {
 // columns[first..last] and their maxima into column_high; out[i] for each row.
 void SumRowsAvx512(const std::int16_t* const* rows, int n, int first, int last, std::int32_t* columns,
                    std::int16_t* column_high, RowLevels* out);
+// The same with 1 <= n <= kWideGroupRows.
+void SumRowsAvx2(const std::int16_t* const* rows, int n, int first, int last, std::int32_t* columns,
+                 std::int16_t* column_high, RowLevels* out);
 #endif
 
 }  // namespace morvane::internal

@@ -202,6 +202,39 @@ TEST(Histograms, ClipSumsExactOverTheWidestRowsAtEitherExtreme) {
   }
 }
 
+// The 256-bit build keeps a row's and a run of rows' column sums in 16-bit
+// lanes: the widest rows, and runs of rows longer than it takes at once, all
+// at either extreme, at both, or anywhere, give the exact sums.
+TEST(Histograms, FrameSumsExactOverTheWidestRowsAtEitherExtreme) {
+  TestFrame f(morvane::kMaxFrameCols, 150, 0);
+  std::mt19937 rng(13);
+  std::uniform_int_distribution<int> value(-32768, 32767);
+  for (int y = 0; y < f.rows(); ++y) {
+    for (int x = 0; x < f.cols(); ++x) {
+      const int kind = y / 40;  // 40 rows of each: longer than a run
+      const int v = kind == 0   ? 32767
+                    : kind == 1 ? -32768
+                    : kind == 2 ? ((x + y) % 2 == 0 ? 32767 : -32768)
+                                : value(rng);
+      f.SetRaw(x, y, v);
+    }
+  }
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    SCOPED_TRACE(morvane::VectorLevelName(level));
+    testing_kit::ScopedVectorLevel scoped(level);
+    Work w;
+    for (const int shape : {0, 3}) {
+      SCOPED_TRACE(shape == 0 ? "whole frame" : "ellipse");
+      const ApertureStruct drawn = Shape(shape, 1023.5, 74.5, 2040, 140, 0);
+      w.SetAperture(f.view(), &drawn);
+      const Reference r = Naive(f, w.yxx.data(), 0);
+      POINT peak, valley;
+      const double total = morvane::Histograms(f.view(), *w.sums, 0, peak, valley);
+      ExpectPassAsNaive(r, f, *w.sums, total, peak, valley, false);
+    }
+  }
+}
+
 // The clip level of an energy fraction is found from the counts it takes from
 // the peak down: it must be the level a walk over the whole table finds, when
 // the level sample guesses right, too high, too low or is not there.

@@ -1,0 +1,161 @@
+// The frame-sums rows in 256-bit vectors, with no widening per pixel: 16
+// columns at a time, two rows at once, the span's last columns (fewer than
+// 16) one by one.
+//
+// A level v is 256 * (v >> 8) + (v & 255). Each row and each column adds its
+// levels in 16-bit lanes that wrap (sum modulo 2^16) and their v >> 8 in
+// 16-bit lanes that cannot overflow (a row's lane takes at most 128 pixels,
+// a column's at most kWideGroupRows); the low bytes' sum, at most 255 per
+// pixel, is then the difference of the two modulo 2^16, and the exact sum
+// 256 * (sum of v >> 8) + (sum of v & 255).
+#include <algorithm>
+
+#include "morvane/measure/frame_view.h"
+#include "morvane/measure/internal/frame_rows.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+namespace morvane::internal {
+namespace {
+
+static_assert(kMaxFrameCols / 16 * 255 < 65536 && kMaxFrameCols / 16 * 128 <= 32768);
+static_assert(kWideGroupRows * 255 < 65536 && kWideGroupRows * 128 <= 32768);
+
+MEASURE_TARGET_AVX2 inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+MEASURE_TARGET_AVX2 inline void Store(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+
+// One row's lanes: its levels' sum modulo 2^16, the sum of their v >> 8, the
+// highest and the lowest.
+struct Lanes {
+  __m256i wrap, upper, high, low;
+};
+
+MEASURE_TARGET_AVX2 inline Lanes StartLanes() {
+  return Lanes{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_set1_epi16(-32768), _mm256_set1_epi16(32767)};
+}
+
+// Takes a vector of levels into the lanes; returns their v >> 8.
+MEASURE_TARGET_AVX2 inline __m256i Take(Lanes& lanes, __m256i v) {
+  const __m256i upper = _mm256_srai_epi16(v, 8);
+  lanes.wrap = _mm256_add_epi16(lanes.wrap, v);
+  lanes.upper = _mm256_add_epi16(lanes.upper, upper);
+  lanes.high = _mm256_max_epi16(lanes.high, v);
+  lanes.low = _mm256_min_epi16(lanes.low, v);
+  return upper;
+}
+
+// The exact sums of 16-bit lanes of sums modulo 2^16 (`wrap`) and of v >> 8
+// (`upper`), as 32-bit lanes in the same order.
+MEASURE_TARGET_AVX2 inline void Exact(__m256i wrap, __m256i upper, __m256i& first8, __m256i& last8) {
+  const __m256i low_bytes = _mm256_sub_epi16(wrap, _mm256_slli_epi16(upper, 8));
+  const __m256i u0 = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(upper));
+  const __m256i u1 = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(upper, 1));
+  const __m256i l0 = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(low_bytes));
+  const __m256i l1 = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(low_bytes, 1));
+  first8 = _mm256_add_epi32(_mm256_slli_epi32(u0, 8), l0);
+  last8 = _mm256_add_epi32(_mm256_slli_epi32(u1, 8), l1);
+}
+
+MEASURE_TARGET_AVX2 inline RowLevels Finish(const Lanes& lanes) {
+  __m256i a, b;
+  Exact(lanes.wrap, lanes.upper, a, b);
+  __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(_mm256_add_epi32(a, b)),
+                              _mm256_extracti128_si256(_mm256_add_epi32(a, b), 1));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4e));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xb1));
+  __m128i high = _mm_max_epi16(_mm256_castsi256_si128(lanes.high), _mm256_extracti128_si256(lanes.high, 1));
+  __m128i low = _mm_min_epi16(_mm256_castsi256_si128(lanes.low), _mm256_extracti128_si256(lanes.low, 1));
+  high = _mm_max_epi16(high, _mm_shuffle_epi32(high, 0x4e));
+  low = _mm_min_epi16(low, _mm_shuffle_epi32(low, 0x4e));
+  high = _mm_max_epi16(high, _mm_shuffle_epi32(high, 0xb1));
+  low = _mm_min_epi16(low, _mm_shuffle_epi32(low, 0xb1));
+  high = _mm_max_epi16(high, _mm_srli_epi32(high, 16));
+  low = _mm_min_epi16(low, _mm_srli_epi32(low, 16));
+  return RowLevels{_mm_cvtsi128_si32(sum), static_cast<std::int16_t>(_mm_cvtsi128_si32(high)),
+                   static_cast<std::int16_t>(_mm_cvtsi128_si32(low))};
+}
+
+// Columns 0..whole-1 (a multiple of 16) of one row, or of two with kPair:
+// their lanes taken, the column tables' sums started (kStart) or added to.
+template <bool kPair, bool kStart>
+MEASURE_TARGET_AVX2 inline void SumColumns(const std::int16_t* r0, const std::int16_t* r1, int whole,
+                                           std::uint16_t* __restrict wrap, std::int16_t* __restrict upper,
+                                           std::int16_t* __restrict column_high, Lanes& a, Lanes& b) {
+  for (int x = 0; x < whole; x += 16) {
+    const __m256i v0 = Load(r0 + x);
+    __m256i w = v0, u = Take(a, v0), top = v0;
+    if constexpr (kPair) {
+      const __m256i v1 = Load(r1 + x);
+      w = _mm256_add_epi16(w, v1);
+      u = _mm256_add_epi16(u, Take(b, v1));
+      top = _mm256_max_epi16(top, v1);
+    }
+    if constexpr (!kStart) {
+      w = _mm256_add_epi16(w, Load(wrap + x));
+      u = _mm256_add_epi16(u, Load(upper + x));
+    }
+    Store(wrap + x, w);
+    Store(upper + x, u);
+    Store(column_high + x, _mm256_max_epi16(Load(column_high + x), top));
+  }
+}
+
+}  // namespace
+
+MEASURE_TARGET_AVX2 void SumRowsAvx2(const std::int16_t* const* rows, int n, int first, int last, std::int32_t* columns,
+                                     std::int16_t* column_high, RowLevels* out) {
+  const int whole = (last + 1 - first) & ~15;
+  if (whole > 0) {
+    alignas(32) std::uint16_t wrap[kMaxFrameCols];
+    alignas(32) std::int16_t upper[kMaxFrameCols];
+    for (int i = 0; i < n; i += 2) {
+      Lanes a = StartLanes(), b = StartLanes();
+      const std::int16_t* r0 = rows[i] + first;
+      if (i + 1 == n) {
+        if (i == 0) {
+          SumColumns<false, true>(r0, r0, whole, wrap, upper, column_high + first, a, b);
+        } else {
+          SumColumns<false, false>(r0, r0, whole, wrap, upper, column_high + first, a, b);
+        }
+        out[i] = Finish(a);
+        break;
+      }
+      const std::int16_t* r1 = rows[i + 1] + first;
+      if (i == 0) {
+        SumColumns<true, true>(r0, r1, whole, wrap, upper, column_high + first, a, b);
+      } else {
+        SumColumns<true, false>(r0, r1, whole, wrap, upper, column_high + first, a, b);
+      }
+      out[i] = Finish(a);
+      out[i + 1] = Finish(b);
+    }
+    std::int32_t* const into = columns + first;
+    for (int x = 0; x < whole; x += 16) {
+      __m256i c0, c1;
+      Exact(Load(wrap + x), Load(upper + x), c0, c1);
+      Store(into + x, _mm256_add_epi32(Load(into + x), c0));
+      Store(into + x + 8, _mm256_add_epi32(Load(into + x + 8), c1));
+    }
+  } else {
+    for (int i = 0; i < n; ++i) out[i] = RowLevels{0, -32768, 32767};
+  }
+  // The span's last columns.
+  for (int x = first + whole; x <= last; ++x) {
+    std::int32_t column = 0;
+    std::int16_t top = -32768;
+    for (int i = 0; i < n; ++i) {
+      const std::int16_t v = rows[i][x];
+      column += v;
+      top = std::max(top, v);
+      out[i].sum += v;
+      out[i].high = std::max(out[i].high, v);
+      out[i].low = std::min(out[i].low, v);
+    }
+    columns[x] += column;
+    column_high[x] = std::max(column_high[x], top);
+  }
+}
+
+}  // namespace morvane::internal
+#endif
