@@ -42,6 +42,8 @@ void TComputations::Compute(int frame, bool running) {
     return;
   }
   const morvane::FrameView view = View(frame);
+  // The threads wake while the aperture is set up.
+  Work->WakeWorkers(view);
   ShiftC = 0;
 
   POINT peak{}, valley{};

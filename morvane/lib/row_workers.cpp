@@ -77,9 +77,16 @@ std::uint32_t RowWorkers::Post(const std::function<void(int, int, int)>& part, i
   finished_.store(0, std::memory_order_relaxed);
   const std::uint32_t job = JobOf(state_.load(std::memory_order_relaxed)) + 1;
   state_.store(State(job, parts, taken), std::memory_order_release);
-  posted_.store(job, std::memory_order_release);
-  posted_.notify_all();
+  posted_.fetch_add(1, std::memory_order_release);
+  posted_.notify_all();  // no system call when every worker is awake
   return job;
+}
+
+void RowWorkers::Wake() {
+  if (threads_ == 1) return;
+  StartThreads();
+  posted_.fetch_add(1, std::memory_order_release);
+  posted_.notify_all();
 }
 
 void RowWorkers::Run(int rows, const std::function<void(int, int, int)>& part, int min_rows) {
@@ -155,7 +162,8 @@ void RowWorkers::Work(int slot) {
     }
     if (stopping_.load(std::memory_order_acquire)) return;
     seen = posted_.load(std::memory_order_acquire);
-    TakeParts(seen, slot);
+    // The job posted last (none left to take after a Wake alone).
+    TakeParts(JobOf(state_.load(std::memory_order_acquire)), slot);
   }
 }
 

@@ -49,6 +49,12 @@ class RowWorkers {
   // covering 0..rows-1 in order, concurrently; returns when all are done.
   void Run(int rows, const std::function<void(int part, int begin, int end)>& part, int min_rows = 16);
 
+  // Wakes the threads (making them on first use) to wait awake for the next
+  // Run or RunChunks, which then starts on them at once. Called a little
+  // ahead of the first pass over a frame, so that their wake-up overlaps
+  // the work before it; the caller pays one system call when they slept.
+  void Wake();
+
   // Calls part(slot, begin, end) for rows 0..rows-1 in chunks of `chunk`
   // rows, each taken by whichever thread is free; returns when all are done.
   // `slot` names the thread (0 the caller, 1..threads()-1 the workers), so a
@@ -78,11 +84,15 @@ class RowWorkers {
   int rows_ = 0;
   int chunk_ = 0;                 // rows per part of RunChunks; 0 for Run's bands
   std::atomic<int> finished_{0};  // parts of the current job done, waited on by the caller
-  // The last job posted (its number), waited on by the workers; it moves on
-  // once more when they are to stop.
+  // Moves on with every job posted, every Wake and once more when the
+  // workers are to stop; waited on by the workers.
   std::atomic<std::uint32_t> posted_{0};
   std::atomic<bool> stopping_{false};
 };
+
+// Frames of at least this many pixels share their passes among the workers:
+// a pass over fewer is too short to repay handing out its parts.
+inline constexpr long kSharedFramePixels = 1'000'000;
 
 // The rows of part `index` of `parts` over `rows` rows: [begin, end).
 inline void PartRows(int rows, int parts, int index, int& begin, int& end) {

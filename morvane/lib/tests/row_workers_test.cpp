@@ -50,10 +50,10 @@ TEST(RowWorkers, BandsCoverEveryRowOnceInPartOrder) {
   }
 }
 
-// The caller takes the first part; while it is held there, the workers take
-// the others, each on its own thread.
-TEST(RowWorkers, PartsRunOnOtherThreadsAndTheCallerTakesTheFirst) {
-  morvane::RowWorkers workers(3);
+// Runs a job of three parts on three threads: the caller holds the first
+// part until the workers have started the others (it waits for ever when
+// they never take them). The threads that ran each part.
+std::vector<std::thread::id> RunOnThreeThreads(morvane::RowWorkers& workers) {
   std::vector<std::thread::id> ids(3);
   std::mutex mutex;
   std::condition_variable changed;
@@ -72,8 +72,37 @@ TEST(RowWorkers, PartsRunOnOtherThreadsAndTheCallerTakesTheFirst) {
       changed.wait(lock, [&] { return release; });
     }
   });
+  return ids;
+}
+
+// The caller takes the first part; while it is held there, the workers take
+// the others, each on its own thread.
+TEST(RowWorkers, PartsRunOnOtherThreadsAndTheCallerTakesTheFirst) {
+  morvane::RowWorkers workers(3);
+  const std::vector<std::thread::id> ids = RunOnThreeThreads(workers);
   EXPECT_EQ(ids[0], std::this_thread::get_id());
   EXPECT_EQ(std::set<std::thread::id>(ids.begin(), ids.end()).size(), 3u);
+}
+
+// A wake before the first job, several in a row, or one while the threads are
+// still awake from the last job: the next job still reaches the workers.
+TEST(RowWorkers, WokenThreadsTakeTheNextJob) {
+  morvane::RowWorkers workers(3);
+  for (const int wakes : {1, 3, 1, 0, 1, 2, 1}) {
+    SCOPED_TRACE(testing::Message() << wakes << " wakes");
+    for (int i = 0; i < wakes; ++i) workers.Wake();
+    // Time for the threads to see the wake before the job comes, as the
+    // set-up before a frame's first pass gives them.
+    for (int i = 0; i < 2000; ++i) std::this_thread::yield();
+    const std::vector<std::thread::id> ids = RunOnThreeThreads(workers);
+    EXPECT_EQ(std::set<std::thread::id>(ids.begin(), ids.end()).size(), 3u);
+  }
+  // Nothing to wake: the caller runs every part.
+  morvane::RowWorkers alone(1);
+  alone.Wake();
+  int parts = 0;
+  alone.Run(300, [&](int, int, int) { ++parts; });
+  EXPECT_EQ(parts, 1);
 }
 
 // Jobs posted back to back, of differing numbers of parts: no part of one job

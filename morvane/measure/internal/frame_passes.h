@@ -55,9 +55,8 @@ inline int SampleBinLow(int bin) {
 // count.
 inline constexpr int kCountWays = 4;
 
-// Frames of at least this many pixels share their passes among threads, in
-// chunks of this many rows.
-inline constexpr long kThreadedPixels = 1'000'000;
+// Frames of kSharedFramePixels and more share their passes among threads,
+// in chunks of this many rows.
 inline constexpr int kChunkRows = 32;
 
 struct FrameSums::Scratch {
@@ -85,7 +84,7 @@ namespace internal {
 // thread when the pass is shared among the workers, else 1.
 inline int PassSlots(const FrameSums& sums, const FrameView& frame, int begin, int end) {
   if (sums.workers == nullptr || end - begin < 2 * kChunkRows) return 1;
-  if (static_cast<long>(frame.n_rows) * frame.n_cols < kThreadedPixels) return 1;
+  if (static_cast<long>(frame.n_rows) * frame.n_cols < kSharedFramePixels) return 1;
   return sums.workers->threads();
 }
 
