@@ -131,8 +131,7 @@ __attribute__((target("avx512f,avx512bw"))) inline void PackHeld(const I16x32& a
   const __m512i packed = _mm512_packus_epi16(__m512i(a), __m512i(b));
   out = U8x64(_mm512_maskz_permutexvar_epi64(0xFF, _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0), packed));
 }
-__attribute__((target("avx512f,avx512bw"))) inline void PackSignedHeld(const I16x32& a, const I16x32& b,
-                                                                      U8x64& out) {
+__attribute__((target("avx512f,avx512bw"))) inline void PackSignedHeld(const I16x32& a, const I16x32& b, U8x64& out) {
   const __m512i packed = _mm512_packs_epi16(__m512i(a), __m512i(b));
   out = U8x64(_mm512_maskz_permutexvar_epi64(0xFF, _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0), packed));
 }

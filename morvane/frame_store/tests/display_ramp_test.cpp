@@ -186,9 +186,9 @@ TEST(DisplayRamp, MagnifiedNumbersGiveEveryPixelItsEntry) {
           for (const int saturated_from : {from + ramp - 2, from + ramp, from + ramp + 1, from + ramp + 2, 252 << 4,
                                            highest, highest + 1, INT16_MAX}) {
             const DisplayRamp rule = StepOneRule(from, saturated_from, from + ramp, random);
-            SCOPED_TRACE(testing::Message() << morvane::VectorLevelName(level) << ", shift " << shift << ", ramp from "
-                                            << rule.ramp_from << ", above from " << rule.above_from
-                                            << ", saturated from " << rule.saturated_from);
+            SCOPED_TRACE(testing::Message()
+                         << morvane::VectorLevelName(level) << ", shift " << shift << ", ramp from " << rule.ramp_from
+                         << ", above from " << rule.above_from << ", saturated from " << rule.saturated_from);
             ExpectEntriesAroundThresholds(rule, shift, random);
           }
         }
