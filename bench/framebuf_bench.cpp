@@ -50,9 +50,13 @@ struct Store {
   int side_;
 };
 
-void BM_FrameRender(benchmark::State& state) {
+// The frame alone at a display scale (magnification x1..x16).
+void FrameRenderAt(benchmark::State& state, int scale) {
   const int side = static_cast<int>(state.range(0));
   Store s(side);
+  DisplayStruct display = s.config.GetDisplay();
+  display.Scale = scale;
+  s.config.SetDisplay(display);
   const morvane::FrameView view = s.View(1);
   bench_kit::AgainstPlainPass(
       state, [&] { benchmark::DoNotOptimize(bench_kit::ReadPass(view)); },
@@ -60,7 +64,18 @@ void BM_FrameRender(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * side * side * 2);
 }
+
+void BM_FrameRender(benchmark::State& state) { FrameRenderAt(state, 0); }
 BENCHMARK(BM_FrameRender)->Arg(640)->Arg(2048)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Display scales 1-4: the table's ramp covers fewer of the 16-bit values, and
+// the indexes reach past it.
+void BM_FrameRenderScale(benchmark::State& state) { FrameRenderAt(state, static_cast<int>(state.range(1))); }
+BENCHMARK(BM_FrameRenderScale)
+    ->ArgNames({"side", "scale"})
+    ->ArgsProduct({{640, 2048}, {1, 2, 3, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // The difference (display choice 5) and the sum (6) with the reference: two
 // frames read, so their floor is two passes.

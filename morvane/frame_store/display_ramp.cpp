@@ -64,6 +64,17 @@ int RenderBlocks(const DisplayRampLanes<kLanes>& lanes, const short* __restrict 
   return x;
 }
 
+// Rows lie a page apart in the frame store, and the hardware's own fetching
+// starts afresh on each page. The row kAhead on is asked for while one is
+// worked: a short row whole, a long one by its first line, after which the
+// hardware follows on (asking for all of a long row measured slower).
+constexpr int kAhead = 2;
+constexpr int kShortRow = 1024;
+inline void PrefetchAhead(const short* row, int n) {
+  const int ask = n <= kShortRow ? n : 1;
+  for (int x = 0; x < ask; x += 32) __builtin_prefetch(row + x);
+}
+
 template <Source kSource>
 void RenderPlane(const DisplayRamp& rule, const short* const* in, const short* const* other, unsigned char* out,
                  std::ptrdiff_t stride, int rows, int n, int shift) {
@@ -79,6 +90,10 @@ void RenderPlane(const DisplayRamp& rule, const short* const* in, const short* c
       for (int y = 0; y < rows; ++y) {
         const short* other_row = kSource == Source::kPixel ? nullptr : other[y];
         unsigned char* out_row = out + y * stride;
+        if (y + kAhead < rows) {
+          PrefetchAhead(in[y + kAhead], n);
+          if constexpr (kSource != Source::kPixel) PrefetchAhead(other[y + kAhead], n);
+        }
         const int x =
             RenderBlocks<decltype(width)::value, kSource, decltype(form)::value>(lanes, in[y], other_row, out_row, n);
         RenderTail<kSource>(rule, in[y], other_row, out_row, x, n, shift);

@@ -36,6 +36,9 @@ typedef std::uint8_t U8x8 __attribute__((vector_size(8)));
 typedef std::uint8_t U8x16 __attribute__((vector_size(16)));
 typedef std::uint8_t U8x32 __attribute__((vector_size(32)));
 typedef std::uint8_t U8x64 __attribute__((vector_size(64)));
+typedef std::int8_t I8x16 __attribute__((vector_size(16)));
+typedef std::int8_t I8x32 __attribute__((vector_size(32)));
+typedef std::int8_t I8x64 __attribute__((vector_size(64)));
 
 template <class Bytes, class Wide>
 inline void StoreNarrowed(const Wide& wide, unsigned char* out) {
@@ -66,6 +69,7 @@ struct Lanes16<8> {
   using Unsigned = U16x8;
   using Bytes = U8x8;
   using Pair = U8x16;
+  using SignedPair = I8x16;
 };
 template <>
 struct Lanes16<16> {
@@ -73,6 +77,7 @@ struct Lanes16<16> {
   using Unsigned = U16x16;
   using Bytes = U8x16;
   using Pair = U8x32;
+  using SignedPair = I8x32;
 };
 template <>
 struct Lanes16<32> {
@@ -80,16 +85,20 @@ struct Lanes16<32> {
   using Unsigned = U16x32;
   using Bytes = U8x32;
   using Pair = U8x64;
+  using SignedPair = I8x64;
 };
 
 // What the compiler has no vector-type form for: two blocks of 16-bit lanes
-// held to 0..255 and narrowed to bytes in order (a's, then b's); the mean of
+// held to 0..255 (or to -128..127) and narrowed to bytes in order (a's, then b's); the mean of
 // bytes rounded up; a - b and a + b held to the 16-bit range. On x86 each
 // width is its instruction set's, inlined only into a kernel built for that
 // set (vector_dispatch.h); results go by reference, as vectors do here.
 #if defined(__x86_64__) || defined(__i386__)
 inline void PackHeld(const I16x8& a, const I16x8& b, U8x16& out) {
   out = U8x16(_mm_packus_epi16(__m128i(a), __m128i(b)));
+}
+inline void PackSignedHeld(const I16x8& a, const I16x8& b, U8x16& out) {
+  out = U8x16(_mm_packs_epi16(__m128i(a), __m128i(b)));
 }
 inline void MeanUp(const U8x16& a, const U8x16& b, U8x16& out) { out = U8x16(_mm_avg_epu8(__m128i(a), __m128i(b))); }
 inline void SubtractHeld(const I16x8& a, const I16x8& b, I16x8& out) {
@@ -101,6 +110,9 @@ inline void AddHeld(const I16x8& a, const I16x8& b, I16x8& out) { out = I16x8(_m
 // before b's.
 __attribute__((target("avx2"))) inline void PackHeld(const I16x16& a, const I16x16& b, U8x32& out) {
   out = U8x32(_mm256_permute4x64_epi64(_mm256_packus_epi16(__m256i(a), __m256i(b)), 0xD8));
+}
+__attribute__((target("avx2"))) inline void PackSignedHeld(const I16x16& a, const I16x16& b, U8x32& out) {
+  out = U8x32(_mm256_permute4x64_epi64(_mm256_packs_epi16(__m256i(a), __m256i(b)), 0xD8));
 }
 __attribute__((target("avx2"))) inline void MeanUp(const U8x32& a, const U8x32& b, U8x32& out) {
   out = U8x32(_mm256_avg_epu8(__m256i(a), __m256i(b)));
@@ -117,6 +129,10 @@ __attribute__((target("avx2"))) inline void AddHeld(const I16x16& a, const I16x1
 // form reads an undefined value that the compiler warns of.)
 __attribute__((target("avx512f,avx512bw"))) inline void PackHeld(const I16x32& a, const I16x32& b, U8x64& out) {
   const __m512i packed = _mm512_packus_epi16(__m512i(a), __m512i(b));
+  out = U8x64(_mm512_maskz_permutexvar_epi64(0xFF, _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0), packed));
+}
+__attribute__((target("avx512f,avx512bw"))) inline void PackSignedHeld(const I16x32& a, const I16x32& b, U8x64& out) {
+  const __m512i packed = _mm512_packs_epi16(__m512i(a), __m512i(b));
   out = U8x64(_mm512_maskz_permutexvar_epi64(0xFF, _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0), packed));
 }
 __attribute__((target("avx512f,avx512bw"))) inline void MeanUp(const U8x64& a, const U8x64& b, U8x64& out) {
@@ -151,6 +167,14 @@ inline void PackHeld(const Signed& a, const Signed& b, Pair& out) {
   for (int k = 0; k < kLanes; ++k) {
     out[k] = static_cast<std::uint8_t>(std::clamp<int>(a[k], 0, 255));
     out[k + kLanes] = static_cast<std::uint8_t>(std::clamp<int>(b[k], 0, 255));
+  }
+}
+template <class Signed, class Pair>
+inline void PackSignedHeld(const Signed& a, const Signed& b, Pair& out) {
+  constexpr int kLanes = sizeof(Signed) / 2;
+  for (int k = 0; k < kLanes; ++k) {
+    out[k] = static_cast<std::uint8_t>(std::clamp<int>(a[k], -128, 127));
+    out[k + kLanes] = static_cast<std::uint8_t>(std::clamp<int>(b[k], -128, 127));
   }
 }
 template <class Pair>
@@ -190,6 +214,7 @@ struct DisplayRampForm {
   bool above = true;
   bool step_one = false;
   bool bytes = false;
+  bool halves = false;  // the magnified scales' numbers, worked in bytes (see DisplayRampLanes)
 };
 template <DisplayRampForm kForm>
 struct DisplayRampFormTag {
@@ -220,7 +245,8 @@ class DisplayRampLanes {
         step_(Unsigned{} + static_cast<std::uint16_t>(rule.step)),
         offset_(Unsigned{} + static_cast<std::uint16_t>(rule.ramp_offset)),
         below_bytes_(Pair{} + rule.below),
-        saturated_bytes_(Pair{} + rule.saturated) {
+        saturated_bytes_(Pair{} + rule.saturated),
+        above_bytes_(Pair{} + rule.above) {
     // Indexes reach [lowest, highest]; the above-range colour shows for an
     // index at or past above_from, ramp_from and lowest, below saturated_from
     // and past highest.
@@ -245,17 +271,22 @@ class DisplayRampLanes {
       ramp_last_ = Pair{} + static_cast<std::uint8_t>(std::max(in_ramp, 0));
       parity_ = Pair{} + static_cast<std::uint8_t>(k);
       ramp_base_ = Pair{} + static_cast<std::uint8_t>((rule.ramp_offset + m) & 0xFF);
+      return;
     }
+    HalvesForm(rule, shift, lowest, highest);
   }
 
   // Calls fn(DisplayRampFormTag<form>{}) with this rule's form as a constant:
   // the form of the default numbers (no above-range colour, a step of 1,
-  // worked in bytes) or the whole rule. Each form is a copy of every kernel
-  // at every level, so there are only these two.
+  // worked in bytes), that of the default numbers magnified (the same with
+  // the above-range colour, on halved indexes), or the whole rule. Each form
+  // is a copy of every kernel at every level, so there are only these three.
   template <class Fn>
   void WithForm(Fn&& fn) const {
     if (form_.bytes) {
       fn(DisplayRampFormTag<DisplayRampForm{false, true, true}>{});
+    } else if (form_.halves) {
+      fn(DisplayRampFormTag<DisplayRampForm{true, true, false, true}>{});
     } else {
       fn(DisplayRampFormTag<DisplayRampForm{true, false, false}>{});
     }
@@ -289,12 +320,36 @@ class DisplayRampLanes {
     out = q == Pair{} ? below_bytes_ : entry;
   }
 
+  // The halved form's entries of `v` and then of `w`: the rule's colours
+  // change only from an even index on, so they are a function of j = i >> 1
+  // (ramp entry offset + j). q = j - (first ramp j - 1) held to 0..255 tells
+  // below (0), the ramp (1..ramp_last) and past it; saturation is told on the
+  // 16-bit j, as at magnifications its index lies past what a byte holds.
+  void HalfEntries(const Signed& v, const Signed& w, Pair& out) const {
+    const Signed j = v >> half_shift_, k = w >> half_shift_;
+    Signed jq, kq;
+    internal::SubtractHeld(j, ramp_start_, jq);
+    internal::SubtractHeld(k, ramp_start_, kq);
+    Pair q, saturated;
+    internal::PackHeld(jq, kq, q);
+    internal::PackSignedHeld(Signed(j > half_saturated_after_), Signed(k > half_saturated_after_), saturated);
+    const Pair past = q <= ramp_last_ ? q + ramp_base_ : above_bytes_;
+    // The mask's sign selects: one blend, no comparison.
+    using SignedPair = typename internal::Lanes16<kLanes>::SignedPair;
+    const Pair entry = SignedPair(saturated) < 0 ? saturated_bytes_ : past;
+    out = q == Pair{} ? below_bytes_ : entry;
+  }
+
   // The entries of `v`, as kLanes bytes at `out`.
   template <DisplayRampForm kForm>
   void Store(const Signed& v, unsigned char* out) const {
-    if constexpr (kForm.bytes) {
+    if constexpr (kForm.bytes || kForm.halves) {
       Pair entries;
-      ByteEntries(v, v, entries);
+      if constexpr (kForm.bytes) {
+        ByteEntries(v, v, entries);
+      } else {
+        HalfEntries(v, v, entries);
+      }
       std::memcpy(out, &entries, kLanes);
     } else {
       Unsigned entries;
@@ -311,6 +366,8 @@ class DisplayRampLanes {
     Pair entries;
     if constexpr (kForm.bytes) {
       ByteEntries(v, w, entries);
+    } else if constexpr (kForm.halves) {
+      HalfEntries(v, w, entries);
     } else {
       Unsigned first, second;
       Entries<kForm>(v, first);
@@ -325,13 +382,42 @@ class DisplayRampLanes {
   }
 
  private:
+  // The halved form (HalfEntries), where the rule allows it: a step of 1,
+  // every threshold within the indexes' reach even, the ramp's reachable
+  // indexes at most 2 x 254, and the saturation colour over the above-range
+  // one.
+  void HalvesForm(const DisplayRamp& rule, int shift, int lowest, int highest) {
+    if (rule.step != 1 || shift > 14) return;
+    // A threshold t as one on j: i >= t exactly when j >= Half(t).
+    bool even = true;
+    auto half = [&](int t) {
+      if (t <= lowest) return int{INT16_MIN};
+      if (t > highest) return int{INT16_MAX};
+      even = even && t % 2 == 0;
+      return t / 2;
+    };
+    const int ramp_from = std::max(half(rule.ramp_from), lowest >> 1);
+    const int saturated_from = half(rule.saturated_from);
+    const int above_from = half(rule.above_from);
+    const int ramp_end = std::min({above_from, saturated_from, (highest >> 1) + 1});
+    if (!even || ramp_end - ramp_from > 254) return;
+    form_.halves = true;
+    half_shift_ = shift + 1;
+    ramp_start_ = Signed{} + static_cast<std::int16_t>(ramp_from - 1);
+    // Held up to the lowest j, so that the one before it is a 16-bit value.
+    half_saturated_after_ = Signed{} + static_cast<std::int16_t>(std::max(saturated_from, lowest >> 1) - 1);
+    ramp_last_ = Pair{} + static_cast<std::uint8_t>(std::max(ramp_end - ramp_from, 0));
+    ramp_base_ = Pair{} + static_cast<std::uint8_t>((rule.ramp_offset + ramp_from - 1) & 0xFF);
+  }
+
   int shift_;
+  int half_shift_ = 0;
   Signed ramp_from_, saturated_from_, above_from_;
   Signed below_, saturated_, above_;
   Unsigned step_, offset_;
-  // The byte form's numbers.
-  Signed ramp_start_{};
-  Pair ramp_last_{}, parity_{}, ramp_base_{}, below_bytes_, saturated_bytes_;
+  // The byte forms' numbers.
+  Signed ramp_start_{}, half_saturated_after_{};
+  Pair ramp_last_{}, parity_{}, ramp_base_{}, below_bytes_, saturated_bytes_, above_bytes_;
   DisplayRampForm form_;
 };
 

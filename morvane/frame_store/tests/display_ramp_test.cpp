@@ -106,6 +106,45 @@ TEST(DisplayRamp, VectorRenderGivesEveryPixelItsEntry) {
   }
 }
 
+// Three rows of 97 pixels for a rule at a shift: both ends of every index
+// around the rule's thresholds and the index range's ends, the extremes, and
+// any values; their other rows small values.
+void ExpectEntriesAroundThresholds(const DisplayRamp& rule, int shift, std::mt19937& random) {
+  std::uniform_int_distribution<int> any_value(-32768, 32767);
+  const int lowest = INT16_MIN >> shift, highest = INT16_MAX >> shift;
+  std::vector<short> values = {INT16_MIN, INT16_MAX};
+  for (const int index : {int{rule.ramp_from}, int{rule.saturated_from}, int{rule.above_from}, lowest, highest}) {
+    for (int i = index - 2; i <= index + 2; ++i) {
+      for (const int low_bits : {0, (1 << shift) - 1}) {
+        values.push_back(static_cast<short>(DisplayRamp::Held(i * (1 << shift) + low_bits)));
+      }
+    }
+  }
+  while (values.size() < 3 * 97) values.push_back(static_cast<short>(any_value(random)));
+  std::shuffle(values.begin(), values.end(), random);
+  std::vector<std::vector<short>> in(3), other(3);
+  for (int y = 0; y < 3; ++y) {
+    in[y].assign(values.begin() + 97 * y, values.begin() + 97 * (y + 1));
+    for (int x = 0; x < 97; ++x) other[y].push_back(static_cast<short>(any_value(random) / 512));
+  }
+  ExpectRuleEntries<DisplayRamp::Source::kPixel>(rule, in, other, 97, shift);
+  ExpectRuleEntries<DisplayRamp::Source::kDifference>(rule, in, other, 97, shift);
+  ExpectRuleEntries<DisplayRamp::Source::kSum>(rule, in, other, 97, shift);
+}
+
+DisplayRamp StepOneRule(int from, int saturated_from, int above_from, std::mt19937& random) {
+  DisplayRamp rule;
+  rule.ramp_from = DisplayRamp::Held(from);
+  rule.saturated_from = DisplayRamp::Held(saturated_from);
+  rule.above_from = DisplayRamp::Held(above_from);
+  rule.ramp_offset = static_cast<std::int16_t>(random() % 256);
+  rule.step = 1;
+  rule.below = 201;
+  rule.saturated = 202;
+  rule.above = 203;
+  return rule;
+}
+
 // The table builder's kind of numbers (a step of 1, the above-range colour
 // hidden behind saturation), which the render works in bytes when the ramp's
 // reachable indexes fit: ramps as long as that allows and longer, from odd and
@@ -113,7 +152,6 @@ TEST(DisplayRamp, VectorRenderGivesEveryPixelItsEntry) {
 // pixels at and around every threshold.
 TEST(DisplayRamp, DefaultNumbersInBytesGiveEveryPixelItsEntry) {
   std::mt19937 random(5);
-  std::uniform_int_distribution<int> any_value(-32768, 32767);
   for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
     const testing_kit::ScopedVectorLevel scoped(level);
     for (int shift = 0; shift < 16; ++shift) {
@@ -121,37 +159,38 @@ TEST(DisplayRamp, DefaultNumbersInBytesGiveEveryPixelItsEntry) {
       for (const int from : {INT16_MIN, INT16_MIN + 1, lowest - 1, lowest, lowest + 1, -255, -2, -1, 0, 1, 7, 250,
                              highest - 254, highest - 253, highest - 1, highest, INT16_MAX}) {
         for (const int length : {-3, 0, 1, 2, 253, 254, 255, 256}) {
-          DisplayRamp rule;
-          rule.ramp_from = DisplayRamp::Held(from);
-          rule.saturated_from = DisplayRamp::Held(from + length);
-          rule.above_from = DisplayRamp::Held(from + 256);
-          rule.ramp_offset = static_cast<std::int16_t>(random() % 256);
-          rule.step = 1;
-          rule.below = 201;
-          rule.saturated = 202;
-          rule.above = 203;
-          // Both ends of every index around the thresholds and the range's
-          // ends, the extremes, and any values.
-          std::vector<short> values = {INT16_MIN, INT16_MAX};
-          for (const int index : {int{rule.ramp_from}, int{rule.saturated_from}, lowest, highest}) {
-            for (int i = index - 2; i <= index + 2; ++i) {
-              for (const int low_bits : {0, (1 << shift) - 1}) {
-                values.push_back(static_cast<short>(DisplayRamp::Held(i * (1 << shift) + low_bits)));
-              }
-            }
-          }
-          while (values.size() < 3 * 97) values.push_back(static_cast<short>(any_value(random)));
-          std::shuffle(values.begin(), values.end(), random);
-          std::vector<std::vector<short>> in(3), other(3);
-          for (int y = 0; y < 3; ++y) {
-            in[y].assign(values.begin() + 97 * y, values.begin() + 97 * (y + 1));
-            for (int x = 0; x < 97; ++x) other[y].push_back(static_cast<short>(any_value(random) / 512));
-          }
+          const DisplayRamp rule = StepOneRule(from, from + length, from + 256, random);
           SCOPED_TRACE(testing::Message() << morvane::VectorLevelName(level) << ", shift " << shift << ", ramp from "
                                           << rule.ramp_from << ", saturated from " << rule.saturated_from);
-          ExpectRuleEntries<DisplayRamp::Source::kPixel>(rule, in, other, 97, shift);
-          ExpectRuleEntries<DisplayRamp::Source::kDifference>(rule, in, other, 97, shift);
-          ExpectRuleEntries<DisplayRamp::Source::kSum>(rule, in, other, 97, shift);
+          ExpectEntriesAroundThresholds(rule, shift, random);
+        }
+      }
+    }
+  }
+}
+
+// The same numbers magnified (display scales 1-4): saturation far past the
+// ramp's 256 indexes, so the above-range colour shows between them, which the
+// render works in bytes on halved indexes when every threshold in reach is
+// even. Thresholds even and odd, in reach and past either end, ramps cut
+// short by saturation, longer than the halved form holds, or none.
+TEST(DisplayRamp, MagnifiedNumbersGiveEveryPixelItsEntry) {
+  std::mt19937 random(7);
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    const testing_kit::ScopedVectorLevel scoped(level);
+    for (int shift = 0; shift < 16; ++shift) {
+      const int lowest = INT16_MIN >> shift, highest = INT16_MAX >> shift;
+      for (const int from : {INT16_MIN, lowest - 1, lowest, lowest + 1, -256, -3, 0, 1, 2, 250, highest - 300,
+                             highest - 1, highest, INT16_MAX}) {
+        for (const int ramp : {0, 2, 255, 256, 257, 508, 509, 510, 512}) {
+          for (const int saturated_from : {from + ramp - 2, from + ramp, from + ramp + 1, from + ramp + 2, 252 << 4,
+                                           highest, highest + 1, INT16_MAX}) {
+            const DisplayRamp rule = StepOneRule(from, saturated_from, from + ramp, random);
+            SCOPED_TRACE(testing::Message()
+                         << morvane::VectorLevelName(level) << ", shift " << shift << ", ramp from " << rule.ramp_from
+                         << ", above from " << rule.above_from << ", saturated from " << rule.saturated_from);
+            ExpectEntriesAroundThresholds(rule, shift, random);
+          }
         }
       }
     }

@@ -323,7 +323,7 @@ class LinePlane {
 // The largest frame's plain pass writes its frame and bitmap past the caches
 // where rows are aligned for it: the same values as the reference, with the
 // frame's rows on cache lines and the bitmap's only every eighth, for the
-// rule's two forms.
+// rule's three forms.
 TYPED_TEST(PixelRowsTest, PlainOfTheLargestFrameByRuleEqualsReference) {
   constexpr int kSide = mp::kMaxCols;
   std::mt19937 random(3);
@@ -336,10 +336,14 @@ TYPED_TEST(PixelRowsTest, PlainOfTheLargestFrameByRuleEqualsReference) {
   pass.source_shift = sizeof(TypeParam) == 1 ? 7 : 3;
   const mp::CaptureBuffer<TypeParam> buffer{source.data(), kSide, kSide};
   // The table builder's default numbers at magnification 0 (worked in bytes),
-  // and with the above-range colour (the whole rule).
-  for (const int saturated_from : {252, 2016}) {
+  // with a ramp longer than the byte form holds (worked in bytes on halved
+  // indexes), and that from an odd index (the whole rule).
+  struct Numbers {
+    int ramp_from, saturated_from;
+  };
+  for (const auto [ramp_from, saturated_from] : {Numbers{0, 252}, Numbers{0, 2016}, Numbers{1, 2016}}) {
     morvane::DisplayRamp rule;
-    rule.ramp_from = 0;
+    rule.ramp_from = static_cast<std::int16_t>(ramp_from);
     rule.saturated_from = static_cast<std::int16_t>(saturated_from);
     rule.above_from = 256;
     rule.ramp_offset = 10;
@@ -354,8 +358,8 @@ TYPED_TEST(PixelRowsTest, PlainOfTheLargestFrameByRuleEqualsReference) {
       const std::ptrdiff_t bits_stride = kSide + 4;
       for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
         const testing_kit::ScopedVectorLevel scoped(level);
-        SCOPED_TRACE(testing::Message() << morvane::VectorLevelName(level) << ", saturated from " << saturated_from
-                                        << ", bitmap stride " << bits_stride);
+        SCOPED_TRACE(testing::Message() << morvane::VectorLevelName(level) << ", ramp from " << ramp_from
+                                        << ", saturated from " << saturated_from << ", bitmap stride " << bits_stride);
         LinePlane<std::int16_t> fast_out(kSide, kSide, 0x5A5A), slow_out(kSide, kSide, 0x5A5A);
         LinePlane<std::uint8_t> fast_bits(bits_stride, kSide, 0xEE), slow_bits(bits_stride, kSide, 0xEE);
         const mp::BitmapTarget fast{fast_bits.plane(), kSide, kSide, lut.data() + 4096, 0, &rule};
