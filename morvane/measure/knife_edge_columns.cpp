@@ -106,6 +106,76 @@ inline void KeepColumnSums(int y, const std::int32_t* sums, const KnifeStepColum
   }
 }
 
+// KeepColumnSums before row y + 1 while the sums still lack row y: the kept
+// columns take that row's pixels of columns x0 .. x1 too.
+inline void KeepColumnSumsAfter(int y, const std::int16_t* row, int shift, int x0, int x1, const std::int32_t* sums,
+                                const KnifeStepColumns& steps, const StepRange& range, std::int32_t* kept) {
+  KeepColumnSums(y + 1, sums, steps, range, kept);
+  for (int c = range.low + (kCoarse - (y + 1 + range.low) % kCoarse) % kCoarse; c <= range.high; c += kCoarse) {
+    const int i = c - steps.low;
+    for (int x = std::max(steps.first[i], x0); x <= std::min(steps.last[i], x1); ++x) kept[x] += row[x] >> shift;
+  }
+}
+
+// Pixels from .. to of a row into the column sums and the first sweep's
+// steps (`steps` already offset by the row's); the values or'ed.
+inline std::int32_t AddRow(const std::int16_t* __restrict row, int shift, int from, int to,
+                           std::int32_t* __restrict sums, std::int32_t* __restrict steps) {
+  std::int32_t seen = 0;
+  for (int x = from; x <= to; ++x) {
+    const std::int32_t v = row[x] >> shift;
+    sums[x] += v;
+    steps[x] += v;
+    seen |= v;
+  }
+  return seen;
+}
+
+// Pixels from .. to of a row into one table.
+inline std::int32_t AddRowTo(const std::int16_t* __restrict row, int shift, int from, int to,
+                             std::int32_t* __restrict table) {
+  std::int32_t seen = 0;
+  for (int x = from; x <= to; ++x) {
+    const std::int32_t v = row[x] >> shift;
+    table[x] += v;
+    seen |= v;
+  }
+  return seen;
+}
+
+// Two rows: columns x0 .. x1 of the first and n0 .. n1 of the second, whose
+// first sweep's steps lie d further on than the first's.
+struct RowPair {
+  const std::int16_t* row;
+  const std::int16_t* next;
+  int x0, x1, n0, n1, d;
+  // The columns x where the first row reaches x and the second x and x + d.
+  int lo() const { return std::max({x0, n0, n0 - d}); }
+  int hi() const { return std::min({x1, n1, n1 - d}); }
+};
+
+// Both rows of a pair that overlaps (lo() <= hi()): there each table is read
+// and written once for the two (integer sums: the order does not matter).
+// The values or'ed.
+inline std::int32_t AddRowPair(const RowPair& pair, int shift, std::int32_t* __restrict sums,
+                               std::int32_t* __restrict steps) {
+  const std::int16_t* __restrict const row = pair.row;
+  const std::int16_t* __restrict const next = pair.next;
+  const int lo = pair.lo(), hi = pair.hi(), d = pair.d;
+  std::int32_t seen = 0;
+  for (int x = lo; x <= hi; ++x) {
+    const std::int32_t v = row[x] >> shift, w = next[x] >> shift, u = next[x + d] >> shift;
+    sums[x] += v + w;
+    steps[x] += v + u;
+    seen |= v | w;
+  }
+  seen |= AddRow(row, shift, pair.x0, lo - 1, sums, steps) | AddRow(row, shift, hi + 1, pair.x1, sums, steps);
+  seen |= AddRowTo(next, shift, pair.n0, lo - 1, sums) | AddRowTo(next, shift, hi + 1, pair.n1, sums);
+  AddRowTo(next, shift, pair.n0, lo + d - 1, steps - d);
+  AddRowTo(next, shift, hi + d + 1, pair.n1, steps - d);
+  return seen;
+}
+
 // The sums kept in the block of rows from block * kCoarse, group by group,
 // into the coarse steps; the kept sums cleared.
 inline void HandKeptSums(int block, const KnifeStepColumns& steps, const StepRange& range, std::int32_t* kept,
@@ -141,16 +211,20 @@ inline void ColumnPass(const FrameView& frame, int level_shift, const SpanView& 
     const Span* span = aperture.RowSpan(y);
     const int x0 = std::max<int>(0, span->first), x1 = std::min<int>(span->last, n_cols - 1);
     if (x0 > x1) continue;
-    const std::int16_t* __restrict const row = frame.Row(y);
-    std::int32_t* __restrict const first_steps = first - row_offset[y];
-    std::int32_t row_seen = 0;
-    for (int x = x0; x <= x1; ++x) {
-      const std::int32_t v = row[x] >> level_shift;
-      sums[x] += v;
-      first_steps[x] += v;
-      row_seen |= v;
+    const std::int16_t* const row = frame.Row(y);
+    // Rows in pairs where no coarse block ends between them.
+    if (y + 1 <= last_row && (y + 1) % kCoarse != 0) {
+      const Span* next_span = aperture.RowSpan(y + 1);
+      const int n0 = std::max<int>(0, next_span->first), n1 = std::min<int>(next_span->last, n_cols - 1);
+      const RowPair pair{row, frame.Row(y + 1), x0, x1, n0, n1, row_offset[y + 1] - row_offset[y]};
+      if (pair.lo() <= pair.hi()) {
+        KeepColumnSumsAfter(y, row, level_shift, x0, x1, sums, steps, range, kept);
+        seen |= AddRowPair(pair, level_shift, sums, first - row_offset[y]);
+        ++y;
+        continue;
+      }
     }
-    seen |= row_seen;
+    seen |= AddRow(row, level_shift, x0, x1, sums, first - row_offset[y]);
   }
   HandKeptSums(last_row / kCoarse, steps, range, kept, before);
   // Below the last row every column keeps its sum: a staircase that leaves
