@@ -94,6 +94,14 @@ class RowWorkers {
 // a pass over fewer is too short to repay handing out its parts.
 inline constexpr long kSharedFramePixels = 1'000'000;
 
+// `workers` when the passes over a frame of rows x cols pixels share them;
+// null when there are none, or one thread, or the frame is smaller.
+inline RowWorkers* SharedWorkers(RowWorkers* workers, int rows, int cols) {
+  const bool shared =
+      workers != nullptr && workers->threads() > 1 && static_cast<long>(rows) * cols >= kSharedFramePixels;
+  return shared ? workers : nullptr;
+}
+
 // The rows of part `index` of `parts` over `rows` rows: [begin, end).
 inline void PartRows(int rows, int parts, int index, int& begin, int& end) {
   begin = static_cast<int>(static_cast<long>(rows) * index / parts);

@@ -168,6 +168,10 @@ std::unique_ptr<FrameSums> FrameSums::Allocate() {
   return sums;
 }
 
+void FrameSums::WakeWorkers(const FrameView& frame) const {
+  if (RowWorkers* shared = SharedWorkers(workers, frame.n_rows, frame.n_cols)) shared->Wake();
+}
+
 void FrameSums::StartPass(const FrameView& frame, int shift, const FrameSumsRequest& request) {
   ForgetLevels();
   // Only the entries the last pass could have written hold anything.

@@ -99,6 +99,10 @@ class FrameSums {
   // Threads that share the passes over frames of a megapixel and more; null
   // for the caller's thread alone. Not owned.
   RowWorkers* workers = nullptr;
+  // Wakes the workers when the passes over `frame` will share them: called
+  // as a frame's measurement starts, their wake-up overlaps the work before
+  // the first pass.
+  void WakeWorkers(const FrameView& frame) const;
 
   // Sums of the aperture's levels per column and per row (all kMaxFrameCols
   // and kMaxFrameRows entries are written by every pass).
