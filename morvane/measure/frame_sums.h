@@ -183,7 +183,8 @@ class FrameSums {
   void FindExtremes(const FrameView& frame, int begin, int end, int shift, POINT& peak, POINT& valley, int& peak_level,
                     int& valley_level) const;
   // The parts' totals, column tables and level samples added into the
-  // frame's; returns the frame total of the rows read.
+  // frame's (on the workers when the pass was shared); returns the frame
+  // total of the rows read.
   std::int64_t MergeParts(int slots, int n_cols, bool sample, int peak_level, int valley_level);
   // The level from which the sampled energy holds `fraction` of the
   // sample's; the valley level when the sample cannot tell.
