@@ -52,7 +52,8 @@ class RowWorkers {
   // Wakes the threads (making them on first use) to wait awake for the next
   // Run or RunChunks, which then starts on them at once. Called a little
   // ahead of the first pass over a frame, so that their wake-up overlaps
-  // the work before it; the caller pays one system call when they slept.
+  // the work before it; the caller pays one system call when they slept
+  // (the first thread up wakes the others).
   void Wake();
 
   // Calls part(slot, begin, end) for rows 0..rows-1 in chunks of `chunk`
