@@ -257,8 +257,8 @@ std::int64_t FrameSums::MergeParts(int slots, int n_cols, bool sample, int peak_
     DispatchVector([&] { merge(0, n_cols, 0, bins); });
     return total;
   }
-  // Shared as well: the other threads' tables are read from their caches,
-  // which took the caller alone as long as a tenth of the pass.
+  // Shared as well: the other threads' tables come from their caches, and
+  // on the caller alone that held every thread up after the pass.
   const int parts = workers->Parts(n_cols, kMergeColumns);
   workers->Run(
       n_cols,
