@@ -43,7 +43,7 @@ void TComputations::Compute(int frame, bool running) {
   }
   const morvane::FrameView view = View(frame);
   // The threads wake while the aperture is set up.
-  Work->WakeWorkers(view);
+  Work->Sums->WakeWorkers(view);
   ShiftC = 0;
 
   POINT peak{}, valley{};

@@ -28,8 +28,4 @@ void ComputeWork::SetThreads(int threads) {
   Sums->workers = Workers.get();
 }
 
-void ComputeWork::WakeWorkers(const FrameView& frame) {
-  if (Workers && static_cast<long>(frame.n_rows) * frame.n_cols >= kSharedFramePixels) Workers->Wake();
-}
-
 }  // namespace morvane

@@ -12,7 +12,6 @@
 #include "morvane/lib/row_workers.h"
 #include "morvane/measure/aperture_spans.h"
 #include "morvane/measure/frame_sums.h"
-#include "morvane/measure/frame_view.h"
 #include "morvane/records/results_records.h"
 
 namespace morvane {
@@ -35,9 +34,6 @@ struct ComputeWork {
   static int DefaultThreads();
   // Changes the number of threads (1: the calling thread alone).
   void SetThreads(int threads);
-  // Wakes the threads when the passes over `frame` will share them, ahead of
-  // the first pass.
-  void WakeWorkers(const FrameView& frame);
 };
 
 }  // namespace morvane

@@ -86,7 +86,9 @@ void RowWorkers::Wake() {
   if (threads_ == 1) return;
   StartThreads();
   posted_.fetch_add(1, std::memory_order_release);
-  posted_.notify_all();
+  // One system call for the caller: the thread it wakes wakes the others
+  // (and a job posted before they are up wakes any still asleep).
+  posted_.notify_one();
 }
 
 void RowWorkers::Run(int rows, const std::function<void(int, int, int)>& part, int min_rows) {
@@ -159,6 +161,7 @@ void RowWorkers::Work(int slot) {
   for (;;) {
     if (!AwakeUntil([&] { return posted_.load(std::memory_order_acquire) != seen; })) {
       posted_.wait(seen, std::memory_order_acquire);
+      posted_.notify_all();  // the others, when a Wake woke this one alone
     }
     if (stopping_.load(std::memory_order_acquire)) return;
     seen = posted_.load(std::memory_order_acquire);

@@ -52,7 +52,8 @@ class RowWorkers {
   // Wakes the threads (making them on first use) to wait awake for the next
   // Run or RunChunks, which then starts on them at once. Called a little
   // ahead of the first pass over a frame, so that their wake-up overlaps
-  // the work before it; the caller pays one system call when they slept.
+  // the work before it; the caller pays one system call when they slept
+  // (the first thread up wakes the others).
   void Wake();
 
   // Calls part(slot, begin, end) for rows 0..rows-1 in chunks of `chunk`
@@ -93,6 +94,14 @@ class RowWorkers {
 // Frames of at least this many pixels share their passes among the workers:
 // a pass over fewer is too short to repay handing out its parts.
 inline constexpr long kSharedFramePixels = 1'000'000;
+
+// `workers` when the passes over a frame of rows x cols pixels share them;
+// null when there are none, or one thread, or the frame is smaller.
+inline RowWorkers* SharedWorkers(RowWorkers* workers, int rows, int cols) {
+  const bool shared =
+      workers != nullptr && workers->threads() > 1 && static_cast<long>(rows) * cols >= kSharedFramePixels;
+  return shared ? workers : nullptr;
+}
 
 // The rows of part `index` of `parts` over `rows` rows: [begin, end).
 inline void PartRows(int rows, int parts, int index, int& begin, int& end) {

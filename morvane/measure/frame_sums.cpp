@@ -168,6 +168,10 @@ std::unique_ptr<FrameSums> FrameSums::Allocate() {
   return sums;
 }
 
+void FrameSums::WakeWorkers(const FrameView& frame) const {
+  if (RowWorkers* shared = SharedWorkers(workers, frame.n_rows, frame.n_cols)) shared->Wake();
+}
+
 void FrameSums::StartPass(const FrameView& frame, int shift, const FrameSumsRequest& request) {
   ForgetLevels();
   // Only the entries the last pass could have written hold anything.
@@ -210,6 +214,10 @@ void FrameSums::FindExtremes(const FrameView& frame, int begin, int end, int shi
   }
 }
 
+// The threads' column tables are merged in parts of at least this many
+// columns.
+constexpr int kMergeColumns = 256;
+
 std::int64_t FrameSums::MergeParts(int slots, int n_cols, bool sample, int peak_level, int valley_level) {
   std::int64_t total = 0;
   sample_total_ = sample_pixels_ = 0;
@@ -220,7 +228,10 @@ std::int64_t FrameSums::MergeParts(int slots, int n_cols, bool sample, int peak_
     sample_total_ += part.sample_total;
     sample_pixels_ += part.sample_pixels;
   }
-  DispatchVector([&] {
+  const int first_bin = SampleBin(valley_level);
+  const int bins = sample && peak_level >= valley_level ? SampleBin(peak_level) - first_bin + 1 : 0;
+  // Columns begin..end-1 and sample bins first_bin + from .. first_bin + to - 1.
+  const auto merge = [&](int begin, int end, int from, int to) {
     for (int slot = 0; slot < slots; ++slot) {
       Scratch::Part& part = scratch_->parts[slot];
       if (slot > 0) {
@@ -228,21 +239,35 @@ std::int64_t FrameSums::MergeParts(int slots, int n_cols, bool sample, int peak_
         std::int16_t* __restrict const column_high = part.column_high;
         std::int32_t* __restrict const into = Columns;
         std::int16_t* __restrict const into_high = ColumnHigh;
-        for (int x = 0; x < n_cols; ++x) {
+        for (int x = begin; x < end; ++x) {
           into[x] += columns[x];
           into_high[x] = std::max(into_high[x], column_high[x]);
         }
-        std::fill_n(columns, n_cols, 0);
-        std::fill_n(column_high, n_cols, std::int16_t{-32768});
+        std::fill(columns + begin, columns + end, 0);
+        std::fill(column_high + begin, column_high + end, std::int16_t{-32768});
       }
-      if (!sample || peak_level < valley_level) continue;
       for (auto& table : part.sample) {
-        std::int64_t* __restrict const bins = table;
-        for (int bin = SampleBin(valley_level); bin <= SampleBin(peak_level); ++bin) sample_[bin] += bins[bin];
-        std::fill(bins + SampleBin(valley_level), bins + SampleBin(peak_level) + 1, 0);
+        std::int64_t* __restrict const counts = table + first_bin;
+        for (int bin = from; bin < to; ++bin) sample_[first_bin + bin] += counts[bin];
+        std::fill(counts + from, counts + to, 0);
       }
     }
-  });
+  };
+  if (slots == 1) {
+    DispatchVector([&] { merge(0, n_cols, 0, bins); });
+    return total;
+  }
+  // Shared as well: the other threads' tables come from their caches, and
+  // on the caller alone that held every thread up after the pass.
+  const int parts = workers->Parts(n_cols, kMergeColumns);
+  workers->Run(
+      n_cols,
+      [&](int part, int begin, int end) {
+        int from = 0, to = 0;
+        PartRows(bins, parts, part, from, to);
+        DispatchVector([&] { merge(begin, end, from, to); });
+      },
+      kMergeColumns);
   return total;
 }
 

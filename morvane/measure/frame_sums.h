@@ -99,6 +99,10 @@ class FrameSums {
   // Threads that share the passes over frames of a megapixel and more; null
   // for the caller's thread alone. Not owned.
   RowWorkers* workers = nullptr;
+  // Wakes the workers when the passes over `frame` will share them: called
+  // as a frame's measurement starts, their wake-up overlaps the work before
+  // the first pass.
+  void WakeWorkers(const FrameView& frame) const;
 
   // Sums of the aperture's levels per column and per row (all kMaxFrameCols
   // and kMaxFrameRows entries are written by every pass).
@@ -179,7 +183,8 @@ class FrameSums {
   void FindExtremes(const FrameView& frame, int begin, int end, int shift, POINT& peak, POINT& valley, int& peak_level,
                     int& valley_level) const;
   // The parts' totals, column tables and level samples added into the
-  // frame's; returns the frame total of the rows read.
+  // frame's (on the workers when the pass was shared); returns the frame
+  // total of the rows read.
   std::int64_t MergeParts(int slots, int n_cols, bool sample, int peak_level, int valley_level);
   // The level from which the sampled energy holds `fraction` of the
   // sample's; the valley level when the sample cannot tell.

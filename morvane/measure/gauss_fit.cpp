@@ -160,10 +160,11 @@ void ProfileFits(const FrameView& frame, const SpanView& aperture, ResultsStruct
   FitProfile(frame, aperture, ProfileLine{list2.data(), n2, false}, cy, scale, gauss.Minor);
 }
 
-// Frames of at least this many pixels share the fit's passes among the row
-// workers, in chunks of this many rows (whole bands).
-constexpr long kSharedPixels = 1'000'000;
+// Large frames share the fit's passes among the row workers in chunks of
+// this many rows (whole bands).
 constexpr int kSharedChunkRows = 4 * kFitBandRows;
+// The surface's column factors in chunks of this many columns.
+constexpr int kFactorColumns = 256;
 
 // Calls band(y, rows) for the bands of rows begin .. end - 1 (each at most
 // kFitBandRows, of `width` columns), on the workers when the frame is large.
@@ -174,9 +175,8 @@ void InRowBands(RowWorkers* workers, const FrameView& frame, int begin, int end,
   const auto bands = [&](int from, int to) {
     for (int y = from; y < to; y += kFitBandRows) band(y, std::min(kFitBandRows, to - y));
   };
-  const bool shared = workers != nullptr && workers->threads() > 1 && end - begin >= 2 * kSharedChunkRows &&
-                      static_cast<long>(frame.n_rows) * frame.n_cols >= kSharedPixels && width > 0;
-  if (!shared) {
+  workers = SharedWorkers(workers, frame.n_rows, frame.n_cols);
+  if (workers == nullptr || end - begin < 2 * kSharedChunkRows || width <= 0) {
     bands(begin, end);
     return;
   }
@@ -228,9 +228,20 @@ void WholeFit(const FrameView& frame, const SpanView& aperture, RowWorkers* work
   if (aperture.empty()) return;
   const int n_cols = std::min(frame.n_cols, kMaxFrameCols);
   std::array<double, kMaxFrameCols> column_factor;
-  for (int x = 0; x < n_cols; ++x) {
-    const double dx = x - whole.Centroid.x;
-    column_factor[x] = whole.Height * std::exp(-2.0 * dx * dx / (wx * wx));
+  const TDblPoint centroid = whole.Centroid;
+  const double height = whole.Height;
+  const auto factors = [&](int, int from, int to) {
+    for (int x = from; x < to; ++x) {
+      const double dx = x - centroid.x;
+      column_factor[x] = height * std::exp(-2.0 * dx * dx / (wx * wx));
+    }
+  };
+  // A large frame's thousands of exps are shared too: on one thread they
+  // held up the pass after them.
+  if (RowWorkers* shared = SharedWorkers(workers, frame.n_rows, frame.n_cols)) {
+    shared->RunChunks(n_cols, kFactorColumns, factors);
+  } else {
+    factors(0, 0, n_cols);
   }
   const SurfaceColumns columns(column_factor.data(), n_cols);
   const int first_row = std::max(0, aperture.first_row());
@@ -240,7 +251,6 @@ void WholeFit(const FrameView& frame, const SpanView& aperture, RowWorkers* work
     return;
   }
   const auto residuals = std::make_unique<ResidualRow[]>(static_cast<std::size_t>(last_row + 1 - first_row));
-  const TDblPoint centroid = whole.Centroid;
   InRowBands(workers, frame, first_row, last_row + 1, n_cols, [&](int y, int rows) {
     double row_factor[kFitBandRows];
     for (int k = 0; k < rows; ++k) {

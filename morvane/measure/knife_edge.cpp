@@ -371,17 +371,10 @@ void Sweep(const KnifeAperture& a, const KnifeLines& lines, const ColumnRuns& ru
   }
 }
 
-// Frames of at least this many pixels share the sweeps among the row
-// workers, in chunks of this many rows (whole groups of the bands' builds).
-constexpr long kSharedPixels = 1'000'000;
-constexpr int kSharedChunkRows = 2 * kGroupRows;
-
-// The workers of a large frame's passes; null for a small one.
-RowWorkers* SharedWorkers(const FrameView& frame, RowWorkers* workers) {
-  const bool shared =
-      workers != nullptr && workers->threads() > 1 && static_cast<long>(frame.n_rows) * frame.n_cols >= kSharedPixels;
-  return shared ? workers : nullptr;
-}
+// Large frames share the sweeps among the row workers in chunks of this
+// many rows (a group of the bands' builds): small enough that the threads
+// finish close together.
+constexpr int kSharedChunkRows = kGroupRows;
 
 // `sweep(rows, tables)` over the aperture's rows, shared among the workers
 // when the frame is large: each thread adds its chunks into tables of its
@@ -391,7 +384,7 @@ RowWorkers* SharedWorkers(const FrameView& frame, RowWorkers* workers) {
 template <class RowsSweep>
 void ShareRows(const KnifeAperture& a, RowWorkers* workers, KnifeSteps& steps, RowsSweep&& sweep) {
   const int rows = a.last_row - a.first_row + 1;
-  workers = SharedWorkers(a.frame, workers);
+  workers = SharedWorkers(workers, a.frame.n_rows, a.frame.n_cols);
   if (workers == nullptr || rows < 2 * kSharedChunkRows) {
     sweep(a, steps);
     return;
@@ -464,7 +457,8 @@ void BeamAxes(const FrameView& frame, int shift, const FrameSums& sums, double l
       if (!steps.columns.negative) {
         second_found = true;
         w2 = internal::KnifeColumnCrossings(frame, shift, aperture, first_row, last_row, n_cols, *columns,
-                                            steps.columns, limit, low, high, SharedWorkers(frame, sums.workers), p1, p2)
+                                            steps.columns, limit, low, high,
+                                            SharedWorkers(sums.workers, frame.n_rows, frame.n_cols), p1, p2)
                  ? (p2 - p1) * multiplier / lines.length
                  : 0.0;
       } else {

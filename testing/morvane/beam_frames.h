@@ -166,6 +166,7 @@ inline Measured MeasureBasics(const TestFrame& f, const ComputationsStruct& comp
                               const ApertureStruct* shape = nullptr) {
   Measured m;
   const morvane::FrameView view = f.view();
+  w.sums->WakeWorkers(view);  // as Compute does
   w.SetAperture(view, shape);
   morvane::FrameSumsRequest request;
   request.level_sample = !morvane::ClipFromPeak(comp);

@@ -83,9 +83,8 @@ namespace internal {
 // The number of slots of a pass over rows begin..end-1 of `frame`: one per
 // thread when the pass is shared among the workers, else 1.
 inline int PassSlots(const FrameSums& sums, const FrameView& frame, int begin, int end) {
-  if (sums.workers == nullptr || end - begin < 2 * kChunkRows) return 1;
-  if (static_cast<long>(frame.n_rows) * frame.n_cols < kSharedFramePixels) return 1;
-  return sums.workers->threads();
+  const RowWorkers* workers = SharedWorkers(sums.workers, frame.n_rows, frame.n_cols);
+  return workers == nullptr || end - begin < 2 * kChunkRows ? 1 : workers->threads();
 }
 
 // Calls part(slot, first, end) for chunks of rows begin..end-1, on the
