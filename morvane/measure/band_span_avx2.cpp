@@ -1,6 +1,7 @@
 // The band count of a span in 256-bit vectors: 32 pixels at a time, the
-// span's end through a padded copy (one by one when nothing lies below the
-// band).
+// span's end through the span's last 32 pixels, those already taken left out
+// (a short span's end through a padded copy, or one by one when nothing lies
+// below the band).
 #include <algorithm>
 
 #include "morvane/measure/internal/band_span.h"
@@ -31,29 +32,39 @@ MEASURE_TARGET_AVX2 std::int64_t CountBandSpanAvx2(const std::int16_t* row, int 
   // Pairs of pixels above the band added into 32-bit lanes: exact over the
   // widest row (2048 pixels, 2^15 each).
   __m256i above = _mm256_setzero_si256();
-  // 32 pixels from p: those above the band summed, those in it counted.
-  const auto group = [&](const std::int16_t* p) MEASURE_TARGET_AVX2 {
-    const __m256i a = Load(p), b = Load(p + 16);
-    above = _mm256_add_epi32(above, _mm256_madd_epi16(_mm256_and_si256(a, _mm256_cmpgt_epi16(a, top_v)), ones));
-    above = _mm256_add_epi32(above, _mm256_madd_epi16(_mm256_and_si256(b, _mm256_cmpgt_epi16(b, top_v)), ones));
-    // One bit per pixel, pixels 0-7, 16-23, 8-15, 24-31 of the group in
-    // turn (the packing's order, which a count need not undo).
-    auto in = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_packs_epi16(InBand(a, low_v, width), InBand(b, low_v, width))));
-    for (; in != 0; in &= in - 1) {
-      const unsigned bit = static_cast<unsigned>(__builtin_ctz(in));
-      const unsigned pixel = (bit & 7u) | ((bit & 8u) << 1) | ((bit & 16u) >> 1);
-      ++counts[p[pixel]];
+  // 32 pixels from p, those from pixel `skip` on: those above the band
+  // summed, those in it counted.
+  const auto group = [&](const std::int16_t* p, int skip) MEASURE_TARGET_AVX2 {
+    __m256i a = Load(p), b = Load(p + 16);
+    __m256i over_a = _mm256_cmpgt_epi16(a, top_v), over_b = _mm256_cmpgt_epi16(b, top_v);
+    if (skip > 0) {
+      const __m256i index = _mm256_set_epi16(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+      const __m256i before = _mm256_set1_epi16(static_cast<std::int16_t>(skip - 1));
+      over_a = _mm256_and_si256(over_a, _mm256_cmpgt_epi16(index, before));
+      over_b = _mm256_and_si256(over_b, _mm256_cmpgt_epi16(_mm256_add_epi16(index, _mm256_set1_epi16(16)), before));
     }
+    above = _mm256_add_epi32(above, _mm256_madd_epi16(_mm256_and_si256(a, over_a), ones));
+    above = _mm256_add_epi32(above, _mm256_madd_epi16(_mm256_and_si256(b, over_b), ones));
+    // One bit per pixel in the pixels' order: the packing interleaves the
+    // two vectors' halves, which one permute puts back, where undoing it
+    // per pixel would cost a few instructions for each pixel counted.
+    const __m256i packed = _mm256_packs_epi16(InBand(a, low_v, width), InBand(b, low_v, width));
+    auto in = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(packed, 0xd8)));
+    in &= ~0u << skip;
+    for (; in != 0; in &= in - 1) ++counts[p[__builtin_ctz(in)]];
   };
   int x = first;
-  for (; x + 32 <= last + 1; x += 32) group(row + x);
-  if (x <= last && low > -32768) {
-    // The span's end through a copy, padded below the band.
+  for (; x + 32 <= last + 1; x += 32) group(row + x, 0);
+  if (x <= last && last + 1 - first >= 32) {
+    // The span's last 32 pixels, those before x taken already.
+    group(row + last - 31, x - (last - 31));
+    x = last + 1;
+  } else if (x <= last && low > -32768) {
+    // A short span through a copy, padded below the band.
     alignas(32) std::int16_t rest[32];
     std::fill(rest, rest + 32, static_cast<std::int16_t>(low - 1));
     std::copy(row + x, row + last + 1, rest);
-    group(rest);
+    group(rest, 0);
     x = last + 1;
   }
   __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(above), _mm256_extracti128_si256(above, 1));

@@ -1,5 +1,6 @@
 // The clipped sums of a span in 256-bit vectors: 16 pixels at a time, the
-// span's end one by one, the lanes added up once per block.
+// span's end through its last 16 pixels (one by one in a shorter span), the
+// lanes added up once per block.
 #include <algorithm>
 
 #include "morvane/measure/internal/clip_span.h"
@@ -81,6 +82,19 @@ MEASURE_TARGET_AVX2 ClipSpan ClipSpanAvx2(const std::int16_t* row, int first, in
     const std::int64_t chunks = (c - block) / 16;
     const std::int64_t vector_e = SumLanes(e);
     std::int64_t tail_n = 0, tail_e = 0, tail_ex = 0;
+    if (c < end && end - 16 >= first) {
+      // The span's last 16 pixels, those before c taken already: a branch
+      // per pixel here would follow the noise at a beam's edge.
+      const int from = end - 16;
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + from));
+      const __m256i fresh = _mm256_cmpgt_epi16(columns, _mm256_set1_epi16(static_cast<std::int16_t>(c - from - 1)));
+      const __m256i in = _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_max_epi16(v, at), v), fresh);
+      const __m256i taken = _mm256_and_si256(v, in);
+      tail_n = __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(in))) / 2;
+      tail_e = SumLanes(_mm256_madd_epi16(taken, ones));
+      tail_ex = SumLanes(_mm256_madd_epi16(taken, columns)) + std::int64_t{from - block} * tail_e;
+      c = end;
+    }
     for (; c < end; ++c) {
       if (row[c] < level) continue;
       ++tail_n;
