@@ -215,8 +215,9 @@ class PitchedFrame {
   morvane::FrameView view_;
 };
 
-// The whole level table the top hat's factor needs, counted after a frame-sums
-// pass (which forgets the last count), against that pass alone: pitch 0 for
+// The whole level table the top hat's factor needs: count 1 counted after a
+// frame-sums pass (which forgets the last count), 2 counted by the pass as it
+// reads (as the chain asks for it), against the pass alone (0): pitch 0 for
 // the compact test frame, 2048 for rows a page apart as in the frame store.
 void BM_CountLevelTable(benchmark::State& state) {
   const TestFrame& f = FrameOf(state, 4);
@@ -225,17 +226,19 @@ void BM_CountLevelTable(benchmark::State& state) {
   Work w;
   w.SetAperture(view);
   POINT peak, valley;
-  const bool count = state.range(3) != 0;
+  const auto count = state.range(3);
+  morvane::FrameSumsRequest request;
+  request.level_table = count == 2;
   AgainstReadPass(state, f, [&] {
-    morvane::Histograms(view, w.frame_sums(), 0, peak, valley);
-    if (count) w.frame_sums().CountLevelsFrom(view, w.frame_sums().valley_level());
+    morvane::Histograms(view, w.frame_sums(), 0, peak, valley, request);
+    if (count == 1) w.frame_sums().CountLevelsFrom(view, w.frame_sums().valley_level());
     benchmark::DoNotOptimize(w.frame_sums().LevelCounts());
   });
 }
 BENCHMARK(BM_CountLevelTable)
     ->ArgNames({"cols", "rows", "pitch", "count", "frame"})
-    ->ArgsProduct({{640}, {480}, {0, 2048}, {0, 1}, {kSynthetic, kBench}})
-    ->ArgsProduct({{2048}, {2048}, {0}, {0, 1}, {kSynthetic, kBench}})
+    ->ArgsProduct({{640}, {480}, {0, 2048}, {0, 1, 2}, {kSynthetic, kBench, kBenchM2}})
+    ->ArgsProduct({{2048}, {2048}, {0}, {0, 1, 2}, {kSynthetic, kBench, kBenchM2}})
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 

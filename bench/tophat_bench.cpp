@@ -4,10 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "components/display/frame/frame.h"
 #include "components/display/results/results.h"
+#include "morvane/measure/flatness_sum.h"
 
 namespace {
 
@@ -43,5 +46,24 @@ void BM_Tophat(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
 }
 BENCHMARK(BM_Tophat)->Args({640, 480})->Args({2048, 2048})->Unit(benchmark::kMillisecond);
+
+// The flatness factor's sum over a Gaussian beam's level table: a camera's
+// levels (multiples of 8, or every level with "stride" 1) up to the peak at
+// 24000, the pixels of each falling as the level rises.
+void BM_FlatnessSum(benchmark::State& state) {
+  const int stride = static_cast<int>(state.range(0));
+  constexpr int kPeak = 24000;
+  std::vector<std::uint32_t> counts(32768);
+  std::int64_t energy = 0;
+  for (int v = stride; v <= kPeak; v += stride) {
+    counts[v] = static_cast<std::uint32_t>(1 + 2e6 / v / (v > kPeak / 2 ? 8 : 1) * stride / 8);
+    energy += std::int64_t{v} * counts[v];
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(morvane::LevelFractionSum(counts.data(), 32768, kPeak, static_cast<double>(energy)));
+  }
+  state.SetItemsProcessed(state.iterations() * (kPeak / stride));
+}
+BENCHMARK(BM_FlatnessSum)->ArgName("stride")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -34,37 +34,63 @@ MEASURE_TARGET_AVX2 inline void FlushPairs(__m256i (&tally)[kPairs], DarkLevels&
 }
 
 // The count of one span: tallies, tables and what has gone one by one.
+// A pixel's index byte is 128 - 2 * kPairs plus its dark level's number, so
+// that the levels tallied lie below 128 and every other pixel has the top bit
+// set (which each table look-up leaves out, and a byte mask finds at once).
 template <int kPairs, class Into>
 struct SpanCount {
+  static constexpr int kIndexBase = 128 - 2 * kPairs;
+
   DarkLevels& dark;
   Into& counts;
   __m256i tally[kPairs], table[kPairs];
-  __m256i first_level, past_last;
+  __m256i first_level, past_last, index_base;
   __m128i right, left;
+  // The quick indices: levels a count apart from `first`, a multiple of the
+  // count and at most 243 counts (with the ones tallied after it, within a
+  // byte), and pixels that are multiples of the count too, as a camera's are.
+  __m128i count_bits;
+  __m256i quick_first, fraction_bits;
+  bool quick;
   int others = 0, blocks = 0;
 
   MEASURE_TARGET_AVX2 SpanCount(DarkLevels& levels, Into& into) : dark(levels), counts(into) {
 #pragma GCC unroll 6
     for (int j = 0; j < kPairs; ++j) {
+      alignas(16) std::int8_t bytes[16] = {};
+      bytes[(kIndexBase + 2 * j) & 15] = 1;
+      bytes[(kIndexBase + 2 * j + 1) & 15] = 16;
       tally[j] = _mm256_setzero_si256();
-      table[j] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(PairTable(j).bytes)));
+      table[j] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes)));
     }
     first_level = _mm256_set1_epi16(dark.first);
     const int bits = __builtin_ctz(static_cast<unsigned>(dark.step));
     right = _mm_cvtsi32_si128(bits);
     left = _mm_cvtsi32_si128(16 - bits);
     past_last = _mm256_set1_epi8(2 * kPairs);
+    index_base = _mm256_set1_epi8(kIndexBase);
+    count_bits = right;
+    quick = dark.first >= 0 && (dark.first & (dark.step - 1)) == 0 && (dark.first >> bits) <= 255 - 12;
+    quick_first = _mm256_set1_epi8(static_cast<char>(quick ? dark.first >> bits : 0));
+    fraction_bits = _mm256_set1_epi16(static_cast<std::int16_t>(dark.step - 1));
   }
 
   // The indices of 32 pixels, bytes in the order of 128-bit lanes of the
-  // first 16, then the last; those past the levels tallied as 2 * kPairs,
-  // which every table leaves out.
+  // first 16, then the last.
   MEASURE_TARGET_AVX2 __m256i Indices(const std::int16_t* block) const {
     const __m256i low =
         DarkIndex(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)), first_level, right, left);
     const __m256i high =
         DarkIndex(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 16)), first_level, right, left);
-    return _mm256_min_epu8(_mm256_packs_epi16(low, high), past_last);
+    return _mm256_adds_epu8(_mm256_min_epu8(_mm256_packs_epi16(low, high), past_last), index_base);
+  }
+
+  // The same for pixels known to be multiples of the count: each pixel (at
+  // or above `first`, so not negative) in counts, within a byte, less the
+  // first level's counts.
+  MEASURE_TARGET_AVX2 __m256i QuickIndices(__m256i low, __m256i high) const {
+    const __m256i bytes = _mm256_packus_epi16(_mm256_srl_epi16(low, count_bits), _mm256_srl_epi16(high, count_bits));
+    return _mm256_adds_epu8(_mm256_sub_epi8(bytes, quick_first), index_base);
   }
 
   MEASURE_TARGET_AVX2 void Tally(__m256i indices) {
@@ -83,10 +109,9 @@ struct SpanCount {
 
   // The block of n pixels (up to 32) at x, of those indices.
   MEASURE_TARGET_AVX2 void Block(const std::int16_t* row, int x, int n, __m256i indices) {
-    const __m256i off_lanes = _mm256_cmpeq_epi8(indices, past_last);
-    if (_mm256_movemask_epi8(off_lanes) != 0) {
+    if (_mm256_movemask_epi8(indices) != 0) {
       // In pixel order.
-      std::uint64_t off = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(off_lanes, 0xd8)));
+      std::uint64_t off = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(indices, 0xd8)));
       if (n < 32) off &= (std::uint64_t{1} << n) - 1;
       const int n_off = __builtin_popcountll(off);
       others += n_off;
@@ -107,9 +132,24 @@ MEASURE_TARGET_AVX2 inline int CountSpanDark(const std::int16_t* __restrict row,
   // Two whole blocks with one test of whether any pixel is off the levels
   // tallied, which few are.
   for (; x + 64 <= last + 1; x += 64) {
-    const __m256i a = c.Indices(row + x), b = c.Indices(row + x + 32);
-    const __m256i off = _mm256_or_si256(_mm256_cmpeq_epi8(a, c.past_last), _mm256_cmpeq_epi8(b, c.past_last));
-    if (_mm256_movemask_epi8(off) != 0) {
+    __m256i a, b;
+    if (c.quick) {
+      const __m256i* const pixels = reinterpret_cast<const __m256i*>(row + x);
+      const __m256i p0 = _mm256_loadu_si256(pixels), p1 = _mm256_loadu_si256(pixels + 1);
+      const __m256i p2 = _mm256_loadu_si256(pixels + 2), p3 = _mm256_loadu_si256(pixels + 3);
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(p0, p1), _mm256_or_si256(p2, p3));
+      if (_mm256_testz_si256(any, c.fraction_bits)) {
+        a = c.QuickIndices(p0, p1);
+        b = c.QuickIndices(p2, p3);
+      } else {
+        a = c.Indices(row + x);
+        b = c.Indices(row + x + 32);
+      }
+    } else {
+      a = c.Indices(row + x);
+      b = c.Indices(row + x + 32);
+    }
+    if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) != 0) {
       c.Block(row, x, 32, a);
       c.Block(row, x + 32, 32, b);
       continue;

@@ -1,13 +1,10 @@
 #include "morvane/measure/flatness_sum.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "morvane/measure/internal/occupied_levels.h"
 
 namespace morvane {
 
@@ -89,48 +86,22 @@ inline double AddRepeated(double F, double t, std::int64_t m, Binade& binade) {
 }
 
 constexpr int kMaxTableLevels = 32768;
-constexpr int kWordLevels = 64;
-
-// Bit i of the words: level i holds pixels and changes ef (i > 0).
-class OccupiedLevels {
- public:
-  OccupiedLevels(const std::uint32_t* counts, int levels) : words_((levels + kWordLevels - 1) / kWordLevels) {
-    std::fill_n(bits_.begin(), words_, std::uint64_t{0});
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= levels; i += 16) {
-      const auto empty = [&](int at) {
-        return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + i + at)), zero);
-      };
-      const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(empty(0), empty(4)), _mm_packs_epi32(empty(8), empty(12)));
-      const auto occupied = static_cast<std::uint64_t>(~_mm_movemask_epi8(bytes) & 0xffff);
-      bits_[i / kWordLevels] |= occupied << (i % kWordLevels);
-    }
-#endif
-    for (; i < levels; ++i) bits_[i / kWordLevels] |= std::uint64_t{counts[i] != 0} << (i % kWordLevels);
-    if (levels > 0) bits_[0] &= ~std::uint64_t{1};
-  }
-  int words() const { return words_; }
-  std::uint64_t word(int k) const { return bits_[k]; }
-
- private:
-  int words_;
-  std::array<std::uint64_t, kMaxTableLevels / kWordLevels> bits_;
-};
 
 }  // namespace
 
 double LevelFractionSum(const std::uint32_t* counts, int table_levels, int P, double E) {
   const auto term = [E](std::int64_t ef, std::int64_t next) { return static_cast<double>(ef + next) / E * 0.5; };
-  const OccupiedLevels occupied(counts, std::clamp(std::min(P, table_levels), 0, kMaxTableLevels));
+  const int levels = std::clamp(std::min(P, table_levels), 0, kMaxTableLevels);
   std::int64_t ef = static_cast<std::int64_t>(std::trunc(E));
   double F = 0.0;
   Binade binade;
   std::int64_t i = 0;  // the next level to add
-  for (int k = 0; k < occupied.words(); ++k) {
-    for (std::uint64_t w = occupied.word(k); w != 0; w &= w - 1) {
-      const int level = k * kWordLevels + std::countr_zero(w);
+  for (int at = 0; at < levels; at += internal::kWordLevels) {
+    std::uint64_t w = internal::OccupiedWord(counts, at, levels);
+    // Level 0 changes no ef: its term is the run's.
+    if (at == 0) w &= ~std::uint64_t{1};
+    for (; w != 0; w &= w - 1) {
+      const int level = at + std::countr_zero(w);
       if (level > i) F = AddRepeated(F, term(ef, ef), level - i, binade);
       const std::int64_t next = ef - std::int64_t{level} * counts[level];
       F += term(ef, next);

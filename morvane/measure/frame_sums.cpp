@@ -24,7 +24,7 @@ constexpr int kAhead = 2;
 // The most bytes of rows the 256-bit build sums at once, and while the level
 // table is counted.
 constexpr int kRunBytes = 160 * 1024;
-constexpr int kCountRunBytes = 16 * 1024;
+constexpr int kCountRunBytes = 64 * 1024;
 
 // The most rows of the same span summed at once.
 constexpr int kMostRows = std::max(internal::kGroupRows, internal::kWideGroupRows);
@@ -308,8 +308,10 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
   internal::WithLevels(shift, [&](auto level) {
     constexpr bool kSame = std::is_same_v<decltype(level), internal::SameLevel>;
     const bool kernels = kSame && vectors >= VectorLevel::kAvx2 && !request.row_moments;
-    // The 256-bit build's runs stay in the second-level cache, and in the
-    // first while the level table counts each row after them.
+    // The 256-bit build's runs stay in the second-level cache; shorter while
+    // the level table counts each row after them, though not so short that
+    // the column tables are walked for every few rows (which cost more than
+    // the count's reads from the second level).
     const int run_bytes = count ? kCountRunBytes : kRunBytes;
     const int wide_run = std::clamp(run_bytes / (2 * std::max(n_cols, 1)), 2, internal::kWideGroupRows);
     const int most = !kernels ? 2 : vectors == VectorLevel::kAvx512 ? internal::kGroupRows : wide_run;

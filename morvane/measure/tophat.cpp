@@ -1,11 +1,11 @@
 #include "morvane/measure/tophat.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cmath>
 
-#include "morvane/lib/vector_dispatch.h"
 #include "morvane/measure/flatness_sum.h"
+#include "morvane/measure/internal/occupied_levels.h"
 #include "morvane/records/settings_analysis.h"
 
 namespace morvane {
@@ -68,36 +68,29 @@ ValueStatistics LevelTablePixels(const FrameView& frame, FrameSums& sums, int va
   const int from = static_cast<int>(std::max<std::int64_t>(valley, std::max<std::int64_t>(min_raw, -32768)));
   sums.CountLevelsFrom(frame, from);
   // Only the levels between the lowest and the highest that hold pixels are
-  // walked; there the sums are exact in 64 bits whatever their order, so the
-  // walk vectorises: a level is taken as low + w, 0 <= w < 2^16, and the
-  // products are of unsigned 32-bit numbers.
+  // walked, and of those only the ones that hold pixels (a camera's levels
+  // are multiples of 2^fraction bits): there the sums are exact in 64 bits
+  // whatever their order.
   int low = std::max(from, sums.valley_level());
   int high = std::min(peak, sums.peak_level());
   while (low <= high && sums.LevelCount(low) == 0) ++low;
   while (high >= low && sums.LevelCount(high) == 0) --high;
   std::int64_t n = 0, sum = 0, sum_squares = 0;
   if (low <= high) {
-    // A block of levels at a time: the sums of a block fit in 64 bits.
-    constexpr int kBlock = 256;
-    const std::uint32_t* const table = sums.LevelCounts();
+    // A level is taken as low + w, 0 <= w < 2^16, and the products are of
+    // unsigned 32-bit numbers.
+    const std::uint32_t* const counts = sums.LevelCounts() + low;
+    const int end = high - low + 1;
     std::uint64_t c = 0, cw = 0, cvv = 0;
-    for (int block = low; block <= high; block += kBlock) {
-      const int n_levels = std::min(kBlock, high - block + 1);
-      const std::uint32_t* const counts = table + block;
-      const auto [bc, bcw, bcvv] = DispatchVector([&] {
-        std::uint64_t sum_c = 0, sum_cw = 0, sum_cvv = 0;  // locals: kept in registers
-        for (int i = 0; i < n_levels; ++i) {
-          const int v = block + i;
-          const std::uint32_t k = counts[i];
-          sum_c += k;
-          sum_cw += std::uint64_t{k} * static_cast<std::uint32_t>(v - low);
-          sum_cvv += std::uint64_t{k} * static_cast<std::uint32_t>(v * v);
-        }
-        return std::array<std::uint64_t, 3>{sum_c, sum_cw, sum_cvv};
-      });
-      c += bc;
-      cw += bcw;
-      cvv += bcvv;
+    for (int at = 0; at < end; at += internal::kWordLevels) {
+      for (std::uint64_t word = internal::OccupiedWord(counts, at, end); word != 0; word &= word - 1) {
+        const int w = at + std::countr_zero(word);
+        const int v = low + w;
+        const std::uint32_t k = counts[w];
+        c += k;
+        cw += std::uint64_t{k} * static_cast<std::uint32_t>(w);
+        cvv += std::uint64_t{k} * static_cast<std::uint32_t>(v * v);
+      }
     }
     n = static_cast<std::int64_t>(c);
     sum = static_cast<std::int64_t>(cw) + std::int64_t{low} * n;
