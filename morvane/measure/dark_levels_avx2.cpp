@@ -48,8 +48,8 @@ struct SpanCount {
   __m128i right, left;
   // The quick indices: levels a count apart from `first`, a multiple of the
   // count and at most 243 counts (with the ones tallied after it, within a
-  // byte), and pixels that are multiples of the count too, as a camera's are.
-  __m128i count_bits;
+  // byte), and pixels that are multiples of the count too, as a camera's are
+  // (each then shifted `right` bits).
   __m256i quick_first, fraction_bits;
   bool quick;
   int others = 0, blocks = 0;
@@ -69,7 +69,6 @@ struct SpanCount {
     left = _mm_cvtsi32_si128(16 - bits);
     past_last = _mm256_set1_epi8(2 * kPairs);
     index_base = _mm256_set1_epi8(kIndexBase);
-    count_bits = right;
     quick = dark.first >= 0 && (dark.first & (dark.step - 1)) == 0 && (dark.first >> bits) <= 255 - 12;
     quick_first = _mm256_set1_epi8(static_cast<char>(quick ? dark.first >> bits : 0));
     fraction_bits = _mm256_set1_epi16(static_cast<std::int16_t>(dark.step - 1));
@@ -89,7 +88,7 @@ struct SpanCount {
   // or above `first`, so not negative) in counts, within a byte, less the
   // first level's counts.
   MEASURE_TARGET_AVX2 __m256i QuickIndices(__m256i low, __m256i high) const {
-    const __m256i bytes = _mm256_packus_epi16(_mm256_srl_epi16(low, count_bits), _mm256_srl_epi16(high, count_bits));
+    const __m256i bytes = _mm256_packus_epi16(_mm256_srl_epi16(low, right), _mm256_srl_epi16(high, right));
     return _mm256_adds_epu8(_mm256_sub_epi8(bytes, quick_first), index_base);
   }
 
