@@ -42,12 +42,18 @@ class BenchLossTest : public SimTest {
     MakeCapture(vxd);
   }
 
-  // Kills the bench of a stopped capture and waits, without taking a
-  // message, until the driver access knows: its notice stays queued.
-  void KillBenchLeavingTheNoticeQueued(std::unique_ptr<testing_kit::RunningProgram>& bench) {
+  // Captures a frame from a bench of its own and stops; then kills the bench
+  // and waits, without taking a message, until the driver access knows: its
+  // notice stays queued.
+  void CaptureThenKillBenchLeavingTheNoticeQueued() {
+    auto bench = StartBench();
+    BuildOnBeamSim();
+    StartStop();
+    ASSERT_TRUE(testing_kit::PumpUntil([&] { return Results() >= 1; }, 10000));
+    StartStop();
+    ASSERT_FALSE(capture_->IsRunning());
     bench->Signal(SIGKILL);
     bench->Wait();
-    bench.reset();
     auto* vxd = dynamic_cast<TVxDCall*>(config_->GetVxD());
     ASSERT_NE(vxd, nullptr);
     const DWORD deadline = GetTickCount() + 10000;
@@ -103,13 +109,7 @@ TEST_F(BenchLossTest, KilledBenchIsReportedAndStopsTheRunAndTheNextStartCaptures
 // A start that meets the loss before its notice is taken tells of it; the
 // notice then only ends the run: one loss, one box.
 TEST_F(BenchLossTest, ALossMetByAStartBeforeItsNoticeIsToldOnce) {
-  auto bench = StartBench();
-  BuildOnBeamSim();
-  StartStop();
-  ASSERT_TRUE(testing_kit::PumpUntil([&] { return Results() >= 1; }, 10000));
-  StartStop();
-  ASSERT_FALSE(capture_->IsRunning());
-  ASSERT_NO_FATAL_FAILURE(KillBenchLeavingTheNoticeQueued(bench));
+  ASSERT_NO_FATAL_FAILURE(CaptureThenKillBenchLeavingTheNoticeQueued());
 
   boxes_.Answer(IDOK);
   StartWithoutPumping();
@@ -124,14 +124,9 @@ TEST_F(BenchLossTest, ALossMetByAStartBeforeItsNoticeIsToldOnce) {
 // A notice of the old device that comes after a start opened the new one
 // neither tells of a loss nor stops the run on the new board.
 TEST_F(BenchLossTest, ANoticeFromBeforeTheDeviceWasOpenedAgainIsStale) {
-  auto bench = StartBench();
-  BuildOnBeamSim();
-  StartStop();
-  ASSERT_TRUE(testing_kit::PumpUntil([&] { return Results() >= 1; }, 10000));
-  StartStop();
-  ASSERT_NO_FATAL_FAILURE(KillBenchLeavingTheNoticeQueued(bench));
+  ASSERT_NO_FATAL_FAILURE(CaptureThenKillBenchLeavingTheNoticeQueued());
 
-  bench = StartBench();
+  auto bench = StartBench();
   StartWithoutPumping();
   ASSERT_TRUE(capture_->IsRunning());
   testing_kit::PumpWaiting();
