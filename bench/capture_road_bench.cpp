@@ -79,6 +79,7 @@ class ReplayDriver : public morvane::VxDCallServices {
   bool SetPublicCapture(const CaptureStruct&) override { return true; }
   bool SetShutDown(ULONG) override { return true; }
   bool SetRunStop(bool, bool, ULONG) override { return true; }
+  bool NoticeLoss() override { return false; }
   bool IncrCaptureOk(ULONG buffer, ULONG*) override {
     PostMessage(client_, morvane::kBufferFilled, morvane::kBufferFilled, static_cast<LPARAM>(buffer));
     return true;

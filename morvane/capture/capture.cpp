@@ -43,7 +43,7 @@ EV_MESSAGE(morvane::kCaptureError, CcCaptureError), EV_MESSAGE(morvane::kBufferF
     EV_MESSAGE(morvane::kCaptureChanged, CcUpdateConfig), EV_MESSAGE(morvane::kComputationsChanged, CcUpdateConfig),
     EV_MESSAGE(morvane::kDisplayChanged, CcUpdateConfig), EV_MESSAGE(morvane::kColorScaleChanged, CcUpdateConfig),
     EV_MESSAGE(morvane::kLoggingChanged, CcUpdateConfig), EV_COMMAND(morvane::CM_RUNSTOP, CmRunStop),
-    EV_COMMAND(morvane::CM_RUNSTARTED, CmRunStop), EV_COMMAND(morvane::CM_RUNSTOPPED, CmRunStop),
+    EV_COMMAND(morvane::CM_RUNSTARTED, CmRunStarted), EV_COMMAND(morvane::CM_RUNSTOPPED, CmRunStop),
     EV_COMMAND(morvane::CM_AUTOCALIBRATE, CmAutoCalibrate),
     EV_COMMAND(morvane::CM_FILEGENERATEGAIN, CmFileGenerateGain),
     EV_COMMAND(morvane::CM_FILEGENERATEGAINREMOTE, CmFileGenerateGainRemote),
@@ -115,7 +115,7 @@ void TCapture::RunStop(UINT id) {
   // state set) and, in companion mode, starts or stops the camera console.
   if (Client) {
     PostMessage(Client->ClientHandle(), WM_COMMAND, isCapture ? morvane::CM_RUNSTARTED : morvane::CM_RUNSTOPPED, 0);
-    if (!isCapture) ++StopNoticesPosted;
+    ++(isCapture ? StartNoticesPosted : StopNoticesPosted);
   }
   if (AcquisitionsAreRuns) AnnounceRun(isCapture);
 
@@ -165,6 +165,16 @@ void TCapture::RunStop(UINT id) {
     demo_clock_ = GetTickCount();
     Post(morvane::kBufferFilled, 1);
   }
+}
+
+void TCapture::CmRunStarted(UINT id) {
+  // Its own start notice changes nothing even when the run has stopped
+  // meanwhile (a lost device): starting again would post another, for ever.
+  if (StartNoticesPosted > 0) {
+    --StartNoticesPosted;
+    return;
+  }
+  CmRunStop(id);
 }
 
 void TCapture::CmRunStop(UINT id) {
@@ -271,16 +281,15 @@ LRESULT TCapture::CcCaptureError(WPARAM, LPARAM ErrorNumber) {
 }
 
 LRESULT TCapture::CcDeviceLost(WPARAM, LPARAM) {
-  // Reported as a driver that cannot be reached; the last frame must not
-  // look live, so the run ends.
+  // The driver access tells the user; the last frame must not look live, so
+  // the run ends.
+  if (!VxD || !VxD->NoticeLoss()) return 0;
   if (isCapture) {
     RunStop(morvane::CM_RUNSTOPPED);
     Config->SetRunning(false);
   }
   if (inSequence) Abort = true;  // a sequence waiting for frames would wait for ever
-  MessageBox(nullptr, "Zentra device driver not found.  Zentra set to Off-Line mode.", "No Device Driver",
-             MB_ICONEXCLAMATION | MB_TOPMOST);
-  return 0;
+  return 1;
 }
 
 LRESULT TCapture::CcCaptureVSync(WPARAM wp, LPARAM lp) {

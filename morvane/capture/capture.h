@@ -81,9 +81,10 @@ class TCapture : public TEventHandler {
   virtual void WaitRunning();
   // kCaptureError: shows the driver's error number when the settings ask for it.
   virtual LRESULT CcCaptureError(WPARAM, LPARAM ErrorNumber);
-  // kDeviceLost: the driver's device went away; says so and stops the run.
-  // The next start opens it again.
-  LRESULT CcDeviceLost(WPARAM, LPARAM);
+  // kDeviceLost: the driver's device went away; the user is told (once per
+  // loss) and the run stops. The next start opens it again. 1 when the
+  // device is still lost, 0 for a stale notice.
+  virtual LRESULT CcDeviceLost(WPARAM, LPARAM);
   // kVideoSync: records the sync, tells the M2 control bar; a lost sync stops the run.
   virtual LRESULT CcCaptureVSync(WPARAM wp, LPARAM lp);
   // The four hand-back signals; 1 while the frame's mask is incomplete, else 0.
@@ -100,6 +101,9 @@ class TCapture : public TEventHandler {
   // While a gain generation or a calibration runs, Start/Stop only stops the
   // run waited for and asks the sequence to end.
   virtual void CmRunStop(UINT id);
+  // CM_RUNSTARTED: RunStop's own start notice, routed back, is taken and
+  // does nothing; a start from anywhere else goes to CmRunStop.
+  void CmRunStarted(UINT id);
   // The baseline calibration: Calibrate with the other settings stripped, the
   // menu locked and every record restored on every way out; posts
   // kBaselineCalibrated when it succeeded.
@@ -201,6 +205,7 @@ class TCapture : public TEventHandler {
   bool Abort = false;                                     // the calibration is to end (Start/Stop, quit)
   bool inSequence = false;                                // a gain generation or a calibration runs
   int StopNoticesPosted = 0;                              // RunStop's stop notices not yet routed back
+  int StartNoticesPosted = 0;                             // and its start notices
   // False in the M2 run modes: their acquisitions are steps of a run that
   // announces itself.
   bool AcquisitionsAreRuns = true;

@@ -287,6 +287,10 @@ class VxDCallServices {
   // Starts or stops capturing; `count` camera frames when `flag` (the run
   // counts frames) is true.
   virtual bool SetRunStop(bool run, bool flag, ULONG count) = 0;
+  // The driver's notice that its device went away: true while it is still
+  // lost (a notice from a device opened again since is stale). The user is
+  // told of one loss once, by this notice or by a start that met it first.
+  virtual bool NoticeLoss() = 0;
   // Hands buffer 1..3 back to the driver to be filled.
   virtual bool IncrCaptureOk(ULONG buffer, ULONG* result) = 0;
   // The driver's tick count, in milliseconds like the system's.

@@ -21,6 +21,8 @@ namespace driver = morvane::driver;
 constexpr std::uint16_t kRequiredDriverVersion = 0x0407;
 // Off-line messages: no owner, exclamation icon, topmost.
 constexpr UINT kOffLineFlags = MB_ICONEXCLAMATION | MB_TOPMOST;
+constexpr char kNoDriver[] = "Zentra device driver not found.  Zentra set to Off-Line mode.";
+constexpr char kNoDriverCaption[] = "No Device Driver";
 // An S-record file of 6000 data bytes is some 15 KB; a larger file is no FPGA file.
 constexpr std::size_t kMaxSRecordFile = 1 << 20;
 
@@ -84,7 +86,7 @@ TVxDCall::TVxDCall(TConfig* config, HWND window)
   VxDCaller->LostWindow = window;
   API = VxDCaller->VxDAPIInit(Demo());
   if (!API) {
-    ShowOffLine("Zentra device driver not found.  Zentra set to Off-Line mode.", "No Device Driver");
+    ShowOffLine(kNoDriver, kNoDriverCaption);
     FrameGrabberModel = 0;
     misc.Offline = true;
   }
@@ -170,8 +172,22 @@ const char* TVxDCall::ProductName(UINT id, char* buffer, int size) {
 
 bool TVxDCall::ReopenIfLost() {
   if (VxDCaller->DeviceGone()) Lost = true;
-  if (Lost && Reopen()) Lost = false;
+  if (Lost && Reopen()) {
+    Lost = false;
+    LossTold = false;
+  }
   return !Lost;
+}
+
+bool TVxDCall::NoticeLoss() {
+  if (VxDCaller->DeviceGone()) Lost = true;
+  if (!Lost) return false;  // sent by a device that has been opened again since
+  // A start that met the loss before its notice came has told of it already.
+  if (!LossTold) {
+    LossTold = true;
+    ShowOffLine(kNoDriver, kNoDriverCaption);
+  }
+  return true;
 }
 
 bool TVxDCall::Reopen() {
@@ -274,7 +290,9 @@ bool TVxDCall::SetRunStop(bool run, bool flag, ULONG count) {
   if (!API) return false;
   if (Demo()) return true;
   if (run && !ReopenIfLost()) {
-    ShowOffLine("Zentra device driver not found.  Zentra set to Off-Line mode.", "No Device Driver");
+    // Each start that finds no device says so, whether or not the loss was told.
+    LossTold = true;
+    ShowOffLine(kNoDriver, kNoDriverCaption);
     return false;
   }
   auto packet = driver::RunPacket(run, flag, count);

@@ -14,7 +14,9 @@
 // A device lost under a run (the notification thread reports it) is opened
 // again at the next run start: the board is identified and loaded as at
 // construction, the last settings are sent again and the configuration gets
-// the new buffers. Until then every start tries again.
+// the new buffers. Until then every start tries again, and each one that
+// fails says so. The driver's notice of the loss tells the user only when no
+// start has told of that loss before it.
 //
 // The FPGA file is read with a bounded reader (srecord.h): a malformed file,
 // or one with more than the driver's 6000 bytes, is refused as unreadable.
@@ -48,6 +50,7 @@ class TVxDCall : public TEventHandler, public morvane::VxDCallServices {
   bool SetPublicCapture(const CaptureStruct& capture) override;
   // `count` camera frames when `flag` (the run counts frames) is true.
   bool SetRunStop(bool run, bool flag, ULONG count) override;
+  bool NoticeLoss() override;
   // Hands buffer 1..3 back to the driver.
   bool IncrCaptureOk(ULONG buffer, ULONG* result) override;
   bool GetTicks(ULONG* ticks) override;
@@ -82,9 +85,10 @@ class TVxDCall : public TEventHandler, public morvane::VxDCallServices {
   bool BoardUsable(std::uint16_t status);
 
   TConfig* Config;
-  HWND Window;          // receives the driver's messages
-  bool Lost = false;    // the device went away and is not open again yet
-  CameraStruct Camera;  // the last records sent
+  HWND Window;            // receives the driver's messages
+  bool Lost = false;      // the device went away and is not open again yet
+  bool LossTold = false;  // the user has been told of that loss
+  CameraStruct Camera;    // the last records sent
   CameraSpecialStruct CameraSpecial;
   CaptureStruct Capture;
   tagBufferMemory Mem{};

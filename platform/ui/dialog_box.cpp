@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/internal/dialog_run.h"
@@ -34,12 +35,25 @@ std::string CaptionOf(HWND hwnd) {
   return text;
 }
 
+// The modal dialogs of this thread whose loops run, innermost last.
+thread_local std::vector<HWND> running_loops;
+
+// The dialog whose keyboard interface takes `msg`: the loop's own, or another
+// enabled dialog of the thread that the message is for (one further out, whose
+// loop waits under this one, or a modeless one), as the user has its window.
+HWND KeyboardDialogOf(HWND loop_dialog, const MSG& msg) {
+  const HWND top = TopLevelOf(msg.hwnd);
+  if (!top || top == loop_dialog || !IsWindowEnabled(top) || !ui::internal::DialogStateOf(top)) return loop_dialog;
+  return top;
+}
+
 // Runs the dialog until it ends: the owner takes no input meanwhile, and
 // every other message of the thread is dispatched.
 INT_PTR RunModal(HWND dialog, ui::internal::DialogState& state) {
   ShowWindow(dialog, SW_SHOWNORMAL);
   SetActiveWindow(dialog);
   state.looping = true;
+  running_loops.push_back(dialog);
   MSG msg;
   while (!state.ended && IsWindow(dialog)) {
     if (!GetMessage(&msg, nullptr, 0, 0)) {
@@ -47,11 +61,12 @@ INT_PTR RunModal(HWND dialog, ui::internal::DialogState& state) {
       if (!state.ended) state.result = IDCANCEL;
       break;
     }
-    if (!IsDialogMessage(dialog, &msg)) {
+    if (!IsDialogMessage(KeyboardDialogOf(dialog, msg), &msg)) {
       TranslateMessage(&msg);
       DispatchMessage(&msg);
     }
   }
+  running_loops.pop_back();
   state.looping = false;
   return state.ended ? state.result : IDCANCEL;
 }
@@ -165,5 +180,8 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
   // The loop looks at the flag after each message; this one wakes it should
   // EndDialog come from a message sent by another thread while it waits.
   if (state->looping) PostMessage(dialog, WM_NULL, 0, 0);
+  // A dialog whose loop waits under another one's ends only when that one
+  // has: it goes from the screen now, as answered.
+  if (state->looping && !running_loops.empty() && running_loops.back() != dialog) ShowWindow(dialog, SW_HIDE);
   return TRUE;
 }

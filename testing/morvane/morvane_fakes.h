@@ -238,6 +238,7 @@ class FakeVxDCall : public morvane::VxDCallServices {
   bool SetPublicCapture(const CaptureStruct& capture) override;
   bool SetShutDown(ULONG value) override;
   bool SetRunStop(bool run, bool flag, ULONG count) override;
+  bool NoticeLoss() override { return true; }
   bool IncrCaptureOk(ULONG buffer, ULONG* result) override;
   bool GetTicks(ULONG* value) override;
   bool DoTest(int value) override;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "morvane/capture/tests/sim_fixture.h"
+#include "morvane/driver/vxd_call.h"
 #include "platform/win/kernel/clock.h"
 #include "sim/bench_settings.h"
 #include "testing/running_program.h"
@@ -40,6 +41,30 @@ class BenchLossTest : public SimTest {
     ASSERT_TRUE(vxd->SetPublicCapture(capture));
     MakeCapture(vxd);
   }
+
+  // Captures a frame from a bench of its own and stops; then kills the bench
+  // and waits, without taking a message, until the driver access knows: its
+  // notice stays queued.
+  void CaptureThenKillBenchLeavingTheNoticeQueued() {
+    auto bench = StartBench();
+    BuildOnBeamSim();
+    StartStop();
+    ASSERT_TRUE(testing_kit::PumpUntil([&] { return Results() >= 1; }, 10000));
+    StartStop();
+    ASSERT_FALSE(capture_->IsRunning());
+    bench->Signal(SIGKILL);
+    bench->Wait();
+    auto* vxd = dynamic_cast<TVxDCall*>(config_->GetVxD());
+    ASSERT_NE(vxd, nullptr);
+    const DWORD deadline = GetTickCount() + 10000;
+    while (!vxd->GetCaller()->DeviceGone() && static_cast<int>(deadline - GetTickCount()) > 0) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    ASSERT_TRUE(vxd->GetCaller()->DeviceGone());
+  }
+
+  // The user's Start, its messages left queued behind the loss notice.
+  void StartWithoutPumping() { capture_->CmRunStop(morvane::CM_RUNSTOP); }
 
   // Another process's camera runs at its own pace: real time here.
   winlayer::RealClock real_clock_;
@@ -79,6 +104,37 @@ TEST_F(BenchLossTest, KilledBenchIsReportedAndStopsTheRunAndTheNextStartCaptures
   StartStop();
   EXPECT_FALSE(capture_->IsRunning());
   EXPECT_EQ(boxes_.shown().size(), 2u);
+}
+
+// A start that meets the loss before its notice is taken tells of it; the
+// notice then only ends the run: one loss, one box.
+TEST_F(BenchLossTest, ALossMetByAStartBeforeItsNoticeIsToldOnce) {
+  ASSERT_NO_FATAL_FAILURE(CaptureThenKillBenchLeavingTheNoticeQueued());
+
+  boxes_.Answer(IDOK);
+  StartWithoutPumping();
+  ASSERT_EQ(boxes_.shown().size(), 1u);
+  EXPECT_EQ(boxes_.shown()[0].caption, "No Device Driver");
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(boxes_.shown().size(), 1u);
+  EXPECT_FALSE(capture_->IsRunning());
+  EXPECT_FALSE(config_->GetRunning());
+}
+
+// A notice of the old device that comes after a start opened the new one
+// neither tells of a loss nor stops the run on the new board.
+TEST_F(BenchLossTest, ANoticeFromBeforeTheDeviceWasOpenedAgainIsStale) {
+  ASSERT_NO_FATAL_FAILURE(CaptureThenKillBenchLeavingTheNoticeQueued());
+
+  auto bench = StartBench();
+  StartWithoutPumping();
+  ASSERT_TRUE(capture_->IsRunning());
+  testing_kit::PumpWaiting();
+  EXPECT_TRUE(capture_->IsRunning());
+  const std::size_t before = Results();
+  ASSERT_TRUE(testing_kit::PumpUntil([&] { return Results() >= before + 2; }, 10000));
+  StartStop();
+  EXPECT_TRUE(boxes_.shown().empty());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The run base's life and its notification handlers: the M2 settings kept
 // current, the four completion signals of the frame waited for, the frame
-// time-out, a lost video sync, the wheels of a shown frame.
+// time-out, a lost video sync or device, the wheels of a shown frame.
 #include "morvane/m2/runs/run_mode.h"
 
 #include "morvane/capture/run_length.h"
@@ -42,6 +42,12 @@ void TMode::StoreCapture(const CaptureStruct& capture) { ApplyCapture(capture); 
 LRESULT TMode::CcCaptureVSync(WPARAM wp, LPARAM lp) {
   if (lp == 0) doException = morvane::m2::kRequestAbort;
   return TCapture::CcCaptureVSync(wp, lp);
+}
+
+LRESULT TMode::CcDeviceLost(WPARAM wp, LPARAM lp) {
+  const LRESULT lost = TCapture::CcDeviceLost(wp, lp);
+  if (lost) doException = morvane::m2::kRequestAbort;
+  return lost;
 }
 
 LRESULT TMode::CcDisplayDone(WPARAM msg, LPARAM frame) {

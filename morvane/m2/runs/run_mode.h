@@ -7,7 +7,7 @@
 //   - CollectFrame: one result, waited for until its four completion signals
 //     came, with the frame time-out of a triggered capture;
 //   - run control: handlers that run inside the wait (a Stop command, a motor
-//     error, a lost video sync) set doException, and the wait turns it into
+//     error, a lost video sync or driver device) set doException, and the wait turns it into
 //     xRETRY, xSKIP, xABORT or xEND (morvane/lib/run_exceptions.h);
 //   - DoLiveVideo: live video under the run-choice dialog;
 //   - ZoneCheck, DrawAperture, GetDataFrame: the zone of a position against
@@ -88,6 +88,8 @@ class TMode : public TCapture {
 
   // A lost video sync (lp 0) asks the run to abort at its next wait.
   LRESULT CcCaptureVSync(WPARAM wp, LPARAM lp) override;
+  // So does a lost driver device: no frame would come.
+  LRESULT CcDeviceLost(WPARAM wp, LPARAM lp) override;
   // Counts the four completion signals of the frame waited for.
   LRESULT CcDisplayDone(WPARAM msg, LPARAM frame) override;
   // Shows the frame's wheel slots in the status bar.

@@ -72,6 +72,9 @@ void TMode::ThrowPendingRequest() {
 }
 
 void TMode::TakeResult() {
+  // A request that came before (a motor wait met it) starts no capture: a
+  // lost driver would be told of again.
+  if (doException != 0) ThrowPendingRequest();
   isDisplay = false;
   RunStop(morvane::CM_RUNSTARTED);
   WaitCapture();

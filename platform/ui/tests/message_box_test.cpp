@@ -1,11 +1,13 @@
 #include "platform/ui/message_box.h"
 
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "platform/ui/ui.h"
+#include "platform/win/input_router.h"
 #include "platform/win/windows.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/scripted_message_boxes.h"
@@ -195,6 +197,51 @@ TEST_F(RealMessageBox, NamedButtonsAreTheBoxsButtons) {
   EXPECT_EQ(RunNamedButtonsWithKeys({'A'}), IDABORT);
   EXPECT_EQ(RunNamedButtonsWithKeys({VK_ESCAPE, 'R'}), IDRETRY);  // no Cancel: Escape does nothing
   EXPECT_EQ(RunNamedButtonsWithKeys({VK_TAB, VK_TAB, VK_RETURN}), IDRETRY);
+}
+
+// Two ownerless boxes, the second shown from inside the first one's loop:
+// with the keyboard on the first (the display gave it that window), Return
+// answers the first, which goes at once although its loop waits under the
+// second's; the second still waits for its own answer.
+TEST_F(RealMessageBox, ABoxWhoseLoopWaitsUnderAnothersTakesItsKeys) {
+  constexpr UINT kFlags = MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST;
+  HWND first = nullptr, second = nullptr;
+  bool first_gone = false, second_waits = false;
+  std::optional<INT_PTR> first_answer;
+  int second_answer = 0;
+  win_test::TestWindow helper([&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_APP) {
+      second_answer = MessageBox(nullptr, "Zentra set to Off-Line mode.", "No Device Driver", kFlags);
+      if (!ui::EndedWith(first)) EndDialog(first, IDCANCEL);  // without the keys, the first would wait for ever
+      return 0;
+    }
+    if (message == WM_APP + 1) {
+      first_gone = !IsWindowVisible(first);
+      first_answer = ui::EndedWith(first);
+      second_waits = IsWindowVisible(second) && !ui::EndedWith(second);
+      winlayer::InputRouter().FocusGained(second);
+      testing_kit::Press(VK_RETURN);
+      return 0;
+    }
+    return std::nullopt;
+  });
+  ui::ScopedDialogHandler real([&](const ui::DialogRequest& request) -> std::optional<INT_PTR> {
+    if (!first) {
+      first = request.dialog;
+      PostMessage(helper, WM_APP, 0, 0);
+    } else {
+      second = request.dialog;
+      winlayer::InputRouter().FocusGained(first);
+      testing_kit::Press(VK_RETURN);
+      PostMessage(helper, WM_APP + 1, 0, 0);
+    }
+    return std::nullopt;
+  });
+  EXPECT_EQ(MessageBox(nullptr, "Zentra set to Off-Line mode.", "No Device Driver", kFlags), IDOK);
+  EXPECT_TRUE(first_gone);
+  EXPECT_EQ(first_answer, IDOK);
+  EXPECT_TRUE(second_waits);
+  EXPECT_EQ(second_answer, IDOK);
 }
 
 TEST(MessageBox, NamedButtonsMustBeAnswersEachOnce) {
