@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "morvane/frame_store/display_ramp_lanes.h"
 #include "morvane/lib/vector_dispatch.h"
@@ -27,10 +28,11 @@ void ScaledBlock(const Source* in, int shift, typename DisplayRampLanes<kLanes>:
 
 // The whole blocks of the first n values; returns the values done. With
 // `streamed`, the row's writes that are aligned for it go past the caches.
-template <int kLanes, DisplayRampForm kForm, bool kStore, class Source>
+template <int kLanes, DisplayRampForm kForm, bool kStore, bool kStreamed, class Source>
 int ScaleAndRenderBlocks(const DisplayRampLanes<kLanes>& lanes, const Source* __restrict in, int shift, int n,
-                         std::int16_t* __restrict out, std::uint8_t* __restrict bits, bool streamed) {
+                         std::int16_t* __restrict out, std::uint8_t* __restrict bits) {
   using Signed = typename DisplayRampLanes<kLanes>::Signed;
+  constexpr bool streamed = kStreamed;
   const bool stream_out = kStore && streamed && morvane::internal::StreamAligned(out, sizeof(Signed));
   const bool stream_bits = streamed && morvane::internal::StreamAligned(bits, 2 * kLanes);
   auto store = [&](std::int16_t* to, const Signed& v) {
@@ -106,14 +108,22 @@ __attribute__((noinline)) void ScaleAndRenderRows(const CaptureBuffer<Source>& b
     const DisplayRampLanes<kLanes> lanes(rule, display_shift);
     lanes.WithForm([&](auto form) {
       constexpr DisplayRampForm kForm = decltype(form)::value;
-      internal::ForEachRow(buffer, pass.order, rows, cols, [&](int y, const Source* in) {
-        std::uint8_t* bits = nullptr;
-        const int n = row_bits(y, bits);
-        std::int16_t* row = out.empty() ? nullptr : out.Row(y);
-        const int x = row ? ScaleAndRenderBlocks<kLanes, kForm, true>(lanes, in, shift, n, row, bits, streamed)
-                          : ScaleAndRenderBlocks<kLanes, kForm, false>(lanes, in, shift, n, nullptr, bits, streamed);
-        ScaleAndRenderTail(rule, display_shift, in, shift, x, n, cols, row, bits);
-      });
+      auto each_row = [&](auto stream) {
+        constexpr bool kStreamed = decltype(stream)::value;
+        internal::ForEachRow(buffer, pass.order, rows, cols, [&](int y, const Source* in) {
+          std::uint8_t* bits = nullptr;
+          const int n = row_bits(y, bits);
+          std::int16_t* row = out.empty() ? nullptr : out.Row(y);
+          const int x = row ? ScaleAndRenderBlocks<kLanes, kForm, true, kStreamed>(lanes, in, shift, n, row, bits)
+                            : ScaleAndRenderBlocks<kLanes, kForm, false, kStreamed>(lanes, in, shift, n, nullptr, bits);
+          ScaleAndRenderTail(rule, display_shift, in, shift, x, n, cols, row, bits);
+        });
+      };
+      if (streamed) {
+        each_row(std::true_type{});
+      } else {
+        each_row(std::false_type{});
+      }
     });
   });
   if (streamed) morvane::internal::StreamedFence();
