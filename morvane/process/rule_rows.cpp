@@ -27,14 +27,14 @@ void ScaledBlock(const Source* in, int shift, typename DisplayRampLanes<kLanes>:
 }
 
 // The whole blocks of the first n values; returns the values done. With
-// `streamed`, the row's writes that are aligned for it go past the caches.
+// kStreamed, the row's writes that are aligned for it go past the caches (a
+// constant: a test of it in every block cost a few per cent at 640 columns).
 template <int kLanes, DisplayRampForm kForm, bool kStore, bool kStreamed, class Source>
 int ScaleAndRenderBlocks(const DisplayRampLanes<kLanes>& lanes, const Source* __restrict in, int shift, int n,
                          std::int16_t* __restrict out, std::uint8_t* __restrict bits) {
   using Signed = typename DisplayRampLanes<kLanes>::Signed;
-  constexpr bool streamed = kStreamed;
-  const bool stream_out = kStore && streamed && morvane::internal::StreamAligned(out, sizeof(Signed));
-  const bool stream_bits = streamed && morvane::internal::StreamAligned(bits, 2 * kLanes);
+  const bool stream_out = kStore && kStreamed && morvane::internal::StreamAligned(out, sizeof(Signed));
+  const bool stream_bits = kStreamed && morvane::internal::StreamAligned(bits, 2 * kLanes);
   auto store = [&](std::int16_t* to, const Signed& v) {
     if (stream_out) {
       morvane::internal::StoreStreamed(v, to);
