@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "morvane/lib/vector_dispatch.h"
+#include "morvane/process/internal/source_rows.h"
 #include "morvane/process/rule_rows.h"
 
 namespace morvane::process {
@@ -21,13 +22,13 @@ namespace {
 
 static_assert(kMaxCols * 32768 <= INT32_MAX, "a row sum of 16-bit values fits 32 bits");
 
-alignas(64) constexpr std::uint8_t kZeroBytes[kMaxCols] = {};
-alignas(64) constexpr std::uint16_t kZeroWords[kMaxCols] = {};
+using internal::kPrefetchRows;
+using internal::kZeroBytes;
+using internal::kZeroWords;
+using internal::PrefetchRow;
+
 alignas(64) constexpr std::int16_t kZeroPixels[kMaxCols] = {};
 alignas(64) constexpr std::int32_t kZeroSums[kMaxCols] = {};
-
-const std::uint8_t* Zeros(const std::uint8_t*) { return kZeroBytes; }
-const std::uint16_t* Zeros(const std::uint16_t*) { return kZeroWords; }
 
 inline int Clamp16(int v) { return std::min(std::max(v, -32768), 32767); }
 
@@ -36,28 +37,10 @@ const T* RowOr(const Plane<const T>& plane, int y, const T* zeros) {
   return plane.empty() ? zeros : plane.Row(y);
 }
 
-// Source rows are read bottom-up or in two fields, an order the processor's
-// own prefetching does not follow past a row: each row asks for the one
-// kPrefetchRows on while it is worked.
-inline constexpr int kPrefetchRows = 2;
-
-template <class Source>
-void PrefetchRow(const Source* row, int n) {
-  if (!row) return;
-  const auto* bytes = reinterpret_cast<const char*>(row);
-  const std::size_t size = static_cast<std::size_t>(n) * sizeof(Source);
-  for (std::size_t i = 0; i < size; i += 64) __builtin_prefetch(bytes + i);
-}
-
 // Calls row(y, source row) for every destination row.
 template <class Source, class RowFn>
 void ForEachRow(const CaptureBuffer<Source>& buffer, const PixelPass& pass, RowFn&& row) {
-  const Source* zeros = Zeros(static_cast<const Source*>(nullptr));
-  for (int y = 0; y < pass.rows; ++y) {
-    const Source* in = buffer.Row(pass.order.SourceRow(y));
-    PrefetchRow(buffer.Row(pass.order.SourceRow(y + kPrefetchRows)), pass.cols);
-    row(y, in ? in : zeros);
-  }
+  internal::ForEachRow(buffer, pass.order, pass.rows, pass.cols, row);
 }
 
 // --- Stages. `n` is at most kMaxCols.
@@ -306,14 +289,7 @@ template <class Source>
 bool RawByRule(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const BitmapTarget& bitmap) {
   if constexpr (sizeof(Source) == 1) return false;
   if (!bitmap.rule) return false;
-  const int rows = std::min(pass.rows, bitmap.rows);
-  const int cols = std::min(pass.cols, bitmap.cols);
-  for (int y = 0; y < rows && cols > 0; ++y) {
-    const Source* in = buffer.Row(pass.order.SourceRow(y));
-    PrefetchRow(buffer.Row(pass.order.SourceRow(y + kPrefetchRows)), cols);
-    ScaleAndRenderRow(*bitmap.rule, 7 - bitmap.scale, in ? in : Zeros(in), pass.source_shift, cols, nullptr,
-                      bitmap.bits.Row(y));
-  }
+  ScaleAndRenderRows(buffer, pass, Plane<std::int16_t>{}, bitmap);
   return true;
 }
 
@@ -330,16 +306,8 @@ template <class Source>
 bool PlainByRule(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
                  const BitmapTarget& bitmap) {
   if (!bitmap.rule || bitmap.bits.empty()) return false;
-  const BitmapWriter writer(bitmap, pass.cols);
   const bool streamed = std::int64_t{pass.rows} * pass.cols >= kStreamedFramePixels;
-  ForEachRow(buffer, pass, [&](int y, const Source* in) {
-    std::int16_t* row = out.Row(y);
-    const int n = writer.Columns(y);
-    if (n > 0) {
-      ScaleAndRenderRow(*bitmap.rule, 7 - bitmap.scale, in, pass.source_shift, n, row, bitmap.bits.Row(y), streamed);
-    }
-    if (n < pass.cols) ScaleRow(in + n, pass.source_shift, pass.cols - n, row + n);
-  });
+  ScaleAndRenderRows(buffer, pass, out, bitmap, streamed);
   return true;
 }
 

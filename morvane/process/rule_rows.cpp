@@ -1,9 +1,12 @@
 #include "morvane/process/rule_rows.h"
 
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "morvane/frame_store/display_ramp_lanes.h"
 #include "morvane/lib/vector_dispatch.h"
+#include "morvane/process/internal/source_rows.h"
 
 namespace morvane::process {
 namespace {
@@ -24,16 +27,17 @@ void ScaledBlock(const Source* in, int shift, typename DisplayRampLanes<kLanes>:
 }
 
 // The whole blocks of the first n values; returns the values done. With
-// `streamed`, the row's writes that are aligned for it go past the caches.
-template <int kLanes, DisplayRampForm kForm, bool kStore, class Source>
+// kStreamed, the row's writes that are aligned for it go past the caches (a
+// constant: a test of it in every block cost a few per cent at 640 columns).
+template <int kLanes, DisplayRampForm kForm, bool kStore, bool kStreamed, class Source>
 int ScaleAndRenderBlocks(const DisplayRampLanes<kLanes>& lanes, const Source* __restrict in, int shift, int n,
-                         std::int16_t* __restrict out, std::uint8_t* __restrict bits, bool streamed) {
+                         std::int16_t* __restrict out, std::uint8_t* __restrict bits) {
   using Signed = typename DisplayRampLanes<kLanes>::Signed;
-  const bool stream_out = kStore && streamed && internal::StreamAligned(out, sizeof(Signed));
-  const bool stream_bits = streamed && internal::StreamAligned(bits, 2 * kLanes);
+  const bool stream_out = kStore && kStreamed && morvane::internal::StreamAligned(out, sizeof(Signed));
+  const bool stream_bits = kStreamed && morvane::internal::StreamAligned(bits, 2 * kLanes);
   auto store = [&](std::int16_t* to, const Signed& v) {
     if (stream_out) {
-      internal::StoreStreamed(v, to);
+      morvane::internal::StoreStreamed(v, to);
     } else {
       std::memcpy(to, &v, sizeof v);
     }
@@ -59,15 +63,18 @@ int ScaleAndRenderBlocks(const DisplayRampLanes<kLanes>& lanes, const Source* __
   return x;
 }
 
+// Values x..n-1 with their bytes, then n..cols-1 without.
 template <class Source>
 void ScaleAndRenderTail(const DisplayRamp& rule, int display_shift, const Source* __restrict in, int source_shift,
-                        int x, int n, std::int16_t* __restrict out, std::uint8_t* __restrict bits) {
+                        int x, int n, int cols, std::int16_t* __restrict out, std::uint8_t* __restrict bits) {
   const DisplayRamp local = rule;  // a copy the stores cannot alias
   for (; x < n; ++x) {
     const auto s = static_cast<std::int16_t>(static_cast<std::uint16_t>(in[x] << source_shift));
     if (out) out[x] = s;
     bits[x] = local.Entry(static_cast<std::int16_t>(s >> display_shift));
   }
+  if (!out) return;
+  for (; x < cols; ++x) out[x] = static_cast<std::int16_t>(static_cast<std::uint16_t>(in[x] << source_shift));
 }
 
 }  // namespace
@@ -75,28 +82,56 @@ void ScaleAndRenderTail(const DisplayRamp& rule, int display_shift, const Source
 // Not inlined: the pixel processor's own vector dispatch would otherwise copy
 // every level's kernel into each of its builds.
 template <class Source>
-__attribute__((noinline)) void ScaleAndRenderRow(const DisplayRamp& rule, int display_shift, const Source* in,
-                                                 int source_shift, int n, std::int16_t* out, std::uint8_t* bits,
-                                                 bool streamed) {
-  int x = 0;
-  if (display_shift >= 0 && display_shift < 16) {
-    DispatchVectorLanes16([&](auto width) {
-      constexpr int kLanes = decltype(width)::value;
-      const DisplayRampLanes<kLanes> lanes(rule, display_shift);
-      lanes.WithForm([&](auto form) {
-        constexpr DisplayRampForm kForm = decltype(form)::value;
-        x = out ? ScaleAndRenderBlocks<kLanes, kForm, true>(lanes, in, source_shift, n, out, bits, streamed)
-                : ScaleAndRenderBlocks<kLanes, kForm, false>(lanes, in, source_shift, n, nullptr, bits, streamed);
-      });
+__attribute__((noinline)) void ScaleAndRenderRows(const CaptureBuffer<Source>& buffer, const PixelPass& pass,
+                                                  Plane<std::int16_t> out, const BitmapTarget& bitmap, bool streamed) {
+  const DisplayRamp& rule = *bitmap.rule;
+  const int display_shift = 7 - bitmap.scale;
+  const int shift = pass.source_shift;
+  const int cols = pass.cols;
+  const int rows = out.empty() ? std::min(pass.rows, bitmap.rows) : pass.rows;
+  const int bitmap_cols = std::max(std::min(cols, bitmap.cols), 0);
+  // Row y's columns with bytes, and where they go.
+  auto row_bits = [&](int y, std::uint8_t*& bits) {
+    bits = y < bitmap.rows ? bitmap.bits.Row(y) : nullptr;
+    return bits ? bitmap_cols : 0;
+  };
+  if (display_shift < 0 || display_shift >= 16) {
+    internal::ForEachRow(buffer, pass.order, rows, cols, [&](int y, const Source* in) {
+      std::uint8_t* bits = nullptr;
+      const int n = row_bits(y, bits);
+      ScaleAndRenderTail(rule, display_shift, in, shift, 0, n, cols, out.empty() ? nullptr : out.Row(y), bits);
     });
-    if (streamed) internal::StreamedFence();
+    return;
   }
-  ScaleAndRenderTail(rule, display_shift, in, source_shift, x, n, out, bits);
+  DispatchVectorLanes16([&](auto width) {
+    constexpr int kLanes = decltype(width)::value;
+    const DisplayRampLanes<kLanes> lanes(rule, display_shift);
+    lanes.WithForm([&](auto form) {
+      constexpr DisplayRampForm kForm = decltype(form)::value;
+      auto each_row = [&](auto stream) {
+        constexpr bool kStreamed = decltype(stream)::value;
+        internal::ForEachRow(buffer, pass.order, rows, cols, [&](int y, const Source* in) {
+          std::uint8_t* bits = nullptr;
+          const int n = row_bits(y, bits);
+          std::int16_t* row = out.empty() ? nullptr : out.Row(y);
+          const int x = row ? ScaleAndRenderBlocks<kLanes, kForm, true, kStreamed>(lanes, in, shift, n, row, bits)
+                            : ScaleAndRenderBlocks<kLanes, kForm, false, kStreamed>(lanes, in, shift, n, nullptr, bits);
+          ScaleAndRenderTail(rule, display_shift, in, shift, x, n, cols, row, bits);
+        });
+      };
+      if (streamed) {
+        each_row(std::true_type{});
+      } else {
+        each_row(std::false_type{});
+      }
+    });
+  });
+  if (streamed) morvane::internal::StreamedFence();
 }
 
-template void ScaleAndRenderRow<std::uint8_t>(const DisplayRamp&, int, const std::uint8_t*, int, int, std::int16_t*,
-                                              std::uint8_t*, bool);
-template void ScaleAndRenderRow<std::uint16_t>(const DisplayRamp&, int, const std::uint16_t*, int, int, std::int16_t*,
-                                               std::uint8_t*, bool);
+template void ScaleAndRenderRows<std::uint8_t>(const CaptureBuffer<std::uint8_t>&, const PixelPass&,
+                                               Plane<std::int16_t>, const BitmapTarget&, bool);
+template void ScaleAndRenderRows<std::uint16_t>(const CaptureBuffer<std::uint16_t>&, const PixelPass&,
+                                                Plane<std::int16_t>, const BitmapTarget&, bool);
 
 }  // namespace morvane::process
