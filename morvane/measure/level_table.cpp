@@ -157,6 +157,8 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
     scratch_->parts[slot].used_ways = false;
   }
   const auto low16 = static_cast<std::int16_t>(low), top16 = static_cast<std::int16_t>(high - 1);
+  // A band up to the peak level: a saturated beam puts many pixels there.
+  const bool tally_top = high - 1 == peak_level_;
   // Every aperture pixel lies between the valley and the peak level.
   const bool all = low <= valley_level_ && high > peak_level_;
   // The dark levels from the valley a count apart (levels are pixels at shift
@@ -224,7 +226,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
           part.used_ways = true;
         } else if (vectors && std::is_same_v<decltype(level), internal::SameLevel>) {
 #if defined(__x86_64__)
-          above += internal::CountBandSpanAvx2(frame.Row(y), span.first, span.last, low16, top16, ways[0]);
+          above += internal::CountBandSpanAvx2(frame.Row(y), span.first, span.last, low16, top16, ways[0], tally_top);
 #endif
         } else {
           above += CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);

@@ -404,10 +404,16 @@ TEST(Histograms, BandCountsMatchNaiveOverDarkField) {
   for (int y = 0; y < wide.rows(); ++y)
     for (int x = 0; x < wide.cols(); ++x) wide.SetCounts(x, y, dark(rng));
   wide.AddGaussian(testing_kit::GaussianBeam{1500, 3, 20, 3, 0, 4000});
+  // A beam far brighter than the camera takes: many pixels at the peak level,
+  // which a band up to it tallies apart from the others.
+  TestFrame saturated(611, 70, 3);
+  for (int y = 0; y < saturated.rows(); ++y)
+    for (int x = 0; x < saturated.cols(); ++x) saturated.SetCounts(x, y, dark(rng));
+  saturated.AddGaussian(testing_kit::GaussianBeam{290.3, 33.6, 60, 40, 15, 40000});
   const struct {
     const char* what;
     const TestFrame* frame;
-  } kCases[] = {{"dark field", &field}, {"wide rows", &wide}};
+  } kCases[] = {{"dark field", &field}, {"wide rows", &wide}, {"saturated", &saturated}};
   for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
     testing_kit::ScopedVectorLevel scoped(level);
@@ -441,7 +447,7 @@ TEST(Histograms, BandCountsMatchNaiveOverDarkField) {
       for (const int from : {r.valley, r.valley + 8, r.valley + 9, r.valley + 24, r.peak - 100}) {
         ExpectClipAsNaive(*c.frame, *w.sums, w, 0, from);
       }
-      for (const int from : {r.valley + 40, r.valley + 17, r.valley + 8, r.valley + 1, r.valley}) {
+      for (const int from : {r.peak - 300, r.valley + 40, r.valley + 17, r.valley + 8, r.valley + 1, r.valley}) {
         w.sums->CountLevelsFrom(c.frame->view(), from);
         for (int v = from; v <= r.peak + 1; ++v) {
           ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "from " << from << " level " << v;
