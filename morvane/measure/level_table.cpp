@@ -406,14 +406,25 @@ int FrameSums::ClipForEnergy(const FrameView& frame, int peak_level, int valley_
           if (static_cast<double>(above) < target) {
             taken = above;
             v = top - 1;
-          } else {
-            // The clip level lies above the band: count up to the peak.
-            CountBand(frame, top, peak_level_ + 1);
-            counted_to_ = peak_level_ + 1;
+          } else if (peak_level >= peak_level_) {
+            // The clip level lies above the band: count up from its top, a
+            // quarter of the way to the peak level first (the levels of a
+            // bright beam's core, which the count would have to clear
+            // again, are many), the rest only when the clip lies above that
+            // too.
+            const int upto = top + std::max(1, (peak_level_ + 1 - top) / 4);
+            counted_to_ = upto;
+            if (!(static_cast<double>(CountBand(frame, top, upto)) < target) && upto <= peak_level_) {
+              CountBand(frame, upto, peak_level_ + 1);
+              counted_to_ = peak_level_ + 1;
+            }
             // The energy from the band's top up is known: the walk goes up
             // from there rather than down from the peak, over the levels
             // between the band and the clip only.
-            if (peak_level >= peak_level_) return WalkUp(top, above, target);
+            return WalkUp(top, above, target);
+          } else {
+            CountBand(frame, top, peak_level_ + 1);
+            counted_to_ = peak_level_ + 1;
           }
           continue;
         }

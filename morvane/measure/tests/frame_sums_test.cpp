@@ -303,6 +303,38 @@ TEST(Histograms, ClipForEnergyIsTheWalkOverTheWholeTable) {
   }
 }
 
+// A clip level above the band the sample chose is counted for from the band
+// up, and only as far as it needs when the clip lies well below the peak: the
+// walk up to it must not pass the levels counted, wherever the clip falls.
+TEST(Histograms, ClipAboveTheSampledBandWalksOnlyTheLevelsCounted) {
+  // Bright pixels on rows the sample never takes, over levels on both sides
+  // of a quarter of the way to the peak, and one at the peak.
+  TestFrame hidden(120, 90, 0);
+  for (int y = 0; y < hidden.rows(); ++y)
+    for (int x = 0; x < hidden.cols(); ++x)
+      hidden.SetRaw(x, y, y % 16 == 8 && x % 4 == 0 ? 3000 + 23 * x : (x * 37 + y * 11) % 300 + 1);
+  hidden.SetRaw(2, 40, 16000);
+  Work w;
+  w.SetAperture(hidden.view());
+  const Reference r = Naive(hidden, w.yxx.data(), 0);
+  const double energy = static_cast<double>(r.aperture);
+  bool partly = false;
+  for (double fraction = 0.01; fraction < 0.4; fraction += 0.002) {
+    SCOPED_TRACE(testing::Message() << "fraction " << fraction);
+    morvane::FrameSumsRequest request;
+    request.level_sample = true;
+    POINT peak, valley;
+    morvane::Histograms(hidden.view(), *w.sums, 0, peak, valley, request);
+    const int clip = w.sums->ClipForEnergy(hidden.view(), r.peak, r.valley, energy * fraction);
+    ASSERT_EQ(clip, NaiveClipForEnergy(r, energy * fraction));
+    for (int v = w.sums->counted_from(); v < w.sums->counted_to(); ++v) {
+      ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "level " << v;
+    }
+    partly = partly || w.sums->counted_to() <= r.peak;
+  }
+  EXPECT_TRUE(partly);
+}
+
 // The whole count takes the pixels of a camera's dark background (the lowest
 // level and the next ones a count apart) by comparing many at once: every
 // level must come out as counted one by one, whether the background sits on
