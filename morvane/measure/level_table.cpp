@@ -429,7 +429,15 @@ int FrameSums::ClipForEnergy(const FrameView& frame, int peak_level, int valley_
           continue;
         }
       }
-      CountLevelsFrom(frame, std::min(start, v));
+      const int level = std::max(std::min(start, v), valley_level_);
+      if (counted_from_ < counted_to_ && level < counted_from_) {
+        // Only down: the energy above the levels counted is in what the walk
+        // has taken, and the levels of a bright beam's core need no count.
+        CountBand(frame, level, counted_from_);
+        counted_from_ = level;
+      } else {
+        CountLevelsFrom(frame, level);
+      }
     }
     // The counted levels from v down, in blocks: a block that cannot reach
     // the target is taken whole (its levels are positive, so the energy

@@ -303,36 +303,55 @@ TEST(Histograms, ClipForEnergyIsTheWalkOverTheWholeTable) {
   }
 }
 
-// A clip level above the band the sample chose is counted for from the band
-// up, and only as far as it needs when the clip lies well below the peak: the
-// walk up to it must not pass the levels counted, wherever the clip falls.
-TEST(Histograms, ClipAboveTheSampledBandWalksOnlyTheLevelsCounted) {
+// A clip level away from the band the sample chose is counted for from the
+// band towards it only, and above the band only as far as it needs when the
+// clip lies well below the peak: a bright beam's core is summed, not counted.
+TEST(Histograms, ClipAwayFromTheSampledBandCountsOnlyTowardsIt) {
   // Bright pixels on rows the sample never takes, over levels on both sides
-  // of a quarter of the way to the peak, and one at the peak.
+  // of a quarter of the way to the peak, and one at the peak: the sample
+  // puts the clip level below where it lies.
   TestFrame hidden(120, 90, 0);
   for (int y = 0; y < hidden.rows(); ++y)
     for (int x = 0; x < hidden.cols(); ++x)
       hidden.SetRaw(x, y, y % 16 == 8 && x % 4 == 0 ? 3000 + 23 * x : (x * 37 + y * 11) % 300 + 1);
   hidden.SetRaw(2, 40, 16000);
-  Work w;
-  w.SetAperture(hidden.view());
-  const Reference r = Naive(hidden, w.yxx.data(), 0);
-  const double energy = static_cast<double>(r.aperture);
-  bool partly = false;
-  for (double fraction = 0.01; fraction < 0.4; fraction += 0.002) {
-    SCOPED_TRACE(testing::Message() << "fraction " << fraction);
-    morvane::FrameSumsRequest request;
-    request.level_sample = true;
-    POINT peak, valley;
-    morvane::Histograms(hidden.view(), *w.sums, 0, peak, valley, request);
-    const int clip = w.sums->ClipForEnergy(hidden.view(), r.peak, r.valley, energy * fraction);
-    ASSERT_EQ(clip, NaiveClipForEnergy(r, energy * fraction));
-    for (int v = w.sums->counted_from(); v < w.sums->counted_to(); ++v) {
-      ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "level " << v;
+  // Bright pixels on just the sampled pixels: it puts the clip level above.
+  TestFrame misled(120, 90, 0);
+  for (int y = 0; y < misled.rows(); ++y)
+    for (int x = 0; x < misled.cols(); ++x)
+      misled.SetRaw(x, y, y % 16 == 0 && x % 4 == 0 ? 20000 + x : (x * 37 + y * 11) % 300 + 1);
+  // Below `bound` the clip needs no count of the levels at the peak (a
+  // quarter of the way up from the sample's band lies above 4000 in the
+  // first frame; the band lies near 20000 in the second).
+  const struct {
+    const char* what;
+    const TestFrame* frame;
+    int bound;
+  } kCases[] = {{"sample low", &hidden, 3500}, {"sample high", &misled, 1000}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Work w;
+    w.SetAperture(c.frame->view());
+    const Reference r = Naive(*c.frame, w.yxx.data(), 0);
+    const double energy = static_cast<double>(r.aperture);
+    int below = 0;
+    for (double fraction = 0.01; fraction < 0.99; fraction += 0.004) {
+      SCOPED_TRACE(testing::Message() << "fraction " << fraction);
+      morvane::FrameSumsRequest request;
+      request.level_sample = true;
+      POINT peak, valley;
+      morvane::Histograms(c.frame->view(), *w.sums, 0, peak, valley, request);
+      const int clip = w.sums->ClipForEnergy(c.frame->view(), r.peak, r.valley, energy * fraction);
+      ASSERT_EQ(clip, NaiveClipForEnergy(r, energy * fraction));
+      for (int v = w.sums->counted_from(); v < w.sums->counted_to(); ++v) {
+        ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "level " << v;
+      }
+      if (clip >= c.bound) continue;
+      ++below;
+      EXPECT_LE(w.sums->counted_to(), r.peak);
     }
-    partly = partly || w.sums->counted_to() <= r.peak;
+    EXPECT_GT(below, 0);
   }
-  EXPECT_TRUE(partly);
 }
 
 // The whole count takes the pixels of a camera's dark background (the lowest
