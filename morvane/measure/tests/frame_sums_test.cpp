@@ -135,6 +135,23 @@ void ExpectClipAsNaive(const TestFrame& f, morvane::FrameSums& s, const Work& w,
   }
 }
 
+// The sampled pass at level shift 0 and the clip level of `target`, which
+// must be the naive one, with every level counted on the way; returns it.
+int ExpectSampledClipAsNaive(const TestFrame& f, Work& w, const Reference& r, double target) {
+  morvane::FrameSumsRequest request;
+  request.level_sample = true;
+  POINT peak, valley;
+  morvane::Histograms(f.view(), *w.sums, 0, peak, valley, request);
+  const int clip = w.sums->ClipForEnergy(f.view(), r.peak, r.valley, target);
+  EXPECT_EQ(clip, NaiveClipForEnergy(r, target));
+  for (int v = w.sums->counted_from(); v < w.sums->counted_to(); ++v) {
+    if (w.sums->LevelCount(v) == r.count[v + morvane::kLevelOffset]) continue;
+    ADD_FAILURE() << "level " << v << " counted " << w.sums->LevelCount(v);
+    break;
+  }
+  return clip;
+}
+
 TEST(Histograms, MatchesNaiveSumsForShapesShiftsAndBuilds) {
   TestFrame f(97, 61, 0);
   std::mt19937 rng(7);
@@ -337,15 +354,7 @@ TEST(Histograms, ClipAwayFromTheSampledBandCountsOnlyTowardsIt) {
     int below = 0;
     for (double fraction = 0.01; fraction < 0.99; fraction += 0.004) {
       SCOPED_TRACE(testing::Message() << "fraction " << fraction);
-      morvane::FrameSumsRequest request;
-      request.level_sample = true;
-      POINT peak, valley;
-      morvane::Histograms(c.frame->view(), *w.sums, 0, peak, valley, request);
-      const int clip = w.sums->ClipForEnergy(c.frame->view(), r.peak, r.valley, energy * fraction);
-      ASSERT_EQ(clip, NaiveClipForEnergy(r, energy * fraction));
-      for (int v = w.sums->counted_from(); v < w.sums->counted_to(); ++v) {
-        ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "level " << v;
-      }
+      const int clip = ExpectSampledClipAsNaive(*c.frame, w, r, energy * fraction);
       if (clip >= c.bound) continue;
       ++below;
       EXPECT_LE(w.sums->counted_to(), r.peak);
@@ -476,15 +485,7 @@ TEST(Histograms, BandCountsMatchNaiveOverDarkField) {
       const double energy = static_cast<double>(r.aperture);
       for (const double fraction : {0.1, 0.5, 0.7, 0.9, 0.97, 0.999}) {
         SCOPED_TRACE(testing::Message() << "fraction " << fraction);
-        morvane::FrameSumsRequest request;
-        request.level_sample = true;
-        POINT peak, valley;
-        morvane::Histograms(c.frame->view(), *w.sums, 0, peak, valley, request);
-        const int clip = w.sums->ClipForEnergy(c.frame->view(), r.peak, r.valley, energy * fraction);
-        EXPECT_EQ(clip, NaiveClipForEnergy(r, energy * fraction));
-        for (int v = w.sums->counted_from(); v < w.sums->counted_to(); ++v) {
-          ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "level " << v;
-        }
+        const int clip = ExpectSampledClipAsNaive(*c.frame, w, r, energy * fraction);
         // The clipped sums after a count from the valley, where those from a
         // level with only zeros below it come from the pass's sums.
         for (const int from : {clip, r.valley + 1, r.valley + 8, r.valley + 9}) {
