@@ -95,6 +95,9 @@ void SumSpanPair(const std::int16_t* __restrict row0, const std::int16_t* __rest
 // than one table entry per pixel, whose updates to the few levels of a dark
 // field wait on one another.
 constexpr int kFewSampleLevels = 64;
+// Or fewer than this many steps of a count apart (a dark field of whole
+// counts with some noise).
+constexpr int kFewSampleSteps = 16;
 
 // Every fourth pixel of the span, from a column that is a multiple of four:
 // the sum of their levels per bin, into the sample tables in turn. Pixels lie
@@ -103,18 +106,17 @@ template <class Level>
 std::int64_t SampleSpan(const std::int16_t* row, int first, int last, Level level, int low, int high,
                         std::int64_t (*sample)[kSampleBins]) {
   std::int64_t total = 0;
-  int x = (first + 3) & ~3;
-  if (high - low < kFewSampleLevels) {
-    // At most kMaxFrameCols / 4 pixels: counts fit 16 bits.
-    std::int16_t taken[kMaxFrameCols / 4];
-    int n = 0;
-    for (; x <= last; x += 4) taken[n++] = level(row[x]);
-    // Only the levels a count apart from the lowest can hold pixels when
-    // every pixel is a whole count (no correction): the step is the lowest
-    // bit in which any sampled level differs from the lowest.
-    std::uint16_t apart = 0;
-    for (int i = 0; i < n; ++i) apart |= static_cast<std::uint16_t>(taken[i] - low);
-    const int step = apart == 0 ? kFewSampleLevels : (apart & -apart);
+  // At most kMaxFrameCols / 4 pixels: counts fit 16 bits.
+  std::int16_t taken[kMaxFrameCols / 4];
+  int n = 0;
+  for (int x = (first + 3) & ~3; x <= last; x += 4) taken[n++] = level(row[x]);
+  // Only the levels a count apart from the lowest can hold pixels when
+  // every pixel is a whole count (no correction): the step is the lowest
+  // bit in which any sampled level differs from the lowest.
+  std::uint16_t apart = 0;
+  for (int i = 0; i < n; ++i) apart |= static_cast<std::uint16_t>(taken[i] - low);
+  const int step = apart == 0 ? kFewSampleLevels : (apart & -apart);
+  if (high - low < kFewSampleLevels || (high - low) / step < kFewSampleSteps) {
     for (int v = low; v <= high; v += step) {
       const auto at = static_cast<std::int16_t>(v);
       std::int16_t count = 0;
@@ -125,15 +127,16 @@ std::int64_t SampleSpan(const std::int16_t* row, int first, int last, Level leve
     }
     return total;
   }
-  for (; x + 4 * (kSampleTables - 1) <= last; x += 4 * kSampleTables) {
+  int i = 0;
+  for (; i + kSampleTables <= n; i += kSampleTables) {
     for (int t = 0; t < kSampleTables; ++t) {
-      const int v = level(row[x + 4 * t]);
+      const int v = taken[i + t];
       sample[t][SampleBin(v)] += v;
       total += v;
     }
   }
-  for (; x <= last; x += 4) {
-    const int v = level(row[x]);
+  for (; i < n; ++i) {
+    const int v = taken[i];
     sample[0][SampleBin(v)] += v;
     total += v;
   }

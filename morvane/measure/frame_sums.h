@@ -208,8 +208,10 @@ class FrameSums {
   // energy `fraction` lies below what it holds.
   int NextCountStart(double fraction) const;
   // The clip level of an energy `target` when the levels from `from` (above
-  // 0) up to the peak level are counted and hold `energy` >= target: the
-  // highest level whose pixels and those above hold the target.
+  // 0) up to below counted_to() are counted, the pixels from `from` up hold
+  // `energy` >= target and those from counted_to() up less (a block of
+  // levels past those counted holds too little all the same): the highest
+  // level whose pixels and those above hold the target.
   int WalkUp(int from, std::int64_t energy, double target) const;
 
   struct Scratch;

@@ -157,6 +157,8 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
     scratch_->parts[slot].used_ways = false;
   }
   const auto low16 = static_cast<std::int16_t>(low), top16 = static_cast<std::int16_t>(high - 1);
+  // A band up to the peak level: a saturated beam puts many pixels there.
+  const bool tally_top = high - 1 == peak_level_;
   // Every aperture pixel lies between the valley and the peak level.
   const bool all = low <= valley_level_ && high > peak_level_;
   // The dark levels from the valley a count apart (levels are pixels at shift
@@ -224,7 +226,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
           part.used_ways = true;
         } else if (vectors && std::is_same_v<decltype(level), internal::SameLevel>) {
 #if defined(__x86_64__)
-          above += internal::CountBandSpanAvx2(frame.Row(y), span.first, span.last, low16, top16, ways[0]);
+          above += internal::CountBandSpanAvx2(frame.Row(y), span.first, span.last, low16, top16, ways[0], tally_top);
 #endif
         } else {
           above += CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
@@ -404,19 +406,38 @@ int FrameSums::ClipForEnergy(const FrameView& frame, int peak_level, int valley_
           if (static_cast<double>(above) < target) {
             taken = above;
             v = top - 1;
-          } else {
-            // The clip level lies above the band: count up to the peak.
-            CountBand(frame, top, peak_level_ + 1);
-            counted_to_ = peak_level_ + 1;
+          } else if (peak_level >= peak_level_) {
+            // The clip level lies above the band: count up from its top, a
+            // quarter of the way to the peak level first (the levels of a
+            // bright beam's core, which the count would have to clear
+            // again, are many), the rest only when the clip lies above that
+            // too.
+            const int upto = top + std::max(1, (peak_level_ + 1 - top) / 4);
+            counted_to_ = upto;
+            if (!(static_cast<double>(CountBand(frame, top, upto)) < target) && upto <= peak_level_) {
+              CountBand(frame, upto, peak_level_ + 1);
+              counted_to_ = peak_level_ + 1;
+            }
             // The energy from the band's top up is known: the walk goes up
             // from there rather than down from the peak, over the levels
             // between the band and the clip only.
-            if (peak_level >= peak_level_) return WalkUp(top, above, target);
+            return WalkUp(top, above, target);
+          } else {
+            CountBand(frame, top, peak_level_ + 1);
+            counted_to_ = peak_level_ + 1;
           }
           continue;
         }
       }
-      CountLevelsFrom(frame, std::min(start, v));
+      const int level = std::max(std::min(start, v), valley_level_);
+      if (counted_from_ < counted_to_ && level < counted_from_) {
+        // Only down: the energy above the levels counted is in what the walk
+        // has taken, and the levels of a bright beam's core need no count.
+        CountBand(frame, level, counted_from_);
+        counted_from_ = level;
+      } else {
+        CountLevelsFrom(frame, level);
+      }
     }
     // The counted levels from v down, in blocks: a block that cannot reach
     // the target is taken whole (its levels are positive, so the energy

@@ -135,6 +135,23 @@ void ExpectClipAsNaive(const TestFrame& f, morvane::FrameSums& s, const Work& w,
   }
 }
 
+// The sampled pass at level shift 0 and the clip level of `target`, which
+// must be the naive one, with every level counted on the way; returns it.
+int ExpectSampledClipAsNaive(const TestFrame& f, Work& w, const Reference& r, double target) {
+  morvane::FrameSumsRequest request;
+  request.level_sample = true;
+  POINT peak, valley;
+  morvane::Histograms(f.view(), *w.sums, 0, peak, valley, request);
+  const int clip = w.sums->ClipForEnergy(f.view(), r.peak, r.valley, target);
+  EXPECT_EQ(clip, NaiveClipForEnergy(r, target));
+  for (int v = w.sums->counted_from(); v < w.sums->counted_to(); ++v) {
+    if (w.sums->LevelCount(v) == r.count[v + morvane::kLevelOffset]) continue;
+    ADD_FAILURE() << "level " << v << " counted " << w.sums->LevelCount(v);
+    break;
+  }
+  return clip;
+}
+
 TEST(Histograms, MatchesNaiveSumsForShapesShiftsAndBuilds) {
   TestFrame f(97, 61, 0);
   std::mt19937 rng(7);
@@ -303,6 +320,49 @@ TEST(Histograms, ClipForEnergyIsTheWalkOverTheWholeTable) {
   }
 }
 
+// A clip level away from the band the sample chose is counted for from the
+// band towards it only, and above the band only as far as it needs when the
+// clip lies well below the peak: a bright beam's core is summed, not counted.
+TEST(Histograms, ClipAwayFromTheSampledBandCountsOnlyTowardsIt) {
+  // Bright pixels on rows the sample never takes, over levels on both sides
+  // of a quarter of the way to the peak, and one at the peak: the sample
+  // puts the clip level below where it lies.
+  TestFrame hidden(120, 90, 0);
+  for (int y = 0; y < hidden.rows(); ++y)
+    for (int x = 0; x < hidden.cols(); ++x)
+      hidden.SetRaw(x, y, y % 16 == 8 && x % 4 == 0 ? 3000 + 23 * x : (x * 37 + y * 11) % 300 + 1);
+  hidden.SetRaw(2, 40, 16000);
+  // Bright pixels on just the sampled pixels: it puts the clip level above.
+  TestFrame misled(120, 90, 0);
+  for (int y = 0; y < misled.rows(); ++y)
+    for (int x = 0; x < misled.cols(); ++x)
+      misled.SetRaw(x, y, y % 16 == 0 && x % 4 == 0 ? 20000 + x : (x * 37 + y * 11) % 300 + 1);
+  // Below `bound` the clip needs no count of the levels at the peak (a
+  // quarter of the way up from the sample's band lies above 4000 in the
+  // first frame; the band lies near 20000 in the second).
+  const struct {
+    const char* what;
+    const TestFrame* frame;
+    int bound;
+  } kCases[] = {{"sample low", &hidden, 3500}, {"sample high", &misled, 1000}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Work w;
+    w.SetAperture(c.frame->view());
+    const Reference r = Naive(*c.frame, w.yxx.data(), 0);
+    const double energy = static_cast<double>(r.aperture);
+    int below = 0;
+    for (double fraction = 0.01; fraction < 0.99; fraction += 0.004) {
+      SCOPED_TRACE(testing::Message() << "fraction " << fraction);
+      const int clip = ExpectSampledClipAsNaive(*c.frame, w, r, energy * fraction);
+      if (clip >= c.bound) continue;
+      ++below;
+      EXPECT_LE(w.sums->counted_to(), r.peak);
+    }
+    EXPECT_GT(below, 0);
+  }
+}
+
 // The whole count takes the pixels of a camera's dark background (the lowest
 // level and the next ones a count apart) by comparing many at once: every
 // level must come out as counted one by one, whether the background sits on
@@ -404,10 +464,16 @@ TEST(Histograms, BandCountsMatchNaiveOverDarkField) {
   for (int y = 0; y < wide.rows(); ++y)
     for (int x = 0; x < wide.cols(); ++x) wide.SetCounts(x, y, dark(rng));
   wide.AddGaussian(testing_kit::GaussianBeam{1500, 3, 20, 3, 0, 4000});
+  // A beam far brighter than the camera takes: many pixels at the peak level,
+  // which a band up to it tallies apart from the others.
+  TestFrame saturated(611, 70, 3);
+  for (int y = 0; y < saturated.rows(); ++y)
+    for (int x = 0; x < saturated.cols(); ++x) saturated.SetCounts(x, y, dark(rng));
+  saturated.AddGaussian(testing_kit::GaussianBeam{290.3, 33.6, 60, 40, 15, 40000});
   const struct {
     const char* what;
     const TestFrame* frame;
-  } kCases[] = {{"dark field", &field}, {"wide rows", &wide}};
+  } kCases[] = {{"dark field", &field}, {"wide rows", &wide}, {"saturated", &saturated}};
   for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
     testing_kit::ScopedVectorLevel scoped(level);
@@ -419,15 +485,7 @@ TEST(Histograms, BandCountsMatchNaiveOverDarkField) {
       const double energy = static_cast<double>(r.aperture);
       for (const double fraction : {0.1, 0.5, 0.7, 0.9, 0.97, 0.999}) {
         SCOPED_TRACE(testing::Message() << "fraction " << fraction);
-        morvane::FrameSumsRequest request;
-        request.level_sample = true;
-        POINT peak, valley;
-        morvane::Histograms(c.frame->view(), *w.sums, 0, peak, valley, request);
-        const int clip = w.sums->ClipForEnergy(c.frame->view(), r.peak, r.valley, energy * fraction);
-        EXPECT_EQ(clip, NaiveClipForEnergy(r, energy * fraction));
-        for (int v = w.sums->counted_from(); v < w.sums->counted_to(); ++v) {
-          ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "level " << v;
-        }
+        const int clip = ExpectSampledClipAsNaive(*c.frame, w, r, energy * fraction);
         // The clipped sums after a count from the valley, where those from a
         // level with only zeros below it come from the pass's sums.
         for (const int from : {clip, r.valley + 1, r.valley + 8, r.valley + 9}) {
@@ -441,7 +499,7 @@ TEST(Histograms, BandCountsMatchNaiveOverDarkField) {
       for (const int from : {r.valley, r.valley + 8, r.valley + 9, r.valley + 24, r.peak - 100}) {
         ExpectClipAsNaive(*c.frame, *w.sums, w, 0, from);
       }
-      for (const int from : {r.valley + 40, r.valley + 17, r.valley + 8, r.valley + 1, r.valley}) {
+      for (const int from : {r.peak - 300, r.valley + 40, r.valley + 17, r.valley + 8, r.valley + 1, r.valley}) {
         w.sums->CountLevelsFrom(c.frame->view(), from);
         for (int v = from; v <= r.peak + 1; ++v) {
           ASSERT_EQ(w.sums->LevelCount(v), r.count[v + morvane::kLevelOffset]) << "from " << from << " level " << v;
