@@ -208,11 +208,10 @@ namespace {
 TEST(DisplayRamp, DescribesOnlyItsOwnTable) {
   std::mt19937 random(3);
   constexpr int kHalf = 512;
-  const std::vector<int> thresholds = {INT16_MIN, -kHalf - 1, -kHalf, -kHalf + 1, -7, 0, 1, 9, 300, kHalf - 1, kHalf,
-                                       INT16_MAX};
+  const std::vector<int> thresholds = {INT16_MIN, -kHalf - 1, -kHalf, -kHalf + 1, -7,    0,
+                                       1,         9,          300,    kHalf - 1,  kHalf, INT16_MAX};
   for (int round = 0; round < 400; ++round) {
-    DisplayRamp rule = StepOneRule(thresholds[random() % thresholds.size()],
-                                   thresholds[random() % thresholds.size()],
+    DisplayRamp rule = StepOneRule(thresholds[random() % thresholds.size()], thresholds[random() % thresholds.size()],
                                    thresholds[random() % thresholds.size()], random);
     rule.step = static_cast<std::int16_t>(round % 3);
     std::vector<unsigned char> storage(2 * kHalf);
