@@ -78,14 +78,17 @@ BENCHMARK(BM_FrameRenderScale)
     ->UseManualTime();
 
 // The difference (display choice 5) and the sum (6) with the reference: two
-// frames read, so their floor is two passes.
+// frames read, so their floor is two passes of the one-frame yardstick
+// ("passes"), and one of the read pass over both ("passes2").
 void FrameRenderPair(benchmark::State& state, int beam_display) {
   const int side = static_cast<int>(state.range(0));
   Store s(side);
   const morvane::FrameView view = s.View(1);
+  const morvane::FrameView reference = s.View(0);
   bench_kit::AgainstPlainPass(
       state, [&] { benchmark::DoNotOptimize(bench_kit::ReadPass(view)); },
-      [&] { benchmark::DoNotOptimize(s.store->LoadBitmapBuffer(1, beam_display)); }, side * side * 1e-6);
+      [&] { benchmark::DoNotOptimize(s.store->LoadBitmapBuffer(1, beam_display)); }, side * side * 1e-6, 0.0,
+      [&] { benchmark::DoNotOptimize(bench_kit::ReadPass(view) + bench_kit::ReadPass(reference)); });
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * side * side * 4);
 }

@@ -19,6 +19,10 @@
 //              its threads): on a loaded machine, where the routine's longer
 //              run is more often interrupted, the figure the machine would
 //              give alone (with threads: the work they did together)
+//   "passes2", "plain2_us"  where a second yardstick is given (a routine that
+//              reads two frames: a read pass over both), the routine against
+//              it and its time; it runs after the routine, so that the
+//              routine meets the caches as it does without it
 //
 //   BENCHMARK(BM_X)->UseManualTime();
 //   void BM_X(benchmark::State& state) {
@@ -33,6 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <type_traits>
 #include <vector>
 
 #include "bench/read_pass_kernels.h"
@@ -73,12 +78,13 @@ inline double Median(std::vector<double> values) {
 }
 
 // `plain_bytes`: what the plain pass reads (16-bit pixels of `megapixels`
-// unless given).
-template <class Plain, class Routine>
+// unless given); `second`: the second yardstick, if any.
+template <class Plain, class Routine, class Second = std::nullptr_t>
 void AgainstPlainPass(benchmark::State& state, Plain&& plain, Routine&& routine, double megapixels = 0.0,
-                      double plain_bytes = 0.0) {
+                      double plain_bytes = 0.0, Second&& second = nullptr) {
   using Clock = std::chrono::steady_clock;
-  std::vector<double> plain_times, routine_times, plain_cpu, routine_cpu;
+  constexpr bool kSecond = !std::is_same_v<std::decay_t<Second>, std::nullptr_t>;
+  std::vector<double> plain_times, routine_times, plain_cpu, routine_cpu, second_times;
   for (auto _ : state) {
     // Untimed first: the last routine may have pushed the frame out of the
     // caches, and the timed pass must meet it where the routine after it
@@ -98,6 +104,12 @@ void AgainstPlainPass(benchmark::State& state, Plain&& plain, Routine&& routine,
     plain_cpu.push_back(c1 - c0);
     routine_cpu.push_back(c2 - c1);
     state.SetIterationTime(routine_seconds);
+    if constexpr (kSecond) {
+      second();
+      const auto t3 = Clock::now();
+      second();
+      second_times.push_back(std::chrono::duration<double>(Clock::now() - t3).count());
+    }
   }
   const double plain_median = Median(plain_times), routine_median = Median(routine_times);
   state.counters["passes"] = plain_median > 0 ? routine_median / plain_median : 0.0;
@@ -107,6 +119,11 @@ void AgainstPlainPass(benchmark::State& state, Plain&& plain, Routine&& routine,
   if (megapixels > 0) state.counters["ms_MP"] = routine_median * 1e3 / megapixels;
   if (plain_bytes <= 0) plain_bytes = megapixels * 2e6;
   if (plain_bytes > 0 && plain_median > 0) state.counters["read_GBs"] = plain_bytes / plain_median * 1e-9;
+  if constexpr (kSecond) {
+    const double second_median = Median(second_times);
+    state.counters["passes2"] = second_median > 0 ? routine_median / second_median : 0.0;
+    state.counters["plain2_us"] = second_median * 1e6;
+  }
 }
 
 }  // namespace bench_kit

@@ -33,31 +33,34 @@ void RenderTail(const DisplayRamp& ramp, const short* __restrict in, const short
 template <int kLanes, Source kSource, DisplayRampForm kForm>
 int RenderBlocks(const DisplayRampLanes<kLanes>& lanes, const short* __restrict in, const short* __restrict other,
                  unsigned char* __restrict out, int n) {
-  using Signed = typename DisplayRampLanes<kLanes>::Signed;
-  // The values a block shows: its pixels, or their difference or sum with the
-  // other row's held to 16 bits.
-  auto shown = [&](int x, Signed& v) {
-    std::memcpy(&v, in + x, sizeof v);
-    if constexpr (kSource != Source::kPixel) {
-      Signed w;
-      std::memcpy(&w, other + x, sizeof w);
-      if constexpr (kSource == Source::kDifference) {
-        internal::SubtractHeld(Signed(v), w, v);
-      } else {
-        internal::AddHeld(Signed(v), w, v);
-      }
-    }
+  using Lanes = DisplayRampLanes<kLanes>;
+  using Signed = typename Lanes::Signed;
+  // The values shown: the pixels, or their difference or sum with the other
+  // row's held to 16 bits.
+  auto shown = [&](const Signed& w, Signed& v) {
+    if constexpr (kSource == Source::kDifference) internal::SubtractHeld(Signed(v), w, v);
+    if constexpr (kSource == Source::kSum) internal::AddHeld(Signed(v), w, v);
   };
   int x = 0;
   for (; x + 2 * kLanes <= n; x += 2 * kLanes) {
     Signed v, w;
-    shown(x, v);
-    shown(x + kLanes, w);
-    lanes.template StorePair<kForm>(v, w, out + x);
+    Lanes::LoadPair(in + x, v, w);
+    if constexpr (kSource != Source::kPixel) {
+      Signed ov, ow;
+      Lanes::LoadPair(other + x, ov, ow);
+      shown(ov, v);
+      shown(ow, w);
+    }
+    lanes.template StoreLoadedPair<kForm>(v, w, out + x);
   }
   if (x + kLanes <= n) {
     Signed v;
-    shown(x, v);
+    std::memcpy(&v, in + x, sizeof v);
+    if constexpr (kSource != Source::kPixel) {
+      Signed ov;
+      std::memcpy(&ov, other + x, sizeof ov);
+      shown(ov, v);
+    }
     lanes.template Store<kForm>(v, out + x);
     x += kLanes;
   }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace morvane {
 
@@ -36,12 +37,18 @@ struct DisplayRamp {
     return i < ramp_from ? below : i >= saturated_from ? saturated : i >= above_from ? above : ramp;
   }
 
-  // True when the rule gives table[i] for every i in [-half, half).
+  // True when the rule gives table[i] for every i in [-half, half). The
+  // three one-colour runs are compared eight entries at a time and only the
+  // ramp entry by entry: a magnified table is 8192 entries, checked per frame.
   bool Describes(const unsigned char* table, int half) const {
-    for (int i = -half; i < half; ++i) {
+    const int ramp_at = std::clamp<int>(ramp_from, -half, half);
+    const int saturated_at = std::clamp<int>(saturated_from, ramp_at, half);
+    const int above_at = std::clamp<int>(above_from, ramp_at, saturated_at);
+    for (int i = ramp_at; i < above_at; ++i) {
       if (Entry(static_cast<std::int16_t>(i)) != table[i]) return false;
     }
-    return true;
+    return AllOf(table - half, ramp_at + half, below) && AllOf(table + above_at, saturated_at - above_at, above) &&
+           AllOf(table + saturated_at, half - saturated_at, saturated);
   }
 
   // What a row shows: its pixels, or their difference or sum with the
@@ -58,6 +65,21 @@ struct DisplayRamp {
 
   void RenderRow(Source source, const short* in, const short* other, unsigned char* out, int n, int shift) const {
     RenderRows(source, &in, &other, out, 0, 1, n, shift);
+  }
+
+ private:
+  // True when the n bytes at p are all `colour`.
+  static bool AllOf(const unsigned char* p, int n, unsigned char colour) {
+    const std::uint64_t each = colour * std::uint64_t{0x0101010101010101};
+    std::uint64_t differ = 0;
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p + k, sizeof word);
+      differ |= word ^ each;
+    }
+    for (; k < n; ++k) differ |= p[k] ^ colour;
+    return differ == 0;
   }
 };
 

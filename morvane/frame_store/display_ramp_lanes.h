@@ -101,6 +101,23 @@ inline void PackSignedHeld(const I16x8& a, const I16x8& b, U8x16& out) {
   out = U8x16(_mm_packs_epi16(__m128i(a), __m128i(b)));
 }
 inline void MeanUp(const U8x16& a, const U8x16& b, U8x16& out) { out = U8x16(_mm_avg_epu8(__m128i(a), __m128i(b))); }
+// The packs without their ordering, for a block worked on bytes lane by lane
+// before one ordering at the end (PackedInOrder): the wider widths' packs
+// interleave a's and b's 128-bit lanes.
+inline void PackHeldInLanes(const I16x8& a, const I16x8& b, U8x16& out) { PackHeld(a, b, out); }
+inline void PackSignedHeldInLanes(const I16x8& a, const I16x8& b, U8x16& out) { PackSignedHeld(a, b, out); }
+inline void PackedInOrder(U8x16&) {}
+// Two blocks of the 2 x lanes values at `p` in the order the in-lane packs
+// leave bytes, where that costs less than ordering the bytes afterwards
+// (LoadedPairInOrder does what is left): at 16 lanes each block takes a
+// 128-bit half from either side, as an ordering's lane-crossing permutation
+// is slow on processors that work 256 bits in two halves; at 32 lanes the
+// four quarters' loads would cost more than the one permutation.
+inline void LoadInPackOrder(const std::int16_t* p, I16x8& a, I16x8& b) {
+  std::memcpy(&a, p, sizeof a);
+  std::memcpy(&b, p + 8, sizeof b);
+}
+inline void LoadedPairInOrder(U8x16&) {}
 inline void SubtractHeld(const I16x8& a, const I16x8& b, I16x8& out) {
   out = I16x8(_mm_subs_epi16(__m128i(a), __m128i(b)));
 }
@@ -114,6 +131,21 @@ __attribute__((target("avx2"))) inline void PackHeld(const I16x16& a, const I16x
 __attribute__((target("avx2"))) inline void PackSignedHeld(const I16x16& a, const I16x16& b, U8x32& out) {
   out = U8x32(_mm256_permute4x64_epi64(_mm256_packs_epi16(__m256i(a), __m256i(b)), 0xD8));
 }
+__attribute__((target("avx2"))) inline void PackHeldInLanes(const I16x16& a, const I16x16& b, U8x32& out) {
+  out = U8x32(_mm256_packus_epi16(__m256i(a), __m256i(b)));
+}
+__attribute__((target("avx2"))) inline void PackSignedHeldInLanes(const I16x16& a, const I16x16& b, U8x32& out) {
+  out = U8x32(_mm256_packs_epi16(__m256i(a), __m256i(b)));
+}
+__attribute__((target("avx2"))) inline void PackedInOrder(U8x32& v) {
+  v = U8x32(_mm256_permute4x64_epi64(__m256i(v), 0xD8));
+}
+__attribute__((target("avx2"))) inline void LoadInPackOrder(const std::int16_t* p, I16x16& a, I16x16& b) {
+  auto half = [&](int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+  a = I16x16(_mm256_inserti128_si256(_mm256_castsi128_si256(half(0)), half(16), 1));
+  b = I16x16(_mm256_inserti128_si256(_mm256_castsi128_si256(half(8)), half(24), 1));
+}
+inline void LoadedPairInOrder(U8x32&) {}
 __attribute__((target("avx2"))) inline void MeanUp(const U8x32& a, const U8x32& b, U8x32& out) {
   out = U8x32(_mm256_avg_epu8(__m256i(a), __m256i(b)));
 }
@@ -135,6 +167,21 @@ __attribute__((target("avx512f,avx512bw"))) inline void PackSignedHeld(const I16
   const __m512i packed = _mm512_packs_epi16(__m512i(a), __m512i(b));
   out = U8x64(_mm512_maskz_permutexvar_epi64(0xFF, _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0), packed));
 }
+__attribute__((target("avx512f,avx512bw"))) inline void PackHeldInLanes(const I16x32& a, const I16x32& b, U8x64& out) {
+  out = U8x64(_mm512_packus_epi16(__m512i(a), __m512i(b)));
+}
+__attribute__((target("avx512f,avx512bw"))) inline void PackSignedHeldInLanes(const I16x32& a, const I16x32& b,
+                                                                              U8x64& out) {
+  out = U8x64(_mm512_packs_epi16(__m512i(a), __m512i(b)));
+}
+__attribute__((target("avx512f,avx512bw"))) inline void PackedInOrder(U8x64& v) {
+  v = U8x64(_mm512_maskz_permutexvar_epi64(0xFF, _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0), __m512i(v)));
+}
+inline void LoadInPackOrder(const std::int16_t* p, I16x32& a, I16x32& b) {
+  std::memcpy(&a, p, sizeof a);
+  std::memcpy(&b, p + 32, sizeof b);
+}
+__attribute__((target("avx512f,avx512bw"))) inline void LoadedPairInOrder(U8x64& v) { PackedInOrder(v); }
 __attribute__((target("avx512f,avx512bw"))) inline void MeanUp(const U8x64& a, const U8x64& b, U8x64& out) {
   out = U8x64(_mm512_avg_epu8(__m512i(a), __m512i(b)));
 }
@@ -177,6 +224,23 @@ inline void PackSignedHeld(const Signed& a, const Signed& b, Pair& out) {
     out[k + kLanes] = static_cast<std::uint8_t>(std::clamp<int>(b[k], -128, 127));
   }
 }
+template <class Signed, class Pair>
+inline void PackHeldInLanes(const Signed& a, const Signed& b, Pair& out) {
+  PackHeld(a, b, out);
+}
+template <class Signed, class Pair>
+inline void PackSignedHeldInLanes(const Signed& a, const Signed& b, Pair& out) {
+  PackSignedHeld(a, b, out);
+}
+template <class Pair>
+inline void PackedInOrder(Pair&) {}
+template <class Signed>
+inline void LoadInPackOrder(const std::int16_t* p, Signed& a, Signed& b) {
+  std::memcpy(&a, p, sizeof a);
+  std::memcpy(&b, p + sizeof a / 2, sizeof b);
+}
+template <class Pair>
+inline void LoadedPairInOrder(Pair&) {}
 template <class Pair>
 inline void MeanUp(const Pair& a, const Pair& b, Pair& out) {
   for (int k = 0; k < static_cast<int>(sizeof(Pair)); ++k) out[k] = static_cast<std::uint8_t>((a[k] + b[k] + 1) >> 1);
@@ -312,12 +376,8 @@ class DisplayRampLanes {
   // The byte form's entries of `v` and then of `w`: one narrowing, then the
   // ramp and the two selects on bytes, twice the lanes per instruction.
   void ByteEntries(const Signed& v, const Signed& w, Pair& out) const {
-    Pair q, ramp;
-    internal::PackHeld(Signed((v >> shift_) - ramp_start_), Signed((w >> shift_) - ramp_start_), q);
-    internal::MeanUp(q, parity_, ramp);
-    ramp += ramp_base_;
-    const Pair entry = q <= ramp_last_ ? ramp : saturated_bytes_;
-    out = q == Pair{} ? below_bytes_ : entry;
+    PairEntriesInLanes<DisplayRampForm{false, true, true}>(v, w, out);
+    internal::PackedInOrder(out);
   }
 
   // The halved form's entries of `v` and then of `w`: the rule's colours
@@ -326,18 +386,21 @@ class DisplayRampLanes {
   // below (0), the ramp (1..ramp_last) and past it; saturation is told on the
   // 16-bit j, as at magnifications its index lies past what a byte holds.
   void HalfEntries(const Signed& v, const Signed& w, Pair& out) const {
-    const Signed j = v >> half_shift_, k = w >> half_shift_;
-    Signed jq, kq;
-    internal::SubtractHeld(j, ramp_start_, jq);
-    internal::SubtractHeld(k, ramp_start_, kq);
-    Pair q, saturated;
-    internal::PackHeld(jq, kq, q);
-    internal::PackSignedHeld(Signed(j > half_saturated_after_), Signed(k > half_saturated_after_), saturated);
-    const Pair past = q <= ramp_last_ ? q + ramp_base_ : above_bytes_;
-    // The mask's sign selects: one blend, no comparison.
-    using SignedPair = typename internal::Lanes16<kLanes>::SignedPair;
-    const Pair entry = SignedPair(saturated) < 0 ? saturated_bytes_ : past;
-    out = q == Pair{} ? below_bytes_ : entry;
+    PairEntriesInLanes<DisplayRampForm{true, true, false, true}>(v, w, out);
+    internal::PackedInOrder(out);
+  }
+
+  // A pair of blocks as LoadPair reads them and StoreLoadedPair writes their
+  // entries: 2 x kLanes values from `p`, in the order that spares the byte
+  // forms a lane-crossing permutation where that is the cheaper way
+  // (internal::LoadInPackOrder).
+  static void LoadPair(const std::int16_t* p, Signed& v, Signed& w) { internal::LoadInPackOrder(p, v, w); }
+  template <DisplayRampForm kForm>
+  void StoreLoadedPair(const Signed& v, const Signed& w, unsigned char* out) const {
+    Pair entries;
+    PairEntriesInLanes<kForm>(v, w, entries);
+    internal::LoadedPairInOrder(entries);
+    std::memcpy(out, &entries, sizeof entries);
   }
 
   // The entries of `v`, as kLanes bytes at `out`.
@@ -382,6 +445,40 @@ class DisplayRampLanes {
   }
 
  private:
+  // The entries of `v` and `w` in the bytes of the in-lane packs' order
+  // (internal::PackHeldInLanes): every step after the narrowing works byte by
+  // byte, so the order is set once, by the caller.
+  template <DisplayRampForm kForm>
+  void PairEntriesInLanes(const Signed& v, const Signed& w, Pair& out) const {
+    if constexpr (kForm.bytes) {
+      Pair q, ramp;
+      internal::PackHeldInLanes(Signed((v >> shift_) - ramp_start_), Signed((w >> shift_) - ramp_start_), q);
+      internal::MeanUp(q, parity_, ramp);
+      ramp += ramp_base_;
+      const Pair entry = q <= ramp_last_ ? ramp : saturated_bytes_;
+      out = q == Pair{} ? below_bytes_ : entry;
+    } else if constexpr (kForm.halves) {
+      const Signed j = v >> half_shift_, k = w >> half_shift_;
+      Signed jq, kq;
+      internal::SubtractHeld(j, ramp_start_, jq);
+      internal::SubtractHeld(k, ramp_start_, kq);
+      Pair q, saturated;
+      internal::PackHeldInLanes(jq, kq, q);
+      internal::PackSignedHeldInLanes(Signed(j > half_saturated_after_), Signed(k > half_saturated_after_), saturated);
+      const Pair past = q <= ramp_last_ ? q + ramp_base_ : above_bytes_;
+      // The mask's sign selects: one blend, no comparison.
+      using SignedPair = typename internal::Lanes16<kLanes>::SignedPair;
+      const Pair entry = SignedPair(saturated) < 0 ? saturated_bytes_ : past;
+      out = q == Pair{} ? below_bytes_ : entry;
+    } else {
+      // Each entry is the low byte of its lane.
+      Unsigned first, second;
+      Entries<kForm>(v, first);
+      Entries<kForm>(w, second);
+      internal::PackHeldInLanes(Signed(first & 0xFF), Signed(second & 0xFF), out);
+    }
+  }
+
   // The halved form (HalfEntries), where the rule allows it: a step of 1,
   // every threshold within the indexes' reach even, the ramp's reachable
   // indexes at most 2 x 254, and the saturation colour over the above-range

@@ -117,21 +117,19 @@ void TFrameBuffer::MakeLUT(unsigned char* table, int DisplayScale, int Color, in
     if (table == LUT) lut_ramp_ = ramp;
     last_rule_ = ramp;
   }
-  int palette_index = base;
-  for (int i = -max_lut; i < max_lut; ++i) {
-    unsigned char entry;
-    if (i < scale_base) {
-      entry = below;
-    } else if (i >= saturation) {
-      entry = saturated;
-    } else if (i >= scale_max) {
-      entry = above;
-    } else {
-      entry = static_cast<unsigned char>(Color != 0 ? Color : palette_index);
-      if (i & 1) ++palette_index;
-    }
-    table[i] = entry;
+  // The table as runs: one colour below the ramp, the ramp, then one colour
+  // to saturation and one past it. Each ramp colour takes two entries, the
+  // first one at the table's first ramp index.
+  const auto at = [&](std::int64_t i) { return static_cast<int>(std::clamp<std::int64_t>(i, -max_lut, max_lut)); };
+  const int ramp_at = at(scale_base);
+  const int saturated_at = std::max(at(saturation), ramp_at);
+  const int above_at = std::clamp(at(scale_max), ramp_at, saturated_at);
+  std::memset(table - max_lut, below, static_cast<std::size_t>(ramp_at + max_lut));
+  for (int i = ramp_at; i < above_at; ++i) {
+    table[i] = static_cast<unsigned char>(Color != 0 ? Color : base + (i >> 1) - (ramp_at >> 1));
   }
+  std::memset(table + above_at, above, static_cast<std::size_t>(saturated_at - above_at));
+  std::memset(table + saturated_at, saturated, static_cast<std::size_t>(max_lut - saturated_at));
 }
 
 // The magnification is kept while the frame's peak lies between half and one

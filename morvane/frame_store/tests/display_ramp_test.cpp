@@ -198,3 +198,40 @@ TEST(DisplayRamp, MagnifiedNumbersGiveEveryPixelItsEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// Describes against tables written entry by entry from the rule: true for the
+// rule's own table, false once any one entry differs, at either end of every
+// run (below, ramp, above, saturated) and of the table, for thresholds inside,
+// at and past the table's ends and in every order.
+TEST(DisplayRamp, DescribesOnlyItsOwnTable) {
+  std::mt19937 random(3);
+  constexpr int kHalf = 512;
+  const std::vector<int> thresholds = {INT16_MIN, -kHalf - 1, -kHalf, -kHalf + 1, -7,    0,
+                                       1,         9,          300,    kHalf - 1,  kHalf, INT16_MAX};
+  for (int round = 0; round < 400; ++round) {
+    DisplayRamp rule = StepOneRule(thresholds[random() % thresholds.size()], thresholds[random() % thresholds.size()],
+                                   thresholds[random() % thresholds.size()], random);
+    rule.step = static_cast<std::int16_t>(round % 3);
+    std::vector<unsigned char> storage(2 * kHalf);
+    unsigned char* table = storage.data() + kHalf;
+    for (int i = -kHalf; i < kHalf; ++i) table[i] = rule.Entry(static_cast<std::int16_t>(i));
+    SCOPED_TRACE(testing::Message() << "ramp from " << rule.ramp_from << ", saturated from " << rule.saturated_from
+                                    << ", above from " << rule.above_from << ", step " << rule.step);
+    ASSERT_TRUE(rule.Describes(table, kHalf));
+    std::vector<int> changed = {-kHalf, kHalf - 1};
+    for (const int t : {int{rule.ramp_from}, int{rule.saturated_from}, int{rule.above_from}}) {
+      for (const int i : {t - 9, t - 1, t, t + 1, t + 8}) {
+        if (-kHalf <= i && i < kHalf) changed.push_back(i);
+      }
+    }
+    for (const int i : changed) {
+      table[i] ^= 0x10;
+      EXPECT_FALSE(rule.Describes(table, kHalf)) << "entry " << i << " changed";
+      table[i] ^= 0x10;
+    }
+  }
+}
+
+}  // namespace
