@@ -16,7 +16,8 @@ namespace morvane::shell {
 
 // The program's version texts, which the caption shows.
 inline constexpr const char* kProductVersion = "1.0";
-inline constexpr const char* kLegalCopyright = "Copyright \xA9 Quorveld";
+// The configuration's retitling keeps what comes up to the file name after "(c)".
+inline constexpr const char* kLegalCopyright = "Copyright (c) Quorveld";
 
 // The shell's own texts: the command hints ("status hint\ntooltip").
 extern const std::span<const winlayer::StringResource> kShellStrings;

@@ -413,11 +413,20 @@ void TMDIClient::ShowFrameTitle() {
     char child_title[256] = "";
     ::GetWindowText(active_, child_title, sizeof child_title);
     const std::string title = frame_title_ + " - [" + child_title + "]";
+    showing_title_ = true;
     ::SetWindowText(frame->GetHandle(), title.c_str());
+    showing_title_ = false;
   } else if (showing_maximized_) {
     showing_maximized_ = false;
     ::SetWindowText(frame->GetHandle(), frame_title_.c_str());
   }
+}
+
+bool TMDIClient::KeepFrameTitle(const char* text) {
+  if (showing_title_ || !showing_maximized_) return false;
+  frame_title_ = text ? text : "";
+  ShowFrameTitle();
+  return true;
 }
 
 void TMDIClient::RefreshWindowMenu() {

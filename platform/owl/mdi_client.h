@@ -81,6 +81,11 @@ class TMDIClient : virtual public TWindow {
   void SetWindowMenu(HMENU windowMenu);
   HMENU GetWindowMenu() const { return window_menu_; }
 
+  // A caption given to the frame while a child is maximised becomes the
+  // frame's own caption, shown with the child's name after it; false when no
+  // child is maximised (the frame takes the text as it is).
+  bool KeepFrameTitle(const char* text);
+
   bool CanClose() override;
   LPCSTR GetClassName() override { return "MDICLIENT"; }
   void GetWindowClass(WNDCLASS& windowClass) override;
@@ -124,6 +129,7 @@ class TMDIClient : virtual public TWindow {
   int next_slot_ = 0;        // cascade place of the next new child
   std::string frame_title_;  // the frame's own caption while a child is maximised
   bool showing_maximized_ = false;
+  bool showing_title_ = false;  // the frame's caption is being set by ShowFrameTitle
   bool mdi_initialised_ = false;
 
   DECLARE_RESPONSE_TABLE(TMDIClient);

@@ -56,3 +56,12 @@ bool TMDIFrame::AssignMenu(TResId menuResId) {
   FindWindowMenu();
   return assigned;
 }
+
+LRESULT TMDIFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // While a child is maximised the caption shows its name after the frame's.
+  if (msg == WM_SETTEXT) {
+    TMDIClient* client = GetClientWindow();
+    if (client && client->GetHandle() && client->KeepFrameTitle(reinterpret_cast<const char*>(lParam))) return TRUE;
+  }
+  return TFrameWindow::WindowProc(msg, wParam, lParam);
+}

@@ -17,6 +17,7 @@ class TMDIFrame : virtual public TFrameWindow {
   LRESULT EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) override;
   void SetupWindow() override;
   bool AssignMenu(TResId menuResId) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   LPCSTR GetClassName() override { return "OwlMDIFrame"; }
 
  protected:

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "morvane/persist/config_set.h"
 #include "morvane/shell/resources.h"
 #include "morvane/shell/start_rules.h"
 
@@ -94,6 +95,20 @@ TEST_F(Caption, StartsWithTheBoardOptionsAndModeThenVersionAndFile) {
   CaptionParts long_name;
   long_name.config_file = std::string(100, 'a');
   EXPECT_EQ(morvane::shell::ComposeCaption(long_name), "Zentra         - " + std::string(63, 'a'));
+}
+
+// A saved or restored configuration renames the caption in place: the
+// program's own copyright text has the mark the retitling looks for, so the
+// old name (and a maximised window's name the frame shows) gives way.
+TEST_F(Caption, AConfigurationSavedUnderANewNameReplacesTheOldOne) {
+  CaptionParts parts;
+  parts.board_model = 400;
+  parts.version = morvane::shell::kProductVersion;
+  parts.copyright = morvane::shell::kLegalCopyright;
+  parts.config_file = "/home/u/zevm2.cfg";
+  const std::string shown = morvane::shell::ComposeCaption(parts) + " - [Frame 0]";
+  parts.config_file = "/tmp/run-2.cfg";
+  EXPECT_EQ(morvane::RetitledCaption(shown, "/tmp/run-2.cfg"), morvane::shell::ComposeCaption(parts));
 }
 
 }  // namespace

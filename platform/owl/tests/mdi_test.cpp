@@ -216,6 +216,20 @@ TEST_F(MdiDemo, MaximisedStatePassesOnAndTheFrameCaptionNamesTheChild) {
   EXPECT_EQ(GetMenuItemCount(window_menu), 3 + 1 + 2);
 }
 
+TEST_F(MdiDemo, AFrameCaptionSetWhileAChildIsMaximisedOutlivesTheMaximising) {
+  TWindow* one = frame->NewChild();
+  client->HandleMessage(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(one->GetHandle()));
+  ASSERT_EQ(frame->GetWindowText(), "Beam Charts - [Chart 1]");
+  frame->SetCaption("Beam Charts - run.cfg");
+  EXPECT_EQ(frame->GetWindowText(), "Beam Charts - run.cfg - [Chart 1]");
+  frame->NewChild();
+  EXPECT_EQ(frame->GetWindowText(), "Beam Charts - run.cfg - [Chart 2]");
+  client->HandleMessage(WM_MDIRESTORE, reinterpret_cast<WPARAM>(client->GetActiveChildHandle()));
+  EXPECT_EQ(frame->GetWindowText(), "Beam Charts - run.cfg");
+  frame->SetCaption("Beam Charts");
+  EXPECT_EQ(frame->GetWindowText(), "Beam Charts");
+}
+
 TEST_F(MdiDemo, ANewChildCaptionReachesTheWindowMenuAndTheFrameCaption) {
   TWindow* one = frame->NewChild();
   frame->NewChild();
