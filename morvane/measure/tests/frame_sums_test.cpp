@@ -270,6 +270,7 @@ TEST(Histograms, FrameSumsExactAtTheBoundOfWrappedLanes) {
       {"256 columns from far below 0", 256, 48, -30000, 4096, 48},
       {"widest rows at the bound", morvane::kMaxFrameCols, 40, 28000, 512, 40},
       {"odd rows, a beam after the dark", 256, 37, 20, 16, 21},
+      {"odd rows, the last alone a beam's", 256, 37, 20, 16, 36},
   };
   for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
