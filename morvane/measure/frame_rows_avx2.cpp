@@ -2,12 +2,14 @@
 // columns at a time, two rows at once, the span's last columns (fewer than
 // 16) one by one.
 //
-// A level v is 256 * (v >> 8) + (v & 255). Each row and each column adds its
-// levels in 16-bit lanes that wrap (sum modulo 2^16) and their v >> 8 in
-// 16-bit lanes that cannot overflow (a row's lane takes at most 128 pixels,
-// a column's at most kWideGroupRows); the low bytes' sum, at most 255 per
-// pixel, is then the difference of the two modulo 2^16, and the exact sum
-// 256 * (sum of v >> 8) + (sum of v & 255).
+// Sums are kept in 16-bit lanes that wrap (sum modulo 2^16). While the rows
+// taken span few levels, that is all: k levels within low..high, with
+// k * (high - low) < 2^16, sum to k * low plus their wrapped sum less
+// k * low, taken as unsigned. Rows that span more (a beam's) add up their
+// v >> 8 as well, in 16-bit lanes that cannot overflow (a row's lane takes at
+// most 128 pixels, a column's at most kWideGroupRows); the low bytes' sum, at
+// most 255 per pixel, is then the difference of the two modulo 2^16, and the
+// exact sum 256 * (sum of v >> 8) + (sum of v & 255).
 #include <algorithm>
 
 #include "morvane/measure/frame_view.h"
@@ -57,13 +59,16 @@ MEASURE_TARGET_AVX2 inline void Exact(__m256i wrap, __m256i upper, __m256i& firs
   last8 = _mm256_add_epi32(_mm256_slli_epi32(u1, 8), l1);
 }
 
-MEASURE_TARGET_AVX2 inline RowLevels Finish(const Lanes& lanes) {
-  __m256i a, b;
-  Exact(lanes.wrap, lanes.upper, a, b);
-  __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(_mm256_add_epi32(a, b)),
-                              _mm256_extracti128_si256(_mm256_add_epi32(a, b), 1));
+// The sum of the 32-bit lanes.
+MEASURE_TARGET_AVX2 inline std::int32_t SumLanes(__m256i v) {
+  __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
   sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4e));
   sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xb1));
+  return _mm_cvtsi128_si32(sum);
+}
+
+// The lanes' highest and lowest level, with no sum yet.
+MEASURE_TARGET_AVX2 inline RowLevels Extremes(const Lanes& lanes) {
   __m128i high = _mm_max_epi16(_mm256_castsi256_si128(lanes.high), _mm256_extracti128_si256(lanes.high, 1));
   __m128i low = _mm_min_epi16(_mm256_castsi256_si128(lanes.low), _mm256_extracti128_si256(lanes.low, 1));
   high = _mm_max_epi16(high, _mm_shuffle_epi32(high, 0x4e));
@@ -72,8 +77,47 @@ MEASURE_TARGET_AVX2 inline RowLevels Finish(const Lanes& lanes) {
   low = _mm_min_epi16(low, _mm_shuffle_epi32(low, 0xb1));
   high = _mm_max_epi16(high, _mm_srli_epi32(high, 16));
   low = _mm_min_epi16(low, _mm_srli_epi32(low, 16));
-  return RowLevels{_mm_cvtsi128_si32(sum), static_cast<std::int16_t>(_mm_cvtsi128_si32(high)),
+  return RowLevels{0, static_cast<std::int16_t>(_mm_cvtsi128_si32(high)),
                    static_cast<std::int16_t>(_mm_cvtsi128_si32(low))};
+}
+
+MEASURE_TARGET_AVX2 inline RowLevels Finish(const Lanes& lanes) {
+  __m256i a, b;
+  Exact(lanes.wrap, lanes.upper, a, b);
+  RowLevels row = Extremes(lanes);
+  row.sum = SumLanes(_mm256_add_epi32(a, b));
+  return row;
+}
+
+// Wrapped 16-bit lanes of sums of `count` levels each, all within low..low +
+// 65535 / count: the unsigned excess over count * low, as 32-bit lanes in the
+// same order, with count * low added back.
+MEASURE_TARGET_AVX2 inline void Unwrap(__m256i wrap, int count, int low, __m256i& first8, __m256i& last8) {
+  const __m256i base = _mm256_set1_epi32(count * low);
+  const __m256i excess = _mm256_sub_epi16(wrap, _mm256_set1_epi16(static_cast<std::int16_t>(count * low)));
+  first8 = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(excess)), base);
+  last8 = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(excess, 1)), base);
+}
+
+// Whether `count` levels within low..high sum exactly in a wrapped lane.
+inline bool Unwraps(int count, int low, int high) { return count * (high - low) <= 65535; }
+
+// A row of few levels from its wrapped lanes (`whole` / 16 pixels each), or
+// summed again in 32-bit lanes (it is still in the first-level cache).
+MEASURE_TARGET_AVX2 inline RowLevels FinishWrapped(const Lanes& lanes, const std::int16_t* row, int whole) {
+  RowLevels r = Extremes(lanes);
+  const int per_lane = whole / 16;
+  __m256i sum = _mm256_setzero_si256();
+  if (Unwraps(per_lane, r.low, r.high)) {
+    __m256i a, b;
+    Unwrap(lanes.wrap, per_lane, r.low, a, b);
+    sum = _mm256_add_epi32(a, b);
+  } else {
+    const __m256i ones = _mm256_set1_epi16(1);
+    for (int x = 0; x < whole; x += 16) sum = _mm256_add_epi32(sum, _mm256_madd_epi16(Load(row + x), ones));
+  }
+  r.sum = SumLanes(sum);
+  return r;
 }
 
 // Columns 0..whole-1 (a multiple of 16) of one row, or of two with kPair:
@@ -101,6 +145,122 @@ MEASURE_TARGET_AVX2 inline void SumColumns(const std::int16_t* r0, const std::in
   }
 }
 
+// The same with the wrapped sums only, and of the lanes only the wrapped sum,
+// highest and lowest level.
+template <bool kPair, bool kStart>
+MEASURE_TARGET_AVX2 inline void SumColumnsWrapped(const std::int16_t* r0, const std::int16_t* r1, int whole,
+                                                  std::uint16_t* __restrict wrap, std::int16_t* __restrict column_high,
+                                                  Lanes& a, Lanes& b) {
+  for (int x = 0; x < whole; x += 16) {
+    const __m256i v0 = Load(r0 + x);
+    a.wrap = _mm256_add_epi16(a.wrap, v0);
+    a.high = _mm256_max_epi16(a.high, v0);
+    a.low = _mm256_min_epi16(a.low, v0);
+    __m256i w = v0, top = v0;
+    if constexpr (kPair) {
+      const __m256i v1 = Load(r1 + x);
+      b.wrap = _mm256_add_epi16(b.wrap, v1);
+      b.high = _mm256_max_epi16(b.high, v1);
+      b.low = _mm256_min_epi16(b.low, v1);
+      w = _mm256_add_epi16(w, v1);
+      top = _mm256_max_epi16(top, v1);
+    }
+    if constexpr (!kStart) w = _mm256_add_epi16(w, Load(wrap + x));
+    Store(wrap + x, w);
+    Store(column_high + x, _mm256_max_epi16(Load(column_high + x), top));
+  }
+}
+
+// Rows from..n-1 with the v >> 8 sums too; their column sums added into
+// `into`.
+MEASURE_TARGET_AVX2 void SumExact(const std::int16_t* const* rows, int from, int n, int first, int whole,
+                                  std::uint16_t* wrap, std::int16_t* upper, std::int16_t* column_high,
+                                  std::int32_t* into, RowLevels* out) {
+  for (int i = from; i < n; i += 2) {
+    Lanes a = StartLanes(), b = StartLanes();
+    const std::int16_t* r0 = rows[i] + first;
+    if (i + 1 == n) {
+      if (i == from) {
+        SumColumns<false, true>(r0, r0, whole, wrap, upper, column_high, a, b);
+      } else {
+        SumColumns<false, false>(r0, r0, whole, wrap, upper, column_high, a, b);
+      }
+      out[i] = Finish(a);
+      break;
+    }
+    const std::int16_t* r1 = rows[i + 1] + first;
+    if (i == from) {
+      SumColumns<true, true>(r0, r1, whole, wrap, upper, column_high, a, b);
+    } else {
+      SumColumns<true, false>(r0, r1, whole, wrap, upper, column_high, a, b);
+    }
+    out[i] = Finish(a);
+    out[i + 1] = Finish(b);
+  }
+  for (int x = 0; x < whole; x += 16) {
+    __m256i c0, c1;
+    Exact(Load(wrap + x), Load(upper + x), c0, c1);
+    Store(into + x, _mm256_add_epi32(Load(into + x), c0));
+    Store(into + x + 8, _mm256_add_epi32(Load(into + x + 8), c1));
+  }
+}
+
+// Rows with the wrapped sums only while the rows so far span few enough
+// levels; returns the first row not taken (n when all were), whose pair
+// spanned too many and whose sums are no longer in `wrap`. The taken rows'
+// column sums are added into `into`.
+MEASURE_TARGET_AVX2 int SumWrapped(const std::int16_t* const* rows, int n, int first, int whole, std::uint16_t* wrap,
+                                   std::int16_t* column_high, std::int32_t* into, RowLevels* out) {
+  int taken = 0, low = 32767, high = -32768;
+  const std::int16_t* undone[2] = {nullptr, nullptr};
+  for (int i = 0; i < n; i += 2) {
+    Lanes a = StartLanes(), b = StartLanes();
+    const std::int16_t* r0 = rows[i] + first;
+    const bool pair = i + 1 < n;
+    const std::int16_t* r1 = pair ? rows[i + 1] + first : r0;
+    if (pair) {
+      if (i == 0) {
+        SumColumnsWrapped<true, true>(r0, r1, whole, wrap, column_high, a, b);
+      } else {
+        SumColumnsWrapped<true, false>(r0, r1, whole, wrap, column_high, a, b);
+      }
+    } else if (i == 0) {
+      SumColumnsWrapped<false, true>(r0, r0, whole, wrap, column_high, a, b);
+    } else {
+      SumColumnsWrapped<false, false>(r0, r0, whole, wrap, column_high, a, b);
+    }
+    out[i] = FinishWrapped(a, r0, whole);
+    int pair_low = out[i].low, pair_high = out[i].high;
+    if (pair) {
+      out[i + 1] = FinishWrapped(b, r1, whole);
+      pair_low = std::min(pair_low, int{out[i + 1].low});
+      pair_high = std::max(pair_high, int{out[i + 1].high});
+    }
+    const int rows_now = taken + (pair ? 2 : 1);
+    if (!Unwraps(rows_now, std::min(low, pair_low), std::max(high, pair_high))) {
+      undone[0] = r0;
+      if (pair) undone[1] = r1;
+      break;
+    }
+    taken = rows_now;
+    low = std::min(low, pair_low);
+    high = std::max(high, pair_high);
+  }
+  if (taken > 0) {
+    for (int x = 0; x < whole; x += 16) {
+      __m256i w = Load(wrap + x);
+      for (const std::int16_t* r : undone) {
+        if (r != nullptr) w = _mm256_sub_epi16(w, Load(r + x));
+      }
+      __m256i c0, c1;
+      Unwrap(w, taken, low, c0, c1);
+      Store(into + x, _mm256_add_epi32(Load(into + x), c0));
+      Store(into + x + 8, _mm256_add_epi32(Load(into + x + 8), c1));
+    }
+  }
+  return taken;
+}
+
 }  // namespace
 
 MEASURE_TARGET_AVX2 void SumRowsAvx2(const std::int16_t* const* rows, int n, int first, int last, std::int32_t* columns,
@@ -109,34 +269,10 @@ MEASURE_TARGET_AVX2 void SumRowsAvx2(const std::int16_t* const* rows, int n, int
   if (whole > 0) {
     alignas(32) std::uint16_t wrap[kMaxFrameCols];
     alignas(32) std::int16_t upper[kMaxFrameCols];
-    for (int i = 0; i < n; i += 2) {
-      Lanes a = StartLanes(), b = StartLanes();
-      const std::int16_t* r0 = rows[i] + first;
-      if (i + 1 == n) {
-        if (i == 0) {
-          SumColumns<false, true>(r0, r0, whole, wrap, upper, column_high + first, a, b);
-        } else {
-          SumColumns<false, false>(r0, r0, whole, wrap, upper, column_high + first, a, b);
-        }
-        out[i] = Finish(a);
-        break;
-      }
-      const std::int16_t* r1 = rows[i + 1] + first;
-      if (i == 0) {
-        SumColumns<true, true>(r0, r1, whole, wrap, upper, column_high + first, a, b);
-      } else {
-        SumColumns<true, false>(r0, r1, whole, wrap, upper, column_high + first, a, b);
-      }
-      out[i] = Finish(a);
-      out[i + 1] = Finish(b);
-    }
-    std::int32_t* const into = columns + first;
-    for (int x = 0; x < whole; x += 16) {
-      __m256i c0, c1;
-      Exact(Load(wrap + x), Load(upper + x), c0, c1);
-      Store(into + x, _mm256_add_epi32(Load(into + x), c0));
-      Store(into + x + 8, _mm256_add_epi32(Load(into + x + 8), c1));
-    }
+    // A dark field's rows span few levels: the wrapped sums alone, until a
+    // pair of rows (a beam's) spans too many for the rows taken so far.
+    const int taken = SumWrapped(rows, n, first, whole, wrap, column_high + first, columns + first, out);
+    if (taken < n) SumExact(rows, taken, n, first, whole, wrap, upper, column_high + first, columns + first, out);
   } else {
     for (int i = 0; i < n; ++i) out[i] = RowLevels{0, -32768, 32767};
   }

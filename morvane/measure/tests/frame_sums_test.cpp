@@ -252,6 +252,49 @@ TEST(Histograms, FrameSumsExactOverTheWidestRowsAtEitherExtreme) {
   }
 }
 
+// Rows of few levels are summed in lanes that wrap at 2^16, which hold the
+// sum of k levels exactly while k times their spread stays below 2^16: rows
+// and runs of rows right at that bound (a lane or a column whose every pixel
+// is at the top, so that their sum is 2^16 past k times the lowest), and a
+// beam's rows after dark ones in the same run.
+TEST(Histograms, FrameSumsExactAtTheBoundOfWrappedLanes) {
+  const struct {
+    const char* what;
+    int cols, rows;
+    int low, spread;  // every 16th column at low + spread, the others at low
+    int beam_from;    // rows from here on spread over the whole range
+  } kCases[] = {
+      // 256 columns: 16 pixels a lane, and 16 rows, span 2^16 / 16 levels.
+      {"256 columns at the bound", 256, 64, 100, 4096, 64},
+      {"256 columns below the bound", 256, 64, 100, 4095, 64},
+      {"256 columns from far below 0", 256, 48, -30000, 4096, 48},
+      {"widest rows at the bound", morvane::kMaxFrameCols, 40, 28000, 512, 40},
+      {"odd rows, a beam after the dark", 256, 37, 20, 16, 21},
+      {"odd rows, the last alone a beam's", 256, 37, 20, 16, 36},
+  };
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    SCOPED_TRACE(morvane::VectorLevelName(level));
+    testing_kit::ScopedVectorLevel scoped(level);
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.what);
+      TestFrame f(c.cols, c.rows, 0);
+      for (int y = 0; y < c.rows; ++y) {
+        for (int x = 0; x < c.cols; ++x) {
+          const int v =
+              y >= c.beam_from ? ((x * 7919 + y * 104729) % 65536) - 32768 : c.low + (x % 16 == 0 ? c.spread : 0);
+          f.SetRaw(x, y, v);
+        }
+      }
+      Work w;
+      w.SetAperture(f.view());
+      const Reference r = Naive(f, w.yxx.data(), 0);
+      POINT peak, valley;
+      const double total = morvane::Histograms(f.view(), *w.sums, 0, peak, valley);
+      ExpectPassAsNaive(r, f, *w.sums, total, peak, valley, false);
+    }
+  }
+}
+
 // The clip level of an energy fraction is found from the counts it takes from
 // the peak down: it must be the level a walk over the whole table finds, when
 // the level sample guesses right, too high, too low or is not there.
