@@ -32,10 +32,9 @@ constexpr std::size_t FrameRowStride(std::size_t cols, std::size_t pixel_bytes) 
 
 // Bytes one 16-bit frame object takes once filled: header area, pixels, the
 // line its start is moved by to begin on one, and row pointers.
-inline constexpr std::size_t kFrameObjectBytes = 4160 +
-                                                 std::size_t{kFrameRows} * FrameRowStride(kFrameCols, sizeof(short)) *
-                                                     sizeof(short) +
-                                                 64 + std::size_t{kFrameRows} * sizeof(void*);
+inline constexpr std::size_t kFrameObjectBytes =
+    4160 + std::size_t{kFrameRows} * FrameRowStride(kFrameCols, sizeof(short)) * sizeof(short) + 64 +
+    std::size_t{kFrameRows} * sizeof(void*);
 
 // The most numbered frames the store may hold (at least 1).
 int MaxFrameObjects();

@@ -297,7 +297,7 @@ bool TProcess::DoProcessAperture(int src, int dst) {
   if (from != to) *to->header = *from->header;
   const int rows = Clip(from->header->Capture.CaptureSize.y, std::min({from->Rows, to->Rows, mp::kMaxRows}));
   const int cols = Clip(from->header->Capture.CaptureSize.x, std::min({from->Cols, to->Cols, mp::kMaxCols}));
-  mp::SubtractNoise(mp::Plane<const std::int16_t>{from->p[0], from->Stride}, mp::Plane<std::int16_t>{to->p[0], to->Stride},
-                    rows, cols, threshold);
+  mp::SubtractNoise(mp::Plane<const std::int16_t>{from->p[0], from->Stride},
+                    mp::Plane<std::int16_t>{to->p[0], to->Stride}, rows, cols, threshold);
   return true;
 }
