@@ -21,6 +21,7 @@
 #include "bench/read_pass.h"
 
 #include "morvane/compute/compute.h"
+#include "morvane/frame_store/frame_memory.h"
 #include "morvane/measure/gauss_fit.h"
 #include "morvane/measure/knife_edge.h"
 #include "morvane/measure/tophat.h"
@@ -198,8 +199,11 @@ BENCHMARK(BM_ComputeStage)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 
-// A copy of the frame with `pitch` pixels from one row to the next (2048, as
-// the frame store keeps its rows, or the frame's own).
+// Pixels from one row to the next in the frame store.
+constexpr int kStorePitch = static_cast<int>(morvane::FrameRowStride(morvane::kFrameCols, sizeof(short)));
+
+// A copy of the frame with `pitch` pixels from one row to the next (as the
+// frame store keeps its rows, or the frame's own).
 class PitchedFrame {
  public:
   PitchedFrame(const TestFrame& f, int pitch) : pixels_(static_cast<std::size_t>(pitch) * f.rows()) {
@@ -218,7 +222,8 @@ class PitchedFrame {
 // The whole level table the top hat's factor needs: count 1 counted after a
 // frame-sums pass (which forgets the last count), 2 counted by the pass as it
 // reads (as the chain asks for it), against the pass alone (0): pitch 0 for
-// the compact test frame, 2048 for rows a page apart as in the frame store.
+// the compact test frame, kStorePitch for rows as far apart as in the frame
+// store.
 void BM_CountLevelTable(benchmark::State& state) {
   const TestFrame& f = FrameOf(state, 4);
   const PitchedFrame pitched(f, state.range(2) > 0 ? static_cast<int>(state.range(2)) : f.view().stride);
@@ -237,7 +242,7 @@ void BM_CountLevelTable(benchmark::State& state) {
 }
 BENCHMARK(BM_CountLevelTable)
     ->ArgNames({"cols", "rows", "pitch", "count", "frame"})
-    ->ArgsProduct({{640}, {480}, {0, 2048}, {0, 1, 2}, {kSynthetic, kBench, kBenchM2}})
+    ->ArgsProduct({{640}, {480}, {0, kStorePitch}, {0, 1, 2}, {kSynthetic, kBench, kBenchM2}})
     ->ArgsProduct({{2048}, {2048}, {0}, {0, 1, 2}, {kSynthetic, kBench, kBenchM2}})
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
@@ -277,11 +282,11 @@ BENCHMARK(BM_KnifeBeamAxesAt)
     ->UseManualTime();
 
 // The knife edge in beam axes on the frame laid out as the frame store keeps
-// it (rows 2048 pixels apart, each 640-pixel row on a page of its own), against
+// it (rows FrameRowStride pixels apart, a 640-pixel row's worth in each), against
 // the read pass over the compact frame as BM_ComputeFrame measures it.
 void BM_KnifeBeamAxesInStore(benchmark::State& state) {
   const TestFrame& f = FrameOf(state, 2);
-  const PitchedFrame store(f, morvane::kMaxFrameCols);
+  const PitchedFrame store(f, kStorePitch);
   InBeamAxes axes(f);
   AgainstReadPass(state, f, [&] {
     ResultsStruct r = axes.measured.results;

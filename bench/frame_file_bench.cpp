@@ -25,6 +25,7 @@
 #include "bench/read_pass.h"
 #include "morvane/frame_files/frame_header_text.h"
 #include "morvane/frame_store/frame.h"
+#include "morvane/frame_store/frame_memory.h"
 
 namespace {
 
@@ -126,8 +127,10 @@ BENCHMARK(BM_FrameFileLoad)->Args({640, 480})->Args({2048, 2048})->Unit(benchmar
 // between the file and rows `pitch` pixels apart with the system calls alone
 // (writev or preadv, rows that follow each other in memory as one vector, as
 // the frame store does), against the plain pass from one contiguous buffer. A
-// frame of the frame store has rows 2048 pixels apart; a pitch of the
+// frame of the frame store has rows kStorePitch pixels apart; a pitch of the
 // record's width shows the same records with the rows packed.
+constexpr int kStorePitch = static_cast<int>(morvane::FrameRowStride(morvane::kFrameCols, sizeof(short)));
+
 class Rows {
  public:
   Rows(const Run& run, int pitch)
@@ -194,9 +197,9 @@ void BM_FrameRowsWriteFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameRowsWriteFloor)
     ->ArgNames({"", "", "pitch"})
-    ->Args({640, 480, 2048})
+    ->Args({640, 480, kStorePitch})
     ->Args({640, 480, 640})
-    ->Args({2048, 2048, 2048})
+    ->Args({2048, 2048, kStorePitch})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
@@ -222,9 +225,9 @@ void BM_FrameRowsReadFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameRowsReadFloor)
     ->ArgNames({"", "", "pitch"})
-    ->Args({640, 480, 2048})
+    ->Args({640, 480, kStorePitch})
     ->Args({640, 480, 640})
-    ->Args({2048, 2048, 2048})
+    ->Args({2048, 2048, kStorePitch})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

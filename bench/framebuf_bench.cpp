@@ -42,7 +42,7 @@ struct Store {
   ~Store() { store.reset(); }
   morvane::FrameView View(int frame) {
     const TFrame<short>* f = store->GetFramePtr(frame);
-    return morvane::FrameView{f->p[0], f->Cols, side_, side_, 3};
+    return morvane::FrameView{f->p[0], f->Stride, side_, side_, 3};
   }
   TConfig config;
   BenchBeam beam;

@@ -17,7 +17,7 @@ morvane::FrameView TComputations::View(int frame) {
   // frame file says.
   const POINT size = Header->Capture.CaptureSize;
   const int fraction = Header->PixelBitsFraction;
-  return morvane::FrameView{Frame->p[0], Frame->Cols, std::clamp<int>(size.y, 0, Frame->Rows),
+  return morvane::FrameView{Frame->p[0], Frame->Stride, std::clamp<int>(size.y, 0, Frame->Rows),
                             std::clamp<int>(size.x, 0, Frame->Cols), std::clamp(fraction, 0, 15)};
 }
 

@@ -1,11 +1,13 @@
 // Building and freeing frames, and the record cache they share.
 #include "morvane/frame_store/frame.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "morvane/frame_store/frame_memory.h"
 #include "morvane/records/app_settings.h"
 
 template <class T>
@@ -15,12 +17,16 @@ TFrame<T>::TFrame(int rows, int cols, TConfig* config) : Config(config), Rows(ro
   constexpr std::size_t kLine = 64;
   static_assert(kFramePixelOffset % kLine == 0 && kLine % sizeof(T) == 0);
   if (rows < 0 || cols < 0) return;
-  const std::size_t pixels = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+  const std::size_t stride = morvane::FrameRowStride(static_cast<std::size_t>(cols), sizeof(T));
+  if (stride > INT_MAX) return;  // as an allocation that fails
+  Stride = static_cast<int>(stride);
+  const std::size_t pixels = static_cast<std::size_t>(rows) * static_cast<std::size_t>(Stride);
   try {
     // Zeroed: a frame starts with zero pixels, never with what the memory
     // held before. One cache line more, so that `Buffer` (and with it the
     // pixels, 65 lines in, and rows of whole lines) starts on a line: a
     // vector load from a row's start then reads one line, not two.
+    // The rows are `Stride` apart (frame_memory.h).
     storage_.reset(static_cast<T*>(std::calloc(kFramePixelOffset / sizeof(T) + pixels + kLine / sizeof(T), sizeof(T))));
     if (!storage_) throw std::bad_alloc();
     rows_ = std::make_unique<T*[]>(static_cast<std::size_t>(rows));
@@ -35,7 +41,7 @@ TFrame<T>::TFrame(int rows, int cols, TConfig* config) : Config(config), Rows(ro
   std::memcpy(header->HeaderVersion, kFrameVersionText, sizeof kFrameVersionText);
   if (morvane::GetDemoInterval() != 0) header->Flags |= kFrameDemo;
   T* first_pixel = static_cast<T*>(Buffer) + kFramePixelOffset / sizeof(T);
-  for (int y = 0; y < rows; ++y) rows_[y] = first_pixel + static_cast<std::size_t>(y) * cols;
+  for (int y = 0; y < rows; ++y) rows_[y] = first_pixel + static_cast<std::size_t>(y) * Stride;
   p = rows_.get();
 }
 

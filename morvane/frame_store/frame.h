@@ -1,8 +1,9 @@
 // Frames and frame files.
 //
 // A frame is one image of the beam with its header: one allocation holds the
-// header (at byte 64) and the pixels (from byte 4,160, `Cols` pixels per row),
-// and `p[y][x]` is the pixel at column x of row y. The part that holds data is
+// header (at byte 64) and the pixels (from byte 4,160, rows `Stride` pixels
+// apart, each starting on a cache line), and `p[y][x]` is the pixel at column
+// x of row y. The part that holds data is
 // the header's capture size: `Capture.CaptureSize.x` columns by `.y` rows.
 //
 // A frame file is a plain sequence of records with no file header: each record
@@ -87,6 +88,7 @@ class TFrame {
   ZEVHeader* header = nullptr;
   int Rows;
   int Cols;
+  int Stride = 0;   // pixels from one row's start to the next (Cols or more)
   T** p = nullptr;  // Rows row pointers into Buffer
 
   // The reader's record cache, shared by all frames: the file position just

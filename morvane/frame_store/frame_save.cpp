@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <iterator>
+#include <vector>
 
 #include "morvane/frame_store/frame.h"
 #include "morvane/frame_files/frame_header_text.h"
@@ -17,9 +17,8 @@ using morvane::FileHandle;
 namespace {
 
 // Records narrower than the frame are copied into one buffer and written with
-// one write per piece. The frame's rows are 4 KB apart, so they share cache
-// sets and fall out of the cache between saves; one write of a contiguous copy
-// costs less than a gathered write of hundreds of row segments. A piece holds
+// one write per piece: one write of a contiguous copy costs less than a
+// gathered write of hundreds of short row segments. A piece holds
 // at most 1 MB: a 640 x 480 record goes in one write and the piece stays in
 // the second-level cache, while a write per further MB costs little beside
 // the MB itself. The buffer is kept by the thread, so a save does not fault in
@@ -105,11 +104,12 @@ template <class T>
 bool TFrame<T>::WriteRecord(HANDLE file, std::string_view block, int w, int h) requires std::same_as<T, short> {
   const std::size_t row_bytes = static_cast<std::size_t>(w) * sizeof(T);
   if (w < Cols) return WriteStaged(file, block, p, row_bytes, h);
-  // Rows the frame's width follow each other: the header block and the pixels
-  // in one gathered write, straight from the frame.
-  const winlayer::ConstFileSegment segments[] = {{block.data(), block.size()},
-                                                 {p[0], row_bytes * static_cast<std::size_t>(h)}};
-  return winlayer::WriteFileGathered(file, segments, std::size(segments), nullptr);
+  // Rows the frame's width: the header block and the rows in one gathered
+  // write, straight from the frame.
+  std::vector<winlayer::ConstFileSegment> segments(static_cast<std::size_t>(h) + 1);
+  segments[0] = {block.data(), block.size()};
+  for (int y = 0; y < h; ++y) segments[static_cast<std::size_t>(y) + 1] = {p[y], row_bytes};
+  return winlayer::WriteFileGathered(file, segments.data(), segments.size(), nullptr);
 }
 
 template DWORD TFrame<short>::Save(const char*, bool);

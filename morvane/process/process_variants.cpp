@@ -64,7 +64,7 @@ int Clip(std::int32_t size, int limit) { return std::clamp<std::int32_t>(size, 0
 bool TProcess::FramePlane(int frame, mp::Plane<std::int16_t>* plane, int* rows, int* cols) {
   TFrame<short>* target = FrameBuffer->GetFramePtr(frame);
   if (!target || target->Rows <= 0 || target->Cols <= 0) return false;
-  *plane = mp::Plane<std::int16_t>{target->p[0], target->Cols};
+  *plane = mp::Plane<std::int16_t>{target->p[0], target->Stride};
   *rows = Clip(target->header->Capture.CaptureSize.y, std::min(target->Rows, mp::kMaxRows));
   *cols = Clip(target->header->Capture.CaptureSize.x, std::min(target->Cols, mp::kMaxCols));
   return true;
@@ -93,7 +93,7 @@ mp::PixelPass TProcess::MakePass(int frame, const mp::RowOrder& order, int shift
     if (!correction) return;
     pass.rows = std::min(pass.rows, correction->Rows);
     pass.cols = std::min(pass.cols, correction->Cols);
-    *plane = mp::Plane<const std::int16_t>{correction->p[0], correction->Cols};
+    *plane = mp::Plane<const std::int16_t>{correction->p[0], correction->Stride};
   };
   if (CalibrationSubtract) use(FrameBuffer->GetFramePtr(-2), &pass.calibration);
   if (ReferenceSubtract) use(FrameBuffer->GetFramePtr(0), &pass.reference);
@@ -178,7 +178,7 @@ bool TProcess::RunSummingAverage(int buffer, int frame, int count, bool first, b
   pass.cols = std::min(pass.cols, cols);
   mp::Plane<std::int32_t> sums;
   if (TFrame<int>* summing = FrameBuffer->GetSummingAverageFrame(); summing && summing->Rows > 0) {
-    sums = mp::Plane<std::int32_t>{summing->p[0], summing->Cols};
+    sums = mp::Plane<std::int32_t>{summing->p[0], summing->Stride};
     pass.rows = std::min(pass.rows, summing->Rows);
     pass.cols = std::min(pass.cols, summing->Cols);
     if (first) *summing->header = header;
@@ -272,8 +272,8 @@ void TProcess::Convolute(int dst, int src) {
   *to->header = *from->header;
   const int rows = Clip(from->header->Capture.CaptureSize.y, std::min({from->Rows, to->Rows, mp::kMaxRows}));
   const int cols = Clip(from->header->Capture.CaptureSize.x, std::min({from->Cols, to->Cols, mp::kMaxCols}));
-  mp::LowPass(Capture.Convolution, mp::Plane<const std::int16_t>{from->p[0], from->Cols},
-              mp::Plane<std::int16_t>{to->p[0], to->Cols}, rows, cols);
+  mp::LowPass(Capture.Convolution, mp::Plane<const std::int16_t>{from->p[0], from->Stride},
+              mp::Plane<std::int16_t>{to->p[0], to->Stride}, rows, cols);
 }
 
 void TProcess::ChopNegativePixels(int frame) {
@@ -297,7 +297,7 @@ bool TProcess::DoProcessAperture(int src, int dst) {
   if (from != to) *to->header = *from->header;
   const int rows = Clip(from->header->Capture.CaptureSize.y, std::min({from->Rows, to->Rows, mp::kMaxRows}));
   const int cols = Clip(from->header->Capture.CaptureSize.x, std::min({from->Cols, to->Cols, mp::kMaxCols}));
-  mp::SubtractNoise(mp::Plane<const std::int16_t>{from->p[0], from->Cols}, mp::Plane<std::int16_t>{to->p[0], to->Cols},
-                    rows, cols, threshold);
+  mp::SubtractNoise(mp::Plane<const std::int16_t>{from->p[0], from->Stride},
+                    mp::Plane<std::int16_t>{to->p[0], to->Stride}, rows, cols, threshold);
   return true;
 }

@@ -1,11 +1,13 @@
 // Frames saved to and loaded from frame files: the record layout, the header
 // block, the record cache, and what happens with files that are short,
-// foreign, rewritten or that lie about their sizes.
+// foreign, rewritten or that lie about their sizes. Also the rows' layout in
+// memory.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +217,30 @@ TEST_F(FrameFileTest, PixelBitsFractionComesFromPixelBits) {
     ASSERT_EQ(frame.Save(file.c_str(), false), 0u);
     ASSERT_EQ(frame.Load345(file.c_str(), 1), OKAY);
     EXPECT_EQ(+frame.header->PixelBitsFraction, c.fraction);
+  }
+}
+
+// Every row starts on a cache line, and rows never lie a multiple of 4 KB
+// apart, where they would all share a few cache sets.
+template <class T>
+void ExpectRowsOnLinesNotPagesApart(int cols) {
+  SCOPED_TRACE(testing::Message() << cols << " columns of " << sizeof(T) << " bytes");
+  TFrame<T> frame(3, cols, nullptr);
+  ASSERT_NE(frame.p, nullptr);
+  EXPECT_GE(frame.Stride, cols);
+  for (int y = 0; y < frame.Rows; ++y) {
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(frame.p[y]) % 64, 0u) << "row " << y;
+    if (y > 0) {
+      EXPECT_EQ(frame.p[y] - frame.p[y - 1], frame.Stride);
+    }
+  }
+  EXPECT_NE(static_cast<std::size_t>(frame.Stride) * sizeof(T) % 4096, 0u);
+}
+
+TEST(FrameLayout, RowsStartOnCacheLinesAndDoNotLieWholePagesApart) {
+  for (int cols : {1, 33, 640, 1024, 2048, 4096}) {
+    ExpectRowsOnLinesNotPagesApart<short>(cols);
+    ExpectRowsOnLinesNotPagesApart<int>(cols);
   }
 }
 
