@@ -372,6 +372,11 @@ bool TBottomStatusBar::IdleAction(long idleCount) {
       tooltips_ = true;
       EnableTooltip(true);
       SetAllFocus(true);
+    } else if (tooltips_ && Config != nullptr) {
+      // A run ends by clearing the running flag alone, with no frame or
+      // notice after it: without this the frame field and its spin would
+      // stay shut until the next cursor move.
+      FollowRunning();
     }
   }
   return TStatusBar::IdleAction(idleCount);

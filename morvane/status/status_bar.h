@@ -131,6 +131,8 @@ class TBottomStatusBar : public TStatusBar, public morvane::BottomStatusBarServi
   void ShowFields(bool show);
   void Repaint(TWindow* field);
   void SetAllFocus(bool focus);
+  // The frame field and its spin take the focus only while no run is active.
+  void FollowRunning();
   void Relayout();
   HWND ClientHandle() const;
 

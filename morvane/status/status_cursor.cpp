@@ -81,14 +81,19 @@ void TBottomStatusBar::UpdateControlsXYVD() {
       Repaint(ValueAtCursor);
     }
     last_value_ = value;
-    FrameNumber->SetFocus(!Config->GetRunning());
-    FrameNumberSpin->SetFocus(!Config->GetRunning());
+    FollowRunning();
   }
   if (static_cast<int>(shown) != last_shown_ && GetHandle() != nullptr) {
     Invalidate(true);
     UpdateWindow();
   }
   last_shown_ = shown;
+}
+
+void TBottomStatusBar::FollowRunning() {
+  const bool free = !Config->GetRunning();
+  FrameNumber->SetFocus(free);
+  FrameNumberSpin->SetFocus(free);
 }
 
 POINT TBottomStatusBar::GetCursorXY() {

@@ -135,6 +135,43 @@ TEST_F(StatusBarTest, TheFrameSpinWrapsAndSelectsWhenItsScrollingEnds) {
   config_->SetActiveBeam(nullptr);
 }
 
+TEST_F(StatusBarTest, AfterARunTheFrameFieldAndSpinWorkAgainAtTheFirstIdlePass) {
+  bar_->HandleMessage(morvane::kCaptureChanged, morvane::kCaptureChanged, 0);  // range 1..10
+  WindowBeam beam;
+  config_->SetActiveBeam(&beam);
+  const HWND field = bar_->FrameNumberField()->GetHandle();
+  const HWND spin = bar_->FrameSpin()->GetHandle();
+  NMUPDOWN step{{spin, morvane::kFrameSpin, UDN_DELTAPOS}, 1, 1};
+  const auto step_up = [&] {
+    const LRESULT refused = bar_->HandleMessage(WM_NOTIFY, morvane::kFrameSpin, reinterpret_cast<LPARAM>(&step));
+    bar_->HandleMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 2), reinterpret_cast<LPARAM>(spin));
+    bar_->HandleMessage(WM_VSCROLL, SB_ENDSCROLL, reinterpret_cast<LPARAM>(spin));
+    testing_kit::PumpWaiting();
+    return refused == 0;
+  };
+
+  // A run's frame arrives; idle passes during the run change nothing.
+  config_->SetRunning(true);
+  bar_->UpdateFrameNumber(3);
+  bar_->IdleAction(0);
+  EXPECT_FALSE(step_up());
+  EXPECT_EQ(bar_->GetCurrentFrame(), 3);
+  ::SetFocus(field);
+  EXPECT_NE(::GetFocus(), field);
+
+  // The run ends with the running flag alone: no frame, cursor move or
+  // settings notice follows.
+  config_->SetRunning(false);
+  bar_->IdleAction(0);
+  testing_kit::MessageRecorder recorder;
+  EXPECT_TRUE(step_up());
+  EXPECT_EQ(bar_->GetCurrentFrame(), 4);
+  EXPECT_EQ(FrameNotices(recorder, 4, testing_kit::Delivery::kSent), 1);
+  ::SetFocus(field);
+  EXPECT_EQ(::GetFocus(), field);
+  config_->SetActiveBeam(nullptr);
+}
+
 TEST_F(StatusBarTest, CountDownTakesTheRateFieldsPlace) {
   bar_->UpdateCaptureRate(4);
   EXPECT_EQ(bar_->CaptureRateField()->GetText(), "4");
