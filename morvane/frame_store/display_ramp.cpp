@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "morvane/frame_store/display_ramp_lanes.h"
 #include "morvane/lib/vector_dispatch.h"
@@ -33,8 +34,8 @@ constexpr int kLine = 64 / sizeof(short);
 // compiler's own vectorisation of the per-pixel rule widened to 32 bits and
 // emulated the byte arithmetic; here it is a held subtraction or addition, a
 // shift, a few compares and selects, and a narrowing to bytes per block.
-// The rows `ahead` and `other_ahead` (RenderPlane) are asked for a line at a
-// time in step with the blocks.
+// The rows `ahead` and `other_ahead` (RenderPlane), where given, are asked
+// for a line at a time in step with the blocks.
 template <int kLanes, Source kSource, DisplayRampForm kForm>
 int RenderBlocks(const DisplayRampLanes<kLanes>& lanes, const short* __restrict in, const short* __restrict other,
                  unsigned char* __restrict out, int n, const short* ahead, const short* other_ahead) {
@@ -51,17 +52,27 @@ int RenderBlocks(const DisplayRampLanes<kLanes>& lanes, const short* __restrict 
     if constexpr (kSource != Source::kPixel) __builtin_prefetch(other_ahead + at);
   };
   int x = 0;
-  for (; x + 2 * kLanes <= n; x += 2 * kLanes) {
-    for (int k = 0; k < 2 * kLanes; k += kLine) ask(x + k);
-    Signed v, w;
-    Lanes::LoadPair(in + x, v, w);
-    if constexpr (kSource != Source::kPixel) {
-      Signed ov, ow;
-      Lanes::LoadPair(other + x, ov, ow);
-      shown(ov, v);
-      shown(ow, w);
+  // The loop with the asks and without, chosen once per row.
+  auto pairs = [&](auto asking) {
+    for (; x + 2 * kLanes <= n; x += 2 * kLanes) {
+      if constexpr (decltype(asking)::value) {
+        for (int k = 0; k < 2 * kLanes; k += kLine) ask(x + k);
+      }
+      Signed v, w;
+      Lanes::LoadPair(in + x, v, w);
+      if constexpr (kSource != Source::kPixel) {
+        Signed ov, ow;
+        Lanes::LoadPair(other + x, ov, ow);
+        shown(ov, v);
+        shown(ow, w);
+      }
+      lanes.template StoreLoadedPair<kForm>(v, w, out + x);
     }
-    lanes.template StoreLoadedPair<kForm>(v, w, out + x);
+  };
+  if (ahead) {
+    pairs(std::true_type{});
+  } else {
+    pairs(std::false_type{});
   }
   if (x + kLanes <= n) {
     Signed v;
@@ -74,7 +85,9 @@ int RenderBlocks(const DisplayRampLanes<kLanes>& lanes, const short* __restrict 
     lanes.template Store<kForm>(v, out + x);
     x += kLanes;
   }
-  for (int k = x; k < n; k += kLine) ask(k);
+  if (ahead) {
+    for (int k = x; k < n; k += kLine) ask(k);
+  }
   return x;
 }
 
@@ -103,10 +116,10 @@ void RenderPlane(const DisplayRamp& rule, const short* const* in, const short* c
         const short* other_row = kSource == Source::kPixel ? nullptr : other[y];
         unsigned char* out_row = out + y * stride;
         // The rows asked for in step with this one's blocks: the row kAhead
-        // on if short, else (and past the last) this one, already in hand.
+        // on if short, else none.
         const bool short_ahead = n <= kShortRow && y + kAhead < rows;
-        const short* ahead = short_ahead ? in[y + kAhead] : in[y];
-        const short* other_ahead = kSource == Source::kPixel ? nullptr : short_ahead ? other[y + kAhead] : other_row;
+        const short* ahead = short_ahead ? in[y + kAhead] : nullptr;
+        const short* other_ahead = kSource != Source::kPixel && short_ahead ? other[y + kAhead] : nullptr;
         if (n > kShortRow && y + kAhead < rows) {
           __builtin_prefetch(in[y + kAhead]);
           if constexpr (kSource != Source::kPixel) __builtin_prefetch(other[y + kAhead]);
