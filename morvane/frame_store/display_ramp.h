@@ -28,6 +28,8 @@ struct DisplayRamp {
   std::int16_t step = 0;         // 1: the ramp; 0: one colour
   unsigned char below = 0, saturated = 0, above = 0;
 
+  bool operator==(const DisplayRamp&) const = default;
+
   static std::int16_t Held(std::int64_t value) {
     return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, INT16_MIN, INT16_MAX));
   }

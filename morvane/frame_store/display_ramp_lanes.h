@@ -309,8 +309,7 @@ class DisplayRampLanes {
         step_(Unsigned{} + static_cast<std::uint16_t>(rule.step)),
         offset_(Unsigned{} + static_cast<std::uint16_t>(rule.ramp_offset)),
         below_bytes_(Pair{} + rule.below),
-        saturated_bytes_(Pair{} + rule.saturated),
-        above_bytes_(Pair{} + rule.above) {
+        saturated_bytes_(Pair{} + rule.saturated) {
     // Indexes reach [lowest, highest]; the above-range colour shows for an
     // index at or past above_from, ramp_from and lowest, below saturated_from
     // and past highest.
@@ -383,8 +382,10 @@ class DisplayRampLanes {
   // The halved form's entries of `v` and then of `w`: the rule's colours
   // change only from an even index on, so they are a function of j = i >> 1
   // (ramp entry offset + j). q = j - (first ramp j - 1) held to 0..255 tells
-  // below (0), the ramp (1..ramp_last) and past it; saturation is told on the
-  // 16-bit j, as at magnifications its index lies past what a byte holds.
+  // below (0), the ramp (1..ramp_last) and past it, where q held to
+  // ramp_last + 1 gives the above-range colour as the ramp's next one, with no
+  // compare; saturation is told on the 16-bit j, as at magnifications its
+  // index lies past what a byte holds.
   void HalfEntries(const Signed& v, const Signed& w, Pair& out) const {
     PairEntriesInLanes<DisplayRampForm{true, true, false, true}>(v, w, out);
     internal::PackedInOrder(out);
@@ -465,10 +466,11 @@ class DisplayRampLanes {
       Pair q, saturated;
       internal::PackHeldInLanes(jq, kq, q);
       internal::PackSignedHeldInLanes(Signed(j > half_saturated_after_), Signed(k > half_saturated_after_), saturated);
-      const Pair past = q <= ramp_last_ ? q + ramp_base_ : above_bytes_;
+      // Past the ramp, its next colour: the above-range one (HalvesForm).
+      const Pair ramp = (q < ramp_past_ ? q : ramp_past_) + ramp_base_;
       // The mask's sign selects: one blend, no comparison.
       using SignedPair = typename internal::Lanes16<kLanes>::SignedPair;
-      const Pair entry = SignedPair(saturated) < 0 ? saturated_bytes_ : past;
+      const Pair entry = SignedPair(saturated) < 0 ? saturated_bytes_ : ramp;
       out = q == Pair{} ? below_bytes_ : entry;
     } else {
       // Each entry is the low byte of its lane.
@@ -481,8 +483,8 @@ class DisplayRampLanes {
 
   // The halved form (HalfEntries), where the rule allows it: a step of 1,
   // every threshold within the indexes' reach even, the ramp's reachable
-  // indexes at most 2 x 254, and the saturation colour over the above-range
-  // one.
+  // indexes at most 2 x 254, and the above-range colour, where it shows, the
+  // ramp's next one (the table builder's palette has it so).
   void HalvesForm(const DisplayRamp& rule, int shift, int lowest, int highest) {
     if (rule.step != 1 || shift > 14) return;
     // A threshold t as one on j: i >= t exactly when j >= Half(t).
@@ -497,13 +499,16 @@ class DisplayRampLanes {
     const int saturated_from = half(rule.saturated_from);
     const int above_from = half(rule.above_from);
     const int ramp_end = std::min({above_from, saturated_from, (highest >> 1) + 1});
-    if (!even || ramp_end - ramp_from > 254) return;
+    const int past = std::max(ramp_end, ramp_from);
+    const bool above_shows = past < std::min(saturated_from, (highest >> 1) + 1);
+    const bool above_next = ((rule.ramp_offset + past) & 0xFF) == rule.above;
+    if (!even || ramp_end - ramp_from > 254 || (above_shows && !above_next)) return;
     form_.halves = true;
     half_shift_ = shift + 1;
     ramp_start_ = Signed{} + static_cast<std::int16_t>(ramp_from - 1);
     // Held up to the lowest j, so that the one before it is a 16-bit value.
     half_saturated_after_ = Signed{} + static_cast<std::int16_t>(std::max(saturated_from, lowest >> 1) - 1);
-    ramp_last_ = Pair{} + static_cast<std::uint8_t>(std::max(ramp_end - ramp_from, 0));
+    ramp_past_ = Pair{} + static_cast<std::uint8_t>(std::max(ramp_end - ramp_from, 0) + 1);
     ramp_base_ = Pair{} + static_cast<std::uint8_t>((rule.ramp_offset + ramp_from - 1) & 0xFF);
   }
 
@@ -514,7 +519,7 @@ class DisplayRampLanes {
   Unsigned step_, offset_;
   // The byte forms' numbers.
   Signed ramp_start_{}, half_saturated_after_{};
-  Pair ramp_last_{}, parity_{}, ramp_base_{}, below_bytes_, saturated_bytes_, above_bytes_;
+  Pair ramp_last_{}, ramp_past_{}, parity_{}, ramp_base_{}, below_bytes_, saturated_bytes_;
   DisplayRampForm form_;
 };
 

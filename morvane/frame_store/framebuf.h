@@ -216,6 +216,8 @@ class TFrameBuffer : public TEventHandler, public morvane::FrameBufferServices {
   POINT ClipToBitmap(POINT size) const;
   // Writes the frame through the current table.
   void RenderFrame(const TFrame<short>& frame, int shift);
+  // Whether the display table's rule gives its entries in [-half, half).
+  bool LutRampDescribes(int half);
   // The Gaussian spot of the current fit results into the reference frame.
   void BuildGaussReference();
   // Load's parts: the number of records to load from first_record on (or
@@ -232,6 +234,17 @@ class TFrameBuffer : public TEventHandler, public morvane::FrameBufferServices {
   // The rule of what MakeLUT last wrote into `LUT`, for the render loop.
   std::optional<morvane::DisplayRamp> lut_ramp_;
   std::optional<morvane::DisplayRamp> last_rule_;
+  // What MakeLUT last wrote into `LUT`, as its runs (framebuf_display.cpp):
+  // the same runs are not written again.
+  struct TableRuns {
+    int half, ramp_at, above_at, saturated_at, color, base;
+    unsigned char below, saturated, above;
+    bool operator==(const TableRuns&) const = default;
+  };
+  std::optional<TableRuns> lut_runs_;
+  // The half width of `LUT` over which lut_ramp_ was last found to give its
+  // entries; 0 when either has changed since.
+  int lut_ramp_checked_ = 0;
 
   DECLARE_RESPONSE_TABLE(TFrameBuffer);
 };

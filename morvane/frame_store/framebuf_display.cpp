@@ -103,6 +103,13 @@ void TFrameBuffer::MakeLUT(unsigned char* table, int DisplayScale, int Color, in
   const auto below = static_cast<unsigned char>(base + morvane::kBelowRangeColor);
   const auto saturated = static_cast<unsigned char>(base + morvane::kSaturatedColor);
   const auto above = static_cast<unsigned char>(base + morvane::kAboveRangeColor);
+  // The table as runs: one colour below the ramp, the ramp, then one colour
+  // to saturation and one past it. Each ramp colour takes two entries, the
+  // first one at the table's first ramp index.
+  const auto at = [&](std::int64_t i) { return static_cast<int>(std::clamp<std::int64_t>(i, -max_lut, max_lut)); };
+  const int ramp_at = at(scale_base);
+  const int saturated_at = std::max(at(saturation), ramp_at);
+  const int above_at = std::clamp(at(scale_max), ramp_at, saturated_at);
   {
     // The same entries as a rule (display_ramp.h); its users check it.
     morvane::DisplayRamp ramp;
@@ -114,22 +121,32 @@ void TFrameBuffer::MakeLUT(unsigned char* table, int DisplayScale, int Color, in
     ramp.below = below;
     ramp.saturated = saturated;
     ramp.above = above;
-    if (table == LUT) lut_ramp_ = ramp;
     last_rule_ = ramp;
+    if (table == LUT) {
+      // Called for every frame shown: the display table, mostly unchanged, is
+      // neither written nor checked again (LutRampDescribes).
+      const TableRuns runs{max_lut, ramp_at, above_at, saturated_at, Color, base, below, saturated, above};
+      if (lut_ramp_ != ramp) lut_ramp_checked_ = 0;
+      lut_ramp_ = ramp;
+      if (lut_runs_ == runs) return;
+      lut_runs_ = runs;
+      lut_ramp_checked_ = 0;
+    }
   }
-  // The table as runs: one colour below the ramp, the ramp, then one colour
-  // to saturation and one past it. Each ramp colour takes two entries, the
-  // first one at the table's first ramp index.
-  const auto at = [&](std::int64_t i) { return static_cast<int>(std::clamp<std::int64_t>(i, -max_lut, max_lut)); };
-  const int ramp_at = at(scale_base);
-  const int saturated_at = std::max(at(saturation), ramp_at);
-  const int above_at = std::clamp(at(scale_max), ramp_at, saturated_at);
   std::memset(table - max_lut, below, static_cast<std::size_t>(ramp_at + max_lut));
   for (int i = ramp_at; i < above_at; ++i) {
     table[i] = static_cast<unsigned char>(Color != 0 ? Color : base + (i >> 1) - (ramp_at >> 1));
   }
   std::memset(table + above_at, above, static_cast<std::size_t>(saturated_at - above_at));
   std::memset(table + saturated_at, saturated, static_cast<std::size_t>(max_lut - saturated_at));
+}
+
+bool TFrameBuffer::LutRampDescribes(int half) {
+  if (!lut_ramp_) return false;
+  if (lut_ramp_checked_ == half) return true;
+  if (!lut_ramp_->Describes(LUT, half)) return false;
+  lut_ramp_checked_ = half;
+  return true;
 }
 
 // The magnification is kept while the frame's peak lies between half and one

@@ -67,7 +67,7 @@ void TFrameBuffer::FillEmptyPicture() {
 void TFrameBuffer::RenderFrame(const TFrame<short>& frame, int shift) {
   if (!pSurfaceBits) return;
   const POINT size = ClipToBitmap(POINT{DataCols(frame), DataRows(frame)});
-  if (lut_ramp_ && lut_ramp_->Describes(LUT, 32768 >> shift)) {
+  if (LutRampDescribes(32768 >> shift)) {
     lut_ramp_->RenderRows(morvane::DisplayRamp::Source::kPixel, frame.p, nullptr, pSurfaceBits, GenericWidth,
                           static_cast<int>(size.y), static_cast<int>(size.x), shift);
     return;
@@ -129,7 +129,7 @@ unsigned char* TFrameBuffer::LoadBitmapBuffer(int FrameNumber, const int BeamDis
                          std::min(DataRows(*frame), DataRows(*reference))};
   const POINT size = ClipToBitmap(frame_size);
   // A difference or sum held to 16 bits reaches the same entries as a pixel.
-  if (lut_ramp_ && lut_ramp_->Describes(LUT, 32768 >> shift)) {
+  if (LutRampDescribes(32768 >> shift)) {
     if (BeamDisplay == 5) {
       RenderPairByRule<morvane::DisplayRamp::Source::kDifference>(*frame, *reference, size.y, size.x, *lut_ramp_, shift,
                                                                   pSurfaceBits, GenericWidth);
