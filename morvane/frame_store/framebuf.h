@@ -234,14 +234,13 @@ class TFrameBuffer : public TEventHandler, public morvane::FrameBufferServices {
   // The rule of what MakeLUT last wrote into `LUT`, for the render loop.
   std::optional<morvane::DisplayRamp> lut_ramp_;
   std::optional<morvane::DisplayRamp> last_rule_;
-  // What MakeLUT last wrote into `LUT`, as its runs (framebuf_display.cpp):
-  // the same runs are not written again.
-  struct TableRuns {
-    int half, ramp_at, above_at, saturated_at, color, base;
-    unsigned char below, saturated, above;
-    bool operator==(const TableRuns&) const = default;
+  // With lut_ramp_, what MakeLUT last wrote into `LUT`: the same table is
+  // not written again.
+  struct LutKey {
+    int half = 0, base = 0;
+    bool operator==(const LutKey&) const = default;
   };
-  std::optional<TableRuns> lut_runs_;
+  LutKey lut_key_;
   // The half width of `LUT` over which lut_ramp_ was last found to give its
   // entries; 0 when either has changed since.
   int lut_ramp_checked_ = 0;

@@ -125,11 +125,12 @@ void TFrameBuffer::MakeLUT(unsigned char* table, int DisplayScale, int Color, in
     if (table == LUT) {
       // Called for every frame shown: the display table, mostly unchanged, is
       // neither written nor checked again (LutRampDescribes).
-      const TableRuns runs{max_lut, ramp_at, above_at, saturated_at, Color, base, below, saturated, above};
-      if (lut_ramp_ != ramp) lut_ramp_checked_ = 0;
+      // The rule, the table's half width and the palette base fix every
+      // entry (the base only matters where the rule's thresholds are held).
+      const LutKey key{max_lut, base};
+      if (lut_ramp_ == ramp && lut_key_ == key) return;
       lut_ramp_ = ramp;
-      if (lut_runs_ == runs) return;
-      lut_runs_ = runs;
+      lut_key_ = key;
       lut_ramp_checked_ = 0;
     }
   }
