@@ -171,11 +171,14 @@ MEASURE_TARGET_AVX2 inline void SumColumnsWrapped(const std::int16_t* r0, const 
   }
 }
 
-// Rows from..n-1 with the v >> 8 sums too; their column sums added into
-// `into`.
-MEASURE_TARGET_AVX2 void SumExact(const std::int16_t* const* rows, int from, int n, int first, int whole,
-                                  std::uint16_t* wrap, std::int16_t* upper, std::int16_t* column_high,
-                                  std::int32_t* into, RowLevels* out) {
+// Rows from..n-1 with the v >> 8 sums too, up to and with the first pair
+// whose levels would sum in wrapped lanes over all the rows after it (the
+// dark rows past a beam, which go back to the wrapped sums); their column
+// sums added into `into`. Returns the first row not taken.
+MEASURE_TARGET_AVX2 int SumExact(const std::int16_t* const* rows, int from, int n, int first, int whole,
+                                 std::uint16_t* wrap, std::int16_t* upper, std::int16_t* column_high,
+                                 std::int32_t* into, RowLevels* out) {
+  int end = n;
   for (int i = from; i < n; i += 2) {
     Lanes a = StartLanes(), b = StartLanes();
     const std::int16_t* r0 = rows[i] + first;
@@ -194,8 +197,13 @@ MEASURE_TARGET_AVX2 void SumExact(const std::int16_t* const* rows, int from, int
     } else {
       SumColumns<true, false>(r0, r1, whole, wrap, upper, column_high, a, b);
     }
-    out[i] = Finish(a);
-    out[i + 1] = Finish(b);
+    const RowLevels p = Finish(a), q = Finish(b);
+    out[i] = p;
+    out[i + 1] = q;
+    if (i + 2 < n && Unwraps(n - (i + 2), std::min(p.low, q.low), std::max(p.high, q.high))) {
+      end = i + 2;
+      break;
+    }
   }
   for (int x = 0; x < whole; x += 16) {
     __m256i c0, c1;
@@ -203,6 +211,7 @@ MEASURE_TARGET_AVX2 void SumExact(const std::int16_t* const* rows, int from, int
     Store(into + x, _mm256_add_epi32(Load(into + x), c0));
     Store(into + x + 8, _mm256_add_epi32(Load(into + x + 8), c1));
   }
+  return end;
 }
 
 // Rows with the wrapped sums only while the rows so far span few enough
@@ -270,9 +279,14 @@ MEASURE_TARGET_AVX2 void SumRowsAvx2(const std::int16_t* const* rows, int n, int
     alignas(32) std::uint16_t wrap[kMaxFrameCols];
     alignas(32) std::int16_t upper[kMaxFrameCols];
     // A dark field's rows span few levels: the wrapped sums alone, until a
-    // pair of rows (a beam's) spans too many for the rows taken so far.
-    const int taken = SumWrapped(rows, n, first, whole, wrap, column_high + first, columns + first, out);
-    if (taken < n) SumExact(rows, taken, n, first, whole, wrap, upper, column_high + first, columns + first, out);
+    // pair of rows (a beam's) spans too many for the rows taken so far; then
+    // exact sums until a pair of few levels again.
+    for (int done = 0; done < n;) {
+      done += SumWrapped(rows + done, n - done, first, whole, wrap, column_high + first, columns + first, out + done);
+      if (done < n) {
+        done = SumExact(rows, done, n, first, whole, wrap, upper, column_high + first, columns + first, out);
+      }
+    }
   } else {
     for (int i = 0; i < n; ++i) out[i] = RowLevels{0, -32768, 32767};
   }

@@ -11,6 +11,7 @@
 
 #include "morvane/measure/internal/frame_passes.h"
 #include "morvane/measure/internal/frame_rows.h"
+#include "morvane/measure/internal/sample_row.h"
 #include "morvane/measure/internal/whole_count.h"
 
 namespace morvane {
@@ -90,15 +91,6 @@ void SumSpanPair(const std::int16_t* __restrict row0, const std::int16_t* __rest
   s1 = SpanSums{sum1, high1, low1, 0};
 }
 
-// Rows whose levels (low..high) span fewer than this many levels are sampled
-// per level: the sampled pixels of each level counted in vector lanes, rather
-// than one table entry per pixel, whose updates to the few levels of a dark
-// field wait on one another.
-constexpr int kFewSampleLevels = 64;
-// Or fewer than this many steps of a count apart (a dark field of whole
-// counts with some noise).
-constexpr int kFewSampleSteps = 16;
-
 // Every fourth pixel of the span, from a column that is a multiple of four:
 // the sum of their levels per bin, into the sample tables in turn. Pixels lie
 // within low..high.
@@ -115,8 +107,8 @@ std::int64_t SampleSpan(const std::int16_t* row, int first, int last, Level leve
   // bit in which any sampled level differs from the lowest.
   std::uint16_t apart = 0;
   for (int i = 0; i < n; ++i) apart |= static_cast<std::uint16_t>(taken[i] - low);
-  const int step = apart == 0 ? kFewSampleLevels : (apart & -apart);
-  if (high - low < kFewSampleLevels || (high - low) / step < kFewSampleSteps) {
+  const int step = internal::SampleStep(apart);
+  if (internal::FewSampleLevels(low, high, step)) {
     for (int v = low; v <= high; v += step) {
       const auto at = static_cast<std::int16_t>(v);
       std::int16_t count = 0;
@@ -311,6 +303,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
   internal::WithLevels(shift, [&](auto level) {
     constexpr bool kSame = std::is_same_v<decltype(level), internal::SameLevel>;
     const bool kernels = kSame && vectors >= VectorLevel::kAvx2 && !request.row_moments;
+    const bool sample_rows = kSame && vectors >= VectorLevel::kAvx2;
     // The 256-bit build's runs stay in the second-level cache; shorter while
     // the level table counts each row after them, though not so short that
     // the column tables are walked for every few rows (which cost more than
@@ -393,7 +386,13 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
           total += s.sum;
           aperture_sum += s.sum;
           if (sample && (y & kSampleRows) == 0) {
-            sample_total += SampleSpan(frame.Row(y), span.first, span.last, level, s.low, s.high, part.sample);
+            if (sample_rows) {
+#if defined(__x86_64__)
+              sample_total += internal::SampleRowAvx2(rows[k], span.first, span.last, s.low, s.high, part.sample);
+#endif
+            } else {
+              sample_total += SampleSpan(rows[k], span.first, span.last, level, s.low, s.high, part.sample);
+            }
             const int sampled_from = (span.first + 3) & ~3;
             if (sampled_from <= span.last) sample_pixels += (span.last - sampled_from) / 4 + 1;
           }

@@ -255,22 +255,28 @@ TEST(Histograms, FrameSumsExactOverTheWidestRowsAtEitherExtreme) {
 // Rows of few levels are summed in lanes that wrap at 2^16, which hold the
 // sum of k levels exactly while k times their spread stays below 2^16: rows
 // and runs of rows right at that bound (a lane or a column whose every pixel
-// is at the top, so that their sum is 2^16 past k times the lowest), and a
-// beam's rows after dark ones in the same run.
+// is at the top, so that their sum is 2^16 past k times the lowest), a beam's
+// rows after dark ones in the same run, and dark ones after the beam's.
 TEST(Histograms, FrameSumsExactAtTheBoundOfWrappedLanes) {
   const struct {
     const char* what;
     int cols, rows;
-    int low, spread;  // every 16th column at low + spread, the others at low
-    int beam_from;    // rows from here on spread over the whole range
+    int low, spread;         // every 16th column at low + spread, the others at low
+    int beam_from, beam_to;  // rows that spread over the whole range
   } kCases[] = {
       // 256 columns: 16 pixels a lane, and 16 rows, span 2^16 / 16 levels.
-      {"256 columns at the bound", 256, 64, 100, 4096, 64},
-      {"256 columns below the bound", 256, 64, 100, 4095, 64},
-      {"256 columns from far below 0", 256, 48, -30000, 4096, 48},
-      {"widest rows at the bound", morvane::kMaxFrameCols, 40, 28000, 512, 40},
-      {"odd rows, a beam after the dark", 256, 37, 20, 16, 21},
-      {"odd rows, the last alone a beam's", 256, 37, 20, 16, 36},
+      {"256 columns at the bound", 256, 64, 100, 4096, 64, 64},
+      {"256 columns below the bound", 256, 64, 100, 4095, 64, 64},
+      {"256 columns from far below 0", 256, 48, -30000, 4096, 48, 48},
+      {"widest rows at the bound", morvane::kMaxFrameCols, 40, 28000, 512, 40, 40},
+      {"odd rows, a beam after the dark", 256, 37, 20, 16, 21, 37},
+      {"odd rows, the last alone a beam's", 256, 37, 20, 16, 36, 37},
+      {"dark rows after a beam", 256, 61, 20, 16, 21, 30},
+      {"dark rows after a beam, a pair apart", 256, 61, 20, 16, 21, 23},
+      // The pair after the beam and the 16 rows after it.
+      {"dark rows after a beam at the bound", 256, 64, 100, 4096, 10, 46},
+      {"dark rows after a beam below the bound", 256, 64, 100, 4095, 10, 46},
+      {"a beam's rows only", 256, 40, 20, 16, 0, 40},
   };
   for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
@@ -280,8 +286,8 @@ TEST(Histograms, FrameSumsExactAtTheBoundOfWrappedLanes) {
       TestFrame f(c.cols, c.rows, 0);
       for (int y = 0; y < c.rows; ++y) {
         for (int x = 0; x < c.cols; ++x) {
-          const int v =
-              y >= c.beam_from ? ((x * 7919 + y * 104729) % 65536) - 32768 : c.low + (x % 16 == 0 ? c.spread : 0);
+          const int v = y >= c.beam_from && y < c.beam_to ? ((x * 7919 + y * 104729) % 65536) - 32768
+                                                          : c.low + (x % 16 == 0 ? c.spread : 0);
           f.SetRaw(x, y, v);
         }
       }

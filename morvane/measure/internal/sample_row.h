@@ -1,0 +1,40 @@
+// The level sample of one row's span (every fourth pixel, from a column that
+// is a multiple of four): the sum of its levels per bin into the sample
+// tables. The portable algorithm is SampleSpan in frame_sums.cpp; the 256-bit
+// build (sample_row_avx2.cpp) takes the pixels themselves as levels (level
+// shift 0). Both give the same tables.
+#pragma once
+
+#include <cstdint>
+
+#include "morvane/measure/internal/frame_passes.h"
+#include "morvane/measure/internal/vector_targets.h"
+
+namespace morvane::internal {
+
+// Rows whose levels (low..high) span fewer than this many levels are sampled
+// per level: the sampled pixels of each level counted in vector lanes, rather
+// than one table entry per pixel, whose updates to the few levels of a dark
+// field wait on one another.
+inline constexpr int kFewSampleLevels = 64;
+// Or fewer than this many steps of a count apart (a dark field of whole
+// counts with some noise). Rows of more levels count this many from their
+// lowest in the same way (their dark pixels), and only the others one by one.
+inline constexpr int kFewSampleSteps = 16;
+
+// The step between the levels that can hold sampled pixels, from the OR of
+// their differences from the lowest level: only the levels a count apart from
+// the lowest when every pixel is a whole count (no correction).
+inline int SampleStep(std::uint16_t apart) { return apart == 0 ? kFewSampleLevels : (apart & -apart); }
+inline bool FewSampleLevels(int low, int high, int step) {
+  return high - low < kFewSampleLevels || (high - low) / step < kFewSampleSteps;
+}
+
+#if defined(__x86_64__)
+// The sample of row[first..last], whose levels lie within low..high, added
+// into the tables; returns the sum of the sampled levels.
+std::int64_t SampleRowAvx2(const std::int16_t* row, int first, int last, int low, int high,
+                           std::int64_t (*sample)[kSampleBins]);
+#endif
+
+}  // namespace morvane::internal
