@@ -534,60 +534,89 @@ FIT_AVX2_FMA __attribute__((noinline)) int Avx2ResidualBlocks(const Band& band, 
   return x;
 }
 
-FIT_AVX2 inline void Avx2WindowBlock(const Band& band, int x, WindowLanes& lanes) {
-  __m256i quads[2][2], bright[2][2];
-  LoadRowLanes(band, x, quads);
-  const __m256i floor = _mm256_set1_epi16(kFitFloor);
-  __m256i any_bright = _mm256_setzero_si256();
-#pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) {
-    bright[i / 2][i % 2] = _mm256_cmpgt_epi16(quads[i / 2][i % 2], floor);
-    any_bright = _mm256_or_si256(any_bright, bright[i / 2][i % 2]);
-  }
-  if (_mm256_testz_si256(any_bright, any_bright)) return lanes.DimBlock(x);
-  const double* log_of = LogTable().data();
-  // The bright counts (0 elsewhere, whose log is 0.0) for scalar look-ups: a
-  // gather of four is slower than four loads on some processors.
-  alignas(32) std::uint16_t at[2][2][16];
-#pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) {
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at[i / 2][i % 2]),
-                       _mm256_and_si256(quads[i / 2][i % 2], bright[i / 2][i % 2]));
-  }
-  // Rows 0-3, then rows 4-7, as in the residual block.
+// The points at or below the floor in a block of eight columns at x (bright:
+// the counts above it, as LoadRowLanes lays them out), into the lanes' power
+// sums.
+FIT_AVX2 __attribute__((noinline)) void Avx2DimColumns(int x, const __m256i (&bright)[2][2], WindowLanes& lanes) {
 #pragma GCC unroll 2
   for (int h = 0; h < 2; ++h) {
-    __m256d l0 = Half(lanes.l0, h), l1 = Half(lanes.l1, h), l2 = Half(lanes.l2, h);
     __m256i n = Half(lanes.n, h), x1 = Half(lanes.x1, h), x2 = Half(lanes.x2, h), x3 = Half(lanes.x3, h),
             x4 = Half(lanes.x4, h);
-#pragma GCC unroll 2
-    for (int g = 0; g < 2; ++g) {
-#pragma GCC unroll 4
-      for (int c = 0; c < 4; ++c) {
-        const std::int64_t X = x + 4 * g + c - lanes.x0;
-        const double Xd = static_cast<double>(X);
-        const __m256i on = Word(bright[h][g], kWordSpread[c]);
-        const int bright_rows = _mm256_movemask_pd(_mm256_castsi256_pd(on));
-        if (bright_rows != 0) {
-          const std::uint16_t* column = at[h][g] + c;  // row 4h + i at column[4 i]
-          const __m256d l = _mm256_set_pd(log_of[column[12]], log_of[column[8]], log_of[column[4]], log_of[column[0]]);
-          l0 = _mm256_add_pd(l0, l);
-          l1 = _mm256_add_pd(l1, _mm256_mul_pd(_mm256_set1_pd(Xd), l));
-          l2 = _mm256_add_pd(l2, _mm256_mul_pd(_mm256_set1_pd(Xd * Xd), l));
-        }
-        if (bright_rows == 0xf) continue;
-        const __m256i dim = _mm256_xor_si256(on, _mm256_set1_epi64x(-1));  // -1 or 0 in each row
-        n = _mm256_sub_epi64(n, dim);
-        x1 = _mm256_add_epi64(x1, _mm256_and_si256(dim, _mm256_set1_epi64x(X)));
-        x2 = _mm256_add_epi64(x2, _mm256_and_si256(dim, _mm256_set1_epi64x(X * X)));
-        x3 = _mm256_add_epi64(x3, _mm256_and_si256(dim, _mm256_set1_epi64x(X * X * X)));
-        x4 = _mm256_add_epi64(x4, _mm256_and_si256(dim, _mm256_set1_epi64x(X * X * X * X)));
-      }
+#pragma GCC unroll 8
+    for (int j = 0; j < kFitBandRows; ++j) {
+      const std::int64_t X = x + j - lanes.x0;
+      const __m256i dim = _mm256_xor_si256(Word(bright[h][j / 4], kWordSpread[j % 4]), _mm256_set1_epi64x(-1));
+      n = _mm256_sub_epi64(n, dim);  // -1 or 0 in each row
+      x1 = _mm256_add_epi64(x1, _mm256_and_si256(dim, _mm256_set1_epi64x(X)));
+      x2 = _mm256_add_epi64(x2, _mm256_and_si256(dim, _mm256_set1_epi64x(X * X)));
+      x3 = _mm256_add_epi64(x3, _mm256_and_si256(dim, _mm256_set1_epi64x(X * X * X)));
+      x4 = _mm256_add_epi64(x4, _mm256_and_si256(dim, _mm256_set1_epi64x(X * X * X * X)));
     }
-    SetHalf(lanes.l0, h, l0), SetHalf(lanes.l1, h, l1), SetHalf(lanes.l2, h, l2);
     SetHalf(lanes.n, h, n), SetHalf(lanes.x1, h, x1), SetHalf(lanes.x2, h, x2);
     SetHalf(lanes.x3, h, x3), SetHalf(lanes.x4, h, x4);
   }
+}
+
+// The window blocks of columns x .. end - 1 (whole blocks; returns where they
+// stopped) with the sums of ln v in registers from the first block to the last
+// (through memory, each column waited for the last one's stores), both halves
+// of the band side by side. A column adds ln v = 0.0 in rows at or below the
+// floor, which leaves their sums as they were.
+FIT_AVX2 __attribute__((noinline)) int Avx2WindowBlocks(const Band& band, int x, int end, WindowLanes& lanes) {
+  const double* log_of = LogTable().data();
+  const __m256i floor = _mm256_set1_epi16(kFitFloor);
+  __m256d l0[2] = {Half(lanes.l0, 0), Half(lanes.l0, 1)}, l1[2] = {Half(lanes.l1, 0), Half(lanes.l1, 1)},
+          l2[2] = {Half(lanes.l2, 0), Half(lanes.l2, 1)};
+  for (; x + kFitBandRows <= end; x += kFitBandRows) {
+    __m256i quads[2][2], bright[2][2];
+    LoadRowLanes(band, x, quads);
+    __m256i any_bright = _mm256_setzero_si256(), all_bright = _mm256_set1_epi16(-1);
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+      bright[i / 2][i % 2] = _mm256_cmpgt_epi16(quads[i / 2][i % 2], floor);
+      any_bright = _mm256_or_si256(any_bright, bright[i / 2][i % 2]);
+      all_bright = _mm256_and_si256(all_bright, bright[i / 2][i % 2]);
+    }
+    if (_mm256_testz_si256(any_bright, any_bright)) {
+      lanes.DimBlock(x);
+      continue;
+    }
+    if (!_mm256_testc_si256(all_bright, _mm256_set1_epi16(-1))) Avx2DimColumns(x, bright, lanes);
+    // The bright counts (0 elsewhere, whose log is 0.0) for scalar look-ups,
+    // four columns of a row in each 64-bit word (a gather of four is slower
+    // than four loads on some processors).
+    alignas(32) std::uint64_t at[2][2][4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(at[i / 2][i % 2]),
+                         _mm256_and_si256(quads[i / 2][i % 2], bright[i / 2][i % 2]));
+    }
+    // Read back from memory: the compiler would take each index out of the
+    // registers, which costs more than the look-up.
+    __asm__("" : "+m"(at));
+#pragma GCC unroll 2
+    for (int g = 0; g < 2; ++g) {
+      std::uint64_t rows[2][4];  // row 4h + i's columns 4g .. 4g + 3
+#pragma GCC unroll 8
+      for (int i = 0; i < 8; ++i) rows[i / 4][i % 4] = at[i / 4][g][i % 4];
+#pragma GCC unroll 4
+      for (int c = 0; c < 4; ++c) {
+        const double X = static_cast<double>(x + 4 * g + c - lanes.x0);
+        const __m256d by_x = _mm256_set1_pd(X), by_x2 = _mm256_set1_pd(X * X);
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h) {
+          auto log_at = [&](int i) { return log_of[rows[h][i] >> (16 * c) & 0xffff]; };
+          const __m256d l = _mm256_set_pd(log_at(3), log_at(2), log_at(1), log_at(0));
+          l0[h] = _mm256_add_pd(l0[h], l);
+          l1[h] = _mm256_add_pd(l1[h], _mm256_mul_pd(by_x, l));
+          l2[h] = _mm256_add_pd(l2[h], _mm256_mul_pd(by_x2, l));
+        }
+      }
+    }
+  }
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) SetHalf(lanes.l0, h, l0[h]), SetHalf(lanes.l1, h, l1[h]), SetHalf(lanes.l2, h, l2[h]);
+  return x;
 }
 
 // The sums of v^2, |v| and v over one row's counts at columns from .. to - 1.
@@ -916,11 +945,13 @@ struct Visitor : Lanes {
       std::conditional_t<kResidual && kLevel == VectorLevel::kAvx512, WideResidualSums,
                          std::conditional_t<kResidual && kLevel == VectorLevel::kAvx2, Avx2ResidualSums, NoBlockSums>>;
   [[no_unique_address]] BlockSums block_sums;
-  // The residual passes take every whole block in one run, the others block
-  // by block.
-  static constexpr bool kBlockRuns = kResidual && kLevel >= VectorLevel::kAvx2;
+  // At AVX2 both passes take every whole block in one run; at AVX-512 the
+  // residual pass does, the window pass block by block.
+  static constexpr bool kBlockRuns = kLevel == VectorLevel::kAvx2 || (kResidual && kLevel == VectorLevel::kAvx512);
   int BlockRun(const Band& band, int x, int end) {
-    if constexpr (kBlockRuns) {
+    if constexpr (!kResidual && kBlockRuns) {
+      return Avx2WindowBlocks(band, x, end, *this);
+    } else if constexpr (kBlockRuns) {
       auto run = [&](int from, int to) {
         if constexpr (kLevel == VectorLevel::kAvx2) {
           Avx2ResidualBlocks(band, from, to, *this, block_sums);
@@ -973,8 +1004,6 @@ struct Visitor : Lanes {
   void Block(const Band& band, int x) {
     if constexpr (kLevel == VectorLevel::kAvx512) {
       Avx512WindowBlock(band, x, *this);
-    } else if constexpr (kLevel == VectorLevel::kAvx2) {
-      Avx2WindowBlock(band, x, *this);
     } else {
       Lanes::Block(band, x);
     }
