@@ -82,8 +82,10 @@ void AgainstReadPass(benchmark::State& state, const TestFrame& f, Routine&& rout
 
 // The yardstick checked: the read pass, a pass that only loads the same
 // pixels, and memcpy of them, each timed in turn in every iteration (the
-// read pass's time is the iteration's). GB/s of each and the read pass's
-// time over the others' ("read_vs_load" near 1: it runs at load speed).
+// read pass's time is the iteration's) after an untimed read, so that the
+// first of them meets the frame in the caches as the others do. GB/s of each
+// and the read pass's time over the others' ("read_vs_load" near 1: it runs
+// at load speed).
 void BM_ReadPass(benchmark::State& state) {
   const TestFrame& f = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const morvane::FrameView view = f.view();
@@ -95,6 +97,7 @@ void BM_ReadPass(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   std::vector<double> read, load, copied;
   for (auto _ : state) {
+    benchmark::DoNotOptimize(bench_kit::ReadPass(compact_view));
     const auto t0 = Clock::now();
     benchmark::DoNotOptimize(bench_kit::ReadPass(compact_view));
     const auto t1 = Clock::now();

@@ -57,7 +57,7 @@ const BeamFrames& Frames(int cols, int rows) {
 }
 
 // One read of every byte of the 32-bit frame: the yardstick over its bytes.
-std::int64_t ReadPass32(const TVCLFrame<int>& frame) {
+std::uint64_t ReadPass32(const TVCLFrame<int>& frame) {
   return bench_kit::ReadPass(frame.GetData(), std::size_t{4} * frame.GetRows() * frame.GetCols());
 }
 

@@ -7,17 +7,11 @@
 namespace bench_kit {
 namespace kernels {
 
-std::int64_t SumPortable(const WordRows& rows) {
-  std::int64_t total = 0;
+std::uint64_t SumPortable(const WordRows& rows) {
+  std::uint16_t total = 0;
   for (int y = 0; y < rows.rows; ++y) {
     const std::int16_t* row = rows.Row(y);
-    std::int64_t a[4] = {};
-    std::ptrdiff_t x = 0;
-    for (; x + 4 <= rows.words; x += 4) {
-      for (int k = 0; k < 4; ++k) a[k] += row[x + k];
-    }
-    for (; x < rows.words; ++x) a[0] += row[x];
-    total += a[0] + a[1] + a[2] + a[3];
+    for (std::ptrdiff_t x = 0; x < rows.words; ++x) total = static_cast<std::uint16_t>(total + row[x]);
   }
   return total;
 }
@@ -33,7 +27,7 @@ std::uint64_t LoadPortable(const WordRows& rows) {
 
 }  // namespace kernels
 
-std::int64_t SumWords(const WordRows& rows) {
+std::uint64_t SumWords(const WordRows& rows) {
 #if defined(__x86_64__)
   switch (morvane::CurrentVectorLevel()) {
     case morvane::VectorLevel::kAvx512:

@@ -3,9 +3,9 @@
 // from memory speed, and it can be compared across machines and under a
 // loaded machine, where the absolute times cannot.
 //
-// The yardstick (ReadPass) sums every 16-bit word with a few vector
-// accumulators in registers, at the current vector level: it runs at the
-// speed of a pass that only loads (LoadPass), so a ratio to it is not
+// The yardstick (ReadPass) sums every 16-bit word (modulo 2^16) with a few
+// vector accumulators in registers, at the current vector level: it runs at
+// the speed of a pass that only loads (LoadPass), so a ratio to it is not
 // flattered. BM_ReadPass (compute_bench.cpp) prints both beside memcpy.
 //
 // Each iteration runs the plain pass (after an untimed one, so that both meet
@@ -46,7 +46,7 @@
 namespace bench_kit {
 
 // The yardstick's builds, at the current vector level (read_pass.cpp).
-std::int64_t SumWords(const WordRows& rows);
+std::uint64_t SumWords(const WordRows& rows);
 std::uint64_t LoadWords(const WordRows& rows);
 
 inline WordRows RowsOf(const morvane::FrameView& frame) {
@@ -54,12 +54,12 @@ inline WordRows RowsOf(const morvane::FrameView& frame) {
                   static_cast<std::ptrdiff_t>(frame.stride * sizeof(std::int16_t)), frame.n_cols, frame.n_rows};
 }
 
-// One read of every pixel of the frame (their sum).
-inline std::int64_t ReadPass(const morvane::FrameView& frame) { return SumWords(RowsOf(frame)); }
+// One read of every pixel of the frame (their sum modulo 2^16).
+inline std::uint64_t ReadPass(const morvane::FrameView& frame) { return SumWords(RowsOf(frame)); }
 // One read of every pixel of the frame with nothing done to them.
 inline std::uint64_t LoadPass(const morvane::FrameView& frame) { return LoadWords(RowsOf(frame)); }
 // The same over `bytes` (an even number) of any frame held in one block.
-inline std::int64_t ReadPass(const void* data, std::size_t bytes) {
+inline std::uint64_t ReadPass(const void* data, std::size_t bytes) {
   return SumWords(WordRows{static_cast<const std::byte*>(data), 0, static_cast<std::ptrdiff_t>(bytes / 2), 1});
 }
 

@@ -14,31 +14,25 @@ BENCH_TARGET_AVX2 inline __m256i Load(const std::int16_t* p) {
 
 }  // namespace
 
-BENCH_TARGET_AVX2 std::int64_t SumAvx2(const WordRows& rows) {
-  const __m256i ones = _mm256_set1_epi16(1);
-  __m256i total = _mm256_setzero_si256();
-  std::int64_t rest = 0;
+BENCH_TARGET_AVX2 std::uint64_t SumAvx2(const WordRows& rows) {
+  __m256i a0 = _mm256_setzero_si256(), a1 = a0, a2 = a0, a3 = a0;
+  std::uint16_t rest = 0;
   for (int y = 0; y < rows.rows; ++y) {
     const std::int16_t* row = rows.Row(y);
-    // Pairs of words added into 32-bit lanes (exact for rows of up to 2^16
-    // words), widened to 64 bits once per row.
-    __m256i a0 = _mm256_setzero_si256(), a1 = a0, a2 = a0, a3 = a0;
     std::ptrdiff_t x = 0;
     for (; x + 64 <= rows.words; x += 64) {
-      a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(Load(row + x), ones));
-      a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(Load(row + x + 16), ones));
-      a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(Load(row + x + 32), ones));
-      a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(Load(row + x + 48), ones));
+      a0 = _mm256_add_epi16(a0, Load(row + x));
+      a1 = _mm256_add_epi16(a1, Load(row + x + 16));
+      a2 = _mm256_add_epi16(a2, Load(row + x + 32));
+      a3 = _mm256_add_epi16(a3, Load(row + x + 48));
     }
-    for (; x + 16 <= rows.words; x += 16) a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(Load(row + x), ones));
-    for (; x < rows.words; ++x) rest += row[x];
-    const __m256i a = _mm256_add_epi32(_mm256_add_epi32(a0, a1), _mm256_add_epi32(a2, a3));
-    total = _mm256_add_epi64(total, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(a)));
-    total = _mm256_add_epi64(total, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(a, 1)));
+    for (; x + 16 <= rows.words; x += 16) a0 = _mm256_add_epi16(a0, Load(row + x));
+    for (; x < rows.words; ++x) rest = static_cast<std::uint16_t>(rest + row[x]);
   }
-  alignas(32) std::int64_t lanes[4];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), total);
-  return lanes[0] + lanes[1] + lanes[2] + lanes[3] + rest;
+  alignas(32) std::uint16_t lanes[16];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes),
+                     _mm256_add_epi16(_mm256_add_epi16(a0, a1), _mm256_add_epi16(a2, a3)));
+  return LaneSum(lanes, rest);
 }
 
 BENCH_TARGET_AVX2 std::uint64_t LoadAvx2(const WordRows& rows) {

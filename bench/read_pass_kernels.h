@@ -1,7 +1,10 @@
 // The yardstick's kernels, one build per instruction set (read_pass_*.cpp),
 // chosen by read_pass.cpp at the current vector level. Each keeps a few
-// vector accumulators in registers, so that it runs at the speed the loads
-// allow and a ratio to it is not flattered.
+// vector accumulators in registers and does one add per vector loaded, so
+// that it runs at the speed the loads allow and a ratio to it is not
+// flattered. The sum wraps in 16-bit lanes: a sum widened to 32 bits takes a
+// multiply-add per vector, which on some processors is slower than the loads
+// (1.6 times a load-only pass on a frame held in the caches).
 #pragma once
 
 #include <cstddef>
@@ -27,17 +30,24 @@ struct WordRows {
 
 namespace kernels {
 
-// The sum of the words as signed numbers.
-std::int64_t SumPortable(const WordRows& rows);
+// The lanes' sum and `rest`, modulo 2^16.
+template <std::size_t N>
+std::uint64_t LaneSum(const std::uint16_t (&lanes)[N], std::uint16_t rest) {
+  for (std::uint16_t lane : lanes) rest = static_cast<std::uint16_t>(rest + lane);
+  return rest;
+}
+
+// The sum of the words modulo 2^16.
+std::uint64_t SumPortable(const WordRows& rows);
 // Every word loaded, nothing but the loads and an OR: the floor of a read.
 std::uint64_t LoadPortable(const WordRows& rows);
 
 #if defined(__x86_64__)
-std::int64_t SumSse2(const WordRows& rows);
+std::uint64_t SumSse2(const WordRows& rows);
 std::uint64_t LoadSse2(const WordRows& rows);
-std::int64_t SumAvx2(const WordRows& rows);
+std::uint64_t SumAvx2(const WordRows& rows);
 std::uint64_t LoadAvx2(const WordRows& rows);
-std::int64_t SumAvx512(const WordRows& rows);
+std::uint64_t SumAvx512(const WordRows& rows);
 std::uint64_t LoadAvx512(const WordRows& rows);
 #endif
 
