@@ -22,6 +22,11 @@ namespace {
 
 static_assert(kMaxCols * 32768 <= INT32_MAX, "a row sum of 16-bit values fits 32 bits");
 
+using internal::kPrefetchRows;
+using internal::kZeroBytes;
+using internal::kZeroWords;
+using internal::PrefetchRow;
+
 alignas(64) constexpr std::int16_t kZeroPixels[kMaxCols] = {};
 alignas(64) constexpr std::int32_t kZeroSums[kMaxCols] = {};
 
@@ -35,7 +40,7 @@ const T* RowOr(const Plane<const T>& plane, int y, const T* zeros) {
 // Calls row(y, source row) for every destination row.
 template <class Source, class RowFn>
 void ForEachRow(const CaptureBuffer<Source>& buffer, const PixelPass& pass, RowFn&& row) {
-  internal::ForEachRow(buffer, pass.order, pass.rows, row);
+  internal::ForEachRow(buffer, pass.order, pass.rows, pass.cols, row);
 }
 
 // --- Stages. `n` is at most kMaxCols.
@@ -252,7 +257,10 @@ void Raw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const Bitma
     // looked up eight at a time with one wide store.
     std::uint8_t table[256];
     for (int v = 0; v < 256; ++v) table[v] = bitmap.lut[v << bitmap.scale];
-    internal::ForEachRow(buffer, pass.order, rows, [&](int y, const Source* __restrict in) {
+    for (int y = 0; y < rows; ++y) {
+      const Source* __restrict in = buffer.Row(pass.order.SourceRow(y));
+      PrefetchRow(buffer.Row(pass.order.SourceRow(y + kPrefetchRows)), cols);
+      if (!in) in = kZeroBytes;
       std::uint8_t* __restrict out = bitmap.bits.Row(y);
       int x = 0;
       for (; x + 8 <= cols; x += 8) {
@@ -261,14 +269,16 @@ void Raw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const Bitma
         std::memcpy(out + x, &eight, sizeof eight);
       }
       for (; x < cols; ++x) out[x] = table[in[x]];
-    });
+    }
   } else {
     const BitmapWriter writer(bitmap, cols);
     alignas(64) std::int16_t s[kMaxCols];
-    internal::ForEachRow(buffer, pass.order, rows, [&](int y, const Source* in) {
-      ScaleRow(in, pass.source_shift, cols, s);
+    for (int y = 0; y < rows; ++y) {
+      const Source* in = buffer.Row(pass.order.SourceRow(y));
+      PrefetchRow(buffer.Row(pass.order.SourceRow(y + kPrefetchRows)), cols);
+      ScaleRow(in ? in : kZeroWords, pass.source_shift, cols, s);
       writer.Write(y, s);
-    });
+    }
   }
 }
 

@@ -96,7 +96,7 @@ __attribute__((noinline)) void ScaleAndRenderRows(const CaptureBuffer<Source>& b
     return bits ? bitmap_cols : 0;
   };
   if (display_shift < 0 || display_shift >= 16) {
-    internal::ForEachRow(buffer, pass.order, rows, [&](int y, const Source* in) {
+    internal::ForEachRow(buffer, pass.order, rows, cols, [&](int y, const Source* in) {
       std::uint8_t* bits = nullptr;
       const int n = row_bits(y, bits);
       ScaleAndRenderTail(rule, display_shift, in, shift, 0, n, cols, out.empty() ? nullptr : out.Row(y), bits);
@@ -110,7 +110,7 @@ __attribute__((noinline)) void ScaleAndRenderRows(const CaptureBuffer<Source>& b
       constexpr DisplayRampForm kForm = decltype(form)::value;
       auto each_row = [&](auto stream) {
         constexpr bool kStreamed = decltype(stream)::value;
-        internal::ForEachRow(buffer, pass.order, rows, [&](int y, const Source* in) {
+        internal::ForEachRow<internal::Walk::kForward>(buffer, pass.order, rows, cols, [&](int y, const Source* in) {
           std::uint8_t* bits = nullptr;
           const int n = row_bits(y, bits);
           std::int16_t* row = out.empty() ? nullptr : out.Row(y);
