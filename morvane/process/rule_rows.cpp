@@ -105,7 +105,7 @@ __attribute__((noinline)) void ScaleAndRenderRows(const CaptureBuffer<Source>& b
   }
   DispatchVectorLanes16([&](auto width) {
     constexpr int kLanes = decltype(width)::value;
-    const DisplayRampLanes<kLanes> lanes(rule, display_shift);
+    const DisplayRampLanes<kLanes> lanes(rule, display_shift, !out.empty());
     lanes.WithForm([&](auto form) {
       constexpr DisplayRampForm kForm = decltype(form)::value;
       auto each_row = [&](auto stream) {
