@@ -155,6 +155,16 @@ __attribute__((target("avx2"))) inline void SubtractHeld(const I16x16& a, const 
 __attribute__((target("avx2"))) inline void AddHeld(const I16x16& a, const I16x16& b, I16x16& out) {
   out = I16x16(_mm256_adds_epi16(__m256i(a), __m256i(b)));
 }
+// v >> shift, with `multiply` (a shift of 2..15) as the high half of v *
+// `multiplier` (2^(16 - shift)): AVX2's shifts run on the port that also
+// takes the vector stores on Zen processors, where a pass that also stores
+// what it shifted waits on that port (measured: the pixel processor's 640 x
+// 480 pass with its bitmap 8 % faster; the frame store's render, with a
+// quarter of the stores, slower).
+__attribute__((target("avx2"))) inline void ShiftedDown(const I16x16& v, int shift, bool multiply,
+                                                        const I16x16& multiplier, I16x16& out) {
+  out = multiply ? I16x16(_mm256_mulhi_epi16(__m256i(v), __m256i(multiplier))) : v >> shift;
+}
 
 // The pack works within 128-bit quarters: its 64-bit words hold a's and b's
 // quarters in turn. (The zero-masked permutation, as the plain one's header
@@ -264,6 +274,12 @@ inline void StoreStreamed(const Vector& v, void* out) {
 inline void StreamedFence() {}
 #endif
 
+// The other widths shift (the AVX-512 shifts have ports of their own).
+template <class Signed>
+inline void ShiftedDown(const Signed& v, int shift, bool, const Signed&, Signed& out) {
+  out = v >> shift;
+}
+
 // Whether `p` may take a streamed store of `bytes` (a vector's size).
 inline bool StreamAligned(const void* p, std::size_t bytes) { return reinterpret_cast<std::uintptr_t>(p) % bytes == 0; }
 
@@ -297,9 +313,11 @@ class DisplayRampLanes {
   using Bytes = typename internal::Lanes16<kLanes>::Bytes;
   using Pair = typename internal::Lanes16<kLanes>::Pair;
 
-  // `shift` is 0..15.
-  DisplayRampLanes(const DisplayRamp& rule, int shift)
+  // `shift` is 0..15. `stored_too`: the caller also stores the values it
+  // hands over (internal::ShiftedDown).
+  DisplayRampLanes(const DisplayRamp& rule, int shift, bool stored_too = false)
       : shift_(shift),
+        multiply_(stored_too && shift >= 2),
         ramp_from_(Signed{} + rule.ramp_from),
         saturated_from_(Signed{} + rule.saturated_from),
         above_from_(Signed{} + rule.above_from),
@@ -310,6 +328,7 @@ class DisplayRampLanes {
         offset_(Unsigned{} + static_cast<std::uint16_t>(rule.ramp_offset)),
         below_bytes_(Pair{} + rule.below),
         saturated_bytes_(Pair{} + rule.saturated) {
+    if (multiply_) down_ += static_cast<std::int16_t>(1 << (16 - shift));
     // Indexes reach [lowest, highest]; the above-range colour shows for an
     // index at or past above_from, ramp_from and lowest, below saturated_from
     // and past highest.
@@ -452,8 +471,11 @@ class DisplayRampLanes {
   template <DisplayRampForm kForm>
   void PairEntriesInLanes(const Signed& v, const Signed& w, Pair& out) const {
     if constexpr (kForm.bytes) {
+      Signed i, j;
+      internal::ShiftedDown(v, shift_, multiply_, down_, i);
+      internal::ShiftedDown(w, shift_, multiply_, down_, j);
       Pair q, ramp;
-      internal::PackHeldInLanes(Signed((v >> shift_) - ramp_start_), Signed((w >> shift_) - ramp_start_), q);
+      internal::PackHeldInLanes(Signed(i - ramp_start_), Signed(j - ramp_start_), q);
       internal::MeanUp(q, parity_, ramp);
       ramp += ramp_base_;
       const Pair entry = q <= ramp_last_ ? ramp : saturated_bytes_;
@@ -513,6 +535,8 @@ class DisplayRampLanes {
   }
 
   int shift_;
+  bool multiply_;
+  Signed down_{};  // 2^(16 - shift_) with multiply_ (internal::ShiftedDown)
   int half_shift_ = 0;
   Signed ramp_from_, saturated_from_, above_from_;
   Signed below_, saturated_, above_;

@@ -105,12 +105,12 @@ __attribute__((noinline)) void ScaleAndRenderRows(const CaptureBuffer<Source>& b
   }
   DispatchVectorLanes16([&](auto width) {
     constexpr int kLanes = decltype(width)::value;
-    const DisplayRampLanes<kLanes> lanes(rule, display_shift);
+    const DisplayRampLanes<kLanes> lanes(rule, display_shift, !out.empty());
     lanes.WithForm([&](auto form) {
       constexpr DisplayRampForm kForm = decltype(form)::value;
       auto each_row = [&](auto stream) {
         constexpr bool kStreamed = decltype(stream)::value;
-        internal::ForEachRow(buffer, pass.order, rows, cols, [&](int y, const Source* in) {
+        internal::ForEachRow<internal::Walk::kForward>(buffer, pass.order, rows, cols, [&](int y, const Source* in) {
           std::uint8_t* bits = nullptr;
           const int n = row_bits(y, bits);
           std::int16_t* row = out.empty() ? nullptr : out.Row(y);

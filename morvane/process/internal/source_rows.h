@@ -1,8 +1,9 @@
 // A driver buffer's rows in a pass's row order, for the pixel processor's
 // kernels (pixel_rows.cpp, rule_rows.cpp): a row the buffer lacks reads as
-// zeros, and each row asks for the one kPrefetchRows on while it is worked.
+// zeros, and the rows ahead are asked for or the buffer is read forward.
 //
 //   ForEachRow(buffer, pass.order, pass.rows, pass.cols, [&](int y, const Source* in) { ... });
+//   ForEachRow<Walk::kForward>(buffer, pass.order, pass.rows, pass.cols, [&](int y, const Source* in) { ... });
 #pragma once
 
 #include <cstddef>
@@ -30,11 +31,33 @@ void PrefetchRow(const Source* row, int n) {
   for (std::size_t i = 0; i < size; i += 64) __builtin_prefetch(bytes + i);
 }
 
+// How a kernel walks the rows. kAhead: destination rows in order, asking for
+// the one kPrefetchRows on while one is worked. kForward: in the order that
+// reads the buffer forward (last row first where it is read bottom-up), so
+// that a progressive buffer and each field of an interlaced one is a stream
+// the processor's own prefetching follows, and the frame's top rows, where
+// its readers start, are the last written; nothing asked for. For a kernel
+// as fast as the display rule's rows (measured: the 640 x 480 road's pass a
+// tenth faster; the slower kernels were slower walked so).
+enum class Walk { kAhead, kForward };
+
 // Calls row(y, source row) for destination rows 0..rows-1, prefetching
-// `cols` values of each.
-template <class Source, class RowFn>
+// `cols` values of each (Walk::kAhead).
+template <Walk kWalk = Walk::kAhead, class Source, class RowFn>
 void ForEachRow(const CaptureBuffer<Source>& buffer, const RowOrder& order, int rows, int cols, RowFn&& row) {
   const Source* zeros = Zeros(static_cast<const Source*>(nullptr));
+  if constexpr (kWalk == Walk::kForward) {
+    auto one = [&](int y) {
+      const Source* in = buffer.Row(order.SourceRow(y));
+      row(y, in ? in : zeros);
+    };
+    if (order.step < 0) {
+      for (int y = rows - 1; y >= 0; --y) one(y);
+    } else {
+      for (int y = 0; y < rows; ++y) one(y);
+    }
+    return;
+  }
   for (int y = 0; y < rows; ++y) {
     const Source* in = buffer.Row(order.SourceRow(y));
     PrefetchRow(buffer.Row(order.SourceRow(y + kPrefetchRows)), cols);
