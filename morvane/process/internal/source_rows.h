@@ -46,22 +46,21 @@ enum class Walk { kAhead, kForward };
 template <Walk kWalk = Walk::kAhead, class Source, class RowFn>
 void ForEachRow(const CaptureBuffer<Source>& buffer, const RowOrder& order, int rows, int cols, RowFn&& row) {
   const Source* zeros = Zeros(static_cast<const Source*>(nullptr));
+  auto one = [&](int y) {
+    const Source* in = buffer.Row(order.SourceRow(y));
+    row(y, in ? in : zeros);
+  };
   if constexpr (kWalk == Walk::kForward) {
-    auto one = [&](int y) {
-      const Source* in = buffer.Row(order.SourceRow(y));
-      row(y, in ? in : zeros);
-    };
     if (order.step < 0) {
       for (int y = rows - 1; y >= 0; --y) one(y);
     } else {
       for (int y = 0; y < rows; ++y) one(y);
     }
-    return;
-  }
-  for (int y = 0; y < rows; ++y) {
-    const Source* in = buffer.Row(order.SourceRow(y));
-    PrefetchRow(buffer.Row(order.SourceRow(y + kPrefetchRows)), cols);
-    row(y, in ? in : zeros);
+  } else {
+    for (int y = 0; y < rows; ++y) {
+      PrefetchRow(buffer.Row(order.SourceRow(y + kPrefetchRows)), cols);
+      one(y);
+    }
   }
 }
 
