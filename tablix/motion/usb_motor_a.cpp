@@ -134,6 +134,9 @@ void TUsbMotorA::OnTimer(vcl::TObject*) {
     const VantrelLibrary& library = Vantrel();
     if (device_ != -1 && library.Status(device_, &status) && status == kStatusConnected) return;
     status_ = status == kStatusConnected ? 0 : status;
+    // The handler may pump messages a long while (a modal box): no tick in
+    // between may tell or reopen what this one is still handling.
+    timer_->SetEnabled(false);
     vcl::Fire(OnError, this);
     if (device_ != -1) library.Reset(device_);
     Close();
@@ -157,15 +160,20 @@ void TUsbMotorA::ReaderEnded(TUsbReader* reader) {
 }
 
 void TUsbMotorA::ReaderDead(vcl::TObject* Sender) {
-  // The read failure is told here, on the GUI thread, with the reader as sender.
-  if (auto* reader = dynamic_cast<TUsbReader*>(Sender); reader && reader->Error() != 0) {
+  // The read failure is told here, on the GUI thread, with the reader as sender,
+  // unless the status check has told this loss already. Marked lost first, with
+  // no ticks while the handler may pump messages (a modal box), so that the
+  // loss is told once.
+  const bool told = status_ != kStatusConnected;
+  status_ = kStatusLost;
+  timer_->SetEnabled(false);
+  if (auto* reader = dynamic_cast<TUsbReader*>(Sender); reader && reader->Error() != 0 && !told) {
     LastError = reader->ErrorText();
     vcl::Fire(OnError, Sender);
     if (!Silent) ShowBox(LastError, "PipeRead GetLastError", MB_ICONINFORMATION);
   }
   Close();
   timer_->SetEnabled(true);
-  status_ = kStatusLost;
 }
 
 void TUsbMotorA::DropFinishedReaders() {

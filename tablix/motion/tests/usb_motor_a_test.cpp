@@ -88,6 +88,31 @@ TEST_F(UsbMotorATest, ADeadReaderIsToldOnTheGuiThreadAndTheNextTickReopens) {
   EXPECT_EQ(opened_, 2);
 }
 
+// A handler of the loss that pumps messages a long while, as a modal box does:
+// neither the status check's ticks nor the dying reader tell the loss again.
+TEST_F(UsbMotorATest, ALossIsToldOnceWhileItsHandlerPumpsMessages) {
+  usb_.OnError = [this](vcl::TObject* sender) {
+    errors_.push_back(sender);
+    if (errors_.size() == 1) testing_kit::PumpFor(10000);
+  };
+  for (const bool by_tick : {false, true}) {
+    SCOPED_TRACE(by_tick ? "found by the status check" : "found by the reader");
+    errors_.clear();
+    motor().LosePower(30000);
+    if (by_tick) {
+      usb_.OnTimer(nullptr);
+    } else {
+      ASSERT_TRUE(AwaitHandOver([&] { return !errors_.empty(); }));
+    }
+    EXPECT_EQ(errors_.size(), 1u);
+    EXPECT_FALSE(usb_.IsOpen());
+    // Reopened once the power is back.
+    testing_kit::PumpFor(30000);
+    EXPECT_TRUE(usb_.IsOpen());
+    EXPECT_EQ(errors_.size(), 1u);
+  }
+}
+
 TEST_F(UsbMotorATest, LinesArrivingWhileClosingLeaveNewDataAlone) {
   usb_.WriteSome("T?\r");
   usb_.WriteSome("C?\r");
