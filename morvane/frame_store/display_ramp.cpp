@@ -30,14 +30,102 @@ void RenderTail(const DisplayRamp& ramp, const short* __restrict in, const short
 // A cache line's pixels.
 constexpr int kLine = 64 / sizeof(short);
 
+// The rule's form at this level (DisplayRampLanes::WithForm) as RenderBlocks
+// takes it.
+template <int kLanes, DisplayRampForm kForm>
+struct FormBlocks {
+  using Signed = typename DisplayRampLanes<kLanes>::Signed;
+  void StoreLoadedPair(const Signed& v, const Signed& w, unsigned char* out) const {
+    lanes.template StoreLoadedPair<kForm>(v, w, out);
+  }
+  void Store(const Signed& v, unsigned char* out) const { lanes.template Store<kForm>(v, out); }
+  const DisplayRampLanes<kLanes>& lanes;
+};
+
+// The default numbers at magnification x1 where their thresholds are even
+// (or out of reach), in a form of the render's own: the rule is then a
+// function of j = v >> (shift + 1), the ramp's colour being offset + j, and
+// q = j - (the ramp's first j) held to a signed byte tells below (q < 0: its
+// sign selects), the ramp (0..last) and saturation (past last). One
+// subtraction, narrowing, addition and compare and two selects per pair of
+// blocks, where the byte form (DisplayRampLanes) takes a mean and two compares
+// more: the render is bound by the vector ports, not by its reads.
+template <int kLanes>
+class SignedHalves {
+ public:
+  using Signed = typename DisplayRampLanes<kLanes>::Signed;
+  using Pair = typename internal::Lanes16<kLanes>::Pair;
+  using SignedPair = typename internal::Lanes16<kLanes>::SignedPair;
+
+  // Whether the rule at `shift` (0..15) has this form; its numbers if so.
+  bool Set(const DisplayRamp& rule, int shift) {
+    if (rule.step != 1 || shift > 14) return false;
+    const int lowest = INT16_MIN >> shift, highest = INT16_MAX >> shift;
+    // The above-range colour shows nowhere.
+    if (std::max({int{rule.above_from}, int{rule.ramp_from}, lowest}) < std::min(int{rule.saturated_from}, highest + 1)) {
+      return false;
+    }
+    // A threshold t as one on j: i >= t exactly when j >= t / 2.
+    bool even = true;
+    auto half = [&](int t) {
+      if (t <= lowest) return lowest >> 1;
+      if (t > highest) return (highest >> 1) + 1;
+      even = even && t % 2 == 0;
+      return t / 2;
+    };
+    const int first = half(rule.ramp_from);
+    const int last = half(rule.saturated_from) - first;  // q from which on pixels saturate
+    if (!even || last > 127) return false;
+    half_shift_ = shift + 1;
+    first_ = Signed{} + static_cast<std::int16_t>(first);
+    saturated_after_ = SignedPair{} + static_cast<std::int8_t>(std::clamp(last - 1, -128, 127));
+    base_ = Pair{} + static_cast<std::uint8_t>((rule.ramp_offset + first) & 0xFF);
+    below_ = Pair{} + rule.below;
+    saturated_ = Pair{} + rule.saturated;
+    return true;
+  }
+
+  // As DisplayRampLanes::StoreLoadedPair and Store.
+  void StoreLoadedPair(const Signed& v, const Signed& w, unsigned char* out) const {
+    Pair entries;
+    EntriesInLanes(v, w, entries);
+    internal::LoadedPairInOrder(entries);
+    std::memcpy(out, &entries, sizeof entries);
+  }
+  void Store(const Signed& v, unsigned char* out) const {
+    Pair entries;
+    EntriesInLanes(v, v, entries);
+    internal::PackedInOrder(entries);
+    std::memcpy(out, &entries, kLanes);
+  }
+
+ private:
+  // The entries of v and w in the in-lane packs' order.
+  void EntriesInLanes(const Signed& v, const Signed& w, Pair& out) const {
+    Signed jq, kq;
+    internal::SubtractHeld(Signed(v >> half_shift_), first_, jq);
+    internal::SubtractHeld(Signed(w >> half_shift_), first_, kq);
+    Pair q;
+    internal::PackSignedHeldInLanes(jq, kq, q);
+    const Pair ramp = q + base_;
+    const Pair entry = SignedPair(q) > saturated_after_ ? saturated_ : ramp;
+    out = SignedPair(q) < 0 ? below_ : entry;
+  }
+
+  int half_shift_ = 0;
+  Signed first_{};
+  SignedPair saturated_after_{};
+  Pair base_{}, below_{}, saturated_{};
+};
+
 // The whole blocks of kLanes pixels of a row; returns the pixels done. The
 // compiler's own vectorisation of the per-pixel rule widened to 32 bits and
 // emulated the byte arithmetic; here it is a held subtraction or addition, a
 // shift, a few compares and selects, and a narrowing to bytes per block.
 // The rows `ahead` and `other_ahead` (RenderPlane), where given, are asked
 // for a line at a time in step with the blocks.
-template <int kLanes, Source kSource, DisplayRampForm kForm>
-int RenderBlocks(const DisplayRampLanes<kLanes>& lanes, const short* __restrict in, const short* __restrict other,
+template <int kLanes, Source kSource, class Blocks>
+int RenderBlocks(const Blocks& blocks, const short* __restrict in, const short* __restrict other,
                  unsigned char* __restrict out, int n, const short* ahead, const short* other_ahead) {
   using Lanes = DisplayRampLanes<kLanes>;
   using Signed = typename Lanes::Signed;
@@ -66,7 +154,7 @@ int RenderBlocks(const DisplayRampLanes<kLanes>& lanes, const short* __restrict 
         shown(ov, v);
         shown(ow, w);
       }
-      lanes.template StoreLoadedPair<kForm>(v, w, out + x);
+      blocks.StoreLoadedPair(v, w, out + x);
     }
   };
   if (ahead) {
@@ -82,7 +170,7 @@ int RenderBlocks(const DisplayRampLanes<kLanes>& lanes, const short* __restrict 
       std::memcpy(&ov, other + x, sizeof ov);
       shown(ov, v);
     }
-    lanes.template Store<kForm>(v, out + x);
+    blocks.Store(v, out + x);
     x += kLanes;
   }
   if (ahead) {
@@ -110,8 +198,8 @@ void RenderPlane(const DisplayRamp& rule, const short* const* in, const short* c
     return;
   }
   DispatchVectorLanes16([&](auto width) {
-    const DisplayRampLanes<decltype(width)::value> lanes(rule, shift);
-    lanes.WithForm([&](auto form) {
+    constexpr int kLanes = decltype(width)::value;
+    auto rows_of = [&](const auto& blocks) {
       for (int y = 0; y < rows; ++y) {
         const short* other_row = kSource == Source::kPixel ? nullptr : other[y];
         unsigned char* out_row = out + y * stride;
@@ -124,11 +212,17 @@ void RenderPlane(const DisplayRamp& rule, const short* const* in, const short* c
           __builtin_prefetch(in[y + kAhead]);
           if constexpr (kSource != Source::kPixel) __builtin_prefetch(other[y + kAhead]);
         }
-        const int x = RenderBlocks<decltype(width)::value, kSource, decltype(form)::value>(
-            lanes, in[y], other_row, out_row, n, ahead, other_ahead);
+        const int x = RenderBlocks<kLanes, kSource>(blocks, in[y], other_row, out_row, n, ahead, other_ahead);
         RenderTail<kSource>(rule, in[y], other_row, out_row, x, n, shift);
       }
-    });
+    };
+    SignedHalves<kLanes> halves;
+    if (halves.Set(rule, shift)) {
+      rows_of(halves);
+      return;
+    }
+    const DisplayRampLanes<kLanes> lanes(rule, shift);
+    lanes.WithForm([&](auto form) { rows_of(FormBlocks<kLanes, decltype(form)::value>{lanes}); });
   });
 }
 
