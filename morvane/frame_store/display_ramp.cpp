@@ -3,8 +3,10 @@
 #include "morvane/frame_store/display_ramp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "morvane/frame_store/display_ramp_lanes.h"
 #include "morvane/lib/vector_dispatch.h"
@@ -30,6 +32,46 @@ void RenderTail(const DisplayRamp& ramp, const short* __restrict in, const short
 // A cache line's pixels.
 constexpr int kLine = 64 / sizeof(short);
 
+// The high bytes of a's and b's lanes in the in-lane packs' order
+// (internal::PackHeldInLanes): the compiler makes two byte shuffles and a
+// blend of them (at SSE2, shifts and a pack).
+template <class Pair, class Wide, int... kIndex>
+inline void HighBytesInLanes(const Wide& a, const Wide& b, Pair& out, std::integer_sequence<int, kIndex...>) {
+  static_assert(sizeof(Pair) == sizeof(Wide));
+  constexpr int kBytes = sizeof(Pair), kHigh = std::endian::native == std::endian::little ? 1 : 0;
+  constexpr auto from = [](int k) {
+    const int lane = k / 16 * 16, at = k % 16;
+    return at < 8 ? lane + 2 * at + kHigh : kBytes + lane + 2 * (at - 8) + kHigh;
+  };
+  Pair x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  out = __builtin_shufflevector(x, y, from(kIndex)...);
+}
+
+// a - b held to the signed byte range, per width.
+#if defined(__x86_64__) || defined(__i386__)
+inline void SubtractHeldBytes(const internal::I8x16& a, const internal::I8x16& b, internal::I8x16& out) {
+  out = internal::I8x16(_mm_subs_epi8(__m128i(a), __m128i(b)));
+}
+__attribute__((target("avx2"))) inline void SubtractHeldBytes(const internal::I8x32& a, const internal::I8x32& b,
+                                                              internal::I8x32& out) {
+  out = internal::I8x32(_mm256_subs_epi8(__m256i(a), __m256i(b)));
+}
+__attribute__((target("avx512f,avx512bw"))) inline void SubtractHeldBytes(const internal::I8x64& a,
+                                                                          const internal::I8x64& b,
+                                                                          internal::I8x64& out) {
+  out = internal::I8x64(_mm512_subs_epi8(__m512i(a), __m512i(b)));
+}
+#else
+template <class Bytes>
+inline void SubtractHeldBytes(const Bytes& a, const Bytes& b, Bytes& out) {
+  for (int k = 0; k < static_cast<int>(sizeof(Bytes)); ++k) {
+    out[k] = static_cast<std::int8_t>(std::clamp(a[k] - b[k], -128, 127));
+  }
+}
+#endif
+
 // The rule's form at this level (DisplayRampLanes::WithForm) as RenderBlocks
 // takes it.
 template <int kLanes, DisplayRampForm kForm>
@@ -50,7 +92,10 @@ struct FormBlocks {
 // subtraction, narrowing, addition and compare and two selects per pair of
 // blocks, where the byte form (DisplayRampLanes) takes a mean and two compares
 // more: the render is bound by the vector ports, not by its reads.
-template <int kLanes>
+// kHighBytes: at shift 7, j is the pixel's high byte, taken by byte shuffles
+// with no shift (Zen's vector shifts share a port with its stores) and held
+// as a byte; the ramp's first j must then be one.
+template <int kLanes, bool kHighBytes>
 class SignedHalves {
  public:
   using Signed = typename DisplayRampLanes<kLanes>::Signed;
@@ -62,7 +107,8 @@ class SignedHalves {
     if (rule.step != 1 || shift > 14) return false;
     const int lowest = INT16_MIN >> shift, highest = INT16_MAX >> shift;
     // The above-range colour shows nowhere.
-    if (std::max({int{rule.above_from}, int{rule.ramp_from}, lowest}) < std::min(int{rule.saturated_from}, highest + 1)) {
+    if (std::max({int{rule.above_from}, int{rule.ramp_from}, lowest}) <
+        std::min(int{rule.saturated_from}, highest + 1)) {
       return false;
     }
     // A threshold t as one on j: i >= t exactly when j >= t / 2.
@@ -76,7 +122,9 @@ class SignedHalves {
     const int first = half(rule.ramp_from);
     const int last = half(rule.saturated_from) - first;  // q from which on pixels saturate
     if (!even || last > 127) return false;
+    if (kHighBytes && (shift != 7 || first < -128 || first > 127)) return false;
     half_shift_ = shift + 1;
+    first_bytes_ = SignedPair{} + static_cast<std::int8_t>(std::clamp(first, -128, 127));
     first_ = Signed{} + static_cast<std::int16_t>(first);
     saturated_after_ = SignedPair{} + static_cast<std::int8_t>(std::clamp(last - 1, -128, 127));
     base_ = Pair{} + static_cast<std::uint8_t>((rule.ramp_offset + first) & 0xFF);
@@ -102,11 +150,19 @@ class SignedHalves {
  private:
   // The entries of v and w in the in-lane packs' order.
   void EntriesInLanes(const Signed& v, const Signed& w, Pair& out) const {
-    Signed jq, kq;
-    internal::SubtractHeld(Signed(v >> half_shift_), first_, jq);
-    internal::SubtractHeld(Signed(w >> half_shift_), first_, kq);
     Pair q;
-    internal::PackSignedHeldInLanes(jq, kq, q);
+    if constexpr (kHighBytes) {
+      Pair high;
+      HighBytesInLanes(v, w, high, std::make_integer_sequence<int, 2 * kLanes>{});
+      SignedPair held;
+      SubtractHeldBytes(SignedPair(high), first_bytes_, held);
+      q = Pair(held);
+    } else {
+      Signed jq, kq;
+      internal::SubtractHeld(Signed(v >> half_shift_), first_, jq);
+      internal::SubtractHeld(Signed(w >> half_shift_), first_, kq);
+      internal::PackSignedHeldInLanes(jq, kq, q);
+    }
     const Pair ramp = q + base_;
     const Pair entry = SignedPair(q) > saturated_after_ ? saturated_ : ramp;
     out = SignedPair(q) < 0 ? below_ : entry;
@@ -114,7 +170,7 @@ class SignedHalves {
 
   int half_shift_ = 0;
   Signed first_{};
-  SignedPair saturated_after_{};
+  SignedPair first_bytes_{}, saturated_after_{};
   Pair base_{}, below_{}, saturated_{};
 };
 
@@ -216,7 +272,12 @@ void RenderPlane(const DisplayRamp& rule, const short* const* in, const short* c
         RenderTail<kSource>(rule, in[y], other_row, out_row, x, n, shift);
       }
     };
-    SignedHalves<kLanes> halves;
+    SignedHalves<kLanes, true> high_bytes;
+    if (high_bytes.Set(rule, shift)) {
+      rows_of(high_bytes);
+      return;
+    }
+    SignedHalves<kLanes, false> halves;
     if (halves.Set(rule, shift)) {
       rows_of(halves);
       return;
