@@ -12,13 +12,6 @@
 namespace morvane::process {
 namespace {
 
-using morvane::internal::I16x16;
-using morvane::internal::I16x32;
-using morvane::internal::I16x8;
-using morvane::internal::U16x16;
-using morvane::internal::U16x32;
-using morvane::internal::U16x8;
-
 // The stored values s of kLanes camera values.
 template <int kLanes, class Source>
 void ScaledBlock(const Source* in, int shift, typename DisplayRampLanes<kLanes>::Signed& s) {
@@ -35,10 +28,11 @@ void ScaledBlock(const Source* in, int shift, typename DisplayRampLanes<kLanes>:
 }
 
 // The stored values of one colour around a row's first value: a camera's
-// dark field takes few values, which mostly show as one colour, so a block
-// whose values all lie there takes that colour's bytes without the rule's
-// lanes (measured: the 640 x 480 road's pass on the bench's frames a
-// quarter faster).
+// dark field takes few values, which mostly show as one colour, so a pair of
+// blocks whose values all lie there takes that colour's bytes without the
+// rule's lanes (measured on the bench's 640 x 480 frame: the rows 6-13 %
+// faster; they are bound by their traffic with the second-level cache more
+// than by their instructions).
 struct ColourRun {
   std::int16_t low = 0;    // the lowest stored value of the run
   std::uint16_t span = 0;  // its highest less its lowest
@@ -74,20 +68,25 @@ inline ColourRun ColourRunOf(const DisplayRamp& rule, std::int16_t s, int shift)
 // from low, taken unsigned, at most span. Spelt out per width, each in its
 // instruction set (the compiler has no vector form for "every lane").
 #if defined(__x86_64__) || defined(__i386__)
-inline bool Within(const I16x8& v, const I16x8& w, const I16x8& low, const U16x8& span) {
+inline bool Within(const morvane::internal::I16x8& v, const morvane::internal::I16x8& w,
+                   const morvane::internal::I16x8& low, const morvane::internal::U16x8& span) {
   const __m128i over = _mm_or_si128(_mm_subs_epu16(_mm_sub_epi16(__m128i(v), __m128i(low)), __m128i(span)),
                                     _mm_subs_epu16(_mm_sub_epi16(__m128i(w), __m128i(low)), __m128i(span)));
   return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) == 0xFFFF;
 }
-__attribute__((target("avx2"))) inline bool Within(const I16x16& v, const I16x16& w, const I16x16& low,
-                                                   const U16x16& span) {
+__attribute__((target("avx2"))) inline bool Within(const morvane::internal::I16x16& v,
+                                                   const morvane::internal::I16x16& w,
+                                                   const morvane::internal::I16x16& low,
+                                                   const morvane::internal::U16x16& span) {
   const __m256i far =
       _mm256_max_epu16(_mm256_sub_epi16(__m256i(v), __m256i(low)), _mm256_sub_epi16(__m256i(w), __m256i(low)));
   const __m256i over = _mm256_subs_epu16(far, __m256i(span));
   return _mm256_testz_si256(over, over) != 0;
 }
-__attribute__((target("avx512f,avx512bw"))) inline bool Within(const I16x32& v, const I16x32& w, const I16x32& low,
-                                                               const U16x32& span) {
+__attribute__((target("avx512f,avx512bw"))) inline bool Within(const morvane::internal::I16x32& v,
+                                                               const morvane::internal::I16x32& w,
+                                                               const morvane::internal::I16x32& low,
+                                                               const morvane::internal::U16x32& span) {
   const __m512i far =
       _mm512_max_epu16(_mm512_sub_epi16(__m512i(v), __m512i(low)), _mm512_sub_epi16(__m512i(w), __m512i(low)));
   return _mm512_cmpgt_epu16_mask(far, __m512i(span)) == 0;
