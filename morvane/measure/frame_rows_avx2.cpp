@@ -1,6 +1,6 @@
 // The frame-sums rows in 256-bit vectors, with no widening per pixel: 16
-// columns at a time, two rows at once, the span's last columns (fewer than
-// 16) one by one.
+// columns at a time, two rows at once (three on a dark field), the span's
+// last columns (fewer than 16) one by one.
 //
 // Sums are kept in 16-bit lanes that wrap (sum modulo 2^16). While the rows
 // taken span few levels, that is all: k levels within low..high, with
@@ -145,25 +145,37 @@ MEASURE_TARGET_AVX2 inline void SumColumns(const std::int16_t* r0, const std::in
   }
 }
 
-// The same with the wrapped sums only, and of the lanes only the wrapped sum,
-// highest and lowest level.
-template <bool kPair, bool kStart>
-MEASURE_TARGET_AVX2 inline void SumColumnsWrapped(const std::int16_t* r0, const std::int16_t* r1, int whole,
-                                                  std::uint16_t* __restrict wrap, std::int16_t* __restrict column_high,
-                                                  Lanes& a, Lanes& b) {
+// The same for up to three rows with the wrapped sums only, and of the lanes
+// only the wrapped sum, highest and lowest level: three rows to one pass over
+// the column tables spare a third of their loads and stores (measured: the
+// default chain at 640 x 480 3-5 % faster than with two); three rows' lanes
+// fit the registers, four would not.
+template <int kRows, bool kStart>
+MEASURE_TARGET_AVX2 inline void SumColumnsWrapped(const std::int16_t* r0, const std::int16_t* r1,
+                                                  const std::int16_t* r2, int whole, std::uint16_t* __restrict wrap,
+                                                  std::int16_t* __restrict column_high, Lanes& a, Lanes& b, Lanes& c) {
+  static_assert(kRows >= 1 && kRows <= 3);
   for (int x = 0; x < whole; x += 16) {
     const __m256i v0 = Load(r0 + x);
     a.wrap = _mm256_add_epi16(a.wrap, v0);
     a.high = _mm256_max_epi16(a.high, v0);
     a.low = _mm256_min_epi16(a.low, v0);
     __m256i w = v0, top = v0;
-    if constexpr (kPair) {
+    if constexpr (kRows > 1) {
       const __m256i v1 = Load(r1 + x);
       b.wrap = _mm256_add_epi16(b.wrap, v1);
       b.high = _mm256_max_epi16(b.high, v1);
       b.low = _mm256_min_epi16(b.low, v1);
       w = _mm256_add_epi16(w, v1);
       top = _mm256_max_epi16(top, v1);
+    }
+    if constexpr (kRows > 2) {
+      const __m256i v2 = Load(r2 + x);
+      c.wrap = _mm256_add_epi16(c.wrap, v2);
+      c.high = _mm256_max_epi16(c.high, v2);
+      c.low = _mm256_min_epi16(c.low, v2);
+      w = _mm256_add_epi16(w, v2);
+      top = _mm256_max_epi16(top, v2);
     }
     if constexpr (!kStart) w = _mm256_add_epi16(w, Load(wrap + x));
     Store(wrap + x, w);
@@ -215,45 +227,51 @@ MEASURE_TARGET_AVX2 int SumExact(const std::int16_t* const* rows, int from, int 
 }
 
 // Rows with the wrapped sums only while the rows so far span few enough
-// levels; returns the first row not taken (n when all were), whose pair
+// levels; returns the first row not taken (n when all were), whose group
 // spanned too many and whose sums are no longer in `wrap`. The taken rows'
 // column sums are added into `into`.
 MEASURE_TARGET_AVX2 int SumWrapped(const std::int16_t* const* rows, int n, int first, int whole, std::uint16_t* wrap,
                                    std::int16_t* column_high, std::int32_t* into, RowLevels* out) {
   int taken = 0, low = 32767, high = -32768;
-  const std::int16_t* undone[2] = {nullptr, nullptr};
-  for (int i = 0; i < n; i += 2) {
-    Lanes a = StartLanes(), b = StartLanes();
+  const std::int16_t* undone[3] = {};
+  for (int i = 0; i < n; i += 3) {
+    const int k = std::min(3, n - i);
+    Lanes a = StartLanes(), b = StartLanes(), c = StartLanes();
     const std::int16_t* r0 = rows[i] + first;
-    const bool pair = i + 1 < n;
-    const std::int16_t* r1 = pair ? rows[i + 1] + first : r0;
-    if (pair) {
-      if (i == 0) {
-        SumColumnsWrapped<true, true>(r0, r1, whole, wrap, column_high, a, b);
+    const std::int16_t* r1 = k > 1 ? rows[i + 1] + first : r0;
+    const std::int16_t* r2 = k > 2 ? rows[i + 2] + first : r0;
+    if (i == 0) {
+      if (k == 3) {
+        SumColumnsWrapped<3, true>(r0, r1, r2, whole, wrap, column_high, a, b, c);
+      } else if (k == 2) {
+        SumColumnsWrapped<2, true>(r0, r1, r2, whole, wrap, column_high, a, b, c);
       } else {
-        SumColumnsWrapped<true, false>(r0, r1, whole, wrap, column_high, a, b);
+        SumColumnsWrapped<1, true>(r0, r1, r2, whole, wrap, column_high, a, b, c);
       }
-    } else if (i == 0) {
-      SumColumnsWrapped<false, true>(r0, r0, whole, wrap, column_high, a, b);
+    } else if (k == 3) {
+      SumColumnsWrapped<3, false>(r0, r1, r2, whole, wrap, column_high, a, b, c);
+    } else if (k == 2) {
+      SumColumnsWrapped<2, false>(r0, r1, r2, whole, wrap, column_high, a, b, c);
     } else {
-      SumColumnsWrapped<false, false>(r0, r0, whole, wrap, column_high, a, b);
+      SumColumnsWrapped<1, false>(r0, r1, r2, whole, wrap, column_high, a, b, c);
     }
     out[i] = FinishWrapped(a, r0, whole);
-    int pair_low = out[i].low, pair_high = out[i].high;
-    if (pair) {
-      out[i + 1] = FinishWrapped(b, r1, whole);
-      pair_low = std::min(pair_low, int{out[i + 1].low});
-      pair_high = std::max(pair_high, int{out[i + 1].high});
+    if (k > 1) out[i + 1] = FinishWrapped(b, r1, whole);
+    if (k > 2) out[i + 2] = FinishWrapped(c, r2, whole);
+    int group_low = 32767, group_high = -32768;
+    for (int j = i; j < i + k; ++j) {
+      group_low = std::min(group_low, int{out[j].low});
+      group_high = std::max(group_high, int{out[j].high});
     }
-    const int rows_now = taken + (pair ? 2 : 1);
-    if (!Unwraps(rows_now, std::min(low, pair_low), std::max(high, pair_high))) {
+    if (!Unwraps(taken + k, std::min(low, group_low), std::max(high, group_high))) {
       undone[0] = r0;
-      if (pair) undone[1] = r1;
+      if (k > 1) undone[1] = r1;
+      if (k > 2) undone[2] = r2;
       break;
     }
-    taken = rows_now;
-    low = std::min(low, pair_low);
-    high = std::max(high, pair_high);
+    taken += k;
+    low = std::min(low, group_low);
+    high = std::max(high, group_high);
   }
   if (taken > 0) {
     for (int x = 0; x < whole; x += 16) {
@@ -279,7 +297,7 @@ MEASURE_TARGET_AVX2 void SumRowsAvx2(const std::int16_t* const* rows, int n, int
     alignas(32) std::uint16_t wrap[kMaxFrameCols];
     alignas(32) std::int16_t upper[kMaxFrameCols];
     // A dark field's rows span few levels: the wrapped sums alone, until a
-    // pair of rows (a beam's) spans too many for the rows taken so far; then
+    // group of rows (a beam's) spans too many for the rows taken so far; then
     // exact sums until a pair of few levels again.
     for (int done = 0; done < n;) {
       done += SumWrapped(rows + done, n - done, first, whole, wrap, column_high + first, columns + first, out + done);

@@ -1,6 +1,7 @@
 #include "morvane/process/rule_rows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -26,13 +27,89 @@ void ScaledBlock(const Source* in, int shift, typename DisplayRampLanes<kLanes>:
   s = typename Lanes::Signed(wide << shift);
 }
 
+// The stored values of one colour around a row's first value: a camera's
+// dark field takes few values, which mostly show as one colour, so a pair of
+// blocks whose values all lie there takes that colour's bytes without the
+// rule's lanes (measured on the bench's 640 x 480 frame: the rows 6-13 %
+// faster; they are bound by their traffic with the second-level cache more
+// than by their instructions).
+struct ColourRun {
+  std::int16_t low = 0;    // the lowest stored value of the run
+  std::uint16_t span = 0;  // its highest less its lowest
+  unsigned char colour = 0;
+};
+
+// The run of the indexes that share i's colour by the rule's own regions
+// (below, saturated, above, one ramp entry), as stored values at `shift`.
+inline ColourRun ColourRunOf(const DisplayRamp& rule, std::int16_t s, int shift) {
+  const int i = s >> shift;
+  int low = INT16_MIN, high = INT16_MAX;
+  if (i < rule.ramp_from) {
+    high = rule.ramp_from - 1;
+  } else if (i >= rule.saturated_from) {
+    low = std::max(rule.saturated_from, rule.ramp_from);
+  } else if (i >= rule.above_from) {
+    low = std::max(rule.above_from, rule.ramp_from);
+    high = rule.saturated_from - 1;
+  } else {
+    low = rule.ramp_from;
+    high = std::min(rule.saturated_from, rule.above_from) - 1;
+    // With a step, each pair of indexes (i >> 1) has its own entry.
+    if (rule.step != 0) low = std::max(low, i & ~1), high = std::min(high, i | 1);
+  }
+  // The stored values whose index lies in low..high; s among them.
+  const long long from = std::max<long long>(static_cast<long long>(low) * (1LL << shift), INT16_MIN);
+  const long long to = std::min<long long>((static_cast<long long>(high) + 1) * (1LL << shift) - 1, INT16_MAX);
+  return ColourRun{static_cast<std::int16_t>(from), static_cast<std::uint16_t>(to - from),
+                   rule.Entry(static_cast<std::int16_t>(i))};
+}
+
+// Whether every lane of v and w lies in low .. low + span: their distances
+// from low, taken unsigned, at most span. Spelt out per width, each in its
+// instruction set (the compiler has no vector form for "every lane").
+#if defined(__x86_64__) || defined(__i386__)
+inline bool Within(const morvane::internal::I16x8& v, const morvane::internal::I16x8& w,
+                   const morvane::internal::I16x8& low, const morvane::internal::U16x8& span) {
+  const __m128i over = _mm_or_si128(_mm_subs_epu16(_mm_sub_epi16(__m128i(v), __m128i(low)), __m128i(span)),
+                                    _mm_subs_epu16(_mm_sub_epi16(__m128i(w), __m128i(low)), __m128i(span)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) == 0xFFFF;
+}
+__attribute__((target("avx2"))) inline bool Within(const morvane::internal::I16x16& v,
+                                                   const morvane::internal::I16x16& w,
+                                                   const morvane::internal::I16x16& low,
+                                                   const morvane::internal::U16x16& span) {
+  const __m256i far =
+      _mm256_max_epu16(_mm256_sub_epi16(__m256i(v), __m256i(low)), _mm256_sub_epi16(__m256i(w), __m256i(low)));
+  const __m256i over = _mm256_subs_epu16(far, __m256i(span));
+  return _mm256_testz_si256(over, over) != 0;
+}
+__attribute__((target("avx512f,avx512bw"))) inline bool Within(const morvane::internal::I16x32& v,
+                                                               const morvane::internal::I16x32& w,
+                                                               const morvane::internal::I16x32& low,
+                                                               const morvane::internal::U16x32& span) {
+  const __m512i far =
+      _mm512_max_epu16(_mm512_sub_epi16(__m512i(v), __m512i(low)), _mm512_sub_epi16(__m512i(w), __m512i(low)));
+  return _mm512_cmpgt_epu16_mask(far, __m512i(span)) == 0;
+}
+#else
+template <class Signed, class Unsigned>
+inline bool Within(const Signed& v, const Signed& w, const Signed& low, const Unsigned& span) {
+  const Unsigned a = Unsigned(v - low), b = Unsigned(w - low);
+  bool within = true;
+  for (int k = 0; k < static_cast<int>(sizeof(Signed) / 2); ++k) within = within && a[k] <= span[k] && b[k] <= span[k];
+  return within;
+}
+#endif
+
 // The whole blocks of the first n values; returns the values done. With
 // kStreamed, the row's writes that are aligned for it go past the caches (a
 // constant: a test of it in every block cost a few per cent at 640 columns).
+// A pair of blocks within `run` takes its colour.
 template <int kLanes, DisplayRampForm kForm, bool kStore, bool kStreamed, class Source>
-int ScaleAndRenderBlocks(const DisplayRampLanes<kLanes>& lanes, const Source* __restrict in, int shift, int n,
-                         std::int16_t* __restrict out, std::uint8_t* __restrict bits) {
-  using Signed = typename DisplayRampLanes<kLanes>::Signed;
+int ScaleAndRenderBlocks(const DisplayRampLanes<kLanes>& lanes, const ColourRun& run, const Source* __restrict in,
+                         int shift, int n, std::int16_t* __restrict out, std::uint8_t* __restrict bits) {
+  using Lanes = DisplayRampLanes<kLanes>;
+  using Signed = typename Lanes::Signed;
   const bool stream_out = kStore && kStreamed && morvane::internal::StreamAligned(out, sizeof(Signed));
   const bool stream_bits = kStreamed && morvane::internal::StreamAligned(bits, 2 * kLanes);
   auto store = [&](std::int16_t* to, const Signed& v) {
@@ -42,6 +119,9 @@ int ScaleAndRenderBlocks(const DisplayRampLanes<kLanes>& lanes, const Source* __
       std::memcpy(to, &v, sizeof v);
     }
   };
+  const Signed run_low = Signed{} + run.low;
+  const typename Lanes::Unsigned run_span = typename Lanes::Unsigned{} + run.span;
+  const typename Lanes::Pair run_bytes = typename Lanes::Pair{} + run.colour;
   int x = 0;
   for (; x + 2 * kLanes <= n; x += 2 * kLanes) {
     Signed v, w;
@@ -51,7 +131,15 @@ int ScaleAndRenderBlocks(const DisplayRampLanes<kLanes>& lanes, const Source* __
       store(out + x, v);
       store(out + x + kLanes, w);
     }
-    lanes.template StorePair<kForm>(v, w, bits + x, stream_bits);
+    if (Within(v, w, run_low, run_span)) {
+      if (stream_bits) {
+        morvane::internal::StoreStreamed(run_bytes, bits + x);
+      } else {
+        std::memcpy(bits + x, &run_bytes, sizeof run_bytes);
+      }
+    } else {
+      lanes.template StorePair<kForm>(v, w, bits + x, stream_bits);
+    }
   }
   if (x + kLanes <= n) {
     Signed v;
@@ -114,8 +202,13 @@ __attribute__((noinline)) void ScaleAndRenderRows(const CaptureBuffer<Source>& b
           std::uint8_t* bits = nullptr;
           const int n = row_bits(y, bits);
           std::int16_t* row = out.empty() ? nullptr : out.Row(y);
-          const int x = row ? ScaleAndRenderBlocks<kLanes, kForm, true, kStreamed>(lanes, in, shift, n, row, bits)
-                            : ScaleAndRenderBlocks<kLanes, kForm, false, kStreamed>(lanes, in, shift, n, nullptr, bits);
+          const ColourRun run =
+              n > 0 ? ColourRunOf(rule, static_cast<std::int16_t>(static_cast<std::uint16_t>(in[0] << shift)),
+                                  display_shift)
+                    : ColourRun{};
+          const int x =
+              row ? ScaleAndRenderBlocks<kLanes, kForm, true, kStreamed>(lanes, run, in, shift, n, row, bits)
+                  : ScaleAndRenderBlocks<kLanes, kForm, false, kStreamed>(lanes, run, in, shift, n, nullptr, bits);
           ScaleAndRenderTail(rule, display_shift, in, shift, x, n, cols, row, bits);
         });
       };

@@ -3,6 +3,7 @@
 // nothing outside the processed pixels may change.
 #include "morvane/process/pixel_rows.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <random>
@@ -296,6 +297,65 @@ TYPED_TEST(PixelRowsTest, FinishEqualsReference) {
     const std::int64_t b = reference::FinishCapture(c.buffer, c.pass, sums, divisor, c.slow_out.plane(), slow);
     ASSERT_EQ(a, b) << "divisor " << divisor;
   });
+}
+
+// Camera-like frames, as the plain pass with the rule sees them: each row a
+// few values from its own dark level up, with runs of one value, a spike now
+// and then, and the rule's thresholds around the dark level's index, so that
+// blocks lie within one colour, cross a threshold or a ramp entry's edge, or
+// start a row on a spike.
+TYPED_TEST(PixelRowsTest, PlainOfDarkFramesByRuleEqualsReference) {
+  constexpr Size kDarkSizes[] = {{127, 45}, {641, 13}, {2048, 3}};
+  const long long top = sizeof(TypeParam) == 1 ? 255 : 65535;
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    const testing_kit::ScopedVectorLevel scoped(level);
+    unsigned seed = 1;
+    for (const Size size : kDarkSizes) {
+      for (int repeat = 0; repeat < 24; ++repeat, ++seed) {
+        Case<TypeParam> c(size.cols, size.rows, seed, size.rows);
+        c.pass.order = mp::RowOrderFor(size.rows, c.in.template Uniform<int>(0, 1), 0);
+        c.pass.source_shift = c.in.template Uniform<int>(0, 15);
+        const int scale = c.in.template Uniform<int>(0, 4);
+        for (int y = 0; y < size.rows; ++y) {
+          const long long dark = c.in.template Uniform<long long>(0, top);
+          const long long noise = c.in.template Uniform<long long>(0, 3);
+          TypeParam* row = c.source.data() + static_cast<std::size_t>(y) * size.cols;
+          for (int x = 0; x < size.cols; ++x) {
+            const int kind = c.in.template Uniform<int>(0, 255);
+            const long long v = kind == 0    ? c.in.template Uniform<long long>(0, top)
+                                : kind < 128 ? dark
+                                             : dark + c.in.template Uniform<long long>(0, noise);
+            row[x] = static_cast<TypeParam>(std::clamp(v, 0LL, top));
+          }
+        }
+        // Thresholds near the index of a dark level.
+        const long long dark = c.source[c.in.template Uniform<std::size_t>(0, c.source.size() - 1)];
+        const int index =
+            static_cast<std::int16_t>(static_cast<std::uint16_t>(dark << c.pass.source_shift)) >> (7 - scale);
+        auto near = [&] {
+          return static_cast<std::int16_t>(std::clamp(index + c.in.template Uniform<int>(-3, 3), -4096, 4095));
+        };
+        c.rule.ramp_from = near();
+        c.rule.saturated_from = near();
+        c.rule.above_from = near();
+        c.rule.ramp_offset = c.in.template Uniform<std::int16_t>(0, 255);
+        c.rule.step = c.in.template Uniform<std::int16_t>(0, 1);
+        c.rule.below = c.in.template Uniform<std::uint8_t>(0, 255);
+        c.rule.saturated = c.in.template Uniform<std::uint8_t>(0, 255);
+        c.rule.above = c.in.template Uniform<std::uint8_t>(0, 255);
+        for (int i = -4096; i < 4096; ++i)
+          c.lut[static_cast<std::size_t>(i + 4096)] = c.rule.Entry(static_cast<std::int16_t>(i));
+        SCOPED_TRACE(testing::Message() << morvane::VectorLevelName(level) << " seed " << seed << " shift "
+                                        << c.pass.source_shift << " scale " << scale);
+        mp::BitmapTarget fast = c.Bitmap(c.fast_bits, size.cols, size.rows, scale);
+        fast.rule = &c.rule;
+        mp::ProcessPlain(c.buffer, c.pass, c.fast_out.plane(), fast);
+        reference::ProcessPlain(c.buffer, c.pass, c.slow_out.plane(),
+                                c.Bitmap(c.slow_bits, size.cols, size.rows, scale));
+        ExpectSame(c);
+      }
+    }
+  }
 }
 
 // Rows of `T` `stride` apart, the first on a cache line, with a guard band
