@@ -178,7 +178,7 @@ bool FrameSums::FromEnd(const FrameView& frame) {
 
 void FrameSums::StartPass(const FrameView& frame, int shift, const FrameSumsRequest& request) {
   ForgetLevels();
-  next_from_end_ = true;
+  next_from_end_ = false;
   // Only the entries the last pass could have written hold anything.
   std::fill_n(Columns, written_cols_, 0);
   std::fill_n(ColumnHigh, written_cols_, std::int16_t{-32768});
