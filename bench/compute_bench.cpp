@@ -22,6 +22,7 @@
 
 #include "morvane/compute/compute.h"
 #include "morvane/frame_store/frame_memory.h"
+#include "morvane/lib/row_workers.h"
 #include "morvane/measure/gauss_fit.h"
 #include "morvane/measure/knife_edge.h"
 #include "morvane/measure/tophat.h"
@@ -129,6 +130,31 @@ void SizesAndThreads(benchmark::internal::Benchmark* b) {
       ->Unit(benchmark::kMicrosecond)
       ->UseManualTime();
 }
+
+// The read pass itself shared among `threads` row workers, in chunks of rows
+// as the frame passes share theirs: what the threads can give a pass that
+// only reads, on the machine as it is loaded at the time (its "passes" is
+// 1 / the speed-up), beside which the speed-ups of the passes below are read.
+void BM_ReadPassShared(benchmark::State& state) {
+  const TestFrame& f = FrameOf(state, 3);
+  const morvane::FrameView view = f.view();
+  morvane::RowWorkers workers(static_cast<int>(state.range(2)));
+  AgainstReadPass(state, f, [&] {
+    workers.Wake();  // as a frame's measurement starts
+    workers.RunChunks(view.n_rows, 32, [&](int, int begin, int end) {
+      morvane::FrameView rows = view;
+      rows.pixels = view.Row(begin);
+      rows.n_rows = end - begin;
+      benchmark::DoNotOptimize(bench_kit::ReadPass(rows));
+    });
+  });
+}
+BENCHMARK(BM_ReadPassShared)
+    ->ArgNames({"cols", "rows", "threads", "frame"})
+    ->Args({2048, 2048, 1, kSynthetic})
+    ->Args({2048, 2048, 4, kSynthetic})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 void BM_ComputeHistograms(benchmark::State& state) {
   const TestFrame& f = FrameOf(state, 3);

@@ -68,12 +68,13 @@ void RowWorkers::StartThreads() {
 }
 
 std::uint32_t RowWorkers::Post(const std::function<void(int, int, int)>& part, int rows, int parts, int chunk,
-                               int taken) {
+                               int taken, bool from_end) {
   StartThreads();
   // No part of the last job is out: the job's fields are the caller's.
   job_ = &part;
   rows_ = rows;
   chunk_ = chunk;
+  from_end_ = from_end;
   finished_.store(0, std::memory_order_relaxed);
   const std::uint32_t job = JobOf(state_.load(std::memory_order_relaxed)) + 1;
   state_.store(State(job, parts, taken), std::memory_order_release);
@@ -106,16 +107,20 @@ void RowWorkers::Run(int rows, const std::function<void(int, int, int)>& part, i
   WaitDone(parts);
 }
 
-void RowWorkers::RunChunks(int rows, int chunk, const std::function<void(int, int, int)>& part) {
+void RowWorkers::RunChunks(int rows, int chunk, const std::function<void(int, int, int)>& part, bool from_end) {
   if (rows <= 0) rows = 0;
   // The state word holds at most kMaxParts parts.
   chunk = std::max({chunk, 1, (rows + kMaxParts - 1) / kMaxParts});
   const int parts = std::max((rows + chunk - 1) / chunk, 1);
   if (threads_ == 1 || parts == 1) {
-    part(0, 0, rows);
+    if (from_end && parts > 1) {
+      ChunksFromEnd(rows, chunk, [&](int begin, int end) { part(0, begin, end); });
+    } else {
+      part(0, 0, rows);
+    }
     return;
   }
-  const std::uint32_t job = Post(part, rows, parts, chunk, 0);
+  const std::uint32_t job = Post(part, rows, parts, chunk, 0, from_end);
   TakeParts(job, 0);
   WaitDone(parts);
 }
@@ -140,8 +145,13 @@ void RowWorkers::TakeParts(std::uint32_t job, int slot) {
     // The job cannot end before this part does: its fields hold still.
     const int parts = PartsOf(state), index = NextOf(state);
     if (chunk_ > 0) {
-      const int begin = index * chunk_;
-      (*job_)(slot, begin, std::min(begin + chunk_, rows_));
+      int begin = index * chunk_, end = std::min(begin + chunk_, rows_);
+      if (from_end_) {
+        // The first chunk taken ends at the last row (as in ChunksFromEnd).
+        end = rows_ - index * chunk_;
+        begin = std::max(end - chunk_, 0);
+      }
+      (*job_)(slot, begin, end);
     } else {
       int begin = 0, end = 0;
       PartRows(rows_, parts, index, begin, end);

@@ -62,13 +62,17 @@ class RowWorkers {
   // caller can add each chunk into one partial result per slot without a
   // lock. Only for results that do not depend on which thread took which
   // chunk (integer sums): threads that start late or are held up take fewer.
-  void RunChunks(int rows, int chunk, const std::function<void(int slot, int begin, int end)>& part);
+  // With `from_end` the chunks are taken from the last row's up, on one
+  // thread too (ChunksFromEnd).
+  void RunChunks(int rows, int chunk, const std::function<void(int slot, int begin, int end)>& part,
+                 bool from_end = false);
 
  private:
   void Work(int slot);
   void StartThreads();
   // Posts a job of `parts` parts, the first `taken` of them the caller's.
-  std::uint32_t Post(const std::function<void(int, int, int)>& part, int rows, int parts, int chunk, int taken);
+  std::uint32_t Post(const std::function<void(int, int, int)>& part, int rows, int parts, int chunk, int taken,
+                     bool from_end = false);
   // Runs parts of job `job` until none is left to take; `slot` is the
   // thread's.
   void TakeParts(std::uint32_t job, int slot);
@@ -84,6 +88,7 @@ class RowWorkers {
   const std::function<void(int, int, int)>* job_ = nullptr;  // fixed while a part of the job is out
   int rows_ = 0;
   int chunk_ = 0;                 // rows per part of RunChunks; 0 for Run's bands
+  bool from_end_ = false;         // RunChunks' chunks taken from the last
   std::atomic<int> finished_{0};  // parts of the current job done, waited on by the caller
   // Moves on with every job posted, every Wake and once more when the
   // workers are to stop; waited on by the workers.
@@ -101,6 +106,16 @@ inline RowWorkers* SharedWorkers(RowWorkers* workers, int rows, int cols) {
   const bool shared =
       workers != nullptr && workers->threads() > 1 && static_cast<long>(rows) * cols >= kSharedFramePixels;
   return shared ? workers : nullptr;
+}
+
+// Calls part(begin, end) on the caller for rows 0..rows-1 in chunks of
+// `chunk` rows, from the last chunk to the first. A pass over a frame larger
+// than the caches that starts where the last pass (or the frame's writer)
+// ended meets those rows still in the caches; one in the same direction
+// finds them pushed out by the rest of the frame.
+template <class Part>
+void ChunksFromEnd(int rows, int chunk, Part&& part) {
+  for (int end = rows; end > 0; end -= chunk) part(end > chunk ? end - chunk : 0, end);
 }
 
 // The rows of part `index` of `parts` over `rows` rows: [begin, end).

@@ -88,10 +88,11 @@ ClipSums FrameSums::SumFrom(const FrameView& frame, int level, bool moments) {
 #if defined(__x86_64__)
   vectors = CurrentVectorLevel();
 #endif
+  const bool from_end = FromEnd(frame);
   internal::WithLevels(shift_, [&](auto level_of) {
-    internal::RunChunks(*this, slots, reaching.begin, reaching.end, [&](int slot, int first_row, int end_row) {
+    internal::RunChunks(*this, slots, reaching.begin, reaching.end, from_end, [&](int slot, int from, int to) {
       ClipSums sums;
-      for (int y = first_row; y < end_row; ++y) {
+      for (int y = from; y < to; ++y) {
         if (RowHigh[y] < level) continue;
         const internal::RowSpan span = internal::SpanOf(aperture, y, columns);
         const std::int16_t* row = frame.Row(y);
@@ -180,7 +181,7 @@ std::optional<ClipSums> FrameSums::SumFromTables(const FrameView& frame, int lev
   vectors = CurrentVectorLevel() >= VectorLevel::kAvx2;
 #endif
   internal::WithLevels(shift_, [&](auto level_of) {
-    internal::RunChunks(*this, slots, begin, end, [&](int slot, int first_row, int end_row) {
+    internal::RunChunks(*this, slots, begin, end, FromEnd(frame), [&](int slot, int first_row, int end_row) {
       ClipSums at;
       for (int y = first_row; y < end_row; ++y) {
         if (RowLow[y] >= level) continue;

@@ -167,8 +167,18 @@ void FrameSums::WakeWorkers(const FrameView& frame) const {
   if (RowWorkers* shared = SharedWorkers(workers, frame.n_rows, frame.n_cols)) shared->Wake();
 }
 
+bool FrameSums::FromEnd(const FrameView& frame) {
+  // Frames that share their passes among the workers are those too large
+  // for a core's own caches; the passes over smaller ones go in one piece.
+  if (static_cast<long>(frame.n_rows) * frame.n_cols < kSharedFramePixels) return false;
+  const bool from_end = next_from_end_;
+  next_from_end_ = !from_end;
+  return from_end;
+}
+
 void FrameSums::StartPass(const FrameView& frame, int shift, const FrameSumsRequest& request) {
   ForgetLevels();
+  next_from_end_ = false;
   // Only the entries the last pass could have written hold anything.
   std::fill_n(Columns, written_cols_, 0);
   std::fill_n(ColumnHigh, written_cols_, std::int16_t{-32768});
@@ -311,7 +321,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
     const int run_bytes = count ? kCountRunBytes : kRunBytes;
     const int wide_run = std::clamp(run_bytes / (2 * std::max(n_cols, 1)), 2, internal::kWideGroupRows);
     const int most = !kernels ? 2 : vectors == VectorLevel::kAvx512 ? internal::kGroupRows : wide_run;
-    internal::RunChunks(*this, slots, begin, end, [&](int slot, int first_row, int end_row) {
+    internal::RunChunks(*this, slots, begin, end, FromEnd(frame), [&](int slot, int first_row, int end_row) {
       Scratch::Part& part = scratch_->parts[slot];
       std::int32_t* const columns = slot == 0 ? Columns : part.columns;
       std::int16_t* const column_high = slot == 0 ? ColumnHigh : part.column_high;

@@ -175,6 +175,12 @@ class FrameSums {
   // Adds the other ways and the other parts' tables of levels low .. high - 1
   // into the level table, and clears them.
   void FoldCounts(int slots, int low, int high);
+  // Whether the next pass over the rows of `frame` takes them from the end:
+  // over a frame larger than the caches each pass starts where the last one
+  // ended, which are the rows still in the caches. The first pass over a
+  // frame starts at its first row: the pixel processor reads the driver's
+  // bottom-up buffer forward, so it writes that row last.
+  bool FromEnd(const FrameView& frame);
   // What a pass does before its rows: the tables the last one wrote cleared,
   // the request taken.
   void StartPass(const FrameView& frame, int shift, const FrameSumsRequest& request);
@@ -226,6 +232,7 @@ class FrameSums {
   // written (the rest hold their starting values); all before the first.
   int written_rows_ = kMaxFrameRows;
   int written_cols_ = kMaxFrameCols;
+  bool next_from_end_ = false;  // FromEnd's answer for the next pass
 
   // The level table: counts at level + kLevelOffset. Only the levels from
   // counted_from_ up to below counted_to_ hold counts, and only those are

@@ -179,7 +179,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
     for (ClipSums& at : scratch_->parts[slot].located) at = ClipSums{};
   }
   internal::WithLevels(shift_, [&](auto level) {
-    internal::RunChunks(*this, slots, begin, end, [&](int slot, int from, int to) {
+    internal::RunChunks(*this, slots, begin, end, FromEnd(frame), [&](int slot, int from, int to) {
       Scratch::Part& part = scratch_->parts[slot];
       std::uint32_t* ways[kCountWays];
       ways[0] = (slot == 0 ? counts_.get() : part.counts.get()) + kLevelOffset;

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -160,6 +163,39 @@ TEST(RowWorkers, ChunksCoverEveryRowOnceAndSlotsNameTheirThreads) {
     size_t used = 0;
     for (const auto& threads : slot_threads) used += threads.size();
     EXPECT_EQ(all.size(), used) << "a thread in two slots";
+  }
+}
+
+// Chunks from the end: the chunks counted back from the last row (the short
+// one, if any, holds the first rows), on one thread taken from the last to
+// the first.
+TEST(RowWorkers, ChunksFromTheEndStartAtTheLastRow) {
+  using Chunk = std::pair<int, int>;
+  const struct {
+    int threads, rows, chunk;
+    std::vector<Chunk> chunks;  // in the order one thread takes them
+  } kCases[] = {
+      {1, 100, 32, {{68, 100}, {36, 68}, {4, 36}, {0, 4}}},
+      {4, 100, 32, {{68, 100}, {36, 68}, {4, 36}, {0, 4}}},
+      {1, 64, 32, {{32, 64}, {0, 32}}},
+      {4, 64, 32, {{32, 64}, {0, 32}}},
+      {4, 20, 32, {{0, 20}}},
+      {4, 0, 32, {{0, 0}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.rows << " rows");
+    morvane::RowWorkers workers(c.threads);
+    std::mutex mutex;
+    std::vector<Chunk> taken;
+    workers.RunChunks(
+        c.rows, c.chunk,
+        [&](int, int begin, int end) {
+          const std::lock_guard<std::mutex> lock(mutex);
+          taken.emplace_back(begin, end);
+        },
+        /*from_end=*/true);
+    if (c.threads > 1) std::sort(taken.begin(), taken.end(), std::greater<>());
+    EXPECT_EQ(taken, c.chunks);
   }
 }
 

@@ -92,15 +92,23 @@ inline int PassSlots(const FrameSums& sums, const FrameView& frame, int begin, i
 // is free, and `slot` names the thread), each in the build of the current
 // vector level. A part adds what it finds into its slot's partial results;
 // they are combined after the pass, and being integer sums they come out the
-// same whichever thread took which chunk.
+// same whichever thread took which chunk, or in which order. With `from_end`
+// the chunks are taken from the last (FrameSums::FromEnd).
 template <class Part>
-void RunChunks(const FrameSums& sums, int slots, int begin, int end, Part&& part) {
+void RunChunks(const FrameSums& sums, int slots, int begin, int end, bool from_end, Part&& part) {
   if (slots <= 1) {
-    DispatchVector([&] { part(0, begin, end); });
+    DispatchVector([&] {
+      if (from_end) {
+        ChunksFromEnd(end - begin, kChunkRows, [&](int b, int e) { part(0, begin + b, begin + e); });
+      } else {
+        part(0, begin, end);
+      }
+    });
     return;
   }
-  sums.workers->RunChunks(end - begin, kChunkRows,
-                          [&](int slot, int b, int e) { DispatchVector([&] { part(slot, begin + b, begin + e); }); });
+  sums.workers->RunChunks(
+      end - begin, kChunkRows,
+      [&](int slot, int b, int e) { DispatchVector([&] { part(slot, begin + b, begin + e); }); }, from_end);
 }
 
 // A pixel's level. At level shift 0 (every frame the computations measure)
