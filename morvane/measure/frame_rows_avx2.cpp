@@ -37,13 +37,18 @@ MEASURE_TARGET_AVX2 inline Lanes StartLanes() {
   return Lanes{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_set1_epi16(-32768), _mm256_set1_epi16(32767)};
 }
 
+// A vector of levels into the lanes' wrapped sum, highest and lowest level.
+MEASURE_TARGET_AVX2 inline void TakeWrapped(Lanes& lanes, __m256i v) {
+  lanes.wrap = _mm256_add_epi16(lanes.wrap, v);
+  lanes.high = _mm256_max_epi16(lanes.high, v);
+  lanes.low = _mm256_min_epi16(lanes.low, v);
+}
+
 // Takes a vector of levels into the lanes; returns their v >> 8.
 MEASURE_TARGET_AVX2 inline __m256i Take(Lanes& lanes, __m256i v) {
   const __m256i upper = _mm256_srai_epi16(v, 8);
-  lanes.wrap = _mm256_add_epi16(lanes.wrap, v);
+  TakeWrapped(lanes, v);
   lanes.upper = _mm256_add_epi16(lanes.upper, upper);
-  lanes.high = _mm256_max_epi16(lanes.high, v);
-  lanes.low = _mm256_min_epi16(lanes.low, v);
   return upper;
 }
 
@@ -145,6 +150,13 @@ MEASURE_TARGET_AVX2 inline void SumColumns(const std::int16_t* r0, const std::in
   }
 }
 
+// That, and the levels into the columns' wrapped sum and highest level so far.
+MEASURE_TARGET_AVX2 inline void AddRowWrapped(Lanes& lanes, __m256i v, __m256i& w, __m256i& top) {
+  TakeWrapped(lanes, v);
+  w = _mm256_add_epi16(w, v);
+  top = _mm256_max_epi16(top, v);
+}
+
 // The same for up to three rows with the wrapped sums only, and of the lanes
 // only the wrapped sum, highest and lowest level: three rows to one pass over
 // the column tables spare a third of their loads and stores (measured: the
@@ -157,26 +169,10 @@ MEASURE_TARGET_AVX2 inline void SumColumnsWrapped(const std::int16_t* r0, const 
   static_assert(kRows >= 1 && kRows <= 3);
   for (int x = 0; x < whole; x += 16) {
     const __m256i v0 = Load(r0 + x);
-    a.wrap = _mm256_add_epi16(a.wrap, v0);
-    a.high = _mm256_max_epi16(a.high, v0);
-    a.low = _mm256_min_epi16(a.low, v0);
+    TakeWrapped(a, v0);
     __m256i w = v0, top = v0;
-    if constexpr (kRows > 1) {
-      const __m256i v1 = Load(r1 + x);
-      b.wrap = _mm256_add_epi16(b.wrap, v1);
-      b.high = _mm256_max_epi16(b.high, v1);
-      b.low = _mm256_min_epi16(b.low, v1);
-      w = _mm256_add_epi16(w, v1);
-      top = _mm256_max_epi16(top, v1);
-    }
-    if constexpr (kRows > 2) {
-      const __m256i v2 = Load(r2 + x);
-      c.wrap = _mm256_add_epi16(c.wrap, v2);
-      c.high = _mm256_max_epi16(c.high, v2);
-      c.low = _mm256_min_epi16(c.low, v2);
-      w = _mm256_add_epi16(w, v2);
-      top = _mm256_max_epi16(top, v2);
-    }
+    if constexpr (kRows > 1) AddRowWrapped(b, Load(r1 + x), w, top);
+    if constexpr (kRows > 2) AddRowWrapped(c, Load(r2 + x), w, top);
     if constexpr (!kStart) w = _mm256_add_epi16(w, Load(wrap + x));
     Store(wrap + x, w);
     Store(column_high + x, _mm256_max_epi16(Load(column_high + x), top));
