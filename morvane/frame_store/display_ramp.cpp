@@ -49,29 +49,6 @@ inline void HighBytesInLanes(const Wide& a, const Wide& b, Pair& out, std::integ
   out = __builtin_shufflevector(x, y, from(kIndex)...);
 }
 
-// a - b held to the signed byte range, per width.
-#if defined(__x86_64__) || defined(__i386__)
-inline void SubtractHeldBytes(const internal::I8x16& a, const internal::I8x16& b, internal::I8x16& out) {
-  out = internal::I8x16(_mm_subs_epi8(__m128i(a), __m128i(b)));
-}
-__attribute__((target("avx2"))) inline void SubtractHeldBytes(const internal::I8x32& a, const internal::I8x32& b,
-                                                              internal::I8x32& out) {
-  out = internal::I8x32(_mm256_subs_epi8(__m256i(a), __m256i(b)));
-}
-__attribute__((target("avx512f,avx512bw"))) inline void SubtractHeldBytes(const internal::I8x64& a,
-                                                                          const internal::I8x64& b,
-                                                                          internal::I8x64& out) {
-  out = internal::I8x64(_mm512_subs_epi8(__m512i(a), __m512i(b)));
-}
-#else
-template <class Bytes>
-inline void SubtractHeldBytes(const Bytes& a, const Bytes& b, Bytes& out) {
-  for (int k = 0; k < static_cast<int>(sizeof(Bytes)); ++k) {
-    out[k] = static_cast<std::int8_t>(std::clamp(a[k] - b[k], -128, 127));
-  }
-}
-#endif
-
 // The rule's form at this level (DisplayRampLanes::WithForm) as RenderBlocks
 // takes it.
 template <int kLanes, DisplayRampForm kForm>
@@ -155,7 +132,7 @@ class SignedHalves {
       Pair high;
       HighBytesInLanes(v, w, high, std::make_integer_sequence<int, 2 * kLanes>{});
       SignedPair held;
-      SubtractHeldBytes(SignedPair(high), first_bytes_, held);
+      internal::SubtractHeldBytes(SignedPair(high), first_bytes_, held);
       q = Pair(held);
     } else {
       Signed jq, kq;

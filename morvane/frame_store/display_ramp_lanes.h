@@ -122,6 +122,10 @@ inline void SubtractHeld(const I16x8& a, const I16x8& b, I16x8& out) {
   out = I16x8(_mm_subs_epi16(__m128i(a), __m128i(b)));
 }
 inline void AddHeld(const I16x8& a, const I16x8& b, I16x8& out) { out = I16x8(_mm_adds_epi16(__m128i(a), __m128i(b))); }
+// a - b held to the signed byte range.
+inline void SubtractHeldBytes(const I8x16& a, const I8x16& b, I8x16& out) {
+  out = I8x16(_mm_subs_epi8(__m128i(a), __m128i(b)));
+}
 
 // The pack works within 128-bit halves; the permutation puts a's bytes
 // before b's.
@@ -154,6 +158,9 @@ __attribute__((target("avx2"))) inline void SubtractHeld(const I16x16& a, const 
 }
 __attribute__((target("avx2"))) inline void AddHeld(const I16x16& a, const I16x16& b, I16x16& out) {
   out = I16x16(_mm256_adds_epi16(__m256i(a), __m256i(b)));
+}
+__attribute__((target("avx2"))) inline void SubtractHeldBytes(const I8x32& a, const I8x32& b, I8x32& out) {
+  out = I8x32(_mm256_subs_epi8(__m256i(a), __m256i(b)));
 }
 // v >> shift, with `multiply` (a shift of 2..15) as the high half of v *
 // `multiplier` (2^(16 - shift)): AVX2's shifts run on the port that also
@@ -200,6 +207,9 @@ __attribute__((target("avx512f,avx512bw"))) inline void SubtractHeld(const I16x3
 }
 __attribute__((target("avx512f,avx512bw"))) inline void AddHeld(const I16x32& a, const I16x32& b, I16x32& out) {
   out = I16x32(_mm512_adds_epi16(__m512i(a), __m512i(b)));
+}
+__attribute__((target("avx512f,avx512bw"))) inline void SubtractHeldBytes(const I8x64& a, const I8x64& b, I8x64& out) {
+  out = I8x64(_mm512_subs_epi8(__m512i(a), __m512i(b)));
 }
 
 // A whole vector written past the caches to `out`, aligned to its size; the
@@ -265,6 +275,12 @@ template <class Signed>
 inline void AddHeld(const Signed& a, const Signed& b, Signed& out) {
   for (int k = 0; k < static_cast<int>(sizeof(Signed) / 2); ++k) {
     out[k] = static_cast<std::int16_t>(std::clamp<int>(a[k] + b[k], INT16_MIN, INT16_MAX));
+  }
+}
+template <class Bytes>
+inline void SubtractHeldBytes(const Bytes& a, const Bytes& b, Bytes& out) {
+  for (int k = 0; k < static_cast<int>(sizeof(Bytes)); ++k) {
+    out[k] = static_cast<std::int8_t>(std::clamp<int>(a[k] - b[k], -128, 127));
   }
 }
 template <class Vector>
