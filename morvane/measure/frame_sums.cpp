@@ -305,8 +305,10 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
 
   // The vector builds of frame_rows.h take the pixels themselves as levels.
   VectorLevel vectors = VectorLevel::kBaseline;
+  bool dot = false;
 #if defined(__x86_64__)
   vectors = CurrentVectorLevel();
+  dot = vectors == VectorLevel::kAvx512 && internal::Avx512Dot();
 #endif
   const bool count = request.level_table && shift == 0 && vectors >= VectorLevel::kAvx2;
   const int step = DarkStep(frame);
@@ -366,7 +368,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
 #if defined(__x86_64__)
           internal::RowLevels got[kMostRows];
           if (vectors == VectorLevel::kAvx512) {
-            internal::SumRowsAvx512(rows, n, span.first, span.last, columns, column_high, got);
+            internal::SumRowsAvx512(rows, n, span.first, span.last, columns, column_high, got, dot);
           } else {
             internal::SumRowsAvx2(rows, n, span.first, span.last, columns, column_high, got);
           }

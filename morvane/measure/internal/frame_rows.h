@@ -28,8 +28,10 @@ struct RowLevels {
 #if defined(__x86_64__)
 // Adds rows[0..n-1][first..last] (1 <= n <= kGroupRows, first <= last) into
 // columns[first..last] and their maxima into column_high; out[i] for each row.
+// With `dot` by VNNI's dot products, which only Avx512Dot() processors have.
 void SumRowsAvx512(const std::int16_t* const* rows, int n, int first, int last, std::int32_t* columns,
-                   std::int16_t* column_high, RowLevels* out);
+                   std::int16_t* column_high, RowLevels* out, bool dot);
+bool Avx512Dot();
 // The same with 1 <= n <= kWideGroupRows.
 void SumRowsAvx2(const std::int16_t* const* rows, int n, int first, int last, std::int32_t* columns,
                  std::int16_t* column_high, RowLevels* out);

@@ -5,3 +5,5 @@
 
 #define MEASURE_TARGET_AVX2 __attribute__((target("avx2,popcnt")))
 #define MEASURE_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,popcnt")))
+// Only for a build that runs where the processor has VNNI as well.
+#define MEASURE_TARGET_AVX512_VNNI __attribute__((target("avx512f,avx512bw,avx512vnni,popcnt")))

@@ -1,0 +1,124 @@
+// The vector builds of the frame-sums rows against the sums they stand for:
+// each row's sum, highest and lowest level, and each column's sum and
+// highest level added into the tables.
+#include "morvane/measure/internal/frame_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "morvane/lib/vector_level.h"
+#include "morvane/measure/frame_view.h"
+
+namespace {
+
+using morvane::internal::RowLevels;
+
+// Rows of `cols` levels: a dark field of whole counts (three fraction bits)
+// with a beam's levels in columns from..to-1, or uniform over low..high.
+std::vector<std::int16_t> DarkRow(int cols, int from, int to, std::mt19937& rng) {
+  std::vector<std::int16_t> row(cols);
+  for (int x = 0; x < cols; ++x) {
+    int counts = static_cast<int>(rng() % 13);
+    if (x >= from && x < to) counts += static_cast<int>(rng() % 4000);
+    row[x] = static_cast<std::int16_t>(8 * std::min(counts, 4095));
+  }
+  return row;
+}
+std::vector<std::int16_t> UniformRow(int cols, int low, int high, std::mt19937& rng) {
+  std::uniform_int_distribution<int> value(low, high);
+  std::vector<std::int16_t> row(cols);
+  for (auto& v : row) v = static_cast<std::int16_t>(value(rng));
+  return row;
+}
+
+using SumRows = std::function<void(const std::int16_t* const*, int, int, int, std::int32_t*, std::int16_t*,
+                                   RowLevels*)>;
+
+struct Build {
+  const char* name;
+  int most_rows;
+  SumRows sum;
+};
+
+std::vector<Build> Builds() {
+  std::vector<Build> builds;
+#if defined(__x86_64__)
+  const morvane::VectorLevel best = morvane::BestVectorLevel();
+  if (best >= morvane::VectorLevel::kAvx2) {
+    builds.push_back({"AVX2", 7, morvane::internal::SumRowsAvx2});
+  }
+  if (best >= morvane::VectorLevel::kAvx512) {
+    using namespace std::placeholders;
+    builds.push_back({"AVX-512", morvane::internal::kGroupRows,
+                      std::bind(morvane::internal::SumRowsAvx512, _1, _2, _3, _4, _5, _6, _7, false)});
+    if (morvane::internal::Avx512Dot()) {
+      builds.push_back({"AVX-512 with VNNI", morvane::internal::kGroupRows,
+                        std::bind(morvane::internal::SumRowsAvx512, _1, _2, _3, _4, _5, _6, _7, true)});
+    }
+  }
+#endif
+  return builds;
+}
+
+TEST(FrameRows, VectorBuildsMatchTheSumsOfEverySpan) {
+  const std::vector<Build> builds = Builds();
+  if (builds.empty()) GTEST_SKIP() << "no vector build runs here";
+  constexpr int kCols = 700;
+  std::mt19937 rng(7);
+  struct Kind {
+    const char* what;
+    std::function<std::vector<std::int16_t>()> row;
+  };
+  const Kind kinds[] = {
+      {"dark field", [&] { return DarkRow(kCols, 0, 0, rng); }},
+      {"beam across a dark field", [&] { return DarkRow(kCols, 150, 560, rng); }},
+      {"every level, negative too", [&] { return UniformRow(kCols, -32768, 32767, rng); }},
+      {"the highest levels", [&] { return UniformRow(kCols, 32700, 32767, rng); }},
+      {"the lowest levels", [&] { return UniformRow(kCols, -32768, -32700, rng); }},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    std::vector<std::vector<std::int16_t>> pixels;
+    for (int i = 0; i < 7; ++i) pixels.push_back(kind.row());
+    const std::int16_t* rows[7];
+    for (int i = 0; i < 7; ++i) rows[i] = pixels[i].data();
+    for (const Build& build : builds) {
+      SCOPED_TRACE(build.name);
+      for (int n = 1; n <= build.most_rows; ++n) {
+        for (const auto& [first, last] : {std::pair{0, kCols - 1}, std::pair{1, kCols - 2}, std::pair{3, 34},
+                                          std::pair{5, 36}, std::pair{7, 20}, std::pair{9, 9}, std::pair{64, 639}}) {
+          SCOPED_TRACE(testing::Message() << n << " rows, columns " << first << ".." << last);
+          std::vector<std::int32_t> columns(kCols, 11), want_columns = columns;
+          std::vector<std::int16_t> column_high(kCols, -32768), want_high = column_high;
+          column_high[first] = want_high[first] = 5;  // a highest level from rows before
+          RowLevels want[7], got[7];
+          for (int i = 0; i < n; ++i) {
+            want[i] = RowLevels{0, -32768, 32767};
+            for (int x = first; x <= last; ++x) {
+              const std::int16_t v = rows[i][x];
+              want[i].sum += v;
+              want[i].high = std::max(want[i].high, v);
+              want[i].low = std::min(want[i].low, v);
+              want_columns[x] += v;
+              want_high[x] = std::max(want_high[x], v);
+            }
+          }
+          build.sum(rows, n, first, last, columns.data(), column_high.data(), got);
+          for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(got[i].sum, want[i].sum) << "row " << i;
+            EXPECT_EQ(got[i].high, want[i].high) << "row " << i;
+            EXPECT_EQ(got[i].low, want[i].low) << "row " << i;
+          }
+          EXPECT_EQ(columns, want_columns);
+          EXPECT_EQ(column_high, want_high);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
