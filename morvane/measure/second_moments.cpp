@@ -2,22 +2,34 @@
 
 #include <cmath>
 
+#include "morvane/lib/vector_dispatch.h"
 #include "morvane/measure/raster_moments.h"
 
 namespace morvane {
 
 namespace {
 
+// A line is at most this long, so that the square of a distance along it
+// fits in 32 bits and each product is one 32 x 32-bit multiply, which the
+// vector builds do a lane at a time.
+static_assert(std::int64_t{kMaxFrameCols} * kMaxFrameCols <= INT32_MAX && kMaxFrameRows <= kMaxFrameCols);
+
 // Sum of (i - c)^2 w[i] over a line of sums, exactly about an origin near c.
 double LineSecondMoment(const int* w, int n, double c) {
   const int origin = NearbyOrigin(c, n);
-  std::int64_t m0 = 0, m1 = 0, m2 = 0;
-  for (int i = 0; i < n; ++i) {
-    const std::int64_t d = i - origin;
-    m0 += w[i];
-    m1 += d * w[i];
-    m2 += d * d * w[i];
-  }
+  struct Moments {
+    std::int64_t m0, m1, m2;
+  };
+  const auto [m0, m1, m2] = DispatchVector([w, n, origin] {
+    std::int64_t m0 = 0, m1 = 0, m2 = 0;
+    for (int i = 0; i < n; ++i) {
+      const int d = i - origin;
+      m0 += w[i];
+      m1 += std::int64_t{d} * w[i];
+      m2 += std::int64_t{d * d} * w[i];
+    }
+    return Moments{m0, m1, m2};
+  });
   const double f = c - origin;
   return static_cast<double>(m2) - 2.0 * f * static_cast<double>(m1) + f * f * static_cast<double>(m0);
 }
