@@ -58,8 +58,8 @@ FRAME_ROWS_TARGET inline std::int16_t MinLanes(__m512i v) {
 // (the others read as nothing).
 template <int kRows, bool kDot>
 FRAME_ROWS_TARGET inline void SumColumns(const std::int16_t* const* rows, int x, __mmask32 in,
-                                             std::int32_t* __restrict columns, std::int16_t* __restrict column_high,
-                                             __m512i (&sum)[kRows], __m512i (&high)[kRows], __m512i (&low)[kRows]) {
+                                         std::int32_t* __restrict columns, std::int16_t* __restrict column_high,
+                                         __m512i (&sum)[kRows], __m512i (&high)[kRows], __m512i (&low)[kRows]) {
   const __m512i ones = _mm512_set1_epi16(1), zero = _mm512_setzero_si512();
   // The lanes in 128-bit order: columns 0-3 and 8-11 of each 16 in `lo`
   // become 0-15 and 16-31 with those of `hi`.
@@ -103,8 +103,8 @@ FRAME_ROWS_TARGET inline void SumColumns(const std::int16_t* const* rows, int x,
 
 template <int kRows, bool kDot>
 FRAME_ROWS_TARGET inline void SumRows(const std::int16_t* const* rows, int first, int last,
-                                          std::int32_t* __restrict columns, std::int16_t* __restrict column_high,
-                                          RowLevels* out) {
+                                      std::int32_t* __restrict columns, std::int16_t* __restrict column_high,
+                                      RowLevels* out) {
   __m512i sum[kRows], high[kRows], low[kRows];
 #pragma GCC unroll 4
   for (int i = 0; i < kRows; ++i) {
@@ -113,7 +113,8 @@ FRAME_ROWS_TARGET inline void SumRows(const std::int16_t* const* rows, int first
     low[i] = _mm512_set1_epi16(32767);
   }
   int x = first;
-  for (; x + 32 <= last + 1; x += 32) SumColumns<kRows, kDot>(rows, x, ~__mmask32{0}, columns, column_high, sum, high, low);
+  for (; x + 32 <= last + 1; x += 32)
+    SumColumns<kRows, kDot>(rows, x, ~__mmask32{0}, columns, column_high, sum, high, low);
   if (x <= last) {
     const auto in = static_cast<__mmask32>((std::uint64_t{1} << (last + 1 - x)) - 1);
     SumColumns<kRows, kDot>(rows, x, in, columns, column_high, sum, high, low);

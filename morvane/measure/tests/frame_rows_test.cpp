@@ -35,8 +35,8 @@ std::vector<std::int16_t> UniformRow(int cols, int low, int high, std::mt19937& 
   return row;
 }
 
-using SumRows = std::function<void(const std::int16_t* const*, int, int, int, std::int32_t*, std::int16_t*,
-                                   RowLevels*)>;
+using SumRows =
+    std::function<void(const std::int16_t* const*, int, int, int, std::int32_t*, std::int16_t*, RowLevels*)>;
 
 struct Build {
   const char* name;
