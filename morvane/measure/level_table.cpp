@@ -204,6 +204,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
       internal::DarkLevels dark_levels{static_cast<std::int16_t>(valley_level_), static_cast<std::int16_t>(step)};
       dark_levels.pairs = pairs;
       internal::BandLevels band_levels{ways[0], low, high - 1};
+      internal::PackedLevels packed{ways[0]};
       // Compared while most pixels are at the dark levels.
       bool compare = dark;
       long pixels = 0, others = 0;
@@ -226,7 +227,9 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
           part.used_ways = true;
         } else if (vectors && std::is_same_v<decltype(level), internal::SameLevel>) {
 #if defined(__x86_64__)
-          above += internal::CountBandSpanAvx2(frame.Row(y), span.first, span.last, low16, top16, ways[0], tally_top);
+          const std::int16_t* const row = frame.Row(y);
+          above += wide ? internal::CountBandSpanAvx512(row, span.first, span.last, low16, top16, packed, tally_top)
+                        : internal::CountBandSpanAvx2(row, span.first, span.last, low16, top16, packed, tally_top);
 #endif
         } else {
           above += CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
@@ -241,6 +244,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
         }
 #endif
       }
+      packed.Count();
       if (dark) {
         dark_levels.AddTo(band_levels);
         above += band_levels.above;
