@@ -44,9 +44,10 @@ struct PackedLevels {
 #if defined(__x86_64__)
 // Counts each pixel v of row[first..last] with low <= v <= top (low <= top):
 // packs its level, over a span of kPackedSpan pixels or more, counting the
-// buffer when it fills; returns the sum of the pixels above top. `tally_top` when many pixels may lie at the top (a band
-// up to a saturated beam's peak): their counts are added up in vectors and
-// straight into the table, where one by one each would wait on the last.
+// buffer when it fills; returns the sum of the pixels above top.
+// `tally_top` when many pixels may lie at the top (a band up to a saturated
+// beam's peak): their counts are added up in vectors and straight into the
+// table, where one by one each would wait on the last.
 std::int64_t CountBandSpanAvx2(const std::int16_t* row, int first, int last, std::int16_t low, std::int16_t top,
                                PackedLevels& packed, bool tally_top);
 std::int64_t CountBandSpanAvx512(const std::int16_t* row, int first, int last, std::int16_t low, std::int16_t top,

@@ -121,9 +121,8 @@ TEST(BandSpan, FullBuffersAndWidestRowsCountEveryPixel) {
   const std::vector<Build> builds = AvailableBuilds();
   if (builds.empty()) GTEST_SKIP() << "no AVX2 here";
   constexpr int kCols = morvane::kMaxFrameCols;
-  const std::vector<std::vector<std::int16_t>> rows = {
-      Uniform(kCols, 100, 900, 11), Uniform(kCols, -50, 1200, 12), Uniform(kCols, 32000, 32767, 13),
-      Uniform(kCols, 100, 900, 14)};
+  const std::vector<std::vector<std::int16_t>> rows = {Uniform(kCols, 100, 900, 11), Uniform(kCols, -50, 1200, 12),
+                                                       Uniform(kCols, 32000, 32767, 13), Uniform(kCols, 100, 900, 14)};
   const int low = 0, top = 1000;
   for (const Build& build : builds) {
     SCOPED_TRACE(build.name);
