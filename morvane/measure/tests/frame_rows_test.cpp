@@ -38,14 +38,14 @@ std::vector<std::int16_t> UniformRow(int cols, int low, int high, std::mt19937& 
 using SumRows =
     std::function<void(const std::int16_t* const*, int, int, int, std::int32_t*, std::int16_t*, RowLevels*)>;
 
-struct Build {
+struct RowsBuild {
   const char* name;
   int most_rows;
   SumRows sum;
 };
 
-std::vector<Build> Builds() {
-  std::vector<Build> builds;
+std::vector<RowsBuild> RowsBuilds() {
+  std::vector<RowsBuild> builds;
 #if defined(__x86_64__)
   const morvane::VectorLevel best = morvane::BestVectorLevel();
   if (best >= morvane::VectorLevel::kAvx2) {
@@ -65,7 +65,7 @@ std::vector<Build> Builds() {
 }
 
 TEST(FrameRows, VectorBuildsMatchTheSumsOfEverySpan) {
-  const std::vector<Build> builds = Builds();
+  const std::vector<RowsBuild> builds = RowsBuilds();
   if (builds.empty()) GTEST_SKIP() << "no vector build runs here";
   constexpr int kCols = 700;
   std::mt19937 rng(7);
@@ -86,7 +86,7 @@ TEST(FrameRows, VectorBuildsMatchTheSumsOfEverySpan) {
     for (int i = 0; i < 7; ++i) pixels.push_back(kind.row());
     const std::int16_t* rows[7];
     for (int i = 0; i < 7; ++i) rows[i] = pixels[i].data();
-    for (const Build& build : builds) {
+    for (const RowsBuild& build : builds) {
       SCOPED_TRACE(build.name);
       for (int n = 1; n <= build.most_rows; ++n) {
         for (const auto& [first, last] : {std::pair{0, kCols - 1}, std::pair{1, kCols - 2}, std::pair{3, 34},
