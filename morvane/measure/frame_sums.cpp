@@ -400,7 +400,10 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
           if (sample && (y & kSampleRows) == 0) {
             if (sample_rows) {
 #if defined(__x86_64__)
-              sample_total += internal::SampleRowAvx2(rows[k], span.first, span.last, s.low, s.high, part.sample);
+              sample_total +=
+                  vectors == VectorLevel::kAvx512
+                      ? internal::SampleRowAvx512(rows[k], span.first, span.last, s.low, s.high, part.sample)
+                      : internal::SampleRowAvx2(rows[k], span.first, span.last, s.low, s.high, part.sample);
 #endif
             } else {
               sample_total += SampleSpan(rows[k], span.first, span.last, level, s.low, s.high, part.sample);

@@ -1,10 +1,12 @@
 // The level sample of one row's span (every fourth pixel, from a column that
 // is a multiple of four): the sum of its levels per bin into the sample
-// tables. The portable algorithm is SampleSpan in frame_sums.cpp; the 256-bit
-// build (sample_row_avx2.cpp) takes the pixels themselves as levels (level
-// shift 0). Both give the same tables.
+// tables. The portable algorithm is SampleSpan in frame_sums.cpp; the 256-
+// and 512-bit builds (sample_row_avx2.cpp, sample_row_avx512.cpp) take the
+// pixels themselves as levels (level shift 0). All give the same tables,
+// added up.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "morvane/measure/internal/frame_passes.h"
@@ -26,8 +28,13 @@ inline constexpr int kFewSampleSteps = 16;
 // their differences from the lowest level: only the levels a count apart from
 // the lowest when every pixel is a whole count (no correction).
 inline int SampleStep(std::uint16_t apart) { return apart == 0 ? kFewSampleLevels : (apart & -apart); }
+// The step is a power of two: the steps between levels a shift, where a
+// division would cost a row of a dark field tens of cycles.
+inline int SampleSteps(int low, int high, int step) {
+  return (high - low) >> std::countr_zero(static_cast<unsigned>(step));
+}
 inline bool FewSampleLevels(int low, int high, int step) {
-  return high - low < kFewSampleLevels || (high - low) / step < kFewSampleSteps;
+  return high - low < kFewSampleLevels || SampleSteps(low, high, step) < kFewSampleSteps;
 }
 
 #if defined(__x86_64__)
@@ -35,6 +42,8 @@ inline bool FewSampleLevels(int low, int high, int step) {
 // into the tables; returns the sum of the sampled levels.
 std::int64_t SampleRowAvx2(const std::int16_t* row, int first, int last, int low, int high,
                            std::int64_t (*sample)[kSampleBins]);
+std::int64_t SampleRowAvx512(const std::int16_t* row, int first, int last, int low, int high,
+                             std::int64_t (*sample)[kSampleBins]);
 #endif
 
 }  // namespace morvane::internal
