@@ -1,6 +1,6 @@
-// The clipped sums of a span in 256-bit vectors: 16 pixels at a time, the
-// span's end through its last 16 pixels (one by one in a shorter span), the
-// lanes added up once per block.
+// The clipped sums of spans in 256-bit vectors: 16 pixels at a time, a span's
+// end through the row's 16 pixels up to it (one by one near the row's start),
+// the lanes kept over the rows.
 #include <algorithm>
 
 #include "morvane/measure/internal/clip_span.h"
@@ -11,12 +11,18 @@
 namespace morvane::internal {
 
 // Columns are taken in blocks of this many (kChunks vectors), about the
-// block's first column: every 32-bit lane below, and the sum of each kind of
-// lane, stays exact (|level| <= 2^15).
+// block's first column; each block's sum of levels is added up across the
+// lanes (exact in 32 bits, |level| <= 2^15), the rest stays in the lanes.
 constexpr int kChunks = 32;
 constexpr int kBlock = 16 * kChunks;
-static_assert(std::int64_t{8} * kChunks * (kChunks * 2 * 32768) <= INT32_MAX);  // `before`
-static_assert(std::int64_t{8} * kChunks * 2 * 15 * 32768 <= INT32_MAX);         // `within`
+static_assert(std::int64_t{16} * kChunks * 32768 <= INT32_MAX);
+// The lanes kept over rows are added into 64 bits after at most this many
+// vectors: per vector a `within` lane gains at most 2 * 15 * 2^15, a `before`
+// lane at most (kChunks + 1) * 2^15 on average over a block, a count lane 1.
+constexpr int kFoldChunks = 1024;
+static_assert(std::int64_t{kFoldChunks} * 2 * 15 * 32768 <= INT32_MAX);         // `within`
+static_assert(std::int64_t{kFoldChunks} * (kChunks + 1) * 32768 <= INT32_MAX);  // `before`
+static_assert(kFoldChunks <= INT16_MAX);                                        // `n`
 
 // The sum of the 32-bit lanes (exact in 32 bits; partial sums may wrap).
 MEASURE_TARGET_AVX2 inline std::int32_t SumLanes(__m256i v) {
@@ -24,6 +30,14 @@ MEASURE_TARGET_AVX2 inline std::int32_t SumLanes(__m256i v) {
   x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0x4e));
   x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0xb1));
   return _mm_cvtsi128_si32(x);
+}
+
+// The sum of the 32-bit lanes in 64 bits.
+MEASURE_TARGET_AVX2 inline std::int64_t SumLanes64(__m256i v) {
+  const __m256i wide = _mm256_add_epi64(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(v)),
+                                        _mm256_cvtepi32_epi64(_mm256_extracti128_si256(v, 1)));
+  const __m128i x = _mm_add_epi64(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1));
+  return _mm_cvtsi128_si64(x) + _mm_extract_epi64(x, 1);
 }
 
 MEASURE_TARGET_AVX2 LevelAt LevelAtAvx2(const std::int16_t* row, int first, int last, std::int16_t level) {
@@ -58,55 +72,87 @@ MEASURE_TARGET_AVX2 LevelAt LevelAtAvx2(const std::int16_t* row, int first, int 
   return s;
 }
 
-MEASURE_TARGET_AVX2 ClipSpan ClipSpanAvx2(const std::int16_t* row, int first, int last, std::int16_t level) {
-  ClipSpan s;
-  const __m256i at = _mm256_set1_epi16(level), ones = _mm256_set1_epi16(1);
+// The lanes kept over rows, and what they held before they were last added
+// into 64 bits.
+struct Lanes {
+  __m256i within, before, n;
+  std::int64_t within_sum = 0, before_sum = 0, n_sum = 0;
+  int pending = 0;  // vectors in the lanes
+};
+
+MEASURE_TARGET_AVX2 inline void Fold(Lanes& l) {
+  l.within_sum += SumLanes64(l.within);
+  l.before_sum += SumLanes64(l.before);
+  l.n_sum += SumLanes(_mm256_madd_epi16(l.n, _mm256_set1_epi16(1)));
+  l.within = l.before = l.n = _mm256_setzero_si256();
+  l.pending = 0;
+}
+
+MEASURE_TARGET_AVX2 ClipRowSums ClipRowsAvx2(const ClipRow* rows, int count, std::int16_t level) {
+  const __m256i at = _mm256_set1_epi16(level), ones = _mm256_set1_epi16(1), zero = _mm256_setzero_si256();
   const __m256i columns = _mm256_set_epi16(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  for (int block = first; block <= last; block += kBlock) {
-    const int end = std::min(last + 1, block + kBlock);
-    // Per chunk k of 16 columns, its levels' sum s_k and their sum times the
-    // column within the chunk; `before` adds up the running sums of the s_k,
-    // whose total is chunks * e - sum of k * s_k.
-    __m256i e = _mm256_setzero_si256(), within = e, before = e, n = e;
-    int c = block;
-    for (; c + 16 <= end; c += 16) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + c));
-      // v >= level, where level - 1 might not exist.
-      const __m256i in = _mm256_cmpeq_epi16(_mm256_max_epi16(v, at), v);
-      const __m256i taken = _mm256_and_si256(v, in);
-      e = _mm256_add_epi32(e, _mm256_madd_epi16(taken, ones));
-      within = _mm256_add_epi32(within, _mm256_madd_epi16(taken, columns));
-      before = _mm256_add_epi32(before, e);
-      n = _mm256_sub_epi16(n, in);
+  ClipRowSums s;
+  // Per chunk k of 16 columns of a block, its levels' sum s_k and their sum
+  // times the column within the chunk (`within`); `before` adds up the
+  // running sums of the s_k, whose total is chunks * e - sum of k * s_k.
+  Lanes lanes{zero, zero, zero};
+  std::int64_t at_blocks = 0;
+  for (int i = 0; i < count; ++i) {
+    const ClipRow& r = rows[i];
+    std::int64_t row_e = 0;
+    for (int block = r.first; block <= r.last; block += kBlock) {
+      const int end = std::min(r.last + 1, block + kBlock);
+      const int chunks = (end - block + 15) / 16;
+      if (lanes.pending + chunks > kFoldChunks) Fold(lanes);
+      lanes.pending += chunks;
+      __m256i e = zero;
+      int c = block;
+      for (; c + 16 <= end; c += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.row + c));
+        // v >= level, where level - 1 might not exist.
+        const __m256i in = _mm256_cmpeq_epi16(_mm256_max_epi16(v, at), v);
+        const __m256i taken = _mm256_and_si256(v, in);
+        e = _mm256_add_epi32(e, _mm256_madd_epi16(taken, ones));
+        lanes.within = _mm256_add_epi32(lanes.within, _mm256_madd_epi16(taken, columns));
+        lanes.before = _mm256_add_epi32(lanes.before, e);
+        lanes.n = _mm256_sub_epi16(lanes.n, in);
+      }
+      int vectors = (c - block) / 16;
+      std::int64_t tail_e = 0;
+      if (c < end && end >= 16) {
+        // The last chunk, read as the row's 16 pixels up to the block's end,
+        // those before c masked off: a branch per pixel here would follow
+        // the noise at a beam's edge. Its columns are then counted from c.
+        const int skip = c - (end - 16);
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.row + end - 16));
+        const __m256i skipped = _mm256_set1_epi16(static_cast<std::int16_t>(skip));
+        const __m256i fresh = _mm256_cmpgt_epi16(columns, _mm256_sub_epi16(skipped, ones));
+        const __m256i in = _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_max_epi16(v, at), v), fresh);
+        const __m256i taken = _mm256_and_si256(v, in);
+        e = _mm256_add_epi32(e, _mm256_madd_epi16(taken, ones));
+        lanes.within = _mm256_add_epi32(lanes.within, _mm256_madd_epi16(taken, _mm256_sub_epi16(columns, skipped)));
+        lanes.before = _mm256_add_epi32(lanes.before, e);
+        lanes.n = _mm256_sub_epi16(lanes.n, in);
+        ++vectors;
+      } else {
+        // Too near the row's start for a whole vector: one by one.
+        for (; c < end; ++c) {
+          if (r.row[c] < level) continue;
+          ++lanes.n_sum;
+          tail_e += r.row[c];
+          at_blocks += std::int64_t{c} * r.row[c];
+        }
+      }
+      const std::int64_t block_e = SumLanes(e);
+      row_e += block_e + tail_e;
+      at_blocks += (std::int64_t{16} * vectors + block) * block_e;
     }
-    const std::int64_t chunks = (c - block) / 16;
-    const std::int64_t vector_e = SumLanes(e);
-    std::int64_t tail_n = 0, tail_e = 0, tail_ex = 0;
-    if (c < end && end - 16 >= first) {
-      // The span's last 16 pixels, those before c taken already: a branch
-      // per pixel here would follow the noise at a beam's edge.
-      const int from = end - 16;
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + from));
-      const __m256i fresh = _mm256_cmpgt_epi16(columns, _mm256_set1_epi16(static_cast<std::int16_t>(c - from - 1)));
-      const __m256i in = _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_max_epi16(v, at), v), fresh);
-      const __m256i taken = _mm256_and_si256(v, in);
-      tail_n = __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(in))) / 2;
-      tail_e = SumLanes(_mm256_madd_epi16(taken, ones));
-      tail_ex = SumLanes(_mm256_madd_epi16(taken, columns)) + std::int64_t{from - block} * tail_e;
-      c = end;
-    }
-    for (; c < end; ++c) {
-      if (row[c] < level) continue;
-      ++tail_n;
-      tail_e += row[c];
-      tail_ex += std::int64_t{c - block} * row[c];
-    }
-    const std::int64_t by_chunk = chunks * vector_e - SumLanes(before);
-    const std::int64_t block_e = vector_e + tail_e;
-    s.n += SumLanes(_mm256_madd_epi16(n, ones)) + tail_n;
-    s.e += block_e;
-    s.ex += SumLanes(within) + 16 * by_chunk + tail_ex + std::int64_t{block} * block_e;
+    s.e += row_e;
+    s.ey += std::int64_t{r.y} * row_e;
   }
+  Fold(lanes);
+  s.n = lanes.n_sum;
+  s.ex = at_blocks + lanes.within_sum - 16 * lanes.before_sum;
   return s;
 }
 

@@ -92,31 +92,45 @@ ClipSums FrameSums::SumFrom(const FrameView& frame, int level, bool moments) {
   internal::WithLevels(shift_, [&](auto level_of) {
     internal::RunChunks(*this, slots, reaching.begin, reaching.end, from_end, [&](int slot, int from, int to) {
       ClipSums sums;
-      for (int y = from; y < to; ++y) {
-        if (RowHigh[y] < level) continue;
-        const internal::RowSpan span = internal::SpanOf(aperture, y, columns);
-        const std::int16_t* row = frame.Row(y);
-        SpanClipSums s{};
-        if (moments) {
-          s = SumSpanFrom<true>(row, span.first, span.last, level_of, level16);
-        } else if (vectors != VectorLevel::kBaseline && std::is_same_v<decltype(level_of), internal::SameLevel>) {
+      if (!moments && vectors != VectorLevel::kBaseline && std::is_same_v<decltype(level_of), internal::SameLevel>) {
 #if defined(__x86_64__)
-          const internal::ClipSpan c = vectors == VectorLevel::kAvx512
-                                           ? internal::ClipSpanAvx512(row, span.first, span.last, level16)
-                                           : internal::ClipSpanAvx2(row, span.first, span.last, level16);
-          s = SpanClipSums{static_cast<std::int32_t>(c.n), c.e, c.ex, 0, 0};
-#endif
-        } else {
-          s = SumSpanFrom<false>(row, span.first, span.last, level_of, level16);
+        // Several rows to a call: only each row's sum of levels is needed
+        // by itself.
+        constexpr int kBatchRows = 32;
+        internal::ClipRow batch[kBatchRows];
+        int count = 0;
+        const auto sum_batch = [&] {
+          const internal::ClipRowSums s = vectors == VectorLevel::kAvx512
+                                              ? internal::ClipRowsAvx512(batch, count, level16)
+                                              : internal::ClipRowsAvx2(batch, count, level16);
+          sums += ClipSums{s.n, s.e, s.ex, s.ey};
+          count = 0;
+        };
+        for (int y = from; y < to; ++y) {
+          if (RowHigh[y] < level) continue;
+          const internal::RowSpan span = internal::SpanOf(aperture, y, columns);
+          if (span.empty()) continue;
+          batch[count++] = internal::ClipRow{frame.Row(y), span.first, span.last, y};
+          if (count == kBatchRows) sum_batch();
         }
-        sums.n += s.n;
-        sums.e += s.e;
-        sums.sx += s.ex;
-        sums.sy += std::int64_t{y} * s.e;
-        if (moments) {
-          rows.n[y] = s.n;
-          rows.x[y] = s.x;
-          rows.xx[y] = s.xx;
+        if (count > 0) sum_batch();
+#endif
+      } else {
+        for (int y = from; y < to; ++y) {
+          if (RowHigh[y] < level) continue;
+          const internal::RowSpan span = internal::SpanOf(aperture, y, columns);
+          const std::int16_t* row = frame.Row(y);
+          const SpanClipSums s = moments ? SumSpanFrom<true>(row, span.first, span.last, level_of, level16)
+                                         : SumSpanFrom<false>(row, span.first, span.last, level_of, level16);
+          sums.n += s.n;
+          sums.e += s.e;
+          sums.sx += s.ex;
+          sums.sy += std::int64_t{y} * s.e;
+          if (moments) {
+            rows.n[y] = s.n;
+            rows.x[y] = s.x;
+            rows.xx[y] = s.xx;
+          }
         }
       }
       scratch_->parts[slot].clip += sums;
