@@ -208,14 +208,12 @@ void FrameSums::FindExtremes(const FrameView& frame, int begin, int end, int shi
     if (RowLow[y] < valley_level) valley_level = RowLow[y], valley_row = y;
   }
   if (peak_row >= 0) {
-    peak = POINT{
-        internal::FirstAt(frame.Row(peak_row), internal::SpanOf(aperture, peak_row, n_cols).first, shift, peak_level),
-        peak_row};
+    const internal::RowSpan span = internal::SpanOf(aperture, peak_row, n_cols);
+    peak = POINT{internal::FirstAt(frame.Row(peak_row), span.first, span.last, shift, peak_level), peak_row};
   }
   if (valley_row >= 0) {
-    valley = POINT{internal::FirstAt(frame.Row(valley_row), internal::SpanOf(aperture, valley_row, n_cols).first, shift,
-                                     valley_level),
-                   valley_row};
+    const internal::RowSpan span = internal::SpanOf(aperture, valley_row, n_cols);
+    valley = POINT{internal::FirstAt(frame.Row(valley_row), span.first, span.last, shift, valley_level), valley_row};
   }
 }
 

@@ -153,11 +153,39 @@ inline void PrefetchRow(const std::int16_t* row, int n_cols) {
 // the pass more than it saves.
 inline void PrefetchRowStart(const std::int16_t* row) { __builtin_prefetch(row); }
 
-// The first column from `first` whose level is `level` (there is one).
-inline int FirstAt(const std::int16_t* row, int first, int shift, int level) {
-  int x = first;
-  while ((row[x] >> shift) != level) ++x;
-  return x;
+// Whether any of a[0..kScanBlock-1] passes `test`: a loop the compiler
+// vectorises, where a loop that stops at the first would go one by one.
+inline constexpr int kScanBlock = 32;
+// (The flags are as wide as the values, for the compiler's vectors.)
+template <class T, class Test>
+bool AnyInBlock(const T* a, Test test) {
+  T any = 0;
+  for (int i = 0; i < kScanBlock; ++i) any |= test(a[i]) ? T{1} : T{0};
+  return any != 0;
+}
+
+// The first i of first..last with test(a[i]), or last + 1.
+template <class T, class Test>
+int FirstWhere(const T* a, int first, int last, Test test) {
+  while (first + kScanBlock <= last + 1 && !AnyInBlock(a + first, test)) first += kScanBlock;
+  while (first <= last && !test(a[first])) ++first;
+  return first;
+}
+// The last i of first..last with test(a[i]), or first - 1.
+template <class T, class Test>
+int LastWhere(const T* a, int first, int last, Test test) {
+  while (last - kScanBlock + 1 >= first && !AnyInBlock(a + last - kScanBlock + 1, test)) last -= kScanBlock;
+  while (last >= first && !test(a[last])) --last;
+  return last;
+}
+
+// The first column of first..last whose level is `level` (there is one).
+inline int FirstAt(const std::int16_t* row, int first, int last, int shift, int level) {
+  // At shift 0 (the usual) the pixels are compared as they are, 16 bits to a
+  // lane.
+  const auto at = static_cast<std::int16_t>(level);
+  if (shift == 0) return FirstWhere(row, first, last, [=](std::int16_t pixel) { return pixel == at; });
+  return FirstWhere(row, first, last, [=](std::int16_t pixel) { return (pixel >> shift) == level; });
 }
 
 // The rows of begin..end-1 from the first to the last whose highest level
@@ -168,8 +196,9 @@ struct RowRange {
   int begin, end;
 };
 inline RowRange RowsReaching(const FrameSums& sums, int level, int begin, int end) {
-  while (begin < end && sums.RowHigh[begin] < level) ++begin;
-  while (end > begin && sums.RowHigh[end - 1] < level) --end;
+  const auto reaches = [=](std::int32_t high) { return high >= level; };
+  begin = FirstWhere(sums.RowHigh, begin, end - 1, reaches);
+  end = LastWhere(sums.RowHigh, begin, end - 1, reaches) + 1;
   return RowRange{begin, end};
 }
 
@@ -179,10 +208,12 @@ struct ColumnRange {
   int first, last;
 };
 inline ColumnRange ColumnsReaching(const FrameSums& sums, int level, int n_cols) {
-  int first = 0, last = n_cols - 1;
-  while (first <= last && sums.ColumnHigh[first] < level) ++first;
-  while (last >= first && sums.ColumnHigh[last] < level) --last;
-  return ColumnRange{first, last};
+  // Compared in 16 bits, as the levels are.
+  if (level > 32767) return ColumnRange{n_cols, n_cols - 1};
+  const auto at = static_cast<std::int16_t>(std::max(level, -32768));
+  const auto reaches = [=](std::int16_t high) { return high >= at; };
+  const int first = FirstWhere(sums.ColumnHigh, 0, n_cols - 1, reaches);
+  return ColumnRange{first, LastWhere(sums.ColumnHigh, first, n_cols - 1, reaches)};
 }
 
 // The columns first..last of a row with their span clipped to the frame; an
