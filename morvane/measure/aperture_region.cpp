@@ -129,7 +129,12 @@ void RectangleRows(double cx, double cy, double a, double b, double c, double s,
 SpanView::SpanView(const Span* spans) : spans_(spans) {
   if (spans[0].row == kEndRow) return;
   first_ = spans[0].row;
-  while (spans[count_].row != kEndRow) ++count_;
+  // Four rows to a step: their tests need not wait for one another's, and
+  // none is read past the end marker.
+  const Span* s = spans + 1;
+  while (s[0].row != kEndRow && s[1].row != kEndRow && s[2].row != kEndRow && s[3].row != kEndRow) s += 4;
+  while (s->row != kEndRow) ++s;
+  count_ = static_cast<int>(s - spans);
 }
 
 int PointOnLine(double& x, double y, double x1, double y1, double x2, double y2) {

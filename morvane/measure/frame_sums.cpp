@@ -195,25 +195,28 @@ void FrameSums::StartPass(const FrameView& frame, int shift, const FrameSumsRequ
   aperture_total_ = 0;
 }
 
-void FrameSums::FindExtremes(const FrameView& frame, int begin, int end, int shift, POINT& peak, POINT& valley,
-                             int& peak_level, int& valley_level) const {
-  const SpanView aperture(yxx);
+void FrameSums::FindExtremes(const FrameView& frame, const SpanView& aperture, int begin, int end, int shift,
+                             POINT& peak, POINT& valley, int& peak_level, int& valley_level) const {
   const int n_cols = std::min(frame.n_cols, kMaxFrameCols);
-  // Only a level beyond the starting ones (-32768 and 32767) moves them.
-  int peak_row = -1, valley_row = -1;
-  peak_level = -32768;
-  valley_level = 32767;
+  // The extremes, then the first row that holds each: two loops the compiler
+  // vectorises. Only a level beyond the starting ones (-32768 and 32767)
+  // moves them.
+  std::int32_t high = -32768, low = 32767;
   for (int y = begin; y < end; ++y) {
-    if (RowHigh[y] > peak_level) peak_level = RowHigh[y], peak_row = y;
-    if (RowLow[y] < valley_level) valley_level = RowLow[y], valley_row = y;
+    high = std::max(high, RowHigh[y]);
+    low = std::min(low, RowLow[y]);
   }
-  if (peak_row >= 0) {
-    const internal::RowSpan span = internal::SpanOf(aperture, peak_row, n_cols);
-    peak = POINT{internal::FirstAt(frame.Row(peak_row), span.first, span.last, shift, peak_level), peak_row};
+  peak_level = high;
+  valley_level = low;
+  if (high > -32768) {
+    const int y = internal::FirstWhere(RowHigh, begin, end - 1, [=](std::int32_t v) { return v == high; });
+    const internal::RowSpan span = internal::SpanOf(aperture, y, n_cols);
+    peak = POINT{internal::FirstAt(frame.Row(y), span.first, span.last, shift, high), y};
   }
-  if (valley_row >= 0) {
-    const internal::RowSpan span = internal::SpanOf(aperture, valley_row, n_cols);
-    valley = POINT{internal::FirstAt(frame.Row(valley_row), span.first, span.last, shift, valley_level), valley_row};
+  if (low < 32767) {
+    const int y = internal::FirstWhere(RowLow, begin, end - 1, [=](std::int32_t v) { return v == low; });
+    const internal::RowSpan span = internal::SpanOf(aperture, y, n_cols);
+    valley = POINT{internal::FirstAt(frame.Row(y), span.first, span.last, shift, low), y};
   }
 }
 
@@ -421,7 +424,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
   });
 
   int peak_level = -32768, valley_level = 32767;
-  FindExtremes(frame, begin, end, shift, peak, valley, peak_level, valley_level);
+  FindExtremes(frame, aperture, begin, end, shift, peak, valley, peak_level, valley_level);
   const std::int64_t total = MergeParts(slots, n_cols, sample, peak_level, valley_level);
   sampled_ = sample;
   frame_total_ = need_total ? total : *request.frame_total;

@@ -186,8 +186,8 @@ class FrameSums {
   void StartPass(const FrameView& frame, int shift, const FrameSumsRequest& request);
   // The first pixel in row order of the highest and the lowest level of rows
   // begin .. end - 1, and those levels.
-  void FindExtremes(const FrameView& frame, int begin, int end, int shift, POINT& peak, POINT& valley, int& peak_level,
-                    int& valley_level) const;
+  void FindExtremes(const FrameView& frame, const SpanView& aperture, int begin, int end, int shift, POINT& peak,
+                    POINT& valley, int& peak_level, int& valley_level) const;
   // The parts' totals, column tables and level samples added into the
   // frame's (on the workers when the pass was shared); returns the frame
   // total of the rows read.
