@@ -79,8 +79,12 @@ ClipSums FrameSums::SumFrom(const FrameView& frame, int level, bool moments) {
   }
 
   const auto level16 = static_cast<std::int16_t>(level);
-  const internal::ColumnRange columns = internal::ColumnsReaching(*this, level, n_cols);
-  const internal::RowRange reaching = internal::RowsReaching(*this, level, begin, end);
+  internal::ColumnRange columns;
+  internal::RowRange reaching;
+  DispatchVector([&] {
+    columns = internal::ColumnsReaching(*this, level, n_cols);
+    reaching = internal::RowsReaching(*this, level, begin, end);
+  });
   const int slots = internal::PassSlots(*this, frame, reaching.begin, reaching.end);
   for (int slot = 0; slot < slots; ++slot) scratch_->parts[slot].clip = ClipSums{};
   // The builds of clip_span.h take the pixels themselves as levels.

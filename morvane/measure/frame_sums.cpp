@@ -201,23 +201,25 @@ void FrameSums::FindExtremes(const FrameView& frame, const SpanView& aperture, i
   // The extremes, then the first row that holds each: two loops the compiler
   // vectorises. Only a level beyond the starting ones (-32768 and 32767)
   // moves them.
-  std::int32_t high = -32768, low = 32767;
-  for (int y = begin; y < end; ++y) {
-    high = std::max(high, RowHigh[y]);
-    low = std::min(low, RowLow[y]);
-  }
-  peak_level = high;
-  valley_level = low;
-  if (high > -32768) {
-    const int y = internal::FirstWhere(RowHigh, begin, end - 1, [=](std::int32_t v) { return v == high; });
-    const internal::RowSpan span = internal::SpanOf(aperture, y, n_cols);
-    peak = POINT{internal::FirstAt(frame.Row(y), span.first, span.last, shift, high), y};
-  }
-  if (low < 32767) {
-    const int y = internal::FirstWhere(RowLow, begin, end - 1, [=](std::int32_t v) { return v == low; });
-    const internal::RowSpan span = internal::SpanOf(aperture, y, n_cols);
-    valley = POINT{internal::FirstAt(frame.Row(y), span.first, span.last, shift, low), y};
-  }
+  DispatchVector([&] {
+    std::int32_t high = -32768, low = 32767;
+    for (int y = begin; y < end; ++y) {
+      high = std::max(high, RowHigh[y]);
+      low = std::min(low, RowLow[y]);
+    }
+    peak_level = high;
+    valley_level = low;
+    if (high > -32768) {
+      const int y = internal::FirstWhere(RowHigh, begin, end - 1, [=](std::int32_t v) { return v == high; });
+      const internal::RowSpan span = internal::SpanOf(aperture, y, n_cols);
+      peak = POINT{internal::FirstAt(frame.Row(y), span.first, span.last, shift, high), y};
+    }
+    if (low < 32767) {
+      const int y = internal::FirstWhere(RowLow, begin, end - 1, [=](std::int32_t v) { return v == low; });
+      const internal::RowSpan span = internal::SpanOf(aperture, y, n_cols);
+      valley = POINT{internal::FirstAt(frame.Row(y), span.first, span.last, shift, low), y};
+    }
+  });
 }
 
 // The threads' column tables are merged in parts of at least this many
