@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace morvane {
@@ -135,6 +136,28 @@ SpanView::SpanView(const Span* spans) : spans_(spans) {
   while (s[0].row != kEndRow && s[1].row != kEndRow && s[2].row != kEndRow && s[3].row != kEndRow) s += 4;
   while (s->row != kEndRow) ++s;
   count_ = static_cast<int>(s - spans);
+}
+
+SpanView::SpanView(const Span* spans, int room) : spans_(spans) {
+  if (spans[0].row == kEndRow) return;
+  first_ = spans[0].row;
+  // Blocks of spans whose words are compared with the end marker's row all
+  // at once, in vectors; a column at that value as well passes, and the walk
+  // below then goes on past it.
+  constexpr int kBlockSpans = 32;
+  int i = 1;
+  for (; i + kBlockSpans <= room; i += kBlockSpans) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(spans + i);
+    std::int16_t end = 0;
+    for (int w = 0; w < 3 * kBlockSpans; ++w) {
+      std::int16_t word;
+      std::memcpy(&word, bytes + 2 * w, sizeof(word));
+      end |= word == kEndRow ? -1 : 0;
+    }
+    if (end != 0) break;
+  }
+  while (spans[i].row != kEndRow) ++i;
+  count_ = i;
 }
 
 int PointOnLine(double& x, double y, double x1, double y1, double x2, double y2) {

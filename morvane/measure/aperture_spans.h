@@ -34,6 +34,9 @@ using SpanTable = std::array<Span, kMaxSpans>;
 class SpanView {
  public:
   explicit SpanView(const Span* spans);
+  // The same for a list in a table of `room` spans, every one of which may be
+  // read (a SpanTable has kMaxSpans): the end is looked for a block at a time.
+  SpanView(const Span* spans, int room);
 
   bool empty() const { return count_ == 0; }
   int count() const { return count_; }

@@ -61,7 +61,7 @@ ClipSums FrameSums::SumFrom(const FrameView& frame, int level, bool moments) {
   // The same pixels as from the lowest level any of them has.
   level = std::max(level, valley_level_);
   RowCountMoments& rows = *count_moments_;
-  const SpanView aperture(yxx);
+  const SpanView aperture(yxx, kMaxSpans);
   const int n_rows = std::min(frame.n_rows, kMaxFrameRows);
   const int n_cols = std::min(frame.n_cols, kMaxFrameCols);
   const int begin = aperture.empty() ? 0 : std::clamp(aperture.first_row(), 0, n_rows);
@@ -162,7 +162,7 @@ std::optional<ClipSums> FrameSums::SumFromTables(const FrameView& frame, int lev
     held[n_held++] = v;
   }
   // Every aperture pixel: the pass's row and column sums.
-  const SpanView aperture(yxx);
+  const SpanView aperture(yxx, kMaxSpans);
   const int n_rows = std::min(frame.n_rows, kMaxFrameRows);
   const int n_cols = std::min(frame.n_cols, kMaxFrameCols);
   const int begin = std::clamp(aperture.first_row(), 0, n_rows);

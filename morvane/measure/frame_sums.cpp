@@ -283,7 +283,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
   StartPass(frame, shift, request);
   peak = POINT{0, 0};
   valley = POINT{0, 0};
-  const SpanView aperture(yxx);
+  const SpanView aperture(yxx, kMaxSpans);
   if (aperture.empty()) {
     StartLevels(-32768, 32767);
     return 0.0;

@@ -142,7 +142,7 @@ bool FrameSums::CountsDark(const FrameView& frame, int low) const {
 
 std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   assert(low >= -32768 && high <= 32768 && low < high);
-  const SpanView aperture(yxx);
+  const SpanView aperture(yxx, kMaxSpans);
   if (aperture.empty()) return 0;
   const int n_rows = std::min(frame.n_rows, kMaxFrameRows);
   const internal::ColumnRange columns = internal::ColumnsReaching(*this, low, std::min(frame.n_cols, kMaxFrameCols));

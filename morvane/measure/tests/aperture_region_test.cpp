@@ -244,4 +244,46 @@ TEST(WholeFrameSpans, OneFullRowPerRow) {
   EXPECT_EQ(yxx[3].row, morvane::kEndRow);
 }
 
+// A view of a list in a whole table finds the same end as the walk up to the
+// marker: lists ending on and about the blocks it looks at, over what an
+// earlier, longer list left behind it, and columns at the marker's row value
+// before the end.
+TEST(SpanView, InATableEndsWhereTheWalkEnds) {
+  struct Case {
+    const char* what;
+    int count;
+    bool column_at_end_value;
+  };
+  const Case cases[] = {
+      {"no row", 0, false},
+      {"one row", 1, false},
+      {"a block less one", 31, false},
+      {"a block", 32, false},
+      {"a block and one", 33, false},
+      {"a frame's rows", 480, false},
+      {"columns at the end row's value", 200, true},
+      {"every row", morvane::kMaxSpans - 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Left behind by a longer list: rows that carry on from this one's.
+    SpanTable table;
+    for (int i = 0; i < morvane::kMaxSpans; ++i) table[i] = Span{static_cast<std::int16_t>(7 + i), 0, 10};
+    for (int i = 0; i < c.count; ++i) {
+      const std::int16_t edge = c.column_at_end_value && i % 5 == 2 ? morvane::kEndRow : std::int16_t{3};
+      table[i] = Span{static_cast<std::int16_t>(7 + i), edge, edge};
+    }
+    table[c.count] = morvane::kEndSpan;
+    const SpanView walked(table.data());
+    const SpanView in_table(table.data(), morvane::kMaxSpans);
+    EXPECT_EQ(walked.count(), c.count);
+    EXPECT_EQ(in_table.count(), c.count);
+    EXPECT_EQ(in_table.empty(), c.count == 0);
+    if (c.count > 0) {
+      EXPECT_EQ(in_table.first_row(), 7);
+      EXPECT_EQ(in_table.last_row(), 7 + c.count - 1);
+    }
+  }
+}
+
 }  // namespace
