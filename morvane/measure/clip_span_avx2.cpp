@@ -24,6 +24,8 @@ static_assert(std::int64_t{kFoldChunks} * 2 * 15 * 32768 <= INT32_MAX);         
 static_assert(std::int64_t{kFoldChunks} * (kChunks + 1) * 32768 <= INT32_MAX);  // `before`
 static_assert(kFoldChunks <= INT16_MAX);                                        // `n`
 
+namespace {
+
 // The sum of the 32-bit lanes (exact in 32 bits; partial sums may wrap).
 MEASURE_TARGET_AVX2 inline std::int32_t SumLanes(__m256i v) {
   __m128i x = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
@@ -39,6 +41,8 @@ MEASURE_TARGET_AVX2 inline std::int64_t SumLanes64(__m256i v) {
   const __m128i x = _mm_add_epi64(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1));
   return _mm_cvtsi128_si64(x) + _mm_extract_epi64(x, 1);
 }
+
+}  // namespace
 
 MEASURE_TARGET_AVX2 LevelAt LevelAtAvx2(const std::int16_t* row, int first, int last, std::int16_t level) {
   const __m256i at = _mm256_set1_epi16(level), ones = _mm256_set1_epi16(1), zero = _mm256_setzero_si256();
@@ -72,6 +76,8 @@ MEASURE_TARGET_AVX2 LevelAt LevelAtAvx2(const std::int16_t* row, int first, int 
   return s;
 }
 
+namespace {
+
 // The lanes kept over rows, and what they held before they were last added
 // into 64 bits.
 struct Lanes {
@@ -87,6 +93,8 @@ MEASURE_TARGET_AVX2 inline void Fold(Lanes& l) {
   l.within = l.before = l.n = _mm256_setzero_si256();
   l.pending = 0;
 }
+
+}  // namespace
 
 MEASURE_TARGET_AVX2 ClipRowSums ClipRowsAvx2(const ClipRow* rows, int count, std::int16_t level) {
   const __m256i at = _mm256_set1_epi16(level), ones = _mm256_set1_epi16(1), zero = _mm256_setzero_si256();

@@ -29,11 +29,17 @@ static_assert(std::int64_t{kFoldChunks} * 2 * 31 * 32768 <= INT32_MAX);         
 static_assert(std::int64_t{kFoldChunks} * (kChunks + 1) * 32768 <= INT32_MAX);  // `before`
 static_assert(kFoldChunks <= INT16_MAX);                                        // `n`
 
+namespace {
+
 // The sum of the 32-bit lanes in 64 bits.
 MEASURE_TARGET_AVX512 inline std::int64_t SumLanes64(__m512i v) {
   return _mm512_reduce_add_epi64(_mm512_add_epi64(_mm512_cvtepi32_epi64(_mm512_castsi512_si256(v)),
                                                   _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(v, 1))));
 }
+
+}  // namespace
+
+namespace {
 
 // The lanes kept over rows, and what they held before they were last added
 // into 64 bits.
@@ -50,6 +56,8 @@ MEASURE_TARGET_AVX512 inline void Fold(Lanes& l) {
   l.within = l.before = l.n = _mm512_setzero_si512();
   l.pending = 0;
 }
+
+}  // namespace
 
 MEASURE_TARGET_AVX512 ClipRowSums ClipRowsAvx512(const ClipRow* rows, int count, std::int16_t level) {
   const __m512i at = _mm512_set1_epi16(level), ones = _mm512_set1_epi16(1), zero = _mm512_setzero_si512();
