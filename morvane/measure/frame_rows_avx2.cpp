@@ -1,11 +1,12 @@
 // The frame-sums rows in 256-bit vectors, with no widening per pixel: 16
-// columns at a time, two rows at once (three on a dark field), the span's
-// last columns (fewer than 16) one by one.
+// columns at a time, four rows at once on a dark field and two on a beam, the
+// span's last columns (fewer than 16) one by one.
 //
-// Sums are kept in 16-bit lanes that wrap (sum modulo 2^16). While the rows
-// taken span few levels, that is all: k levels within low..high, with
-// k * (high - low) < 2^16, sum to k * low plus their wrapped sum less
-// k * low, taken as unsigned. Rows that span more (a beam's) add up their
+// Sums are kept in 16-bit lanes that wrap (sum modulo 2^16). Dark rows, all
+// of whose levels lie within base..base + 126 (the base: the run's first
+// row's lowest level), need no more: a lane's excess over count * base is
+// less than 2^16. Their highest and lowest levels are taken in bytes, less the
+// base, two rows to a vector. Rows that span more (a beam's) add up their
 // v >> 8 as well, in 16-bit lanes that cannot overflow (a row's lane takes at
 // most 128 pixels, a column's at most kWideGroupRows); the low bytes' sum, at
 // most 255 per pixel, is then the difference of the two modulo 2^16, and the
@@ -35,21 +36,6 @@ struct Lanes {
 
 MEASURE_TARGET_AVX2 inline Lanes StartLanes() {
   return Lanes{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_set1_epi16(-32768), _mm256_set1_epi16(32767)};
-}
-
-// A vector of levels into the lanes' wrapped sum, highest and lowest level.
-MEASURE_TARGET_AVX2 inline void TakeWrapped(Lanes& lanes, __m256i v) {
-  lanes.wrap = _mm256_add_epi16(lanes.wrap, v);
-  lanes.high = _mm256_max_epi16(lanes.high, v);
-  lanes.low = _mm256_min_epi16(lanes.low, v);
-}
-
-// Takes a vector of levels into the lanes; returns their v >> 8.
-MEASURE_TARGET_AVX2 inline __m256i Take(Lanes& lanes, __m256i v) {
-  const __m256i upper = _mm256_srai_epi16(v, 8);
-  TakeWrapped(lanes, v);
-  lanes.upper = _mm256_add_epi16(lanes.upper, upper);
-  return upper;
 }
 
 // The exact sums of 16-bit lanes of sums modulo 2^16 (`wrap`) and of v >> 8
@@ -94,212 +80,306 @@ MEASURE_TARGET_AVX2 inline RowLevels Finish(const Lanes& lanes) {
   return row;
 }
 
-// Wrapped 16-bit lanes of sums of `count` levels each, all within low..low +
-// 65535 / count: the unsigned excess over count * low, as 32-bit lanes in the
-// same order, with count * low added back.
-MEASURE_TARGET_AVX2 inline void Unwrap(__m256i wrap, int count, int low, __m256i& first8, __m256i& last8) {
-  const __m256i base = _mm256_set1_epi32(count * low);
-  const __m256i excess = _mm256_sub_epi16(wrap, _mm256_set1_epi16(static_cast<std::int16_t>(count * low)));
-  first8 = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(excess)), base);
-  last8 = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(excess, 1)), base);
-}
-
-// Whether `count` levels within low..high sum exactly in a wrapped lane.
-inline bool Unwraps(int count, int low, int high) { return count * (high - low) <= 65535; }
-
-// A row of few levels from its wrapped lanes (`whole` / 16 pixels each), or
-// summed again in 32-bit lanes (it is still in the first-level cache).
-MEASURE_TARGET_AVX2 inline RowLevels FinishWrapped(const Lanes& lanes, const std::int16_t* row, int whole) {
-  RowLevels r = Extremes(lanes);
-  const int per_lane = whole / 16;
-  __m256i sum = _mm256_setzero_si256();
-  if (Unwraps(per_lane, r.low, r.high)) {
-    __m256i a, b;
-    Unwrap(lanes.wrap, per_lane, r.low, a, b);
-    sum = _mm256_add_epi32(a, b);
-  } else {
-    const __m256i ones = _mm256_set1_epi16(1);
-    for (int x = 0; x < whole; x += 16) sum = _mm256_add_epi32(sum, _mm256_madd_epi16(Load(row + x), ones));
-  }
-  r.sum = SumLanes(sum);
-  return r;
-}
-
 // Columns 0..whole-1 (a multiple of 16) of one row, or of two with kPair:
-// their lanes taken, the column tables' sums started (kStart) or added to.
-template <bool kPair, bool kStart>
-MEASURE_TARGET_AVX2 inline void SumColumns(const std::int16_t* r0, const std::int16_t* r1, int whole,
-                                           std::uint16_t* __restrict wrap, std::int16_t* __restrict upper,
-                                           std::int16_t* __restrict column_high, Lanes& a, Lanes& b) {
+// their lanes taken, their v >> 8 added into `upper` and, with kWrap, the
+// levels into `wrap` (a dark group's pass that met a beam has added those).
+template <bool kPair, bool kWrap>
+MEASURE_TARGET_AVX2 __attribute__((noinline)) void SumColumns(const std::int16_t* r0, const std::int16_t* r1, int whole,
+                                                              std::uint16_t* __restrict wrap,
+                                                              std::int16_t* __restrict upper,
+                                                              std::int16_t* __restrict column_high, Lanes& a,
+                                                              Lanes& b) {
+  // The lanes in locals: with a struct's members the compiler copies them
+  // between registers, and to the stack, on every pass of the loop.
+  __m256i wrap_a = a.wrap, upper_a = a.upper, high_a = a.high, low_a = a.low;
+  __m256i wrap_b = b.wrap, upper_b = b.upper, high_b = b.high, low_b = b.low;
   for (int x = 0; x < whole; x += 16) {
     const __m256i v0 = Load(r0 + x);
-    __m256i w = v0, u = Take(a, v0), top = v0;
+    __m256i u = _mm256_srai_epi16(v0, 8), w = v0, top = v0;
+    wrap_a = _mm256_add_epi16(wrap_a, v0);
+    upper_a = _mm256_add_epi16(upper_a, u);
+    high_a = _mm256_max_epi16(high_a, v0);
+    low_a = _mm256_min_epi16(low_a, v0);
     if constexpr (kPair) {
       const __m256i v1 = Load(r1 + x);
+      const __m256i u1 = _mm256_srai_epi16(v1, 8);
+      wrap_b = _mm256_add_epi16(wrap_b, v1);
+      upper_b = _mm256_add_epi16(upper_b, u1);
+      high_b = _mm256_max_epi16(high_b, v1);
+      low_b = _mm256_min_epi16(low_b, v1);
       w = _mm256_add_epi16(w, v1);
-      u = _mm256_add_epi16(u, Take(b, v1));
+      u = _mm256_add_epi16(u, u1);
       top = _mm256_max_epi16(top, v1);
     }
-    if constexpr (!kStart) {
-      w = _mm256_add_epi16(w, Load(wrap + x));
-      u = _mm256_add_epi16(u, Load(upper + x));
-    }
-    Store(wrap + x, w);
-    Store(upper + x, u);
+    if constexpr (kWrap) Store(wrap + x, _mm256_add_epi16(w, Load(wrap + x)));
+    Store(upper + x, _mm256_add_epi16(u, Load(upper + x)));
     Store(column_high + x, _mm256_max_epi16(Load(column_high + x), top));
   }
+  a = Lanes{wrap_a, upper_a, high_a, low_a};
+  b = Lanes{wrap_b, upper_b, high_b, low_b};
 }
 
-// That, and the levels into the columns' wrapped sum and highest level so far.
-MEASURE_TARGET_AVX2 inline void AddRowWrapped(Lanes& lanes, __m256i v, __m256i& w, __m256i& top) {
-  TakeWrapped(lanes, v);
-  w = _mm256_add_epi16(w, v);
-  top = _mm256_max_epi16(top, v);
+// Up to four dark rows' lanes: the wrapped sums, and the levels less the
+// run's base packed to bytes, two rows to a vector, for the highest and
+// lowest level. A byte holds base..base + 126 exactly; 127 and -128 stand for
+// any level beyond, which sends the rows to the 16-bit lanes.
+struct ByteLanes {
+  __m256i wrap0, wrap1, wrap2, wrap3;
+  __m256i high01, low01, high23, low23;
+};
+
+inline constexpr int kByteSpan = 126;
+
+MEASURE_TARGET_AVX2 inline ByteLanes StartBytes() {
+  const __m256i zero = _mm256_setzero_si256(), high = _mm256_set1_epi8(-128), low = _mm256_set1_epi8(127);
+  return ByteLanes{zero, zero, zero, zero, high, low, high, low};
 }
 
-// The same for up to three rows with the wrapped sums only, and of the lanes
-// only the wrapped sum, highest and lowest level: three rows to one pass over
-// the column tables spare a third of their loads and stores (measured: the
-// default chain at 640 x 480 3-5 % faster than with two); three rows' lanes
-// fit the registers, four would not.
-template <int kRows, bool kStart>
-MEASURE_TARGET_AVX2 inline void SumColumnsWrapped(const std::int16_t* r0, const std::int16_t* r1,
-                                                  const std::int16_t* r2, int whole, std::uint16_t* __restrict wrap,
-                                                  std::int16_t* __restrict column_high, Lanes& a, Lanes& b, Lanes& c) {
-  static_assert(kRows >= 1 && kRows <= 3);
+// Rows r[0..kRows-1] (1 <= kRows <= 4) into the lanes, their levels into the
+// column table `wrap` and their bytes' maxima into `byte_high` (32 bytes to
+// 16 columns, in the order the packing leaves them): four rows to one pass
+// over the tables, at 4 vector operations a row's 16 pixels where 16-bit
+// highs and lows took 5.
+template <int kRows, bool kStart, bool kBase>
+MEASURE_TARGET_AVX2 inline void SumColumnsBytes(const std::int16_t* const* r, int whole, __m256i base,
+                                                std::uint16_t* __restrict wrap, std::int8_t* __restrict byte_high,
+                                                ByteLanes& lanes) {
+  static_assert(kRows >= 1 && kRows <= 4);
+  // In locals: with the struct's members the compiler copies the lanes
+  // between registers, and to the stack, on every pass of the loop.
+  __m256i wrap0 = lanes.wrap0, wrap1 = lanes.wrap1, wrap2 = lanes.wrap2, wrap3 = lanes.wrap3;
+  __m256i high01 = lanes.high01, low01 = lanes.low01, high23 = lanes.high23, low23 = lanes.low23;
   for (int x = 0; x < whole; x += 16) {
-    const __m256i v0 = Load(r0 + x);
-    TakeWrapped(a, v0);
-    __m256i w = v0, top = v0;
-    if constexpr (kRows > 1) AddRowWrapped(b, Load(r1 + x), w, top);
-    if constexpr (kRows > 2) AddRowWrapped(c, Load(r2 + x), w, top);
+    __m256i v0 = Load(r[0] + x), v1 = v0, v2 = v0, v3 = v0;
+    wrap0 = _mm256_add_epi16(wrap0, v0);
+    __m256i w = v0;
+    if constexpr (kRows > 1) {
+      v1 = Load(r[1] + x);
+      wrap1 = _mm256_add_epi16(wrap1, v1);
+      w = _mm256_add_epi16(w, v1);
+    }
+    if constexpr (kRows > 2) {
+      v2 = Load(r[2] + x);
+      wrap2 = _mm256_add_epi16(wrap2, v2);
+      w = _mm256_add_epi16(w, v2);
+    }
+    if constexpr (kRows > 3) {
+      v3 = Load(r[3] + x);
+      wrap3 = _mm256_add_epi16(wrap3, v3);
+      w = _mm256_add_epi16(w, v3);
+    }
     if constexpr (!kStart) w = _mm256_add_epi16(w, Load(wrap + x));
     Store(wrap + x, w);
-    Store(column_high + x, _mm256_max_epi16(Load(column_high + x), top));
+    if constexpr (kBase) {
+      // Saturating: a level far below the base must not come back within it.
+      v0 = _mm256_subs_epi16(v0, base);
+      if constexpr (kRows > 1) v1 = _mm256_subs_epi16(v1, base);
+      if constexpr (kRows > 2) v2 = _mm256_subs_epi16(v2, base);
+      if constexpr (kRows > 3) v3 = _mm256_subs_epi16(v3, base);
+    }
+    const __m256i p01 = _mm256_packs_epi16(v0, kRows > 1 ? v1 : v0);
+    high01 = _mm256_max_epi8(high01, p01);
+    low01 = _mm256_min_epi8(low01, p01);
+    __m256i top = p01;
+    if constexpr (kRows > 2) {
+      const __m256i p23 = _mm256_packs_epi16(v2, kRows > 3 ? v3 : v2);
+      high23 = _mm256_max_epi8(high23, p23);
+      low23 = _mm256_min_epi8(low23, p23);
+      top = _mm256_max_epi8(top, p23);
+    }
+    if constexpr (!kStart) top = _mm256_max_epi8(top, Load(byte_high + 2 * x));
+    Store(byte_high + 2 * x, top);
   }
+  lanes = ByteLanes{wrap0, wrap1, wrap2, wrap3, high01, low01, high23, low23};
 }
 
-// Rows from..n-1 with the v >> 8 sums too, up to and with the first pair
-// whose levels would sum in wrapped lanes over all the rows after it (the
-// dark rows past a beam, which go back to the wrapped sums); their column
-// sums added into `into`. Returns the first row not taken.
-MEASURE_TARGET_AVX2 int SumExact(const std::int16_t* const* rows, int from, int n, int first, int whole,
-                                 std::uint16_t* wrap, std::int16_t* upper, std::int16_t* column_high,
-                                 std::int32_t* into, RowLevels* out) {
-  int end = n;
-  for (int i = from; i < n; i += 2) {
-    Lanes a = StartLanes(), b = StartLanes();
-    const std::int16_t* r0 = rows[i] + first;
-    if (i + 1 == n) {
-      if (i == from) {
-        SumColumns<false, true>(r0, r0, whole, wrap, upper, column_high, a, b);
+MEASURE_TARGET_AVX2 inline __m128i HighOf(__m128i a, __m128i b) { return _mm_max_epi8(a, b); }
+MEASURE_TARGET_AVX2 inline __m128i LowOf(__m128i a, __m128i b) { return _mm_min_epi8(a, b); }
+
+// The greatest of each 8-byte group of a = [row 0 | row 1] and b = [row 2 |
+// row 3] (the least with LowOf), in the low byte of dwords [0, 2, 1, 3].
+template <__m128i (*kPick)(__m128i, __m128i)>
+MEASURE_TARGET_AVX2 inline __m128i GroupExtremes(__m256i a, __m256i b) {
+  const __m128i a2 = kPick(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1));
+  const __m128i b2 = kPick(_mm256_castsi256_si128(b), _mm256_extracti128_si256(b, 1));
+  const __m128i lo = _mm_unpacklo_epi32(a2, b2), hi = _mm_unpackhi_epi32(a2, b2);
+  __m128i z = kPick(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi));
+  z = kPick(z, _mm_srli_epi32(z, 16));
+  return kPick(z, _mm_srli_epi32(z, 8));
+}
+
+// The sums of four rows' 32-bit lanes.
+MEASURE_TARGET_AVX2 inline __m128i Fold(__m256i s) {
+  return _mm_add_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+}
+MEASURE_TARGET_AVX2 inline __m128i SumLanes4(__m256i s0, __m256i s1, __m256i s2, __m256i s3) {
+  const __m128i a = Fold(s0), b = Fold(s1), c = Fold(s2), d = Fold(s3);
+  const __m128i ab = _mm_add_epi32(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b));
+  const __m128i cd = _mm_add_epi32(_mm_unpacklo_epi32(c, d), _mm_unpackhi_epi32(c, d));
+  return _mm_add_epi32(_mm_unpacklo_epi64(ab, cd), _mm_unpackhi_epi64(ab, cd));
+}
+
+// A row's wrapped lanes less count * base, each the exact sum of its excess
+// over the base, summed in pairs.
+MEASURE_TARGET_AVX2 inline __m256i Excess(__m256i wrap, __m256i lane_base) {
+  return _mm256_madd_epi16(_mm256_sub_epi16(wrap, lane_base), _mm256_set1_epi16(1));
+}
+
+// The rows of a group of `k` from their byte lanes, when all their levels lie
+// within base..base + kByteSpan (then each lane's wrapped sum is its exact
+// excess over count * base); false, with `out` unset, when any does not.
+MEASURE_TARGET_AVX2 inline bool FinishBytes(const ByteLanes& lanes, int k, int whole, int base, RowLevels* out) {
+  alignas(16) std::int8_t high[16], low[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(high), GroupExtremes<HighOf>(lanes.high01, lanes.high23));
+  _mm_store_si128(reinterpret_cast<__m128i*>(low), GroupExtremes<LowOf>(lanes.low01, lanes.low23));
+  constexpr int kAt[4] = {0, 8, 4, 12};
+  for (int i = 0; i < k; ++i) {
+    if (low[kAt[i]] < 0 || high[kAt[i]] > kByteSpan) return false;
+  }
+  const __m256i lane_base = _mm256_set1_epi16(static_cast<std::int16_t>(whole / 16 * base));
+  alignas(16) std::int32_t sums[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(sums),
+                  SumLanes4(Excess(lanes.wrap0, lane_base), Excess(lanes.wrap1, lane_base),
+                            Excess(lanes.wrap2, lane_base), Excess(lanes.wrap3, lane_base)));
+  for (int i = 0; i < k; ++i) {
+    out[i] = RowLevels{sums[i] + whole * base, static_cast<std::int16_t>(base + high[kAt[i]]),
+                       static_cast<std::int16_t>(base + low[kAt[i]])};
+  }
+  return true;
+}
+
+// The lowest level of columns 0..whole-1 of a row.
+MEASURE_TARGET_AVX2 inline int LowestOf(const std::int16_t* row, int whole) {
+  Lanes lanes = StartLanes();
+  for (int x = 0; x < whole; x += 16) lanes.low = _mm256_min_epi16(lanes.low, Load(row + x));
+  lanes.high = lanes.low;
+  return Extremes(lanes).low;
+}
+
+// The rows of a run, r[i] at the span's first column, in groups of four
+// dark rows (ByteLanes) while their levels lie within base..base + kByteSpan,
+// in pairs with 16-bit lanes and v >> 8 sums otherwise (a beam's rows) until
+// a pair lies within again; the column tables' sums added into `into`. Rows
+// of the dark groups add nothing to `upper` (their v >> 8 is 0 over the
+// base), so each column's wrapped sum less the dark rows' count * base, less
+// 256 * upper, is its low bytes' sum of the others plus the dark rows' excess
+// over the base: at most 255 per row.
+template <bool kBase>
+MEASURE_TARGET_AVX2 void SumRun(const std::int16_t* const* r, int n, int whole, int base, std::int32_t* into,
+                                std::int16_t* column_high, RowLevels* out) {
+  alignas(32) std::uint16_t wrap[kMaxFrameCols];
+  alignas(32) std::int16_t upper[kMaxFrameCols];
+  alignas(32) std::int8_t byte_high[2 * kMaxFrameCols];
+  const __m256i base16 = _mm256_set1_epi16(static_cast<std::int16_t>(base));
+  const auto within = [base](const RowLevels& row) { return row.low >= base && row.high <= base + kByteSpan; };
+  int dark_rows = 0;
+  bool exact = false, dark = true;
+  for (int i = 0; i < n;) {
+    if (dark) {
+      const int k = std::min(4, n - i);
+      ByteLanes lanes = StartBytes();
+      if (i == 0) {
+        if (k == 4) {
+          SumColumnsBytes<4, true, kBase>(r, whole, base16, wrap, byte_high, lanes);
+        } else if (k == 3) {
+          SumColumnsBytes<3, true, kBase>(r, whole, base16, wrap, byte_high, lanes);
+        } else if (k == 2) {
+          SumColumnsBytes<2, true, kBase>(r, whole, base16, wrap, byte_high, lanes);
+        } else {
+          SumColumnsBytes<1, true, kBase>(r, whole, base16, wrap, byte_high, lanes);
+        }
+      } else if (k == 4) {
+        SumColumnsBytes<4, false, kBase>(r + i, whole, base16, wrap, byte_high, lanes);
+      } else if (k == 3) {
+        SumColumnsBytes<3, false, kBase>(r + i, whole, base16, wrap, byte_high, lanes);
+      } else if (k == 2) {
+        SumColumnsBytes<2, false, kBase>(r + i, whole, base16, wrap, byte_high, lanes);
       } else {
-        SumColumns<false, false>(r0, r0, whole, wrap, upper, column_high, a, b);
+        SumColumnsBytes<1, false, kBase>(r + i, whole, base16, wrap, byte_high, lanes);
       }
+      if (FinishBytes(lanes, k, whole, base, out + i)) {
+        dark_rows += k;
+        i += k;
+        continue;
+      }
+      // A beam's levels: the group again in 16-bit lanes, its levels already
+      // in `wrap`.
+      if (!exact) std::fill_n(upper, whole, std::int16_t{0});
+      exact = true;
+      dark = false;
+      for (int j = i; j < i + k; j += 2) {
+        Lanes a = StartLanes(), b = StartLanes();
+        if (j + 1 < i + k) {
+          SumColumns<true, false>(r[j], r[j + 1], whole, wrap, upper, column_high, a, b);
+          out[j + 1] = Finish(b);
+        } else {
+          SumColumns<false, false>(r[j], r[j], whole, wrap, upper, column_high, a, b);
+        }
+        out[j] = Finish(a);
+      }
+      i += k;
+      continue;
+    }
+    Lanes a = StartLanes(), b = StartLanes();
+    if (i + 1 < n) {
+      SumColumns<true, true>(r[i], r[i + 1], whole, wrap, upper, column_high, a, b);
       out[i] = Finish(a);
-      break;
-    }
-    const std::int16_t* r1 = rows[i + 1] + first;
-    if (i == from) {
-      SumColumns<true, true>(r0, r1, whole, wrap, upper, column_high, a, b);
+      out[i + 1] = Finish(b);
+      dark = within(out[i]) && within(out[i + 1]);
+      i += 2;
     } else {
-      SumColumns<true, false>(r0, r1, whole, wrap, upper, column_high, a, b);
-    }
-    const RowLevels p = Finish(a), q = Finish(b);
-    out[i] = p;
-    out[i + 1] = q;
-    if (i + 2 < n && Unwraps(n - (i + 2), std::min(p.low, q.low), std::max(p.high, q.high))) {
-      end = i + 2;
-      break;
+      SumColumns<false, true>(r[i], r[i], whole, wrap, upper, column_high, a, b);
+      out[i] = Finish(a);
+      i += 1;
     }
   }
+
+  const int dark_total = dark_rows * base;
+  const __m256i dark16 = _mm256_set1_epi16(static_cast<std::int16_t>(dark_total));
+  const __m256i dark32 = _mm256_set1_epi32(dark_total);
+  const __m256i none = _mm256_set1_epi16(-32768);
   for (int x = 0; x < whole; x += 16) {
+    __m256i w = Load(wrap + x);
+    if constexpr (kBase) w = _mm256_sub_epi16(w, dark16);
     __m256i c0, c1;
-    Exact(Load(wrap + x), Load(upper + x), c0, c1);
+    if (exact) {
+      Exact(w, Load(upper + x), c0, c1);
+    } else {
+      c0 = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(w));
+      c1 = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(w, 1));
+    }
+    if constexpr (kBase) {
+      c0 = _mm256_add_epi32(c0, dark32);
+      c1 = _mm256_add_epi32(c1, dark32);
+    }
     Store(into + x, _mm256_add_epi32(Load(into + x), c0));
     Store(into + x + 8, _mm256_add_epi32(Load(into + x + 8), c1));
+    // The dark groups' column highs: the two rows of each byte pair folded,
+    // columns 0-7 and 8-15 brought together. Bytes below 0 carry nothing (a
+    // dark group's levels are all base or more; a beam's took the 16-bit
+    // lanes as well).
+    const __m256i t = Load(byte_high + 2 * x);
+    const __m256i m = _mm256_permute4x64_epi64(_mm256_max_epi8(t, _mm256_shuffle_epi32(t, 0x4e)), 0x08);
+    const __m256i h = _mm256_cvtepi8_epi16(_mm256_castsi256_si128(m));
+    const __m256i level = _mm256_blendv_epi8(_mm256_add_epi16(h, base16), none, h);
+    Store(column_high + x, _mm256_max_epi16(Load(column_high + x), level));
   }
-  return end;
 }
-
-// Rows with the wrapped sums only while the rows so far span few enough
-// levels; returns the first row not taken (n when all were), whose group
-// spanned too many and whose sums are no longer in `wrap`. The taken rows'
-// column sums are added into `into`.
-MEASURE_TARGET_AVX2 int SumWrapped(const std::int16_t* const* rows, int n, int first, int whole, std::uint16_t* wrap,
-                                   std::int16_t* column_high, std::int32_t* into, RowLevels* out) {
-  int taken = 0, low = 32767, high = -32768;
-  const std::int16_t* undone[3] = {};
-  for (int i = 0; i < n; i += 3) {
-    const int k = std::min(3, n - i);
-    Lanes a = StartLanes(), b = StartLanes(), c = StartLanes();
-    const std::int16_t* r0 = rows[i] + first;
-    const std::int16_t* r1 = k > 1 ? rows[i + 1] + first : r0;
-    const std::int16_t* r2 = k > 2 ? rows[i + 2] + first : r0;
-    if (i == 0) {
-      if (k == 3) {
-        SumColumnsWrapped<3, true>(r0, r1, r2, whole, wrap, column_high, a, b, c);
-      } else if (k == 2) {
-        SumColumnsWrapped<2, true>(r0, r1, r2, whole, wrap, column_high, a, b, c);
-      } else {
-        SumColumnsWrapped<1, true>(r0, r1, r2, whole, wrap, column_high, a, b, c);
-      }
-    } else if (k == 3) {
-      SumColumnsWrapped<3, false>(r0, r1, r2, whole, wrap, column_high, a, b, c);
-    } else if (k == 2) {
-      SumColumnsWrapped<2, false>(r0, r1, r2, whole, wrap, column_high, a, b, c);
-    } else {
-      SumColumnsWrapped<1, false>(r0, r1, r2, whole, wrap, column_high, a, b, c);
-    }
-    out[i] = FinishWrapped(a, r0, whole);
-    if (k > 1) out[i + 1] = FinishWrapped(b, r1, whole);
-    if (k > 2) out[i + 2] = FinishWrapped(c, r2, whole);
-    int group_low = 32767, group_high = -32768;
-    for (int j = i; j < i + k; ++j) {
-      group_low = std::min(group_low, int{out[j].low});
-      group_high = std::max(group_high, int{out[j].high});
-    }
-    if (!Unwraps(taken + k, std::min(low, group_low), std::max(high, group_high))) {
-      undone[0] = r0;
-      if (k > 1) undone[1] = r1;
-      if (k > 2) undone[2] = r2;
-      break;
-    }
-    taken += k;
-    low = std::min(low, group_low);
-    high = std::max(high, group_high);
-  }
-  if (taken > 0) {
-    for (int x = 0; x < whole; x += 16) {
-      __m256i w = Load(wrap + x);
-      for (const std::int16_t* r : undone) {
-        if (r != nullptr) w = _mm256_sub_epi16(w, Load(r + x));
-      }
-      __m256i c0, c1;
-      Unwrap(w, taken, low, c0, c1);
-      Store(into + x, _mm256_add_epi32(Load(into + x), c0));
-      Store(into + x + 8, _mm256_add_epi32(Load(into + x + 8), c1));
-    }
-  }
-  return taken;
-}
-
 }  // namespace
 
 MEASURE_TARGET_AVX2 void SumRowsAvx2(const std::int16_t* const* rows, int n, int first, int last, std::int32_t* columns,
                                      std::int16_t* column_high, RowLevels* out) {
   const int whole = (last + 1 - first) & ~15;
   if (whole > 0) {
-    alignas(32) std::uint16_t wrap[kMaxFrameCols];
-    alignas(32) std::int16_t upper[kMaxFrameCols];
-    // A dark field's rows span few levels: the wrapped sums alone, until a
-    // group of rows (a beam's) spans too many for the rows taken so far; then
-    // exact sums until a pair of few levels again.
-    for (int done = 0; done < n;) {
-      done += SumWrapped(rows + done, n - done, first, whole, wrap, column_high + first, columns + first, out + done);
-      if (done < n) {
-        done = SumExact(rows, done, n, first, whole, wrap, upper, column_high + first, columns + first, out);
-      }
+    const std::int16_t* r[kWideGroupRows];
+    for (int i = 0; i < n; ++i) r[i] = rows[i] + first;
+    // The dark field's levels over the first row's lowest; most frames' dark
+    // field starts at 0, which spares the subtraction.
+    const int base = LowestOf(rows[0] + first, whole);
+    if (base == 0) {
+      SumRun<false>(r, n, whole, 0, columns + first, column_high + first, out);
+    } else {
+      SumRun<true>(r, n, whole, base, columns + first, column_high + first, out);
     }
   } else {
     for (int i = 0; i < n; ++i) out[i] = RowLevels{0, -32768, 32767};

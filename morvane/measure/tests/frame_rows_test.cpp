@@ -35,6 +35,10 @@ std::vector<std::int16_t> UniformRow(int cols, int low, int high, std::mt19937& 
   return row;
 }
 
+// Enough rows for the 256-bit build's groups of four dark rows to meet a
+// beam's rows and go back to the dark more than once in one run.
+constexpr int kTestRows = 13;
+
 using SumRows =
     std::function<void(const std::int16_t* const*, int, int, int, std::int32_t*, std::int16_t*, RowLevels*)>;
 
@@ -49,7 +53,7 @@ std::vector<RowsBuild> RowsBuilds() {
 #if defined(__x86_64__)
   const morvane::VectorLevel best = morvane::BestVectorLevel();
   if (best >= morvane::VectorLevel::kAvx2) {
-    builds.push_back({"AVX2", 7, morvane::internal::SumRowsAvx2});
+    builds.push_back({"AVX2", kTestRows, morvane::internal::SumRowsAvx2});
   }
   if (best >= morvane::VectorLevel::kAvx512) {
     using namespace std::placeholders;
@@ -71,21 +75,43 @@ TEST(FrameRows, VectorBuildsMatchTheSumsOfEverySpan) {
   std::mt19937 rng(7);
   struct Kind {
     const char* what;
-    std::function<std::vector<std::int16_t>()> row;
+    std::function<std::vector<std::int16_t>(int)> row;  // row i of the run
   };
   const Kind kinds[] = {
-      {"dark field", [&] { return DarkRow(kCols, 0, 0, rng); }},
-      {"beam across a dark field", [&] { return DarkRow(kCols, 150, 560, rng); }},
-      {"every level, negative too", [&] { return UniformRow(kCols, -32768, 32767, rng); }},
-      {"the highest levels", [&] { return UniformRow(kCols, 32700, 32767, rng); }},
-      {"the lowest levels", [&] { return UniformRow(kCols, -32768, -32700, rng); }},
+      {"dark field", [&](int) { return DarkRow(kCols, 0, 0, rng); }},
+      {"beam across a dark field", [&](int) { return DarkRow(kCols, 150, 560, rng); }},
+      {"every level, negative too", [&](int) { return UniformRow(kCols, -32768, 32767, rng); }},
+      {"the highest levels", [&](int) { return UniformRow(kCols, 32700, 32767, rng); }},
+      {"the lowest levels", [&](int) { return UniformRow(kCols, -32768, -32700, rng); }},
+      // Beam rows among dark ones: a group of dark rows that meets one, and
+      // pairs of beam rows that come back to the dark.
+      {"beam rows now and then",
+       [&](int i) { return i % 5 == 3 ? DarkRow(kCols, 40, 90, rng) : DarkRow(kCols, 0, 0, rng); }},
+      {"one bright pixel now and then",
+       [&](int i) {
+         std::vector<std::int16_t> row = DarkRow(kCols, 0, 0, rng);
+         if (i % 4 == 1) row[rng() % kCols] = 127;
+         return row;
+       }},
+      // Dark fields away from 0: the lowest level of the run's first row and
+      // the 126 levels above it take the dark rows' bytes; one level more, or
+      // one less, does not.
+      {"dark field of an offset", [&](int) { return UniformRow(kCols, 900, 1026, rng); }},
+      {"an offset's dark field one level wider",
+       [&](int i) { return i == 0 ? UniformRow(kCols, 900, 1026, rng) : UniformRow(kCols, 900, 1027, rng); }},
+      {"levels below the first row's", [&](int i) { return UniformRow(kCols, i == 0 ? 900 : 899, 1000, rng); }},
+      {"dark field below 0", [&](int) { return UniformRow(kCols, -60, 60, rng); }},
+      {"offset near the lowest level",
+       [&](int i) { return UniformRow(kCols, -32768, i % 3 == 0 ? -32642 : 32767, rng); }},
+      {"offset near the highest level",
+       [&](int i) { return UniformRow(kCols, i % 3 == 0 ? -32768 : 32641, 32767, rng); }},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.what);
     std::vector<std::vector<std::int16_t>> pixels;
-    for (int i = 0; i < 7; ++i) pixels.push_back(kind.row());
-    const std::int16_t* rows[7];
-    for (int i = 0; i < 7; ++i) rows[i] = pixels[i].data();
+    for (int i = 0; i < kTestRows; ++i) pixels.push_back(kind.row(i));
+    const std::int16_t* rows[kTestRows];
+    for (int i = 0; i < kTestRows; ++i) rows[i] = pixels[i].data();
     for (const RowsBuild& build : builds) {
       SCOPED_TRACE(build.name);
       for (int n = 1; n <= build.most_rows; ++n) {
@@ -95,7 +121,7 @@ TEST(FrameRows, VectorBuildsMatchTheSumsOfEverySpan) {
           std::vector<std::int32_t> columns(kCols, 11), want_columns = columns;
           std::vector<std::int16_t> column_high(kCols, -32768), want_high = column_high;
           column_high[first] = want_high[first] = 5;  // a highest level from rows before
-          RowLevels want[7], got[7];
+          RowLevels want[kTestRows], got[kTestRows];
           for (int i = 0; i < n; ++i) {
             want[i] = RowLevels{0, -32768, 32767};
             for (int x = first; x <= last; ++x) {
