@@ -1,16 +1,18 @@
 // The frame-sums rows in 256-bit vectors, with no widening per pixel: 16
-// columns at a time, four rows at once on a dark field and two on a beam, the
-// span's last columns (fewer than 16) one by one.
+// columns at a time, four rows at once on a dark field, three on a wider
+// one and two on a beam, the span's last columns (fewer than 16) one by one.
 //
-// Sums are kept in 16-bit lanes that wrap (sum modulo 2^16). Dark rows, all
-// of whose levels lie within base..base + 126 (the base: the run's first
-// row's lowest level), need no more: a lane's excess over count * base is
-// less than 2^16. Their highest and lowest levels are taken in bytes, less the
-// base, two rows to a vector. Rows that span more (a beam's) add up their
-// v >> 8 as well, in 16-bit lanes that cannot overflow (a row's lane takes at
-// most 128 pixels, a column's at most kWideGroupRows); the low bytes' sum, at
-// most 255 per pixel, is then the difference of the two modulo 2^16, and the
-// exact sum 256 * (sum of v >> 8) + (sum of v & 255).
+// Sums are kept in 16-bit lanes that wrap (sum modulo 2^16). Dark rows need
+// no more: levels within low..high sum to count * low plus their wrapped sum
+// less count * low, taken as unsigned, while count * (high - low) < 2^16.
+// Those within base..base + 126 (the base: the run's first row's lowest
+// level) have their highest and lowest levels taken in bytes, less the base,
+// two rows to a vector; a wider dark field's in 16-bit lanes. Rows that span
+// more (a beam's) add up their v >> 8 as well, in 16-bit lanes that cannot
+// overflow (a row's lane takes at most 128 pixels, a column's at most
+// kWideGroupRows); the low bytes' sum, at most 255 per pixel, is then the
+// difference of the two modulo 2^16, and the exact sum
+// 256 * (sum of v >> 8) + (sum of v & 255).
 #include <algorithm>
 
 #include "morvane/measure/frame_view.h"
@@ -82,7 +84,7 @@ MEASURE_TARGET_AVX2 inline RowLevels Finish(const Lanes& lanes) {
 
 // Columns 0..whole-1 (a multiple of 16) of one row, or of two with kPair:
 // their lanes taken, their v >> 8 added into `upper` and, with kWrap, the
-// levels into `wrap` (a dark group's pass that met a beam has added those).
+// levels into `wrap` (a group redone here has added those already).
 template <bool kPair, bool kWrap>
 MEASURE_TARGET_AVX2 __attribute__((noinline)) void SumColumns(const std::int16_t* r0, const std::int16_t* r1, int whole,
                                                               std::uint16_t* __restrict wrap,
@@ -119,6 +121,73 @@ MEASURE_TARGET_AVX2 __attribute__((noinline)) void SumColumns(const std::int16_t
   b = Lanes{wrap_b, upper_b, high_b, low_b};
 }
 
+// Whether `count` levels within low..high sum exactly in a wrapped lane: then
+// its sum less count * low, taken as unsigned, is their excess over low.
+inline bool Unwraps(int count, int low, int high) { return count * (high - low) <= 65535; }
+
+// A row of a wide dark field from its wrapped lanes (`whole` / 16 pixels
+// each), or summed again in 32-bit lanes (it is still in the first-level
+// cache) when it spans too many levels for that.
+MEASURE_TARGET_AVX2 inline RowLevels FinishWrapped(const Lanes& lanes, const std::int16_t* row, int whole) {
+  RowLevels r = Extremes(lanes);
+  const int per_lane = whole / 16;
+  const __m256i ones = _mm256_set1_epi16(1);
+  __m256i sum = _mm256_setzero_si256();
+  if (Unwraps(per_lane, r.low, r.high)) {
+    const __m256i excess = _mm256_sub_epi16(lanes.wrap, _mm256_set1_epi16(static_cast<std::int16_t>(per_lane * r.low)));
+    sum = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(excess)),
+                           _mm256_cvtepu16_epi32(_mm256_extracti128_si256(excess, 1)));
+    r.sum = SumLanes(sum) + per_lane * 16 * r.low;
+    return r;
+  }
+  for (int x = 0; x < whole; x += 16) sum = _mm256_add_epi32(sum, _mm256_madd_epi16(Load(row + x), ones));
+  r.sum = SumLanes(sum);
+  return r;
+}
+
+// Rows r[0..kRows-1] (1 <= kRows <= 3) of a dark field too wide for bytes:
+// the wrapped sums, highest and lowest level in 16-bit lanes, with no v >> 8;
+// their levels into `wrap` and `column_high`, the rows into out. Three rows'
+// lanes fit the registers, four would not.
+template <int kRows>
+MEASURE_TARGET_AVX2 __attribute__((noinline)) void SumColumnsWrapped(const std::int16_t* const* r, int whole,
+                                                                     std::uint16_t* __restrict wrap,
+                                                                     std::int16_t* __restrict column_high,
+                                                                     RowLevels* out) {
+  static_assert(kRows >= 1 && kRows <= 3);
+  const Lanes start = StartLanes();
+  __m256i wrap0 = start.wrap, high0 = start.high, low0 = start.low;
+  __m256i wrap1 = wrap0, high1 = high0, low1 = low0, wrap2 = wrap0, high2 = high0, low2 = low0;
+  for (int x = 0; x < whole; x += 16) {
+    const __m256i v0 = Load(r[0] + x);
+    wrap0 = _mm256_add_epi16(wrap0, v0);
+    high0 = _mm256_max_epi16(high0, v0);
+    low0 = _mm256_min_epi16(low0, v0);
+    __m256i w = v0, top = v0;
+    if constexpr (kRows > 1) {
+      const __m256i v1 = Load(r[1] + x);
+      wrap1 = _mm256_add_epi16(wrap1, v1);
+      high1 = _mm256_max_epi16(high1, v1);
+      low1 = _mm256_min_epi16(low1, v1);
+      w = _mm256_add_epi16(w, v1);
+      top = _mm256_max_epi16(top, v1);
+    }
+    if constexpr (kRows > 2) {
+      const __m256i v2 = Load(r[2] + x);
+      wrap2 = _mm256_add_epi16(wrap2, v2);
+      high2 = _mm256_max_epi16(high2, v2);
+      low2 = _mm256_min_epi16(low2, v2);
+      w = _mm256_add_epi16(w, v2);
+      top = _mm256_max_epi16(top, v2);
+    }
+    Store(wrap + x, _mm256_add_epi16(w, Load(wrap + x)));
+    Store(column_high + x, _mm256_max_epi16(Load(column_high + x), top));
+  }
+  out[0] = FinishWrapped(Lanes{wrap0, wrap0, high0, low0}, r[0], whole);
+  if constexpr (kRows > 1) out[1] = FinishWrapped(Lanes{wrap1, wrap1, high1, low1}, r[1], whole);
+  if constexpr (kRows > 2) out[2] = FinishWrapped(Lanes{wrap2, wrap2, high2, low2}, r[2], whole);
+}
+
 // Up to four dark rows' lanes: the wrapped sums, and the levels less the
 // run's base packed to bytes, two rows to a vector, for the highest and
 // lowest level. A byte holds base..base + 126 exactly; 127 and -128 stand for
@@ -140,7 +209,7 @@ MEASURE_TARGET_AVX2 inline ByteLanes StartBytes() {
 // 16 columns, in the order the packing leaves them): four rows to one pass
 // over the tables, at 4 vector operations a row's 16 pixels where 16-bit
 // highs and lows took 5.
-template <int kRows, bool kStart, bool kBase>
+template <int kRows, bool kBase>
 MEASURE_TARGET_AVX2 inline void SumColumnsBytes(const std::int16_t* const* r, int whole, __m256i base,
                                                 std::uint16_t* __restrict wrap, std::int8_t* __restrict byte_high,
                                                 ByteLanes& lanes) {
@@ -168,8 +237,7 @@ MEASURE_TARGET_AVX2 inline void SumColumnsBytes(const std::int16_t* const* r, in
       wrap3 = _mm256_add_epi16(wrap3, v3);
       w = _mm256_add_epi16(w, v3);
     }
-    if constexpr (!kStart) w = _mm256_add_epi16(w, Load(wrap + x));
-    Store(wrap + x, w);
+    Store(wrap + x, _mm256_add_epi16(w, Load(wrap + x)));
     if constexpr (kBase) {
       // Saturating: a level far below the base must not come back within it.
       v0 = _mm256_subs_epi16(v0, base);
@@ -187,8 +255,7 @@ MEASURE_TARGET_AVX2 inline void SumColumnsBytes(const std::int16_t* const* r, in
       low23 = _mm256_min_epi8(low23, p23);
       top = _mm256_max_epi8(top, p23);
     }
-    if constexpr (!kStart) top = _mm256_max_epi8(top, Load(byte_high + 2 * x));
-    Store(byte_high + 2 * x, top);
+    Store(byte_high + 2 * x, _mm256_max_epi8(top, Load(byte_high + 2 * x)));
   }
   lanes = ByteLanes{wrap0, wrap1, wrap2, wrap3, high01, low01, high23, low23};
 }
@@ -248,99 +315,33 @@ MEASURE_TARGET_AVX2 inline bool FinishBytes(const ByteLanes& lanes, int k, int w
   return true;
 }
 
-// The lowest level of columns 0..whole-1 of a row.
-MEASURE_TARGET_AVX2 inline int LowestOf(const std::int16_t* row, int whole) {
+// The highest and lowest level of columns 0..whole-1 of a row.
+MEASURE_TARGET_AVX2 inline RowLevels ExtremesOf(const std::int16_t* row, int whole) {
   Lanes lanes = StartLanes();
-  for (int x = 0; x < whole; x += 16) lanes.low = _mm256_min_epi16(lanes.low, Load(row + x));
-  lanes.high = lanes.low;
-  return Extremes(lanes).low;
+  for (int x = 0; x < whole; x += 16) {
+    const __m256i v = Load(row + x);
+    lanes.high = _mm256_max_epi16(lanes.high, v);
+    lanes.low = _mm256_min_epi16(lanes.low, v);
+  }
+  return Extremes(lanes);
 }
 
-// The rows of a run, r[i] at the span's first column, in groups of four
-// dark rows (ByteLanes) while their levels lie within base..base + kByteSpan,
-// in pairs with 16-bit lanes and v >> 8 sums otherwise (a beam's rows) until
-// a pair lies within again; the column tables' sums added into `into`. Rows
-// of the dark groups add nothing to `upper` (their v >> 8 is 0 over the
-// base), so each column's wrapped sum less the dark rows' count * base, less
-// 256 * upper, is its low bytes' sum of the others plus the dark rows' excess
-// over the base: at most 255 per row.
-template <bool kBase>
-MEASURE_TARGET_AVX2 void SumRun(const std::int16_t* const* r, int n, int whole, int base, std::int32_t* into,
-                                std::int16_t* column_high, RowLevels* out) {
-  alignas(32) std::uint16_t wrap[kMaxFrameCols];
-  alignas(32) std::int16_t upper[kMaxFrameCols];
-  alignas(32) std::int8_t byte_high[2 * kMaxFrameCols];
-  const __m256i base16 = _mm256_set1_epi16(static_cast<std::int16_t>(base));
-  const auto within = [base](const RowLevels& row) { return row.low >= base && row.high <= base + kByteSpan; };
-  int dark_rows = 0;
-  bool exact = false, dark = true;
-  for (int i = 0; i < n;) {
-    if (dark) {
-      const int k = std::min(4, n - i);
-      ByteLanes lanes = StartBytes();
-      if (i == 0) {
-        if (k == 4) {
-          SumColumnsBytes<4, true, kBase>(r, whole, base16, wrap, byte_high, lanes);
-        } else if (k == 3) {
-          SumColumnsBytes<3, true, kBase>(r, whole, base16, wrap, byte_high, lanes);
-        } else if (k == 2) {
-          SumColumnsBytes<2, true, kBase>(r, whole, base16, wrap, byte_high, lanes);
-        } else {
-          SumColumnsBytes<1, true, kBase>(r, whole, base16, wrap, byte_high, lanes);
-        }
-      } else if (k == 4) {
-        SumColumnsBytes<4, false, kBase>(r + i, whole, base16, wrap, byte_high, lanes);
-      } else if (k == 3) {
-        SumColumnsBytes<3, false, kBase>(r + i, whole, base16, wrap, byte_high, lanes);
-      } else if (k == 2) {
-        SumColumnsBytes<2, false, kBase>(r + i, whole, base16, wrap, byte_high, lanes);
-      } else {
-        SumColumnsBytes<1, false, kBase>(r + i, whole, base16, wrap, byte_high, lanes);
-      }
-      if (FinishBytes(lanes, k, whole, base, out + i)) {
-        dark_rows += k;
-        i += k;
-        continue;
-      }
-      // A beam's levels: the group again in 16-bit lanes, its levels already
-      // in `wrap`.
-      if (!exact) std::fill_n(upper, whole, std::int16_t{0});
-      exact = true;
-      dark = false;
-      for (int j = i; j < i + k; j += 2) {
-        Lanes a = StartLanes(), b = StartLanes();
-        if (j + 1 < i + k) {
-          SumColumns<true, false>(r[j], r[j + 1], whole, wrap, upper, column_high, a, b);
-          out[j + 1] = Finish(b);
-        } else {
-          SumColumns<false, false>(r[j], r[j], whole, wrap, upper, column_high, a, b);
-        }
-        out[j] = Finish(a);
-      }
-      i += k;
-      continue;
-    }
-    Lanes a = StartLanes(), b = StartLanes();
-    if (i + 1 < n) {
-      SumColumns<true, true>(r[i], r[i + 1], whole, wrap, upper, column_high, a, b);
-      out[i] = Finish(a);
-      out[i + 1] = Finish(b);
-      dark = within(out[i]) && within(out[i + 1]);
-      i += 2;
-    } else {
-      SumColumns<false, true>(r[i], r[i], whole, wrap, upper, column_high, a, b);
-      out[i] = Finish(a);
-      i += 1;
-    }
-  }
-
-  const int dark_total = dark_rows * base;
+// The column tables' sums added into `into`, and the tables started again.
+// `dark_total` is the sum of the levels taken off the dark rows (their
+// group's lowest, or the run's base), `exact` whether `upper` holds the
+// other rows' v >> 8. With kLast, the dark groups' byte highs into
+// `column_high` as well: the two rows of each byte pair folded, columns 0-7
+// and 8-15 brought together. Bytes below 0 carry nothing (a byte group's
+// levels are all base or more; any other's took the 16-bit lanes).
+template <bool kLast>
+MEASURE_TARGET_AVX2 void Flush(std::uint16_t* wrap, const std::int16_t* upper, const std::int8_t* byte_high, int whole,
+                               bool exact, int dark_total, int base, std::int32_t* into, std::int16_t* column_high) {
   const __m256i dark16 = _mm256_set1_epi16(static_cast<std::int16_t>(dark_total));
   const __m256i dark32 = _mm256_set1_epi32(dark_total);
+  const __m256i base16 = _mm256_set1_epi16(static_cast<std::int16_t>(base));
   const __m256i none = _mm256_set1_epi16(-32768);
   for (int x = 0; x < whole; x += 16) {
-    __m256i w = Load(wrap + x);
-    if constexpr (kBase) w = _mm256_sub_epi16(w, dark16);
+    const __m256i w = _mm256_sub_epi16(Load(wrap + x), dark16);
     __m256i c0, c1;
     if (exact) {
       Exact(w, Load(upper + x), c0, c1);
@@ -348,21 +349,140 @@ MEASURE_TARGET_AVX2 void SumRun(const std::int16_t* const* r, int n, int whole, 
       c0 = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(w));
       c1 = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(w, 1));
     }
-    if constexpr (kBase) {
-      c0 = _mm256_add_epi32(c0, dark32);
-      c1 = _mm256_add_epi32(c1, dark32);
+    Store(into + x, _mm256_add_epi32(Load(into + x), _mm256_add_epi32(c0, dark32)));
+    Store(into + x + 8, _mm256_add_epi32(Load(into + x + 8), _mm256_add_epi32(c1, dark32)));
+    if constexpr (kLast) {
+      const __m256i t = Load(byte_high + 2 * x);
+      const __m256i m = _mm256_permute4x64_epi64(_mm256_max_epi8(t, _mm256_shuffle_epi32(t, 0x4e)), 0x08);
+      const __m256i h = _mm256_cvtepi8_epi16(_mm256_castsi256_si128(m));
+      const __m256i level = _mm256_blendv_epi8(_mm256_add_epi16(h, base16), none, h);
+      Store(column_high + x, _mm256_max_epi16(Load(column_high + x), level));
+    } else {
+      Store(wrap + x, _mm256_setzero_si256());
     }
-    Store(into + x, _mm256_add_epi32(Load(into + x), c0));
-    Store(into + x + 8, _mm256_add_epi32(Load(into + x + 8), c1));
-    // The dark groups' column highs: the two rows of each byte pair folded,
-    // columns 0-7 and 8-15 brought together. Bytes below 0 carry nothing (a
-    // dark group's levels are all base or more; a beam's took the 16-bit
-    // lanes as well).
-    const __m256i t = Load(byte_high + 2 * x);
-    const __m256i m = _mm256_permute4x64_epi64(_mm256_max_epi8(t, _mm256_shuffle_epi32(t, 0x4e)), 0x08);
-    const __m256i h = _mm256_cvtepi8_epi16(_mm256_castsi256_si128(m));
-    const __m256i level = _mm256_blendv_epi8(_mm256_add_epi16(h, base16), none, h);
-    Store(column_high + x, _mm256_max_epi16(Load(column_high + x), level));
+  }
+}
+
+// The widest a group of three wide dark rows may span to stay on the
+// wrapped path: a few groups to a flush of the tables.
+inline constexpr int kWrappedSpan = 4096;
+
+// The rows of a run, r[i] at the span's first column, the column tables'
+// sums added into `into`. Each group of rows takes one of three paths, chosen
+// by the group before it: four dark rows (ByteLanes) while their levels lie
+// within base..base + kByteSpan; three of a wider dark field (Lanes with no
+// v >> 8) while their group spans at most kWrappedSpan; pairs with v >> 8
+// sums (a beam's rows) otherwise. A dark group that turns out not to fit is
+// redone in the pairs, its levels already in `wrap`.
+//
+// Each column's wrapped sum, less its dark rows' levels taken off and less
+// 256 * upper, is their excess over what was taken off plus the low bytes of
+// the others: exact while that stays below 2^16. `spent` bounds it (a byte
+// row's excess is at most kByteSpan, a wrapped group's rows' the group's
+// span, an exact row's low bytes 255); a group that would take it over
+// flushes the tables first, with room kept for the group to be redone.
+template <bool kBase>
+MEASURE_TARGET_AVX2 void SumRun(const std::int16_t* const* r, int n, int whole, RowLevels first_row, std::int32_t* into,
+                                std::int16_t* column_high, RowLevels* out) {
+  alignas(32) std::uint16_t wrap[kMaxFrameCols];
+  alignas(32) std::int16_t upper[kMaxFrameCols];
+  alignas(32) std::int8_t byte_high[2 * kMaxFrameCols];
+  // The dark field's levels over the first row's lowest; most frames' dark
+  // field starts at 0, which spares the subtraction.
+  const int base = first_row.low;
+  std::fill_n(wrap, whole, std::uint16_t{0});
+  const __m256i base16 = _mm256_set1_epi16(static_cast<std::int16_t>(base));
+  enum class Path { kBytes, kWrapped, kExact };
+  const auto path_after = [base](int low, int high) {
+    return low >= base && high <= base + kByteSpan ? Path::kBytes
+           : high - low <= kWrappedSpan            ? Path::kWrapped
+                                                   : Path::kExact;
+  };
+  // The first group's path from the first row, the others' from the group
+  // before them.
+  Path path = path_after(first_row.low, first_row.high);
+  int spread = first_row.high - first_row.low, spent = 0, dark_total = 0;
+  bool exact = false, bytes = false;
+  for (int i = 0; i < n;) {
+    const int k = std::min(path == Path::kBytes ? 4 : path == Path::kWrapped ? 3 : 2, n - i);
+    if (spent + k * std::max(255, path == Path::kWrapped ? spread : 0) > 65535) {
+      Flush<false>(wrap, upper, byte_high, whole, exact, dark_total, base, into, column_high);
+      spent = dark_total = 0;
+      exact = false;
+    }
+    bool taken = false;
+    if (path == Path::kBytes) {
+      if (!bytes) std::fill_n(byte_high, 2 * whole, std::int8_t{-128});
+      bytes = true;
+      ByteLanes lanes = StartBytes();
+      if (k == 4) {
+        SumColumnsBytes<4, kBase>(r + i, whole, base16, wrap, byte_high, lanes);
+      } else if (k == 3) {
+        SumColumnsBytes<3, kBase>(r + i, whole, base16, wrap, byte_high, lanes);
+      } else if (k == 2) {
+        SumColumnsBytes<2, kBase>(r + i, whole, base16, wrap, byte_high, lanes);
+      } else {
+        SumColumnsBytes<1, kBase>(r + i, whole, base16, wrap, byte_high, lanes);
+      }
+      if (FinishBytes(lanes, k, whole, base, out + i)) {
+        spent += k * kByteSpan;
+        dark_total += k * base;
+        taken = true;
+      }
+    } else if (path == Path::kWrapped) {
+      if (k == 3) {
+        SumColumnsWrapped<3>(r + i, whole, wrap, column_high, out + i);
+      } else if (k == 2) {
+        SumColumnsWrapped<2>(r + i, whole, wrap, column_high, out + i);
+      } else {
+        SumColumnsWrapped<1>(r + i, whole, wrap, column_high, out + i);
+      }
+      int low = 32767, high = -32768;
+      for (int j = 0; j < k; ++j) {
+        low = std::min(low, int{out[i + j].low});
+        high = std::max(high, int{out[i + j].high});
+      }
+      if (spent + k * (high - low) <= 65535) {
+        spent += k * (high - low);
+        dark_total += k * low;
+        taken = true;
+      }
+    }
+    if (!taken) {
+      if (!exact) std::fill_n(upper, whole, std::int16_t{0});
+      exact = true;
+      spent += 255 * k;
+      for (int j = i; j < i + k; j += 2) {
+        Lanes a = StartLanes(), b = StartLanes();
+        const std::int16_t* r1 = j + 1 < i + k ? r[j + 1] : nullptr;
+        if (path == Path::kExact) {
+          if (r1 != nullptr) {
+            SumColumns<true, true>(r[j], r1, whole, wrap, upper, column_high, a, b);
+          } else {
+            SumColumns<false, true>(r[j], r[j], whole, wrap, upper, column_high, a, b);
+          }
+        } else if (r1 != nullptr) {
+          SumColumns<true, false>(r[j], r1, whole, wrap, upper, column_high, a, b);
+        } else {
+          SumColumns<false, false>(r[j], r[j], whole, wrap, upper, column_high, a, b);
+        }
+        out[j] = Finish(a);
+        if (r1 != nullptr) out[j + 1] = Finish(b);
+      }
+    }
+    int low = 32767, high = -32768;
+    for (int j = i; j < i + k; ++j) {
+      low = std::min(low, int{out[j].low});
+      high = std::max(high, int{out[j].high});
+    }
+    spread = high - low;
+    path = path_after(low, high);
+    i += k;
+  }
+  if (bytes) {
+    Flush<true>(wrap, upper, byte_high, whole, exact, dark_total, base, into, column_high);
+  } else {
+    Flush<false>(wrap, upper, byte_high, whole, exact, dark_total, base, into, column_high);
   }
 }
 }  // namespace
@@ -373,13 +493,11 @@ MEASURE_TARGET_AVX2 void SumRowsAvx2(const std::int16_t* const* rows, int n, int
   if (whole > 0) {
     const std::int16_t* r[kWideGroupRows];
     for (int i = 0; i < n; ++i) r[i] = rows[i] + first;
-    // The dark field's levels over the first row's lowest; most frames' dark
-    // field starts at 0, which spares the subtraction.
-    const int base = LowestOf(rows[0] + first, whole);
-    if (base == 0) {
-      SumRun<false>(r, n, whole, 0, columns + first, column_high + first, out);
+    const RowLevels first_row = ExtremesOf(rows[0] + first, whole);
+    if (first_row.low == 0) {
+      SumRun<false>(r, n, whole, first_row, columns + first, column_high + first, out);
     } else {
-      SumRun<true>(r, n, whole, base, columns + first, column_high + first, out);
+      SumRun<true>(r, n, whole, first_row, columns + first, column_high + first, out);
     }
   } else {
     for (int i = 0; i < n; ++i) out[i] = RowLevels{0, -32768, 32767};

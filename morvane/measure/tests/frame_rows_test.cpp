@@ -105,6 +105,27 @@ TEST(FrameRows, VectorBuildsMatchTheSumsOfEverySpan) {
        [&](int i) { return UniformRow(kCols, -32768, i % 3 == 0 ? -32642 : 32767, rng); }},
       {"offset near the highest level",
        [&](int i) { return UniformRow(kCols, i % 3 == 0 ? -32768 : 32641, 32767, rng); }},
+      // Dark fields too wide for the bytes (the 256-bit build's wrapped
+      // groups of three), and wider than those take.
+      {"dark field over 127 levels", [&](int) { return UniformRow(kCols, 900, 1027, rng); }},
+      {"dark field of a background", [&](int) { return UniformRow(kCols, 160, 560, rng); }},
+      {"dark field over 4097 levels", [&](int) { return UniformRow(kCols, 900, 4997, rng); }},
+      // Groups of each kind after each other: narrow, wide and beam rows.
+      {"narrow, wide and beam rows in turn",
+       [&](int i) {
+         switch (i % 6) {
+           case 0:
+           case 1:
+             return UniformRow(kCols, 0, 100, rng);
+           case 2:
+           case 3:
+             return UniformRow(kCols, 0, 2000, rng);
+           default:
+             return DarkRow(kCols, 40, 90, rng);
+         }
+       }},
+      {"a narrow first row, then wide ones",
+       [&](int i) { return i == 0 ? UniformRow(kCols, 0, 10, rng) : UniformRow(kCols, 0, 300, rng); }},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.what);
@@ -145,6 +166,65 @@ TEST(FrameRows, VectorBuildsMatchTheSumsOfEverySpan) {
       }
     }
   }
+}
+
+// Whole runs of the 256-bit build: wide dark rows over more levels than a
+// column's 16-bit sum holds over the run (the tables flushed on the way), and
+// groups that span far more than the group before them.
+TEST(FrameRows, LongRunsOfWideRowsMatchTheirSums) {
+#if defined(__x86_64__)
+  if (morvane::BestVectorLevel() < morvane::VectorLevel::kAvx2) GTEST_SKIP() << "no 256-bit build here";
+  constexpr int kCols = 200, kRows = morvane::internal::kWideGroupRows;
+  std::mt19937 rng(11);
+  struct LongKind {
+    const char* what;
+    std::function<std::vector<std::int16_t>(int)> row;
+  };
+  const LongKind kinds[] = {
+      {"wide dark field", [&](int) { return UniformRow(kCols, 8000, 10000, rng); }},
+      {"wide rows with a far wider one now and then",
+       [&](int i) { return UniformRow(kCols, -2000, i % 7 == 5 ? 20000 : 2000, rng); }},
+      {"narrow, wide and beam rows in turn",
+       [&](int i) {
+         if (i % 9 < 4) return UniformRow(kCols, 40, 160, rng);
+         if (i % 9 < 7) return UniformRow(kCols, 0, 3000, rng);
+         return DarkRow(kCols, 20, 180, rng);
+       }},
+  };
+  for (const LongKind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    std::vector<std::vector<std::int16_t>> pixels;
+    for (int i = 0; i < kRows; ++i) pixels.push_back(kind.row(i));
+    const std::int16_t* rows[kRows];
+    for (int i = 0; i < kRows; ++i) rows[i] = pixels[i].data();
+    for (const int n : {kRows, kRows - 1, 61}) {
+      SCOPED_TRACE(testing::Message() << n << " rows");
+      std::vector<std::int32_t> columns(kCols, -3), want_columns = columns;
+      std::vector<std::int16_t> column_high(kCols, -32768), want_high = column_high;
+      std::vector<RowLevels> want(n, RowLevels{0, -32768, 32767}), got(n);
+      for (int i = 0; i < n; ++i) {
+        for (int x = 0; x < kCols; ++x) {
+          const std::int16_t v = rows[i][x];
+          want[i].sum += v;
+          want[i].high = std::max(want[i].high, v);
+          want[i].low = std::min(want[i].low, v);
+          want_columns[x] += v;
+          want_high[x] = std::max(want_high[x], v);
+        }
+      }
+      morvane::internal::SumRowsAvx2(rows, n, 0, kCols - 1, columns.data(), column_high.data(), got.data());
+      for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(got[i].sum, want[i].sum) << "row " << i;
+        EXPECT_EQ(got[i].high, want[i].high) << "row " << i;
+        EXPECT_EQ(got[i].low, want[i].low) << "row " << i;
+      }
+      EXPECT_EQ(columns, want_columns);
+      EXPECT_EQ(column_high, want_high);
+    }
+  }
+#else
+  GTEST_SKIP() << "no 256-bit build here";
+#endif
 }
 
 }  // namespace
