@@ -147,13 +147,14 @@ MEASURE_TARGET_AVX2 inline RowLevels FinishWrapped(const Lanes& lanes, const std
 
 // Rows r[0..kRows-1] (1 <= kRows <= 3) of a dark field too wide for bytes:
 // the wrapped sums, highest and lowest level in 16-bit lanes, with no v >> 8;
-// their levels into `wrap` and `column_high`, the rows into out. Three rows'
-// lanes fit the registers, four would not.
-template <int kRows>
-MEASURE_TARGET_AVX2 __attribute__((noinline)) void SumColumnsWrapped(const std::int16_t* const* r, int whole,
-                                                                     std::uint16_t* __restrict wrap,
-                                                                     std::int16_t* __restrict column_high,
-                                                                     RowLevels* out) {
+// their levels into `wrap` (stored there with kStart, the run's first group)
+// and `column_high`. Three rows' lanes fit the registers, four would not; the
+// rows are finished by the caller, as with them here the compiler keeps
+// copies of the lanes on the stack through the loop.
+template <int kRows, bool kStart>
+MEASURE_TARGET_AVX2 inline void SumColumnsWrapped(const std::int16_t* const* r, int whole,
+                                                  std::uint16_t* __restrict wrap, std::int16_t* __restrict column_high,
+                                                  Lanes* lanes) {
   static_assert(kRows >= 1 && kRows <= 3);
   const Lanes start = StartLanes();
   __m256i wrap0 = start.wrap, high0 = start.high, low0 = start.low;
@@ -180,12 +181,28 @@ MEASURE_TARGET_AVX2 __attribute__((noinline)) void SumColumnsWrapped(const std::
       w = _mm256_add_epi16(w, v2);
       top = _mm256_max_epi16(top, v2);
     }
-    Store(wrap + x, _mm256_add_epi16(w, Load(wrap + x)));
+    if constexpr (!kStart) w = _mm256_add_epi16(w, Load(wrap + x));
+    Store(wrap + x, w);
     Store(column_high + x, _mm256_max_epi16(Load(column_high + x), top));
   }
-  out[0] = FinishWrapped(Lanes{wrap0, wrap0, high0, low0}, r[0], whole);
-  if constexpr (kRows > 1) out[1] = FinishWrapped(Lanes{wrap1, wrap1, high1, low1}, r[1], whole);
-  if constexpr (kRows > 2) out[2] = FinishWrapped(Lanes{wrap2, wrap2, high2, low2}, r[2], whole);
+  lanes[0] = Lanes{wrap0, wrap0, high0, low0};
+  if constexpr (kRows > 1) lanes[1] = Lanes{wrap1, wrap1, high1, low1};
+  if constexpr (kRows > 2) lanes[2] = Lanes{wrap2, wrap2, high2, low2};
+}
+
+// The same for a group of k rows.
+template <bool kStart>
+MEASURE_TARGET_AVX2 inline void SumGroupWrapped(const std::int16_t* const* r, int k, int whole, std::uint16_t* wrap,
+                                                std::int16_t* column_high, RowLevels* out) {
+  Lanes lanes[3];
+  if (k == 3) {
+    SumColumnsWrapped<3, kStart>(r, whole, wrap, column_high, lanes);
+  } else if (k == 2) {
+    SumColumnsWrapped<2, kStart>(r, whole, wrap, column_high, lanes);
+  } else {
+    SumColumnsWrapped<1, kStart>(r, whole, wrap, column_high, lanes);
+  }
+  for (int j = 0; j < k; ++j) out[j] = FinishWrapped(lanes[j], r[j], whole);
 }
 
 // Up to four dark rows' lanes: the wrapped sums, and the levels less the
@@ -206,10 +223,10 @@ MEASURE_TARGET_AVX2 inline ByteLanes StartBytes() {
 
 // Rows r[0..kRows-1] (1 <= kRows <= 4) into the lanes, their levels into the
 // column table `wrap` and their bytes' maxima into `byte_high` (32 bytes to
-// 16 columns, in the order the packing leaves them): four rows to one pass
-// over the tables, at 4 vector operations a row's 16 pixels where 16-bit
-// highs and lows took 5.
-template <int kRows, bool kBase>
+// 16 columns, in the order the packing leaves them; both stored there with
+// kStart, the run's first group): four rows to one pass over the tables, at 4
+// vector operations a row's 16 pixels where 16-bit highs and lows took 5.
+template <int kRows, bool kStart, bool kBase>
 MEASURE_TARGET_AVX2 inline void SumColumnsBytes(const std::int16_t* const* r, int whole, __m256i base,
                                                 std::uint16_t* __restrict wrap, std::int8_t* __restrict byte_high,
                                                 ByteLanes& lanes) {
@@ -237,7 +254,8 @@ MEASURE_TARGET_AVX2 inline void SumColumnsBytes(const std::int16_t* const* r, in
       wrap3 = _mm256_add_epi16(wrap3, v3);
       w = _mm256_add_epi16(w, v3);
     }
-    Store(wrap + x, _mm256_add_epi16(w, Load(wrap + x)));
+    if constexpr (!kStart) w = _mm256_add_epi16(w, Load(wrap + x));
+    Store(wrap + x, w);
     if constexpr (kBase) {
       // Saturating: a level far below the base must not come back within it.
       v0 = _mm256_subs_epi16(v0, base);
@@ -255,9 +273,25 @@ MEASURE_TARGET_AVX2 inline void SumColumnsBytes(const std::int16_t* const* r, in
       low23 = _mm256_min_epi8(low23, p23);
       top = _mm256_max_epi8(top, p23);
     }
-    Store(byte_high + 2 * x, _mm256_max_epi8(top, Load(byte_high + 2 * x)));
+    if constexpr (!kStart) top = _mm256_max_epi8(top, Load(byte_high + 2 * x));
+    Store(byte_high + 2 * x, top);
   }
   lanes = ByteLanes{wrap0, wrap1, wrap2, wrap3, high01, low01, high23, low23};
+}
+
+// The same for a group of k rows.
+template <bool kStart, bool kBase>
+MEASURE_TARGET_AVX2 inline void SumGroupBytes(const std::int16_t* const* r, int k, int whole, __m256i base,
+                                              std::uint16_t* wrap, std::int8_t* byte_high, ByteLanes& lanes) {
+  if (k == 4) {
+    SumColumnsBytes<4, kStart, kBase>(r, whole, base, wrap, byte_high, lanes);
+  } else if (k == 3) {
+    SumColumnsBytes<3, kStart, kBase>(r, whole, base, wrap, byte_high, lanes);
+  } else if (k == 2) {
+    SumColumnsBytes<2, kStart, kBase>(r, whole, base, wrap, byte_high, lanes);
+  } else {
+    SumColumnsBytes<1, kStart, kBase>(r, whole, base, wrap, byte_high, lanes);
+  }
 }
 
 MEASURE_TARGET_AVX2 inline __m128i HighOf(__m128i a, __m128i b) { return _mm_max_epi8(a, b); }
@@ -364,16 +398,20 @@ MEASURE_TARGET_AVX2 void Flush(std::uint16_t* wrap, const std::int16_t* upper, c
 }
 
 // The widest a group of three wide dark rows may span to stay on the
-// wrapped path: a few groups to a flush of the tables.
+// wrapped path: a few groups to a flush of the tables. A group whose rows'
+// lanes would not unwrap goes to the pairs as well: the row sums again
+// (FinishWrapped) and the flushes cost the beam's edge rows more than they
+// save.
 inline constexpr int kWrappedSpan = 4096;
 
 // The rows of a run, r[i] at the span's first column, the column tables'
 // sums added into `into`. Each group of rows takes one of three paths, chosen
 // by the group before it: four dark rows (ByteLanes) while their levels lie
 // within base..base + kByteSpan; three of a wider dark field (Lanes with no
-// v >> 8) while their group spans at most kWrappedSpan; pairs with v >> 8
-// sums (a beam's rows) otherwise. A dark group that turns out not to fit is
-// redone in the pairs, its levels already in `wrap`.
+// v >> 8) while their group spans at most kWrappedSpan and its rows' lanes
+// unwrap; pairs with v >> 8 sums (a beam's rows) otherwise. A dark group that
+// turns out not to fit is redone in the pairs, its levels already in `wrap`.
+// The first group stores its levels in the tables where the others add them.
 //
 // Each column's wrapped sum, less its dark rows' levels taken off and less
 // 256 * upper, is their excess over what was taken off plus the low bytes of
@@ -390,13 +428,11 @@ MEASURE_TARGET_AVX2 void SumRun(const std::int16_t* const* r, int n, int whole, 
   // The dark field's levels over the first row's lowest; most frames' dark
   // field starts at 0, which spares the subtraction.
   const int base = first_row.low;
-  std::fill_n(wrap, whole, std::uint16_t{0});
   const __m256i base16 = _mm256_set1_epi16(static_cast<std::int16_t>(base));
   enum class Path { kBytes, kWrapped, kExact };
-  const auto path_after = [base](int low, int high) {
-    return low >= base && high <= base + kByteSpan ? Path::kBytes
-           : high - low <= kWrappedSpan            ? Path::kWrapped
-                                                   : Path::kExact;
+  const auto path_after = [base, whole](int low, int high) {
+    if (low >= base && high <= base + kByteSpan) return Path::kBytes;
+    return high - low <= kWrappedSpan && Unwraps(whole / 16, low, high) ? Path::kWrapped : Path::kExact;
   };
   // The first group's path from the first row, the others' from the group
   // before them.
@@ -410,32 +446,27 @@ MEASURE_TARGET_AVX2 void SumRun(const std::int16_t* const* r, int n, int whole, 
       spent = dark_total = 0;
       exact = false;
     }
-    bool taken = false;
     if (path == Path::kBytes) {
-      if (!bytes) std::fill_n(byte_high, 2 * whole, std::int8_t{-128});
-      bytes = true;
       ByteLanes lanes = StartBytes();
-      if (k == 4) {
-        SumColumnsBytes<4, kBase>(r + i, whole, base16, wrap, byte_high, lanes);
-      } else if (k == 3) {
-        SumColumnsBytes<3, kBase>(r + i, whole, base16, wrap, byte_high, lanes);
-      } else if (k == 2) {
-        SumColumnsBytes<2, kBase>(r + i, whole, base16, wrap, byte_high, lanes);
+      if (i == 0) {
+        SumGroupBytes<true, kBase>(r, k, whole, base16, wrap, byte_high, lanes);
       } else {
-        SumColumnsBytes<1, kBase>(r + i, whole, base16, wrap, byte_high, lanes);
+        if (!bytes) std::fill_n(byte_high, 2 * whole, std::int8_t{-128});
+        SumGroupBytes<false, kBase>(r + i, k, whole, base16, wrap, byte_high, lanes);
       }
+      bytes = true;
       if (FinishBytes(lanes, k, whole, base, out + i)) {
+        // The next group takes the bytes too: no more to learn from this one.
         spent += k * kByteSpan;
         dark_total += k * base;
-        taken = true;
+        i += k;
+        continue;
       }
     } else if (path == Path::kWrapped) {
-      if (k == 3) {
-        SumColumnsWrapped<3>(r + i, whole, wrap, column_high, out + i);
-      } else if (k == 2) {
-        SumColumnsWrapped<2>(r + i, whole, wrap, column_high, out + i);
+      if (i == 0) {
+        SumGroupWrapped<true>(r, k, whole, wrap, column_high, out);
       } else {
-        SumColumnsWrapped<1>(r + i, whole, wrap, column_high, out + i);
+        SumGroupWrapped<false>(r + i, k, whole, wrap, column_high, out + i);
       }
       int low = 32767, high = -32768;
       for (int j = 0; j < k; ++j) {
@@ -445,30 +476,34 @@ MEASURE_TARGET_AVX2 void SumRun(const std::int16_t* const* r, int n, int whole, 
       if (spent + k * (high - low) <= 65535) {
         spent += k * (high - low);
         dark_total += k * low;
-        taken = true;
+        spread = high - low;
+        path = path_after(low, high);
+        i += k;
+        continue;
       }
     }
-    if (!taken) {
-      if (!exact) std::fill_n(upper, whole, std::int16_t{0});
-      exact = true;
-      spent += 255 * k;
-      for (int j = i; j < i + k; j += 2) {
-        Lanes a = StartLanes(), b = StartLanes();
-        const std::int16_t* r1 = j + 1 < i + k ? r[j + 1] : nullptr;
-        if (path == Path::kExact) {
-          if (r1 != nullptr) {
-            SumColumns<true, true>(r[j], r1, whole, wrap, upper, column_high, a, b);
-          } else {
-            SumColumns<false, true>(r[j], r[j], whole, wrap, upper, column_high, a, b);
-          }
-        } else if (r1 != nullptr) {
-          SumColumns<true, false>(r[j], r1, whole, wrap, upper, column_high, a, b);
+    // Pairs with v >> 8: an exact group, or a dark one that did not fit (and
+    // has its levels in `wrap`).
+    if (i == 0 && path == Path::kExact) std::fill_n(wrap, whole, std::uint16_t{0});
+    if (!exact) std::fill_n(upper, whole, std::int16_t{0});
+    exact = true;
+    spent += 255 * k;
+    for (int j = i; j < i + k; j += 2) {
+      Lanes a = StartLanes(), b = StartLanes();
+      const std::int16_t* r1 = j + 1 < i + k ? r[j + 1] : nullptr;
+      if (path == Path::kExact) {
+        if (r1 != nullptr) {
+          SumColumns<true, true>(r[j], r1, whole, wrap, upper, column_high, a, b);
         } else {
-          SumColumns<false, false>(r[j], r[j], whole, wrap, upper, column_high, a, b);
+          SumColumns<false, true>(r[j], r[j], whole, wrap, upper, column_high, a, b);
         }
-        out[j] = Finish(a);
-        if (r1 != nullptr) out[j + 1] = Finish(b);
+      } else if (r1 != nullptr) {
+        SumColumns<true, false>(r[j], r1, whole, wrap, upper, column_high, a, b);
+      } else {
+        SumColumns<false, false>(r[j], r[j], whole, wrap, upper, column_high, a, b);
       }
+      out[j] = Finish(a);
+      if (r1 != nullptr) out[j + 1] = Finish(b);
     }
     int low = 32767, high = -32768;
     for (int j = i; j < i + k; ++j) {

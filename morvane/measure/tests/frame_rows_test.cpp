@@ -126,6 +126,22 @@ TEST(FrameRows, VectorBuildsMatchTheSumsOfEverySpan) {
        }},
       {"a narrow first row, then wide ones",
        [&](int i) { return i == 0 ? UniformRow(kCols, 0, 10, rng) : UniformRow(kCols, 0, 300, rng); }},
+      // The 256-bit build's first group stores into its column tables: one
+      // that has to be redone, and dark rows' bytes first met further on.
+      {"a first group far wider than its first row",
+       [&](int i) { return i == 0 ? UniformRow(kCols, 0, 300, rng) : UniformRow(kCols, -16000, 16000, rng); }},
+      {"beam rows, then dark ones",
+       [&](int i) {
+         std::vector<std::int16_t> row = UniformRow(kCols, 0, i < 3 ? 20000 : 120, rng);
+         row[i % 16] = 0;
+         return row;
+       }},
+      {"wide rows, then dark ones",
+       [&](int i) {
+         std::vector<std::int16_t> row = UniformRow(kCols, 0, i < 3 ? 1000 : 120, rng);
+         row[i % 16] = 0;
+         return row;
+       }},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.what);
