@@ -13,8 +13,11 @@
 
 #include "morvane/lib/vector_level.h"
 #include "morvane/measure/frame_view.h"
+#include "morvane/measure/tests/level_rows.h"
 
 namespace {
+
+using measure_test::UniformLevels;
 
 using morvane::internal::PackedLevels;
 
@@ -50,14 +53,6 @@ std::int64_t CountOneByOne(const std::vector<std::int16_t>& row, int first, int 
   return above;
 }
 
-std::vector<std::int16_t> Uniform(int cols, int low, int high, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> value(low, high);
-  std::vector<std::int16_t> row(cols);
-  for (auto& v : row) v = static_cast<std::int16_t>(value(rng));
-  return row;
-}
-
 // Levels drawn from a few, each picked at random.
 std::vector<std::int16_t> Among(int cols, std::vector<int> levels, unsigned seed) {
   std::mt19937 rng(seed);
@@ -78,12 +73,12 @@ TEST(BandSpan, VectorBuildsMatchTheCountOneByOne) {
   const std::vector<Case> cases = {
       {"levels on and about the band's edges", Among(300, {98, 99, 100, 101, 199, 200, 201, 202}, 1), 100, 200},
       {"a band of one level", Among(300, {-1, 0, 1, 2}, 2), 0, 0},
-      {"negative levels", Uniform(300, -400, 300, 3), -250, -20},
-      {"a band from the lowest level", Uniform(300, -32768, 32767, 4), -32768, -1000},
-      {"a band up to the highest level", Uniform(300, -32768, 32767, 5), 1000, 32767},
-      {"every pixel in the band", Uniform(300, 500, 600, 6), 400, 700},
-      {"every pixel above the band", Uniform(300, 30000, 32767, 7), -5, 5},
-      {"a beam's ring: a few scattered in the band", Uniform(300, 0, 4000, 8), 1500, 1600},
+      {"negative levels", UniformLevels(300, -400, 300, 3), -250, -20},
+      {"a band from the lowest level", UniformLevels(300, -32768, 32767, 4), -32768, -1000},
+      {"a band up to the highest level", UniformLevels(300, -32768, 32767, 5), 1000, 32767},
+      {"every pixel in the band", UniformLevels(300, 500, 600, 6), 400, 700},
+      {"every pixel above the band", UniformLevels(300, 30000, 32767, 7), -5, 5},
+      {"a beam's ring: a few scattered in the band", UniformLevels(300, 0, 4000, 8), 1500, 1600},
   };
   // Spans about 8, 16, 32 and 64 pixels, from a row's start, inside it and
   // up to its end.
@@ -121,8 +116,9 @@ TEST(BandSpan, FullBuffersAndWidestRowsCountEveryPixel) {
   const std::vector<Build> builds = AvailableBuilds();
   if (builds.empty()) GTEST_SKIP() << "no AVX2 here";
   constexpr int kCols = morvane::kMaxFrameCols;
-  const std::vector<std::vector<std::int16_t>> rows = {Uniform(kCols, 100, 900, 11), Uniform(kCols, -50, 1200, 12),
-                                                       Uniform(kCols, 32000, 32767, 13), Uniform(kCols, 100, 900, 14)};
+  const std::vector<std::vector<std::int16_t>> rows = {
+      UniformLevels(kCols, 100, 900, 11), UniformLevels(kCols, -50, 1200, 12), UniformLevels(kCols, 32000, 32767, 13),
+      UniformLevels(kCols, 100, 900, 14)};
   const int low = 0, top = 1000;
   for (const Build& build : builds) {
     SCOPED_TRACE(build.name);

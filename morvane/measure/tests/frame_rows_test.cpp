@@ -12,13 +12,15 @@
 
 #include "morvane/lib/vector_level.h"
 #include "morvane/measure/frame_view.h"
+#include "morvane/measure/tests/level_rows.h"
 
 namespace {
 
+using measure_test::UniformLevels;
 using morvane::internal::RowLevels;
 
-// Rows of `cols` levels: a dark field of whole counts (three fraction bits)
-// with a beam's levels in columns from..to-1, or uniform over low..high.
+// A row of `cols` levels: a dark field of whole counts (three fraction bits)
+// with a beam's levels in columns from..to-1.
 std::vector<std::int16_t> DarkRow(int cols, int from, int to, std::mt19937& rng) {
   std::vector<std::int16_t> row(cols);
   for (int x = 0; x < cols; ++x) {
@@ -26,12 +28,6 @@ std::vector<std::int16_t> DarkRow(int cols, int from, int to, std::mt19937& rng)
     if (x >= from && x < to) counts += static_cast<int>(rng() % 4000);
     row[x] = static_cast<std::int16_t>(8 * std::min(counts, 4095));
   }
-  return row;
-}
-std::vector<std::int16_t> UniformRow(int cols, int low, int high, std::mt19937& rng) {
-  std::uniform_int_distribution<int> value(low, high);
-  std::vector<std::int16_t> row(cols);
-  for (auto& v : row) v = static_cast<std::int16_t>(value(rng));
   return row;
 }
 
@@ -47,6 +43,34 @@ struct RowsBuild {
   int most_rows;
   SumRows sum;
 };
+
+// Runs `sum` over rows[0..n-1][first..last] into column tables that hold
+// the sums of rows before, and checks every row's and column's result
+// against plain sums.
+void ExpectPlainSums(const std::int16_t* const* rows, int n, int first, int last, int cols, const SumRows& sum) {
+  std::vector<std::int32_t> columns(cols, 11), want_columns = columns;
+  std::vector<std::int16_t> column_high(cols, -32768), want_high = column_high;
+  column_high[first] = want_high[first] = 5;
+  std::vector<RowLevels> want(n, RowLevels{0, -32768, 32767}), got(n);
+  for (int i = 0; i < n; ++i) {
+    for (int x = first; x <= last; ++x) {
+      const std::int16_t v = rows[i][x];
+      want[i].sum += v;
+      want[i].high = std::max(want[i].high, v);
+      want[i].low = std::min(want[i].low, v);
+      want_columns[x] += v;
+      want_high[x] = std::max(want_high[x], v);
+    }
+  }
+  sum(rows, n, first, last, columns.data(), column_high.data(), got.data());
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(got[i].sum, want[i].sum) << "row " << i;
+    EXPECT_EQ(got[i].high, want[i].high) << "row " << i;
+    EXPECT_EQ(got[i].low, want[i].low) << "row " << i;
+  }
+  EXPECT_EQ(columns, want_columns);
+  EXPECT_EQ(column_high, want_high);
+}
 
 std::vector<RowsBuild> RowsBuilds() {
   std::vector<RowsBuild> builds;
@@ -80,9 +104,9 @@ TEST(FrameRows, VectorBuildsMatchTheSumsOfEverySpan) {
   const Kind kinds[] = {
       {"dark field", [&](int) { return DarkRow(kCols, 0, 0, rng); }},
       {"beam across a dark field", [&](int) { return DarkRow(kCols, 150, 560, rng); }},
-      {"every level, negative too", [&](int) { return UniformRow(kCols, -32768, 32767, rng); }},
-      {"the highest levels", [&](int) { return UniformRow(kCols, 32700, 32767, rng); }},
-      {"the lowest levels", [&](int) { return UniformRow(kCols, -32768, -32700, rng); }},
+      {"every level, negative too", [&](int) { return UniformLevels(kCols, -32768, 32767, rng); }},
+      {"the highest levels", [&](int) { return UniformLevels(kCols, 32700, 32767, rng); }},
+      {"the lowest levels", [&](int) { return UniformLevels(kCols, -32768, -32700, rng); }},
       // Beam rows among dark ones: a group of dark rows that meets one, and
       // pairs of beam rows that come back to the dark.
       {"beam rows now and then",
@@ -96,49 +120,49 @@ TEST(FrameRows, VectorBuildsMatchTheSumsOfEverySpan) {
       // Dark fields away from 0: the lowest level of the run's first row and
       // the 126 levels above it take the dark rows' bytes; one level more, or
       // one less, does not.
-      {"dark field of an offset", [&](int) { return UniformRow(kCols, 900, 1026, rng); }},
+      {"dark field of an offset", [&](int) { return UniformLevels(kCols, 900, 1026, rng); }},
       {"an offset's dark field one level wider",
-       [&](int i) { return i == 0 ? UniformRow(kCols, 900, 1026, rng) : UniformRow(kCols, 900, 1027, rng); }},
-      {"levels below the first row's", [&](int i) { return UniformRow(kCols, i == 0 ? 900 : 899, 1000, rng); }},
-      {"dark field below 0", [&](int) { return UniformRow(kCols, -60, 60, rng); }},
+       [&](int i) { return i == 0 ? UniformLevels(kCols, 900, 1026, rng) : UniformLevels(kCols, 900, 1027, rng); }},
+      {"levels below the first row's", [&](int i) { return UniformLevels(kCols, i == 0 ? 900 : 899, 1000, rng); }},
+      {"dark field below 0", [&](int) { return UniformLevels(kCols, -60, 60, rng); }},
       {"offset near the lowest level",
-       [&](int i) { return UniformRow(kCols, -32768, i % 3 == 0 ? -32642 : 32767, rng); }},
+       [&](int i) { return UniformLevels(kCols, -32768, i % 3 == 0 ? -32642 : 32767, rng); }},
       {"offset near the highest level",
-       [&](int i) { return UniformRow(kCols, i % 3 == 0 ? -32768 : 32641, 32767, rng); }},
+       [&](int i) { return UniformLevels(kCols, i % 3 == 0 ? -32768 : 32641, 32767, rng); }},
       // Dark fields too wide for the bytes (the 256-bit build's wrapped
       // groups of three), and wider than those take.
-      {"dark field over 127 levels", [&](int) { return UniformRow(kCols, 900, 1027, rng); }},
-      {"dark field of a background", [&](int) { return UniformRow(kCols, 160, 560, rng); }},
-      {"dark field over 4097 levels", [&](int) { return UniformRow(kCols, 900, 4997, rng); }},
+      {"dark field over 127 levels", [&](int) { return UniformLevels(kCols, 900, 1027, rng); }},
+      {"dark field of a background", [&](int) { return UniformLevels(kCols, 160, 560, rng); }},
+      {"dark field over 4097 levels", [&](int) { return UniformLevels(kCols, 900, 4997, rng); }},
       // Groups of each kind after each other: narrow, wide and beam rows.
       {"narrow, wide and beam rows in turn",
        [&](int i) {
          switch (i % 6) {
            case 0:
            case 1:
-             return UniformRow(kCols, 0, 100, rng);
+             return UniformLevels(kCols, 0, 100, rng);
            case 2:
            case 3:
-             return UniformRow(kCols, 0, 2000, rng);
+             return UniformLevels(kCols, 0, 2000, rng);
            default:
              return DarkRow(kCols, 40, 90, rng);
          }
        }},
       {"a narrow first row, then wide ones",
-       [&](int i) { return i == 0 ? UniformRow(kCols, 0, 10, rng) : UniformRow(kCols, 0, 300, rng); }},
+       [&](int i) { return i == 0 ? UniformLevels(kCols, 0, 10, rng) : UniformLevels(kCols, 0, 300, rng); }},
       // The 256-bit build's first group stores into its column tables: one
       // that has to be redone, and dark rows' bytes first met further on.
       {"a first group far wider than its first row",
-       [&](int i) { return i == 0 ? UniformRow(kCols, 0, 300, rng) : UniformRow(kCols, -16000, 16000, rng); }},
+       [&](int i) { return i == 0 ? UniformLevels(kCols, 0, 300, rng) : UniformLevels(kCols, -16000, 16000, rng); }},
       {"beam rows, then dark ones",
        [&](int i) {
-         std::vector<std::int16_t> row = UniformRow(kCols, 0, i < 3 ? 20000 : 120, rng);
+         std::vector<std::int16_t> row = UniformLevels(kCols, 0, i < 3 ? 20000 : 120, rng);
          row[i % 16] = 0;
          return row;
        }},
       {"wide rows, then dark ones",
        [&](int i) {
-         std::vector<std::int16_t> row = UniformRow(kCols, 0, i < 3 ? 1000 : 120, rng);
+         std::vector<std::int16_t> row = UniformLevels(kCols, 0, i < 3 ? 1000 : 120, rng);
          row[i % 16] = 0;
          return row;
        }},
@@ -155,29 +179,7 @@ TEST(FrameRows, VectorBuildsMatchTheSumsOfEverySpan) {
         for (const auto& [first, last] : {std::pair{0, kCols - 1}, std::pair{1, kCols - 2}, std::pair{3, 34},
                                           std::pair{5, 36}, std::pair{7, 20}, std::pair{9, 9}, std::pair{64, 639}}) {
           SCOPED_TRACE(testing::Message() << n << " rows, columns " << first << ".." << last);
-          std::vector<std::int32_t> columns(kCols, 11), want_columns = columns;
-          std::vector<std::int16_t> column_high(kCols, -32768), want_high = column_high;
-          column_high[first] = want_high[first] = 5;  // a highest level from rows before
-          RowLevels want[kTestRows], got[kTestRows];
-          for (int i = 0; i < n; ++i) {
-            want[i] = RowLevels{0, -32768, 32767};
-            for (int x = first; x <= last; ++x) {
-              const std::int16_t v = rows[i][x];
-              want[i].sum += v;
-              want[i].high = std::max(want[i].high, v);
-              want[i].low = std::min(want[i].low, v);
-              want_columns[x] += v;
-              want_high[x] = std::max(want_high[x], v);
-            }
-          }
-          build.sum(rows, n, first, last, columns.data(), column_high.data(), got);
-          for (int i = 0; i < n; ++i) {
-            EXPECT_EQ(got[i].sum, want[i].sum) << "row " << i;
-            EXPECT_EQ(got[i].high, want[i].high) << "row " << i;
-            EXPECT_EQ(got[i].low, want[i].low) << "row " << i;
-          }
-          EXPECT_EQ(columns, want_columns);
-          EXPECT_EQ(column_high, want_high);
+          ExpectPlainSums(rows, n, first, last, kCols, build.sum);
         }
       }
     }
@@ -197,13 +199,13 @@ TEST(FrameRows, LongRunsOfWideRowsMatchTheirSums) {
     std::function<std::vector<std::int16_t>(int)> row;
   };
   const LongKind kinds[] = {
-      {"wide dark field", [&](int) { return UniformRow(kCols, 8000, 10000, rng); }},
+      {"wide dark field", [&](int) { return UniformLevels(kCols, 8000, 10000, rng); }},
       {"wide rows with a far wider one now and then",
-       [&](int i) { return UniformRow(kCols, -2000, i % 7 == 5 ? 20000 : 2000, rng); }},
+       [&](int i) { return UniformLevels(kCols, -2000, i % 7 == 5 ? 20000 : 2000, rng); }},
       {"narrow, wide and beam rows in turn",
        [&](int i) {
-         if (i % 9 < 4) return UniformRow(kCols, 40, 160, rng);
-         if (i % 9 < 7) return UniformRow(kCols, 0, 3000, rng);
+         if (i % 9 < 4) return UniformLevels(kCols, 40, 160, rng);
+         if (i % 9 < 7) return UniformLevels(kCols, 0, 3000, rng);
          return DarkRow(kCols, 20, 180, rng);
        }},
   };
@@ -215,27 +217,7 @@ TEST(FrameRows, LongRunsOfWideRowsMatchTheirSums) {
     for (int i = 0; i < kRows; ++i) rows[i] = pixels[i].data();
     for (const int n : {kRows, kRows - 1, 61}) {
       SCOPED_TRACE(testing::Message() << n << " rows");
-      std::vector<std::int32_t> columns(kCols, -3), want_columns = columns;
-      std::vector<std::int16_t> column_high(kCols, -32768), want_high = column_high;
-      std::vector<RowLevels> want(n, RowLevels{0, -32768, 32767}), got(n);
-      for (int i = 0; i < n; ++i) {
-        for (int x = 0; x < kCols; ++x) {
-          const std::int16_t v = rows[i][x];
-          want[i].sum += v;
-          want[i].high = std::max(want[i].high, v);
-          want[i].low = std::min(want[i].low, v);
-          want_columns[x] += v;
-          want_high[x] = std::max(want_high[x], v);
-        }
-      }
-      morvane::internal::SumRowsAvx2(rows, n, 0, kCols - 1, columns.data(), column_high.data(), got.data());
-      for (int i = 0; i < n; ++i) {
-        EXPECT_EQ(got[i].sum, want[i].sum) << "row " << i;
-        EXPECT_EQ(got[i].high, want[i].high) << "row " << i;
-        EXPECT_EQ(got[i].low, want[i].low) << "row " << i;
-      }
-      EXPECT_EQ(columns, want_columns);
-      EXPECT_EQ(column_high, want_high);
+      ExpectPlainSums(rows, n, 0, kCols - 1, kCols, morvane::internal::SumRowsAvx2);
     }
   }
 #else

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "morvane/lib/vector_level.h"
+#include "morvane/measure/tests/level_rows.h"
 
 namespace {
+
+using measure_test::UniformLevels;
 
 using morvane::kSampleBins;
 using morvane::kSampleTables;
@@ -65,14 +68,6 @@ std::vector<std::int16_t> DarkWithBeam(int cols, int dark_counts, int from, int 
   return row;
 }
 
-std::vector<std::int16_t> Uniform(int cols, int low, int high, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> value(low, high);
-  std::vector<std::int16_t> row(cols);
-  for (auto& v : row) v = static_cast<std::int16_t>(value(rng));
-  return row;
-}
-
 TEST(SampleRow, MatchesTheSampleOfEverySpan) {
   struct Row {
     const char* what;
@@ -86,11 +81,11 @@ TEST(SampleRow, MatchesTheSampleOfEverySpan) {
       {"saturated beam", DarkWithBeam(640, 3, 300, 340, 5000, 4)},
       {"widest row with a beam", DarkWithBeam(morvane::kMaxFrameCols, 12, 500, 1500, 3000, 5)},
       {"one level", std::vector<std::int16_t>(640, 96)},
-      {"every level, negative too", Uniform(640, -32768, 32767, 6)},
-      {"fewer than 64 levels a level apart", Uniform(640, -20, 40, 7)},
-      {"fewer than 64 levels about the first octave", Uniform(640, 30, 92, 11)},
-      {"few levels about the lowest", Uniform(640, -32768, -32700, 8)},
-      {"few levels about the highest", Uniform(640, 32700, 32767, 9)},
+      {"every level, negative too", UniformLevels(640, -32768, 32767, 6)},
+      {"fewer than 64 levels a level apart", UniformLevels(640, -20, 40, 7)},
+      {"fewer than 64 levels about the first octave", UniformLevels(640, 30, 92, 11)},
+      {"few levels about the lowest", UniformLevels(640, -32768, -32700, 8)},
+      {"few levels about the highest", UniformLevels(640, 32700, 32767, 9)},
   };
   for (const Build& build : Builds()) {
     SCOPED_TRACE(morvane::VectorLevelName(build.level));
