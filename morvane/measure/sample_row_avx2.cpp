@@ -130,9 +130,7 @@ MEASURE_TARGET_AVX2 std::int64_t SampleRowAvx2(const std::int16_t* row, int firs
         count += std::popcount(
             static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Load(steps + 32 * i), at))));
       }
-      const std::int64_t sum = std::int64_t{v} * count;
-      sample[0][bins[k]] += sum;
-      total += sum;
+      total += AddToBin(sample, bins[k], v, count);
       count = 0;
     }
     return total;
@@ -152,11 +150,7 @@ MEASURE_TARGET_AVX2 std::int64_t SampleRowAvx2(const std::int16_t* row, int firs
   }
   counts[0] = static_cast<std::uint16_t>(counts[0] - padding);
   std::int64_t total = 0;
-  for (int k = 0, v = low; k < levels; ++k, v += step) {
-    const std::int64_t sum = std::int64_t{v} * counts[k];
-    sample[0][bins[k]] += sum;
-    total += sum;
-  }
+  for (int k = 0, v = low; k < levels; ++k, v += step) total += AddToBin(sample, bins[k], v, counts[k]);
   if (top >= high) return total;
 
   // The others one by one, into the tables in turn: their bins worked out in
@@ -179,12 +173,7 @@ MEASURE_TARGET_AVX2 std::int64_t SampleRowAvx2(const std::int16_t* row, int firs
       above |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(pair, 0xd8)))}
                << (16 * (j - i));
     }
-    for (; above != 0; above &= above - 1) {
-      const int at = 16 * i + std::countr_zero(above);
-      sample[table][taken_bins[at]] += taken[at];
-      total += taken[at];
-      table = (table + 1) % kSampleTables;
-    }
+    total += AddOneByOne(above, taken, taken_bins, 16 * i, table, sample);
   }
   return total;
 }

@@ -172,9 +172,7 @@ MEASURE_TARGET_AVX512 std::int64_t SampleRowAvx512(const std::int16_t* row, int 
       for (int i = 0; i < vectors / 2; ++i) {
         count += std::popcount(_cvtmask64_u64(_mm512_cmpeq_epi8_mask(Load(steps + 64 * i), at)));
       }
-      const std::int64_t sum = std::int64_t{v} * count;
-      sample[0][bins[k]] += sum;
-      total += sum;
+      total += AddToBin(sample, bins[k], v, count);
       count = 0;
     }
     return total;
@@ -185,11 +183,7 @@ MEASURE_TARGET_AVX512 std::int64_t SampleRowAvx512(const std::int16_t* row, int 
   }
   counts[0] = static_cast<std::uint16_t>(counts[0] - padding);
   std::int64_t total = 0;
-  for (int k = 0, v = low; k < levels; ++k, v += step) {
-    const std::int64_t sum = std::int64_t{v} * counts[k];
-    sample[0][bins[k]] += sum;
-    total += sum;
-  }
+  for (int k = 0, v = low; k < levels; ++k, v += step) total += AddToBin(sample, bins[k], v, counts[k]);
   if (top >= high) return total;
 
   // The others one by one, into the tables in turn, as the 256-bit build.
@@ -204,12 +198,7 @@ MEASURE_TARGET_AVX512 std::int64_t SampleRowAvx512(const std::int16_t* row, int 
   for (int i = 0; i < vectors; i += 2) {
     std::uint64_t above = _mm512_cmpgt_epi16_mask(Load(taken + 32 * i), counted_top) |
                           std::uint64_t{_mm512_cmpgt_epi16_mask(Load(taken + 32 * i + 32), counted_top)} << 32;
-    for (; above != 0; above &= above - 1) {
-      const int at = 32 * i + std::countr_zero(above);
-      sample[table][taken_bins[at]] += taken[at];
-      total += taken[at];
-      table = (table + 1) % kSampleTables;
-    }
+    total += AddOneByOne(above, taken, taken_bins, 32 * i, table, sample);
   }
   return total;
 }

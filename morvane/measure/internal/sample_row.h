@@ -37,6 +37,28 @@ inline bool FewSampleLevels(int low, int high, int step) {
   return high - low < kFewSampleLevels || SampleSteps(low, high, step) < kFewSampleSteps;
 }
 
+// The vector builds' scalar steps. Adds `count` pixels of `level` into its
+// bin of the first table; returns the sum of their levels.
+inline std::int64_t AddToBin(std::int64_t (*sample)[kSampleBins], int bin, int level, std::int64_t count) {
+  const std::int64_t sum = level * count;
+  sample[0][bin] += sum;
+  return sum;
+}
+// The pixels taken[at] at the bits of `above` (from taken[from]), with their
+// bins in `bins`, one by one into the tables in turn (`table` the next);
+// returns the sum of their levels.
+inline std::int64_t AddOneByOne(std::uint64_t above, const std::int16_t* taken, const std::int32_t* bins, int from,
+                                int& table, std::int64_t (*sample)[kSampleBins]) {
+  std::int64_t total = 0;
+  for (; above != 0; above &= above - 1) {
+    const int at = from + std::countr_zero(above);
+    sample[table][bins[at]] += taken[at];
+    total += taken[at];
+    table = (table + 1) % kSampleTables;
+  }
+  return total;
+}
+
 #if defined(__x86_64__)
 // The sample of row[first..last], whose levels lie within low..high, added
 // into the tables; returns the sum of the sampled levels.
