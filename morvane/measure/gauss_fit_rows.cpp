@@ -244,6 +244,7 @@ struct NoBlockSums {
 // uninitialised values (in the functions below that inline them too).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 // The AVX-512 build of the eight-column blocks. The compiler's own lowering of
 // the lane conversions above takes three shuffles where one will do, and the
@@ -643,6 +644,16 @@ FIT_AVX2 inline std::int64_t Avx2RowMagnitudes(const std::int16_t* row, int shif
 // Four rows side by side, so that their reads overlap (each row of a frame
 // in the store starts a page of its own).
 constexpr int kCountRows = 4;
+
+// Counts below 0 are rare: without them |v| sums to the counts' sum, and
+// `any`, the or of every count, is at least their largest.
+FIT_AVX2 inline void CountMagnitudes(const std::int16_t* const* rows, int shift, int from, int to, bool negative,
+                                     std::uint16_t any, CountSums* sums) {
+  for (int k = 0; k < kCountRows; ++k) {
+    sums[k].magnitudes = negative ? Avx2RowMagnitudes(rows[k], shift, from, to) : sums[k].counts;
+    sums[k].largest = negative ? 32768 >> shift : any;
+  }
+}
 FIT_AVX2 inline void Avx2CountSums(const std::int16_t* const* rows, int shift, int from, int to, CountSums* sums) {
   const __m128i by = _mm_cvtsi32_si128(shift);
   const __m256i ones = _mm256_set1_epi16(1), low = _mm256_set1_epi64x(0xffffffff);
@@ -705,11 +716,68 @@ FIT_AVX2 inline void Avx2CountSums(const std::int16_t* const* rows, int shift, i
       any |= static_cast<std::uint16_t>(v);
     }
   }
-  // Counts below 0 are rare: without them |v| sums to the counts' sum.
-  for (int k = 0; k < kCountRows; ++k) {
-    sums[k].magnitudes = negative ? Avx2RowMagnitudes(rows[k], shift, from, to) : sums[k].counts;
-    sums[k].largest = negative ? 32768 >> shift : any;
+  CountMagnitudes(rows, shift, from, to, negative, any, sums);
+}
+
+// The same sums 32 columns at a time; the stretch's last columns come by a
+// masked load, whose zeros add nothing.
+FIT_AVX512 inline void Avx512CountSums(const std::int16_t* const* rows, int shift, int from, int to, CountSums* sums) {
+  const __m128i by = _mm_cvtsi32_si128(shift);
+  const __m512i ones = _mm512_set1_epi16(1), low = _mm512_set1_epi64(0xffffffff);
+  const std::int64_t top = 32768 >> shift;
+  const int steps = static_cast<int>(std::min<std::int64_t>(0xffffffff / (2 * top * top), kMaxFrameCols));
+  __m512i squares[kCountRows], counts[kCountRows], signs = _mm512_setzero_si512();
+#pragma GCC unroll 4
+  for (int k = 0; k < kCountRows; ++k) squares[k] = counts[k] = _mm512_setzero_si512();
+  // Pairs of squares into 64 bits, as unsigned 32-bit numbers.
+  auto widen = [&](__m512i pairs)
+                   FIT_AVX512 { return _mm512_add_epi64(_mm512_and_si512(pairs, low), _mm512_srli_epi64(pairs, 32)); };
+  int x = from;
+  const int in_words = std::min(1 << shift, 16);
+  while (x + 32 <= to) {
+    const int stop = std::min(to, x + 32 * steps);
+    __m512i pairs[kCountRows];
+#pragma GCC unroll 4
+    for (int k = 0; k < kCountRows; ++k) pairs[k] = _mm512_setzero_si512();
+    while (x + 32 <= stop) {
+      __m512i words[kCountRows];
+#pragma GCC unroll 4
+      for (int k = 0; k < kCountRows; ++k) words[k] = _mm512_setzero_si512();
+      for (int i = 0; i < in_words && x + 32 <= stop; ++i, x += 32) {
+#pragma GCC unroll 4
+        for (int k = 0; k < kCountRows; ++k) {
+          const __m512i v = _mm512_sra_epi16(_mm512_loadu_si512(rows[k] + x), by);
+          pairs[k] = _mm512_add_epi32(pairs[k], _mm512_madd_epi16(v, v));
+          words[k] = _mm512_add_epi16(words[k], v);
+          signs = _mm512_or_si512(signs, v);
+        }
+      }
+#pragma GCC unroll 4
+      for (int k = 0; k < kCountRows; ++k) counts[k] = _mm512_add_epi32(counts[k], _mm512_madd_epi16(words[k], ones));
+    }
+#pragma GCC unroll 4
+    for (int k = 0; k < kCountRows; ++k) squares[k] = _mm512_add_epi64(squares[k], widen(pairs[k]));
   }
+  if (x < to) {
+    const __mmask32 in = (__mmask32{1} << (to - x)) - 1;
+#pragma GCC unroll 4
+    for (int k = 0; k < kCountRows; ++k) {
+      const __m512i v = _mm512_sra_epi16(_mm512_maskz_loadu_epi16(in, rows[k] + x), by);
+      squares[k] = _mm512_add_epi64(squares[k], widen(_mm512_madd_epi16(v, v)));
+      counts[k] = _mm512_add_epi32(counts[k], _mm512_madd_epi16(v, ones));
+      signs = _mm512_or_si512(signs, v);
+    }
+  }
+  const bool negative = _mm512_test_epi16_mask(signs, _mm512_set1_epi16(INT16_MIN)) != 0;
+  const std::uint32_t both = static_cast<std::uint32_t>(_mm512_reduce_or_epi32(signs));
+  const auto any = static_cast<std::uint16_t>(both | both >> 16);  // without negative counts, at least their largest
+#pragma GCC unroll 4
+  for (int k = 0; k < kCountRows; ++k) {
+    sums[k] = CountSums{};
+    sums[k].squares = _mm512_reduce_add_epi64(squares[k]);
+    sums[k].counts = _mm512_reduce_add_epi32(counts[k]);  // at most 2048 counts of 2^15
+  }
+  CountMagnitudes(rows, shift, from, to, negative, any, sums);
 }
 
 // Far out in the wings the fitted surface P = column_factor * row_factor is
@@ -849,8 +917,15 @@ FIT_AVX2 __attribute__((noinline)) bool NearSubnormal(const ResidualLanes& lanes
 }
 
 // The counts' sums of each row of the band at columns from .. to - 1.
+template <VectorLevel kLevel>
 FIT_AVX2 void BandCountSums(const Band& band, int from, int to, CountSums (&sums)[kFitBandRows]) {
-  for (int h = 0; h < kFitBandRows; h += kCountRows) Avx2CountSums(band.rows + h, band.shift, from, to, sums + h);
+  for (int h = 0; h < kFitBandRows; h += kCountRows) {
+    if constexpr (kLevel == VectorLevel::kAvx512) {
+      Avx512CountSums(band.rows + h, band.shift, from, to, sums + h);
+    } else {
+      Avx2CountSums(band.rows + h, band.shift, from, to, sums + h);
+    }
+  }
 }
 
 // One row's residual sums over columns from .. to - 1, pixel by pixel.
@@ -872,11 +947,11 @@ FIT_AVX2 __attribute__((noinline)) void AddRowPixels(const Band& band, const Res
 // `take` (sums, row, r2, abs_r) makes each row's sums; false (and nothing
 // added) where one row cannot, unless `each_row` lets such rows go pixel by
 // pixel.
-template <class Take>
+template <VectorLevel kLevel, class Take>
 FIT_AVX2 bool AddCountRun(const Band& band, ResidualLanes& lanes, int from, int to, bool each_row, Take&& take) {
   if (from >= to) return true;
   CountSums sums[kFitBandRows];
-  BandCountSums(band, from, to, sums);
+  BandCountSums<kLevel>(band, from, to, sums);
   double r2[kFitBandRows], abs_r[kFitBandRows];
   for (int k = 0; k < kFitBandRows; ++k) {
     r2[k] = lanes.r2[k], abs_r[k] = lanes.abs_r[k];
@@ -893,8 +968,9 @@ FIT_AVX2 bool AddCountRun(const Band& band, ResidualLanes& lanes, int from, int 
 }
 
 // A vanishing stretch.
+template <VectorLevel kLevel>
 FIT_AVX2 __attribute__((noinline)) bool AddVanishingRun(const Band& band, ResidualLanes& lanes, int from, int to) {
-  return AddCountRun(band, lanes, from, to, false, [&](const CountSums& sums, int, double& r2, double& abs_r) {
+  return AddCountRun<kLevel>(band, lanes, from, to, false, [&](const CountSums& sums, int, double& r2, double& abs_r) {
     lanes.wing_counts = std::max(lanes.wing_counts, sums.largest);
     return VanishedSums(sums, r2, abs_r);
   });
@@ -902,9 +978,10 @@ FIT_AVX2 __attribute__((noinline)) bool AddVanishingRun(const Band& band, Residu
 
 // The stretch from .. to - 1 in whole steps; a row whose sum crosses into
 // the next binade off its ulp goes pixel by pixel.
+template <VectorLevel kLevel>
 FIT_AVX2 __attribute__((noinline)) void AddWholeStepRun(const Band& band, ResidualLanes& lanes, int from, int to) {
   const double largest = lanes.columns->LargestFrom(from);
-  AddCountRun(band, lanes, from, to, true, [&](const CountSums& sums, int k, double& r2, double& abs_r) {
+  AddCountRun<kLevel>(band, lanes, from, to, true, [&](const CountSums& sums, int k, double& r2, double& abs_r) {
     return WholeStepSums(sums, largest * std::fabs(lanes.row_factor[k]), r2, abs_r);
   });
 }
@@ -972,7 +1049,7 @@ struct Visitor : Lanes {
         return end;
       }
       const Vanishing stretches = VanishingStretches(*this, x, end);
-      if (!AddVanishingRun(band, *this, x, stretches.first)) run(x, stretches.first);
+      if (!AddVanishingRun<kLevel>(band, *this, x, stretches.first)) run(x, stretches.first);
       // Past the surface's peak the sums are large: the rest of the row may
       // go in whole steps well before the surface vanishes.
       auto block = [&](int column, int round_up) {
@@ -988,7 +1065,7 @@ struct Visitor : Lanes {
           run(at, whole);
           at = whole;
           if (at == stretches.last) break;
-          AddWholeStepRun(band, *this, at, end);
+          AddWholeStepRun<kLevel>(band, *this, at, end);
           return end;
         }
         const int next = at + kWholeStepLook;
@@ -996,7 +1073,7 @@ struct Visitor : Lanes {
         at = next;
       }
       run(at, stretches.last);
-      if (!AddVanishingRun(band, *this, stretches.last, end)) run(stretches.last, end);
+      if (!AddVanishingRun<kLevel>(band, *this, stretches.last, end)) run(stretches.last, end);
       return end;
     }
     return x;

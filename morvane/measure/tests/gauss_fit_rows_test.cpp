@@ -250,7 +250,7 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRowWhereTheSurfaceVanishes) {
 // at every fraction: the counts' sums in their narrowest lanes must not
 // overflow.
 TEST(GaussFitRows, ResidualBandsMatchRowByRowOverExtremeCountsWhereTheSurfaceVanishes) {
-  constexpr int kCols = 320, kRows = 2 * kFitBandRows;
+  constexpr int kCols = 330, kRows = 2 * kFitBandRows;  // with a stretch's last columns apart
   std::mt19937 rng(29);
   std::uniform_int_distribution<int> coin(0, 1);
   for (const int fraction : {0, 1, 3, 4}) {
