@@ -1,16 +1,20 @@
 // Rendering a frame of the frame store into the 8-bit display bitmap, as the
 // beam window does for every frame: alone and as the difference with the
-// reference or their sum. Reported as frames per second, and in read passes over the frame
-// ("passes", read_pass.h).
+// reference or their sum, and the least a render can cost. Reported as frames
+// per second, and in read passes over the frame ("passes", read_pass.h).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "bench/bench_beam.h"
 #include "bench/read_pass.h"
 
 #include "morvane/config/config.h"
 #include "morvane/frame_store/framebuf.h"
+#include "morvane/lib/vector_dispatch.h"
 
 namespace {
 
@@ -67,6 +71,44 @@ void FrameRenderAt(benchmark::State& state, int scale) {
 
 void BM_FrameRender(benchmark::State& state) { FrameRenderAt(state, 0); }
 BENCHMARK(BM_FrameRender)->Arg(640)->Arg(2048)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A row's high bytes, thirty-two pixels at a time in whichever registers the
+// level has (the compiler left a plain loop scalar inside the dispatch).
+inline void StoreHighBytes(const std::int16_t* in, unsigned char* out, int n) {
+  using Words = std::uint16_t __attribute__((vector_size(64)));
+  using Bytes = std::uint8_t __attribute__((vector_size(32)));
+  int x = 0;
+  for (; x + 32 <= n; x += 32) {
+    Words w;
+    std::memcpy(&w, in + x, sizeof w);
+    const Bytes b = __builtin_convertvector(w >> 8, Bytes);
+    std::memcpy(out + x, &b, sizeof b);
+  }
+  for (; x < n; ++x) out[x] = static_cast<unsigned char>(static_cast<std::uint16_t>(in[x]) >> 8);
+}
+
+// The least any render does: every pixel read and one byte of it stored in a
+// bitmap of the same shape, at the current vector level, with no rule. What
+// BM_FrameRender costs beyond this is its rule's.
+void BM_FrameRenderFloor(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  Store s(side);
+  const morvane::FrameView view = s.View(1);
+  std::vector<unsigned char> bits(static_cast<std::size_t>(side) * side);
+  const auto store_high_bytes = [&] {
+    for (int y = 0; y < side; ++y) StoreHighBytes(view.Row(y), bits.data() + static_cast<std::size_t>(y) * side, side);
+  };
+  bench_kit::AgainstPlainPass(
+      state, [&] { benchmark::DoNotOptimize(bench_kit::ReadPass(view)); },
+      [&] {
+        morvane::DispatchVector(store_high_bytes);
+        benchmark::DoNotOptimize(bits.data());
+        benchmark::ClobberMemory();
+      },
+      side * side * 1e-6);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * side * side * 2);
+}
+BENCHMARK(BM_FrameRenderFloor)->Arg(640)->Arg(2048)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Display scales 1-4: the table's ramp covers fewer of the 16-bit values, and
 // the indexes reach past it.
