@@ -148,6 +148,11 @@ class OutsideClientRun : public testing::Test {
   }
   void TearDown() override {
     if (!frame_) return;
+    // What the programs said, for a run that went wrong.
+    if (HasFailure()) {
+      std::fprintf(stderr, "morvane:\n%s\nbeam-sim:\n%s\n", testing_kit::ReadBytes(dir_ / "morvane").c_str(),
+                   testing_kit::ReadBytes(dir_ / "bench.log").c_str());
+    }
     // A run's end takes the motors back first; the program does not close
     // while they go.
     testing_kit::PollUntil(
