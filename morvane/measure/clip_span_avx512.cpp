@@ -37,10 +37,6 @@ MEASURE_TARGET_AVX512 inline std::int64_t SumLanes64(__m512i v) {
                                                   _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(v, 1))));
 }
 
-}  // namespace
-
-namespace {
-
 // The lanes kept over rows, and what they held before they were last added
 // into 64 bits.
 struct Lanes {
