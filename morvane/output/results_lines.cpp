@@ -118,7 +118,7 @@ std::string StatisticsHeaderLine(const ResultLists& lists) {
   std::string line;
   const int rows = lists.Rows();
   bool first = true;
-  for (int row = M2Marker(lists) + 1; row < rows; ++row) {
+  for (int row = FrameMarker(lists) + 1; row < rows; ++row) {
     if (!IsResultRow(lists.labels[row])) continue;
     if (!first) line.push_back(',');
     first = false;
@@ -133,7 +133,7 @@ std::string StatisticsLine(const ResultLists& lists) {
   std::string line;
   const int rows = lists.Rows();
   bool first = true;
-  for (int row = M2Marker(lists) + 1; row < rows; ++row) {
+  for (int row = FrameMarker(lists) + 1; row < rows; ++row) {
     if (!IsResultRow(lists.labels[row])) continue;
     for (int i = 0; i < 4; ++i) {
       if (!first) line.push_back(',');

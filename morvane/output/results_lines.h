@@ -36,7 +36,8 @@ struct ResultLists {
 bool IsResultRow(const char* label);
 // The first heading naming "Laser" or "After Lens"; Rows() without one.
 int FrameMarker(const ResultLists& lists);
-// For the M2 lines any row naming them ends the frame results.
+// For the M2 lines any row naming them ends the frame results (the
+// statistics lines start after FrameMarker).
 int M2Marker(const ResultLists& lists);
 
 // "%2d/%2d/%2d,%.2d:%.2d:%.2d.%.2d" (month, day, year, then the time) in the

@@ -80,6 +80,25 @@ TEST(ResultsLinesTest, WithoutAMarkerFrameLinesTakeEveryRowAndM2LinesNone) {
   EXPECT_EQ(StatisticsLine(lists.View()), "\r\n");
 }
 
+// A frame result that names the laser ends the frame results for the M2 line
+// only: the statistics lines start after the heading, as the frame line ends
+// there.
+TEST(ResultsLinesTest, AResultNamingTheLaserMovesOnlyTheM2LinesStart) {
+  Lists lists;
+  lists.Add("--Quantitative--");
+  lists.Add("Total", "5", "cts");
+  lists.Add("Laser Power", "2", "mW");
+  lists.Add("Peak", "9");
+  lists.Add("--Laser------------");
+  lists.Add("M\xB2", "1.05");
+  lists.Add("Waist", "3", "um");
+  EXPECT_EQ(FrameHeaderLine(lists.View()), "Date,Time,Total cts,Laser Power mW,Peak\r\n");
+  EXPECT_EQ(M2HeaderLine(lists.View()), "Date,Time,Peak,M\xB2,Waist um\n");
+  EXPECT_EQ(StatisticsHeaderLine(lists.View()),
+            "M\xB2 Mean,Deviation,Minimum,Maximum,Waist (um) Mean,Deviation,Minimum,Maximum\r\n");
+  EXPECT_EQ(StatisticsLine(lists.View()), "1.05.0,1.05.1,1.05.2,1.05.3,3.0,3.1,3.2,3.3\r\n");
+}
+
 TEST(ResultsLinesTest, AfterLensHeadingIsAMarkerToo) {
   Lists lists;
   lists.Add("Total", "5");
