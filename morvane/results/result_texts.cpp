@@ -12,6 +12,7 @@ namespace morvane {
 namespace {
 
 constexpr double kTextsPi = 3.14159265358979323846;
+constexpr double kMilliradiansPerRadian = 1000.0;
 // Fixed-point texts longer than a value column falls back to the
 // engineering text: values from loaded frame headers or from a degenerate
 // fit can have hundreds of digits.
@@ -78,8 +79,12 @@ char* ResultRows::ValueString(const ItemDisplay* item, char* text) {
     case kKindDivergence:
     case kKindWaistX:
     case kKindWaistY:
-    case kKindBPP:
       Engineering(v, text);
+      break;
+    case kKindBPP:
+      // The fit keeps millimetre x radian (outside clients read it so); the
+      // row's unit is "mm mrad".
+      Engineering(v * kMilliradiansPerRadian, text);
       break;
     case kKindM2:
       if (M2.KDisplay)

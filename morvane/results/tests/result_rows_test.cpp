@@ -135,7 +135,7 @@ TEST_F(ResultRowsTest, ValueAndUnitTextsFollowTheirKind) {
   copies.M2Results.Laser.M2 = TDblPoint(2, 0);
   copies.M2Results.Laser.WaistLocation = TDblPoint(-12.3456, 1e300);
   copies.M2Results.Laser.Divergence = TDblPoint(1.5, 1.5);
-  copies.M2Results.Laser.BPP = TDblPoint(0.25, 0.25);
+  copies.M2Results.Laser.BPP = TDblPoint(2.578e-4, 2.578e-4);  // mm rad: M2 1.28 at 632.8 nm
   copies.M2Results.Laser.Astigmatism = -0.126;
   SetSections(false, false, false);
   Rebuild();
@@ -154,7 +154,7 @@ TEST_F(ResultRowsTest, ValueAndUnitTextsFollowTheirKind) {
       {"Waist Loc X", "-12.35", "mm"},
       {"Waist Loc Y", "1.000e+300", "mm"},  // too long for the fixed form
       {"Divergence X", "1.500e+00", "mrad"},
-      {"BPP X", "2.500e-01", "mm mrad"},
+      {"BPP X", "2.578e-01", "mm mrad"},  // stored in mm rad, shown in mm mrad
       {"Astigmatism", "0.13", ""},  // the magnitude, without a sign
   };
   for (const auto& c : kCases) {
