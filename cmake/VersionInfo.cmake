@@ -2,8 +2,9 @@
 #                   [FILE_FLAGS n] [FILE_TYPE n] [TRANSLATION "llll cccc"]
 #                   [STRINGS <name> <value> ...])
 #   Builds the version blob of a program or shared library into it (the
-#   section ".beam_version"; tablix/version_info reads it). FILE_TYPE defaults
-#   to 1 for a program and 2 for a library; PRODUCT_VERSION to FILE_VERSION.
+#   section ".beam_version", which the win layer's version calls read:
+#   platform/win/version). FILE_TYPE defaults to 1 for a program and 2 for a
+#   library; PRODUCT_VERSION to FILE_VERSION.
 #   Without TRANSLATION the strings are kept under the language-neutral
 #   Unicode entry "000004B0". A static library would lose its blob in the
 #   program that links it, so only programs and shared libraries take one.

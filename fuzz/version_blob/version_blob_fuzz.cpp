@@ -1,29 +1,35 @@
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "fuzz/kit/fuzz_kit.h"
 #include "platform/win/kernel/last_error.h"
-#include "tablix/version_blob/version_blob.h"
-#include "tablix/version_blob/version_file.h"
+#include "platform/win/version/version_blob.h"
+#include "platform/win/version/version_file.h"
 
 namespace {
 
 void CheckBlob(const std::uint8_t* data, std::size_t size) {
-  const std::optional<tablix::VersionBlob> blob = tablix::ReadVersionBlob({data, size});
+  const std::optional<winlayer::VersionBlob> blob = winlayer::ReadVersionBlob({data, size});
   if (!blob) return;
-  const std::vector<std::uint8_t> again = tablix::WriteVersionBlob(*blob);
+  const std::vector<std::uint8_t> again = winlayer::WriteVersionBlob(*blob);
   if (again.size() != size || std::memcmp(again.data(), data, size) != 0) {
     fuzz_kit::Fail("a blob read back to other bytes");
   }
   const void* value = nullptr;
   unsigned length = 0;
-  for (const tablix::VersionStringTable& table : blob->tables) {
-    for (const tablix::VersionString& s : table.strings) {
+  const std::span<const std::uint8_t> bytes(data, size);
+  for (const winlayer::VersionStringTable& table : blob->tables) {
+    for (const winlayer::VersionString& s : table.strings) {
       const std::string path = "\\StringFileInfo\\" + table.key + "\\" + s.name;
-      if (!tablix::QueryVersionValue(*blob, path, &value, &length)) fuzz_kit::Fail("an entry is not found");
-      if (std::strlen(static_cast<const char*>(value)) + 1 != length) fuzz_kit::Fail("an entry's length lies");
+      if (!winlayer::QueryVersionValue(bytes, path, &value, &length)) fuzz_kit::Fail("an entry is not found");
+      const auto* text = static_cast<const char*>(value);
+      if (text < reinterpret_cast<const char*>(data) || text + length > reinterpret_cast<const char*>(data) + size) {
+        fuzz_kit::Fail("an entry lies outside the blob");
+      }
+      if (std::strlen(text) + 1 != length) fuzz_kit::Fail("an entry's length lies");
     }
   }
 }
@@ -33,14 +39,14 @@ void CheckBlob(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   CheckBlob(data, size);
 
-  const tablix::FileReader read = [&](std::uint64_t offset, void* out, std::size_t n) {
+  const winlayer::FileReader read = [&](std::uint64_t offset, void* out, std::size_t n) {
     if (offset > size || size - offset < n) return false;
     if (n > 0) std::memcpy(out, data + offset, n);
     return true;
   };
-  tablix::ReadExecutableKind(read);
+  winlayer::ReadExecutableKind(read);
   std::vector<std::uint8_t> section;
-  const DWORD result = tablix::ReadVersionSection(read, section);
+  const DWORD result = winlayer::ReadVersionSection(read, section);
   if (result == ERROR_SUCCESS) {
     if (section.size() > size) fuzz_kit::Fail("a section larger than the file");
     CheckBlob(section.data(), section.size());
@@ -59,7 +65,7 @@ void Put(std::string& image, std::size_t at, std::uint64_t value, int bytes) {
 // A minimal 64-bit ELF program: no code, the section-name table and one
 // version section holding `blob`.
 std::string ElfWith(const std::vector<std::uint8_t>& blob) {
-  const std::string names = std::string("\0.shstrtab\0", 11) + tablix::kVersionSectionName + '\0';
+  const std::string names = std::string("\0.shstrtab\0", 11) + winlayer::kVersionSectionName + '\0';
   const std::size_t names_at = 64, blob_at = names_at + names.size();
   const std::size_t headers_at = (blob_at + blob.size() + 7) / 8 * 8;
   std::string image(headers_at + 3 * 64, '\0');
@@ -90,16 +96,16 @@ std::string ElfWith(const std::vector<std::uint8_t>& blob) {
 }  // namespace
 
 void BeamFuzzMakeSeeds(const std::filesystem::path& folder) {
-  tablix::VersionBlob blob;
-  blob.fixed.dwSignature = tablix::kFixedFileInfoSignature;
+  winlayer::VersionBlob blob;
+  blob.fixed.dwSignature = VS_FFI_SIGNATURE;
   blob.fixed.dwFileVersionMS = 2 << 16 | 5;
   blob.fixed.dwFileVersionLS = 3 << 16 | 17;
-  blob.fixed.dwFileType = tablix::VFT_APP;
+  blob.fixed.dwFileType = VFT_APP;
   blob.translations = {{0x0409, 0x04E4}};
   blob.tables = {{"040904E4", {{"ProductName", "Tablix"}, {"Comments", "Pre-release"}}}};
-  const std::vector<std::uint8_t> bytes = tablix::WriteVersionBlob(blob);
+  const std::vector<std::uint8_t> bytes = winlayer::WriteVersionBlob(blob);
   fuzz_kit::WriteSeed(folder, "blob", std::string(bytes.begin(), bytes.end()));
   fuzz_kit::WriteSeed(folder, "elf-program", ElfWith(bytes));
-  const std::vector<std::uint8_t> empty = tablix::WriteVersionBlob({});
+  const std::vector<std::uint8_t> empty = winlayer::WriteVersionBlob({});
   fuzz_kit::WriteSeed(folder, "empty-blob", std::string(empty.begin(), empty.end()));
 }

@@ -8,7 +8,6 @@
 #include "morvane/report/frame_comment.h"
 #include "morvane/report/print_dialog.h"
 #include "morvane/report/printout.h"
-#include "platform/win/version_resource.h"
 
 namespace morvane::report {
 namespace {
@@ -22,12 +21,6 @@ class Modal : public ModalDialogServices {
 
  private:
   Dialog dialog_;
-};
-
-constexpr winlayer::VersionString kVersionStrings[] = {
-    {"CompanyName", "Zentra"},        {"FileDescription", "Zentra laser beam measurement"},
-    {"ProductName", "Zentra"},        {"ProductVersion", MORVANE_VERSION},
-    {"FileVersion", MORVANE_VERSION}, {"LegalCopyright", "Copyright \xA9 2026 Zentra"},
 };
 
 }  // namespace
@@ -53,7 +46,5 @@ PrintoutMaker TPrintoutMaker() {
                                          request.config, request.frames);
   };
 }
-
-void RegisterMorvaneVersion() { winlayer::RegisterVersionResource(nullptr, {0x0409, 1252, kVersionStrings}); }
 
 }  // namespace morvane::report

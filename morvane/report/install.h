@@ -1,9 +1,7 @@
 // The report's part of Morvane's neighbours: the print dialog and the about
 // box that the MDI client and the application object ask for through
-// morvane::MakeDialog, the printout of a frame or of the M2 page, and the
-// program's version resource.
+// morvane::MakeDialog, and the printout of a frame or of the M2 page.
 //
-//   RegisterMorvaneVersion();   // once, at start-up
 //   neighbours.make_dialog = morvane::report::TReportDialogMaker(std::move(otherDialogs));
 //   neighbours.make_printout = morvane::report::TPrintoutMaker();
 #pragma once
@@ -19,8 +17,5 @@ namespace morvane::report {
 DialogMaker TReportDialogMaker(DialogMaker others = {});
 // APXPrintOut for every request.
 PrintoutMaker TPrintoutMaker();
-// Registers Morvane's version resource (product, version, legal notice) with
-// the program's module.
-void RegisterMorvaneVersion();
 
 }  // namespace morvane::report

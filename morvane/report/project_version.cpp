@@ -5,7 +5,7 @@
 
 #include "platform/owl/module.h"
 #include "platform/win/module.h"
-#include "platform/win/version_resource.h"
+#include "platform/win/version/version_resource.h"
 
 ProjectRCVersion::ProjectRCVersion(TModule* module) {
   char path[4096] = "";

@@ -39,7 +39,7 @@
 #include "platform/win/system_info.h"
 #include "platform/win/string_compare.h"
 #include "platform/win/string_resource.h"
-#include "platform/win/version_resource.h"
+#include "platform/win/version/version_resource.h"
 #include "platform/win/system_time.h"
 #include "platform/win/temp_files.h"
 #include "platform/win/kernel/thread.h"

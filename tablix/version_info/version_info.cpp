@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/vcl/dialogs.h"
@@ -12,7 +13,8 @@
 #include "platform/win/kernel/last_error.h"
 #include "platform/win/module.h"
 #include "platform/win/system_time.h"
-#include "tablix/version_blob/version_file.h"
+#include "platform/win/version/version_blob.h"
+#include "platform/win/version/version_file.h"
 
 namespace tablix {
 
@@ -61,13 +63,12 @@ void TVersionInfo::ClearVersionInfoData() {
   has_info_ = false;
   LanguageCharsetIndex = -1;
   translations_.Clear();
-  fixed_ = FixedFileInfo{};
+  fixed_ = VS_FIXEDFILEINFO{};
 }
 
 void TVersionInfo::FreeVersionInfoMemory() {
   resource_.clear();
   resource_.shrink_to_fit();
-  blob_ = VersionBlob{};
 }
 
 void TVersionInfo::ReadVersionInfoFromFile() {
@@ -80,28 +81,33 @@ void TVersionInfo::ReadVersionInfoFromFile() {
   std::error_code error;
   if (!std::filesystem::exists(file, error)) return;
   // Programs only: a library, a driver or any other file is not read.
-  if (ReadExecutableKind(std::filesystem::path(file)) != ExecutableKind::kProgram) return;
+  if (winlayer::ReadExecutableKind(std::filesystem::path(file)) != winlayer::ExecutableKind::kProgram) return;
 
-  std::vector<std::uint8_t> bytes;
-  const DWORD result = ReadVersionSection(std::filesystem::path(file), bytes);
-  if (result == ERROR_RESOURCE_TYPE_NOT_FOUND || result == ERROR_RESOURCE_NAME_NOT_FOUND) return;
-  if (result != ERROR_SUCCESS) RaiseWin32Error(result);
-  std::optional<VersionBlob> blob = ReadVersionBlob(bytes);
-  if (!blob) RaiseWin32Error(ERROR_READ_FAULT);
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSize(file.c_str(), &handle);
+  if (size == 0) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_RESOURCE_TYPE_NOT_FOUND || error == ERROR_RESOURCE_NAME_NOT_FOUND) return;
+    RaiseWin32Error(error);
+  }
+  std::vector<std::uint8_t> block(size);
+  if (!GetFileVersionInfo(file.c_str(), handle, size, block.data())) RaiseWin32Error(GetLastError());
 
   FreeVersionInfoMemory();
-  resource_ = std::move(bytes);
-  blob_ = std::move(*blob);
+  resource_ = std::move(block);
   const void* value = nullptr;
   unsigned length = 0;
-  if (!QueryValue("\\", &value, &length) || length < sizeof(FixedFileInfo)) RaiseWin32Error(ERROR_READ_FAULT);
-  fixed_ = *static_cast<const FixedFileInfo*>(value);
+  if (!QueryValue("\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO)) RaiseWin32Error(ERROR_READ_FAULT);
+  std::memcpy(&fixed_, value, sizeof fixed_);
 
   if (QueryValue("\\VarFileInfo\\Translation", &value, &length)) {
-    const auto* pairs = static_cast<const VersionTranslation*>(value);
-    for (unsigned i = 0; i < length / sizeof(VersionTranslation); ++i) translations_.Add(TranslationKey(pairs[i]));
+    for (unsigned i = 0; i < length / sizeof(winlayer::VersionTranslation); ++i) {
+      winlayer::VersionTranslation pair{};
+      std::memcpy(&pair, static_cast<const char*>(value) + i * sizeof pair, sizeof pair);
+      translations_.Add(winlayer::TranslationKey(pair));
+    }
   }
-  if (translations_.Count() == 0) translations_.Add(TranslationKey({0, 0x04B0}));
+  if (translations_.Count() == 0) translations_.Add(winlayer::TranslationKey({0, 0x04B0}));
   LanguageCharsetIndex = 0;
   has_info_ = true;
 }
@@ -116,7 +122,13 @@ void TVersionInfo::DoChanged() {
 }
 
 bool TVersionInfo::QueryValue(const std::string& path, const void** value, unsigned* length) const {
-  return !resource_.empty() && QueryVersionValue(blob_, path, value, length);
+  if (resource_.empty()) return false;
+  void* found = nullptr;
+  UINT found_length = 0;
+  if (!VerQueryValue(resource_.data(), path.c_str(), &found, &found_length)) return false;
+  *value = found;
+  *length = found_length;
+  return true;
 }
 
 std::string TVersionInfo::QueryStringValue(const std::string& name) const {

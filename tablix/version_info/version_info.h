@@ -1,7 +1,7 @@
-// TVersionInfo: the version information of a program file (the blob the
-// build puts into it, version_blob.h): version numbers, flags, date and the
-// string entries of one translation, an about-box text, and the labels it
-// keeps up to date (version_labels/).
+// TVersionInfo: the version information of a program file (the version
+// resource the build puts into it, platform/win/version): version numbers,
+// flags, date and the string entries of one translation, an about-box text,
+// and the labels it keeps up to date (version_labels/).
 //
 //   TVersionInfo info(form);
 //   info.SetEnabled(true);                    // reads the running program
@@ -20,7 +20,7 @@
 #include "platform/vcl/controls.h"
 #include "platform/vcl/date_time.h"
 #include "platform/vcl/string_list.h"
-#include "tablix/version_blob/version_blob.h"
+#include "platform/win/version/version_resource.h"
 
 namespace tablix {
 
@@ -72,7 +72,7 @@ class TVersionInfo : public vcl::TComponent {
   std::string LegalTrademarks() const { return QueryStringValue("LegalTrademarks"); }
   std::string Comments() const { return QueryStringValue("Comments"); }
 
-  // A value of the stored blob by its path (version_blob.h).
+  // A value of the stored version block by its path (VerQueryValue).
   bool QueryValue(const std::string& path, const void** value, unsigned* length) const;
   // The entry of the current translation; empty when disabled, unread or absent.
   std::string QueryStringValue(const std::string& name) const;
@@ -108,12 +108,11 @@ class TVersionInfo : public vcl::TComponent {
  private:
   std::string file_name_;
   bool enabled_ = false;
-  std::vector<std::uint8_t> resource_;  // the file's blob as read
-  VersionBlob blob_;                    // ... and taken apart
+  std::vector<std::uint8_t> resource_;  // the file's version block as read
   std::vector<vcl::TControl*> labels_;  // not owned
   bool has_info_ = false;
   vcl::TStringList translations_;
-  FixedFileInfo fixed_{};
+  VS_FIXEDFILEINFO fixed_{};
 };
 
 }  // namespace tablix

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "morvane/controls/validators.h"
 #include "morvane/records/app_settings.h"
@@ -12,9 +14,11 @@
 #include "morvane/report/frame_comment.h"
 #include "morvane/report/print_dialog.h"
 #include "platform/ui/button.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/ui.h"
+#include "platform/win/module.h"
 #include "platform/win/string_resource.h"
-#include "platform/win/version_resource.h"
+#include "platform/win/version/version_resource.h"
 #include "platform/win/windows.h"
 #include "testing/morvane/config_fixture.h"
 #include "testing/scripted_dialogs.h"
@@ -238,20 +242,32 @@ class About : public testing::Test {
  protected:
   About() { RegisterReportDialogs(); }
   ~About() override {
-    winlayer::UnregisterVersionResource(nullptr);
     morvane::SetHeliVex3(false);
+    for (HMODULE library : libraries_) FreeLibrary(library);
   }
-  std::map<int, std::string> Run(int serial) {
+  // The about box of the program (which has no version resource) or, with
+  // `library`, of that library, whose version resource it reads.
+  std::map<int, std::string> Run(int serial, const char* library = nullptr) {
+    HINSTANCE instance = nullptr;
+    if (library) {
+      instance = LoadLibrary(library);
+      EXPECT_NE(instance, nullptr) << library;
+      libraries_.push_back(instance);
+      // The library carries the about box's template, as the program does.
+      ui::RegisterDialogTemplate(instance, static_cast<WORD>(kAboutResource),
+                                 *ui::FindDialogTemplate(nullptr, MAKEINTRESOURCE(kAboutResource)));
+    }
+    TModule module("", instance);
     dialogs_.Answer(IDOK);
-    AboutDialog about(nullptr, serial);
+    AboutDialog about(nullptr, serial, kAboutResource, &module);
     EXPECT_EQ(about.Execute(), IDOK);
     return dialogs_.shown().back().texts_in;
   }
   testing_kit::ScriptedDialogs dialogs_;
+  std::vector<HMODULE> libraries_;
 };
 
 TEST_F(About, WithoutAVersionResourceOnlyTheVersionLinesStayEmpty) {
-  winlayer::UnregisterVersionResource(nullptr);
   const auto texts = Run(1234);
   EXPECT_EQ(dialogs_.shown().back().caption, "About Zentra");
   EXPECT_EQ(texts.at(kAboutVersion), "Version");
@@ -261,20 +277,32 @@ TEST_F(About, WithoutAVersionResourceOnlyTheVersionLinesStayEmpty) {
   EXPECT_EQ(texts.at(kAboutSystem), "Zentra For Windows 2000/XP");
 }
 
-TEST_F(About, TheVersionResourceFillsItsLines) {
-  static constexpr winlayer::VersionString kWithout[] = {
-      {"ProductName", "Zentra"}, {"ProductVersion", "3.1.4"}, {"LegalCopyright", "(c) the makers"}};
-  static constexpr winlayer::VersionString kWith[] = {
-      {"ProductName", "Zentra"}, {"ProductVersion", "3.1.4"}, {"SpecialBuild", "bench build"}};
-  winlayer::RegisterVersionResource(nullptr, {0x0409, 1252, kWithout});
-  auto texts = Run(7);
+TEST_F(About, TheVersionResourceFillsItsLinesInItsOwnLanguage) {
+  auto texts = Run(7, VERSION_ENGLISH);
   EXPECT_EQ(texts.at(kAboutVersion), "Version 3.1.4");
   EXPECT_EQ(texts.at(kAboutCopyright), "(c) the makers");
   EXPECT_EQ(texts.at(kAboutSpecialBuild), "");
-  winlayer::RegisterVersionResource(nullptr, {0x0407, 1252, kWith});
-  texts = Run(7);
+  texts = Run(7, VERSION_GERMAN);
+  EXPECT_EQ(texts.at(kAboutVersion), "Version 3.1.4");
   EXPECT_EQ(texts.at(kAboutSpecialBuild), "bench build");
   EXPECT_EQ(texts.at(kAboutCopyright), "");
+}
+
+// What the user's about box shows: the program's own version resource.
+TEST(MorvaneVersion, TheProgramCarriesTheProductNameVersionAndNotice) {
+  DWORD handle = 0;
+  std::vector<char> block(GetFileVersionInfoSize(MORVANE_PROGRAM, &handle));
+  ASSERT_FALSE(block.empty());
+  ASSERT_TRUE(GetFileVersionInfo(MORVANE_PROGRAM, handle, static_cast<DWORD>(block.size()), block.data()));
+  const auto text = [&](const char* name) -> std::string {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::string path = std::string("\\StringFileInfo\\040904e4\\") + name;
+    return VerQueryValue(block.data(), path.c_str(), &value, &length) ? static_cast<const char*>(value) : "(none)";
+  };
+  EXPECT_EQ(text("ProductName"), "Zentra");
+  EXPECT_EQ(text("ProductVersion"), MORVANE_VERSION);
+  EXPECT_EQ(text("LegalCopyright"), "Copyright \xA9 2026 Zentra");  // code page 1252
 }
 
 TEST_F(About, TheFamilyAndTheCompanionCameraChangeTheirLines) {

@@ -12,7 +12,6 @@
 #include "morvane/records/ranges_output.h"
 #include "morvane/report/about_dialog.h"
 #include "morvane/report/frame_comment.h"
-#include "morvane/report/install.h"
 #include "morvane/report/print_dialog.h"
 #include "platform/owl/application.h"
 #include "platform/present/presenter.h"
@@ -28,7 +27,6 @@ int main(int argc, char** argv) {
   if (!shots.Started()) return 2;
   winlayer::RegisterStringTable(nullptr, morvane::ValidatorStrings());
   RegisterReportDialogs();
-  morvane::report::RegisterMorvaneVersion();
   {
     TApplication app("");
     morvane_test::ConfigBench bench;

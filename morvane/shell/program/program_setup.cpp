@@ -32,7 +32,6 @@ void RegisterProgram() {
                                    m2_toolbar::kToolbarStrings, LoggingDialogStrings()});
   RegisterResultsMenu();
   RegisterRunChoiceDialog();
-  report::RegisterMorvaneVersion();
 }
 
 Neighbours ProgramNeighbours() {

@@ -15,8 +15,8 @@
 #include <sstream>
 #include <string>
 
-#include "tablix/version_blob/version_blob.h"
-#include "tablix/version_blob/version_file.h"
+#include "platform/win/version/version_blob.h"
+#include "platform/win/version/version_file.h"
 
 namespace {
 
@@ -37,13 +37,13 @@ int main(int argc, char** argv) {
     std::cerr << "usage: make_version_blob ENTRIES OUTPUT\n";
     return 2;
   }
-  tablix::VersionBlob blob;
-  blob.fixed.dwSignature = tablix::kFixedFileInfoSignature;
+  winlayer::VersionBlob blob;
+  blob.fixed.dwSignature = VS_FFI_SIGNATURE;
   blob.fixed.dwStrucVersion = 0x00010000;
   blob.fixed.dwFileFlagsMask = 0x3F;
   blob.fixed.dwFileOS = 0x00040004;  // the 32-bit NT family, as the programs' ancestors said
-  blob.fixed.dwFileType = tablix::VFT_APP;
-  std::vector<tablix::VersionString> strings;
+  blob.fixed.dwFileType = VFT_APP;
+  std::vector<winlayer::VersionString> strings;
 
   std::ifstream entries(argv[1]);
   if (!entries) {
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
       ok = static_cast<bool>(in >> std::hex >> language >> code_page) && language <= 0xFFFF && code_page <= 0xFFFF;
       blob.translations.push_back({static_cast<std::uint16_t>(language), static_cast<std::uint16_t>(code_page)});
     } else if (word == "string") {
-      tablix::VersionString s;
+      winlayer::VersionString s;
       ok = static_cast<bool>(in >> s.name);
       std::getline(in >> std::ws, s.value);
       strings.push_back(std::move(s));
@@ -87,15 +87,15 @@ int main(int argc, char** argv) {
   if (!strings.empty()) {
     // Without a translation the strings are where a reader looks then:
     // language neutral, Unicode code page.
-    const tablix::VersionTranslation first =
-        blob.translations.empty() ? tablix::VersionTranslation{0, 0x04B0} : blob.translations.front();
-    blob.tables.push_back({tablix::TranslationKey(first), std::move(strings)});
+    const winlayer::VersionTranslation first =
+        blob.translations.empty() ? winlayer::VersionTranslation{0, 0x04B0} : blob.translations.front();
+    blob.tables.push_back({winlayer::TranslationKey(first), std::move(strings)});
   }
 
-  const std::vector<std::uint8_t> bytes = tablix::WriteVersionBlob(blob);
+  const std::vector<std::uint8_t> bytes = winlayer::WriteVersionBlob(blob);
   std::ostringstream out;
   out << "// Made by make_version_blob from " << argv[1] << ".\n"
-      << "__attribute__((used, retain, section(\"" << tablix::kVersionSectionName
+      << "__attribute__((used, retain, section(\"" << winlayer::kVersionSectionName
       << "\")))\n"
       // The section is the blob alone: clang's AddressSanitizer would put a
       // guard zone behind it.

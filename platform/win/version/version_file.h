@@ -13,7 +13,7 @@
 
 #include "platform/win/windef.h"
 
-namespace tablix {
+namespace winlayer {
 
 inline constexpr const char* kVersionSectionName = ".beam_version";
 
@@ -38,4 +38,4 @@ DWORD ReadVersionSection(const FileReader& read, std::vector<std::uint8_t>& byte
 ExecutableKind ReadExecutableKind(const std::filesystem::path& file);
 DWORD ReadVersionSection(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes);
 
-}  // namespace tablix
+}  // namespace winlayer

@@ -1,4 +1,4 @@
-#include "tablix/version_blob/version_blob.h"
+#include "platform/win/version/version_blob.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +7,15 @@
 #include <string>
 
 #include "platform/win/kernel/last_error.h"
-#include "tablix/version_blob/version_file.h"
+#include "platform/win/version/version_file.h"
 #include "testing/temp_dir.h"
 
-namespace tablix {
+namespace winlayer {
 namespace {
 
 VersionBlob Sample() {
   VersionBlob blob;
-  blob.fixed.dwSignature = kFixedFileInfoSignature;
+  blob.fixed.dwSignature = VS_FFI_SIGNATURE;
   blob.fixed.dwFileVersionMS = 2 << 16 | 5;
   blob.fixed.dwFileVersionLS = 3 << 16 | 17;
   blob.fixed.dwFileType = VFT_APP;
@@ -25,7 +25,7 @@ VersionBlob Sample() {
   return blob;
 }
 
-std::string Text(const VersionBlob& blob, const char* path) {
+std::string BlobText(std::span<const std::uint8_t> blob, const char* path) {
   const void* value = nullptr;
   unsigned length = 0;
   if (!QueryVersionValue(blob, path, &value, &length)) return "(none)";
@@ -34,33 +34,39 @@ std::string Text(const VersionBlob& blob, const char* path) {
   return text;
 }
 
-TEST(VersionBlob, ReadsBackWhatWasWrittenAndAnswersItsPaths) {
+TEST(VersionBlob, ReadsBackWhatWasWrittenAndAnswersItsPathsInPlace) {
   const std::vector<std::uint8_t> bytes = WriteVersionBlob(Sample());
-  const std::optional<VersionBlob> blob = ReadVersionBlob(bytes);
-  ASSERT_TRUE(blob);
+  const std::optional<VersionBlob> read = ReadVersionBlob(bytes);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(WriteVersionBlob(*read), bytes);
+  const std::span<const std::uint8_t> blob = bytes;
 
   const void* value = nullptr;
   unsigned length = 0;
-  ASSERT_TRUE(QueryVersionValue(*blob, "\\", &value, &length));
+  ASSERT_TRUE(QueryVersionValue(blob, "\\", &value, &length));
   ASSERT_EQ(length, 52u);
   const VersionBlob sample = Sample();
   EXPECT_EQ(std::memcmp(value, &sample.fixed, 52), 0);
-  ASSERT_TRUE(QueryVersionValue(*blob, "\\VarFileInfo\\Translation", &value, &length));
+  EXPECT_EQ(value, bytes.data() + 8);  // where it lies in the blob
+  ASSERT_TRUE(QueryVersionValue(blob, "\\VarFileInfo\\Translation", &value, &length));
   ASSERT_EQ(length, 8u);
-  EXPECT_EQ(static_cast<const VersionTranslation*>(value)[1].language, 0x0407);
+  VersionTranslation second{};
+  std::memcpy(&second, static_cast<const char*>(value) + 4, sizeof second);
+  EXPECT_EQ(second.language, 0x0407);
 
-  EXPECT_EQ(Text(*blob, "\\StringFileInfo\\040904E4\\ProductName"), "Tablix");
-  EXPECT_EQ(Text(*blob, "\\stringfileinfo\\040904e4\\PRODUCTNAME"), "Tablix");
-  EXPECT_EQ(Text(*blob, "\\StringFileInfo\\040704E4\\ProductName"), "Tablix (de)");
-  EXPECT_EQ(Text(*blob, "\\StringFileInfo\\040904E4\\Comments"), "");
-  EXPECT_EQ(Text(*blob, "\\StringFileInfo\\040904E4\\CompanyName"), "(none)");
-  EXPECT_EQ(Text(*blob, "\\StringFileInfo\\000004B0\\ProductName"), "(none)");
-  EXPECT_EQ(Text(*blob, "\\StringFileInfo\\040904E4"), "(none)");
-  EXPECT_EQ(Text(*blob, "StringFileInfo\\040904E4\\ProductName"), "(none)");
+  EXPECT_EQ(BlobText(blob, "\\StringFileInfo\\040904E4\\ProductName"), "Tablix");
+  EXPECT_EQ(BlobText(blob, "\\stringfileinfo\\040904e4\\PRODUCTNAME"), "Tablix");
+  EXPECT_EQ(BlobText(blob, "\\StringFileInfo\\040704E4\\ProductName"), "Tablix (de)");
+  EXPECT_EQ(BlobText(blob, "\\StringFileInfo\\040904E4\\Comments"), "");
+  EXPECT_EQ(BlobText(blob, "\\StringFileInfo\\040904E4\\CompanyName"), "(none)");
+  EXPECT_EQ(BlobText(blob, "\\StringFileInfo\\000004B0\\ProductName"), "(none)");
+  EXPECT_EQ(BlobText(blob, "\\StringFileInfo\\040904E4"), "(none)");
+  EXPECT_EQ(BlobText(blob, "StringFileInfo\\040904E4\\ProductName"), "(none)");
 
-  VersionBlob bare;
-  EXPECT_FALSE(
-      QueryVersionValue(*ReadVersionBlob(WriteVersionBlob(bare)), "\\VarFileInfo\\Translation", &value, &length));
+  EXPECT_FALSE(QueryVersionValue(WriteVersionBlob({}), "\\VarFileInfo\\Translation", &value, &length));
+  std::vector<std::uint8_t> longer = bytes;
+  longer.push_back(0);
+  EXPECT_FALSE(QueryVersionValue(longer, "\\", &value, &length));  // no whole blob: nothing is answered
   EXPECT_EQ(TranslationKey({0, 0x04B0}), "000004B0");
 }
 
@@ -109,14 +115,14 @@ TEST(VersionFile, FindsTheBlobTheBuildPutIntoProgramsAndLibraries) {
   EXPECT_EQ(blob->fixed.dwFileVersionLS, 4u << 16 | 1);
   EXPECT_EQ(blob->fixed.dwProductVersionLS, 4u << 16 | 1);  // the file version when not given
   EXPECT_EQ(blob->fixed.dwFileType, VFT_APP);
-  EXPECT_EQ(Text(*blob, "\\StringFileInfo\\040704E4\\ProductName"), "Probe Program");
+  EXPECT_EQ(BlobText(bytes, "\\StringFileInfo\\040704E4\\ProductName"), "Probe Program");
 
   ASSERT_EQ(ReadVersionSection(std::filesystem::path(PROBE_LIBRARY), bytes), ERROR_SUCCESS);
   blob = ReadVersionBlob(bytes);
   ASSERT_TRUE(blob);
   EXPECT_EQ(blob->fixed.dwFileType, VFT_DLL);
   EXPECT_TRUE(blob->translations.empty());
-  EXPECT_EQ(Text(*blob, "\\StringFileInfo\\000004B0\\ProductName"), "Probe Library");
+  EXPECT_EQ(BlobText(bytes, "\\StringFileInfo\\000004B0\\ProductName"), "Probe Library");
 
   EXPECT_EQ(ReadVersionSection(std::filesystem::path(PLAIN_PROGRAM), bytes), ERROR_RESOURCE_TYPE_NOT_FOUND);
   EXPECT_EQ(ReadVersionSection(dir / "notes.txt", bytes), ERROR_RESOURCE_TYPE_NOT_FOUND);
@@ -146,4 +152,4 @@ TEST(VersionFile, HeadersPointingOutsideTheFileAreAReadFault) {
 }
 
 }  // namespace
-}  // namespace tablix
+}  // namespace winlayer

@@ -1,4 +1,4 @@
-#include "tablix/version_blob/version_file.h"
+#include "platform/win/version/version_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include "platform/win/kernel/last_error.h"
 
-namespace tablix {
+namespace winlayer {
 
 namespace {
 
@@ -145,4 +145,4 @@ DWORD ReadVersionSection(const std::filesystem::path& file, std::vector<std::uin
   return f ? ReadVersionSection(ReaderOf(f.get()), bytes) : error;
 }
 
-}  // namespace tablix
+}  // namespace winlayer
