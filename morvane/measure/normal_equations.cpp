@@ -1,8 +1,6 @@
 #include "morvane/measure/normal_equations.h"
 
-#include <array>
-#include <cmath>
-#include <utility>
+#include "numeric/gaussj2.h"
 
 namespace morvane {
 
@@ -23,53 +21,7 @@ void MirrorUpper(double a[][6]) {
 }  // namespace
 
 int gaussj(double a[][6], int n, double b[][2], int m) {
-  std::array<int, 6> indxc{}, indxr{}, ipiv{};
-  for (int i = 1; i <= n; ++i) {
-    double big = 0.0;
-    int irow = 0, icol = 0;
-    for (int j = 1; j <= n; ++j) {
-      if (ipiv[j] == 1) continue;
-      for (int k = 1; k <= n; ++k) {
-        if (ipiv[k] == 0) {
-          if (std::fabs(a[j][k]) >= big) {
-            big = std::fabs(a[j][k]);
-            irow = j;
-            icol = k;
-          }
-        } else if (ipiv[k] > 1) {
-          return kGaussJordanSingular;
-        }
-      }
-    }
-    // No candidate at all: every remaining entry is NaN.
-    if (icol == 0) return kGaussJordanSingular;
-    if (++ipiv[icol] > 1) return kGaussJordanSingular;
-    if (irow != icol) {
-      for (int l = 1; l <= n; ++l) std::swap(a[irow][l], a[icol][l]);
-      for (int l = 1; l <= m; ++l) std::swap(b[irow][l], b[icol][l]);
-    }
-    indxr[i] = irow;
-    indxc[i] = icol;
-    if (a[icol][icol] == 0.0) return kGaussJordanSingular;
-    const double pivinv = 1.0 / a[icol][icol];
-    a[icol][icol] = 1.0;
-    for (int l = 1; l <= n; ++l) a[icol][l] *= pivinv;
-    for (int l = 1; l <= m; ++l) b[icol][l] *= pivinv;
-    for (int ll = 1; ll <= n; ++ll) {
-      if (ll == icol) continue;
-      const double dum = a[ll][icol];
-      a[ll][icol] = 0.0;
-      for (int l = 1; l <= n; ++l) a[ll][l] -= a[icol][l] * dum;
-      for (int l = 1; l <= m; ++l) b[ll][l] -= b[icol][l] * dum;
-    }
-  }
-  // Undo the column interchanges, last first.
-  for (int l = n; l >= 1; --l) {
-    if (indxr[l] != indxc[l]) {
-      for (int k = 1; k <= n; ++k) std::swap(a[k][indxr[l]], a[k][indxc[l]]);
-    }
-  }
-  return 1;
+  return numeric::GaussJordan<6>(a, n, b, m, numeric::Singular::kStop) ? 1 : kGaussJordanSingular;
 }
 
 void init_a(double a[][6], int nx, int ny) {

@@ -14,8 +14,9 @@ namespace morvane {
 inline constexpr int kGaussJordanSingular = -1;
 
 // Solves a x = b in place: a becomes its inverse and b the solution. Returns 1,
-// or kGaussJordanSingular when the matrix is singular (a zero pivot, a pivot
-// column met twice, or no usable pivot at all).
+// or kGaussJordanSingular when the matrix is singular (a zero pivot or no
+// usable pivot at all): the fit then ends rather than take an unknown as 0, as
+// the caustic fit's solver does (numeric/gaussj2.h).
 int gaussj(double a[][6], int n, double b[][2], int m);
 
 // The 5 x 5 normal matrix of (1, X, X^2, Y, Y^2) over X = 0 .. nx - 1,

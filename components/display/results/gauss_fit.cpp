@@ -83,7 +83,7 @@ void GaussFit::mrqcof(double p[6], double alpha[6][6], double beta[6], double& c
 void GaussFit::gaussj2(double a[6][6], double b[6][2]) {
   for (int i = 1; i <= 5; ++i)
     for (int j = 1; j <= 5; ++j) a[i][j] = std::clamp(a[i][j], 1e-100, 1e100);
-  numeric::GaussJordan<6>(a, 5, b, 1);
+  numeric::GaussJordan<6>(a, 5, b, 1, numeric::Singular::kZeroUnknown);
 }
 
 void GaussFit::mrqmin(double p[6], double work[6][6], double alpha[6][6], double& chisq, double& lambda) {
