@@ -1,18 +1,19 @@
-# Shared by scripts/run-morvane and scripts/run-tablix, which set, before
-# sourcing it from the checkout's top:
+# Shared by scripts/run-morvane, run-tablix and run-capture-host, which set,
+# before sourcing it from the checkout's top:
 #   name           the script's name, for its messages
 #   title          the program's name as the user knows it
 #   program        the program in the build tree's bin folder
 #   targets        what to build besides beam-sim
-#   build_choice   "skip" runs what the tree holds without building
+#   build_choice   "skip" runs what the tree holds without installing or building
 # and may set:
 #   bench_settings beam-sim's settings file (else the program folder's)
 #   bench_started  a function run once the bench serves
-# It builds what is missing, starts beam-sim, runs the program with the
-# script's arguments and stops the bench when the program ends (however it
-# ends). BUILD_DIR is the build tree (default build/run, an optimised build
-# of its own); the bench and the program share the layer home
-# (WIN_LAYER_HOME, if set).
+# It installs the Debian packages and builds what is missing (the install
+# step is scripts/install-packages, as in scripts/build-and-test), starts
+# beam-sim, runs the program with the script's arguments and stops the bench
+# when the program ends (however it ends). BUILD_DIR is the build tree
+# (default build/run, an optimised build of its own); the bench and the
+# program share the layer home (WIN_LAYER_HOME, if set).
 # shellcheck shell=sh
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -22,6 +23,7 @@ fi
 
 build="${BUILD_DIR:-build/run}"
 if [ "$build_choice" != skip ]; then
+  scripts/install-packages
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   fi
