@@ -155,7 +155,7 @@ TEST_F(ResultRowsTest, ValueAndUnitTextsFollowTheirKind) {
       {"Waist Loc Y", "1.000e+300", "mm"},  // too long for the fixed form
       {"Divergence X", "1.500e+00", "mrad"},
       {"BPP X", "2.578e-01", "mm mrad"},  // stored in mm rad, shown in mm mrad
-      {"Astigmatism", "0.13", ""},  // the magnitude, without a sign
+      {"Astigmatism", "0.13", ""},        // the magnitude, without a sign
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
