@@ -13,8 +13,9 @@ namespace {
 
 // The base line of a family along `length` steps, from 0 across to
 // trunc(ends) (the far end plus one half), rising when m > 0: where it stands
-// across at each step, by Bresenham.
-void BaseLine(double ends, double m, int length, int across[]) {
+// across at each step, by Bresenham (the nearest whole step to the straight
+// line). Returns the straight line's slope, across per step.
+double BaseLine(double ends, double m, int length, int across[]) {
   const long long d = std::isnan(ends) ? 0 : static_cast<long long>(std::clamp(ends, -1.0e9, 1.0e9));
   const int step = m > 0 ? 1 : -1;
   const long long ad = std::llabs(d);
@@ -29,6 +30,7 @@ void BaseLine(double ends, double m, int length, int across[]) {
       at += step;
     }
   }
+  return length > 1 ? static_cast<double>(step * ad) / (length - 1) : 0.0;
 }
 
 // A stretch of columns over which the shallow base line keeps its row.
@@ -98,15 +100,17 @@ struct Lines {
   Run runs[kMaxFrameColumns];
   int run_of[kMaxFrameColumns];
   int n_runs = 0;
-  bool near_x_axis = true;  // shallow lines feed ProfileY, steep ones ProfileX
+  bool near_x_axis = true;     // shallow lines feed ProfileY, steep ones ProfileX
+  double shallow_slope = 0.0;  // rows per column of the straight base line
+  double steep_slope = 0.0;    // columns per row
 
   Lines(const PixelFrame& frame, double rotation) {
     const double t = std::tan(-rotation);
     near_x_axis = std::abs(rotation) < std::numbers::pi / 4;
     const double shallow_m = near_x_axis ? t : -1 / t;
     const double steep_m = near_x_axis ? (rotation == 0 ? 2147483647.0 : -1 / t) : t;
-    BaseLine((frame.width - 1) * shallow_m + 0.5, shallow_m, frame.width, row);
-    BaseLine((frame.height - 1) / steep_m + 0.5, steep_m, frame.height, column);
+    shallow_slope = BaseLine((frame.width - 1) * shallow_m + 0.5, shallow_m, frame.width, row);
+    steep_slope = BaseLine((frame.height - 1) / steep_m + 0.5, steep_m, frame.height, column);
     n_runs = MakeRuns(row, frame.width, runs, run_of);
   }
 
@@ -114,6 +118,15 @@ struct Lines {
     const int shallow_centre = cy - row[cx];
     const int steep_centre = cx - column[cy];
     return near_x_axis ? ProfileCentres{steep_centre, shallow_centre} : ProfileCentres{shallow_centre, steep_centre};
+  }
+
+  // A pixel (x, y) lies on shallow line y - row(x), row(x) being the nearest
+  // whole row to x * shallow_slope: across the lines a point stands at its
+  // offset from the straight line, as a pixel's centre does.
+  ProfilePosition Position(double x, double y) const {
+    const double shallow = y - x * shallow_slope;
+    const double steep = x - y * steep_slope;
+    return near_x_axis ? ProfilePosition{steep, shallow} : ProfilePosition{shallow, steep};
   }
 
   // Row y's span start .. end (inside the frame) into both families: pixel
@@ -183,6 +196,10 @@ ProfileCentres MajorMinorProfiles(const PixelFrame& frame, const int spans[][2],
 
 ProfileCentres ProfileLineCentres(const PixelFrame& frame, double rotation, int cx, int cy) {
   return Lines(frame, rotation).Centres(cx, cy);
+}
+
+ProfilePosition PositionInProfiles(const PixelFrame& frame, double rotation, double x, double y) {
+  return Lines(frame, rotation).Position(x, y);
 }
 
 FirstMomentSums FirstMomentAndProfiles(const PixelFrame& frame, const int spans[][2], double rotation,

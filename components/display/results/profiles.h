@@ -28,6 +28,16 @@ ProfileCentres MajorMinorProfiles(const PixelFrame& frame, const int spans[][2],
                                   double profile_x[kProfileBins], double profile_y[kProfileBins]);
 // The centre offsets alone, for profiles built already.
 ProfileCentres ProfileLineCentres(const PixelFrame& frame, double rotation, int cx, int cy);
+
+// Where the point (x, y) lies across the lines of each family, in the units
+// of their offsets: line o holds the pixels whose centres lie from o - 0.5 to
+// o + 0.5 across, so the bin that holds the point is the nearest whole
+// offset. Only at rotation 0 is this the point's own column and row.
+struct ProfilePosition {
+  double x = 0.0;  // across ProfileX's family
+  double y = 0.0;  // across ProfileY's family
+};
+ProfilePosition PositionInProfiles(const PixelFrame& frame, double rotation, double x, double y);
 // The first-moment pass over the spans (outside pixels summed) and, from
 // the same reads of each row, both profiles at `rotation` (zeroed first).
 FirstMomentSums FirstMomentAndProfiles(const PixelFrame& frame, const int spans[][2], double rotation,

@@ -212,6 +212,9 @@ class TResults : public vcl::TComponent {
   void MakePatterns();
   void FirstMomentOver(Outside outside);
   void StoreFirstMoment(const FirstMomentSums& sums);
+  // Widths measured across a profile's lines into BeamWidthX and
+  // BeamWidthY: the lines' spacing and the pixel's aspect taken out.
+  void StoreProfileWidths(double across_x, double across_y);
   void StatisticsOverflowed();
   const VCLHeader* RunHeader(int i) const;
   VCLHeader* RunHeader(int i);
@@ -230,6 +233,10 @@ class TResults : public vcl::TComponent {
   // knife edge that follows it.
   std::optional<double> profiles_rotation_;
 };
+
+// The text of a result that could not be computed (no number, or the
+// diameter of a beam that is not round).
+inline constexpr char kNoResultText[] = "---";
 
 // Every result and FrameNumber back to zero with an empty text; Circular
 // keeps its value (the pipeline reads the last frame's).

@@ -87,6 +87,16 @@ void TResults::ComputeGauss() {
 
   vcl::Randomize();
   ApertureStruct rectangle = Aperture;
+  if (!(rectangle.Major > 0 && rectangle.Minor > 0)) {
+    // No aperture (the automatic one is off): the rectangles sit about the
+    // fitted beam, not in the frame's empty corner where data and model
+    // agree on nothing.
+    const double x = failed ? Results.CentroidX.Value : Results.GaussCentroidX.Value;
+    const double y = failed ? Results.CentroidY.Value : Results.GaussCentroidY.Value;
+    rectangle.CenterXLoc = std::isfinite(x) ? std::clamp(x, 0.0, frame.width - 1.0) : 0.0;
+    rectangle.CenterYLoc = std::isfinite(y) ? std::clamp(y, 0.0, frame.height - 1.0) : 0.0;
+    rectangle.Rotation = Results.Rotation.Value;
+  }
   rectangle.DrawShape = 1;
   const auto rect_spans = std::make_unique<int[][2]>(kSpanRows);
   double largest_sum = -1.0;

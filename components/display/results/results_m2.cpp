@@ -140,7 +140,7 @@ bool TResults::M2Process(int count, bool removeOutliers) {
   if (ZOffset == 0.0) {
     for (int i = 1; i <= count && focus == nullptr; ++i) {
       const VCLHeader* h = RunHeader(i);
-      if (h != nullptr && !h->Exclude && (h->Flags & 0x100) != 0) focus = h;
+      if (h != nullptr && !h->Exclude && (h->Flags & kFlagFocal) != 0) focus = h;
     }
   }
   if (focus != nullptr) {

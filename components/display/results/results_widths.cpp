@@ -37,14 +37,22 @@ void TResults::KnifeEdge() {
   if (!(total > 0) || !Pixels().Measurable()) return;
   MajorMinorColumns();
   const double low = total * ClipLow, high = total * ClipHigh;
+  auto width = [&](const double* profile) {
+    const KnifeCrossings k = FindKnifeCrossings(profile, low, high);
+    return (k.high - k.low) * Multiplier;
+  };
+  StoreProfileWidths(width(ProfileX), width(ProfileY));
+  Results.Diameter.Value = (Results.BeamWidthX.Value + Results.BeamWidthY.Value) / 2;
+}
+
+void TResults::StoreProfileWidths(double across_x, double across_y) {
+  // Neighbouring lines of a family are one pixel apart along a row or a
+  // column, so 1 / sqrt(1 + t^2) apart across the beam.
   const double r = Results.Rotation.Value;
   const double t = std::abs(r) < std::numbers::pi / 4 ? std::tan(r) : 1 / std::tan(r);
   const double spacing = std::sqrt(1 + t * t);
-  auto width = [&](const double* profile) {
-    const KnifeCrossings k = FindKnifeCrossings(profile, low, high);
-    return (k.high - k.low) * Multiplier / spacing;
-  };
-  double wx = width(ProfileX), wy = width(ProfileY);
+  double wx = across_x / spacing, wy = across_y / spacing;
+  // In units of the pixel's height.
   const double a = CurrentHeader->PixelHScale / CurrentHeader->PixelVScale;
   if (std::isfinite(a) && a > 0 && a != 1) {
     const double c = std::cos(r), s = std::sin(r);
@@ -53,27 +61,28 @@ void TResults::KnifeEdge() {
   }
   Results.BeamWidthX.Value = wx;
   Results.BeamWidthY.Value = wy;
-  Results.Diameter.Value = (wx + wy) / 2;
 }
 
 void TResults::VariableApertureWidth() {
   MajorMinorColumns();
-  if (!Pixels().Measurable()) return;
-  const double cx = Results.CentroidX.Value, cy = Results.CentroidY.Value;
-  const bool near_x_axis = std::abs(Results.Rotation.Value) < std::numbers::pi / 4;
-  const double along_x = near_x_axis ? cx : cy, along_y = near_x_axis ? cy : cx;
-  // The centre bin holds the line through the centroid's pixel, whose centre
-  // is the bin's middle: the parts of it on either side of the centroid are
-  // counted from there. (Counted from the bin's lower edge, one side lacks
-  // half a bin and the other has half a bin too many; the slit's 95.4 % lies
-  // so near the half of each side that a Gaussian of sigma 10 then measures
-  // 44.6 rather than 40.)
-  const double fx1 = along_x - ProfileXCentre + 0.5, fx2 = ProfileXCentre + 0.5 - along_x;
-  const double fy1 = along_y - ProfileYCentre + 0.5, fy2 = ProfileYCentre + 0.5 - along_y;
+  const PixelFrame f = Pixels();
+  if (!f.Measurable()) return;
+  // The slit grows about the centroid's place across each family's lines,
+  // from the bin that holds it: a line's pixels lie within half a bin of
+  // its offset. (With the azimuth on, that place is not the centroid's
+  // column or row, and the bin of the centroid's pixel lies many bins off.)
+  const ProfilePosition at =
+      PositionInProfiles(f, Results.Rotation.Value, Results.CentroidX.Value, Results.CentroidY.Value);
   const double half = Results.ApertureTotal.Value * 0.954 * 0.5;
-  const int bx = ProfileXCentre + kProfileOrigin, by = ProfileYCentre + kProfileOrigin;
-  Results.BeamWidthX.Value = SlitHalfWidth(ProfileX, bx, fx1, half, -1) + SlitHalfWidth(ProfileX, bx, fx2, half, +1);
-  Results.BeamWidthY.Value = SlitHalfWidth(ProfileY, by, fy1, half, -1) + SlitHalfWidth(ProfileY, by, fy2, half, +1);
+  auto slit = [&](const double* profile, double position) {
+    if (!std::isfinite(position)) return 0.0;
+    const double centre = std::floor(std::clamp(position, -1.0 * kProfileOrigin, 1.0 * kProfileBins) + 0.5);
+    const double below = position - centre + 0.5, above = centre + 0.5 - position;
+    const int bin = static_cast<int>(centre) + kProfileOrigin;
+    return SlitHalfWidth(profile, bin, below, half, -1) + SlitHalfWidth(profile, bin, above, half, +1);
+  };
+  // Measured across the lines, as the knife edge is.
+  StoreProfileWidths(slit(ProfileX, at.x), slit(ProfileY, at.y));
   Ellip();
   if (Results.Circular) VariableApertureDiameter();
 }

@@ -136,6 +136,8 @@ std::string TResults::WorldStringResults(double x, int code, bool units, bool pr
     default:
       return {};
   }
+  // A result that could not be computed is no number.
+  if (!std::isfinite(x)) return kNoResultText;
   std::string text = vcl::FormatFloat(*pattern, x);
   if (units) text += unit;
   return text;
@@ -182,7 +184,7 @@ void TResults::WorldString(ResultsStruct* r, bool units) {
   WorldStringLocationX(r->BeamWidthX, true);
   WorldStringLocationY(r->BeamWidthY, true);
   WorldStringDiameter(r->Diameter, true);
-  if (!r->Circular) r->Diameter.Text = "---";
+  if (!r->Circular) r->Diameter.Text = kNoResultText;
   WorldStringAngle(r->Rotation, true);
   WorldStringFraction(r->Ellipticity, true);
   WorldStringFraction(r->Eccentricity, true);

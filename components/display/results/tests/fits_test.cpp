@@ -76,8 +76,12 @@ TEST(CausticTest, RunGivesTheLaserFigures) {
   EXPECT_TRUE(V(r->M2Results.Artificial.ComputeFocalWidth));
   EXPECT_GT(V(r->M2Results.Laser.Astigmatism), 0);
   EXPECT_GT(V(r->M2Results.Laser.Asymmetry), 1);
-  // The frame at the focus gives the focal width.
-  run[3].Flags |= 0x100;
+  // A frame of a console run with its IBP state on is no focus frame; the
+  // frame taken at the focus gives the focal width.
+  run[2].Flags |= kFlagIBP;
+  ASSERT_TRUE(r->SetFrameArray(run.pointers.data()));
+  EXPECT_TRUE(V(r->M2Results.Artificial.ComputeFocalWidth));
+  run[3].Flags |= kFlagFocal;
   ASSERT_TRUE(r->SetFrameArray(run.pointers.data()));
   EXPECT_FALSE(V(r->M2Results.Artificial.ComputeFocalWidth));
   EXPECT_EQ(V(r->M2Results.Artificial.FocalBeamWidth.x), run[3].Results.BeamWidthX.WorldValue);
@@ -103,7 +107,7 @@ TEST(CausticTest, TooFewFramesAndTheRegistry) {
   EXPECT_EQ(r->ZOffset, 2.5);
   // With an offset the frame at the focus is not used.
   CausticRun run(8, 1, 1, 0.001, 250);
-  run[2].Flags |= 0x100;
+  run[2].Flags |= kFlagFocal;
   ASSERT_TRUE(r->SetFrameArray(run.pointers.data()));
   EXPECT_TRUE(V(r->M2Results.Artificial.ComputeFocalWidth));
 }
@@ -240,6 +244,47 @@ TEST(GaussTest, AFailedFitIsNoPerfectFit) {
   EXPECT_EQ(r->Results.GaussDeviation.Value, 1.0);
   EXPECT_EQ(r->Results.GaussGoodness.Value, 0.0);
   EXPECT_EQ(r->Results.GaussHeight.Value, 0.0);
+}
+
+// Without the automatic aperture the random rectangles lie about the beam
+// (not in the frame's empty corner, where data and model agree): beams that
+// no Gaussian fits well read a poor goodness, a Gaussian a good one.
+TEST(GaussTest, GoodnessWithoutTheAutomaticAperture) {
+  testing_kit::VirtualTime time(1234);
+  auto gaussian = IdealGaussian();
+  auto beam = [](auto pixel) {
+    auto frame = MakeFrame(160, 120, pixel);
+    frame->GetHeader()->PixelBits = 8;
+    return frame;
+  };
+  // A flat top: a fourth-order super-Gaussian of radius 20.
+  auto flat_top = beam([](int x, int y) {
+    const double dx = x - 80.3, dy = y - 60.6, q = (dx * dx + dy * dy) / 400.0;
+    return std::round(10000 * std::exp(-2.0 * q * q));
+  });
+  // Two spots side by side, fitted as one.
+  auto two_spots = beam([](int x, int y) {
+    const double dx = x - 70.3, dy = y - 60.6, ex = x - 92.0;
+    return std::round(10000 * std::exp(-0.02 * (dx * dx + dy * dy)) + 8000 * std::exp(-0.02 * (ex * ex + dy * dy)));
+  });
+  const struct {
+    TVCLFrame<int>* frame;
+    double least, most;
+  } kCases[] = {
+      {gaussian.get(), 0.9, 1.0},
+      {flat_top.get(), 0.0, 0.6},
+      {two_spots.get(), 0.0, 0.6},
+  };
+  for (const auto& c : kCases) {
+    const auto r = MakeResults();
+    r->AutoAperture = false;
+    r->AzimuthMode = 1;  // widths from the second moments
+    r->Gauss = true;
+    r->SetFrame(c.frame);
+    SCOPED_TRACE(r->Results.GaussDeviation.Value);
+    EXPECT_GE(r->Results.GaussGoodness.Value, c.least);
+    EXPECT_LE(r->Results.GaussGoodness.Value, c.most);
+  }
 }
 
 TEST(GaussTest, APlateauIsNoPerfectFit) {

@@ -191,6 +191,38 @@ TEST(PipelineTest, AzimuthBeyondAQuarterTurnSwapsTheWidths) {
   EXPECT_NEAR(r->Aperture.Rotation, r->Results.Rotation.Value, 0.01);
 }
 
+// With the azimuth on, the profiles run along the beam's own axes: the slit
+// of the variable aperture grows about the centroid's place among the tilted
+// lines, and a Gaussian's 95.4 % slit is its 1/e² width, as the knife edge
+// measures it, at any rotation. The beam sits far from the frame's corner,
+// where the lines through it are many bins from the centroid's column.
+TEST(PipelineTest, VariableApertureAgreesWithTheKnifeEdgeAtAnyRotation) {
+  const double kAngles[] = {
+      0.0,
+      0.05,  // a few bins of tilt over the beam's rows
+      0.3,  -0.5,
+      1.2,  // beyond a quarter turn: the profiles' families swap
+      -2.0,
+  };
+  for (double angle : kAngles) {
+    SCOPED_TRACE(angle);
+    auto frame = MakeFrame(400, 300, Gaussian(251.3, 182.6, 14, 6, angle));  // 56 x 24 at 1/e²
+    auto measure = [&](int method) {
+      const auto r = MakeResults();
+      r->AzimuthMode = 1;
+      r->BeamWidthMethod = method;
+      r->SetFrame(frame.get());
+      return std::pair{r->Results.BeamWidthX.Value, r->Results.BeamWidthY.Value};
+    };
+    const auto [knife_x, knife_y] = measure(1);
+    const auto [slit_x, slit_y] = measure(2);
+    EXPECT_NEAR(knife_x, 56, 1.0);
+    EXPECT_NEAR(knife_y, 24, 0.6);
+    EXPECT_NEAR(slit_x, knife_x, 0.01 * knife_x);
+    EXPECT_NEAR(slit_y, knife_y, 0.01 * knife_y);
+  }
+}
+
 TEST(PipelineTest, DivergenceFromTheWidthsAndTheFocalLength) {
   auto frame = MakeFrame(100, 80, Gaussian(50.2, 40.7, 6, 6));
   frame->GetHeader()->PixelHScale = 6.7;

@@ -68,6 +68,25 @@ TEST(WorldTest, FrameResultsGetTextsAndAnOvalBeamNoDiameter) {
   EXPECT_EQ(results.Diameter.WorldValue, 30);
 }
 
+// A result that could not be computed reads "---", never as a number.
+TEST(WorldTest, AFailedResultIsShownAsNoValue) {
+  const auto r = MakeResults();
+  r->SetPixelUnits(1);
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  ResultsStruct results;
+  results.BeamWidthX.Value = kNaN;
+  results.BeamWidthY.Value = 24;
+  results.DivergenceX.Value = kInf;
+  results.GaussGoodness.Value = -kInf;
+  r->WorldString(&results, true);
+  EXPECT_EQ(results.BeamWidthX.Text, "---");
+  EXPECT_EQ(results.BeamWidthY.Text, "24.00\xB5m");
+  EXPECT_EQ(results.DivergenceX.Text, "---");
+  EXPECT_EQ(results.GaussGoodness.Text, "---");
+  EXPECT_EQ(r->WorldStringEnergy(kNaN, true, false), "---");
+}
+
 TEST(WorldTest, EnergyCalibration) {
   const auto r = MakeResults();
   r->SetCalibratedTotal(1280);
