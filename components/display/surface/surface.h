@@ -152,9 +152,6 @@ class TSurfaceII : public vcl::TPaintBox {
   TEnergyUnits CalibratedEnergyUnits = 1;
   std::string EnergyUnitText;
 
-  // The panel's own cursor; the plot is not asked while it is the cross.
-  int Cursor = 0;
-
  protected:
   void Loaded() override;
   void Paint() override;

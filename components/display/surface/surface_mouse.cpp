@@ -38,6 +38,7 @@ void TSurfaceII::MouseMove(vcl::TShiftState shift, int x, int y) {
       PaintSurface();
     } else {
       vcl::Screen->Cursor = FBeam->FCursor;
+      // The control's own pointer: while it is the cross the plot is not asked.
       if (Cursor != vcl::crCross) {
         FPlot->MouseMove(shift, x, y);
         if (FPlot->FCursor != 0) vcl::Screen->Cursor = FPlot->FCursor;

@@ -330,6 +330,25 @@ TEST_F(SurfaceTest, ARightDoubleClickActsLikeALeftOne) {
   EXPECT_EQ(panel->FBeam->FZoom, 0);
 }
 
+// The panel has one cursor, the control's, which sets the pointer over it:
+// while it is the cross, a move is the view's alone and the plot is not asked.
+TEST_F(SurfaceTest, TheControlsCrossCursorKeepsTheMoveFromThePlot) {
+  panel->FPlot->FShow = true;
+  vcl::TControl& control = *panel;
+  const struct {
+    vcl::TCursor cursor;
+    bool plot_asked;
+  } kCases[] = {{vcl::crDefault, true}, {vcl::crCross, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.cursor);
+    control.Cursor = c.cursor;
+    panel->FPlot->FSelected = 5;  // a move away from the plot's points clears it
+    vcl::TMessage move{WM_MOUSEMOVE, 0, MAKELPARAM(300, 200), 0};
+    panel->Dispatch(move);
+    EXPECT_EQ(panel->FPlot->FSelected == 0, c.plot_asked);
+  }
+}
+
 TEST_F(SurfaceTest, APlotClickShowsThatFrame) {
   auto second = SmallFrame();
   second->GetHeader()->Results.Peak.Text = "second peak";
