@@ -70,6 +70,11 @@ class TResults : public vcl::TComponent {
   void KnifeEdge();
   void VariableApertureWidth();
   void VariableApertureDiameter();
+  // Which widths the stages above give a frame with the current options:
+  // "second moments", "knife edge 10-90 %" (the clip levels),
+  // "variable aperture 95.4 %", or "none" (no automatic aperture and no
+  // width method). `circular`: the frame's beam counts as round.
+  std::string WidthDefinition(bool circular) const;
 
   // Region builders over the current frame's rows and columns.
   void GetRegion(ApertureStruct& aperture, int spans[][2]);

@@ -2,7 +2,9 @@
 // region builders over the current frame.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
+#include <string>
 
 #include "components/display/results/moments.h"
 #include "components/display/results/profile_widths.h"
@@ -85,6 +87,21 @@ void TResults::VariableApertureWidth() {
   StoreProfileWidths(slit(ProfileX, at.x), slit(ProfileY, at.y));
   Ellip();
   if (Results.Circular) VariableApertureDiameter();
+}
+
+std::string TResults::WidthDefinition(bool circular) const {
+  // As Compute runs them: a width method overwrites the azimuth's second
+  // moments, which overwrite the automatic aperture's knife edge.
+  const auto percent = [](double fraction) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", fraction * 100);
+    return std::string(text);
+  };
+  const std::string knife_edge = "knife edge " + percent(ClipLow) + "-" + percent(ClipHigh) + " %";
+  if (BeamWidthMethod == 1) return knife_edge;
+  if (BeamWidthMethod == 2) return "variable aperture 95.4 %";
+  if (AzimuthMode == 1 || (AzimuthMode == 2 && !circular)) return "second moments";
+  return AutoAperture ? knife_edge : "none";
 }
 
 void TResults::VariableApertureDiameter() {

@@ -17,6 +17,7 @@ constexpr std::pair<int, const char*> kCaptions[] = {
     {20007, "Width X"},
     {20008, "Width Y"},
     {20009, "Diameter"},
+    {20010, "Widths by"},
     {20020, "Z Location"},
     {20021, "Filter"},
     {20030, "Azimuth"},

@@ -21,17 +21,27 @@ struct ResultLine {
   std::string value;
 };
 
+// A number of counts: its unit when the results component has none for it
+// (no energy calibration), after a text that is a number.
+std::string Counts(const std::string& text, bool uncalibrated) {
+  return uncalibrated && !text.empty() && text != kNoResultText ? text + " counts" : text;
+}
+
 // The caption numbers and texts of the chosen lines of the beam results,
 // with separators between the groups; `aperture`: the total of the aperture,
-// not the frame's.
-std::vector<ResultLine> BeamResultList(const ResultsStruct& r, const ShowWhichBeamResultsSet& show, bool aperture) {
+// not the frame's. With a results component the totals and pixel values
+// uncalibrated read in counts, and the widths say how they were measured.
+std::vector<ResultLine> BeamResultList(const ResultsStruct& r, const ShowWhichBeamResultsSet& show, bool aperture,
+                                       const TResults* results) {
   std::vector<ResultLine> lines;
   const auto on = [&](int line) { return show.test(static_cast<std::size_t>(line)); };
   const auto add = [&](int caption, const std::string& value) { lines.push_back({caption, value}); };
   const auto separator = [&] { add(kCaptionSeparator, ""); };
-  if (on(1)) add(20000, aperture ? r.ApertureTotal.Text : r.FrameTotal.Text);
-  if (on(2)) add(20001, r.Peak.Text);
-  if (on(3)) add(20002, r.Valley.Text);
+  const bool energy_counts = results && results->EnergyUnitsText.empty();
+  const bool density_counts = results && results->DensityUnitsText.empty();
+  if (on(1)) add(20000, Counts(aperture ? r.ApertureTotal.Text : r.FrameTotal.Text, energy_counts));
+  if (on(2)) add(20001, Counts(r.Peak.Text, density_counts));
+  if (on(3)) add(20002, Counts(r.Valley.Text, density_counts));
   if (on(4)) {
     add(20003, r.PeakLocX.Text);
     add(20004, r.PeakLocY.Text);
@@ -43,6 +53,7 @@ std::vector<ResultLine> BeamResultList(const ResultsStruct& r, const ShowWhichBe
   if (on(6)) {
     add(20007, r.BeamWidthX.Text);
     add(20008, r.BeamWidthY.Text);
+    if (results) add(20010, results->WidthDefinition(r.Circular));
   }
   if (on(7)) add(20009, r.Diameter.Text);
   if (on(8)) {
@@ -106,7 +117,7 @@ void TSurfaceII::DisplayBeamResults() {
   if (!frame || !FCanvas) return;
   // Asked only for the total's line.
   const bool aperture = FShowWhichBeamResults.test(1) && (Results ? Results->AutoAperture : FBeam->FShowAperture);
-  for (const ResultLine& line : BeamResultList(frame->GetHeader()->Results, FShowWhichBeamResults, aperture)) {
+  for (const ResultLine& line : BeamResultList(frame->GetHeader()->Results, FShowWhichBeamResults, aperture, Results)) {
     FBeamCaptions.Add(BeamResultCaption(line.caption));
     FBeamValues.Add(line.value);
   }

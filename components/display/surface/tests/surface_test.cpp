@@ -130,14 +130,68 @@ TEST_F(SurfaceTest, BeamResultLinesFollowTheSet) {
   EXPECT_EQ(panel->FBeamCaptions.Count(), 0);
   EXPECT_TRUE(panel->texts.empty());
 
-  // The total: the aperture's while the automatic aperture is in use.
+  // The total: the aperture's while the automatic aperture is in use (in
+  // counts: no energy calibration).
   TResults results(nullptr);
   panel->SetResults(&results);
   panel->SetShowWhichBeamResults(BeamResultLines({1}));
-  EXPECT_EQ(panel->FBeamValues[0], "aperture total");
+  EXPECT_EQ(panel->FBeamValues[0], "aperture total counts");
   results.AutoAperture = false;
   panel->PaintSurface();
-  EXPECT_EQ(panel->FBeamValues[0], "frame total");
+  EXPECT_EQ(panel->FBeamValues[0], "frame total counts");
+}
+
+// With its results component the panel gives the totals and pixel values
+// their unit, counts while there is no energy calibration, and says how the
+// widths were measured.
+TEST_F(SurfaceTest, BeamResultsNameTheirUnitsAndTheWidthDefinition) {
+  ResultsStruct& r = frame->GetHeader()->Results;
+  r.FrameTotal.Text = "1,234";
+  r.Peak.Text = "201.00";
+  r.Valley.Text = "---";                // not computed: no unit
+  panel->FBeam->SetFrame(frame.get());  // the view shows a copy
+  TResults results(nullptr);
+  results.AutoAperture = false;
+  panel->SetResults(&results);
+  panel->SetShow(5, true);
+  panel->SetShowWhichBeamResults(BeamResultLines({1, 2, 3, 6}));
+  EXPECT_EQ(panel->FBeamCaptions[0], "Total");
+  EXPECT_EQ(panel->FBeamValues[0], "1,234 counts");
+  EXPECT_EQ(panel->FBeamValues[1], "201.00 counts");
+  EXPECT_EQ(panel->FBeamValues[2], "---");
+  ASSERT_EQ(panel->FBeamCaptions.Count(), 6);
+  EXPECT_EQ(panel->FBeamCaptions[5], "Widths by");
+  const struct {
+    bool auto_aperture;
+    int azimuth, method;
+    bool circular;
+    const char* definition;
+  } kCases[] = {
+      {true, 0, 0, false, "knife edge 10-90 %"},  // the automatic aperture's
+      {false, 0, 0, false, "none"},
+      {true, 1, 0, false, "second moments"},
+      {true, 2, 0, true, "knife edge 10-90 %"},  // a round beam keeps its axes
+      {true, 2, 0, false, "second moments"},
+      {false, 1, 1, false, "knife edge 10-90 %"},
+      {true, 1, 2, false, "variable aperture 95.4 %"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.definition);
+    results.AutoAperture = c.auto_aperture;
+    results.AzimuthMode = static_cast<std::uint8_t>(c.azimuth);
+    results.BeamWidthMethod = static_cast<std::uint8_t>(c.method);
+    r.Circular = c.circular;
+    panel->FBeam->SetFrame(frame.get());
+    panel->PaintSurface();
+    EXPECT_EQ(panel->FBeamValues[5], c.definition);
+  }
+  // Calibrated, the texts carry the energy units themselves.
+  results.AutoAperture = false;
+  results.EnergyUnitsText = " mJ";
+  results.DensityUnitsText = " mJ/cm\xB2";
+  panel->PaintSurface();
+  EXPECT_EQ(panel->FBeamValues[0], "1,234");
+  EXPECT_EQ(panel->FBeamValues[1], "201.00");
 }
 
 TEST_F(SurfaceTest, ALowPanelScrollsItsBeamResults) {
