@@ -1,7 +1,9 @@
 #include "components/capture/component/baselyne_dialogs.h"
 
 #include "components/capture/component/capture_exceptions.h"
+#include "platform/ui/message_box.h"
 #include "platform/vcl/dialogs.h"
+#include "platform/win/activation.h"
 
 namespace components::capture {
 
@@ -10,6 +12,7 @@ const char* const kLowMinimumText =
     "    Adjust your camera and Press Retry.\n"
     "    Press Abort to abort the run.\n"
     "    Press OK to use this Baselyne.";
+const char* const kBlockBeamCaption = "Please block the beam";
 const char* const kBlockBeamText =
     "Please block the beam.\n"
     "    Block the beam and press Retry.\n"
@@ -37,9 +40,12 @@ void LowMinimumDialog(bool& accepted) {
 }
 
 bool BlockBeamDialog() {
-  const int answer = Ask(kBlockBeamText);
-  if (answer == vcl::mrAbort) throw EAbortRun();
-  return answer == vcl::mrRetry;
+  // The error box of the message dialogs, titled with its question rather
+  // than "Error": the user is asked to do something, nothing has failed.
+  const int answer = ui::MessageBoxWithButtons(GetActiveWindow(), kBlockBeamText, kBlockBeamCaption, MB_ICONERROR,
+                                               {IDOK, IDABORT, IDRETRY});
+  if (answer == IDABORT) throw EAbortRun();
+  return answer == IDRETRY;
 }
 
 }  // namespace components::capture

@@ -1,5 +1,6 @@
 // The two questions of a baseline calibration, both modal error boxes with
-// OK, Abort and Retry. Abort ends the calibration (EAbortRun).
+// OK, Abort and Retry; the block-beam question titled with itself. Abort
+// ends the calibration (EAbortRun).
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 namespace components::capture {
 
 extern const char* const kLowMinimumText;
+extern const char* const kBlockBeamCaption;
 extern const char* const kBlockBeamText;
 extern const char* const kNoSurfaceText;
 extern const char* const kNoResultsText;

@@ -23,7 +23,7 @@ testing_kit::PictureProgram pictures;
 
 void PhotographBox(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
-  const HWND box = FindWindow(WC_DIALOG, "Error");
+  const HWND box = FindWindow(WC_DIALOG, components::capture::kBlockBeamCaption);
   pictures.Check(box != nullptr, "finding the box");
   if (!box) return;
   pictures.Photograph(box, "block_beam.png", "the box's screenshot");

@@ -47,7 +47,12 @@ TEST(BaselyneDialogs, BlockTheBeam) {
   boxes.Answer(IDABORT);
   EXPECT_THROW(BlockBeamDialog(), EAbortRun);
   ASSERT_EQ(boxes.shown().size(), 3u);
-  for (const auto& box : boxes.shown()) EXPECT_EQ(box.buttons, (std::vector<int>{IDOK, IDABORT, IDRETRY}));
+  for (const auto& box : boxes.shown()) {
+    EXPECT_EQ(box.buttons, (std::vector<int>{IDOK, IDABORT, IDRETRY}));
+    // Titled as the question it asks, not "Error".
+    EXPECT_EQ(box.caption, "Please block the beam");
+    EXPECT_EQ(box.flags & MB_ICONMASK, MB_ICONERROR);
+  }
   EXPECT_EQ(boxes.shown()[2].text,
             "Please block the beam.\n    Block the beam and press Retry.\n"
             "    Press Abort to abort this Baselyne.\n    Press OK to continue.");
