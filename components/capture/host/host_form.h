@@ -4,7 +4,9 @@
 // the capture component's OnNewFrame to the results component and is shown
 // on the surface panel; the setup block of a frame data file is written and
 // read by the configuration component through the capture component's
-// SaveSetup and RestoreSetup events.
+// SaveSetup and RestoreSetup events (a block that is not this form's is left
+// out). Beside the panel two palette selectors choose the 2-D and the 3-D
+// view's palettes; a what-is-this button opens each control's help.
 //
 //   auto* form = new TCaptureHostForm(&app, "bench-camera.cam");
 //   form->Show();
@@ -21,6 +23,8 @@
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/panels.h"
+#include "tablix/palette_selector/palette_selector.h"
+#include "tablix/whats_this/whats_this.h"
 
 namespace components::capture_host {
 
@@ -61,6 +65,13 @@ class TCaptureHostForm : public vcl::TForm {
   vcl::TButton* BaselineButton = nullptr;
   vcl::TButton* SaveButton = nullptr;
   vcl::TButton* OpenButton = nullptr;
+  // The palettes of the 2-D and the 3-D view, each chosen with its button,
+  // beside the surface panel.
+  tablix::TPaletteSelector* Palette2D = nullptr;
+  tablix::TPaletteSelector* Palette3D = nullptr;
+  // What-is-this help: pressed, the next click on a control opens its part
+  // of the host's help file.
+  tablix::TWhatsThis* HelpButton = nullptr;
   vcl::TPanel* StatusBar = nullptr;    // along the bottom, the window's width
   vcl::TLabel* StatusLabel = nullptr;  // in the bar
 
@@ -73,6 +84,13 @@ class TCaptureHostForm : public vcl::TForm {
   void SaveClick(vcl::TObject* sender);
   void OpenClick(vcl::TObject* sender);
   void UpdateButtons();
+  // The palette of the view on display, as its selector names it.
+  void ApplyPalette();
+  // The frame data file's setup block into the form; one that is not this
+  // form's is left out and noted for the load's status.
+  bool RestoreSetup(const std::string& file);
+  // The controls along the window's edges for its client size.
+  void Arrange();
   void SetStatus(const std::string& text);
   // The status in the bar's width: a text too wide ends in "..." where it is cut.
   void FitStatus();
@@ -81,7 +99,8 @@ class TCaptureHostForm : public vcl::TForm {
   // The capture component's sync or board changed.
   void VSyncChange();
 
-  std::string status_;  // the whole text, kept for a wider window
+  std::string status_;      // the whole text, kept for a wider window
+  std::string setup_note_;  // why the last load left its setup block out
   bool live_ = false;
   bool told_ = false;  // the lost board was told since the last Start
   int frames_shown_ = 0;

@@ -1,12 +1,13 @@
 // The capture host on the simulated bench, photographed: the host's form
-// takes its baseline with the beam blocked, captures live frames from the
-// bench's frame grabber (a bench of this process with its camera's dark level
+// takes its baseline with the beam blocked and says to let the beam through
+// again (that box photographed), captures live frames from the bench's frame
+// grabber (a bench of this process with its camera's dark level
 // and noise, its beam dimmed to fill the board's 8 bits), shows them in 2-D
 // and in 3-D with their results, saves one frame, captures on and loads the
 // saved frame back.
 //
-//   capture_host_bench_display --out DIR   writes DIR/live-2d.png, DIR/live-3d.png,
-//                                          DIR/loaded.png, the frame DIR/frame.dat,
+//   capture_host_bench_display --out DIR   writes DIR/baseline-done.png, DIR/live-2d.png,
+//                                          DIR/live-3d.png, DIR/loaded.png, the frame DIR/frame.dat,
 //                                          DIR/measured.txt, then DIR/ready;
 //                                          ends with 1 when a check failed
 //
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "components/capture/host/tests/host_pictures.h"
+#include "platform/ui/ui.h"
 #include "platform/win/windows.h"
 #include "sim/beam_model.h"
 #include "sim/bench.h"
@@ -38,6 +40,28 @@ using components::capture_host::TCaptureHostForm;
 constexpr unsigned kBoundMs = 60000;  // the whole run, at most
 
 testing_kit::PictureProgram pictures;
+
+// The bench's beam while the "let the beam through" box is up.
+sim::OpticalBench* let_through_bench = nullptr;
+double let_through_attenuation = 0;
+
+// Inside the box's own loop once the baseline is taken: photographs the
+// box that says to let the beam through, lets it through and answers OK.
+void AnswerBaselineBox(HWND, UINT, UINT_PTR id, DWORD) {
+  const HWND box = FindWindow(WC_DIALOG, "Baseline");
+  if (!box) return;  // the baseline is still being taken
+  KillTimer(nullptr, id);
+  pictures.Photograph(box, "baseline-done.png", "the baseline's box");
+  char text[128] = {};
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    GetWindowText(child, text, sizeof text);
+    if (std::strstr(text, "let the beam through")) break;
+    text[0] = '\0';
+  }
+  pictures.Check(text[0] != '\0', "the box saying to let the beam through");
+  if (let_through_bench) let_through_bench->set_attenuation(let_through_attenuation);
+  PostMessage(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
 
 // The bench's default camera and beam, the beam dimmed so that its peak at
 // the table's start position is some 200 counts of the 8-bit board (the host
@@ -96,8 +120,11 @@ class Script {
         // The first start takes the baseline, the beam blocked as the user
         // is asked to; then the beam is let through again.
         optical_.set_attenuation(kBlocked);
+        let_through_bench = &optical_;
+        let_through_attenuation = bench_.bench.attenuation;
+        SetTimer(nullptr, 0, 100, &AnswerBaselineBox);
         form_.StartLive();
-        optical_.set_attenuation(bench_.bench.attenuation);
+        pictures.Check(optical_.attenuation() == bench_.bench.attenuation, "the beam let through when told");
         pictures.Check(form_.Capture->HasData(-3), "the baseline of the first start");
         pictures.Check(form_.Live(), "starting the live capture");
         mark_ = 0;

@@ -1,13 +1,17 @@
 // The host's form without a display: frames from a bench of the test's own
 // on the virtual clock, saved and opened through the Save and Open dialogs
-// its buttons show; what the user is told without a board, without a frame
-// and with a file that holds no frame.
+// its buttons show; the baseline's two questions; frame data files of other
+// programs and one cut short; the palette selectors and the what-is-this
+// button; what the user is told without a board, without a frame and with a
+// file that holds no frame.
 #include "components/capture/host/host_form.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +19,9 @@
 #include "components/capture/driver/capture_strings.h"
 #include "components/capture/frame_files/frame_data_file.h"
 #include "platform/vcl/application.h"
+#include "platform/vcl/screen.h"
+#include "platform/win/kernel/layer_home.h"
+#include "platform/win/shell.h"
 #include "platform/win/string_resource.h"
 #include "sim/bench.h"
 #include "sim/bench_settings.h"
@@ -22,6 +29,7 @@
 #include "testing/scripted_dialogs.h"
 #include "testing/scripted_message_boxes.h"
 #include "testing/temp_dir.h"
+#include "testing/ui_input.h"
 
 namespace {
 
@@ -53,6 +61,17 @@ class HostForm : public ::testing::Test {
     return form.FramesShown() >= until;
   }
 
+  // The calibration's captures wait in the idle loop: the bench's camera
+  // moves on meanwhile.
+  void IdleOnTheVirtualClock(testing_kit::VirtualTime& time) {
+    vcl::TIdleEvent idle = app_.OnIdle;
+    app_.OnIdle = [&time, idle](vcl::TObject* sender, bool& done) {
+      time.Advance(10);
+      idle(sender, done);
+      done = false;
+    };
+  }
+
   testing_kit::TempDir dir_;
   vcl::TApplication app_;
 };
@@ -77,21 +96,29 @@ TEST_F(HostForm, BenchFramesAreSavedAndOpenedThroughTheDialogs) {
   const double pitch = form.Capture->Camera.PixelHScale;  // a packed field
   EXPECT_EQ(pitch, 13.0);                                 // from the camera file
 
-  // The calibration's captures wait in the idle loop: the bench's camera
-  // moves on meanwhile.
-  vcl::TIdleEvent idle = app_.OnIdle;
-  app_.OnIdle = [&time, idle](vcl::TObject* sender, bool& done) {
-    time.Advance(10);
-    idle(sender, done);
-    done = false;
-  };
-  // The first start takes the baseline, with the beam blocked.
-  bench->optical_bench().set_attenuation(20);
-  form.StartLive();
-  bench->optical_bench().set_attenuation(0);
+  IdleOnTheVirtualClock(time);
+  // The first start takes the baseline: the beam still in, the host asks
+  // for it blocked, titling the question with itself; blocked and retried,
+  // the baseline is taken and the host says to let the beam through again.
+  sim::OpticalBench& optical = bench->optical_bench();
+  std::vector<ui::MessageBoxRequest> asked;
+  {
+    ui::ScopedMessageBoxHandler user([&](const ui::MessageBoxRequest& box) {
+      asked.push_back(box);
+      const bool block = box.caption == "Please block the beam";
+      optical.set_attenuation(block ? 20 : 0);
+      return block ? IDRETRY : IDOK;
+    });
+    form.StartLive();
+  }
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].text.rfind("Please block the beam.\n", 0), 0u) << asked[0].text;
+  EXPECT_EQ(asked[1].caption, "Baseline");
+  EXPECT_EQ(asked[1].text, "The baseline is taken: let the beam through again.");
   EXPECT_TRUE(form.Capture->HasData(-3));
   EXPECT_FALSE(form.StartButton->Enabled());
   ASSERT_TRUE(Frames(form, time, 3));
+  testing_kit::ScriptedMessageBoxes boxes;
   // Every frame into the one frame of the host, measured and on view.
   EXPECT_EQ(form.Capture->FrameCount, 1);
   EXPECT_GT(form.HostFrame()->GetHeader()->Results.BeamWidthX.Value, 0);
@@ -101,13 +128,13 @@ TEST_F(HostForm, BenchFramesAreSavedAndOpenedThroughTheDialogs) {
   testing_kit::ScriptedDialogs dialogs;
   const std::string file = Path("bench.dat");
   dialogs.AnswerFileName(file);
-  form.SaveButton->Click();  // stops the capture first
+  form.SaveButton->Click();  // stops the capture first, and says so
   EXPECT_FALSE(form.Live());
   EXPECT_TRUE(form.StartButton->Enabled());
   ASSERT_EQ(dialogs.shown().size(), 1u);
   EXPECT_EQ(dialogs.shown()[0].caption, "Save frame data");
   EXPECT_EQ(components::capture::CountFrames(file), 1);
-  EXPECT_EQ(form.StatusLabel->Text(), "Saved bench.dat");
+  EXPECT_EQ(form.StatusLabel->Text(), "Saved bench.dat. The live capture stopped for the save: Start captures again.");
   const std::vector<int> saved = Pixels(*form.HostFrame());
   const double width = form.HostFrame()->GetHeader()->Results.BeamWidthX.Value;
 
@@ -125,7 +152,6 @@ TEST_F(HostForm, BenchFramesAreSavedAndOpenedThroughTheDialogs) {
   EXPECT_EQ(form.StatusLabel->Text(), "Loaded bench.dat");
 
   // A file that holds no frame: told, and the frame on view stays.
-  testing_kit::ScriptedMessageBoxes boxes;
   boxes.Answer(IDOK);
   const std::string camera = std::string(HOST_PROGRAM_DIR) + "/bench-camera.cam";
   EXPECT_FALSE(form.LoadFrameData(camera));
@@ -136,6 +162,152 @@ TEST_F(HostForm, BenchFramesAreSavedAndOpenedThroughTheDialogs) {
 
   app_.DestroyComponents();
   bench.reset();
+}
+
+// Frame data files as other programs leave them: a setup block that is not
+// this window's is left out (the status says so) and the frames load; a
+// file that ends inside its frame is refused, as the reader's count says,
+// and the frame on view stays.
+TEST_F(HostForm, FilesOfOtherProgramsOpenAndAFrameCutShortDoesNot) {
+  TCaptureHostForm& form = *NewForm();  // no bench: the camera file's 632 x 480
+  constexpr int kWidth = 632, kHeight = 480;
+  auto pixel = [](int x, int y) { return (x * 7 + y * 3) % 251; };
+  // Type 14: the setup block, then whole frame records.
+  auto type14 = [&](const char* name, const std::string& setup, int frames) {
+    components::display::TVCLFrame<int> frame(kHeight, kWidth);
+    components::display::VCLHeader& h = *frame.GetHeader();
+    h.Flags = components::display::kFlagComplete;
+    h.PixelBits = 8;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) frame.GetRow(y)[x] = pixel(x, y) << 7;
+    std::ofstream out(Path(name), std::ios::binary);
+    std::string block(65536, '\0');
+    out << block.replace(0, setup.size(), setup);
+    for (int i = 0; i < frames; ++i) components::capture::WriteFrameRecord(out, frame);
+    return Path(name);
+  };
+  // Type 11, an older layout: a 16,384-byte setup block, a header of INI
+  // text in as many bytes, 16-bit pixels.
+  auto type11 = [&](const char* name, const std::string& setup) {
+    std::string bytes(2 * 16384, '\0');
+    bytes.replace(0, setup.size(), setup);
+    const std::string header = "[Header]\r\nVersion=y2.90\r\nHeight=" + std::to_string(kHeight) +
+                               "\r\nWidth=" + std::to_string(kWidth) + "\r\nPixelBits=8\r\nFlags=16\r\n\r\n";
+    bytes.replace(16384, header.size(), header);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const std::int16_t v = static_cast<std::int16_t>(pixel(x, y));
+        bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+      }
+    }
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    return Path(name);
+  };
+  auto cut = [](const std::string& file) {
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) - 1000);
+    return file;
+  };
+  const std::string other_form = "[OtherForm]\r\nPanel1Left=3\r\n";
+  testing_kit::ScriptedMessageBoxes boxes;
+  const struct {
+    std::string file;
+    bool loads;
+    std::string status;
+  } kCases[] = {
+      {type14("other.dat", other_form, 1), true, "Loaded other.dat; its setup is another program's and was left out"},
+      {type14("none.dat", "", 3), true,
+       "Loaded none.dat (its first frame of 3); its setup is another program's and was left out"},
+      {type11("older.dat", "[MainForm]\r\nEdit1=12\r\n"), true,
+       "Loaded older.dat; its setup is another program's and was left out"},
+      {cut(type14("cut14.dat", other_form, 1)), false, ""},
+      {cut(type11("cut11.dat", other_form)), false, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    if (form.HostFrame()) std::fill_n(form.HostFrame()->GetData(), kWidth * kHeight, -1);
+    if (!c.loads) boxes.Answer(IDOK);
+    const std::size_t told = boxes.shown().size();
+    EXPECT_EQ(form.LoadFrameData(c.file), c.loads);
+    ASSERT_TRUE(form.HostFrame());
+    const int* p = form.HostFrame()->GetData();
+    if (c.loads) {
+      EXPECT_EQ(form.StatusLabel->Text(), c.status);
+      EXPECT_EQ(p[0], 0);
+      EXPECT_EQ(p[kWidth * kHeight - 1], pixel(kWidth - 1, kHeight - 1)
+                                             << (c.file.find("older") == std::string::npos ? 7 : 0));
+      EXPECT_EQ(boxes.shown().size(), told);
+    } else {
+      // Nothing of the cut frame on view.
+      EXPECT_EQ(p[kWidth * kHeight - 1], -1);
+      ASSERT_EQ(boxes.shown().size(), told + 1);
+      EXPECT_EQ(boxes.shown().back().text,
+                "The frame could not be loaded from '" + c.file + "'. The file ends before its frame.");
+    }
+  }
+  app_.DestroyComponents();
+}
+
+// The palettes of the two views, each chosen with its selector beside the
+// panel and shown while its view is; the question-mark button's help, for
+// the control clicked next, from the host's help file.
+TEST_F(HostForm, PalettesComeFromTheSelectorsAndHelpFromTheQuestionMark) {
+  testing_kit::VirtualTime time;
+  TCaptureHostForm& form = *NewForm();
+  app_.SetMainForm(&form);
+  form.Show();
+  testing_kit::PumpWaiting();
+  const std::string palettes = form.Surface->FPaletteDir;
+  EXPECT_EQ(form.Surface->FPALFile, palettes + "Color 2D.pal");
+  testing_kit::ScriptedDialogs dialogs;
+  dialogs.AnswerFileName(palettes + "Grayscale 2D.pal");
+  form.Palette2D->Button()->Click();
+  EXPECT_EQ(form.Palette2D->PaletteName(), palettes + "Grayscale 2D.pal");
+  EXPECT_EQ(form.Surface->FPALFile, palettes + "Grayscale 2D.pal");
+  form.View3DButton->Click();
+  EXPECT_EQ(form.Surface->FPALFile, palettes + "Color 3D.pal");
+  dialogs.AnswerFileName(palettes + "Green 3D Wire.pal");
+  form.Palette3D->Button()->Click();
+  EXPECT_EQ(form.Surface->FPALFile, palettes + "Green 3D Wire.pal");
+  form.View2DButton->Click();
+  EXPECT_EQ(form.Surface->FPALFile, palettes + "Grayscale 2D.pal");
+  ASSERT_EQ(dialogs.shown().size(), 2u);
+
+  std::vector<winlayer::ShellRequest> requests;
+  winlayer::ScopedShellHandler recorder([&](const winlayer::ShellRequest& r) {
+    requests.push_back(r);
+    return true;
+  });
+  auto centre = [](const vcl::TControl& c) { return POINT{c.Left() + c.Width() / 2, c.Top() + c.Height() / 2}; };
+  auto ask_about = [&](const vcl::TControl& control) {
+    testing_kit::Click(form.Handle(), centre(*form.HelpButton));
+    testing_kit::PumpWaiting();
+    EXPECT_TRUE(form.HelpButton->HelpMode());
+    EXPECT_EQ(vcl::Screen->Cursor, vcl::crHelp);
+    time.Advance(1000);
+    testing_kit::Click(form.Handle(), centre(control));
+    testing_kit::PumpWaiting();
+    time.Advance(1000);
+    EXPECT_FALSE(form.HelpButton->HelpMode());
+  };
+  const std::string help_file = (winlayer::ProgramDir() / "capture-host.html").string();
+  ASSERT_TRUE(std::filesystem::exists(help_file));
+  const struct {
+    const vcl::TControl* control;
+    ULONG_PTR context;
+  } kCases[] = {{form.StartButton, 1}, {form.Surface, 8}, {form.Palette3D, 10}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.context);
+    requests.clear();
+    ask_about(*c.control);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].kind, winlayer::ShellRequest::Kind::kHtmlHelp);
+    EXPECT_EQ(requests[0].command, HH_HELP_CONTEXT);
+    EXPECT_EQ(requests[0].file, help_file);
+    EXPECT_EQ(requests[0].data, c.context);
+  }
+  // The click was help's alone: nothing started.
+  EXPECT_FALSE(form.Live());
+  app_.DestroyComponents();
 }
 
 TEST_F(HostForm, WithoutABoardNothingStartsAndThereIsNothingToSave) {

@@ -1,5 +1,6 @@
 // The capture host on the simulated bench (its camera's dark level and noise
-// as the bench gives them) under an X server of the test's own: a baseline,
+// as the bench gives them) under an X server of the test's own: a baseline
+// and the box that follows it,
 // live frames in 2-D and 3-D with their results (pictures kept in
 // <build>/screenshots/capture_host), widths against the bench's beam, a
 // frame saved and loaded back; then the saved frame measured again by
@@ -55,10 +56,12 @@ TEST_F(Display, TheHostShowsAndMeasuresTheBenchsBeamAndKeepsItsFrame) {
   for (const char* picture : {"live-2d.png", "live-3d.png", "loaded.png"}) {
     std::uint32_t w = 0, h = 0;
     ASSERT_TRUE(testing_kit::PngSize(out / picture, w, h)) << picture;
-    // The window with its frame around the 800 x 582 client area.
-    EXPECT_GE(w, 800u) << picture;
+    // The window with its frame around the 860 x 582 client area.
+    EXPECT_GE(w, 860u) << picture;
     EXPECT_GE(h, 582u) << picture;
   }
+  std::uint32_t box_w = 0, box_h = 0;  // the box to let the beam through
+  EXPECT_TRUE(testing_kit::PngSize(out / "baseline-done.png", box_w, box_h));
 
   // The saved frame, as Morvane's kernels measure it over the host's aperture.
   const Measured m = ReadMeasured(out / "measured.txt");
