@@ -3,7 +3,8 @@
 //
 // Modules, in the order a device lives through them:
 //   usb_dev          DriverEntry, unload, add device, registry parameters, I/O count, WMI
-//   usb_pnp          plug and play: start, stop, removal, configuration and interface selection
+//   usb_pnp          plug and play: start, stop, removal
+//   usb_config       descriptors, configuration and interface selection, the pipe table
 //   usb_io           create and close; the device control codes
 //   usb_file         the pipe a file name names
 //   usb_file_simple  reads and writes on pipes
@@ -168,6 +169,11 @@ NTSTATUS DispatchPnP(PDEVICE_OBJECT DeviceObject, PIRP Irp);
 NTSTATUS StartDevice(PDEVICE_OBJECT DeviceObject);
 NTSTATUS StopDevice(PDEVICE_OBJECT DeviceObject);
 NTSTATUS RemoveDevice(PDEVICE_OBJECT DeviceObject);
+NTSTATUS USR_PnpStartDevice(PDEVICE_OBJECT DeviceObject);
+NTSTATUS USR_PnpStopDevice(PDEVICE_OBJECT DeviceObject);
+NTSTATUS USR_PnpRemoveDevice(PDEVICE_OBJECT DeviceObject);
+
+// --- usb_config
 NTSTATUS GetDescriptor(PDEVICE_OBJECT DeviceObject, UCHAR DescriptorType, UCHAR Index, USHORT LanguageId, PVOID Buffer,
                        ULONG Length, PULONG Transferred);
 NTSTATUS ConfigureDevice(PDEVICE_OBJECT DeviceObject, ULONG ConfigIndex);
@@ -175,9 +181,6 @@ NTSTATUS SelectInterface(PDEVICE_OBJECT DeviceObject, UCHAR InterfaceNumber, UCH
 NTSTATUS UpdatePipeInfo(PDEVICE_OBJECT DeviceObject, PUSBD_INTERFACE_INFORMATION Interface);
 void FreeInterfaceList(PDEVICE_OBJECT DeviceObject);
 BOOLEAN CancelPendingIo(PDEVICE_OBJECT DeviceObject);
-NTSTATUS USR_PnpStartDevice(PDEVICE_OBJECT DeviceObject);
-NTSTATUS USR_PnpStopDevice(PDEVICE_OBJECT DeviceObject);
-NTSTATUS USR_PnpRemoveDevice(PDEVICE_OBJECT DeviceObject);
 // Drops one reference to a pipe table, freeing it with the last.
 void ReleasePipeTable(PIPE_TABLE* Table);
 
