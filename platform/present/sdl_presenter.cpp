@@ -7,7 +7,6 @@
 #include "platform/present/internal/sdl_presenter.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,10 +24,11 @@
 #include "platform/gdi/window_dc.h"
 #include "platform/present/internal/display_watcher.h"
 #include "platform/present/internal/sdl_events.h"
+#include "platform/present/internal/sdl_images.h"
 #include "platform/present/internal/window_copies.h"
+#include "platform/present/internal/sdl_x11.h"
 #include "platform/present/internal/window_tree.h"
 #include "platform/present/internal/x_errors.h"
-#include "platform/ui/icon.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/activation.h"
 #include "platform/win/cursor.h"
@@ -46,125 +46,6 @@
 
 namespace present::internal {
 namespace {
-
-// The connection's file descriptor, -1 when SDL does not talk to an X server.
-int DisplayConnection(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-    return XConnectionNumber(info.info.x11.display);
-  }
-#else
-  (void)window;
-#endif
-  return -1;
-}
-
-// The X window that shows an SDL window; 0 when SDL does not talk to an X server.
-unsigned long XWindowOf(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) return info.info.x11.window;
-#else
-  (void)window;
-#endif
-  return 0;
-}
-
-// The X window an X DestroyNotify is about; 0 for any other event.
-unsigned long DestroyedXWindow(const SDL_Event& event) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  const SDL_SysWMmsg* message = event.syswm.msg;
-  if (event.type == SDL_SYSWMEVENT && message && message->subsystem == SDL_SYSWM_X11 &&
-      message->msg.x11.event.type == DestroyNotify) {
-    return message->msg.x11.event.xdestroywindow.window;
-  }
-#else
-  (void)event;
-#endif
-  return 0;
-}
-
-// The display's own shape for a standard cursor; false for another one.
-bool SystemCursorOf(int id, SDL_SystemCursor& shape) {
-  switch (id) {
-    case 32512:  // IDC_ARROW
-    case 32516:  // IDC_UPARROW
-    case 32651:  // IDC_HELP
-      shape = SDL_SYSTEM_CURSOR_ARROW;
-      return true;
-    case 32513:
-      shape = SDL_SYSTEM_CURSOR_IBEAM;
-      return true;
-    case 32514:
-      shape = SDL_SYSTEM_CURSOR_WAIT;
-      return true;
-    case 32515:
-      shape = SDL_SYSTEM_CURSOR_CROSSHAIR;
-      return true;
-    case 32642:
-      shape = SDL_SYSTEM_CURSOR_SIZENWSE;
-      return true;
-    case 32643:
-      shape = SDL_SYSTEM_CURSOR_SIZENESW;
-      return true;
-    case 32644:
-      shape = SDL_SYSTEM_CURSOR_SIZEWE;
-      return true;
-    case 32645:
-      shape = SDL_SYSTEM_CURSOR_SIZENS;
-      return true;
-    case 32646:
-      shape = SDL_SYSTEM_CURSOR_SIZEALL;
-      return true;
-    case 32648:
-      shape = SDL_SYSTEM_CURSOR_NO;
-      return true;
-    case 32649:
-      shape = SDL_SYSTEM_CURSOR_HAND;
-      return true;
-    case 32650:
-      shape = SDL_SYSTEM_CURSOR_WAITARROW;
-      return true;
-    default:
-      return false;
-  }
-}
-
-// A new SDL cursor for a layer cursor; null when SDL cannot make one.
-SDL_Cursor* MakeSdlCursor(HCURSOR cursor) {
-  SDL_SystemCursor shape{};
-  winlayer::CursorPicture picture;
-  if (winlayer::CursorPictureOf(cursor, picture)) {
-    if (picture.width <= 0 || picture.height <= 0 ||
-        picture.pixels.size() < static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)) {
-      return nullptr;
-    }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), picture.width, picture.height, 32,
-                                                              picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) return nullptr;
-    SDL_Cursor* made = SDL_CreateColorCursor(surface, std::clamp(picture.hot_x, 0, picture.width - 1),
-                                             std::clamp(picture.hot_y, 0, picture.height - 1));
-    SDL_FreeSurface(surface);  // the cursor holds its own copy
-    return made;
-  }
-  if (SystemCursorOf(winlayer::CursorResource(cursor), shape)) return SDL_CreateSystemCursor(shape);
-  return nullptr;
-}
-
-// The window manager's icon of a window: the layer window's own icon.
-void ShowIcon(SDL_Window* window, HICON icon) {
-  std::vector<std::uint32_t> pixels;
-  int size = 0;
-  if (!ui::IconPixels(icon, pixels, size)) return;
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), size, size, 32, size * 4, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface) return;
-  SDL_SetWindowIcon(window, surface);
-  SDL_FreeSurface(surface);
-}
 
 struct Shown {
   SDL_Window* window = nullptr;
