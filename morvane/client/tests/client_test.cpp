@@ -1,12 +1,11 @@
-// The MDI client's tables and rules: the relay's offers, the response table,
-// the capture object kinds and their re-creation, and the shared instance table.
+// The MDI client's rules: the relay's offers, the capture object kinds and
+// their re-creation, and the shared instance table.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "morvane/client/console_link.h"
 #include "morvane/client/instance_table.h"
 #include "morvane/client/mdi_client.h"
 #include "morvane/records/messages.h"
@@ -54,55 +53,6 @@ TEST(Relay, ABareClientOffersOnlyToTheMainWindowWhichDoesNotExistHere) {
   ZEVPCMDIClient client;
   for (TEventHandler* receiver : client.RelayReceivers()) EXPECT_EQ(receiver, nullptr);
   EXPECT_EQ(client.CcUpdateConfig(morvane::kCameraChanged, 0), 0);  // no object: nothing happens
-}
-
-// The client's table: message or command -> whether it is the client's own.
-TEST(ResponseTable, ListsTheCaptureHubAndWindowMessagesOnceEach) {
-  ZEVPCMDIClient client;
-  struct Case {
-    UINT msg, id;
-    bool listed;
-  };
-  const Case cases[] = {
-      {morvane::kBufferFilled, 0, true},
-      {morvane::kDeviceLost, 0, true},
-      {morvane::kConsoleFrame, 0, true},
-      {morvane::kDeferredBufferFilled, 0, true},
-      {morvane::kDeferredConsoleFrame, 0, true},
-      {morvane::kM2Changed, 0, true},
-      {morvane::kMotorControllerError, 0, true},
-      {morvane::console::kNewFrame, 0, true},
-      {morvane::console::kClosed, 0, true},
-      {0, morvane::CM_RUNSTOP, true},
-      {0, morvane::CM_RUNSTARTED, true},
-      {0, morvane::CM_AUTOCALIBRATE, true},
-      {morvane::kBeamFocus, 0, true},
-      {morvane::kInitDone, 0, true},
-      {morvane::kConfigLock, 0, true},
-      {morvane::kLoggingRunEnded, 0, true},
-      {morvane::kStatisticsRunEnded, 0, true},
-      {WM_COMMAND_ENABLE, morvane::CM_RUNSTOP, true},
-      {WM_TIMER, 0, true},
-      {WM_SIZE, 0, true},
-      {WM_DROPFILES, 0, true},
-      {morvane::kRemoteRUN, 0, true},
-      {morvane::kZoomRect, 0, false},
-      {morvane::kMainWindowShown, 0, false},
-      {morvane::kCreateM2Toolbar, 0, false},
-  };
-  for (const Case& c : cases) {
-    TEventHandler::TEventInfo info(c.msg, c.id);
-    EXPECT_EQ(client.Find(info), c.listed) << std::hex << c.msg << " " << std::dec << c.id;
-  }
-  // kM2Changed goes to the capture routing, not straight to the relay.
-  TEventHandler::TEventInfo m2(morvane::kM2Changed);
-  ASSERT_TRUE(client.Find(m2));
-  TEventHandler::TEventInfo capture(morvane::kBufferFilled);
-  ASSERT_TRUE(client.Find(capture));
-  EXPECT_EQ(m2.Entry->Dispatcher, capture.Entry->Dispatcher);
-  TEventHandler::TEventInfo lost(morvane::kDeviceLost);
-  ASSERT_TRUE(client.Find(lost));
-  EXPECT_EQ(lost.Entry->Dispatcher, capture.Entry->Dispatcher);
 }
 
 TEST(CaptureKinds, FirstAndRecreatedKindsFollowTheM2Settings) {

@@ -57,309 +57,335 @@ void ExpectRoundTrip(const Record& original) {
   EXPECT_TRUE(SameBytes(original, restored)) << document.Format();
 }
 
-TEST(ConfigRecordsTest, EveryStoredFieldSurvivesASaveAndARestore) {
+// Each record saved and restored into an all-zero one: every stored field
+// comes back.
+TEST(ConfigRecordRoundTrip, Aperture) {
   Filler f;
-  {
-    ApertureStruct a{};
-    a.DrawShape = f.Int();
-    a.CenterXLoc = f.Dbl();
-    a.CenterYLoc = f.Dbl();
-    a.Major = f.Dbl();
-    a.Minor = f.Dbl();
-    a.Rotation = f.Int();
-    a.DisplayShape = f.Int();
-    a.AutoAperture = f.Bool();
-    a.AutoApertureMult = f.Dbl();
-    ExpectRoundTrip(a);
-  }
-  {
-    CameraStruct c{};  // CameraName is not stored
-    f.Text(c.CAMPath);
-    f.Text(c.CAMFile);
-    c.Resolution = f.Int();
-    c.FrameBufferSize = f.Int();
-    c.NumberFrames = f.Int();
-    c.FramesNotSize = f.Bool();
-    c.SyncSource = f.Int();
-    c.PixelBits = f.Int();
-    c.PixelHScale = f.Dbl();
-    c.PixelVScale = f.Dbl();
-    c.PixelUnits = f.Int();
-    c.Gamma = f.Dbl();
-    c.Lens = f.Bool();
-    ExpectRoundTrip(c);
-  }
-  {
-    CameraSpecialStruct s{};
-    s.SyncPolarity = f.Bool();
-    s.ERCPolarity = f.Bool();
-    s.TransferMode = f.Int();
-    s.ScanMode = f.Int();
-    s.Shutter = true;                                      // labels are read only for a camera with a shutter
-    for (auto& label : s.ShutterLabels) f.Text(label, 6);  // eight labels and commas fit 63 characters
-    s.Integration = f.Bool();
-    s.IntegrationPolarity = f.Bool();
-    for (int i = 0; i < 7; ++i) s.PLL[i] = f.Int();
-    s.HorizontalStart = f.Int();
-    s.HorizontalSize = f.Int();
-    s.VerticalStart = f.Int();
-    s.VerticalSize = f.Int();
-    ExpectRoundTrip(s);
-  }
-  {
-    CaptureStruct c{};  // not stored: Integration, Summing, SummingFrames, MaxNumberFrames, CameraBlack
-    c.CaptureMethod = f.Int();
-    c.CaptureInterval = f.Int();
-    c.BlockLength = f.Int();
-    c.PostFrameBuffer = f.Bool();
-    c.PostFile = f.Bool();
-    f.Text(c.PostFileName);
-    c.PostStart = f.Int();
-    c.PostNumber = f.Int();
-    for (int i = 0; i < 4; ++i) {
-      c.CameraInputList[i] = f.Int();
-      c.CameraShutter[i] = f.Int();
-      c.CameraGain[i] = f.Int();
-      c.CameraGainEffect[i] = f.Dbl();
-      c.VideoTriggerLevel[i] = f.Int();
-    }
-    c.CameraInput = f.Int();
-    c.TriggerType = f.Int();
-    c.TriggerOutAlways = f.Bool();
-    c.TriggerOutDelay = f.Bool();
-    c.TriggerPolarity = f.Bool();
-    c.TriggerInterval = f.Int();
-    c.IntegrateInterval = f.Int();
-    c.Average = f.Bool();
-    c.AverageFrames = f.Int();
-    c.Results = f.Bool();
-    c.ResultsFrames = f.Int();
-    c.GainCorrect = f.Bool();
-    c.ReferenceSubtract = f.Bool();
-    c.Convolution = f.Int();
-    c.ReferenceSource = f.Int();
-    c.MaxHorizontal = f.Int();
-    c.MaxVertical = f.Int();
-    c.ZoomIndex = f.Int();
-    c.NumZooms = f.Int();
-    c.CaptureLoc = f.Point();
-    c.CaptureSize = f.Point();
-    c.CaptureResolution = f.Int();
-    ExpectRoundTrip(c);
-  }
-  {
-    ComputationsStruct c{};  // Time is not stored
-    c.EnergyOfBeam = f.Dbl();
-    c.EnergyOfFrame = f.Dbl();
-    c.EnergyConv = f.Dbl();
-    c.DensityConv = f.Dbl();
-    c.EnergyUnits = f.Int();
-    c.Quant = f.Bool();
-    c.BeamWidthMethod = f.Int();
-    c.ClipLow = f.Dbl();
-    c.ClipHigh = f.Dbl();
-    c.Multiplier = f.Dbl();
-    c.Ellip = f.Bool();
-    c.Gauss = f.Bool();
-    c.GaussMethod = f.Int();
-    c.Tophat = f.Bool();
-    c.TophatMethod = f.Int();
-    c.Divergence = f.Bool();
-    c.DivergenceMethod = f.Int();
-    c.FocalLength = f.Dbl();
-    c.Separation = f.Dbl();
-    c.XReferenceDiameter = f.Dbl();
-    c.YReferenceDiameter = f.Dbl();
-    c.Histogram = f.Bool();
-    c.BucketSize = f.Int();
-    c.Statistics = f.Bool();
-    c.StatisticsMethod = f.Int();
-    c.Frames = f.Int();
-    ExpectRoundTrip(c);
-  }
-  {
-    DisplayStruct d{};  // LightBackground is not stored
-    d.BeamView2D = f.Bool();
-    d.Cursors = f.Int();
-    d.CursorProfiles = f.Bool();
-    d.Origin = f.Int();
-    d.ManualOrigin = f.Point();
-    d.BeamColors = f.Int();
-    d.ScaleType = f.Int();
-    d.Scale = f.Int();
-    d.BeamDisplay = f.Int();
-    d.ReferenceSource = f.Int();
-    d.LowerThreshold = f.Dbl();
-    d.UpperThreshold = f.Dbl();
-    d.ColorBar = f.Bool();
-    d.CursorAxis = f.Int();
-    d.Crosshair = f.Int();
-    d.Grid = f.Bool();
-    d.CrossHatch = f.Bool();
-    d.Contour = f.Bool();
-    d.WireFrame = f.Bool();
-    d.Surface = f.Bool();
-    d.Rotate = f.Int();
-    d.Tilt = f.Int();
-    d.Slice = f.Int();
-    ExpectRoundTrip(d);
-  }
-  {
-    ExportStruct e{};  // not stored: FROG, CursorData, ColumnRowSum
-    f.Text(e.ExportFileName);
-    e.ExportPlot = f.Bool();
-    e.ExportData = f.Bool();
-    e.StartFrame = f.Int();
-    e.NumberFrames = f.Int();
-    e.BMP = f.Bool();
-    e.AsciiComma = f.Bool();
-    e.AsciiSpace = f.Bool();
-    ExpectRoundTrip(e);
-  }
-  {
-    FROGStruct r{};
-    f.Text(r.FROGFileName);
-    r.UseHeaderInfo = f.Bool();
-    r.DelayIncrement = f.Dbl();
-    r.WavelengthIncrement = f.Dbl();
-    r.CenterWavelength = f.Dbl();
-    ExpectRoundTrip(r);
-  }
-  {
-    LoadSaveStruct l{};  // Append is not stored
-    f.Text(l.FileName);
-    l.StartRecord = f.Int();
-    l.NumberRecords = f.Int();
-    l.StartFrame = f.Int();
-    ExpectRoundTrip(l);
-  }
-  {
-    LoggingStruct l{};  // only these five are stored
-    l.DataLogging = f.Int();
-    f.Text(l.DataFileName);
-    l.ResultsLogging = f.Int();
-    f.Text(l.ResultsFileName);
-    l.ResultsFormat = f.Int();
-    ExpectRoundTrip(l);
-  }
-  {
-    M2Struct m{};  // not stored: ZLocation, ZCal, ZMin, RealTime, LiveVideo, NDList
-    f.Text(m.LaserModel);
-    f.Text(m.SerialNumber);
-    f.Text(m.Comment);
-    m.WaveLength = f.Dbl();
-    m.FocalLength = f.Int();
-    m.LaserLocation = f.Dbl();
-    m.ZStart = f.Int();
-    m.ZStop = f.Int();
-    m.ZStep = f.Int();
-    m.ZFix = f.Int();
-    m.ZLens = f.Int();
-    m.ZCam = f.Int();
-    m.M2Mode = f.Int();
-    m.AfterLens = f.Bool();
-    m.KDisplay = f.Bool();
-    m.OutlierRemove = f.Int();
-    m.FittedDivergence = f.Int();
-    m.Statistics = f.Bool();
-    m.NumberOfRuns = f.Int();
-    m.CameraImagerBoundaryConstraint = f.Bool();
-    m.StepsMM = f.Int();
-    m.StepRate = f.Int();
-    m.StepsIndex = f.Int();
-    m.HomeOffset = f.Int();
-    for (int wheel = 0; wheel < 2; ++wheel) {
-      for (int slot = 0; slot < 8; ++slot) m.NDTable[wheel][slot] = f.Int();
-    }
-    m.NDIndex = f.Int();
-    ExpectRoundTrip(m);
-  }
-  {
-    MiscStruct m{};  // only these six are stored
-    f.Text(m.ConfigFileName);
-    m.SaveConfigOnExit = f.Bool();
-    f.Text(m.GainFileName);
-    m.ConfigLockOut = f.Int();
-    m.SaveConfig = f.Bool();
-    m.PanZoom = f.Bool();
-    ExpectRoundTrip(m);
-  }
-  {
-    PassFailStruct p{};
-    p.WhenResults = f.Int();
-    p.TTL = f.Bool();
-    p.Beep = f.Bool();
-    p.Stop = f.Bool();
-    p.PassFail = f.Bool();
-    p.Total = f.Limits();
-    p.PercentTotal = f.Limits();
-    p.PeakFluence = f.Limits();
-    p.ValleyFluence = f.Limits();
-    p.Centroid = f.Bool();
-    p.CentroidXLoc = f.Dbl();
-    p.CentroidYLoc = f.Dbl();
-    p.CentroidRadius = f.Dbl();
-    p.Major = f.Limits();
-    p.Minor = f.Limits();
-    p.Diameter = f.Limits();
-    p.Roundness = f.Limits();
-    p.Orientation = f.Bool();
-    p.RotateOrientation = f.Int();
-    p.RotateRange = f.Int();
-    p.GaussCentroid = f.Bool();
-    p.GaussCentroidXLoc = f.Dbl();
-    p.GaussCentroidYLoc = f.Dbl();
-    p.GaussCentroidRadius = f.Dbl();
-    p.GaussWidthMajor = f.Limits();
-    p.GaussWidthMinor = f.Limits();
-    p.GaussHeight = f.Limits();
-    p.GaussCorrelation = f.Limits();
-    p.GaussDeviation = f.Limits();
-    p.GaussCentroidMinor = f.Bool();
-    p.GaussCentroidRadiusMinor = f.Dbl();
-    p.GaussHeightMinor = f.Limits();
-    p.GaussCorrelationMinor = f.Limits();
-    p.GaussDeviationMinor = f.Limits();
-    p.TophatFluence = f.Limits();
-    p.TophatMean = f.Limits();
-    p.TophatDeviation = f.Limits();
-    p.TophatSDM = f.Limits();
-    p.EffectiveArea = f.Limits();
-    p.EffectiveDiameter = f.Limits();
-    p.TophatFactor = f.Limits();
-    p.TophatFluenceMinor = f.Limits();
-    p.TophatMeanMinor = f.Limits();
-    p.TophatDeviationMinor = f.Limits();
-    p.TophatSDMMinor = f.Limits();
-    p.DivergenceMajor = f.Limits();
-    p.DivergenceMinor = f.Limits();
-    ExpectRoundTrip(p);
-  }
-  {
-    PrintStruct p{};
-    p.PrintM2Plot = f.Bool();
-    p.PrintM2Results = f.Bool();
-    p.PrintResults = f.Bool();
-    p.SeparatePages = f.Bool();
-    p.PrintBeamImage = f.Bool();
-    p.CurrentOnly = f.Bool();
-    p.StartFrame = f.Int();
-    p.NumberFrames = f.Int();
-    p.DarkBackground = f.Bool();
-    ExpectRoundTrip(p);
-  }
+  ApertureStruct a{};
+  a.DrawShape = f.Int();
+  a.CenterXLoc = f.Dbl();
+  a.CenterYLoc = f.Dbl();
+  a.Major = f.Dbl();
+  a.Minor = f.Dbl();
+  a.Rotation = f.Int();
+  a.DisplayShape = f.Int();
+  a.AutoAperture = f.Bool();
+  a.AutoApertureMult = f.Dbl();
+  ExpectRoundTrip(a);
 }
 
-// The key names of every section, in the order a save writes them: the file
-// format other programs and older files share.
+TEST(ConfigRecordRoundTrip, Camera) {
+  Filler f;
+  CameraStruct c{};  // CameraName is not stored
+  f.Text(c.CAMPath);
+  f.Text(c.CAMFile);
+  c.Resolution = f.Int();
+  c.FrameBufferSize = f.Int();
+  c.NumberFrames = f.Int();
+  c.FramesNotSize = f.Bool();
+  c.SyncSource = f.Int();
+  c.PixelBits = f.Int();
+  c.PixelHScale = f.Dbl();
+  c.PixelVScale = f.Dbl();
+  c.PixelUnits = f.Int();
+  c.Gamma = f.Dbl();
+  c.Lens = f.Bool();
+  ExpectRoundTrip(c);
+}
+
+TEST(ConfigRecordRoundTrip, CameraSpecial) {
+  Filler f;
+  CameraSpecialStruct s{};
+  s.SyncPolarity = f.Bool();
+  s.ERCPolarity = f.Bool();
+  s.TransferMode = f.Int();
+  s.ScanMode = f.Int();
+  s.Shutter = true;                                      // labels are read only for a camera with a shutter
+  for (auto& label : s.ShutterLabels) f.Text(label, 6);  // eight labels and commas fit 63 characters
+  s.Integration = f.Bool();
+  s.IntegrationPolarity = f.Bool();
+  for (int i = 0; i < 7; ++i) s.PLL[i] = f.Int();
+  s.HorizontalStart = f.Int();
+  s.HorizontalSize = f.Int();
+  s.VerticalStart = f.Int();
+  s.VerticalSize = f.Int();
+  ExpectRoundTrip(s);
+}
+
+TEST(ConfigRecordRoundTrip, Capture) {
+  Filler f;
+  CaptureStruct c{};  // not stored: Integration, Summing, SummingFrames, MaxNumberFrames, CameraBlack
+  c.CaptureMethod = f.Int();
+  c.CaptureInterval = f.Int();
+  c.BlockLength = f.Int();
+  c.PostFrameBuffer = f.Bool();
+  c.PostFile = f.Bool();
+  f.Text(c.PostFileName);
+  c.PostStart = f.Int();
+  c.PostNumber = f.Int();
+  for (int i = 0; i < 4; ++i) {
+    c.CameraInputList[i] = f.Int();
+    c.CameraShutter[i] = f.Int();
+    c.CameraGain[i] = f.Int();
+    c.CameraGainEffect[i] = f.Dbl();
+    c.VideoTriggerLevel[i] = f.Int();
+  }
+  c.CameraInput = f.Int();
+  c.TriggerType = f.Int();
+  c.TriggerOutAlways = f.Bool();
+  c.TriggerOutDelay = f.Bool();
+  c.TriggerPolarity = f.Bool();
+  c.TriggerInterval = f.Int();
+  c.IntegrateInterval = f.Int();
+  c.Average = f.Bool();
+  c.AverageFrames = f.Int();
+  c.Results = f.Bool();
+  c.ResultsFrames = f.Int();
+  c.GainCorrect = f.Bool();
+  c.ReferenceSubtract = f.Bool();
+  c.Convolution = f.Int();
+  c.ReferenceSource = f.Int();
+  c.MaxHorizontal = f.Int();
+  c.MaxVertical = f.Int();
+  c.ZoomIndex = f.Int();
+  c.NumZooms = f.Int();
+  c.CaptureLoc = f.Point();
+  c.CaptureSize = f.Point();
+  c.CaptureResolution = f.Int();
+  ExpectRoundTrip(c);
+}
+
+TEST(ConfigRecordRoundTrip, Computations) {
+  Filler f;
+  ComputationsStruct c{};  // Time is not stored
+  c.EnergyOfBeam = f.Dbl();
+  c.EnergyOfFrame = f.Dbl();
+  c.EnergyConv = f.Dbl();
+  c.DensityConv = f.Dbl();
+  c.EnergyUnits = f.Int();
+  c.Quant = f.Bool();
+  c.BeamWidthMethod = f.Int();
+  c.ClipLow = f.Dbl();
+  c.ClipHigh = f.Dbl();
+  c.Multiplier = f.Dbl();
+  c.Ellip = f.Bool();
+  c.Gauss = f.Bool();
+  c.GaussMethod = f.Int();
+  c.Tophat = f.Bool();
+  c.TophatMethod = f.Int();
+  c.Divergence = f.Bool();
+  c.DivergenceMethod = f.Int();
+  c.FocalLength = f.Dbl();
+  c.Separation = f.Dbl();
+  c.XReferenceDiameter = f.Dbl();
+  c.YReferenceDiameter = f.Dbl();
+  c.Histogram = f.Bool();
+  c.BucketSize = f.Int();
+  c.Statistics = f.Bool();
+  c.StatisticsMethod = f.Int();
+  c.Frames = f.Int();
+  ExpectRoundTrip(c);
+}
+
+TEST(ConfigRecordRoundTrip, Display) {
+  Filler f;
+  DisplayStruct d{};  // LightBackground is not stored
+  d.BeamView2D = f.Bool();
+  d.Cursors = f.Int();
+  d.CursorProfiles = f.Bool();
+  d.Origin = f.Int();
+  d.ManualOrigin = f.Point();
+  d.BeamColors = f.Int();
+  d.ScaleType = f.Int();
+  d.Scale = f.Int();
+  d.BeamDisplay = f.Int();
+  d.ReferenceSource = f.Int();
+  d.LowerThreshold = f.Dbl();
+  d.UpperThreshold = f.Dbl();
+  d.ColorBar = f.Bool();
+  d.CursorAxis = f.Int();
+  d.Crosshair = f.Int();
+  d.Grid = f.Bool();
+  d.CrossHatch = f.Bool();
+  d.Contour = f.Bool();
+  d.WireFrame = f.Bool();
+  d.Surface = f.Bool();
+  d.Rotate = f.Int();
+  d.Tilt = f.Int();
+  d.Slice = f.Int();
+  ExpectRoundTrip(d);
+}
+
+TEST(ConfigRecordRoundTrip, Export) {
+  Filler f;
+  ExportStruct e{};  // not stored: FROG, CursorData, ColumnRowSum
+  f.Text(e.ExportFileName);
+  e.ExportPlot = f.Bool();
+  e.ExportData = f.Bool();
+  e.StartFrame = f.Int();
+  e.NumberFrames = f.Int();
+  e.BMP = f.Bool();
+  e.AsciiComma = f.Bool();
+  e.AsciiSpace = f.Bool();
+  ExpectRoundTrip(e);
+}
+
+TEST(ConfigRecordRoundTrip, FROG) {
+  Filler f;
+  FROGStruct r{};
+  f.Text(r.FROGFileName);
+  r.UseHeaderInfo = f.Bool();
+  r.DelayIncrement = f.Dbl();
+  r.WavelengthIncrement = f.Dbl();
+  r.CenterWavelength = f.Dbl();
+  ExpectRoundTrip(r);
+}
+
+TEST(ConfigRecordRoundTrip, LoadSave) {
+  Filler f;
+  LoadSaveStruct l{};  // Append is not stored
+  f.Text(l.FileName);
+  l.StartRecord = f.Int();
+  l.NumberRecords = f.Int();
+  l.StartFrame = f.Int();
+  ExpectRoundTrip(l);
+}
+
+TEST(ConfigRecordRoundTrip, Logging) {
+  Filler f;
+  LoggingStruct l{};  // only these five are stored
+  l.DataLogging = f.Int();
+  f.Text(l.DataFileName);
+  l.ResultsLogging = f.Int();
+  f.Text(l.ResultsFileName);
+  l.ResultsFormat = f.Int();
+  ExpectRoundTrip(l);
+}
+
+TEST(ConfigRecordRoundTrip, M2) {
+  Filler f;
+  M2Struct m{};  // not stored: ZLocation, ZCal, ZMin, RealTime, LiveVideo, NDList
+  f.Text(m.LaserModel);
+  f.Text(m.SerialNumber);
+  f.Text(m.Comment);
+  m.WaveLength = f.Dbl();
+  m.FocalLength = f.Int();
+  m.LaserLocation = f.Dbl();
+  m.ZStart = f.Int();
+  m.ZStop = f.Int();
+  m.ZStep = f.Int();
+  m.ZFix = f.Int();
+  m.ZLens = f.Int();
+  m.ZCam = f.Int();
+  m.M2Mode = f.Int();
+  m.AfterLens = f.Bool();
+  m.KDisplay = f.Bool();
+  m.OutlierRemove = f.Int();
+  m.FittedDivergence = f.Int();
+  m.Statistics = f.Bool();
+  m.NumberOfRuns = f.Int();
+  m.CameraImagerBoundaryConstraint = f.Bool();
+  m.StepsMM = f.Int();
+  m.StepRate = f.Int();
+  m.StepsIndex = f.Int();
+  m.HomeOffset = f.Int();
+  for (int wheel = 0; wheel < 2; ++wheel) {
+    for (int slot = 0; slot < 8; ++slot) m.NDTable[wheel][slot] = f.Int();
+  }
+  m.NDIndex = f.Int();
+  ExpectRoundTrip(m);
+}
+
+TEST(ConfigRecordRoundTrip, Misc) {
+  Filler f;
+  MiscStruct m{};  // only these six are stored
+  f.Text(m.ConfigFileName);
+  m.SaveConfigOnExit = f.Bool();
+  f.Text(m.GainFileName);
+  m.ConfigLockOut = f.Int();
+  m.SaveConfig = f.Bool();
+  m.PanZoom = f.Bool();
+  ExpectRoundTrip(m);
+}
+
+TEST(ConfigRecordRoundTrip, PassFail) {
+  Filler f;
+  PassFailStruct p{};
+  p.WhenResults = f.Int();
+  p.TTL = f.Bool();
+  p.Beep = f.Bool();
+  p.Stop = f.Bool();
+  p.PassFail = f.Bool();
+  p.Total = f.Limits();
+  p.PercentTotal = f.Limits();
+  p.PeakFluence = f.Limits();
+  p.ValleyFluence = f.Limits();
+  p.Centroid = f.Bool();
+  p.CentroidXLoc = f.Dbl();
+  p.CentroidYLoc = f.Dbl();
+  p.CentroidRadius = f.Dbl();
+  p.Major = f.Limits();
+  p.Minor = f.Limits();
+  p.Diameter = f.Limits();
+  p.Roundness = f.Limits();
+  p.Orientation = f.Bool();
+  p.RotateOrientation = f.Int();
+  p.RotateRange = f.Int();
+  p.GaussCentroid = f.Bool();
+  p.GaussCentroidXLoc = f.Dbl();
+  p.GaussCentroidYLoc = f.Dbl();
+  p.GaussCentroidRadius = f.Dbl();
+  p.GaussWidthMajor = f.Limits();
+  p.GaussWidthMinor = f.Limits();
+  p.GaussHeight = f.Limits();
+  p.GaussCorrelation = f.Limits();
+  p.GaussDeviation = f.Limits();
+  p.GaussCentroidMinor = f.Bool();
+  p.GaussCentroidRadiusMinor = f.Dbl();
+  p.GaussHeightMinor = f.Limits();
+  p.GaussCorrelationMinor = f.Limits();
+  p.GaussDeviationMinor = f.Limits();
+  p.TophatFluence = f.Limits();
+  p.TophatMean = f.Limits();
+  p.TophatDeviation = f.Limits();
+  p.TophatSDM = f.Limits();
+  p.EffectiveArea = f.Limits();
+  p.EffectiveDiameter = f.Limits();
+  p.TophatFactor = f.Limits();
+  p.TophatFluenceMinor = f.Limits();
+  p.TophatMeanMinor = f.Limits();
+  p.TophatDeviationMinor = f.Limits();
+  p.TophatSDMMinor = f.Limits();
+  p.DivergenceMajor = f.Limits();
+  p.DivergenceMinor = f.Limits();
+  ExpectRoundTrip(p);
+}
+
+TEST(ConfigRecordRoundTrip, Print) {
+  Filler f;
+  PrintStruct p{};
+  p.PrintM2Plot = f.Bool();
+  p.PrintM2Results = f.Bool();
+  p.PrintResults = f.Bool();
+  p.SeparatePages = f.Bool();
+  p.PrintBeamImage = f.Bool();
+  p.CurrentOnly = f.Bool();
+  p.StartFrame = f.Int();
+  p.NumberFrames = f.Int();
+  p.DarkBackground = f.Bool();
+  ExpectRoundTrip(p);
+}
+
 // A list's text is as long as its numbers make it: seven of the longest
 // (an older frame file's header may hold any) came back with the last cut.
-TEST(ConfigRecordsTest, AListOfTheLongestNumbersSurvivesASaveAndARestore) {
+TEST(ConfigRecordRoundTrip, AListOfTheLongestNumbers) {
   CameraSpecialStruct s{};
   for (int i = 0; i < 7; ++i) s.PLL[i] = i % 2 ? INT32_MIN : INT32_MAX;
   ExpectRoundTrip(s);
 }
 
+// The key names of every section, in the order a save writes them: the file
+// format other programs and older files share.
 TEST(ConfigRecordsTest, SectionsHoldTheSharedKeysInOrder) {
   IniDocument document;
   IniTextStore store(document, "zevm2.cfg");

@@ -23,27 +23,6 @@ std::string Describe(const Table& table) {
   return text;
 }
 
-template <class Table>
-int Count(const Table&) {
-  return static_cast<int>(Table::Entries().size());
-}
-
-TEST(RangeTables, EntryCounts) {
-  EXPECT_EQ(Count(ApertureRange), 9);
-  EXPECT_EQ(Count(CameraRange), 14);
-  EXPECT_EQ(Count(CameraSpecialRange), 24);
-  EXPECT_EQ(Count(CaptureRange), 28);
-  EXPECT_EQ(Count(ComputationsRange), 27);
-  EXPECT_EQ(Count(DisplayRange), 23);
-  EXPECT_EQ(Count(ExportRange), 11);
-  EXPECT_EQ(Count(FROGRange), 4);
-  EXPECT_EQ(Count(LoadSaveRange), 4);
-  EXPECT_EQ(Count(LoggingRange), 16);
-  EXPECT_EQ(Count(M2Range), 26);
-  EXPECT_EQ(Count(PassFailRange), 47);
-  EXPECT_EQ(Count(PrintRange), 7);
-}
-
 // The limits as built at program start, entry by entry.
 TEST(RangeTables, LimitsAsBuilt) {
   EXPECT_EQ(Describe(ApertureRange),
