@@ -10,6 +10,7 @@
 #include "morvane/controls/number_edits.h"
 #include "morvane/controls/spins.h"
 #include "morvane/controls/validators.h"
+#include "morvane/dialogs/browse.h"
 #include "morvane/dialogs/file_paths.h"
 #include "morvane/frame_files/data_file.h"
 #include "platform/owl/check_box.h"
@@ -94,49 +95,30 @@ void ExportDialog::EvCheckBox() {
 void ExportDialog::EvExportFile() {
   TransferData(tdGetData);
   const std::string path = ExportDialogData.ExportFileName;
-  const std::string folder = morvane::dialogs::FolderOf(path);
-  TOpenSaveDialog::TData data(OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, kFilter, nullptr, folder.c_str());
-  int answer = IDCANCEL;
-  try {
-    data.SetFileName(morvane::dialogs::NameOf(path).c_str());
-    answer = TFileSaveDialog(this, data, TResId(), "Select the Export File Name").Execute();
-  } catch (const std::bad_alloc&) {
-    ::MessageBox(GetHandle(), kOutOfMemory, "Export Image", MB_OK | MB_ICONSTOP);
-    return;
-  }
-  if (answer == IDOK) {
-    ::SetDlgItemText(GetHandle(), kFileName, data.FileName);
-  } else if (data.Error != 0) {
-    char text[64];
-    std::snprintf(text, sizeof text, "TFileSaveDialog returned Error #%lx", static_cast<unsigned long>(data.Error));
-    ::MessageBox(nullptr, text, "WARNING", MB_OK | MB_ICONSTOP);
-  }
+  morvane::dialogs::Browse request(OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, kFilter, path);
+  request.title = "Select the Export File Name";
+  request.caption = "Export Image";
+  if (const auto chosen = morvane::dialogs::BrowseForFile(*this, request))
+    ::SetDlgItemText(GetHandle(), kFileName, chosen->c_str());
 }
 
 bool ExportDialog::CanClose() {
   if (!TTDialog::CanClose()) return false;
   TransferData(tdGetData);
   const std::string path = ExportDialogData.ExportFileName;
-  const char* refusal = nullptr;
   DWORD error = 0;
-  switch (morvane::dialogs::CheckPath(path, &error)) {
+  const morvane::dialogs::PathCheck check = morvane::dialogs::CheckPath(path, &error);
+  switch (check) {
     case morvane::dialogs::PathCheck::kExists:  // the export asks about it
     case morvane::dialogs::PathCheck::kNew:
       return true;
-    case morvane::dialogs::PathCheck::kIllegal:
-      refusal = "File name contains illegal characters.";
-      break;
-    case morvane::dialogs::PathCheck::kNoFolder:
-      refusal = "Directory path does not exist.";
-      break;
-    case morvane::dialogs::PathCheck::kBadName:
-      refusal = "Error in directory path or file name.";
-      break;
     case morvane::dialogs::PathCheck::kOther:
       Config->QuorveldMessageBox(morvane::SystemErrorText(error).c_str(), path.c_str(), MB_OK | MB_ICONEXCLAMATION);
       return false;
+    default:
+      break;
   }
-  MessageBox(refusal, path.c_str(), MB_OK | MB_ICONEXCLAMATION);
+  MessageBox(morvane::dialogs::PathRefusal(check), path.c_str(), MB_OK | MB_ICONEXCLAMATION);
   return false;
 }
 

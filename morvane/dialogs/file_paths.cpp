@@ -44,4 +44,20 @@ PathCheck CheckPath(const std::string& path, DWORD* error) {
   }
 }
 
+const char* PathRefusal(PathCheck check) {
+  switch (check) {
+    case PathCheck::kIllegal:
+      return "File name contains illegal characters.";
+    case PathCheck::kNoFolder:
+      return "Directory path does not exist.";
+    case PathCheck::kBadName:
+      return "Error in directory path or file name.";
+    case PathCheck::kExists:
+    case PathCheck::kNew:
+    case PathCheck::kOther:
+      break;
+  }
+  return nullptr;
+}
+
 }  // namespace morvane::dialogs

@@ -31,4 +31,8 @@ enum class PathCheck {
 };
 PathCheck CheckPath(const std::string& path, DWORD* error = nullptr);
 
+// What a File dialog tells the user of a path refused for its name or its
+// folder; null for the other answers, which each dialog meets in its own way.
+const char* PathRefusal(PathCheck check);
+
 }  // namespace morvane::dialogs

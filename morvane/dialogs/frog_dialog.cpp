@@ -10,6 +10,7 @@
 #include "morvane/controls/number_edits.h"
 #include "morvane/controls/spins.h"
 #include "morvane/controls/validators.h"
+#include "morvane/dialogs/browse.h"
 #include "morvane/dialogs/file_paths.h"
 #include "morvane/lib/number_text.h"
 #include "morvane/output/file_names.h"
@@ -110,24 +111,13 @@ void FROGDialog::EvUseHeaderInfo() {
 void FROGDialog::EvFROGFile() {
   TransferData(tdGetData);
   const std::string path = FROGDialogData.FROGFileName;
-  const std::string folder = morvane::dialogs::FolderOf(path);
-  TOpenSaveDialog::TData data(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kFrogFilter, nullptr, folder.c_str());
-  int answer = IDCANCEL;
-  try {
-    data.SetFileName(morvane::dialogs::NameOf(path).c_str());
-    answer = TFileSaveDialog(this, data, TResId(), "Select the FROG File Name").Execute();
-  } catch (const std::bad_alloc&) {
-    ::MessageBox(GetHandle(), kFrogOutOfMemory, "Save FROG As...", MB_OK | MB_ICONSTOP);
-    return;
-  }
-  if (answer == IDOK) {
+  morvane::dialogs::Browse request(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kFrogFilter, path);
+  request.title = "Select the FROG File Name";
+  request.caption = "Save FROG As...";
+  if (const auto chosen = morvane::dialogs::BrowseForFile(*this, request)) {
     std::snprintf(FROGDialogData.FROGFileName, sizeof FROGDialogData.FROGFileName, "%s",
-                  WithFROGExtension(data.FileName).c_str());
+                  WithFROGExtension(*chosen).c_str());
     TransferData(tdSetData);
-  } else if (data.Error != 0) {
-    char text[64];
-    std::snprintf(text, sizeof text, "TFileSaveDialog returned Error #%lx", static_cast<unsigned long>(data.Error));
-    ::MessageBox(nullptr, text, "WARNING", MB_OK | MB_ICONSTOP);
   }
 }
 
@@ -138,28 +128,12 @@ bool FROGDialog::CanClose() {
   // The question is about the file the export writes: the export gives the
   // name its own extension.
   const std::string written = morvane::output::MakeFileName(path, morvane::output::kExportFROG, 0, false);
-  const char* refusal = nullptr;
-  switch (morvane::dialogs::CheckPath(written)) {
-    case morvane::dialogs::PathCheck::kNew:
-      break;
-    case morvane::dialogs::PathCheck::kExists:
-      if (MessageBox("The file already exists.  Do you want to overwrite?", written.c_str(),
-                     MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return false;
-      break;
-    case morvane::dialogs::PathCheck::kIllegal:
-      refusal = "File name contains illegal characters.";
-      break;
-    case morvane::dialogs::PathCheck::kNoFolder:
-      refusal = "Directory path does not exist.";
-      break;
-    case morvane::dialogs::PathCheck::kBadName:
-      refusal = "Error in directory path or file name.";
-      break;
-    case morvane::dialogs::PathCheck::kOther:
-      refusal = "File error.";
-      break;
-  }
+  const morvane::dialogs::PathCheck check = morvane::dialogs::CheckPath(written);
+  const char* refusal = morvane::dialogs::PathRefusal(check);
+  if (check == morvane::dialogs::PathCheck::kOther) refusal = "File error.";
+  if (check == morvane::dialogs::PathCheck::kExists && MessageBox("The file already exists.  Do you want to overwrite?",
+                                                                  written.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return false;
   if (refusal) {
     MessageBox(refusal, written.c_str(), MB_OK | MB_ICONSTOP);
     return false;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "morvane/config/config.h"
+#include "morvane/dialogs/browse.h"
 #include "morvane/dialogs/file_paths.h"
 #include "platform/owl/edit.h"
 #include "platform/owl/open_save_dialog.h"
@@ -90,30 +91,16 @@ void LoadSaveDialog::EvRecords() {
 void LoadSaveDialog::EvLoadFile() {
   TransferData(tdGetData);
   const std::string path = LoadSaveDialogData.FileName;
-  const std::string folder = morvane::dialogs::FolderOf(path);
-  const DWORD flags = OFN_HIDEREADONLY | (IsLoad() ? OFN_FILEMUSTEXIST : OFN_PATHMUSTEXIST);
-  TOpenSaveDialog::TData data(flags, kLoadSaveFilter, nullptr, folder.c_str(), nullptr, 0,
-                              OtherDataExtension(path) ? 2 : 1);
-  int answer = IDCANCEL;
-  try {
-    data.SetFileName(morvane::dialogs::NameOf(path).c_str());
-    if (IsLoad()) {
-      answer = TFileOpenDialog(this, data, TResId(), "Load Data").Execute();
-    } else {
-      answer = TFileSaveDialog(this, data, TResId(), "Save Data As").Execute();
-    }
-  } catch (const std::bad_alloc&) {
-    ::MessageBox(GetHandle(), kLoadSaveOutOfMemory, "", MB_OK | MB_ICONSTOP);
-    return;
-  }
-  if (answer == IDOK) {
-    std::string name = data.FileName;
-    if (!morvane::dialogs::HasExtension(name)) name += DataExtension();
-    ::SetDlgItemText(GetHandle(), kLoadSaveFileName, name.c_str());
-  } else if (data.Error != 0) {
-    char text[64];
-    std::snprintf(text, sizeof text, "TFileOpenDialog returned Error #%lx", static_cast<unsigned long>(data.Error));
-    MessageBox(text, "WARNING", MB_OK | MB_ICONSTOP);
+  morvane::dialogs::Browse request(OFN_HIDEREADONLY | (IsLoad() ? OFN_FILEMUSTEXIST : OFN_PATHMUSTEXIST),
+                                   kLoadSaveFilter, path);
+  request.filter_index = OtherDataExtension(path) ? 2 : 1;
+  request.open = IsLoad();
+  request.title = IsLoad() ? "Load Data" : "Save Data As";
+  request.failure_by = "TFileOpenDialog";  // for a save too
+  request.failure_owned = true;
+  if (auto chosen = morvane::dialogs::BrowseForFile(*this, request)) {
+    if (!morvane::dialogs::HasExtension(*chosen)) *chosen += DataExtension();
+    ::SetDlgItemText(GetHandle(), kLoadSaveFileName, chosen->c_str());
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "morvane/config/config.h"
+#include "morvane/dialogs/browse.h"
 #include "morvane/dialogs/file_paths.h"
 #include "platform/owl/check_box.h"
 #include "platform/owl/combo_box.h"
@@ -95,24 +96,12 @@ void LoggingDialog::CloseWindow(int retVal) {
 
 void LoggingDialog::EvFile() {
   // The folder of the name the dialog opened with, not of the edited text.
-  const std::string folder = morvane::dialogs::FolderOf(Logging.ResultsFileName);
-  int answer = IDCANCEL;
-  TOpenSaveDialog::TData data(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, kLoggingFilter, nullptr,
-                              folder.c_str());
-  try {
-    data.SetFileName("");
-    answer = TFileSaveDialog(this, data).Execute();
-  } catch (const std::bad_alloc&) {
-    ::MessageBox(GetHandle(), kLoggingOutOfMemory, "", MB_OK | MB_ICONSTOP);
-    return;
-  }
-  if (answer == IDOK) {
-    std::string name = data.FileName;
-    if (!morvane::dialogs::HasExtension(name) && !IsRemoteName(name)) name += ".RLG";
-    ::SetDlgItemText(GetHandle(), kResultsFileName, name.c_str());
-  } else if (data.Error != 0) {
-    char text[64];
-    std::snprintf(text, sizeof text, "TFileSaveDialog returned Error #%lx", static_cast<unsigned long>(data.Error));
-    MessageBox(text, "WARNING", MB_OK | MB_ICONSTOP);
+  morvane::dialogs::Browse request(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, kLoggingFilter,
+                                   Logging.ResultsFileName);
+  request.name.clear();  // it offers no name
+  request.failure_owned = true;
+  if (auto chosen = morvane::dialogs::BrowseForFile(*this, request)) {
+    if (!morvane::dialogs::HasExtension(*chosen) && !IsRemoteName(*chosen)) *chosen += ".RLG";
+    ::SetDlgItemText(GetHandle(), kResultsFileName, chosen->c_str());
   }
 }
