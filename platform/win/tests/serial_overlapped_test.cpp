@@ -12,7 +12,7 @@
 #include "platform/win/files.h"
 #include "platform/win/kernel/last_error.h"
 #include "platform/win/serial_port.h"
-#include "platform/win/tests/serial_fixture.h"
+#include "testing/serial_fixture.h"
 #include "platform/win/kernel/wait.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/win/kernel/last_error.h"
 #include "platform/win/kernel/layer_home.h"
 #include "platform/win/kernel/registry.h"
-#include "platform/win/tests/serial_fixture.h"
+#include "testing/serial_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/win/kernel/event.h"
 #include "platform/win/kernel/handle_table.h"
 #include "platform/win/pty_modem_lines.h"
-#include "platform/win/tests/serial_fixture.h"
+#include "testing/serial_fixture.h"
 #include "platform/win/kernel/wait.h"
 
 namespace win_testing {
