@@ -31,6 +31,8 @@ bool ZEVPCMDIClient::CheckBaseline(bool closeShutter) {
   return true;
 }
 
+bool ZEVPCMDIClient::CaptureVideoInput() const { return Capture && Capture->GetVideoInput(); }
+
 LRESULT ZEVPCMDIClient::CcCapture(WPARAM wParam, LPARAM lParam) {
   const UINT id = wParam == morvane::kConsoleFrame ? morvane::kBufferFilled : static_cast<UINT>(wParam);
   if (morvane::GetHeliVex3()) {

@@ -64,6 +64,7 @@ class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, p
   void LoadFiles(TIBagAsVector<TFileDroplet>& files) override;
   bool SaveFrames(LoadSaveStruct& save) override;
   bool CheckBaseline(bool closeShutter) override;
+  bool CaptureVideoInput() const override;
   morvane::shell::SurfacePicture BeamPicture() const override;
   morvane::shell::SurfacePicture PlotPicture() const override;
 

@@ -9,6 +9,7 @@
 #include "morvane/capture/capture.h"
 #include "morvane/access/access_codes.h"
 #include "morvane/client/mdi_client.h"
+#include "morvane/config/run_rule.h"
 #include "morvane/access/password_dialog.h"
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/records/commands.h"
@@ -67,16 +68,13 @@ void ZEVPCMDIClient::CeMainMenu(TCommandEnabler& ce) {
     ce.Enable(false);
     return;
   }
-  const M2Struct m2 = Config->GetM2();
-  const bool running = Config->GetRunning();
-  const bool ready = !Config->GetWaitMove() && !Config->GetInitMotor() && Config->GetFrameGrabberModel() != 0 &&
-                     !m2.LiveVideo && !m2.RealTime;
   if (ce.GetId() == morvane::CM_RUNSTOP) {
-    morvane::M2ToolbarServices* bar = Config->GetM2Toolbar();
-    ce.Enable(ready && !(running && m2.M2Mode == 0) && Capture && Capture->GetVideoInput() &&
-              !(bar && bar->GetDeviceError()));
+    const bool video = Capture && Capture->GetVideoInput();
+    ce.Enable(morvane::StartAllowed(*Config, video) || morvane::StopAllowed(*Config, video));
   } else {
-    ce.Enable(ready && !running);
+    const M2Struct m2 = Config->GetM2();
+    ce.Enable(!morvane::MotorsBusy(*Config) && Config->GetFrameGrabberModel() != 0 && !m2.LiveVideo && !m2.RealTime &&
+              !morvane::RunGoing(*Config));
   }
 }
 

@@ -32,6 +32,7 @@ struct OutsideClientState {
   bool UnderAutomation = false;   // set at each registration, cleared by unregistering
   bool TrigLiveFrames = false;    // the client started live video: live frames are offered
   bool HoldingNewFrames = false;  // the client reads the block: offers write nothing
+  bool StartPromised = false;     // the client's start was answered 0 and its run has not begun
 };
 OutsideClientState& OutsideClient();
 // A client window is registered and its block exists.

@@ -68,6 +68,9 @@ class DORUVAro : public TApplication {
   TBottomStatusBar* StatusBar = nullptr;
   // Held-back captured-frame messages; a slot is empty while its message is 0.
   MSG CaptureMessage[3]{};
+  // The outside client's promised start met the motors busy: it is posted
+  // again once they are still.
+  bool HeldStart = false;
 
   // The Help menu.
   void CmHelpContents();

@@ -8,8 +8,10 @@
 
 #include "morvane/config/config.h"
 #include "morvane/config/neighbours.h"
+#include "morvane/config/run_rule.h"
 #include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
+#include "morvane/records/outside_client.h"
 #include "morvane/shell/application.h"
 #include "morvane/shell/main_frame.h"
 #include "morvane/shell/shell_values.h"
@@ -130,7 +132,14 @@ bool DORUVAro::PreCommand(MSG& msg) {
     return true;
   }
   const TConfig* config = GetConfig();
-  return config && config->GetInitMotor();
+  if (!config) return false;
+  // A start promised to the outside client is kept, not eaten: it begins
+  // once the motors are still (IdleAction).
+  if (id == morvane::CM_RUNSTOP && morvane::OutsideClient().StartPromised && morvane::MotorsBusy(*config)) {
+    HeldStart = true;
+    return true;
+  }
+  return config->GetInitMotor();
 }
 
 void DORUVAro::SetContextHelp(bool on) {
@@ -203,6 +212,10 @@ bool DORUVAro::IdleAction(long idleCount) {
     ::PostMessage(ClientHandle(), held.message, held.wParam, held.lParam);
     CaptureMessage[0] = CaptureMessage[1];
     CaptureMessage[1] = MSG{};
+  }
+  if (const TConfig* config = GetConfig(); HeldStart && config && !morvane::MotorsBusy(*config)) {
+    HeldStart = false;
+    ::PostMessage(ClientHandle(), WM_COMMAND, morvane::CM_RUNSTOP, 0);
   }
   return TApplication::IdleAction(idleCount);
 }

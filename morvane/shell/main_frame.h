@@ -61,9 +61,11 @@ class ZEVPCFrame : public TDecoratedMDIFrame {
   TConfig* Config() const { return Client ? Client->GetConfig() : nullptr; }
   // Writes "MainWindow" with `state` and the creation attributes.
   void WritePlacement(int state);
+  // A run goes, or a start promised to the outside client waits to begin.
   bool MeasurementRuns() const;
-  // The main menu's "S&tart!" is enabled.
-  bool StartEnabled();
+  // The start and stop rule (run_rule.h) with the capture's video input.
+  bool RunMayStart() const;
+  bool RunMayStop() const;
   TButtonGadget* BarButton(int id) const;
   bool PressBarButton(int id, bool down);
   bool BarButtonDown(int id) const;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "morvane/config/config.h"
+#include "morvane/config/run_rule.h"
 #include "morvane/frame_store/frame.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/commands.h"
@@ -17,7 +18,6 @@
 #include "platform/owl/button_gadget.h"
 #include "platform/owl/gadget_window.h"
 #include "platform/ui/dialog.h"
-#include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/message.h"
 #include "platform/win/post.h"
@@ -63,14 +63,17 @@ void CloseBlock() {
 
 bool ZEVPCFrame::MeasurementRuns() const {
   const TConfig* config = Config();
-  return config && config->GetRunning();
+  return config && morvane::RunGoing(*config);
 }
 
-bool ZEVPCFrame::StartEnabled() {
-  const HMENU menu = GetHandle() ? GetMenu() : nullptr;
-  if (!menu) return false;
-  const UINT state = GetMenuState(menu, morvane::CM_RUNSTOP, MF_BYCOMMAND);
-  return state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)) == 0;
+bool ZEVPCFrame::RunMayStart() const {
+  const TConfig* config = Config();
+  return config && Client && morvane::StartAllowed(*config, Client->CaptureVideoInput());
+}
+
+bool ZEVPCFrame::RunMayStop() const {
+  const TConfig* config = Config();
+  return config && Client && morvane::StopAllowed(*config, Client->CaptureVideoInput());
 }
 
 TButtonGadget* ZEVPCFrame::BarButton(int id) const {
@@ -137,7 +140,11 @@ LRESULT ZEVPCFrame::CommandM2(WPARAM code, LPARAM argument) {
     case morvane::kClientCopySettings:
       return CopySettingsM2(config);
     case morvane::kClientStart:
-      if (!StartEnabled() || MeasurementRuns()) return 1;
+      // Answered 0 only for a start that will be carried out: the promise
+      // keeps other starts out and holds the command past the motors
+      // (application_runtime.cpp) until the run begins.
+      if (!RunMayStart()) return 1;
+      state.StartPromised = true;
       ::PostMessage(client, WM_COMMAND, morvane::CM_RUNSTOP, 0);
       return 0;
     case morvane::kClientLiveVideo:
@@ -190,8 +197,7 @@ LRESULT ZEVPCFrame::CopySettingsM2(TConfig* config) {
 }
 
 LRESULT ZEVPCFrame::BaselineM2(TConfig* config) {
-  if (!config || !Client || !StartEnabled() || MeasurementRuns() ||
-      !Client->CheckBaseline(config->GetM2().M2Mode != 0)) {
+  if (!config || !Client || !RunMayStart() || !Client->CheckBaseline(config->GetM2().M2Mode != 0)) {
     return 1;
   }
   PostReply(morvane::kReplyBaseline, 0);
@@ -206,8 +212,10 @@ LRESULT ZEVPCFrame::StopM2(HWND client) {
     OutsideClient().TrigLiveFrames = false;
     return 0;
   }
-  if (!StartEnabled() || !MeasurementRuns()) return 1;
-  ::PostMessage(client, WM_COMMAND, morvane::CM_RUNSTOP, 0);
+  if (!RunMayStop()) return 1;
+  // Sent, not posted: the run takes the request at once, so a stop answered 0
+  // cannot be lost to the motors starting meanwhile.
+  ::SendMessage(client, WM_COMMAND, morvane::CM_RUNSTOP, 0);
   return 0;
 }
 

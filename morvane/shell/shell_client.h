@@ -53,6 +53,8 @@ class ShellClientServices {
     (void)closeShutter;
     return false;
   }
+  // The capture object sees a video input (Start/Stop needs one).
+  virtual bool CaptureVideoInput() const { return false; }
   // The drawing surfaces of the active beam window and of the M2 plot
   // window; empty (no bits) while the window or its surface does not exist.
   virtual shell::SurfacePicture BeamPicture() const { return {}; }

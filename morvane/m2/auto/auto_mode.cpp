@@ -77,6 +77,7 @@ void TAutoMode::CmRunStop(UINT id) {
     }
     return;
   }
+  if (!MayBeginRun()) return;
 
   morvane::EmptyDiag();
   FFirstTimeErrorMinimumLessThanOne = true;
@@ -89,24 +90,35 @@ void TAutoMode::CmRunStop(UINT id) {
   if (M2Toolbar) M2Toolbar->EnableTableButtons();
   ShowRunning(true, true);
 
-  StoreRunSettings();
+  // However the run ends, nothing reads it as going afterwards (an outside
+  // client asks).
+  bool announced = false;
+  const auto finish = [this, &announced] {
+    if (announced) AnnounceRun(false);
+    isRunning = false;
+    doException = 0;
+    Config->SetRunning(false);
+    ShowRunning(false, false);
+    if (M2Toolbar) M2Toolbar->EnableTableButtons();
+  };
+  try {
+    StoreRunSettings();
 
-  PumpWaitingMessages();
-  Computations->ResetStatistics();
-  if (morvane::LoggingServices* logging = Config->GetLoggingObj()) {
-    logging->SetDataLogAppend(false);
-    logging->SetResultsLogAppend(false);
+    PumpWaitingMessages();
+    Computations->ResetStatistics();
+    if (morvane::LoggingServices* logging = Config->GetLoggingObj()) {
+      logging->SetDataLogAppend(false);
+      logging->SetResultsLogAppend(false);
+    }
+    AnnounceRun(true);
+    announced = true;
+
+    RunSeries();
+  } catch (...) {
+    finish();
+    throw;
   }
-  AnnounceRun(true);
-
-  RunSeries();
-
-  AnnounceRun(false);
-  isRunning = false;
-  doException = 0;
-  Config->SetRunning(false);
-  ShowRunning(false, false);
-  if (M2Toolbar) M2Toolbar->EnableTableButtons();
+  finish();
 }
 
 LRESULT TAutoMode::CcMotor(WPARAM wp, LPARAM) {

@@ -110,6 +110,7 @@ void TManualMode::CmRunStop(UINT wp) {
     doException = m2::kRequestEnd;
     return;
   }
+  if (!MayBeginRun()) return;
   FFirstTimeErrorMinimumLessThanOne = true;
   M2Toolbar = Config->GetM2Toolbar();
   M2 = Config->GetM2();

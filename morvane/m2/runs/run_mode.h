@@ -158,6 +158,10 @@ class TMode : public TCapture {
   // object's handling (TMode::CmRunStop), and the start and stop notices of
   // the run's own captures change nothing; false then.
   bool OwnRunCommand(UINT id);
+  // The start rule (run_rule.h) at the run's own start. A start promised to
+  // the outside client is this one and is settled here: begun, or refused,
+  // which the client then reads as no run going.
+  bool MayBeginRun();
   // The settings every run measures with: the automatic aperture, and single
   // shots without a video trigger level; stored.
   void StoreRunSettings();

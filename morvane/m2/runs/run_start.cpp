@@ -2,8 +2,10 @@
 // the settings a run measures with, the menu's run items, and the real-time
 // runs' start and end, the statistics of a series.
 #include "morvane/config/config.h"
+#include "morvane/config/run_rule.h"
 #include "morvane/m2/runs/run_mode.h"
 #include "morvane/records/messages.h"
+#include "morvane/records/outside_client.h"
 #include "platform/owl/window.h"
 #include "platform/ui/menu.h"
 
@@ -13,6 +15,13 @@ bool TMode::OwnRunCommand(UINT id) {
     return false;
   }
   return id == morvane::CM_RUNSTOP;
+}
+
+bool TMode::MayBeginRun() {
+  morvane::OutsideClientState& client = morvane::OutsideClient();
+  const bool promised = client.StartPromised;
+  client.StartPromised = false;
+  return morvane::StartAllowed(*Config, VideoInput, promised);
 }
 
 void TMode::StoreRunSettings() {

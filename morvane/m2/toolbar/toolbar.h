@@ -128,6 +128,9 @@ class TM2Toolbar : public TControlBar, public morvane::M2ToolbarServices {
   void EvLButtonDown(UINT modKeys, TPoint& point);
   HBRUSH EvCtlColor(HDC dc, HWND child, UINT ctlType);
   LRESULT StartMotors(WPARAM, LPARAM);
+  // The motors start: Start and the motors' initialisation greyed, and the
+  // start rule told so, before any message is handled.
+  void BeginMotorStart();
 
  protected:
   std::string TooltipText(UINT_PTR id, bool isWindow) override;

@@ -405,6 +405,7 @@ LRESULT TM2Toolbar::CcUpdateConfig(WPARAM msg, LPARAM) {
       const bool init_wheels = M2.M2Mode == 1 && (home || filters || mode);
       if (init_table || init_wheels) {
         EnterBusy();
+        BeginMotorStart();
         winlayer::PumpWaitingMessages();
         InitMotors(init_table, init_table, false, init_wheels);
         LeaveBusy();

@@ -16,6 +16,7 @@ using namespace morvane::m2_toolbar;
 LRESULT TM2Toolbar::StartMotors(WPARAM, LPARAM) {
   if (MotorX != nullptr) return 0;
   EnterBusy();
+  BeginMotorStart();
   winlayer::PumpWaitingMessages();
   MotorX = new TMotorX(this);
   MotorX->FindController();
@@ -31,6 +32,8 @@ LRESULT TM2Toolbar::StartMotors(WPARAM, LPARAM) {
     m2.ZMin = m2.ZStart;
     Config->SetM2_Z(m2);
   }
+  Config->SetInitMotor(false);
+  EnableTableButtons();
   winlayer::PumpWaitingMessages();
   if (morvane::M2PlotWindowServices* plot = Config->GetM2PlotWindow()) plot->InitPlot();
   LeaveBusy();
@@ -47,9 +50,7 @@ void TM2Toolbar::SwitchToManual(M2Struct& m2, const char* text) {
   Config->SetM2(now);
 }
 
-void TM2Toolbar::InitMotors(bool calibrate, bool initX, bool releaseX, bool initY) {
-  EnterBusy();
-  M2Struct m2 = M2;
+void TM2Toolbar::BeginMotorStart() {
   Config->SetInitMotor(true);
   EnableTableButtons();
   if (const HWND main = MainWindow()) {
@@ -59,6 +60,12 @@ void TM2Toolbar::InitMotors(bool calibrate, bool initX, bool releaseX, bool init
       ::DrawMenuBar(main);
     }
   }
+}
+
+void TM2Toolbar::InitMotors(bool calibrate, bool initX, bool releaseX, bool initY) {
+  EnterBusy();
+  M2Struct m2 = M2;
+  BeginMotorStart();
   if (initY) {
     InitMotorY(m2, calibrate);
     Config->SetM2_ND(m2);
