@@ -12,8 +12,10 @@
 //                     refused (the motors start first), for at most 3 minutes
 //     baseline        command 0x5F8, then waits (at most a minute) for reply
 //                     0x660
-//     await-run       waits (at most 10 minutes) for reply 0x65C, the run's
-//                     end; at its first new frame asks 0x5F8 and 0x5FF
+//     await-run       waits for reply 0x65C, the run's end, as long as new
+//                     frames (0x65A) come at least every 10 minutes; at its
+//                     first new frame asks 0x5F8 and 0x5FF, and each second
+//                     0x5FF: the wait ends when no run goes
 //     results         the M2 results, the frame's info and the two pictures
 //                     read from the block
 // Prints one line per step: "copy KIND REPLY" (reply 0x662's value, or
@@ -24,7 +26,8 @@
 // results "m2 X Y", "waist X Y" (um, at the camera), "frame WIDTH HEIGHT",
 // then "beam ..." and "plot ..." each "SIZE WIDTH HEIGHT PLANES BITS IMAGE
 // DISTINCT" (DISTINCT: different pixel values) or "none".
-// Ends with 0, or 2 when Morvane's main frame is not found.
+// "--help" prints the usage. Ends with 0, 2 when Morvane's main frame is not
+// found, or 3 when await-run ended without the run's end (a message says why).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -47,6 +50,30 @@
 #include "platform/win/windows.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "Usage: m2-client [--no-register] STEP...\n"
+    "       m2-client --help\n"
+    "An outside M2 client of the running Morvane: registers with it (unless\n"
+    "--no-register), then takes the steps in order.\n"
+    "\n"
+    "Steps:\n"
+    "  KIND=VALUE   WM_COPYDATA of KIND (1530..1554): VALUE as a double for\n"
+    "               1536..1543, a 32-bit integer for 1552..1554, a byte for\n"
+    "               1547..1551, a terminated text for the others\n"
+    "  KIND#BYTES   WM_COPYDATA of KIND with BYTES raw bytes, unterminated\n"
+    "  read         copy the M2 settings to the block and read them\n"
+    "  unregister   end the registration\n"
+    "  running      ask whether a run goes\n"
+    "  start        start a run, asked again every quarter second while it is\n"
+    "               refused, for at most 3 minutes\n"
+    "  baseline     run the baseline check and wait (a minute at most) for it\n"
+    "  await-run    wait for the run's end while frames come (10 minutes at\n"
+    "               most between them); ends the wait when no run goes\n"
+    "  results      read M2, the waist, the frame and the two pictures\n"
+    "\n"
+    "Prints one line per step. Ends with 0; 2 when no Morvane runs; 3 when\n"
+    "await-run saw no run's end.\n";
 
 UINT buffers_message = 0;
 std::optional<LPARAM> copy_reply;
@@ -213,19 +240,49 @@ void Baseline(HWND frame) {
   std::printf("baseline %ld %d\n", static_cast<long>(answer), baseline_done ? 1 : 0);
 }
 
-void AwaitRun(HWND frame) {
+// The longest wait for a run's next frame or its end.
+constexpr std::chrono::minutes kQuietRun{10};
+
+// The run's end, or that no run goes: a run that was refused or aborted
+// sends no end, so the wait asks each second whether one goes. False when
+// none went and no end came.
+bool AwaitRun(HWND frame) {
+  using Clock = std::chrono::steady_clock;
   std::optional<LRESULT> baseline, running;
+  bool none_going = false;
+  bool quiet = false;
+  int frames_seen = 0;
+  auto next_ask = Clock::now();
+  auto quiet_from = Clock::now() + kQuietRun;
   PumpUntil(
       [&] {
         if (new_frames > 0 && !baseline) {
           baseline = Command(frame, morvane::kClientBaseline);
           running = Command(frame, morvane::kClientRunning);
         }
-        return run_finished;
+        if (run_finished) return true;
+        const auto now = Clock::now();
+        // A run that brings frames is waited for however slow the machine.
+        if (new_frames != frames_seen) {
+          frames_seen = new_frames;
+          quiet_from = now + kQuietRun;
+        }
+        if (now >= next_ask) {
+          next_ask = now + std::chrono::seconds(1);
+          none_going = Command(frame, morvane::kClientRunning) != 1;
+        }
+        quiet = now >= quiet_from;
+        return none_going || quiet;
       },
-      std::chrono::minutes(10));
+      std::chrono::hours(24));
+  // The end is posted before the run stops going: it may still be on its way.
+  if (none_going) PumpUntil([] { return run_finished; }, std::chrono::seconds(5));
   std::printf("run %d %d baseline %ld running %ld\n", new_frames, run_finished ? 1 : 0,
               static_cast<long>(baseline.value_or(-2)), static_cast<long>(running.value_or(-2)));
+  if (run_finished) return true;
+  std::fprintf(stderr, none_going ? "m2-client: no run is going, and no run's end came\n"
+                                  : "m2-client: neither a frame nor the run's end came for 10 minutes\n");
+  return false;
 }
 
 // KIND=VALUE or KIND#BYTES; other steps are passed over.
@@ -258,6 +315,11 @@ HWND MakeClientWindow() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> steps(argv + 1, argv + argc);
+  if (!steps.empty() && (steps.front() == "--help" || steps.front() == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  int status = 0;
   bool do_register = true;
   if (!steps.empty() && steps.front() == "--no-register") {
     do_register = false;
@@ -284,7 +346,7 @@ int main(int argc, char** argv) {
     } else if (step == "baseline") {
       Baseline(frame);
     } else if (step == "await-run") {
-      AwaitRun(frame);
+      if (!AwaitRun(frame)) status = 3;
     } else if (step == "running") {
       std::printf("running %ld\n",
                   static_cast<long>(SendMessage(frame, morvane::kClientRunning, morvane::kClientRunning, 0)));
@@ -297,5 +359,5 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   DestroyWindow(window);
-  return 0;
+  return status;
 }

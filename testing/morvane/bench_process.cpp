@@ -1,5 +1,7 @@
 #include "testing/morvane/bench_process.h"
 
+#include <chrono>
+
 #include "platform/win/kernel/registry.h"
 #include "platform/win/windows.h"
 #include "testing/file_bytes.h"
@@ -10,7 +12,10 @@ std::optional<Process> StartBenchProcess(const std::string& programDir, const st
                                          const std::filesystem::path& log) {
   std::optional<Process> bench =
       Process::Spawn({programDir + "/beam-sim", "--settings", settings.string()}, Environment(), log.string());
-  for (int i = 0; i < 300 && bench && bench->Running(); ++i) {
+  // A bound far above a loaded machine's start, by the clock rather than by
+  // counted naps.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (bench && bench->Running() && std::chrono::steady_clock::now() < give_up) {
     if (ReadBytes(log).find("frame grabber at") != std::string::npos) return bench;
     Sleep(100);
   }

@@ -22,7 +22,7 @@ namespace testing_kit {
 inline constexpr char kFastMotors[] = "\n[Motor]\nSpeedUp=10\n";
 
 // Starts `programDir`/beam-sim with the settings file `settings`, its output
-// in `log`, and waits (at most 30 s) until its frame grabber serves; empty
+// in `log`, and waits (at most 3 minutes) until its frame grabber serves; empty
 // when it did not come up.
 std::optional<Process> StartBenchProcess(const std::string& programDir, const std::filesystem::path& settings,
                                          const std::filesystem::path& log);

@@ -52,4 +52,16 @@ TEST(OutsideClientProcess, TheRegisteredClientSetsTheRunAndOthersAreRefused) {
   shell_test::CloseMorvane(*morvane, frame, logs / "morvane");
 }
 
+// Asked for its usage, the client names its steps and registers with nothing.
+TEST(OutsideClientProcess, HelpPrintsTheUsage) {
+  testing_kit::TempDir logs("outside-help");
+  const std::string out = shell_test::RunClient(logs, "help", {"--help"});
+  EXPECT_EQ(out.rfind("Usage: m2-client [--no-register] STEP...\n", 0), 0u) << out;
+  for (const char* step :
+       {"KIND=VALUE", "read", "unregister", "running", "start", "baseline", "await-run", "results"}) {
+    EXPECT_NE(out.find(std::string("\n  ") + step + " "), std::string::npos) << step << "\n" << out;
+  }
+  EXPECT_EQ(out.find("register 1"), std::string::npos) << out;
+}
+
 }  // namespace

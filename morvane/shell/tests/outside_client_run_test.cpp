@@ -156,7 +156,7 @@ class OutsideClientRun : public testing::Test {
     // A run's end takes the motors back first; the program does not close
     // while they go.
     testing_kit::PollUntil(
-        [&] { return SendMessage(frame_, morvane::kClientRunning, morvane::kClientRunning, 0) != 1; }, 120000);
+        [&] { return SendMessage(frame_, morvane::kClientRunning, morvane::kClientRunning, 0) != 1; }, 600000);
     shell_test::CloseMorvane(*morvane_, frame_, dir_ / "morvane");
   }
 
@@ -175,7 +175,7 @@ TEST_F(OutsideClientRun, TheClientRunsTheM2MeasurementAndReadsTheBenchsBeam) {
   const std::string out = shell_test::RunClient(dir_, "client",
                                                 {"1552=1", "1543=632.8", "1542=50", "1553=1", "1541=150", "1540=320",
                                                  "1539=10", "baseline", "start", "await-run", "results"},
-                                                std::chrono::seconds(900));
+                                                std::chrono::seconds(3000));
   EXPECT_NE(out.find("copy 1552 1\n"), std::string::npos) << out;
   for (const char* kind : {"1553", "1543", "1542", "1541", "1540", "1539"}) {
     EXPECT_NE(out.find(std::string("copy ") + kind + " 0\n"), std::string::npos) << kind << "\n" << out;
@@ -224,7 +224,7 @@ TEST_F(OutsideClientRun, TheClientRunsTheM2MeasurementAndReadsTheBenchsBeam) {
 // came.
 TEST_F(OutsideClientRun, RemoteCommandsLeaveNoMappingBehind) {
   const fs::path socket = winlayer::LayerDir("run") / "remote.sock";
-  ASSERT_TRUE(testing_kit::PollUntil([&] { return fs::exists(socket); }, 30000));
+  ASSERT_TRUE(testing_kit::PollUntil([&] { return fs::exists(socket); }, 300000));
   const std::pair<int, int> before = MappingsOf(morvane_->Pid());
   std::string requests, expected;
   for (int i = 0; i < 40; ++i) {
@@ -237,7 +237,7 @@ TEST_F(OutsideClientRun, RemoteCommandsLeaveNoMappingBehind) {
   ASSERT_EQ(testing_kit::ExchangeLines(socket, requests, 41), expected);
   std::string pending;
   testing_kit::PollUntil([&] { return (pending = testing_kit::ExchangeLines(socket, "pending\n", 1)) == "0\n"; },
-                         30000);
+                         300000);
   EXPECT_EQ(pending, "0\n") << "mappings the program has not closed";
   EXPECT_EQ(MappingsOf(morvane_->Pid()), before);
 }

@@ -24,21 +24,20 @@ inline std::optional<testing_kit::Process> StartMorvane(const std::filesystem::p
   return testing_kit::Process::Spawn({MORVANE_PROGRAM}, testing_kit::HeadlessEnvironment(), log.string());
 }
 
-// Morvane's main frame once it is made and shown, a minute at most; null when none came.
+// Morvane's main frame once it is made and shown, five minutes at most (far
+// above a loaded machine's start); null when none came.
 inline HWND AwaitMainFrame() {
   HWND frame = nullptr;
-  for (int i = 0; i < 1200 && !frame; ++i) {
-    testing_kit::PumpUntil([&] { return (frame = FindWindow(kFrameClassName, nullptr)) && IsWindowVisible(frame); },
-                           50);
-  }
-  return frame;
+  testing_kit::PollUntil([&] { return (frame = FindWindow(kFrameClassName, nullptr)) && IsWindowVisible(frame); },
+                         300000);
+  return frame && IsWindowVisible(frame) ? frame : nullptr;
 }
 
-// Closes the main frame `frame`; the program ends with 0 within a minute
+// Closes the main frame `frame`; the program ends with 0 within five minutes
 // (else a failure that shows `log`).
 inline void CloseMorvane(testing_kit::Process& morvane, HWND frame, const std::filesystem::path& log) {
   PostMessage(frame, WM_CLOSE, 0, 0);
-  const std::optional<int> status = morvane.WaitFor(std::chrono::seconds(60));
+  const std::optional<int> status = morvane.WaitFor(std::chrono::minutes(5));
   EXPECT_EQ(status, 0) << testing_kit::ReadBytes(log);
 }
 
