@@ -3,7 +3,7 @@
 #include <cstring>
 #include <span>
 
-#include "components/capture/records/capture_records.h"
+#include "components/shared/capture_records/capture_records.h"
 #include "fuzz/kit/fuzz_kit.h"
 
 namespace {

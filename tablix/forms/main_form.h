@@ -10,13 +10,13 @@
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/panels.h"
-#include "tablix/debug_log/debug_log.h"
+#include "components/shared/debug_log/debug_log.h"
 #include "tablix/forms/setup_form.h"
 #include "tablix/motion/motor1.h"
-#include "tablix/registry/reg_util.h"
+#include "components/shared/registry/reg_util.h"
 #include "tablix/trackbars/nd_track_bar.h"
 #include "tablix/trackbars/z_track_bar.h"
-#include "tablix/version_info/version_info.h"
+#include "components/shared/version_info/version_info.h"
 
 namespace tablix {
 

@@ -15,9 +15,9 @@
 #include "platform/vcl/forms.h"
 #include "platform/vcl/lists.h"
 #include "platform/vcl/panels.h"
-#include "tablix/registry/reg_util.h"
-#include "tablix/spin_edits/d_spin_edit.h"
-#include "tablix/spin_edits/i_spin_edit.h"
+#include "components/shared/registry/reg_util.h"
+#include "components/shared/spin_edits/d_spin_edit.h"
+#include "components/shared/spin_edits/i_spin_edit.h"
 #include "tablix/trackbars/nd_track_bar.h"
 
 namespace tablix {

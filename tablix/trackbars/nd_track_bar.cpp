@@ -10,7 +10,7 @@
 #include "platform/win/serial_port.h"
 #include "tablix/motion/wait_move.h"
 #include "tablix/motion/msg_form.h"
-#include "tablix/registry/reg_util.h"
+#include "components/shared/registry/reg_util.h"
 #include "tablix/trackbars/pump.h"
 #include "tablix/trackbars/reply_count.h"
 

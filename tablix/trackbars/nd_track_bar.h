@@ -15,8 +15,8 @@
 
 #include "tablix/motion/motor1.h"
 #include "tablix/motion/stage_motor.h"
-#include "tablix/spin_edits/d_spin_edit.h"
-#include "tablix/spin_edits/i_spin_edit.h"
+#include "components/shared/spin_edits/d_spin_edit.h"
+#include "components/shared/spin_edits/i_spin_edit.h"
 #include "tablix/trackbars/stage_errors.h"
 
 namespace tablix {

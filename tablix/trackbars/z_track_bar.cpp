@@ -14,7 +14,7 @@
 #include "tablix/motion/motor_reply.h"
 #include "tablix/motion/msg_form.h"
 #include "tablix/motion/wait_move.h"
-#include "tablix/registry/reg_util.h"
+#include "components/shared/registry/reg_util.h"
 #include "tablix/trackbars/pump.h"
 #include "tablix/trackbars/reply_count.h"
 #include "tablix/trackbars/wait_halt.h"

@@ -18,11 +18,11 @@
 #include <string>
 
 #include "platform/vcl/timer.h"
-#include "tablix/debug_log/debug_log.h"
+#include "components/shared/debug_log/debug_log.h"
 #include "tablix/motion/motor1.h"
 #include "tablix/motion/stage_motor.h"
 #include "tablix/motion/wait_move.h"
-#include "tablix/spin_edits/d_spin_edit.h"
+#include "components/shared/spin_edits/d_spin_edit.h"
 #include "tablix/trackbars/stage_errors.h"
 
 namespace tablix {

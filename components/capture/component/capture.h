@@ -22,12 +22,12 @@
 
 #include "components/capture/driver/vxd_call.h"
 #include "components/capture/subscriber/helivex3_subscriber.h"
-#include "components/capture/records/capture_records.h"
+#include "components/shared/capture_records/capture_records.h"
 #include "components/display/frame/frame.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/string_list.h"
 #include "platform/vcl/timer.h"
-#include "tablix/registry/reg_util.h"
+#include "components/shared/registry/reg_util.h"
 
 namespace components::display {
 class TSurfaceII;

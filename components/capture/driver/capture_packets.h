@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "components/capture/records/capture_records.h"
+#include "components/shared/capture_records/capture_records.h"
 #include "platform/grabber_wire/grabber_wire.h"
 
 namespace components::capture {

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "components/capture/records/capture_records.h"
+#include "components/shared/capture_records/capture_records.h"
 #include "components/capture/driver/vxd_caller.h"
 #include "platform/grabber_wire/grabber_records.h"
 #include "platform/vcl/component.h"

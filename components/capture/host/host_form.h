@@ -23,8 +23,8 @@
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/panels.h"
-#include "tablix/palette_selector/palette_selector.h"
-#include "tablix/whats_this/whats_this.h"
+#include "components/display/palette_selector/palette_selector.h"
+#include "components/shared/whats_this/whats_this.h"
 
 namespace components::capture_host {
 

@@ -11,7 +11,7 @@
 #include "platform/gl/gl.h"
 #include "platform/vcl/exceptions.h"
 #include "platform/vcl/sys_utils.h"
-#include "tablix/debug_log/debug_log.h"
+#include "components/shared/debug_log/debug_log.h"
 
 namespace components::display {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "components/capture/records/capture_records.h"
+#include "components/shared/capture_records/capture_records.h"
 #include "platform/vcl/component.h"
 
 namespace vcl {

@@ -24,7 +24,7 @@
 #include "platform/vcl/sys_utils.h"
 #include "platform/win/ini_document.h"
 #include "platform/win/temp_files.h"
-#include "tablix/palette_selector/palette_selector.h"
+#include "components/display/palette_selector/palette_selector.h"
 
 namespace components::display {
 

@@ -32,7 +32,7 @@
 #include "components/display/results/span_table.h"
 #include "platform/vcl/component.h"
 #include "platform/vcl/graphics.h"
-#include "tablix/registry/reg_util.h"
+#include "components/shared/registry/reg_util.h"
 
 namespace components::display {
 

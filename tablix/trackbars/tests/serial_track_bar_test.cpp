@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tablix/registry/reg_util.h"
+#include "components/shared/registry/reg_util.h"
 #include "tablix/trackbars/nd_table.h"
 #include "tablix/trackbars/nd_track_bar.h"
 #include "tablix/trackbars/tests/bench_fixture.h"

@@ -8,7 +8,7 @@
 
 #include "platform/vcl/timer.h"
 #include "tablix/motion/msg_form.h"
-#include "tablix/registry/reg_util.h"
+#include "components/shared/registry/reg_util.h"
 #include "tablix/trackbars/tests/bench_fixture.h"
 
 namespace tablix {

@@ -16,7 +16,7 @@
 #include "platform/win/shell.h"
 #include "platform/win/windows.h"
 #include "sim/camera_console.h"
-#include "tablix/registry/reg_util.h"
+#include "components/shared/registry/reg_util.h"
 
 namespace {
 

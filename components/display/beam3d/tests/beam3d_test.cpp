@@ -19,7 +19,7 @@
 #include "platform/gdi/png.h"
 #include "platform/vcl/bitmap.h"
 #include "platform/vcl/exceptions.h"
-#include "tablix/debug_log/debug_log.h"
+#include "components/shared/debug_log/debug_log.h"
 #include "testing/temp_dir.h"
 
 namespace components::display {
