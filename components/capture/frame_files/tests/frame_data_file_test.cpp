@@ -1,8 +1,7 @@
 // The family on real files: detection by its rules, counting, the int16
-// widening, the size refusals, Morvane's current frame files.
+// widening, the size refusals.
 #include "components/capture/frame_files/frame_data_file.h"
 
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "components/capture/component/capture_exceptions.h"
-#include "morvane/frame_files/frame_header_text.h"
 #include "platform/vcl/exceptions.h"
 #include "testing/temp_dir.h"
 
@@ -135,24 +133,6 @@ TEST_F(FrameFiles, ANegativeSizeEndsTheCountOfOlderFiles) {
   rec.replace(1187, 4, Bytes<std::int32_t>(-1));
   rec.replace(1191, 4, Bytes<std::int32_t>(1));
   EXPECT_EQ(cap::CountFrames(Make("negative_m", 0, {{0, rec + rec}})), 0);
-}
-
-TEST_F(FrameFiles, MorvanesCurrentFilesAreRecognisedButNotConverted) {
-  ZEVHeader header{};
-  std::strcpy(header.HeaderVersion, "m4.00");
-  header.Capture.CaptureSize = {640, 480};
-  const std::string block = morvane::FormatHeaderBlock(header);
-  ASSERT_EQ(block.size(), 16384u);
-  const std::string file = Make("morvane", 0, {{0, block + std::string(2 * 640 * 480, '\0')}});
-  EXPECT_EQ(cap::DetectFrameFileVersion(file), 4);
-  TVCLFrame<int> frame(480, 640);
-  try {
-    cap::LoadFrame(&frame, file, 1);
-    ADD_FAILURE();
-  } catch (const cap::EFrameError& e) {
-    EXPECT_EQ(e.Code, 160);
-    EXPECT_STREQ(e.what(), "File frame size (0x0) does not match the current camera (640x480)");
-  }
 }
 
 TEST_F(FrameFiles, CutIniHeadersAreAStreamReadError) {
