@@ -1,0 +1,69 @@
+#!/bin/sh
+# The folder check on small checkouts of its own: includes down the folders'
+# order pass, and each include against it fails, named.
+set -eu
+top="$(cd "$(dirname "$0")/../.." && pwd)"
+work=$(mktemp -d "${TMPDIR:-/tmp}/check-layers-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+# A checkout whose files hold the given includes: "file include..." lines.
+checkout() {
+  rm -rf "$work/tree"
+  mkdir "$work/tree"
+  while read -r path includes; do
+    mkdir -p "$work/tree/$(dirname "$path")"
+    for name in $includes; do
+      echo "#include \"$name\"" >>"$work/tree/$path"
+    done
+    echo "int x;" >>"$work/tree/$path"
+  done
+  git -C "$work/tree" init -q
+  git -C "$work/tree" add -A
+}
+
+# Down the order, tests on their fixtures, folder-local includes.
+checkout <<'END'
+platform/win/a.h platform/ui/b.h
+components/shared/registry/reg_util.h platform/vcl/registry.h numeric/fit.h
+components/display/config/config.h components/shared/capture_records/capture_records.h
+components/capture/component/capture.h components/display/frame/frame.h components/shared/registry/reg_util.h
+components/capture/host/tests/host_test.cpp testing/temp_dir.h sim/bench.h local.h
+tablix/forms/main_form.h components/shared/spin_edits/i_spin_edit.h components/display/palette_selector/p.h
+morvane/records/messages.h platform/win/message.h
+sim/m2_client/main.cpp morvane/records/messages.h
+END
+out=$("$top/scripts/check-layers" "$work/tree" 2>&1) || fail "a tree down the order was refused: $out"
+
+# Against the order: each line is a file, its include, and must be named.
+while read -r file include; do
+  checkout <<END
+$file $include
+END
+  if out=$("$top/scripts/check-layers" "$work/tree" 2>&1); then
+    fail "$file including $include passed"
+  else
+    case "$out" in
+    *"$file: includes \"$include\""*) ;;
+    *) fail "$file including $include not named: $out" ;;
+    esac
+  fi
+done <<'END'
+components/display/config/config.h tablix/spin_edits/i_spin_edit.h
+components/capture/frame_files/tests/t.cpp morvane/frame_files/frame_header_text.h
+components/display/config/config.h components/capture/records/capture_records.h
+components/shared/registry/reg_util.h components/display/frame/frame.h
+platform/vcl/form.h components/shared/registry/reg_util.h
+platform/win/window.cpp testing/message_pump.h
+sim/bench.cpp morvane/config/config.h
+numeric/fit.cpp platform/win/a.h
+morvane/views/beam.h nowhere/else.h
+newfolder/a.cpp platform/win/a.h
+END
+
+[ "$failures" -eq 0 ] && echo "check-layers: all cases passed"
+exit "$failures"
