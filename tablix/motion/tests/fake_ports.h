@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/kernel/last_error.h"
-#include "platform/win/kernel/registry.h"
+#include "testing/serial_fixture.h"
 
 namespace tablix_test {
 
@@ -29,10 +29,6 @@ class FakePorts {
  public:
   // Ports 1 to 4; those in `answering` answer the status query.
   explicit FakePorts(std::set<int> answering) : answering_(std::move(answering)) {
-    HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, nullptr, 0, KEY_ALL_ACCESS,
-                             nullptr, &key, nullptr),
-              ERROR_SUCCESS);
     for (int digit = 1; digit <= 4; ++digit) {
       const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
       EXPECT_GE(master, 0);
@@ -49,10 +45,8 @@ class FakePorts {
       // report a hang-up, which would end every poll at once.
       keepers_.push_back(::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
       EXPECT_GE(keepers_.back(), 0);
-      RegSetValueEx(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(device.c_str()),
-                    static_cast<DWORD>(device.size() + 1));
+      win_testing::MapPort(name.c_str(), device);
     }
-    RegCloseKey(key);
     thread_ = std::thread([this] { Serve(); });
   }
   ~FakePorts() {

@@ -2,14 +2,13 @@
 // indicator on while a move is under way), on the real clock.
 #include "tablix/motion/wait_move.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -18,41 +17,29 @@
 #include "platform/win/kernel/registry.h"
 #include "platform/win/pty_modem_lines.h"
 #include "platform/win/serial_port.h"
+#include "testing/serial_fixture.h"
 #include "testing/message_pump.h"
 #include "testing/test_window.h"
 
 namespace tablix {
 namespace {
 
-class WaitMoveTest : public ::testing::Test {
+class WaitMoveTest : public win_testing::PseudoTerminalPort {
  protected:
   void SetUp() override {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master_, 0);
-    ::grantpt(master_);
-    ::unlockpt(master_);
+    PseudoTerminalPort::SetUp();
     lines_ = winlayer::PseudoTerminalLines::Create(::ptsname(master_));
     ASSERT_TRUE(lines_);
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, nullptr, 0, KEY_ALL_ACCESS,
-                             nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const std::string device = ::ptsname(master_);
-    RegSetValueEx(key, "COM7", 0, REG_SZ, reinterpret_cast<const BYTE*>(device.c_str()),
-                  static_cast<DWORD>(device.size() + 1));
-    RegCloseKey(key);
-    port_ = CreateFile("COM7", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    ASSERT_NE(port_, INVALID_HANDLE_VALUE);
+    OpenPort(FILE_FLAG_OVERLAPPED);
   }
   void TearDown() override {
-    CloseHandle(port_);
+    // The port goes before the lines it reads.
+    if (port_ != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(port_, INVALID_HANDLE_VALUE));
     lines_.reset();
-    ::close(master_);
+    PseudoTerminalPort::TearDown();
   }
   vcl::TApplication app_;
-  int master_ = -1;
   std::unique_ptr<winlayer::PseudoTerminalLines> lines_;
-  HANDLE port_ = INVALID_HANDLE_VALUE;
 };
 
 TEST_F(WaitMoveTest, NoMoveUnderWaySetsTheFlagAtOnce) {

@@ -18,6 +18,7 @@
 #include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/motor/controller_choice.h"
 #include "morvane/m2/motor/tests/motor_fixture.h"
+#include "testing/serial_fixture.h"
 
 namespace motor_test {
 namespace {
@@ -110,13 +111,7 @@ TEST_F(SerialControllerTest, TheRegistryChoosesThemAndOpeningSetsUpThePort) {
 
 TEST_F(SerialControllerTest, ThePortIsNamedByItsDigitAndAMissingOneLeavesNoController) {
   // COM2 names the table's pseudo-terminal too.
-  HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_ALL_ACCESS, &key),
-            ERROR_SUCCESS);
-  const std::string& device = bench_.bench().motor_ports().device_path(MotorAxis::kX);
-  RegSetValueEx(key, "COM2", 0, REG_SZ, reinterpret_cast<const BYTE*>(device.c_str()),
-                static_cast<DWORD>(device.size() + 1));
-  RegCloseKey(key);
+  win_testing::MapPort("COM2", bench_.bench().motor_ports().device_path(MotorAxis::kX));
   SetPorts(2, 7);
   std::unique_ptr<TMotorController> table = morvane::m2::MakeMotorController(bar());
   EXPECT_TRUE(table->Open(0));
@@ -238,14 +233,7 @@ TEST(SerialReadFailure, IsShownAndThrown) {
   ASSERT_GE(master, 0);
   ASSERT_EQ(::grantpt(master), 0);
   ASSERT_EQ(::unlockpt(master), 0);
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, nullptr, 0, KEY_ALL_ACCESS,
-                           nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  const std::string device = ::ptsname(master);
-  RegSetValueEx(key, "COM5", 0, REG_SZ, reinterpret_cast<const BYTE*>(device.c_str()),
-                static_cast<DWORD>(device.size() + 1));
-  RegCloseKey(key);
+  win_testing::MapPort("COM5", ::ptsname(master));
   TMotorController0::InstallPorts(5, 6);
   TMotorController0 table(nullptr);
   ASSERT_TRUE(table.Open(0));
