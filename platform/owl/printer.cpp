@@ -4,12 +4,16 @@
 #include <climits>
 #include <cstdio>
 
+#include "platform/gdi/printer_dc.h"
 #include "platform/owl/application.h"
 #include "platform/owl/static.h"
 #include "platform/ui/button.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/static_control.h"
+#include "platform/win/error_text.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/string_compare.h"
 #include "platform/win/window_state.h"
 
 TPrintout::TPrintout(const char* title) : Title(title ? title : "") {}
@@ -132,6 +136,7 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt) {
       to = Data.ToPage;
     }
   }
+  SystemError = 0;
   std::unique_ptr<TPrintDC> dc = MakeDC();
   if (!dc) {
     Error = GeneralError;
@@ -151,21 +156,30 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt) {
   if (parent_handle) ::EnableWindow(parent_handle, FALSE);
   dc->SetAbortProc(&AbortProc);
 
+  // Why a spooling call failed, taken at once (later calls change it).
+  const auto spooled = [&](int result) {
+    if (result <= 0 && SystemError == 0) SystemError = ::GetLastError();
+    return result;
+  };
   printout.BeginPrinting();
-  int result = dc->StartDoc(printout.GetTitle());
+  ::SetLastError(0);
+  int result = spooled(dc->StartDoc(printout.GetTitle()));
   if (result > 0) {
     printout.BeginDocument(from, to == INT_MAX ? 0 : to, 0);
     for (int page = from; page <= to && printout.HasPage(page); ++page) {
-      result = dc->StartPage();
+      ::SetLastError(0);
+      result = spooled(dc->StartPage());
       if (result <= 0) break;
       TRect rect(0, 0, page_size.cx, page_size.cy);
       printout.PrintPage(page, rect, 0);
-      result = dc->EndPage();
+      ::SetLastError(0);
+      result = spooled(dc->EndPage());
       if (result <= 0) break;
     }
     printout.EndDocument();
     if (result > 0) {
-      result = dc->EndDoc();
+      ::SetLastError(0);
+      result = spooled(dc->EndDoc());
     } else {
       dc->AbortDoc();
     }
@@ -202,6 +216,18 @@ void TPrinter::ReportError(TWindow* parent, TPrintout& printout) {
       break;
     default:
       reason = Text(module, IDS_PRNGENERROR, "Error encountered during print");
+      // The system's reason says more, and for the PDF printer where it
+      // could not write.
+      if (SystemError != 0) {
+        char system[256] = "";
+        ::FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, SystemError, 0, system,
+                        sizeof system, nullptr);
+        std::string why = system;
+        while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == '.')) why.pop_back();
+        if (!why.empty()) reason += ": " + why;
+        if (lstrcmpi(Data.GetDriverName(), gdi::kPdfPrinterDriver) == 0)
+          reason += " (PDF folder " + gdi::PdfPrinterFolder().string() + ")";
+      }
       break;
   }
   const std::string format = Text(module, IDS_PRNERRORTEMPLATE, "'%s' not printed. %s.");

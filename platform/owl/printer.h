@@ -17,7 +17,8 @@
 // EndDocument and EndPrinting. Meanwhile the "Printing" dialog (its Cancel
 // stops the job) keeps the program responsive and the parent takes no
 // input. A failure or a cancel is reported in a "Print Error" box
-// ("'title' not printed. reason.") and Print returns false. The default
+// ("'title' not printed. reason.", the reason with the system's why and,
+// for the PDF printer, its folder) and Print returns false. The default
 // printer is the PDF printer, which writes each job as a PDF file into the
 // folder chosen in the printer set-up (see platform/gdi/printer_dc.h).
 #pragma once
@@ -117,5 +118,6 @@ class TPrinter {
   virtual std::unique_ptr<TPrintDC> MakeDC();
   TPrintDialog::TData Data;
   int Error = NoError;
+  DWORD SystemError = 0;  // the system's code for a failed job, 0 when none was given
   TApplication* Application;
 };

@@ -16,6 +16,7 @@
 #include "platform/ui/internal/dialog_run.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/static_control.h"
+#include "platform/win/ini_profile.h"
 #include "platform/win/send.h"
 #include "platform/win/window.h"
 #include "platform/win/window_state.h"
@@ -29,16 +30,37 @@ std::vector<PrinterInfo>& PrinterList() {
   return *printers;
 }
 
+// The user's system profile names the default printer ("device" in
+// "windows": "name,driver,port"), as programs read it to learn whether
+// there is one; kept in step with the list, whose first printer is it.
+void KeepDefaultPrinterEntry(const std::vector<PrinterInfo>& printers) {
+  const std::string wanted = printers.empty()
+                                 ? std::string()
+                                 : printers.front().name + ',' + printers.front().driver + ',' + printers.front().port;
+  char entry[512] = "";
+  GetProfileString("windows", "device", "", entry, sizeof entry);
+  if (wanted == entry) return;
+  WriteProfileString("windows", "device", wanted.empty() ? nullptr : wanted.c_str());
+}
+
 }  // namespace
 
 void SetPrinters(std::vector<PrinterInfo> printers) {
-  std::lock_guard lock(printers_mutex);
-  PrinterList() = std::move(printers);
+  {
+    std::lock_guard lock(printers_mutex);
+    PrinterList() = printers;
+  }
+  KeepDefaultPrinterEntry(printers);
 }
 
 std::vector<PrinterInfo> Printers() {
-  std::lock_guard lock(printers_mutex);
-  return PrinterList();
+  std::vector<PrinterInfo> printers;
+  {
+    std::lock_guard lock(printers_mutex);
+    printers = PrinterList();
+  }
+  KeepDefaultPrinterEntry(printers);
+  return printers;
 }
 
 }  // namespace ui

@@ -152,7 +152,6 @@ int main(int argc, char** argv) {
   // The printer: the PDF printer, writing into DIR/pdf.
   std::filesystem::create_directories(out / "pdf");
   pictures.Check(gdi::SetPdfPrinterFolder(out / "pdf"), "choosing the PDF printer's folder");
-  WriteProfileString("windows", "device", "PDF,pdf,FILE:");
   pictures.StartPresenter();
   morvane_test::RunProgram(pictures, client, started, Step);
   pictures.Check(phase == 7, "the whole run");

@@ -135,7 +135,10 @@ TEST_F(PrintDemo, AFailedJobIsReportedAndLeavesNoFile) {
   EXPECT_FALSE(printer.Print(frame, printout, false));
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].caption, "Print Error");
-  EXPECT_EQ(boxes.shown()[0].text, "'Frame 3' not printed. Error encountered during print.");
+  EXPECT_EQ(boxes.shown()[0].text,
+            "'Frame 3' not printed. Error encountered during print: The system cannot find the path specified (PDF "
+            "folder " +
+                (folder / "missing").string() + ").");
   EXPECT_TRUE(printout.Printed.empty());
 }
 

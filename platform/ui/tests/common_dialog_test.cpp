@@ -235,6 +235,24 @@ TEST_F(PrintDialog, TheDefaultPrinterComesWithoutADialog) {
   EXPECT_TRUE(dialogs_.shown().empty());
 }
 
+// Programs learn whether there is a default printer from the system
+// profile; a fresh home has none written, yet the PDF printer is there.
+TEST_F(PrintDialog, TheSystemProfileNamesTheDefaultPrinter) {
+  const auto device = [] {
+    char entry[128] = "";
+    GetProfileString("windows", "device", "", entry, sizeof entry);
+    return std::string(entry);
+  };
+  ui::SetPrinters({{"PDF", "pdf", "FILE:"}});
+  WriteProfileString("windows", "device", nullptr);
+  ASSERT_FALSE(ui::Printers().empty());
+  EXPECT_EQ(device(), "PDF,pdf,FILE:");
+  ui::SetPrinters({{"Laser", "laserjet", "LPT1:"}, {"PDF", "pdf", "FILE:"}});
+  EXPECT_EQ(device(), "Laser,laserjet,LPT1:");
+  ui::SetPrinters({});
+  EXPECT_EQ(device(), "") << "no printer, no default";
+}
+
 TEST_F(PrintDialog, PrintChecksThePageRangeAndCopies) {
   boxes_.Answer(IDOK);
   dialogs_.Answer(IDOK, [](HWND dialog) {
