@@ -1,5 +1,7 @@
 #include "morvane/controls/dialogs.h"
 
+#include "morvane/controls/help.h"
+
 #include "morvane/config/config.h"
 #include "platform/owl/button.h"
 #include "platform/ui/dialog_template.h"
@@ -53,8 +55,8 @@ TTDialog::TTDialog(TWindow* parent, TConfig* config, TResId resourceId, TModule*
 TTDialog::~TTDialog() { Destroy(IDCANCEL); }
 
 void TTDialog::CmHelp() {
-  const char* file = Config != nullptr ? Config->GetHelpFileName() : "";
-  WinHelp(GetHandle(), file, HELP_CONTEXT, ResId.GetInt());
+  const char* file = Config != nullptr && Config->GetHelpFileName() ? Config->GetHelpFileName() : "";
+  morvane::ShowHelp(GetHandle(), file, HELP_CONTEXT, static_cast<ULONG_PTR>(ResId.GetInt()));
 }
 
 // ---- TAppendOverDialog ------------------------------------------------------

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "morvane/config/config.h"
 #include "morvane/config/neighbours.h"
 #include "morvane/config/run_rule.h"
+#include "morvane/controls/help.h"
 #include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
 #include "morvane/records/outside_client.h"
@@ -23,6 +27,7 @@
 #include "platform/win/kernel/last_error.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/module.h"
+#include "platform/win/paths.h"
 #include "platform/win/post.h"
 #include "platform/win/kernel/registry.h"
 #include "platform/win/cursor.h"
@@ -127,7 +132,7 @@ bool DORUVAro::PreCommand(MSG& msg) {
     return false;  // the command goes on
   }
   if (ContextHelp || KeyDown(VK_F1)) {
-    WinHelp(MainWindow ? MainWindow->GetHandle() : nullptr, HelpFileName.c_str(), HELP_CONTEXT, msg.wParam);
+    morvane::ShowHelp(MainWindow ? MainWindow->GetHandle() : nullptr, HelpFileName, HELP_CONTEXT, msg.wParam);
     SetContextHelp(false);
     return true;
   }
@@ -181,7 +186,7 @@ bool DORUVAro::PreKeyDown(MSG& msg) {
       if (shift) {
         SetContextHelp(true);
       } else {
-        HelpState = WinHelp(MainWindow ? MainWindow->GetHandle() : nullptr, HelpFileName.c_str(), HELP_CONTENTS, 0);
+        HelpState = morvane::ShowHelp(MainWindow ? MainWindow->GetHandle() : nullptr, HelpFileName, HELP_CONTENTS, 0);
       }
       return true;
     case VK_ESCAPE:
@@ -286,16 +291,16 @@ bool DORUVAro::RemoteCommand() {
 }
 
 void DORUVAro::CmHelpContents() {
-  HelpState = WinHelp(MainWindow ? MainWindow->GetHandle() : nullptr, HelpFileName.c_str(), HELP_CONTENTS, 0);
+  HelpState = morvane::ShowHelp(MainWindow ? MainWindow->GetHandle() : nullptr, HelpFileName, HELP_CONTENTS, 0);
 }
 
 void DORUVAro::CmHelpUsing() {
-  HelpState = WinHelp(MainWindow ? MainWindow->GetHandle() : nullptr, HelpFileName.c_str(), HELP_HELPONHELP, 0);
+  HelpState = morvane::ShowHelp(MainWindow ? MainWindow->GetHandle() : nullptr, HelpFileName, HELP_HELPONHELP, 0);
 }
 
 void DORUVAro::CmHelpSearch() {
-  HelpState = WinHelp(MainWindow ? MainWindow->GetHandle() : nullptr, HelpFileName.c_str(), HELP_PARTIALKEY,
-                      reinterpret_cast<ULONG_PTR>(""));
+  HelpState = morvane::ShowHelp(MainWindow ? MainWindow->GetHandle() : nullptr, HelpFileName, HELP_PARTIALKEY,
+                                reinterpret_cast<ULONG_PTR>(""));
 }
 
 void DORUVAro::CmHelpAbout() {
@@ -304,9 +309,19 @@ void DORUVAro::CmHelpAbout() {
   if (about) about->Execute();
 }
 
+// The manual when it is installed; the help document stands in for it
+// otherwise, and either way the user learns where it is when nothing shows.
 void DORUVAro::CmHelpManual() {
+  const HWND owner = MainWindow ? MainWindow->GetHandle() : nullptr;
   const std::string manual = EXEPath + "Zentra Operator's Manual.pdf";
-  ShellExecute(MainWindow ? MainWindow->GetHandle() : nullptr, "open", manual.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  std::error_code error;
+  if (!std::filesystem::exists(winlayer::NativePath(manual), error)) {
+    morvane::ShowHelp(owner, HelpFileName, HELP_CONTENTS, 0);
+    return;
+  }
+  const auto opened =
+      reinterpret_cast<std::uintptr_t>(ShellExecute(owner, "open", manual.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (opened <= 32) morvane::SayWhereHelpIs(owner, manual);
 }
 
 void DORUVAro::TakeFiles(TIBagAsVector<TFileDroplet>& files) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -65,13 +66,32 @@ std::filesystem::path FindProgram(const char* name) {
   return {};
 }
 
-// Starts `xdg-open <absolute path>` detached (a grandchild, so nothing is left
-// to reap). The path is absolute, so it can never read as an option.
-bool Launch(const std::filesystem::path& document) {
+// The file URL of an absolute path, bytes outside the unreserved set and
+// the slash percent-encoded, with `fragment` after a '#' when not empty.
+std::string FileUrl(const std::filesystem::path& path, const std::string& fragment) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (const char c : path.string()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      url += c;
+    } else {
+      url += '%';
+      url += kHex[byte >> 4];
+      url += kHex[byte & 15];
+    }
+  }
+  if (!fragment.empty()) url += "#" + fragment;
+  return url;
+}
+
+// Starts `xdg-open <absolute path or file URL>` detached (a grandchild, so
+// nothing is left to reap). Either begins with '/' or "file:", so it can
+// never read as an option.
+bool Launch(const std::string& argument) {
   const std::filesystem::path viewer = FindProgram("xdg-open");
   if (viewer.empty()) return false;
   const std::string program = viewer.string();
-  const std::string argument = document.string();
   const pid_t child = ::fork();
   if (child < 0) return false;
   if (child == 0) {
@@ -183,6 +203,7 @@ ShellHandler SetShellHandler(ShellHandler handler) { return Slot().Set(std::move
 
 bool OpenWithDesktop(const ShellRequest& request) {
   std::filesystem::path document;
+  std::string topic;  // the anchor a help topic opens at
   switch (request.kind) {
     case ShellRequest::Kind::kShellExecute:
       if (!request.operation.empty() && !internal::EqualsIgnoreCase(request.operation, "open")) return false;
@@ -200,7 +221,11 @@ bool OpenWithDesktop(const ShellRequest& request) {
       if (request.command == HELP_QUIT) return true;
       document = DocumentPath(request.file, "");
       // No viewer here reads a WinHelp file: its HTML form beside it serves.
-      if (!Exists(document)) document.replace_extension(".html");
+      if (!Exists(document)) {
+        document.replace_extension(".html");
+        // Its sections carry the context numbers as their anchors.
+        if (request.command == HELP_CONTEXT) topic = std::to_string(request.data);
+      }
       break;
     case ShellRequest::Kind::kHtmlHelp:
       if (request.command == HH_CLOSE_ALL) return true;
@@ -208,7 +233,8 @@ bool OpenWithDesktop(const ShellRequest& request) {
       document = DocumentPath(HelpFileOf(request.file), "");
       break;
   }
-  return Exists(document) && HasDesktop() && Launch(document);
+  if (!Exists(document) || !HasDesktop()) return false;
+  return Launch(topic.empty() ? document.string() : FileUrl(document, topic));
 }
 
 }  // namespace winlayer

@@ -5,7 +5,9 @@
 // desktop's viewer (`xdg-open`, started on its own, never through a shell)
 // when a display is there and WIN_LAYER_PRESENTER does not say "headless";
 // otherwise it opens nothing. A help file that is missing is looked for as
-// an HTML document of the same name (m2_help.hlp: m2_help.html). No verb but
+// an HTML document of the same name (m2_help.hlp: m2_help.html), which
+// HELP_CONTEXT opens at the anchor named by the context number
+// (file:///.../m2_help.html#17000). No verb but
 // "open" is carried out and parameters are never passed on, so a caller's
 // text can never become a command.
 //

@@ -2,6 +2,8 @@
 // idle time, bursts of outside messages, the navigation and maintenance
 // keys, What's-This help, the start placement, "FileDrop".
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "morvane/records/messages.h"
@@ -12,6 +14,7 @@
 #include "platform/win/kernel/registry.h"
 #include "platform/win/cursor.h"
 #include "platform/win/shared_memory.h"
+#include "testing/scripted_message_boxes.h"
 #include "testing/scripted_shell.h"
 
 namespace {
@@ -120,6 +123,42 @@ TEST_F(ShellTest, WithHotKeysCtrlDLiftsTheLockAndCtrlFTogglesTheFactoryMenu) {
   EXPECT_NE(GetSubMenu(bar, 7), nullptr);
   Offer(WM_KEYDOWN, 'F');
   EXPECT_EQ(GetMenuItemCount(bar), 7);
+}
+
+// Help > Contents and "Operator's Manual" open the help document through the
+// help handler (the manual is not installed: the help stands in for it);
+// where nothing can show it, a box says where the document is.
+TEST_F(ShellTest, TheHelpMenuOpensTheHelpDocumentOrSaysWhereItIs) {
+  testing_kit::RecordedShell shell;
+  testing_kit::ScriptedMessageBoxes boxes;
+  DORUVAro& app = MakeApp();
+  const std::filesystem::path folder = app.EXEPath;
+  std::filesystem::create_directories(folder / "help");
+  std::ofstream(folder / "help" / "m2_help.html") << "<html></html>";
+  std::filesystem::remove(folder / "Zentra Operator's Manual.pdf");
+  app.CmHelpContents();
+  app.CmHelpManual();
+  ASSERT_EQ(shell.calls().size(), 2u);
+  for (const winlayer::ShellRequest& call : shell.calls()) {
+    EXPECT_EQ(call.kind, winlayer::ShellRequest::Kind::kWinHelp);
+    EXPECT_EQ(call.command, HELP_CONTENTS);
+    EXPECT_EQ(call.file, app.HelpFileName);
+  }
+  EXPECT_TRUE(app.HelpState);
+  EXPECT_TRUE(boxes.shown().empty());
+
+  shell.Fail();
+  boxes.Answer(IDOK);
+  boxes.Answer(IDOK);
+  app.CmHelpContents();
+  EXPECT_FALSE(app.HelpState);
+  app.CmHelpManual();
+  ASSERT_EQ(boxes.shown().size(), 2u);
+  for (const auto& box : boxes.shown()) {
+    EXPECT_EQ(box.caption, "Help");
+    EXPECT_EQ(box.text, "No viewer could be started to show the help.\n\nThe help is the document\n" +
+                            (folder / "help" / "m2_help.html").string());
+  }
 }
 
 TEST_F(ShellTest, WhatsThisAnswersTheNextCommandWithItsHelpInsteadOfRunningIt) {

@@ -264,5 +264,76 @@ TEST_F(Display, PrintFromTheMenuAndTheBarPutsRenderablePagesInTheDocumentsFolder
   EXPECT_EQ(index, 2);
 }
 
+// Help > Contents opens the shipped help document with the desktop's viewer
+// (a stand-in xdg-open that notes what it was given); with no viewer to
+// start, a box says where the document is (help_no_viewer.png).
+TEST_F(Display, HelpOpensTheHelpDocumentOrSaysWhereItIs) {
+  std::optional<testing_kit::XServer> x = StartXvfbOrSkip();
+  if (!x) return;
+  if (::access("/usr/bin/xdotool", X_OK) != 0) {
+    if (testing_kit::UnderCi()) FAIL() << "xdotool is needed";
+    GTEST_SKIP() << "no xdotool";
+  }
+  testing_kit::SetMorvaneFastStart();
+  testing_kit::TempDir logs("help");
+  const std::filesystem::path viewer = logs / "bin" / "xdg-open";
+  std::filesystem::create_directories(viewer.parent_path());
+  std::ofstream(viewer) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" << (logs / "opened").string() << "\"\n";
+  std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+  std::vector<std::string> env;
+  for (const std::string& entry : testing_kit::DisplayEnvironment(*x, MORVANE_LSAN_SUPPRESSIONS)) {
+    if (entry.rfind("PATH=", 0) != 0) env.push_back(entry);
+  }
+  env.push_back("PATH=" + viewer.parent_path().string() + ":/usr/bin:/bin");
+
+  std::ofstream(logs / "beam-sim.ini") << "[Camera]\nReadNoise=0\n" << testing_kit::kFastMotors;
+  std::optional<testing_kit::Process> bench =
+      testing_kit::StartBenchProcess(MORVANE_PROGRAM_DIR, logs / "beam-sim.ini", logs / "bench.log");
+  ASSERT_TRUE(bench) << testing_kit::ReadBytes(logs / "bench.log");
+  std::optional<testing_kit::Process> program =
+      testing_kit::Process::Spawn({MORVANE_PROGRAM}, env, (logs / "log").string());
+  ASSERT_TRUE(program);
+  const auto log = [&] { return testing_kit::ReadBytes(logs / "log"); };
+  HWND frame = nullptr;
+  ASSERT_TRUE(ServeUntil([&] {
+    frame = FindWindow(kFrameClassName, nullptr);
+    return !program->Running() || (frame && IsWindowVisible(frame) && !FindWindow(kStartupClassName, nullptr));
+  }));
+  ASSERT_TRUE(program->Running()) << log();
+  const Xdo xdo(x->display);
+  const std::optional<std::pair<int, int>> main_place = xdo.Place(Caption(frame));
+  ASSERT_TRUE(main_place);
+  ASSERT_TRUE(xdo({"mousemove", std::to_string(main_place->first + 600), std::to_string(main_place->second + 400)}));
+  // Menu commands are refused while the motors start: asked until it opens.
+  const std::string document = (std::filesystem::path(MORVANE_PROGRAM_DIR) / "help" / "m2_help.html").string();
+  ASSERT_TRUE(ServeUntil([&] {
+    xdo({"key", "alt+h", "c"});
+    testing_kit::PumpUntil([&] { return !testing_kit::ReadBytes(logs / "opened").empty(); }, 3000);
+    if (testing_kit::ReadBytes(logs / "opened").empty()) xdo({"key", "Escape", "Escape"});
+    return !testing_kit::ReadBytes(logs / "opened").empty();
+  })) << log();
+  EXPECT_EQ(testing_kit::ReadBytes(logs / "opened"), document + "\n");
+
+  // No viewer now: the box names the document.
+  std::filesystem::remove(viewer);
+  HWND box = nullptr;
+  const bool told = ServeUntil(
+      [&] {
+        xdo({"key", "alt+h", "c"});
+        testing_kit::PumpUntil([&] { return (box = FindWindow(nullptr, "Help")) != nullptr; }, 3000);
+        return box != nullptr;
+      },
+      30000);
+  testing_kit::PumpUntil([] { return false; }, 1000);
+  const std::filesystem::path out = MORVANE_SCREENSHOTS;
+  std::filesystem::create_directories(out);
+  const testing_kit::ChildResult shot = testing_kit::RunChild(
+      {"/usr/bin/import", "-display", x->display, "-window", "root", (out / "help_no_viewer.png").string()});
+  EXPECT_EQ(shot.exit_code, 0) << shot.err;
+  ASSERT_TRUE(told) << log();
+  xdo({"key", "Return"});
+  ASSERT_TRUE(ServeUntil([] { return FindWindow(nullptr, "Help") == nullptr; }, 30000));
+}
+
 }  // namespace
 }  // namespace program_print

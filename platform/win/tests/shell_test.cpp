@@ -109,6 +109,19 @@ TEST(Shell, TheDefaultOpensOnlyExistingDocumentsWithTheViewerOnADesktop) {
     if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(opened, html.string());
+  // A topic opens the document at the section of that number.
+  std::filesystem::remove(dir / "opened");
+  const std::filesystem::path spaced = dir / "my help";
+  std::filesystem::create_directory(spaced);
+  std::ofstream(spaced / "m2_help.html") << "<html></html>";
+  EXPECT_TRUE(WinHelp(nullptr, (spaced / "m2_help.hlp").c_str(), HELP_CONTEXT, 17000));
+  opened.clear();
+  for (int i = 0; i < 500 && opened.empty(); ++i) {
+    std::ifstream in(dir / "opened");
+    std::getline(in, opened);
+    if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(opened, "file://" + dir.path().string() + "/my%20help/m2_help.html#17000");
 }
 
 // A pipe that the programs started write their line into; the test holds
