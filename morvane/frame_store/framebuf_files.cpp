@@ -204,6 +204,12 @@ FILE_ERROR TFrameBuffer::Load(TIBagAsVector<TFileDroplet>& files) {
 
 int TFrameBuffer::Save(LoadSaveStruct& save) {
   const std::string file = FieldText(save.FileName, sizeof save.FileName);
+  // Without a frame in the ring the loop below writes nothing; the user who
+  // named a file is told so rather than left with no file.
+  if (Config->GetMaxNumberFrames() < 1) {
+    Config->QuorveldMessageBox("There are no frames to save.  Save aborted", file.c_str(), MB_ICONHAND);
+    return OPEN_ERROR;
+  }
   const std::unique_ptr<morvane::StatusOpServices> status =
       morvane::MakeStatusOp({Config->GetClient(), morvane::kStatusOpResource, "File | Save Status"});
   int frame_number = 1;

@@ -337,6 +337,21 @@ TEST_F(FrameSetTest, SaveErrorsAreShownWithTheFileName) {
   EXPECT_EQ(status_.open, 0);
 }
 
+TEST_F(FrameSetTest, SavingWithNoFrameInTheRingSaysSoAndWritesNothing) {
+  UseFrames(0);
+  LoadSaveStruct save{};
+  const std::string target = Path("nothing.dat");
+  std::snprintf(save.FileName, sizeof save.FileName, "%s", target.c_str());
+  testing_kit::ScriptedMessageBoxes boxes;
+  boxes.Answer(IDOK);
+  EXPECT_EQ(store_->Save(save), static_cast<int>(OPEN_ERROR));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].caption, target);
+  EXPECT_EQ(boxes.shown()[0].text, "There are no frames to save.  Save aborted");
+  EXPECT_EQ(boxes.shown()[0].flags, MB_ICONHAND);
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
+
 TEST_F(FrameSetTest, GainFileAtTheLimitLoadsOneStepAboveIsRefused) {
   // 8-bit camera: gain 2.0 is 256.
   const struct {
