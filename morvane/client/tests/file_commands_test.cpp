@@ -280,6 +280,43 @@ TEST_F(ExportCommandTest, TheFROGCommandReplacesTheFileTheDialogAskedAbout) {
   EXPECT_FALSE(std::filesystem::exists(Path("shot.txt")));
 }
 
+// File > Save As writes the run's frames into the file its dialog names (the
+// data extension added), and File > Load reads them back into the store, its
+// dialog counting the file's records.
+TEST_F(ExportCommandTest, SaveAsWritesTheFramesAndLoadBringsThemBack) {
+  Frames(2);
+  config_->SetCurrentFrame(1);
+  Pump();
+  dialogs_.Answer(IDOK, [&](HWND d) { SetDlgItemText(d, 21001, Path("run").c_str()); });
+  Command(morvane::CM_FILESAVEAS);
+  ASSERT_EQ(dialogs_.shown().size(), 1u);
+  const std::string file = Path("run.BP3");
+  EXPECT_EQ(config_->RecordsInFile(file.c_str()), 2);
+
+  TFrameBuffer* store = client_->GetFrameBuffer();
+  for (int f = 1; f <= 2; ++f) store->GetFramePtr(f)->p[2][3] = 9;
+  std::string records;
+  dialogs_.Answer(IDOK, [&](HWND d) {
+    SetDlgItemText(d, 21001, file.c_str());
+    char text[32] = "";
+    GetDlgItemText(d, 21009, text, sizeof text);
+    records = text;
+  });
+  Command(morvane::CM_FILEOPEN);
+  ASSERT_EQ(dialogs_.shown().size(), 2u);
+  EXPECT_EQ(records, "2 Records");
+  for (int f = 1; f <= 2; ++f) {
+    SCOPED_TRACE(f);
+    ASSERT_TRUE(store->ValidFrame(f));
+    EXPECT_EQ(+store->GetInfo(f)->Capture.CaptureSize.x, 8);
+    EXPECT_EQ(+store->GetInfo(f)->Capture.CaptureSize.y, 6);
+    const TFrame<short>* frame = store->GetFramePtr(f);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) EXPECT_EQ(frame->p[y][x], f) << x << "," << y;
+  }
+  EXPECT_TRUE(boxes_.shown().empty());
+}
+
 TEST_F(ClientTest, SaveConfigOnExitTwiceReturnsToTheFirstState) {
   const bool first = config_->GetMisc().SaveConfigOnExit;
   const UINT mark = GetMenuState(Menu(), morvane::CM_FILESAVECONFIGONEXIT, MF_BYCOMMAND) & MF_CHECKED;

@@ -5,95 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
-#include "morvane/client/tests/commands_fixture.h"
-#include "morvane/m2/runs/run_mode.h"
-#include "morvane/records/commands.h"
-#include "morvane/records/messages.h"
-#include "morvane/records/outside_client.h"
-#include "morvane/shell/shell_values.h"
-#include "platform/win/registered_message.h"
+#include "morvane/client/tests/outside_fixture.h"
 
+namespace outside_test {
 namespace {
 
-// A run mode whose run is only its start: counted when the start rule lets
-// it begin, and then going until the test ends it.
-class StartingMode : public TMode {
- public:
-  explicit StartingMode(const morvane::CaptureRequest& r)
-      : TMode(r.client, r.config, r.vxd, r.frame_buffer, r.computations, true) {}
-  void CmRunStop(UINT id) override {
-    if (id != morvane::CM_RUNSTOP) return;
-    if (Config->GetRunning()) {
-      ++stops;
-    } else if (MayBeginRun()) {
-      ++starts;
-      Config->SetRunning(true);
-    }
-  }
-  int starts = 0;
-  int stops = 0;
-};
-
-class Toolbar : public testing_kit::FakeM2Toolbar {
- public:
-  bool GetDeviceError() override { return device_error; }
-  bool device_error = false;
-};
-
-class OutsideStartTest : public client_test::ClientTest {
- protected:
-  OutsideStartTest()
-      : modes_([](morvane::Neighbours& n) {
-          n.make_capture = [](morvane::CaptureKind, const morvane::CaptureRequest& request) {
-            return std::make_unique<StartingMode>(request);
-          };
-        }) {
-    config_->SetM2Toolbar(&toolbar_);
-    MiscStruct misc = config_->GetMisc();
-    misc.FrameGrabberModel = 401;
-    config_->SetMisc(misc);
-    M2Struct m2 = config_->GetM2();
-    m2.M2Mode = m2.M2Mode == 1 ? 0 : 1;  // another kind of capture object: the starting one
-    config_->SetM2(m2);
-    Pump();
-    m2.M2Mode = 1;
-    config_->SetM2(m2);
-    Pump();
-    mode_ = dynamic_cast<StartingMode*>(client_->GetCapture());
-    morvane::shell::Values().MyMessageNumber = RegisterWindowMessage(morvane::shell::kBuffersMessageName);
-    frame_ = app_->GetMainWindow()->GetHandle();
-  }
-  ~OutsideStartTest() override {
-    config_->SetRunning(false);
-    config_->SetM2Toolbar(nullptr);
-  }
-
-  void SetUp() override {
-    ASSERT_NE(mode_, nullptr);
-    ASSERT_EQ(
-        SendMessage(frame_, morvane::shell::Values().MyMessageNumber, 0, reinterpret_cast<LPARAM>(outside_.hwnd())), 0);
-    ASSERT_TRUE(morvane::OutsideClientRegistered());
-  }
-
-  LRESULT Ask(UINT code) const { return SendMessage(frame_, code, code, 0); }
-
-  // The program's loop once round: what waits, through the application
-  // object's pre-processing, then its idle work and what that posted.
-  void Loop() {
-    app_->PumpWaitingMessages();
-    app_->IdleAction(0);
-    app_->PumpWaitingMessages();
-  }
-
-  testing_kit::ChangedNeighbours modes_;
-  Toolbar toolbar_;
-  testing_kit::ClientWindow outside_;
-  StartingMode* mode_ = nullptr;
-  HWND frame_ = nullptr;
-};
+using OutsideStartTest = OutsideTest;
 
 // The start is answered 0 and posted; the motors start before its turn (a
 // settings change queued ahead of it re-initialises them), then the table
@@ -166,3 +85,4 @@ TEST_F(OutsideStartTest, AStopReachesTheRunBeforeItIsAnswered) {
 }
 
 }  // namespace
+}  // namespace outside_test

@@ -172,6 +172,39 @@ TEST_F(ManualBench, SkipUsesTheFrameAgainAndEndFitsTheFramesKept) {
   EXPECT_GT(+config_->GetM2Results().Laser.M2.x, 0.0) << "fitted on the five frames";
 }
 
+// A registered outside client is handed each frame the operator kept, as
+// the frame it is: while the client holds its block the run offers the same
+// frame again, and goes on to the next position only once it was taken.
+TEST_F(ManualBench, EachKeptFrameIsHandedToTheOutsideClientWhichMayHoldTheRun) {
+  TestManual* mode = BuildManual<TestManual>(Caustic(Beam()), ScanSettings);
+  ASSERT_NE(mode, nullptr);
+  Operator user(bench_.get());
+  int positions = 0;
+  user.at_position = [&](HWND dialog) {
+    char proposed[32] = "";
+    GetDlgItemText(dialog, kManualZLocation, proposed, sizeof proposed);
+    bench_->optical_bench().set_table_position_mm(std::atof(proposed));
+    user.Block();
+    return ++positions == 6 ? kManualEnd : kManualContinue;
+  };
+  mode->outside_client = true;
+  std::vector<int> offered;  // the frame of each offer
+  mode->answer = [&]() -> LRESULT {
+    offered.push_back(mode->current_frame());
+    EXPECT_EQ(positions, static_cast<int>(offered.size() < 3 ? 1 : offered.size() - 2))
+        << "no position moves on while the client holds a frame";
+    return offered.size() < 3 ? 1 : 0;  // the first frame held twice
+  };
+  user.Block();
+  mode->CmRunStop(morvane::CM_RUNSTOP);
+
+  EXPECT_EQ(offered, (std::vector<int>{1, 1, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(mode->offers, std::vector<UINT>(offered.size(), morvane::kOfferFrame));
+  EXPECT_EQ(config_->GetMaxNumberFrames(), 5);
+  EXPECT_GT(+config_->GetM2Results().Laser.M2.x, 0.0);
+  EXPECT_FALSE(config_->GetRunning());
+}
+
 TEST_F(ManualBench, AbortGivesTheRunsFramesUpWithoutAFit) {
   TestManual* mode = BuildManual<TestManual>(Caustic(Beam()), ScanSettings);
   ASSERT_NE(mode, nullptr);
