@@ -9,6 +9,7 @@
 #include "morvane/lib/vector_level.h"
 #include "morvane/measure/internal/clip_span.h"
 #include "morvane/measure/internal/frame_passes.h"
+#include "morvane/measure/internal/vector_targets.h"
 
 namespace morvane {
 namespace {
@@ -81,7 +82,7 @@ ClipSums FrameSums::SumFrom(const FrameView& frame, int level, bool moments) {
   const auto level16 = static_cast<std::int16_t>(level);
   internal::ColumnRange columns;
   internal::RowRange reaching;
-  DispatchVector([&] {
+  DispatchVector<internal::kWidestPass>([&] {
     columns = internal::ColumnsReaching(*this, level, n_cols);
     reaching = internal::RowsReaching(*this, level, begin, end);
   });
@@ -104,9 +105,7 @@ ClipSums FrameSums::SumFrom(const FrameView& frame, int level, bool moments) {
         internal::ClipRow batch[kBatchRows];
         int count = 0;
         const auto sum_batch = [&] {
-          const internal::ClipRowSums s = vectors == VectorLevel::kAvx512
-                                              ? internal::ClipRowsAvx512(batch, count, level16)
-                                              : internal::ClipRowsAvx2(batch, count, level16);
+          const internal::ClipRowSums s = internal::ClipRowsAvx2(batch, count, level16);
           sums += ClipSums{s.n, s.e, s.ex, s.ey};
           count = 0;
         };

@@ -10,9 +10,13 @@
 namespace morvane::internal {
 namespace {
 
-// The rotation of the 512-bit build (dark_levels_avx512.cpp), with shifts of
-// every lane by the same count (`right` bits, `left` = 16 - right), which
-// take fewer of the processor's units than multiplies do.
+// A pixel's distance above the first dark level rotated right by the step's
+// bits (`right`, and `left` = 16 - right): the index of its dark level for a
+// dark pixel (a whole number of steps: the bits that come round are 0), 12 or
+// more for any other (the valley: no pixel lies below it, so the 16-bit
+// distance is exact). Packed to bytes with signed saturation, the indices
+// below 12 stay. Shifts of every lane by the same count take fewer of the
+// processor's units than multiplies do.
 MEASURE_TARGET_AVX2 inline __m256i DarkIndex(__m256i v, __m256i first_level, __m128i right, __m128i left) {
   const __m256i d = _mm256_sub_epi16(v, first_level);
   return _mm256_or_si256(_mm256_srl_epi16(d, right), _mm256_sll_epi16(d, left));

@@ -12,6 +12,7 @@
 #include "morvane/measure/internal/frame_passes.h"
 #include "morvane/measure/internal/frame_rows.h"
 #include "morvane/measure/internal/sample_row.h"
+#include "morvane/measure/internal/vector_targets.h"
 #include "morvane/measure/internal/whole_count.h"
 
 namespace morvane {
@@ -28,7 +29,7 @@ constexpr int kRunBytes = 160 * 1024;
 constexpr int kCountRunBytes = 64 * 1024;
 
 // The most rows of the same span summed at once.
-constexpr int kMostRows = std::max(internal::kGroupRows, internal::kWideGroupRows);
+constexpr int kMostRows = internal::kWideGroupRows;
 
 // What the span of one row gives.
 struct SpanSums {
@@ -201,7 +202,7 @@ void FrameSums::FindExtremes(const FrameView& frame, const SpanView& aperture, i
   // The extremes, then the first row that holds each: two loops the compiler
   // vectorises. Only a level beyond the starting ones (-32768 and 32767)
   // moves them.
-  DispatchVector([&] {
+  DispatchVector<internal::kWidestPass>([&] {
     std::int32_t high = -32768, low = 32767;
     for (int y = begin; y < end; ++y) {
       high = std::max(high, RowHigh[y]);
@@ -262,7 +263,7 @@ std::int64_t FrameSums::MergeParts(int slots, int n_cols, bool sample, int peak_
     }
   };
   if (slots == 1) {
-    DispatchVector([&] { merge(0, n_cols, 0, bins); });
+    DispatchVector<internal::kWidestPass>([&] { merge(0, n_cols, 0, bins); });
     return total;
   }
   // Shared as well: the other threads' tables come from their caches, and
@@ -273,7 +274,7 @@ std::int64_t FrameSums::MergeParts(int slots, int n_cols, bool sample, int peak_
       [&](int part, int begin, int end) {
         int from = 0, to = 0;
         PartRows(bins, parts, part, from, to);
-        DispatchVector([&] { merge(begin, end, from, to); });
+        DispatchVector<internal::kWidestPass>([&] { merge(begin, end, from, to); });
       },
       kMergeColumns);
   return total;
@@ -308,10 +309,8 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
 
   // The vector builds of frame_rows.h take the pixels themselves as levels.
   VectorLevel vectors = VectorLevel::kBaseline;
-  bool dot = false;
 #if defined(__x86_64__)
   vectors = CurrentVectorLevel();
-  dot = vectors == VectorLevel::kAvx512 && internal::Avx512Dot();
 #endif
   const bool count = request.level_table && shift == 0 && vectors >= VectorLevel::kAvx2;
   const int step = DarkStep(frame);
@@ -325,7 +324,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
     // the count's reads from the second level).
     const int run_bytes = count ? kCountRunBytes : kRunBytes;
     const int wide_run = std::clamp(run_bytes / (2 * std::max(n_cols, 1)), 2, internal::kWideGroupRows);
-    const int most = !kernels ? 2 : vectors == VectorLevel::kAvx512 ? internal::kGroupRows : wide_run;
+    const int most = kernels ? wide_run : 2;
     internal::RunChunks(*this, slots, begin, end, FromEnd(frame), [&](int slot, int first_row, int end_row) {
       Scratch::Part& part = scratch_->parts[slot];
       std::int32_t* const columns = slot == 0 ? Columns : part.columns;
@@ -370,11 +369,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
         if (kernels) {
 #if defined(__x86_64__)
           internal::RowLevels got[kMostRows];
-          if (vectors == VectorLevel::kAvx512) {
-            internal::SumRowsAvx512(rows, n, span.first, span.last, columns, column_high, got, dot);
-          } else {
-            internal::SumRowsAvx2(rows, n, span.first, span.last, columns, column_high, got);
-          }
+          internal::SumRowsAvx2(rows, n, span.first, span.last, columns, column_high, got);
           for (int k = 0; k < n; ++k) sums[k] = SpanSums{got[k].sum, got[k].high, got[k].low, 0};
 #endif
         } else if (n == 2) {
@@ -393,7 +388,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
           if (count) {
             if (!whole) {
               std::uint32_t* const table = slot == 0 ? counts_.get() : part.counts.get();
-              whole.emplace(table + kLevelOffset, s.low, step, internal::kDarkPairs, vectors >= VectorLevel::kAvx512);
+              whole.emplace(table + kLevelOffset, s.low, step, internal::kDarkPairs);
             }
             whole->Lower(s.low);
             whole->Span(rows[k], span.first, span.last);
@@ -403,10 +398,7 @@ double FrameSums::Pass(const FrameView& frame, int shift, POINT& peak, POINT& va
           if (sample && (y & kSampleRows) == 0) {
             if (sample_rows) {
 #if defined(__x86_64__)
-              sample_total +=
-                  vectors == VectorLevel::kAvx512
-                      ? internal::SampleRowAvx512(rows[k], span.first, span.last, s.low, s.high, part.sample)
-                      : internal::SampleRowAvx2(rows[k], span.first, span.last, s.low, s.high, part.sample);
+              sample_total += internal::SampleRowAvx2(rows[k], span.first, span.last, s.low, s.high, part.sample);
 #endif
             } else {
               sample_total += SampleSpan(rows[k], span.first, span.last, level, s.low, s.high, part.sample);

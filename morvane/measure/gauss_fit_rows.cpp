@@ -246,171 +246,6 @@ struct NoBlockSums {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
-// The AVX-512 build of the eight-column blocks. The compiler's own lowering of
-// the lane conversions above takes three shuffles where one will do, and the
-// shuffle port is what limits these loops.
-#define FIT_AVX512 MORVANE_TARGET_AVX512_WIDE
-
-// Word indices that gather, from rows 0-3 (one per 128-bit lane of the first
-// source) and rows 4-7 (the second), columns `first` .. first + 3 with the
-// eight rows of a column in one 128-bit lane.
-struct alignas(64) ColumnIndex {
-  std::int16_t at[32];
-};
-constexpr ColumnIndex MakeColumnIndex(int first) {
-  ColumnIndex index{};
-  for (int j = 0; j < 4; ++j) {
-    for (int k = 0; k < kFitBandRows; ++k) {
-      index.at[j * 8 + k] = static_cast<std::int16_t>((k < 4 ? k * 8 : 32 + (k - 4) * 8) + first + j);
-    }
-  }
-  return index;
-}
-constexpr ColumnIndex kColumns0To3 = MakeColumnIndex(0), kColumns4To7 = MakeColumnIndex(4);
-
-// The band's rows at columns x .. x + 7, in counts: rows 0-3 in the 128-bit
-// lanes of quads[0], rows 4-7 in those of quads[1].
-FIT_AVX512 inline void LoadRowQuads(const Band& band, int x, __m512i (&quads)[2]) {
-  auto row = [&](int k) FIT_AVX512 { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(band.rows[k] + x)); };
-  const __m128i shift = _mm_cvtsi32_si128(band.shift);
-#pragma GCC unroll 2
-  for (int q = 0; q < 2; ++q) {
-    __m512i rows = _mm512_castsi128_si512(row(4 * q));
-    rows = _mm512_inserti32x4(rows, row(4 * q + 1), 1);
-    rows = _mm512_inserti32x4(rows, row(4 * q + 2), 2);
-    rows = _mm512_inserti32x4(rows, row(4 * q + 3), 3);
-    quads[q] = _mm512_sra_epi16(rows, shift);
-  }
-}
-
-// The same pixels by column: columns 0-3 in the 128-bit lanes of
-// columns[0], 4-7 in those of columns[1], eight rows each.
-FIT_AVX512 inline void ToColumns(const __m512i (&quads)[2], __m512i (&columns)[2]) {
-  columns[0] = _mm512_permutex2var_epi16(quads[0], _mm512_load_si512(kColumns0To3.at), quads[1]);
-  columns[1] = _mm512_permutex2var_epi16(quads[0], _mm512_load_si512(kColumns4To7.at), quads[1]);
-}
-
-// Columns 2p and 2p + 1 (p = 0 .. 3) as sixteen 32-bit counts: the first
-// column in elements 0-7.
-FIT_AVX512 inline __m512i ColumnPair(const __m512i (&columns)[2], int p) {
-  const __m512i four = columns[p / 2];
-  return _mm512_cvtepi16_epi32(p % 2 == 0 ? _mm512_castsi512_si256(four) : _mm512_extracti64x4_epi64(four, 1));
-}
-FIT_AVX512 inline __m256i Low(__m512i pair) { return _mm512_castsi512_si256(pair); }
-FIT_AVX512 inline __m256i High(__m512i pair) { return _mm512_extracti64x4_epi64(pair, 1); }
-
-// Thirty-two columns at once: each row in one register, the 8 x 8 blocks of
-// its 128-bit lanes turned into columns with in-lane unpacks (cheaper than
-// gathering 128-bit pieces of eight rows), the counts summed by row while
-// they are still 16-bit. The column loops are left rolled: unrolled, these
-// long instructions come faster than the processor decodes them.
-inline constexpr int kWideColumns = 32;
-using RowSums = std::int32_t __attribute__((vector_size(64)));
-
-struct WideResidualSums {
-  RowSums rows[kFitBandRows]{};
-  std::int32_t Row(int k) const {
-    std::int32_t sum = 0;
-    for (int i = 0; i < 16; ++i) sum += rows[k][i];
-    return sum;
-  }
-};
-
-FIT_AVX512 inline void Avx512ResidualWide(const Band& band, int x, ResidualLanes& lanes, WideResidualSums& sums) {
-  const __m128i shift = _mm_cvtsi32_si128(band.shift);
-  const __m512i ones = _mm512_set1_epi16(1);
-  __m512i rows[kFitBandRows], pairs[kFitBandRows], quads[kFitBandRows];
-#pragma GCC unroll 8
-  for (int k = 0; k < kFitBandRows; ++k) {
-    rows[k] = _mm512_sra_epi16(_mm512_loadu_si512(band.rows[k] + x), shift);
-    sums.rows[k] = reinterpret_cast<RowSums>(
-        _mm512_add_epi32(reinterpret_cast<__m512i>(sums.rows[k]), _mm512_madd_epi16(rows[k], ones)));
-  }
-  // In each 128-bit lane: pairs of rows by column, then quads, then columns.
-#pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) {
-    pairs[2 * i] = _mm512_unpacklo_epi16(rows[2 * i], rows[2 * i + 1]);      // columns 0-3
-    pairs[2 * i + 1] = _mm512_unpackhi_epi16(rows[2 * i], rows[2 * i + 1]);  // columns 4-7
-  }
-#pragma GCC unroll 2
-  for (int h = 0; h < 2; ++h) {
-    const __m512i* p = pairs + 4 * h;
-    quads[4 * h] = _mm512_unpacklo_epi32(p[0], p[2]);      // columns 0, 1
-    quads[4 * h + 1] = _mm512_unpackhi_epi32(p[0], p[2]);  // columns 2, 3
-    quads[4 * h + 2] = _mm512_unpacklo_epi32(p[1], p[3]);  // columns 4, 5
-    quads[4 * h + 3] = _mm512_unpackhi_epi32(p[1], p[3]);  // columns 6, 7
-  }
-  // columns[j], 128-bit lane L: column x + 8L + j, rows 0-7.
-  alignas(64) std::int16_t columns[kFitBandRows][kWideColumns];
-#pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) {
-    _mm512_store_si512(columns[2 * i], _mm512_unpacklo_epi64(quads[i], quads[i + 4]));
-    _mm512_store_si512(columns[2 * i + 1], _mm512_unpackhi_epi64(quads[i], quads[i + 4]));
-  }
-  const __m512d row_factor = lanes.row_factor, no_sign = _mm512_castsi512_pd(_mm512_set1_epi64(INT64_MAX));
-  __m512d r2 = lanes.r2, abs_r = lanes.abs_r;
-#pragma GCC unroll 1
-  for (int lane = 0; lane < 4; ++lane) {
-#pragma GCC unroll 1
-    for (int j = 0; j < kFitBandRows; ++j) {
-      const __m128i counts = _mm_load_si128(reinterpret_cast<const __m128i*>(columns[j] + 8 * lane));
-      const __m512d v = _mm512_cvtepi64_pd(_mm512_cvtepi16_epi64(counts));
-      const __m512d r =
-          _mm512_sub_pd(_mm512_mul_pd(_mm512_set1_pd(lanes.column_factor[x + 8 * lane + j]), row_factor), v);
-      r2 = _mm512_add_pd(r2, _mm512_mul_pd(r, r));
-      abs_r = _mm512_add_pd(abs_r, _mm512_and_pd(r, no_sign));
-    }
-  }
-  lanes.r2 = r2;
-  lanes.abs_r = abs_r;
-}
-
-FIT_AVX512 inline void Avx512WindowBlock(const Band& band, int x, WindowLanes& lanes) {
-  __m512i quads[2], columns[2];
-  LoadRowQuads(band, x, quads);
-  const __m512i floor = _mm512_set1_epi16(kFitFloor);
-  if ((_mm512_cmpgt_epi16_mask(quads[0], floor) | _mm512_cmpgt_epi16_mask(quads[1], floor)) == 0) {
-    return lanes.DimBlock(x);
-  }
-  ToColumns(quads, columns);
-  const double* log_of = LogTable().data();
-  __m512d l0 = lanes.l0, l1 = lanes.l1, l2 = lanes.l2;
-  __m512i n = reinterpret_cast<__m512i>(lanes.n), x1 = reinterpret_cast<__m512i>(lanes.x1),
-          x2 = reinterpret_cast<__m512i>(lanes.x2), x3 = reinterpret_cast<__m512i>(lanes.x3),
-          x4 = reinterpret_cast<__m512i>(lanes.x4);
-  auto step = [&](int column, __m256i counts, __mmask8 bright) FIT_AVX512 {
-    const std::int64_t X = column - lanes.x0;
-    const double Xd = static_cast<double>(X);
-    if (bright != 0) {
-      const __m512d l = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), bright, counts, log_of, 8);
-      l0 = _mm512_add_pd(l0, l);
-      l1 = _mm512_add_pd(l1, _mm512_mul_pd(_mm512_set1_pd(Xd), l));
-      l2 = _mm512_add_pd(l2, _mm512_mul_pd(_mm512_set1_pd(Xd * Xd), l));
-    }
-    const __mmask8 dim = static_cast<__mmask8>(~bright);
-    if (dim == 0) return;
-    n = _mm512_mask_add_epi64(n, dim, n, _mm512_set1_epi64(1));
-    x1 = _mm512_mask_add_epi64(x1, dim, x1, _mm512_set1_epi64(X));
-    x2 = _mm512_mask_add_epi64(x2, dim, x2, _mm512_set1_epi64(X * X));
-    x3 = _mm512_mask_add_epi64(x3, dim, x3, _mm512_set1_epi64(X * X * X));
-    x4 = _mm512_mask_add_epi64(x4, dim, x4, _mm512_set1_epi64(X * X * X * X));
-  };
-#pragma GCC unroll 4
-  for (int p = 0; p < 4; ++p) {
-    const __m512i pair = ColumnPair(columns, p);
-    const __mmask16 bright = _mm512_cmpgt_epi32_mask(pair, _mm512_set1_epi32(kFitFloor));
-    step(x + 2 * p, Low(pair), static_cast<__mmask8>(bright));
-    step(x + 2 * p + 1, High(pair), static_cast<__mmask8>(bright >> 8));
-  }
-  lanes.l0 = l0;
-  lanes.l1 = l1;
-  lanes.l2 = l2;
-  lanes.n = reinterpret_cast<Lanes64>(n);
-  lanes.x1 = reinterpret_cast<Lanes64>(x1);
-  lanes.x2 = reinterpret_cast<Lanes64>(x2);
-  lanes.x3 = reinterpret_cast<Lanes64>(x3);
-  lanes.x4 = reinterpret_cast<Lanes64>(x4);
-}
 // The AVX2 build of the eight-column blocks: the eight rows in two vectors of
 // four doubles (rows 0-3, rows 4-7). Each row's eight counts at x .. x + 7
 // come as two 64-bit lanes of four counts, so a column of four rows needs only
@@ -719,67 +554,6 @@ FIT_AVX2 inline void Avx2CountSums(const std::int16_t* const* rows, int shift, i
   CountMagnitudes(rows, shift, from, to, negative, any, sums);
 }
 
-// The same sums 32 columns at a time; the stretch's last columns come by a
-// masked load, whose zeros add nothing.
-FIT_AVX512 inline void Avx512CountSums(const std::int16_t* const* rows, int shift, int from, int to, CountSums* sums) {
-  const __m128i by = _mm_cvtsi32_si128(shift);
-  const __m512i ones = _mm512_set1_epi16(1), low = _mm512_set1_epi64(0xffffffff);
-  const std::int64_t top = 32768 >> shift;
-  const int steps = static_cast<int>(std::min<std::int64_t>(0xffffffff / (2 * top * top), kMaxFrameCols));
-  __m512i squares[kCountRows], counts[kCountRows], signs = _mm512_setzero_si512();
-#pragma GCC unroll 4
-  for (int k = 0; k < kCountRows; ++k) squares[k] = counts[k] = _mm512_setzero_si512();
-  // Pairs of squares into 64 bits, as unsigned 32-bit numbers.
-  auto widen = [&](__m512i pairs)
-                   FIT_AVX512 { return _mm512_add_epi64(_mm512_and_si512(pairs, low), _mm512_srli_epi64(pairs, 32)); };
-  int x = from;
-  const int in_words = std::min(1 << shift, 16);
-  while (x + 32 <= to) {
-    const int stop = std::min(to, x + 32 * steps);
-    __m512i pairs[kCountRows];
-#pragma GCC unroll 4
-    for (int k = 0; k < kCountRows; ++k) pairs[k] = _mm512_setzero_si512();
-    while (x + 32 <= stop) {
-      __m512i words[kCountRows];
-#pragma GCC unroll 4
-      for (int k = 0; k < kCountRows; ++k) words[k] = _mm512_setzero_si512();
-      for (int i = 0; i < in_words && x + 32 <= stop; ++i, x += 32) {
-#pragma GCC unroll 4
-        for (int k = 0; k < kCountRows; ++k) {
-          const __m512i v = _mm512_sra_epi16(_mm512_loadu_si512(rows[k] + x), by);
-          pairs[k] = _mm512_add_epi32(pairs[k], _mm512_madd_epi16(v, v));
-          words[k] = _mm512_add_epi16(words[k], v);
-          signs = _mm512_or_si512(signs, v);
-        }
-      }
-#pragma GCC unroll 4
-      for (int k = 0; k < kCountRows; ++k) counts[k] = _mm512_add_epi32(counts[k], _mm512_madd_epi16(words[k], ones));
-    }
-#pragma GCC unroll 4
-    for (int k = 0; k < kCountRows; ++k) squares[k] = _mm512_add_epi64(squares[k], widen(pairs[k]));
-  }
-  if (x < to) {
-    const __mmask32 in = (__mmask32{1} << (to - x)) - 1;
-#pragma GCC unroll 4
-    for (int k = 0; k < kCountRows; ++k) {
-      const __m512i v = _mm512_sra_epi16(_mm512_maskz_loadu_epi16(in, rows[k] + x), by);
-      squares[k] = _mm512_add_epi64(squares[k], widen(_mm512_madd_epi16(v, v)));
-      counts[k] = _mm512_add_epi32(counts[k], _mm512_madd_epi16(v, ones));
-      signs = _mm512_or_si512(signs, v);
-    }
-  }
-  const bool negative = _mm512_test_epi16_mask(signs, _mm512_set1_epi16(INT16_MIN)) != 0;
-  const std::uint32_t both = static_cast<std::uint32_t>(_mm512_reduce_or_epi32(signs));
-  const auto any = static_cast<std::uint16_t>(both | both >> 16);  // without negative counts, at least their largest
-#pragma GCC unroll 4
-  for (int k = 0; k < kCountRows; ++k) {
-    sums[k] = CountSums{};
-    sums[k].squares = _mm512_reduce_add_epi64(squares[k]);
-    sums[k].counts = _mm512_reduce_add_epi32(counts[k]);  // at most 2048 counts of 2^15
-  }
-  CountMagnitudes(rows, shift, from, to, negative, any, sums);
-}
-
 // Far out in the wings the fitted surface P = column_factor * row_factor is
 // so small that a row's sums come from its counts alone, in integers. With
 // |P| <= 2^-66: a count v != 0 gives r = -v exactly; for v = 0, r^2 and |r|
@@ -906,26 +680,9 @@ FIT_AVX2 __attribute__((noinline)) Vanishing VanishingStretches(const ResidualLa
   return {x + (first - x) / kFitBandRows * kFitBandRows, end - (end - last) / kFitBandRows * kFitBandRows};
 }
 
-// Whether the fitted surface comes near the subnormal numbers (P^2 below
-// 2^-1022) at either end of columns from .. to - 1 in some row: it falls off
-// from its centre. (A choice of speed only: any way is exact.)
-FIT_AVX2 __attribute__((noinline)) bool NearSubnormal(const ResidualLanes& lanes, int from, int to) {
-  double smallest_row = INFINITY;
-  for (int k = 0; k < kFitBandRows; ++k) smallest_row = std::min(smallest_row, std::fabs(lanes.row_factor[k]));
-  const double ends = std::min(std::fabs(lanes.column_factor[from]), std::fabs(lanes.column_factor[to - 1]));
-  return !(ends * smallest_row >= 0x1p-511);
-}
-
 // The counts' sums of each row of the band at columns from .. to - 1.
-template <VectorLevel kLevel>
 FIT_AVX2 void BandCountSums(const Band& band, int from, int to, CountSums (&sums)[kFitBandRows]) {
-  for (int h = 0; h < kFitBandRows; h += kCountRows) {
-    if constexpr (kLevel == VectorLevel::kAvx512) {
-      Avx512CountSums(band.rows + h, band.shift, from, to, sums + h);
-    } else {
-      Avx2CountSums(band.rows + h, band.shift, from, to, sums + h);
-    }
-  }
+  for (int h = 0; h < kFitBandRows; h += kCountRows) Avx2CountSums(band.rows + h, band.shift, from, to, sums + h);
 }
 
 // One row's residual sums over columns from .. to - 1, pixel by pixel.
@@ -947,11 +704,11 @@ FIT_AVX2 __attribute__((noinline)) void AddRowPixels(const Band& band, const Res
 // `take` (sums, row, r2, abs_r) makes each row's sums; false (and nothing
 // added) where one row cannot, unless `each_row` lets such rows go pixel by
 // pixel.
-template <VectorLevel kLevel, class Take>
+template <class Take>
 FIT_AVX2 bool AddCountRun(const Band& band, ResidualLanes& lanes, int from, int to, bool each_row, Take&& take) {
   if (from >= to) return true;
   CountSums sums[kFitBandRows];
-  BandCountSums<kLevel>(band, from, to, sums);
+  BandCountSums(band, from, to, sums);
   double r2[kFitBandRows], abs_r[kFitBandRows];
   for (int k = 0; k < kFitBandRows; ++k) {
     r2[k] = lanes.r2[k], abs_r[k] = lanes.abs_r[k];
@@ -968,9 +725,8 @@ FIT_AVX2 bool AddCountRun(const Band& band, ResidualLanes& lanes, int from, int 
 }
 
 // A vanishing stretch.
-template <VectorLevel kLevel>
 FIT_AVX2 __attribute__((noinline)) bool AddVanishingRun(const Band& band, ResidualLanes& lanes, int from, int to) {
-  return AddCountRun<kLevel>(band, lanes, from, to, false, [&](const CountSums& sums, int, double& r2, double& abs_r) {
+  return AddCountRun(band, lanes, from, to, false, [&](const CountSums& sums, int, double& r2, double& abs_r) {
     lanes.wing_counts = std::max(lanes.wing_counts, sums.largest);
     return VanishedSums(sums, r2, abs_r);
   });
@@ -978,10 +734,9 @@ FIT_AVX2 __attribute__((noinline)) bool AddVanishingRun(const Band& band, Residu
 
 // The stretch from .. to - 1 in whole steps; a row whose sum crosses into
 // the next binade off its ulp goes pixel by pixel.
-template <VectorLevel kLevel>
 FIT_AVX2 __attribute__((noinline)) void AddWholeStepRun(const Band& band, ResidualLanes& lanes, int from, int to) {
   const double largest = lanes.columns->LargestFrom(from);
-  AddCountRun<kLevel>(band, lanes, from, to, true, [&](const CountSums& sums, int k, double& r2, double& abs_r) {
+  AddCountRun(band, lanes, from, to, true, [&](const CountSums& sums, int k, double& r2, double& abs_r) {
     return WholeStepSums(sums, largest * std::fabs(lanes.row_factor[k]), r2, abs_r);
   });
 }
@@ -1011,45 +766,28 @@ FIT_AVX2 __attribute__((noinline)) int WholeStepStart(const ResidualLanes& lanes
 
 #endif
 
-// The blocks of the build of vector level kLevel; the portable ones in the
-// baseline build.
+// The blocks of the build of vector level kLevel: the AVX2 build takes every
+// whole block of a row in one run; the baseline build, block by block, the
+// portable ones.
 template <class Lanes, VectorLevel kLevel>
 struct Visitor : Lanes {
   static constexpr bool kResidual = std::is_same_v<Lanes, ResidualLanes>;
 #if defined(__x86_64__)
+  static constexpr bool kBlockRuns = kLevel == VectorLevel::kAvx2;
   // The counts the residual blocks took by row, outside the lanes' sum_v.
-  using BlockSums =
-      std::conditional_t<kResidual && kLevel == VectorLevel::kAvx512, WideResidualSums,
-                         std::conditional_t<kResidual && kLevel == VectorLevel::kAvx2, Avx2ResidualSums, NoBlockSums>>;
+  using BlockSums = std::conditional_t<kResidual && kBlockRuns, Avx2ResidualSums, NoBlockSums>;
   [[no_unique_address]] BlockSums block_sums;
-  // At AVX2 both passes take every whole block in one run; at AVX-512 the
-  // residual pass does, the window pass block by block.
-  static constexpr bool kBlockRuns = kLevel == VectorLevel::kAvx2 || (kResidual && kLevel == VectorLevel::kAvx512);
   int BlockRun(const Band& band, int x, int end) {
-    if constexpr (!kResidual && kBlockRuns) {
+    if constexpr (!kBlockRuns) {
+      return x;
+    } else if constexpr (!kResidual) {
       return Avx2WindowBlocks(band, x, end, *this);
-    } else if constexpr (kBlockRuns) {
-      auto run = [&](int from, int to) {
-        if constexpr (kLevel == VectorLevel::kAvx2) {
-          Avx2ResidualBlocks(band, from, to, *this, block_sums);
-        } else {
-          for (; from + kWideColumns <= to; from += kWideColumns) Avx512ResidualWide(band, from, *this, block_sums);
-          if (from >= to) return;
-          Avx2ResidualSums tail;  // the same sums in the same order, with half the lanes
-          Avx2ResidualBlocks(band, from, to, *this, tail);
-          for (int k = 0; k < kFitBandRows; ++k) this->sum_v[k] += tail.Row(k);
-        }
-      };
+    } else {
+      auto run = [&](int from, int to) { Avx2ResidualBlocks(band, from, to, *this, block_sums); };
       end = x + (end - x) / kFitBandRows * kFitBandRows;
       if (x >= end) return x;
-      // The AVX-512 blocks are as fast as the counts' sums until subnormal
-      // numbers come up.
-      if (kLevel == VectorLevel::kAvx512 && !NearSubnormal(*this, x, end)) {
-        run(x, end);
-        return end;
-      }
       const Vanishing stretches = VanishingStretches(*this, x, end);
-      if (!AddVanishingRun<kLevel>(band, *this, x, stretches.first)) run(x, stretches.first);
+      if (!AddVanishingRun(band, *this, x, stretches.first)) run(x, stretches.first);
       // Past the surface's peak the sums are large: the rest of the row may
       // go in whole steps well before the surface vanishes.
       auto block = [&](int column, int round_up) {
@@ -1065,7 +803,7 @@ struct Visitor : Lanes {
           run(at, whole);
           at = whole;
           if (at == stretches.last) break;
-          AddWholeStepRun<kLevel>(band, *this, at, end);
+          AddWholeStepRun(band, *this, at, end);
           return end;
         }
         const int next = at + kWholeStepLook;
@@ -1073,16 +811,8 @@ struct Visitor : Lanes {
         at = next;
       }
       run(at, stretches.last);
-      if (!AddVanishingRun<kLevel>(band, *this, stretches.last, end)) run(stretches.last, end);
+      if (!AddVanishingRun(band, *this, stretches.last, end)) run(stretches.last, end);
       return end;
-    }
-    return x;
-  }
-  void Block(const Band& band, int x) {
-    if constexpr (kLevel == VectorLevel::kAvx512) {
-      Avx512WindowBlock(band, x, *this);
-    } else {
-      Lanes::Block(band, x);
     }
   }
 #else
@@ -1093,16 +823,11 @@ struct Visitor : Lanes {
 };
 
 // Runs body.template operator()<level>() in the build of the current vector
-// level (vector_dispatch.h).
+// level, AVX2 at most (vector_dispatch.h).
 template <class Body>
 void RunAtLevel(Body&& body) {
 #if defined(__x86_64__)
-  const VectorLevel level = CurrentVectorLevel();
-  if (level >= VectorLevel::kAvx512) {
-    auto run = [&] { body.template operator()<VectorLevel::kAvx512>(); };
-    return internal::RunAvx512(run);
-  }
-  if (level >= VectorLevel::kAvx2) {
+  if (CurrentVectorLevel() >= VectorLevel::kAvx2) {
     auto run = [&] { body.template operator()<VectorLevel::kAvx2>(); };
     return internal::RunAvx2(run);
   }

@@ -9,6 +9,7 @@
 #include "morvane/lib/row_workers.h"
 
 #include "morvane/lib/vector_dispatch.h"
+#include "morvane/measure/internal/vector_targets.h"
 #include "morvane/measure/knife_edge_bands.h"
 #include "morvane/measure/knife_edge_columns.h"
 
@@ -88,8 +89,8 @@ struct ColumnRuns {
 // grows (by 0 or 1 from column to column), the columns add into a window of
 // kBand steps that moves up one step whenever the step grows, handing on the
 // step it leaves, which no later column reaches: no sum waits on a store.
-// GCC vector types: the same code for the baseline; the AVX2 and AVX-512
-// builds are in knife_edge_bands*.cpp.
+// GCC vector types: the same code for the baseline; the AVX2 build is in
+// knife_edge_bands_avx2.cpp.
 constexpr int kBand = 8;
 using Sums8 = std::int32_t __attribute__((vector_size(32)));
 
@@ -348,23 +349,19 @@ inline void SweepsInRuns(const KnifeAperture& a, const KnifeLines& lines, int le
 // second sweep's shape.
 void Sweep(const KnifeAperture& a, const KnifeLines& lines, const ColumnRuns& runs, KnifeSteps& steps) {
   const bool bands = runs.kind == ColumnRuns::kBands;
-  if (bands && internal::KnifeBandsAvx512Runs()) {
-    internal::KnifeBandsAvx512(a.frame, a.shift, a.aperture, a.first_row, a.last_row, a.n_cols, lines.row_offset.data(),
-                               lines.column_step.data(), runs.direction, steps.used, steps.first.data(),
-                               steps.second.data());
-  } else if (bands && internal::KnifeBandsAvx2Runs()) {
+  if (bands && internal::KnifeBandsAvx2Runs()) {
     internal::KnifeBandsAvx2(a.frame, a.shift, a.aperture, a.first_row, a.last_row, a.n_cols, lines.row_offset.data(),
                              lines.column_step.data(), runs.direction, steps.used, steps.first.data(),
                              steps.second.data());
   } else if (bands) {
     // Kept by each thread: the workers sweep a large frame in many chunks.
     thread_local const std::unique_ptr<BandScratch> band = std::make_unique_for_overwrite<BandScratch>();
-    DispatchVector([&] {
+    DispatchVector<internal::kWidestPass>([&] {
       const int level_shift = a.shift;  // a local: the tables' stores cannot change it
       SweepsInBands(a, lines, level_shift, *band, steps);
     });
   } else {
-    DispatchVector([&] {
+    DispatchVector<internal::kWidestPass>([&] {
       const int level_shift = a.shift;
       SweepsInRuns(a, lines, level_shift, runs, steps);
     });

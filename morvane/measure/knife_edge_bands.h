@@ -1,10 +1,9 @@
 // The knife edge in beam axes, second sweep between the image axes and the
-// diagonals, in the AVX-512 and AVX2 builds: the aperture taken in groups of
-// four bands of eight rows, each group's pixels turned into columns of eight
-// rows and added into a window of eight steps per band that moves up whenever
-// the step grows (knife_edge.cpp describes the sweep and the portable build).
-// AVX-512 turns four bands at once in 16-bit lanes (knife_edge_bands.cpp),
-// AVX2 one band at a time in 32-bit lanes (knife_edge_bands_avx2.cpp).
+// diagonals, in the AVX2 build (knife_edge_bands_avx2.cpp): the aperture taken
+// in groups of four bands of eight rows, each group's pixels turned into
+// columns of eight rows, one band at a time in 32-bit lanes, and added into a
+// window of eight steps per band that moves up whenever the step grows
+// (knife_edge.cpp describes the sweep and the portable build).
 #pragma once
 
 #include <algorithm>
@@ -74,23 +73,15 @@ inline KnifeReach FirstSweepReach(const int* row_offset, int first_row, int last
   return KnifeReach{std::clamp(-most, 0, used), std::clamp(n_cols - least, 0, used)};
 }
 
-// Whether the AVX-512 build runs at the current vector level.
-bool KnifeBandsAvx512Runs();
+// Whether the AVX2 build runs at the current vector level.
+bool KnifeBandsAvx2Runs();
 
 // Both sweeps over the aperture rows first_row .. last_row (at most n_cols
 // columns): pixel (x, y) >> shift adds to first[x - row_offset[y]] and to
 // second[y + column_step[x]]. column_step grows by 0 or 1 from column to
 // column in `direction` (+1 rightwards, -1 leftwards). Steps 0 .. used - 1
 // (at most the frame's largest rows + columns + kKnifeGroupRows) hold every
-// step reached. Only when KnifeBandsAvx512Runs().
-void KnifeBandsAvx512(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
-                      int n_cols, const int* row_offset, const int* column_step, int direction, int used,
-                      std::int32_t* first, std::int32_t* second);
-
-// Whether the AVX2 build runs at the current vector level.
-bool KnifeBandsAvx2Runs();
-
-// The same sweeps in the AVX2 build. Only when KnifeBandsAvx2Runs().
+// step reached. Only when KnifeBandsAvx2Runs().
 void KnifeBandsAvx2(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
                     int n_cols, const int* row_offset, const int* column_step, int direction, int used,
                     std::int32_t* first, std::int32_t* second);

@@ -3,9 +3,9 @@
 // lanes: a row's pixels become 32-bit values with two shifts (the even columns
 // from the low halves of 32-bit lanes, the odd ones from the high halves), and
 // each band takes its even and its odd columns into a window of its own, which
-// moves up 0, 1 or 2 steps from one such column to the next. As in the
-// AVX-512 build, a group is taken in slabs of 128 columns that stay in the
-// first-level cache, and the first sweep comes from the same read.
+// moves up 0, 1 or 2 steps from one such column to the next. A group is taken
+// in slabs of 128 columns that stay in the first-level cache, and the first
+// sweep comes from the same read.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>

@@ -12,11 +12,10 @@ namespace {
 
 constexpr int kCoarse = kKnifeCoarseSteps;
 
-// The kernels in the AVX2 and AVX-512 builds only (KnifeColumnsRun).
+// The kernels in the AVX2 build only (KnifeColumnsRun).
 template <class Fn>
 auto RunWide(Fn&& fn) {
 #if defined(__x86_64__) || defined(__i386__)
-  if (CurrentVectorLevel() >= VectorLevel::kAvx512) return morvane::internal::RunAvx512(fn);
   return morvane::internal::RunAvx2(fn);
 #else
   return fn();

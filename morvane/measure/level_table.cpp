@@ -12,6 +12,7 @@
 #include "morvane/measure/internal/clip_span.h"
 #include "morvane/measure/internal/dark_levels.h"
 #include "morvane/measure/internal/frame_passes.h"
+#include "morvane/measure/internal/vector_targets.h"
 #include "morvane/measure/internal/whole_count.h"
 
 namespace morvane {
@@ -166,9 +167,8 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
   // band of the dark field's levels takes most pixels of every row.
   const int step = DarkStep(frame);
   const bool dark = CountsDark(frame, low);
-  bool wide = false, vectors = false;
+  bool vectors = false;
 #if defined(__x86_64__)
-  wide = CurrentVectorLevel() >= VectorLevel::kAvx512;
   vectors = CurrentVectorLevel() >= VectorLevel::kAvx2;
 #endif
   const int pairs = dark ? DarkPairs(step) : internal::kDarkPairs;
@@ -185,7 +185,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
       ways[0] = (slot == 0 ? counts_.get() : part.counts.get()) + kLevelOffset;
       for (int w = 1; w < kCountWays; ++w) ways[w] = part.ways[w - 1].get() + kLevelOffset;
       if (dark && all) {
-        internal::WholeCount whole(ways[0], valley_level_, step, pairs, wide);
+        internal::WholeCount whole(ways[0], valley_level_, step, pairs);
         for (int y = from; y < to; ++y) {
           if (RowHigh[y] < low) continue;
           const internal::RowSpan span = internal::SpanOf(aperture, y, columns);
@@ -217,8 +217,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
           if (y + 1 < end) internal::PrefetchRowStart(frame.Row(y + 1) + span.first);
 #if defined(__x86_64__)
           const std::int16_t* const row = frame.Row(y);
-          others += wide ? internal::CountSpanDarkAvx512(row, span.first, span.last, dark_levels, band_levels)
-                         : internal::CountSpanDarkAvx2(row, span.first, span.last, dark_levels, band_levels);
+          others += internal::CountSpanDarkAvx2(row, span.first, span.last, dark_levels, band_levels);
 #endif
           pixels += std::max(0, span.last - span.first + 1);
           compare = 2 * others <= pixels;
@@ -228,8 +227,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
         } else if (vectors && std::is_same_v<decltype(level), internal::SameLevel>) {
 #if defined(__x86_64__)
           const std::int16_t* const row = frame.Row(y);
-          above += wide ? internal::CountBandSpanAvx512(row, span.first, span.last, low16, top16, packed, tally_top)
-                        : internal::CountBandSpanAvx2(row, span.first, span.last, low16, top16, packed, tally_top);
+          above += internal::CountBandSpanAvx2(row, span.first, span.last, low16, top16, packed, tally_top);
 #endif
         } else {
           above += CountSpan<false>(frame.Row(y), span.first, span.last, level, low16, top16, ways);
@@ -269,7 +267,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
 
 void FrameSums::FoldCounts(int slots, int low, int high) {
   const auto fold = [&](int first, int last) {
-    DispatchVector([&] {
+    DispatchVector<internal::kWidestPass>([&] {
       std::uint32_t* __restrict const counts = counts_.get() + kLevelOffset;
       for (int slot = 0; slot < slots; ++slot) {
         Scratch::Part& part = scratch_->parts[slot];
@@ -343,7 +341,7 @@ int FrameSums::WalkUp(int from, std::int64_t energy, double target) const {
   // before it falls below the target. Blocks of levels are passed whole
   // while the energy past them still holds it.
   const std::uint32_t* const counts = counts_.get() + kLevelOffset;
-  return DispatchVector([&] {
+  return DispatchVector<internal::kWidestPass>([&] {
     int v = from;
     while (v + kWalkBlock <= peak_level_) {
       const std::int64_t block = BlockEnergy(counts, v, v + kWalkBlock - 1);
@@ -448,7 +446,7 @@ int FrameSums::ClipForEnergy(const FrameView& frame, int peak_level, int valley_
     // taken only grows within it).
     const int low = std::max(bottom, counted_from_);
     const std::uint32_t* const counts = counts_.get() + kLevelOffset;
-    const int reached = DispatchVector([&] {
+    const int reached = DispatchVector<internal::kWidestPass>([&] {
       while (v >= low) {
         const int block_low = std::max(low, v - kWalkBlock + 1);
         const std::int64_t block = BlockEnergy(counts, block_low, v);

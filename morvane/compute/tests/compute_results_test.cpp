@@ -295,8 +295,10 @@ TEST_P(ComputeResults, EveryResultBitAsBefore) {
 
 std::vector<Build> Builds() {
   std::vector<Build> builds;
-  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) builds.push_back({level, 1});
-  builds.push_back({morvane::BestVectorLevel(), 3});
+  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    builds.push_back({level, 1});
+    builds.push_back({level, 3});
+  }
   return builds;
 }
 

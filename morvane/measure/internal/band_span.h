@@ -1,7 +1,7 @@
 // The level table's count of a band of levels over one span, for levels that
-// are the pixels themselves (level shift 0), in 256- or 512-bit vectors
-// (band_span_avx2.cpp, band_span_avx512.cpp); the portable algorithm is
-// CountSpan in level_table.cpp, which chooses among them. Which pixels of 32
+// are the pixels themselves (level shift 0), in 256-bit vectors
+// (band_span_avx2.cpp); the portable algorithm is CountSpan in
+// level_table.cpp, which chooses it. Which pixels of 32
 // lie in the band, and the sum of those above it, take a few instructions per
 // vector, where the compiler's own loop builds the group's mask bit by bit.
 // The levels of the pixels in the band are packed into a buffer and counted
@@ -50,8 +50,6 @@ struct PackedLevels {
 // table, where one by one each would wait on the last.
 std::int64_t CountBandSpanAvx2(const std::int16_t* row, int first, int last, std::int16_t low, std::int16_t top,
                                PackedLevels& packed, bool tally_top);
-std::int64_t CountBandSpanAvx512(const std::int16_t* row, int first, int last, std::int16_t low, std::int16_t top,
-                                 PackedLevels& packed, bool tally_top);
 #endif
 
 }  // namespace morvane::internal

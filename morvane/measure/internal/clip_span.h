@@ -1,7 +1,7 @@
 // The clipped sums of spans without the unweighted moments, for levels that
-// are the pixels themselves (level shift 0), built per instruction set
-// (clip_span_avx2.cpp, clip_span_avx512.cpp); the portable algorithm is
-// SumSpanFrom in clip_sums.cpp, which chooses among them. A pixel's level and
+// are the pixels themselves (level shift 0), in 256-bit vectors
+// (clip_span_avx2.cpp); the portable algorithm is SumSpanFrom in
+// clip_sums.cpp, which chooses it. A pixel's level and
 // its column in the block, multiplied and added in pairs into 32-bit lanes,
 // cost one instruction per vector, where the compiler's own vectorisation
 // widens every pixel to 32 bits and multiplies in 32 bits.
@@ -44,7 +44,6 @@ struct LevelAt {
 // counts per vector, which read the row at load speed.
 LevelAt LevelAtAvx2(const std::int16_t* row, int first, int last, std::int16_t level);
 ClipRowSums ClipRowsAvx2(const ClipRow* rows, int count, std::int16_t level);
-ClipRowSums ClipRowsAvx512(const ClipRow* rows, int count, std::int16_t level);
 #endif
 
 }  // namespace morvane::internal

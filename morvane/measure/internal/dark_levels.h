@@ -1,10 +1,9 @@
-// The level table's count of a span on a camera frame's dark background, built
-// per instruction set (dark_levels_avx2.cpp, dark_levels_avx512.cpp); the
-// portable algorithm is CountSpan in level_table.cpp, which chooses among them.
-// The background takes few levels: the lowest level and the next ones a count
-// apart. With 256- or 512-bit vectors, a whole count turns 32 or 64 pixels at
-// once into the indices of their dark levels (bytes) and tallies them in byte
-// lanes; only the other pixels are counted one by one. Scattered counts of a
+// The level table's count of a span on a camera frame's dark background, in
+// 256-bit vectors (dark_levels_avx2.cpp); the portable algorithm is CountSpan
+// in level_table.cpp, which chooses it. The background takes few levels: the
+// lowest level and the next ones a count apart. A whole count turns 32 pixels
+// at once into the indices of their dark levels (bytes) and tallies them in
+// byte lanes; only the other pixels are counted one by one. Scattered counts of a
 // few levels wait on one another, vector adds do not.
 #pragma once
 
@@ -119,8 +118,6 @@ inline bool CountOthers(const std::int16_t* __restrict block, std::uint64_t off,
 // way.
 int CountSpanDarkAvx2(const std::int16_t* row, int first, int last, DarkLevels& dark, AllLevels& into);
 int CountSpanDarkAvx2(const std::int16_t* row, int first, int last, DarkLevels& dark, BandLevels& into);
-int CountSpanDarkAvx512(const std::int16_t* row, int first, int last, DarkLevels& dark, AllLevels& into);
-int CountSpanDarkAvx512(const std::int16_t* row, int first, int last, DarkLevels& dark, BandLevels& into);
 #endif
 
 }  // namespace morvane::internal

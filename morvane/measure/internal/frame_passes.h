@@ -2,8 +2,9 @@
 // among threads, the split itself, and the row loops.
 //
 // Every row loop is a plain loop over one row's span that the compiler
-// vectorises; each pass runs in the build of the current vector level
-// (morvane/lib/vector_dispatch.h), which inlines these loops into it.
+// vectorises; each pass runs in the build of the current vector level, AVX2
+// at most (kWidestPass, morvane/lib/vector_dispatch.h), which inlines these
+// loops into it.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "morvane/lib/row_workers.h"
 #include "morvane/lib/vector_dispatch.h"
 #include "morvane/measure/frame_sums.h"
+#include "morvane/measure/internal/vector_targets.h"
 
 namespace morvane {
 
@@ -90,14 +92,14 @@ inline int PassSlots(const FrameSums& sums, const FrameView& frame, int begin, i
 // Calls part(slot, first, end) for chunks of rows begin..end-1, on the
 // workers when there is more than one slot (the chunks go to whichever thread
 // is free, and `slot` names the thread), each in the build of the current
-// vector level. A part adds what it finds into its slot's partial results;
+// vector level (AVX2 at most). A part adds what it finds into its slot's partial results;
 // they are combined after the pass, and being integer sums they come out the
 // same whichever thread took which chunk, or in which order. With `from_end`
 // the chunks are taken from the last (FrameSums::FromEnd).
 template <class Part>
 void RunChunks(const FrameSums& sums, int slots, int begin, int end, bool from_end, Part&& part) {
   if (slots <= 1) {
-    DispatchVector([&] {
+    DispatchVector<internal::kWidestPass>([&] {
       if (from_end) {
         ChunksFromEnd(end - begin, kChunkRows, [&](int b, int e) { part(0, begin + b, begin + e); });
       } else {
@@ -108,7 +110,8 @@ void RunChunks(const FrameSums& sums, int slots, int begin, int end, bool from_e
   }
   sums.workers->RunChunks(
       end - begin, kChunkRows,
-      [&](int slot, int b, int e) { DispatchVector([&] { part(slot, begin + b, begin + e); }); }, from_end);
+      [&](int slot, int b, int e) { DispatchVector<internal::kWidestPass>([&] { part(slot, begin + b, begin + e); }); },
+      from_end);
 }
 
 // A pixel's level. At level shift 0 (every frame the computations measure)

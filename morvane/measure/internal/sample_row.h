@@ -1,9 +1,8 @@
 // The level sample of one row's span (every fourth pixel, from a column that
 // is a multiple of four): the sum of its levels per bin into the sample
-// tables. The portable algorithm is SampleSpan in frame_sums.cpp; the 256-
-// and 512-bit builds (sample_row_avx2.cpp, sample_row_avx512.cpp) take the
-// pixels themselves as levels (level shift 0). All give the same tables,
-// added up.
+// tables. The portable algorithm is SampleSpan in frame_sums.cpp; the
+// 256-bit build (sample_row_avx2.cpp) takes the pixels themselves as levels
+// (level shift 0). Both give the same tables, added up.
 #pragma once
 
 #include <bit>
@@ -64,8 +63,6 @@ inline std::int64_t AddOneByOne(std::uint64_t above, const std::int16_t* taken, 
 // into the tables; returns the sum of the sampled levels.
 std::int64_t SampleRowAvx2(const std::int16_t* row, int first, int last, int low, int high,
                            std::int64_t (*sample)[kSampleBins]);
-std::int64_t SampleRowAvx512(const std::int16_t* row, int first, int last, int low, int high,
-                             std::int64_t (*sample)[kSampleBins]);
 #endif
 
 }  // namespace morvane::internal

@@ -16,8 +16,8 @@ class WholeCount {
  public:
   // `counts` at [level] for every level; the dark levels are `first` and the
   // next ones `step` apart, and `first` lies at or below every pixel counted
-  // until a Lower; `wide` takes the 512-bit build.
-  WholeCount(std::uint32_t* counts, int first, int step, int pairs, bool wide) : all_{counts}, wide_(wide) {
+  // until a Lower.
+  WholeCount(std::uint32_t* counts, int first, int step, int pairs) : all_{counts} {
     dark_.first = static_cast<std::int16_t>(first);
     dark_.step = static_cast<std::int16_t>(step);
     dark_.pairs = pairs;
@@ -41,8 +41,7 @@ class WholeCount {
       return;
     }
 #if defined(__x86_64__)
-    others_ +=
-        wide_ ? CountSpanDarkAvx512(row, first, last, dark_, all_) : CountSpanDarkAvx2(row, first, last, dark_, all_);
+    others_ += CountSpanDarkAvx2(row, first, last, dark_, all_);
 #endif
     pixels_ += last - first + 1;
     tally_ = 2 * others_ <= pixels_;
@@ -82,7 +81,6 @@ class WholeCount {
   DarkLevels dark_;
   AllLevels all_;
   bool sized_ = false;
-  bool wide_;
   bool tally_ = true;
   long pixels_ = 0, others_ = 0;
 };

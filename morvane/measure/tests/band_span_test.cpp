@@ -39,7 +39,6 @@ std::vector<Build> AvailableBuilds() {
     return std::find(levels.begin(), levels.end(), level) != levels.end();
   };
   if (has(morvane::VectorLevel::kAvx2)) builds.push_back({"avx2", morvane::internal::CountBandSpanAvx2});
-  if (has(morvane::VectorLevel::kAvx512)) builds.push_back({"avx512", morvane::internal::CountBandSpanAvx512});
   return builds;
 }
 

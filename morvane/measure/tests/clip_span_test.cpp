@@ -33,7 +33,6 @@ std::vector<ClipKernel> ClipKernels() {
     return std::find(levels.begin(), levels.end(), level) != levels.end();
   };
   if (has(morvane::VectorLevel::kAvx2)) kernels.push_back({"avx2", morvane::internal::ClipRowsAvx2});
-  if (has(morvane::VectorLevel::kAvx512)) kernels.push_back({"avx512", morvane::internal::ClipRowsAvx512});
   return kernels;
 }
 

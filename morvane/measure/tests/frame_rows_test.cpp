@@ -79,15 +79,6 @@ std::vector<RowsBuild> RowsBuilds() {
   if (best >= morvane::VectorLevel::kAvx2) {
     builds.push_back({"AVX2", kTestRows, morvane::internal::SumRowsAvx2});
   }
-  if (best >= morvane::VectorLevel::kAvx512) {
-    using namespace std::placeholders;
-    builds.push_back({"AVX-512", morvane::internal::kGroupRows,
-                      std::bind(morvane::internal::SumRowsAvx512, _1, _2, _3, _4, _5, _6, _7, false)});
-    if (morvane::internal::Avx512Dot()) {
-      builds.push_back({"AVX-512 with VNNI", morvane::internal::kGroupRows,
-                        std::bind(morvane::internal::SumRowsAvx512, _1, _2, _3, _4, _5, _6, _7, true)});
-    }
-  }
 #endif
   return builds;
 }

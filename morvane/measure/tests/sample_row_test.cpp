@@ -30,7 +30,6 @@ std::vector<Build> Builds() {
   std::vector<Build> builds;
   for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
     if (level == morvane::VectorLevel::kAvx2) builds.push_back({level, morvane::internal::SampleRowAvx2});
-    if (level == morvane::VectorLevel::kAvx512) builds.push_back({level, morvane::internal::SampleRowAvx512});
   }
   return builds;
 }
