@@ -1,11 +1,16 @@
 #include "testing/ui_input.h"
 
 #include <cctype>
+#include <string>
 
 #include "platform/win/cursor_position.h"
 #include "platform/win/input.h"
+#include "platform/win/input_router.h"
 #include "platform/win/message.h"
+#include "platform/win/window.h"
 #include "platform/win/window_position.h"
+#include "platform/win/window_state.h"
+#include "platform/win/window_styles.h"
 
 namespace testing_kit {
 namespace {
@@ -68,6 +73,14 @@ void Type(std::string_view text) {
       Press(VK_OEM_MINUS);
     }
   }
+}
+
+void TypeText(std::string_view text) {
+  HWND top = GetFocus();
+  while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
+  if (!top) return;
+  winlayer::InputRouter router;
+  for (const char c : text) router.Text(top, std::string(1, c).c_str());
 }
 
 }  // namespace testing_kit

@@ -36,5 +36,9 @@ void Press(UINT virtual_key, std::initializer_list<UINT> modifiers = {});
 // Letters, digits, space and a few marks typed as their keys (Shift for
 // capitals).
 void Type(std::string_view text);
+// Any text typed as the display delivers it: each character by the display's
+// text input, as WM_CHAR to the focus window (whatever the keyboard layout
+// needs to make it: "+", ":", "\\" ...).
+void TypeText(std::string_view text);
 
 }  // namespace testing_kit

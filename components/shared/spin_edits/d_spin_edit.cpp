@@ -9,8 +9,10 @@ TDSpinEdit::TDSpinEdit(vcl::TComponent* AOwner) : TCustomSpinEdit(AOwner, &MakeP
 double TDSpinEdit::GetValue() {
   double value = 0;
   if (vcl::TryStrToFloat(Text(), value)) return value;
-  SetText(vcl::FormatFloat(format_, min_));
-  return min_;
+  // Text that is no number keeps the field: a stray character must not
+  // send a stage to its limit.
+  SetText(vcl::FormatFloat(format_, last_));
+  return last_;
 }
 
 void TDSpinEdit::SetValue(double value) {
@@ -58,7 +60,13 @@ void TDSpinEdit::UpClick(vcl::TObject*) { Step(1); }
 void TDSpinEdit::DownClick(vcl::TObject*) { Step(-1); }
 
 void TDSpinEdit::EnterPressed() {
-  SetValue(GetValue());
+  double typed = 0;
+  if (!vcl::TryStrToFloat(Text(), typed)) {
+    GetValue();  // the field as it was; nothing to apply
+    Beep();
+    return;
+  }
+  SetValue(typed);
   last_ = GetValue();
   vcl::Fire(OnReturn, this);
 }

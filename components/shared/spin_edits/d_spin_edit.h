@@ -1,7 +1,8 @@
 // TDSpinEdit: a spin edit for floating-point values, shown with
 // DisplayFormat ("0.00"), kept at or above MinValue and, when MaxValue is the
-// greater, at or below MaxValue. Text that is no number reads as MinValue
-// (and is replaced by it).
+// greater, at or below MaxValue. Text that is no number (a lone sign, an
+// empty field, trailing marks) reads as the value last applied and is
+// replaced by it; Enter on it applies nothing.
 //
 //   auto* edit = new TDSpinEdit(form);
 //   edit->SetMaxValue(100);

@@ -10,14 +10,20 @@ namespace tablix {
 
 TISpinEdit::TISpinEdit(vcl::TComponent* AOwner) : TCustomSpinEdit(AOwner, &MakePair<TISpinButton>) { SetText("0"); }
 
-int TISpinEdit::GetValue() {
-  double value = 0;
+bool TISpinEdit::ShowsValue(int& value) const {
+  double typed = 0;
   // A number beyond 32 bits is no value of this edit either.
-  if (vcl::TryStrToFloat(Text(), value) && std::isfinite(value) && std::fabs(value) < 2147483648.0) {
-    return static_cast<int>(std::trunc(value));
-  }
-  SetText(vcl::FormatFloat(format_, min_));
-  return min_;
+  if (!vcl::TryStrToFloat(Text(), typed) || !std::isfinite(typed) || std::fabs(typed) >= 2147483648.0) return false;
+  value = static_cast<int>(std::trunc(typed));
+  return true;
+}
+
+int TISpinEdit::GetValue() {
+  int value = 0;
+  if (ShowsValue(value)) return value;
+  // Text that is no number keeps the field.
+  SetText(vcl::FormatFloat(format_, last_));
+  return last_;
 }
 
 void TISpinEdit::SetValue(int value) {
@@ -75,7 +81,13 @@ void TISpinEdit::UpClick(vcl::TObject*) { Step(1); }
 void TISpinEdit::DownClick(vcl::TObject*) { Step(-1); }
 
 void TISpinEdit::EnterPressed() {
-  SetValue(GetValue());
+  int typed = 0;
+  if (!ShowsValue(typed)) {
+    GetValue();  // the field as it was; nothing to apply
+    Beep();
+    return;
+  }
+  SetValue(typed);
   last_ = GetValue();
   vcl::Fire(OnReturn, this);
 }

@@ -1,7 +1,8 @@
 // TISpinEdit: a spin edit for 32-bit integers. The text is read as a number
 // and truncated toward zero ("2.7" is 2, "-2.7" is -2); the limits hold only
 // when MinValue and MaxValue differ. With RollOver, Up at MaxValue goes to
-// MinValue and Down at MinValue to MaxValue.
+// MinValue and Down at MinValue to MaxValue. Text that is no number reads as
+// the value last applied; Enter on it applies nothing.
 #pragma once
 
 #include "components/shared/spin_edits/spin_edit_base.h"
@@ -39,6 +40,8 @@ class TISpinEdit : public TCustomSpinEdit {
  private:
   void Step(int direction);
   void LimitsChanged();
+  // The shown text as a value of this edit, when it is one.
+  bool ShowsValue(int& value) const;
 
   std::string format_ = "0";
   int min_ = 0, max_ = 0, last_ = 0;

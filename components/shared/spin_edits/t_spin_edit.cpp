@@ -73,8 +73,9 @@ vcl::TDateTime TTSpinEdit::GetTimeValue() {
   try {
     return ParseTimeText(Text(), format_);
   } catch (const vcl::EConvertError&) {
-    SetText(min_.text);
-    return min_.time;
+    // Text that is no time keeps the field.
+    SetText(FormatTimeText(last_, format_));
+    return last_;
   }
 }
 
@@ -148,6 +149,14 @@ void TTSpinEdit::UpClick(vcl::TObject*) { Step(1); }
 void TTSpinEdit::DownClick(vcl::TObject*) { Step(-1); }
 
 void TTSpinEdit::EnterPressed() {
+  try {
+    ParseTimeText(Text(), format_);
+  } catch (const vcl::EConvertError&) {
+    GetTimeValue();  // the field as it was; nothing to apply
+    Beep();
+    Select();
+    return;
+  }
   SetTimeValue(GetTimeValue());
   last_ = GetTimeValue();
   vcl::Fire(OnReturn, this);

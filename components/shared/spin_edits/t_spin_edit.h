@@ -32,7 +32,8 @@ class TTSpinEdit : public TCustomSpinEdit {
   const std::string& Increment() const { return increment_.text; }
   void SetIncrement(const std::string& text);
 
-  // The shown text as a time; text that is no time is replaced by MinValue.
+  // The shown text as a time; text that is no time is replaced by the value
+  // last applied (and Enter on it applies nothing).
   vcl::TDateTime GetTimeValue();
   void SetTimeValue(vcl::TDateTime value);
   vcl::TDateTime CheckValue(vcl::TDateTime value) const;

@@ -2,71 +2,13 @@
 // controller found, the wheels homed, the table calibrated from the settings
 // file, then the stored density and table position, or their defaults; and
 // the start without a controller.
-#include <filesystem>
-#include <fstream>
-
-#include <gtest/gtest.h>
-
-#include "platform/vcl/application.h"
-#include "sim/motor_controller.h"
-#include "tablix/forms/main_form.h"
-#include "tablix/forms/setup_form.h"
-#include "tablix/trackbars/pump.h"
-#include "testing/motor_bench.h"
+#include "tablix/forms/tests/forms_bench.h"
 #include "testing/scripted_message_boxes.h"
-#include "testing/temp_dir.h"
 
 namespace tablix {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-bool Has(const Lines& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-class StartTest : public ::testing::Test {
- protected:
-  StartTest() : folder_("tablix_start") {
-    // The bench's table: its limits 400 mm apart; a calibration point of
-    // 550 mm puts the near limit at 150 mm.
-    settings_ = (folder_.path() / "zevm2.cfg").string();
-    std::ofstream(settings_, std::ios::binary) << "[M\xB2]\r\nStepsMM=50\r\nZFix=27500\r\nZLens=0\r\nZCam=0\r\n";
-    registry_.BaseKey = "SOFTWARE\\Quorveld\\TablixUtility";
-    registry_.WriteString("Config", settings_);
-  }
-  ~StartTest() override {
-    if (main_) main_->DestroyHandle();
-  }
-
-  // The program's start: the three forms, the settings, the main form shown.
-  void Start() {
-    main_ = new TMainForm(&app_);
-    ASSERT_TRUE(main_->Found());
-    auto* home = new THomeForm(&app_);
-    setup_ = new TSetupForm(&app_);
-    ASSERT_TRUE(setup_->FindSettings());
-    main_->SetForms(home, setup_);
-    main_->Show();
-  }
-  sim::MotorController& motor() { return bench_->motor(); }
-  // Pumps while a stage moves or the table's edit waits for the end of a move.
-  void AwaitTable() {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((motor().Moving(sim::MotorAxis::kX) || motor().Moving(sim::MotorAxis::kY) ||
-            !main_->ZLocationValue->Enabled()) &&
-           std::chrono::steady_clock::now() < give_up)
-      PumpOnce();
-  }
-
-  testing_kit::TempDir folder_;
-  std::string settings_;
-  TRegUtil registry_{nullptr};
-  std::optional<testing_kit::MotorBench> bench_;
-  vcl::TApplication app_;
-  TMainForm* main_ = nullptr;
-  TSetupForm* setup_ = nullptr;
-};
+using StartTest = FormsOnBench;
 
 TEST_F(StartTest, TheWheelsAreHomedAndTheTableCalibratedThenTheDefaultsTaken) {
   bench_.emplace(TABLIX_PROGRAM_DIR, sim::BenchSettings{}, testing_kit::MotorBench::Clock::kReal);

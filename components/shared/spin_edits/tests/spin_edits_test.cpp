@@ -235,6 +235,73 @@ TEST_F(SpinEdits, KeysStepTypeAndReturn) {
   EXPECT_EQ(ui::TakeBeeps().size(), 1u);
 }
 
+// What the user types that is no number keeps the field and applies
+// nothing: Enter and leaving give no OnReturn.
+TEST_F(SpinEdits, TypedTextThatIsNoNumberKeepsTheField) {
+  const char* const kTyped[] = {"Ab:c/d_e\\f;g,h=i+j(k)l", "+", "-", "", "12+", "1.5-3", "+-4"};
+  auto* real = Make<TDSpinEdit>();
+  real->SetMinValue(110);
+  real->SetMaxValue(510);
+  real->SetValue(412.5);
+  auto* whole = Make<TISpinEdit>();
+  whole->SetMinValue(10);
+  whole->SetMaxValue(50);
+  whole->SetValue(25);
+  for (const char* typed : kTyped) {
+    for (vcl::TCustomEdit* edit : {static_cast<vcl::TCustomEdit*>(real), static_cast<vcl::TCustomEdit*>(whole)}) {
+      SCOPED_TRACE(std::string(edit->ClassName()) + " " + typed);
+      const std::string before = edit->Text();
+      edit->SetFocus();
+      testing_kit::PumpWaiting();
+      edit->SelectAll();
+      testing_kit::TypeText(typed);
+      if (*typed == '\0') testing_kit::Press(VK_BACK);  // the field emptied
+      testing_kit::Press(VK_RETURN);
+      testing_kit::PumpWaiting();
+      EXPECT_EQ(edit->Text(), before);
+      edit->SelectAll();
+      testing_kit::TypeText(typed);
+      if (*typed == '\0') testing_kit::Press(VK_BACK);
+      testing_kit::PumpWaiting();
+      other->SetFocus();
+      testing_kit::PumpWaiting();
+      EXPECT_EQ(edit->Text(), before);
+      EXPECT_EQ(returns, 0);
+    }
+  }
+  EXPECT_DOUBLE_EQ(real->Value(), 412.5);
+  EXPECT_EQ(whole->Value(), 25);
+
+  // Read without Enter it is the value last applied, not the minimum.
+  real->SetText("+");
+  EXPECT_DOUBLE_EQ(real->Value(), 412.5);
+  EXPECT_EQ(real->Text(), "412.50");
+  whole->SetText("");
+  EXPECT_EQ(whole->Value(), 25);
+  auto* time = Make<TTSpinEdit>();
+  time->SetTimeValue(1.5);
+  time->SetText("99:99");
+  EXPECT_DOUBLE_EQ(time->GetTimeValue(), 1.5);
+  time->SetFocus();
+  testing_kit::PumpWaiting();
+  time->SelectAll();
+  testing_kit::TypeText("25:00");  // no hour of a day
+  testing_kit::Press(VK_RETURN);
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(time->Text(), "1:12:00");
+  EXPECT_EQ(returns, 0);
+
+  // A number typed in full still applies.
+  real->SetFocus();
+  testing_kit::PumpWaiting();
+  real->SelectAll();
+  testing_kit::TypeText("+200.25");
+  testing_kit::Press(VK_RETURN);
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(real->Text(), "200.25");
+  EXPECT_EQ(returns, 1);
+}
+
 TEST_F(SpinEdits, AnIntegerEditReturnsOnLeavingOnlyWhenChanged) {
   auto* edit = Make<TISpinEdit>();
   EXPECT_FALSE(edit->IsValidChar(vcl::FormatSettings.DecimalSeparator));
