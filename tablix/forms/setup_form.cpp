@@ -98,6 +98,18 @@ std::vector<std::optional<int>> Hundredths(const std::string& text) {
   return values;
 }
 
+// Millimetres to whole steps: the nearest step, an exact half going down
+// (165.01 mm at 50 steps/mm is 8250 steps). The shown millimetres have two
+// decimals, so the step they came from comes back and a save, a load and a
+// save again keep the calibration.
+int WholeSteps(double mm, int per_mm) {
+  const double steps = mm * per_mm;
+  const double below = std::floor(steps);
+  // A half up to the product's rounding counts as a half.
+  if (std::fabs(steps - below - 0.5) < 1e-6) return static_cast<int>(below);
+  return static_cast<int>(std::lround(steps));
+}
+
 std::string WithDefaultName(std::string name) {
   if (name.find('.') == std::string::npos) name += TSetupForm::kDefaultName;
   return name;
@@ -258,8 +270,9 @@ void TSetupForm::LoadSettings(const std::string& file) {
   SStepsMM->SetValue(steps);
   const int per_mm = SStepsMM->Value();
   for (auto [key, edit] : {std::pair{"ZFix", SZFix}, std::pair{"ZLens", SZLens}, std::pair{"ZCam", SZCam}}) {
-    const int in_steps = ini.ReadInteger(kSettingsSection, key, static_cast<int>(edit->Value() * per_mm));
-    edit->SetValue(static_cast<double>(in_steps) / per_mm);
+    // A missing key leaves the field as it is, not cut to a step.
+    if (!ini.ValueExists(kSettingsSection, key)) continue;
+    ShowSteps(edit, ini.ReadInteger(kSettingsSection, key, ShownSteps(edit, per_mm)), per_mm);
   }
   SStepsIndex->SetValue(ini.ReadInteger(kSettingsSection, "StepsIndex", SStepsIndex->Value()));
   SHomeOffset->SetValue(ini.ReadInteger(kSettingsSection, "HomeOffset", SHomeOffset->Value()));
@@ -285,13 +298,19 @@ void TSetupForm::LoadSettings(const std::string& file) {
   BuildNDTable();
 }
 
+void TSetupForm::ShowSteps(TDSpinEdit* field, int steps, int per_mm) {
+  field->SetValue(static_cast<double>(steps) / per_mm);
+}
+
+int TSetupForm::ShownSteps(TDSpinEdit* field, int per_mm) { return WholeSteps(field->Value(), per_mm); }
+
 void TSetupForm::SaveSettings(const std::string& file) {
   vcl::TIniFile ini(file);
   const int per_mm = SStepsMM->Value();
   ini.WriteInteger(kSettingsSection, "StepsMM", per_mm);
-  ini.WriteInteger(kSettingsSection, "ZFix", static_cast<int>(SZFix->Value() * per_mm));
-  ini.WriteInteger(kSettingsSection, "ZLens", static_cast<int>(SZLens->Value() * per_mm));
-  ini.WriteInteger(kSettingsSection, "ZCam", static_cast<int>(SZCam->Value() * per_mm));
+  ini.WriteInteger(kSettingsSection, "ZFix", ShownSteps(SZFix, per_mm));
+  ini.WriteInteger(kSettingsSection, "ZLens", ShownSteps(SZLens, per_mm));
+  ini.WriteInteger(kSettingsSection, "ZCam", ShownSteps(SZCam, per_mm));
   ini.WriteInteger(kSettingsSection, "StepsIndex", SStepsIndex->Value());
   ini.WriteInteger(kSettingsSection, "HomeOffset", SHomeOffset->Value());
   std::string table;

@@ -63,6 +63,10 @@ class TSetupForm : public vcl::TForm {
   void LoadSettings(const std::string& file);
   void SaveSettings(const std::string& file);
   void BuildNDTable();
+  // What a load and a save do with ZFix, ZLens and ZCam: a position in
+  // steps shown in a millimetre field, and the whole steps a field shows.
+  static void ShowSteps(TDSpinEdit* field, int steps, int per_mm);
+  static int ShownSteps(TDSpinEdit* field, int per_mm);
   // FormShow, the modal loop, FormClose; the modal result.
   int Execute();
   void FormShow();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/vcl/application.h"
+#include "platform/vcl/ini_file.h"
 
 namespace tablix {
 namespace {
@@ -60,6 +61,50 @@ TEST_F(SetupFormTest, SaveThenLoadGivesTheSameValuesInWholeSteps) {
   EXPECT_EQ(other.SHomeOffset->Value(), 40);
   EXPECT_NEAR(other.SWheelA[3]->Value(), 0.12, 1e-9);
   EXPECT_NEAR(other.SWheelB[7]->Value(), 1.37, 1e-9);
+}
+
+// Every table position a file can hold, at two step sizes, through a
+// field as a load shows it and a save reads it: loaded, saved, loaded and
+// saved again, the same steps each time.
+TEST_F(SetupFormTest, EveryStepValueComesBackThroughSaveAndLoad) {
+  for (const int per_mm : {50, 40}) {
+    int lost = 0;
+    for (int steps = 0; steps <= 75000; ++steps) {
+      TSetupForm::ShowSteps(form_->SZLens, steps, per_mm);
+      const int saved = TSetupForm::ShownSteps(form_->SZLens, per_mm);
+      TSetupForm::ShowSteps(form_->SZLens, saved, per_mm);
+      const int again = TSetupForm::ShownSteps(form_->SZLens, per_mm);
+      if ((saved != steps || again != steps) && ++lost <= 5)
+        ADD_FAILURE() << per_mm << " steps/mm: " << steps << " steps came back as " << saved << ", " << again;
+    }
+    EXPECT_EQ(lost, 0) << per_mm << " steps/mm";
+  }
+
+  // The same through files, where whole steps were lost before.
+  const std::string in = File("in.cfg"), out = File("out.cfg"), again = File("again.cfg");
+  const struct {
+    int per_mm, fix, lens, cam;
+  } kFiles[] = {{50, 29, -1020, 4999}, {40, 59999, 79999, 3997}, {50, 25603, 1, 4586}};
+  for (const auto& f : kFiles) {
+    std::ofstream(in, std::ios::binary | std::ios::trunc) << "[M\xB2]\r\nStepsMM=" << f.per_mm << "\r\nZFix=" << f.fix
+                                                          << "\r\nZLens=" << f.lens << "\r\nZCam=" << f.cam << "\r\n";
+    form_->LoadSettings(in);
+    form_->SaveSettings(out);
+    form_->LoadSettings(out);
+    form_->SaveSettings(again);
+    for (const std::string* file : {&out, &again}) {
+      const vcl::TIniFile ini(*file);
+      EXPECT_EQ(ini.ReadInteger("M\xB2", "ZFix", -1), f.fix);
+      EXPECT_EQ(ini.ReadInteger("M\xB2", "ZLens", -1), f.lens);
+      EXPECT_EQ(ini.ReadInteger("M\xB2", "ZCam", -1), f.cam);
+    }
+  }
+
+  // A file without the three keys leaves the fields as they are.
+  form_->SZFix->SetValue(512.06);
+  std::ofstream(in, std::ios::binary | std::ios::trunc) << "[M\xB2]\r\nStepsMM=40\r\n";
+  form_->LoadSettings(in);
+  EXPECT_EQ(form_->SZFix->Text(), "512.06");
 }
 
 TEST_F(SetupFormTest, SavingIntoAConfigurationKeepsItsOtherKeysAndSections) {

@@ -3,6 +3,7 @@
 // file, then the stored density and table position, or their defaults; and
 // the start without a controller.
 #include "tablix/forms/tests/forms_bench.h"
+#include "testing/file_bytes.h"
 #include "testing/scripted_message_boxes.h"
 
 namespace tablix {
@@ -57,6 +58,35 @@ TEST_F(StartTest, SettingsRecalibrateOnlyForANewCalibrationPoint) {
   EXPECT_FALSE(Has(sent, "GYH"));
   EXPECT_DOUBLE_EQ(main_->ZTrackBar->ZMax(), 560.0);
   EXPECT_DOUBLE_EQ(main_->ZTrackBar->ZMin(), 160.0);
+}
+
+// Opening the settings and cancelling them, or closing them with OK and
+// nothing changed, keeps the calibration to the step and moves nothing.
+TEST_F(StartTest, SettingsOpenedAndClosedUnchangedKeepTheCalibration) {
+  std::ofstream(settings_, std::ios::binary | std::ios::trunc)
+      << "[M\xB2]\r\nStepsMM=50\r\nZFix=25603\r\nZLens=1897\r\nZCam=0\r\n";  // 512.06 + 37.94 mm
+  bench_.emplace(TABLIX_PROGRAM_DIR, sim::BenchSettings{}, testing_kit::MotorBench::Clock::kReal);
+  Start();
+  AwaitTable();
+  motor().TakeReceivedText(sim::MotorFront::kUsb);
+  const std::int64_t table = motor().TableSteps();
+
+  setup_->FormShow();
+  const std::string backup = testing_kit::ReadBytes(setup_->BackupPath());
+  EXPECT_NE(backup.find("ZFix=25603"), std::string::npos);
+  setup_->FormClose(vcl::mrCancel);
+  EXPECT_EQ(setup_->SZFix->Text(), "512.06");
+  EXPECT_EQ(setup_->SZLens->Text(), "37.94");
+
+  setup_->FormShow();
+  EXPECT_EQ(testing_kit::ReadBytes(setup_->BackupPath()), backup);
+  setup_->FormClose(vcl::mrOk);
+  main_->InitMotors(false);
+  AwaitTable();
+  const Lines sent = motor().TakeReceivedText(sim::MotorFront::kUsb);
+  EXPECT_FALSE(Has(sent, "GXC"));
+  EXPECT_FALSE(Has(sent, "GXCC"));
+  EXPECT_EQ(motor().TableSteps(), table);
 }
 
 TEST_F(StartTest, WithoutAControllerTheProgramSaysSoAndEnds) {
