@@ -66,6 +66,11 @@ bool ZEVPCFrame::MeasurementRuns() const {
   return config && morvane::RunGoing(*config);
 }
 
+bool ZEVPCFrame::MotorsBusy() const {
+  const TConfig* config = Config();
+  return config && morvane::MotorsBusy(*config);
+}
+
 bool ZEVPCFrame::RunMayStart() const {
   const TConfig* config = Config();
   return config && Client && morvane::StartAllowed(*config, Client->CaptureVideoInput());
@@ -148,11 +153,11 @@ LRESULT ZEVPCFrame::CommandM2(WPARAM code, LPARAM argument) {
       ::PostMessage(client, WM_COMMAND, morvane::CM_RUNSTOP, 0);
       return 0;
     case morvane::kClientLiveVideo:
-      if (!PressBarButton(kLiveVideoButton, true)) return 1;
+      if (MotorsBusy() || !PressBarButton(kLiveVideoButton, true)) return 1;
       state.TrigLiveFrames = true;
       return 0;
     case morvane::kClientRealTime:
-      return PressBarButton(kRealTimeButton, true) ? 0 : 1;
+      return !MotorsBusy() && PressBarButton(kRealTimeButton, true) ? 0 : 1;
     case morvane::kClientBaseline:
       return BaselineM2(config);
     case morvane::kClientStop:

@@ -63,7 +63,8 @@ class OutsideCommandsTest : public OutsideTest {
 // Live video and real time press their switch as a click would and the bar
 // acts on it; stop (and the baseline calibration's 0x3418) releases the one
 // that is down, live video first clearing the live frames' offers. A switch
-// that is disabled, or nothing to stop, is refused and nothing is pressed.
+// that is disabled, motors that start or move, or nothing to stop: refused,
+// and nothing is pressed.
 TEST_F(OutsideCommandsTest, LiveVideoRealTimeAndStopWorkTheBarsSwitches) {
   ASSERT_NE(bar_, nullptr);
   EXPECT_EQ(Ask(morvane::kClientStop), 1);
@@ -85,6 +86,17 @@ TEST_F(OutsideCommandsTest, LiveVideoRealTimeAndStopWorkTheBarsSwitches) {
   EXPECT_EQ(Ask(morvane::kBaselineCalibrated), 0);
   EXPECT_FALSE(bar_->Down(bar_ids::kRealTime));
   EXPECT_EQ(Returns(), std::vector<int>{bar_ids::kRealTime});
+
+  // While the motors start or the table moves, nothing is pressed.
+  config_->SetInitMotor(true);
+  EXPECT_EQ(Ask(morvane::kClientLiveVideo), 1);
+  EXPECT_EQ(Ask(morvane::kClientRealTime), 1);
+  config_->SetInitMotor(false);
+  toolbar_.wait_move = true;
+  EXPECT_EQ(Ask(morvane::kClientLiveVideo), 1);
+  EXPECT_EQ(Ask(morvane::kClientRealTime), 1);
+  toolbar_.wait_move = false;
+  EXPECT_EQ(Returns(), std::vector<int>{});
 
   bar_->Button(bar_ids::kLiveVideo).SetEnabled(false);
   bar_->Button(bar_ids::kRealTime).SetEnabled(false);
