@@ -22,6 +22,25 @@ vcl::TPanel* Group(vcl::TForm* form, int x, int y, int w, int h, const std::stri
   return group;
 }
 
+const char* WheelErrorText(int code) {
+  static const char* const kTexts[] = {"Can Not Find The Motor Controller COM Port.",
+                                       "Filter Wheel Initialization Cancelled.", "Filter Wheel Motor Not Responding."};
+  return kTexts[code >= 0 && code < 3 ? code : 2];
+}
+
+// Clears the flag however the initialisation ends, so the change handlers
+// store the density and the position again.
+class Initializing {
+ public:
+  explicit Initializing(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Initializing() { flag_ = false; }
+  Initializing(const Initializing&) = delete;
+  Initializing& operator=(const Initializing&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 }  // namespace
 
 THomeForm::THomeForm(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
@@ -230,18 +249,14 @@ void TMainForm::Motor1Restore() {
 }
 
 void TMainForm::InitMotors(bool calibrate) {
-  FInitializing = true;
+  const Initializing initializing(FInitializing);
   if (ZTrackBar->Enabled() && setup_) {
     if (calibrate) {
       bool done = true;
       try {
         NDTrackBar->InitMotor(done);
       } catch (const EWheelError& error) {
-        static const char* const kTexts[] = {"Can Not Find The Motor Controller COM Port.",
-                                             "Filter Wheel Initialization Cancelled.",
-                                             "Filter Wheel Motor Not Responding."};
-        vcl::MessageDlg(kTexts[error.Code < 3 ? error.Code : 2], vcl::mtError, {vcl::mbOK}, 0);
-        FInitializing = false;
+        vcl::MessageDlg(WheelErrorText(error.Code), vcl::mtError, {vcl::mbOK}, 0);
         if (vcl::Application) vcl::Application->Terminate();
         return;
       }
@@ -252,9 +267,17 @@ void TMainForm::InitMotors(bool calibrate) {
       form->SetCaption("Setting Filter Wheel...");
       form->SetMsg(0, "Initializing Filter Wheel.");
       NDTrackBar->SetStepsIndex(setup_->StepsIndex());
-      NDTrackBar->SetHomeOffset(setup_->HomeOffset());
+      bool homed = true;
+      try {
+        NDTrackBar->SetHomeOffset(setup_->HomeOffset());  // a new offset homes again
+      } catch (const EWheelError& error) {
+        // The wheels home before their next move; the table still goes on.
+        homed = false;
+        form.reset();
+        vcl::MessageDlg(WheelErrorText(error.Code), vcl::mtError, {vcl::mbOK}, 0);
+      }
       NDTrackBar->SetNDList(setup_->NDTable());
-      NDTrackBar->SetNDValue(TablixUtility->ReadDouble("FilterValue", 3));
+      if (homed) NDTrackBar->SetNDValue(TablixUtility->ReadDouble("FilterValue", 3));
     }
     const double cal = setup_->ZCalMM();
     const bool again = calibrate || cal != ZTrackBar->ZCal();
@@ -275,13 +298,13 @@ void TMainForm::InitMotors(bool calibrate) {
                                              "Translation Table Initialization Cancelled.",
                                              "Translation Table Motor Not Responding.", kTooSmall};
         vcl::MessageDlg(kTexts[error.Code < 4 ? error.Code : 2], vcl::mtError, {vcl::mbOK}, 0);
-      } catch (const std::exception&) {
+      } catch (const std::exception& error) {
         NDTrackBar->SetEnabled(false);
         ZTrackBar->SetEnabled(false);
+        vcl::MessageDlg(error.what(), vcl::mtError, {vcl::mbOK}, 0);
       }
     }
   }
-  FInitializing = false;
 }
 
 }  // namespace tablix

@@ -295,6 +295,7 @@ void TNDTrackBar::Home() {
     if (EditWheelB) EditWheelB->SetValue(0);
   } catch (const EWheelError& error) {
     if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
+    unconfirmed_ = true;  // the slots are not known: home before the next move
     throw EWheelError(error.Code);
   }
   if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
@@ -351,6 +352,7 @@ void TNDTrackBar::HomeSerial() {
     quiet_ = false;
   } catch (const EWheelError& error) {
     if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
+    unconfirmed_ = true;  // the slots are not known: home before the next move
     throw EWheelError(error.Code);
   }
   if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;

@@ -89,6 +89,35 @@ TEST_F(StartTest, SettingsOpenedAndClosedUnchangedKeepTheCalibration) {
   EXPECT_EQ(motor().TableSteps(), table);
 }
 
+// Wheels that do not finish homing after a new home offset: the user is
+// told what failed, the table still takes its new calibration, and the
+// positions are stored again afterwards.
+TEST_F(StartTest, AWheelFailingToHomeAgainIsToldAndLeavesNothingStuck) {
+  bench_.emplace(TABLIX_PROGRAM_DIR, sim::BenchSettings{}, testing_kit::MotorBench::Clock::kReal);
+  Start();
+  AwaitTable();
+  motor().TakeReceivedText(sim::MotorFront::kUsb);
+
+  motor().SetFault(sim::MotorFault::kStuckY);
+  testing_kit::ScriptedMessageBoxes boxes;
+  boxes.Answer(IDOK);
+  setup_->SHomeOffset->SetValue(10);
+  setup_->SZFix->SetValue(560);
+  main_->InitMotors(false);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Filter Wheel Motor Not Responding.");
+  const Lines sent = motor().TakeReceivedText(sim::MotorFront::kUsb);
+  EXPECT_TRUE(Has(sent, "GYH"));
+  EXPECT_TRUE(Has(sent, "GXC"));
+  EXPECT_DOUBLE_EQ(main_->ZTrackBar->ZMax(), 560.0);
+  AwaitTable();
+
+  motor().SetFault(sim::MotorFault::kNone);
+  main_->ZTrackBar->SetZPosition(300);
+  AwaitTable();
+  EXPECT_DOUBLE_EQ(registry_.ReadDouble("ZLocation", 0), 300.0);
+}
+
 TEST_F(StartTest, WithoutAControllerTheProgramSaysSoAndEnds) {
   testing_kit::ScriptedMessageBoxes boxes;
   boxes.Answer(IDOK);
