@@ -66,7 +66,8 @@ class ZEVPCFrame : public TDecoratedMDIFrame {
   // The start and stop rule (run_rule.h) with the capture's video input.
   bool RunMayStart() const;
   bool RunMayStop() const;
-  // The motors start or the table moves: live video and real time wait.
+  // The motors start or the table moves: live video and real time wait (as
+  // they do while a run goes or a promised one waits to begin).
   bool MotorsBusy() const;
   TButtonGadget* BarButton(int id) const;
   bool PressBarButton(int id, bool down);

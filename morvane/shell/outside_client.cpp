@@ -153,11 +153,11 @@ LRESULT ZEVPCFrame::CommandM2(WPARAM code, LPARAM argument) {
       ::PostMessage(client, WM_COMMAND, morvane::CM_RUNSTOP, 0);
       return 0;
     case morvane::kClientLiveVideo:
-      if (MotorsBusy() || !PressBarButton(kLiveVideoButton, true)) return 1;
+      if (MotorsBusy() || MeasurementRuns() || !PressBarButton(kLiveVideoButton, true)) return 1;
       state.TrigLiveFrames = true;
       return 0;
     case morvane::kClientRealTime:
-      return !MotorsBusy() && PressBarButton(kRealTimeButton, true) ? 0 : 1;
+      return !MotorsBusy() && !MeasurementRuns() && PressBarButton(kRealTimeButton, true) ? 0 : 1;
     case morvane::kClientBaseline:
       return BaselineM2(config);
     case morvane::kClientStop:

@@ -97,6 +97,17 @@ TEST_F(OutsideCommandsTest, LiveVideoRealTimeAndStopWorkTheBarsSwitches) {
   EXPECT_EQ(Ask(morvane::kClientRealTime), 1);
   toolbar_.wait_move = false;
   EXPECT_EQ(Returns(), std::vector<int>{});
+  // Nor while a start waits to begin: no other capture takes the run's place.
+  ASSERT_EQ(Ask(morvane::kClientStart), 0);
+  config_->SetInitMotor(true);
+  Loop();
+  config_->SetInitMotor(false);
+  EXPECT_EQ(Ask(morvane::kClientLiveVideo), 1);
+  EXPECT_EQ(Ask(morvane::kClientRealTime), 1);
+  EXPECT_EQ(Returns(), std::vector<int>{});
+  Loop();
+  EXPECT_EQ(mode_->starts, 1);
+  config_->SetRunning(false);
 
   bar_->Button(bar_ids::kLiveVideo).SetEnabled(false);
   bar_->Button(bar_ids::kRealTime).SetEnabled(false);
@@ -105,7 +116,7 @@ TEST_F(OutsideCommandsTest, LiveVideoRealTimeAndStopWorkTheBarsSwitches) {
   EXPECT_FALSE(bar_->Down(bar_ids::kLiveVideo));
   EXPECT_FALSE(morvane::OutsideClient().TrigLiveFrames);
   EXPECT_EQ(Returns(), std::vector<int>{});
-  EXPECT_EQ(mode_->starts + mode_->stops, 0) << "the run was never asked";
+  EXPECT_EQ(mode_->stops, 0) << "no stop reached the run";
 }
 
 // While the client holds the block a run's offer writes nothing, replies
