@@ -11,6 +11,8 @@
 // to 4200 in steps of 500.
 #pragma once
 
+#include <functional>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -58,6 +60,10 @@ class TestFrame : public TDecoratedFrame {
     Attr.H = 300;
   }
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == kProbe && probe) {
+      probe();
+      return 0;
+    }
     if (msg == morvane::kClientTablePosition || msg == morvane::kClientNDValue ||
         msg == morvane::kMotorControllerError || msg == morvane::kMotorControllerBack ||
         (msg == WM_COMMAND && lParam == 0)) {
@@ -67,6 +73,9 @@ class TestFrame : public TDecoratedFrame {
     return TDecoratedFrame::WindowProc(msg, wParam, lParam);
   }
   std::vector<Received> received;
+  // Runs when the message kProbe reaches the frame.
+  static constexpr UINT kProbe = WM_APP + 0x300;
+  std::function<void()> probe;
 };
 
 // Counts the new plots the bar asks for.

@@ -105,6 +105,20 @@ TEST_F(ToolbarTest, AutomaticModeCalibratesBothAxesAndSendsTheTableToTheScanStar
   EXPECT_TRUE(Enabled(kBeamView));
 }
 
+// The motors' start tells the start rule (and greys Start) before it lets any
+// message through: a command that waited behind it finds the motors starting.
+TEST_F(ToolbarTest, TheMotorsStartGreysStartBeforeItHandlesAnyMessage) {
+  MakeBar();
+  MSG paint;
+  while (PeekMessage(&paint, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessage(&paint);  // posts the start
+  bool starting = false;
+  frame_->probe = [&] { starting = config_->GetInitMotor(); };
+  PostMessage(frame_->GetHandle(), TestFrame::kProbe, 0, 0);
+  StartMotors();
+  EXPECT_TRUE(starting);
+  EXPECT_FALSE(config_->GetInitMotor());
+}
+
 // Settings that arrive while the motors start (their waits let messages
 // through, as an outside client's do) are kept, and the table goes to the
 // new scan start. A thread timer stores them once, while the given axis
