@@ -218,7 +218,9 @@ void TSetupForm::CreateRegistries() {
   UninstallRegistry->BaseKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 }
 
-std::string TSetupForm::BackupPath() const { return (winlayer::ProgramDir() / "SaveSetupM2+ZEV").string(); }
+// The copy for Cancel lies where the user may write: an installed program's
+// folder may not be writable.
+std::string TSetupForm::BackupPath() const { return (winlayer::LayerDir("Tablix") / "SaveSetupM2+ZEV").string(); }
 
 void TSetupForm::StoreConfig(const std::string& path) { TablixUtility->WriteString("Config", path); }
 

@@ -107,6 +107,34 @@ TEST_F(SetupFormTest, EveryStepValueComesBackThroughSaveAndLoad) {
   EXPECT_EQ(form_->SZFix->Text(), "512.06");
 }
 
+// An installed program's folder that nobody may write to: the settings open
+// all the same, and Cancel brings the values back.
+TEST_F(SetupFormTest, SettingsOpenAndCancelWithAReadOnlyProgramFolder) {
+  std::filesystem::path program = dir_ / "program";
+  std::filesystem::create_directories(program);
+  std::filesystem::permissions(program, std::filesystem::perms(0555));
+  // Whom the mode does not stop (the super-user), a folder of the process
+  // file system stops: nothing can be made there.
+  if (std::ofstream(program / "probe").is_open()) {
+    std::filesystem::remove(program / "probe");
+    program = "/proc/self/fdinfo";
+  }
+  ASSERT_FALSE(std::ofstream(program / "probe").is_open());
+  ::setenv("WIN_LAYER_PROGRAM_DIR", program.c_str(), 1);
+
+  form_->SZFix->SetValue(200.02);
+  form_->SHomeOffset->SetValue(40);
+  EXPECT_NO_THROW(form_->FormShow());
+  form_->SZFix->SetValue(300);
+  form_->SHomeOffset->SetValue(60);
+  form_->FormClose(vcl::mrCancel);
+  EXPECT_EQ(form_->SZFix->Text(), "200.02");
+  EXPECT_EQ(form_->SHomeOffset->Value(), 40);
+  EXPECT_FALSE(std::filesystem::exists(program / "SaveSetupM2+ZEV"));
+  ::unsetenv("WIN_LAYER_PROGRAM_DIR");
+  std::filesystem::permissions(dir_ / "program", std::filesystem::perms(0755));
+}
+
 TEST_F(SetupFormTest, SavingIntoAConfigurationKeepsItsOtherKeysAndSections) {
   const std::string file = File("zevm2.cfg");
   std::ofstream(file, std::ios::binary) << "[Misc]\r\nYorl=1\r\n\r\n[M\xB2]\r\nZStart=300\r\nStepsMM=80\r\n";
