@@ -7,6 +7,7 @@
 #include <array>
 
 #include "morvane/measure/internal/band_span.h"
+#include "morvane/measure/internal/lanes.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -127,16 +128,9 @@ MEASURE_TARGET_AVX2 __attribute__((flatten)) std::int64_t CountBand(const std::i
     x = last + 1;
   }
   packed.n = n;
-  __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(minus_above), _mm256_extracti128_si256(minus_above, 1));
-  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4e));
-  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xb1));
-  std::int64_t total = -std::int64_t{_mm_cvtsi128_si32(sum)};
+  std::int64_t total = -std::int64_t{SumLanes(minus_above)};
   if constexpr (kTallyTop) {
-    const __m256i pairs = _mm256_madd_epi16(at_top, _mm256_set1_epi16(1));
-    __m128i tallied = _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
-    tallied = _mm_add_epi32(tallied, _mm_shuffle_epi32(tallied, 0x4e));
-    tallied = _mm_add_epi32(tallied, _mm_shuffle_epi32(tallied, 0xb1));
-    counts[top] += static_cast<std::uint32_t>(_mm_cvtsi128_si32(tallied));
+    counts[top] += static_cast<std::uint32_t>(SumLanes(_mm256_madd_epi16(at_top, _mm256_set1_epi16(1))));
   }
   for (; x <= last; ++x) {
     const int v = row[x];

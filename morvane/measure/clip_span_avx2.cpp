@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "morvane/measure/internal/clip_span.h"
+#include "morvane/measure/internal/lanes.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -23,26 +24,6 @@ constexpr int kFoldChunks = 1024;
 static_assert(std::int64_t{kFoldChunks} * 2 * 15 * 32768 <= INT32_MAX);         // `within`
 static_assert(std::int64_t{kFoldChunks} * (kChunks + 1) * 32768 <= INT32_MAX);  // `before`
 static_assert(kFoldChunks <= INT16_MAX);                                        // `n`
-
-namespace {
-
-// The sum of the 32-bit lanes (exact in 32 bits; partial sums may wrap).
-MEASURE_TARGET_AVX2 inline std::int32_t SumLanes(__m256i v) {
-  __m128i x = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-  x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0x4e));
-  x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0xb1));
-  return _mm_cvtsi128_si32(x);
-}
-
-// The sum of the 32-bit lanes in 64 bits.
-MEASURE_TARGET_AVX2 inline std::int64_t SumLanes64(__m256i v) {
-  const __m256i wide = _mm256_add_epi64(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(v)),
-                                        _mm256_cvtepi32_epi64(_mm256_extracti128_si256(v, 1)));
-  const __m128i x = _mm_add_epi64(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1));
-  return _mm_cvtsi128_si64(x) + _mm_extract_epi64(x, 1);
-}
-
-}  // namespace
 
 MEASURE_TARGET_AVX2 LevelAt LevelAtAvx2(const std::int16_t* row, int first, int last, std::int16_t level) {
   const __m256i at = _mm256_set1_epi16(level), ones = _mm256_set1_epi16(1), zero = _mm256_setzero_si256();
@@ -87,8 +68,8 @@ struct Lanes {
 };
 
 MEASURE_TARGET_AVX2 inline void Fold(Lanes& l) {
-  l.within_sum += SumLanes64(l.within);
-  l.before_sum += SumLanes64(l.before);
+  l.within_sum += SumLanesWide(l.within);
+  l.before_sum += SumLanesWide(l.before);
   l.n_sum += SumLanes(_mm256_madd_epi16(l.n, _mm256_set1_epi16(1)));
   l.within = l.before = l.n = _mm256_setzero_si256();
   l.pending = 0;

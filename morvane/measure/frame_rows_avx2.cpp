@@ -17,6 +17,7 @@
 
 #include "morvane/measure/frame_view.h"
 #include "morvane/measure/internal/frame_rows.h"
+#include "morvane/measure/internal/lanes.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -52,26 +53,9 @@ MEASURE_TARGET_AVX2 inline void Exact(__m256i wrap, __m256i upper, __m256i& firs
   last8 = _mm256_add_epi32(_mm256_slli_epi32(u1, 8), l1);
 }
 
-// The sum of the 32-bit lanes.
-MEASURE_TARGET_AVX2 inline std::int32_t SumLanes(__m256i v) {
-  __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4e));
-  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xb1));
-  return _mm_cvtsi128_si32(sum);
-}
-
 // The lanes' highest and lowest level, with no sum yet.
 MEASURE_TARGET_AVX2 inline RowLevels Extremes(const Lanes& lanes) {
-  __m128i high = _mm_max_epi16(_mm256_castsi256_si128(lanes.high), _mm256_extracti128_si256(lanes.high, 1));
-  __m128i low = _mm_min_epi16(_mm256_castsi256_si128(lanes.low), _mm256_extracti128_si256(lanes.low, 1));
-  high = _mm_max_epi16(high, _mm_shuffle_epi32(high, 0x4e));
-  low = _mm_min_epi16(low, _mm_shuffle_epi32(low, 0x4e));
-  high = _mm_max_epi16(high, _mm_shuffle_epi32(high, 0xb1));
-  low = _mm_min_epi16(low, _mm_shuffle_epi32(low, 0xb1));
-  high = _mm_max_epi16(high, _mm_srli_epi32(high, 16));
-  low = _mm_min_epi16(low, _mm_srli_epi32(low, 16));
-  return RowLevels{0, static_cast<std::int16_t>(_mm_cvtsi128_si32(high)),
-                   static_cast<std::int16_t>(_mm_cvtsi128_si32(low))};
+  return RowLevels{0, MaxLanes16(lanes.high), MinLanes16(lanes.low)};
 }
 
 MEASURE_TARGET_AVX2 inline RowLevels Finish(const Lanes& lanes) {
@@ -309,17 +293,6 @@ MEASURE_TARGET_AVX2 inline __m128i GroupExtremes(__m256i a, __m256i b) {
   return kPick(z, _mm_srli_epi32(z, 8));
 }
 
-// The sums of four rows' 32-bit lanes.
-MEASURE_TARGET_AVX2 inline __m128i Fold(__m256i s) {
-  return _mm_add_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
-}
-MEASURE_TARGET_AVX2 inline __m128i SumLanes4(__m256i s0, __m256i s1, __m256i s2, __m256i s3) {
-  const __m128i a = Fold(s0), b = Fold(s1), c = Fold(s2), d = Fold(s3);
-  const __m128i ab = _mm_add_epi32(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b));
-  const __m128i cd = _mm_add_epi32(_mm_unpacklo_epi32(c, d), _mm_unpackhi_epi32(c, d));
-  return _mm_add_epi32(_mm_unpacklo_epi64(ab, cd), _mm_unpackhi_epi64(ab, cd));
-}
-
 // A row's wrapped lanes less count * base, each the exact sum of its excess
 // over the base, summed in pairs.
 MEASURE_TARGET_AVX2 inline __m256i Excess(__m256i wrap, __m256i lane_base) {
@@ -338,13 +311,11 @@ MEASURE_TARGET_AVX2 inline bool FinishBytes(const ByteLanes& lanes, int k, int w
     if (low[kAt[i]] < 0 || high[kAt[i]] > kByteSpan) return false;
   }
   const __m256i lane_base = _mm256_set1_epi16(static_cast<std::int16_t>(whole / 16 * base));
-  alignas(16) std::int32_t sums[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(sums),
-                  SumLanes4(Excess(lanes.wrap0, lane_base), Excess(lanes.wrap1, lane_base),
-                            Excess(lanes.wrap2, lane_base), Excess(lanes.wrap3, lane_base)));
+  const U32x4 sums = SumLanes4(Excess(lanes.wrap0, lane_base), Excess(lanes.wrap1, lane_base),
+                               Excess(lanes.wrap2, lane_base), Excess(lanes.wrap3, lane_base));
   for (int i = 0; i < k; ++i) {
-    out[i] = RowLevels{sums[i] + whole * base, static_cast<std::int16_t>(base + high[kAt[i]]),
-                       static_cast<std::int16_t>(base + low[kAt[i]])};
+    out[i] = RowLevels{static_cast<std::int32_t>(sums[i]) + whole * base,
+                       static_cast<std::int16_t>(base + high[kAt[i]]), static_cast<std::int16_t>(base + low[kAt[i]])};
   }
   return true;
 }

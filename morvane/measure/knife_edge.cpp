@@ -9,6 +9,7 @@
 #include "morvane/lib/row_workers.h"
 
 #include "morvane/lib/vector_dispatch.h"
+#include "morvane/measure/internal/lanes.h"
 #include "morvane/measure/internal/vector_targets.h"
 #include "morvane/measure/knife_edge_bands.h"
 #include "morvane/measure/knife_edge_columns.h"
@@ -92,54 +93,17 @@ struct ColumnRuns {
 // GCC vector types: the same code for the baseline; the AVX2 build is in
 // knife_edge_bands_avx2.cpp.
 constexpr int kBand = 8;
-using Sums8 = std::int32_t __attribute__((vector_size(32)));
+using Sums8 = internal::I32x8;
 
-inline void LoadSums8(Sums8& v, const std::int32_t* p) { __builtin_memcpy(&v, p, sizeof(v)); }
-
-// Eight rows of eight levels (`stride` apart) to eight columns of eight rows.
-// Written out so that every vector stays in a register; the first two steps
-// keep to halves of the vectors, as the wider units' shuffles do.
+// Eight rows of eight levels (`stride` apart) to eight columns of eight rows,
+// every vector in a register.
 inline void Transpose8(const std::int32_t* p, std::ptrdiff_t stride, Sums8* columns) {
-  Sums8 r0, r1, r2, r3, r4, r5, r6, r7;
-  LoadSums8(r0, p);
-  LoadSums8(r1, p + stride);
-  LoadSums8(r2, p + 2 * stride);
-  LoadSums8(r3, p + 3 * stride);
-  LoadSums8(r4, p + 4 * stride);
-  LoadSums8(r5, p + 5 * stride);
-  LoadSums8(r6, p + 6 * stride);
-  LoadSums8(r7, p + 7 * stride);
-  // Two rows in turn: t0 columns 0, 1 | 4, 5 of rows 0-1; t1 columns 2, 3 | 6, 7.
-#define KNIFE_LOW(a, b) __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13)
-#define KNIFE_HIGH(a, b) __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15)
-  const Sums8 t0 = KNIFE_LOW(r0, r1), t1 = KNIFE_HIGH(r0, r1);
-  const Sums8 t2 = KNIFE_LOW(r2, r3), t3 = KNIFE_HIGH(r2, r3);
-  const Sums8 t4 = KNIFE_LOW(r4, r5), t5 = KNIFE_HIGH(r4, r5);
-  const Sums8 t6 = KNIFE_LOW(r6, r7), t7 = KNIFE_HIGH(r6, r7);
-  // Four rows: u0 column 0 | 4 of rows 0-3, u1 column 1 | 5, u2 2 | 6, u3 3 | 7.
-#define KNIFE_PAIRS_LOW(a, b) __builtin_shufflevector(a, b, 0, 1, 8, 9, 4, 5, 12, 13)
-#define KNIFE_PAIRS_HIGH(a, b) __builtin_shufflevector(a, b, 2, 3, 10, 11, 6, 7, 14, 15)
-  const Sums8 u0 = KNIFE_PAIRS_LOW(t0, t2), u1 = KNIFE_PAIRS_HIGH(t0, t2);
-  const Sums8 u2 = KNIFE_PAIRS_LOW(t1, t3), u3 = KNIFE_PAIRS_HIGH(t1, t3);
-  const Sums8 u4 = KNIFE_PAIRS_LOW(t4, t6), u5 = KNIFE_PAIRS_HIGH(t4, t6);
-  const Sums8 u6 = KNIFE_PAIRS_LOW(t5, t7), u7 = KNIFE_PAIRS_HIGH(t5, t7);
-  // Rows 0-3 then rows 4-7 of one column.
-#define KNIFE_HALVES_LOW(a, b) __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11)
-#define KNIFE_HALVES_HIGH(a, b) __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15)
-  columns[0] = KNIFE_HALVES_LOW(u0, u4);
-  columns[4] = KNIFE_HALVES_HIGH(u0, u4);
-  columns[1] = KNIFE_HALVES_LOW(u1, u5);
-  columns[5] = KNIFE_HALVES_HIGH(u1, u5);
-  columns[2] = KNIFE_HALVES_LOW(u2, u6);
-  columns[6] = KNIFE_HALVES_HIGH(u2, u6);
-  columns[3] = KNIFE_HALVES_LOW(u3, u7);
-  columns[7] = KNIFE_HALVES_HIGH(u3, u7);
-#undef KNIFE_LOW
-#undef KNIFE_HIGH
-#undef KNIFE_PAIRS_LOW
-#undef KNIFE_PAIRS_HIGH
-#undef KNIFE_HALVES_LOW
-#undef KNIFE_HALVES_HIGH
+  Sums8 rows[kBand];
+#pragma GCC unroll 8
+  for (int r = 0; r < kBand; ++r) __builtin_memcpy(&rows[r], p + r * stride, sizeof(Sums8));
+  internal::Transpose8(rows);
+#pragma GCC unroll 8
+  for (int j = 0; j < kBand; ++j) columns[j] = rows[j];
 }
 
 // One column of a band into its window: when the step grew, the window first

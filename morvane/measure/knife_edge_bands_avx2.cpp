@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "morvane/lib/vector_level.h"
+#include "morvane/measure/internal/lanes.h"
+#include "morvane/measure/internal/vector_targets.h"
 #include "morvane/measure/knife_edge_bands.h"
 
 #if defined(__x86_64__)
@@ -23,8 +25,6 @@ namespace morvane::internal {
 #if defined(__x86_64__)
 
 namespace {
-
-#define KNIFE_AVX2 __attribute__((target("avx2")))
 
 constexpr int kBand = 8;
 constexpr int kBands = 4;
@@ -62,7 +62,7 @@ alignas(32) constexpr std::int32_t kUp[3][kBand] = {
 
 // Columns xc .. xc + 15 of a row, those outside x0 .. x1 zero and not read
 // past the frame's last column.
-KNIFE_AVX2 inline __m256i LoadChunk(const std::int16_t* row, int x0, int x1, int xc, int n_cols) {
+MEASURE_TARGET_AVX2 inline __m256i LoadChunk(const std::int16_t* row, int x0, int x1, int xc, int n_cols) {
   const int a = x0 - xc, b = x1 - xc;
   if (a > b || b < 0 || a >= kChunk) return _mm256_setzero_si256();
   if (a <= 0 && b >= kChunk - 1) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + xc));
@@ -82,8 +82,9 @@ KNIFE_AVX2 inline __m256i LoadChunk(const std::int16_t* row, int x0, int x1, int
 // 32-bit values, zero outside x0 .. x1, and, unless first_even is null, into
 // the first sweep's steps: first_even[8 q + i] takes column xs + 16 q + 2 i,
 // first_odd[8 q + i] column xs + 16 q + 2 i + 1.
-KNIFE_AVX2 void TakeRow(const std::int16_t* row, int x0, int x1, int xs, int chunks, int n_cols, __m128i count,
-                        std::int32_t* even, std::int32_t* odd, std::int32_t* first_even, std::int32_t* first_odd) {
+MEASURE_TARGET_AVX2 void TakeRow(const std::int16_t* row, int x0, int x1, int xs, int chunks, int n_cols, __m128i count,
+                                 std::int32_t* even, std::int32_t* odd, std::int32_t* first_even,
+                                 std::int32_t* first_odd) {
   for (int q = 0; q < chunks; ++q) {
     const __m256i v = LoadChunk(row, x0, x1, xs + kChunk * q, n_cols);
     // Each 32-bit lane holds an even column in its low half, an odd one in its high half.
@@ -100,37 +101,31 @@ KNIFE_AVX2 void TakeRow(const std::int16_t* row, int x0, int x1, int xs, int chu
 }
 
 // Four columns of row r in the low half, of row r + 4 in the high half.
-KNIFE_AVX2 inline __m256i RowHalves(const std::int32_t (*rows)[kSlabHalf], int r, int column) {
+MEASURE_TARGET_AVX2 inline __m256i RowHalves(const std::int32_t (*rows)[kSlabHalf], int r, int column) {
   return _mm256_inserti128_si256(
       _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(&rows[r][column]))),
       _mm_load_si128(reinterpret_cast<const __m128i*>(&rows[r + 4][column])), 1);
-}
-
-// Four columns from rows r and r + 4 (r = 0 .. 3, in z0 .. z3), transposed
-// within halves.
-KNIFE_AVX2 inline void Transpose4(__m256i z0, __m256i z1, __m256i z2, __m256i z3, __m256i* columns) {
-  const __m256i t0 = _mm256_unpacklo_epi32(z0, z1), t1 = _mm256_unpackhi_epi32(z0, z1);
-  const __m256i t2 = _mm256_unpacklo_epi32(z2, z3), t3 = _mm256_unpackhi_epi32(z2, z3);
-  columns[0] = _mm256_unpacklo_epi64(t0, t2);
-  columns[1] = _mm256_unpackhi_epi64(t0, t2);
-  columns[2] = _mm256_unpacklo_epi64(t1, t3);
-  columns[3] = _mm256_unpackhi_epi64(t1, t3);
 }
 
 // Columns 8 c .. 8 c + 7 of one parity of a band (rows[r] its row r), by
 // column: columns[i] holds column i's eight rows. The two halves of each
 // register are loaded apart (rows r and r + 4), so that the transposition
 // keeps within halves.
-KNIFE_AVX2 inline void BlockColumns(const std::int32_t (*rows)[kSlabHalf], int c, __m256i* columns) {
+MEASURE_TARGET_AVX2 inline void BlockColumns(const std::int32_t (*rows)[kSlabHalf], int c, __m256i* columns) {
   const int x = kBand * c;
-  Transpose4(RowHalves(rows, 0, x), RowHalves(rows, 1, x), RowHalves(rows, 2, x), RowHalves(rows, 3, x), columns);
-  Transpose4(RowHalves(rows, 0, x + 4), RowHalves(rows, 1, x + 4), RowHalves(rows, 2, x + 4), RowHalves(rows, 3, x + 4),
-             columns + 4);
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    __m256i four[4] = {RowHalves(rows, 0, x + 4 * h), RowHalves(rows, 1, x + 4 * h), RowHalves(rows, 2, x + 4 * h),
+                       RowHalves(rows, 3, x + 4 * h)};
+    TransposeHalves4(four);
+    std::copy(four, four + 4, columns + 4 * h);
+  }
 }
 
 // One column into a band's window: the window is left at `handed` (its lowest
 // steps are final once it moves past them), then moves up and takes the column.
-KNIFE_AVX2 inline void IntoWindow(__m256i& window, const __m256i& up, const __m256i& column, std::int32_t* handed) {
+MEASURE_TARGET_AVX2 inline void IntoWindow(__m256i& window, const __m256i& up, const __m256i& column,
+                                           std::int32_t* handed) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(handed), window);
   window = _mm256_add_epi32(_mm256_permutevar8x32_epi32(window, up), column);
 }
@@ -148,8 +143,8 @@ struct Windows {
 // column down when the step grows leftwards), frame columns xs + 2 i + p up to
 // `high`, into the windows.
 template <int kDirection>
-KNIFE_AVX2 void AddSlabColumns(Scratch& scratch, int p, int xs, int high, int blocks, const int* column_step,
-                               Windows& w) {
+MEASURE_TARGET_AVX2 void AddSlabColumns(Scratch& scratch, int p, int xs, int high, int blocks, const int* column_step,
+                                        Windows& w) {
   for (int k = 0; k < blocks; ++k) {
     const int c = kDirection > 0 ? k : blocks - 1 - k;
     // Where each column finds its window, and how far the window moves first
@@ -184,9 +179,9 @@ KNIFE_AVX2 void AddSlabColumns(Scratch& scratch, int p, int xs, int high, int bl
 }
 
 template <int kDirection>
-KNIFE_AVX2 void SweepGroups(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
-                            int n_cols, const int* row_offset, const int* column_step, std::int32_t* second,
-                            Scratch& scratch) {
+MEASURE_TARGET_AVX2 void SweepGroups(const FrameView& frame, int shift, const SpanView& aperture, int first_row,
+                                     int last_row, int n_cols, const int* row_offset, const int* column_step,
+                                     std::int32_t* second, Scratch& scratch) {
   const __m128i count = _mm_cvtsi32_si128(16 + shift);
   for (int y0 = first_row; y0 <= last_row; y0 += kKnifeGroupRows) {
     int x0[kKnifeGroupRows], x1[kKnifeGroupRows], low, high;
@@ -248,9 +243,9 @@ Scratch* ThreadScratch() {
 
 bool KnifeBandsAvx2Runs() { return CurrentVectorLevel() >= VectorLevel::kAvx2; }
 
-KNIFE_AVX2 void KnifeBandsAvx2(const FrameView& frame, int shift, const SpanView& aperture, int first_row, int last_row,
-                               int n_cols, const int* row_offset, const int* column_step, int direction, int used,
-                               std::int32_t* first, std::int32_t* second) {
+MEASURE_TARGET_AVX2 void KnifeBandsAvx2(const FrameView& frame, int shift, const SpanView& aperture, int first_row,
+                                        int last_row, int n_cols, const int* row_offset, const int* column_step,
+                                        int direction, int used, std::int32_t* first, std::int32_t* second) {
   if (first_row > last_row) return;
   Scratch* const scratch = ThreadScratch();
   // Only the first sweep's steps these rows reach are cleared (with the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "morvane/measure/internal/lanes.h"
 #include "morvane/measure/internal/sample_row.h"
 
 #if defined(__x86_64__)
@@ -93,11 +94,7 @@ MEASURE_TARGET_AVX2 std::int64_t SampleRowAvx2(const std::int16_t* row, int firs
   }
   const int vectors = (n + 31) / 32 * 2, padding = 16 * vectors - n;
   std::fill(taken + n, taken + 16 * vectors, static_cast<std::int16_t>(low));
-  __m128i half = _mm_or_si128(_mm256_castsi256_si128(apart), _mm256_extracti128_si256(apart, 1));
-  half = _mm_or_si128(half, _mm_shuffle_epi32(half, 0x4e));
-  half = _mm_or_si128(half, _mm_shuffle_epi32(half, 0xb1));
-  half = _mm_or_si128(half, _mm_srli_epi32(half, 16));
-  const int step = SampleStep(static_cast<std::uint16_t>(_mm_cvtsi128_si32(half) | end_apart));
+  const int step = SampleStep(static_cast<std::uint16_t>(OrLanes16(apart) | end_apart));
 
   // The levels counted in vectors: all of a row of few, else the lowest
   // kFewSampleSteps a step apart. Each pixel's step from the lowest level

@@ -340,7 +340,7 @@ TEST_F(ComputeThreads, EveryResultTheSameOnAnyNumberOfThreads) {
     // whole frame), the knife edge in beam axes, the whole fit, the top hat
     // and the divergence, at each vector level in turn (the knife's builds
     // differ).
-    const std::vector<morvane::VectorLevel> levels = morvane::AvailableVectorLevels();
+    const std::vector<morvane::VectorLevel> levels = testing_kit::TestedVectorLevels();
     const Settings* chain[] = {&kSettings[settings[0]], &kSettings[settings[1]], &kFullChain};
     const Aperture automatic{"automatic", Shape(0, 0, 0, 0, 0, 0, true, 2.0 + fraction % 3)};
     const Aperture* shape[] = {&apertures[shapes[0]], &apertures[shapes[1]], &automatic};

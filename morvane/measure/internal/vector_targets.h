@@ -1,12 +1,13 @@
-// The vector builds of the measurement kernels: the target of the
-// hand-written AVX2 kernels, one file per kernel beside the portable algorithm
-// that chooses it (clip_span.h, dark_levels.h, ...), and the widest build the
-// compiled passes run (vector_dispatch.h).
+// The vector builds of the measurement kernels: the one target of the
+// hand-written kernels, each in a file of its own named for its instruction
+// set (clip_span_avx2.cpp, ...) beside the portable algorithm that chooses it,
+// and the widest build the compiled passes run (vector_dispatch.h). The AVX2
+// level is only taken where the processor has FMA as well (vector_level.cpp).
 #pragma once
 
 #include "morvane/lib/vector_level.h"
 
-#define MEASURE_TARGET_AVX2 __attribute__((target("avx2,popcnt")))
+#define MEASURE_TARGET_AVX2 __attribute__((target("avx2,fma,popcnt")))
 
 namespace morvane::internal {
 

@@ -14,6 +14,7 @@
 #include "morvane/lib/vector_level.h"
 #include "morvane/measure/frame_view.h"
 #include "morvane/measure/tests/level_rows.h"
+#include "testing/morvane/vector_levels.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct Build {
 
 std::vector<Build> AvailableBuilds() {
   std::vector<Build> builds;
-  const auto levels = morvane::AvailableVectorLevels();
+  const auto levels = testing_kit::TestedVectorLevels();
   const auto has = [&](morvane::VectorLevel level) {
     return std::find(levels.begin(), levels.end(), level) != levels.end();
   };

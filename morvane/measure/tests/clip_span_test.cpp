@@ -13,6 +13,7 @@
 
 #include "morvane/lib/vector_level.h"
 #include "morvane/measure/frame_view.h"
+#include "testing/morvane/vector_levels.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct ClipKernel {
 
 std::vector<ClipKernel> ClipKernels() {
   std::vector<ClipKernel> kernels;
-  const auto levels = morvane::AvailableVectorLevels();
+  const auto levels = testing_kit::TestedVectorLevels();
   const auto has = [&](morvane::VectorLevel level) {
     return std::find(levels.begin(), levels.end(), level) != levels.end();
   };

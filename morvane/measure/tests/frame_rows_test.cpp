@@ -13,6 +13,7 @@
 #include "morvane/lib/vector_level.h"
 #include "morvane/measure/frame_view.h"
 #include "morvane/measure/tests/level_rows.h"
+#include "testing/morvane/vector_levels.h"
 
 namespace {
 
@@ -75,9 +76,8 @@ void ExpectPlainSums(const std::int16_t* const* rows, int n, int first, int last
 std::vector<RowsBuild> RowsBuilds() {
   std::vector<RowsBuild> builds;
 #if defined(__x86_64__)
-  const morvane::VectorLevel best = morvane::BestVectorLevel();
-  if (best >= morvane::VectorLevel::kAvx2) {
-    builds.push_back({"AVX2", kTestRows, morvane::internal::SumRowsAvx2});
+  for (const morvane::VectorLevel level : testing_kit::TestedVectorLevels()) {
+    if (level == morvane::VectorLevel::kAvx2) builds.push_back({"AVX2", kTestRows, morvane::internal::SumRowsAvx2});
   }
 #endif
   return builds;

@@ -170,7 +170,7 @@ TEST(Histograms, MatchesNaiveSumsForShapesShiftsAndBuilds) {
       {"whole frame shifted", 0, 3, true, false}, {"ellipse shifted, total known", 3, 5, false, true},
       {"whole frame again", 0, 0, false, false},
   };
-  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+  for (const morvane::VectorLevel level : testing_kit::TestedVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
     testing_kit::ScopedVectorLevel scoped(level);
     // One set of work tables for every case: what a pass leaves behind must
@@ -208,7 +208,7 @@ TEST(Histograms, ClipSumsExactOverTheWidestRowsAtEitherExtreme) {
     f.SetRaw(x, 2, value(rng));
     f.SetRaw(x, 3, x % 3 == 0 ? 32767 : -32768);
   }
-  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+  for (const morvane::VectorLevel level : testing_kit::TestedVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
     testing_kit::ScopedVectorLevel scoped(level);
     Work w;
@@ -236,7 +236,7 @@ TEST(Histograms, FrameSumsExactOverTheWidestRowsAtEitherExtreme) {
       f.SetRaw(x, y, v);
     }
   }
-  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+  for (const morvane::VectorLevel level : testing_kit::TestedVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
     testing_kit::ScopedVectorLevel scoped(level);
     Work w;
@@ -278,7 +278,7 @@ TEST(Histograms, FrameSumsExactAtTheBoundOfWrappedLanes) {
       {"dark rows after a beam below the bound", 256, 64, 100, 4095, 10, 46},
       {"a beam's rows only", 256, 40, 20, 16, 0, 40},
   };
-  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+  for (const morvane::VectorLevel level : testing_kit::TestedVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
     testing_kit::ScopedVectorLevel scoped(level);
     for (const auto& c : kCases) {
@@ -469,7 +469,7 @@ TEST(Histograms, WholeLevelCountMatchesNaiveOverDarkBackgrounds) {
                 {"a low pixel", &low_pixel, nullptr},  {"below zero", &negative, nullptr},
                 {"narrow range", &narrow, nullptr},    {"wide rows", &wide, nullptr},
                 {"rare dark levels", &rare, nullptr},  {"high dark field", &high_start, nullptr}};
-  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+  for (const morvane::VectorLevel level : testing_kit::TestedVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
     testing_kit::ScopedVectorLevel scoped(level);
     Work w;  // shared: what one count leaves must not leak into the next
@@ -523,7 +523,7 @@ TEST(Histograms, BandCountsMatchNaiveOverDarkField) {
     const char* what;
     const TestFrame* frame;
   } kCases[] = {{"dark field", &field}, {"wide rows", &wide}, {"saturated", &saturated}};
-  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+  for (const morvane::VectorLevel level : testing_kit::TestedVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
     testing_kit::ScopedVectorLevel scoped(level);
     Work w;

@@ -97,7 +97,7 @@ TEST(GaussFitRows, WindowBandsMatchRowByRow) {
         y0 = std::uniform_int_distribution<int>(0, c.rows - 1)(rng);
         y1 = std::uniform_int_distribution<int>(y0 + 1, c.rows)(rng);
       }
-      for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+      for (const morvane::VectorLevel level : testing_kit::TestedVectorLevels()) {
         SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows << " fraction " << c.fraction << ", window " << x0
                                         << ".." << x1 << " x " << y0 << ".." << y1 << ", "
                                         << morvane::VectorLevelName(level));
@@ -184,7 +184,7 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRow) {
     for (int kind = 0; kind < 3; ++kind) {
       const std::vector<morvane::Span> spans = RandomSpans(c.cols, c.rows, c.cols + kind, kind);
       const morvane::SpanView aperture(spans.data());
-      for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+      for (const morvane::VectorLevel level : testing_kit::TestedVectorLevels()) {
         SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows << " fraction " << c.fraction << ", spans " << kind
                                         << ", " << morvane::VectorLevelName(level));
         const testing_kit::ScopedVectorLevel scoped(level);
@@ -235,7 +235,7 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRowWhereTheSurfaceVanishes) {
     for (int kind = 0; kind < 3; ++kind) {
       const std::vector<morvane::Span> spans = RandomSpans(c.cols, c.rows, c.rows + kind, kind);
       const morvane::SpanView aperture(spans.data());
-      for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+      for (const morvane::VectorLevel level : testing_kit::TestedVectorLevels()) {
         SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows << ", spans " << kind << ", "
                                         << morvane::VectorLevelName(level));
         const testing_kit::ScopedVectorLevel scoped(level);
@@ -264,7 +264,7 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRowOverExtremeCountsWhereTheSurfaceVan
     const std::vector<double> column_factor(kCols, 1e-30), row_factor(kRows, 1.0);
     const std::vector<morvane::Span> spans = RandomSpans(kCols, kRows, 1, 0);
     const morvane::SpanView aperture(spans.data());
-    for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    for (const morvane::VectorLevel level : testing_kit::TestedVectorLevels()) {
       SCOPED_TRACE(testing::Message() << "fraction " << fraction << ", " << morvane::VectorLevelName(level));
       const testing_kit::ScopedVectorLevel scoped(level);
       ExpectBandsMatchRowByRow(f.view(), aperture, kCols, column_factor, row_factor);
@@ -294,7 +294,7 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRowWhereWholeStepsMeetTheirLimits) {
   }
   const std::vector<morvane::Span> spans = RandomSpans(kCols, kRows, 1, 0);
   const morvane::SpanView aperture(spans.data());
-  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+  for (const morvane::VectorLevel level : testing_kit::TestedVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
     const testing_kit::ScopedVectorLevel scoped(level);
     ExpectBandsMatchRowByRow(f.view(), aperture, kCols, column_factor, row_factor);
@@ -366,7 +366,7 @@ TEST(GaussFitRows, ResidualBandsMatchRowByRowAtTheEdgeOfVanishing) {
     if (surface.bump > 0)
       for (int x = 300; x < 308; ++x) column_factor[x] = surface.bump;
     const morvane::SurfaceColumns columns(column_factor.data(), kCols);
-    for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+    for (const morvane::VectorLevel level : testing_kit::TestedVectorLevels()) {
       SCOPED_TRACE(testing::Message() << "wings " << surface.wings << ", bump " << surface.bump << ", "
                                       << morvane::VectorLevelName(level));
       const testing_kit::ScopedVectorLevel scoped(level);

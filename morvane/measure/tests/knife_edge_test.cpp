@@ -224,7 +224,7 @@ TEST(KnifeEdge, BeamAxesOnRandomFramesAreThePixelByPixelSums) {
   const double kRotations[] = {0, 1, -2, 3.7, 20, -25, 44, 45, -45.5, 46, 60, 87, 89, 90, -179};
   std::mt19937 random(23);
   int measured = 0, cases = 0;  // a tall frame's steps can end past the last one taken: a width of 0
-  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+  for (const morvane::VectorLevel level : testing_kit::TestedVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
     const testing_kit::ScopedVectorLevel scoped(level);
     for (const auto& [cols, rows, depth, shift, lowest] :
@@ -307,7 +307,7 @@ TEST(KnifeEdge, BeamAxesDoNotDependOnTheFrameMeasuredBefore) {
   Work tall_work, large_work;
   tall_work.SetAperture(tall->view());
   large_work.SetAperture(large->view());
-  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+  for (const morvane::VectorLevel level : testing_kit::TestedVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
     const testing_kit::ScopedVectorLevel scoped(level);
     for (const double rotation : {0.0, 2.0, 25.0, 44.0, 65.0, 88.0}) {

@@ -11,6 +11,7 @@
 
 #include "morvane/lib/vector_level.h"
 #include "morvane/measure/tests/level_rows.h"
+#include "testing/morvane/vector_levels.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct Build {
 // The builds this processor runs.
 std::vector<Build> Builds() {
   std::vector<Build> builds;
-  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+  for (const morvane::VectorLevel level : testing_kit::TestedVectorLevels()) {
     if (level == morvane::VectorLevel::kAvx2) builds.push_back({level, morvane::internal::SampleRowAvx2});
   }
   return builds;

@@ -137,7 +137,7 @@ TEST(Tophat, StatisticsMatchANaiveReference) {
 // too) of odd sizes and every depth, at every vector level.
 TEST(Tophat, LevelTableStatisticsAreExactOnRandomFrames) {
   std::mt19937 random(5);
-  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+  for (const morvane::VectorLevel level : testing_kit::TestedVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
     const testing_kit::ScopedVectorLevel scoped(level);
     for (const auto& [cols, rows, depth] : {std::array{131, 77, 0}, std::array{64, 181, 3}, std::array{29, 31, 15}}) {
@@ -200,7 +200,7 @@ TEST(Tophat, FlatnessFactor) {
 // and with negative levels, at every vector level.
 TEST(Tophat, FlatnessFactorIsTheSumLevelByLevel) {
   std::mt19937 random(11);
-  for (const morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
+  for (const morvane::VectorLevel level : testing_kit::TestedVectorLevels()) {
     SCOPED_TRACE(morvane::VectorLevelName(level));
     const testing_kit::ScopedVectorLevel scoped(level);
     for (const auto& [cols, rows, depth, dark] :
