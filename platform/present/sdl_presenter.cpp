@@ -222,8 +222,11 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     shown.owner = GetWindow(hwnd, GW_OWNER);
     const int width = std::max<int>(rect.right - rect.left, 1);
     const int height = std::max<int>(rect.bottom - rect.top, 1);
+    SDL_Window* const keyboard = SDL_GetKeyboardFocus();
+    // Without a window manager SDL gives every window it shows the keyboard.
     shown.window = SDL_CreateWindow("", rect.left, rect.top, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     if (!shown.window) return false;
+    if (NeverActive(hwnd)) KeepKeyboardFrom(shown, keyboard);
     // The surfaces are in memory already; the software renderer is exact and
     // needs nothing of the display but its pixels.
     shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_SOFTWARE);
@@ -234,6 +237,24 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     if (!watcher_.started()) watcher_.Start(DisplayConnection(shown.window));
     if (shown.foreign) copies_->Keep(hwnd);
     return true;
+  }
+
+  // A window that is never active (a dropped list, a tool tip) leaves the
+  // keyboard where it was, else with its owner.
+  static bool NeverActive(HWND hwnd) { return (GetWindowLong(hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE) != 0; }
+
+  void KeepKeyboardFrom(const Shown& shown, SDL_Window* had) {
+    SDL_Window* back = had && had != shown.window ? had : nullptr;
+    if (!back && shown.owner) {
+      if (auto it = shown_.find(TopLevelWindowOf(shown.owner)); it != shown_.end()) back = it->second.window;
+    }
+    if (back) SDL_SetWindowInputFocus(back);
+  }
+
+  bool KeyboardOnNeverActive() {
+    SDL_Window* keyboard = SDL_GetKeyboardFocus();
+    const ShownWindow on = keyboard ? Lookup(SDL_GetWindowID(keyboard)) : ShownWindow{};
+    return on.hwnd && NeverActive(on.hwnd);
   }
 
   // Brings the SDL windows in step with the visible top-level windows.
@@ -521,9 +542,16 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
         }
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (NeverActive(target.hwnd)) {
+          KeepKeyboardFrom(shown, nullptr);
+          break;
+        }
         OnWindowThread(target.hwnd, [hwnd = target.hwnd] { winlayer::InputRouter().FocusGained(hwnd); });
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
+        // A keyboard that went to a window that is never active, and came
+        // back (read in the same pump), never left.
+        if (NeverActive(target.hwnd) || SDL_GetKeyboardFocus() == shown.window || KeyboardOnNeverActive()) break;
         OnWindowThread(target.hwnd, [hwnd = target.hwnd] { winlayer::InputRouter().FocusLost(hwnd); });
         break;
       default:

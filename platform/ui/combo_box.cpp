@@ -118,8 +118,10 @@ std::string ComboBox::ItemText(int index) const {
 
 void ComboBox::Create(const CREATESTRUCT& create) {
   const DWORD list_style = WS_POPUP | WS_BORDER | WS_VSCROLL | ((create.style & CBS_SORT) ? LBS_SORT : 0);
-  list_ = CreateWindowEx(WS_EX_TOOLWINDOW, kComboListClass, "", list_style, 0, 0, 10, 10, hwnd(), nullptr,
-                         create.hInstance, hwnd());
+  // The dialog stays active while its list is down: the list never takes
+  // the keyboard, which would close it again.
+  list_ = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kComboListClass, "", list_style, 0, 0, 10, 10, hwnd(),
+                         nullptr, create.hInstance, hwnd());
   if (Editable()) {
     DWORD edit_style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
     if (create.style & CBS_UPPERCASE) edit_style |= ES_UPPERCASE;
