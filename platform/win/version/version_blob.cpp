@@ -17,8 +17,12 @@ constexpr std::size_t kKeyLength = 8;
 class Writer {
  public:
   void Bytes(const void* data, std::size_t size) {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    out_.insert(out_.end(), p, p + size);
+    // Grown, then copied: GCC's -O1 flow check misreads a range insert at
+    // the end of a fresh vector as an overflow.
+    if (size == 0) return;
+    const std::size_t at = out_.size();
+    out_.resize(at + size);
+    std::memcpy(out_.data() + at, data, size);
   }
   void U16(std::size_t value) {
     if (value > 0xFFFF) throw std::length_error("version blob: a count or text is too long");
