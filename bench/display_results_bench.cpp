@@ -5,7 +5,7 @@
 // Each run reports its time in read passes over its own frame ("passes",
 // read_pass.h); the chains beside each other also report the component's time
 // over Morvane's default chain ("vs_morvane"). The component's kernels pick
-// their vector build themselves (AVX-512, AVX2 or the baseline), whatever
+// their vector build themselves (AVX2 or the baseline), whatever
 // BENCH_VECTOR_LEVEL says. Beside them the Gaussian fit of a 640 x 480
 // frame and the caustic fit of a 30-frame run.
 #include <benchmark/benchmark.h>

@@ -30,8 +30,6 @@ std::uint64_t LoadPortable(const WordRows& rows) {
 std::uint64_t SumWords(const WordRows& rows) {
 #if defined(__x86_64__)
   switch (morvane::CurrentVectorLevel()) {
-    case morvane::VectorLevel::kAvx512:
-      return kernels::SumAvx512(rows);
     case morvane::VectorLevel::kAvx2:
       return kernels::SumAvx2(rows);
     case morvane::VectorLevel::kBaseline:
@@ -44,8 +42,6 @@ std::uint64_t SumWords(const WordRows& rows) {
 std::uint64_t LoadWords(const WordRows& rows) {
 #if defined(__x86_64__)
   switch (morvane::CurrentVectorLevel()) {
-    case morvane::VectorLevel::kAvx512:
-      return kernels::LoadAvx512(rows);
     case morvane::VectorLevel::kAvx2:
       return kernels::LoadAvx2(rows);
     case morvane::VectorLevel::kBaseline:

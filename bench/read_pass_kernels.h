@@ -13,7 +13,6 @@
 // The instruction sets of the builds, for the functions of their files.
 #define BENCH_TARGET_SSE2 __attribute__((target("sse2")))
 #define BENCH_TARGET_AVX2 __attribute__((target("avx2")))
-#define BENCH_TARGET_AVX512 __attribute__((target("avx512f,avx512bw")))
 
 namespace bench_kit {
 
@@ -47,8 +46,6 @@ std::uint64_t SumSse2(const WordRows& rows);
 std::uint64_t LoadSse2(const WordRows& rows);
 std::uint64_t SumAvx2(const WordRows& rows);
 std::uint64_t LoadAvx2(const WordRows& rows);
-std::uint64_t SumAvx512(const WordRows& rows);
-std::uint64_t LoadAvx512(const WordRows& rows);
 #endif
 
 }  // namespace kernels

@@ -1,4 +1,4 @@
-// BENCH_VECTOR_LEVEL=baseline|avx2|avx512 runs every benchmark at that vector
+// BENCH_VECTOR_LEVEL=baseline|avx2 runs every benchmark at that vector
 // level (never above what the processor has), so the narrower builds can be
 // measured on a machine with wider units.
 #include <cstdio>
@@ -14,8 +14,7 @@ const bool kLevelChosen = [] {
   if (!wanted) return false;
   for (morvane::VectorLevel level : morvane::AvailableVectorLevels()) {
     const char* name = morvane::VectorLevelName(level);
-    if (strcasecmp(wanted, name) == 0 ||
-        (std::strcmp(wanted, "avx512") == 0 && level == morvane::VectorLevel::kAvx512)) {
+    if (strcasecmp(wanted, name) == 0) {
       morvane::SetVectorLevel(level);
       std::fprintf(stderr, "benchmarks at vector level %s\n", name);
       return true;

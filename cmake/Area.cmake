@@ -120,7 +120,7 @@ function(beam_unity_batches target)
       # file of their own, so that nothing else shares their compiler run.
       string(FIND "${path}/" "${PROJECT_BINARY_DIR}/" in_build)
       if(NOT top MATCHES "^\\.\\." AND NOT in_build EQUAL 0 AND NOT skip AND NOT definitions AND NOT options
-         AND NOT top MATCHES "_(avx2|avx512|sse2)\\.cpp$")
+         AND NOT top MATCHES "_(avx2|sse2)\\.cpp$")
         set(alone FALSE)
       endif()
     endif()
@@ -229,7 +229,7 @@ endif()
 #   cost model of -O3 (vector loop plus a scalar remainder). Integer loops stay
 #   exact; floating-point sums are never reordered without -ffast-math, and a
 #   multiply and an add are never fused into one rounding, so a kernel's
-#   AVX-512 build (which brings FMA) gives the bits of its baseline build.
+#   build with FMA gives the bits of its baseline build.
 function(beam_per_frame_kernels target)
   target_compile_options(${target} PRIVATE -ffp-contract=off)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -28,17 +28,13 @@ namespace internal {
 // no vector width from a template parameter.
 typedef std::int16_t I16x8 __attribute__((vector_size(16)));
 typedef std::int16_t I16x16 __attribute__((vector_size(32)));
-typedef std::int16_t I16x32 __attribute__((vector_size(64)));
 typedef std::uint16_t U16x8 __attribute__((vector_size(16)));
 typedef std::uint16_t U16x16 __attribute__((vector_size(32)));
-typedef std::uint16_t U16x32 __attribute__((vector_size(64)));
 typedef std::uint8_t U8x8 __attribute__((vector_size(8)));
 typedef std::uint8_t U8x16 __attribute__((vector_size(16)));
 typedef std::uint8_t U8x32 __attribute__((vector_size(32)));
-typedef std::uint8_t U8x64 __attribute__((vector_size(64)));
 typedef std::int8_t I8x16 __attribute__((vector_size(16)));
 typedef std::int8_t I8x32 __attribute__((vector_size(32)));
-typedef std::int8_t I8x64 __attribute__((vector_size(64)));
 
 template <class Bytes, class Wide>
 inline void StoreNarrowed(const Wide& wide, unsigned char* out) {
@@ -48,9 +44,7 @@ inline void StoreNarrowed(const Wide& wide, unsigned char* out) {
 
 // Two blocks narrowed in registers into one: the low bytes of both taken in
 // one shuffle, which the compiler makes a mask, a pack and at most a lane
-// permutation (a narrowing straight to memory is a slow instruction on some
-// processors, AMD's AVX-512 ones, and narrowing each block apart costs twice
-// the packs).
+// permutation (narrowing each block apart costs twice the packs).
 template <class Pair, class Wide, int... kIndex>
 inline void NarrowPair(const Wide& a, const Wide& b, Pair& both, std::integer_sequence<int, kIndex...>) {
   static_assert(sizeof(Pair) == sizeof(Wide));
@@ -79,14 +73,6 @@ struct Lanes16<16> {
   using Pair = U8x32;
   using SignedPair = I8x32;
 };
-template <>
-struct Lanes16<32> {
-  using Signed = I16x32;
-  using Unsigned = U16x32;
-  using Bytes = U8x32;
-  using Pair = U8x64;
-  using SignedPair = I8x64;
-};
 
 // What the compiler has no vector-type form for: two blocks of 16-bit lanes
 // held to 0..255 (or to -128..127) and narrowed to bytes in order (a's, then b's); the mean of
@@ -111,8 +97,7 @@ inline void PackedInOrder(U8x16&) {}
 // leave bytes, where that costs less than ordering the bytes afterwards
 // (LoadedPairInOrder does what is left): at 16 lanes each block takes a
 // 128-bit half from either side, as an ordering's lane-crossing permutation
-// is slow on processors that work 256 bits in two halves; at 32 lanes the
-// four quarters' loads would cost more than the one permutation.
+// is slow on processors that work 256 bits in two halves.
 inline void LoadInPackOrder(const std::int16_t* p, I16x8& a, I16x8& b) {
   std::memcpy(&a, p, sizeof a);
   std::memcpy(&b, p + 8, sizeof b);
@@ -173,59 +158,14 @@ __attribute__((target("avx2"))) inline void ShiftedDown(const I16x16& v, int shi
   out = multiply ? I16x16(_mm256_mulhi_epi16(__m256i(v), __m256i(multiplier))) : v >> shift;
 }
 
-// The pack works within 128-bit quarters: its 64-bit words hold a's and b's
-// quarters in turn. (The zero-masked permutation, as the plain one's header
-// form reads an undefined value that the compiler warns of.)
-__attribute__((target("avx512f,avx512bw"))) inline void PackHeld(const I16x32& a, const I16x32& b, U8x64& out) {
-  const __m512i packed = _mm512_packus_epi16(__m512i(a), __m512i(b));
-  out = U8x64(_mm512_maskz_permutexvar_epi64(0xFF, _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0), packed));
-}
-__attribute__((target("avx512f,avx512bw"))) inline void PackSignedHeld(const I16x32& a, const I16x32& b, U8x64& out) {
-  const __m512i packed = _mm512_packs_epi16(__m512i(a), __m512i(b));
-  out = U8x64(_mm512_maskz_permutexvar_epi64(0xFF, _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0), packed));
-}
-__attribute__((target("avx512f,avx512bw"))) inline void PackHeldInLanes(const I16x32& a, const I16x32& b, U8x64& out) {
-  out = U8x64(_mm512_packus_epi16(__m512i(a), __m512i(b)));
-}
-__attribute__((target("avx512f,avx512bw"))) inline void PackSignedHeldInLanes(const I16x32& a, const I16x32& b,
-                                                                              U8x64& out) {
-  out = U8x64(_mm512_packs_epi16(__m512i(a), __m512i(b)));
-}
-__attribute__((target("avx512f,avx512bw"))) inline void PackedInOrder(U8x64& v) {
-  v = U8x64(_mm512_maskz_permutexvar_epi64(0xFF, _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0), __m512i(v)));
-}
-inline void LoadInPackOrder(const std::int16_t* p, I16x32& a, I16x32& b) {
-  std::memcpy(&a, p, sizeof a);
-  std::memcpy(&b, p + 32, sizeof b);
-}
-__attribute__((target("avx512f,avx512bw"))) inline void LoadedPairInOrder(U8x64& v) { PackedInOrder(v); }
-__attribute__((target("avx512f,avx512bw"))) inline void MeanUp(const U8x64& a, const U8x64& b, U8x64& out) {
-  out = U8x64(_mm512_avg_epu8(__m512i(a), __m512i(b)));
-}
-__attribute__((target("avx512f,avx512bw"))) inline void SubtractHeld(const I16x32& a, const I16x32& b, I16x32& out) {
-  out = I16x32(_mm512_subs_epi16(__m512i(a), __m512i(b)));
-}
-__attribute__((target("avx512f,avx512bw"))) inline void AddHeld(const I16x32& a, const I16x32& b, I16x32& out) {
-  out = I16x32(_mm512_adds_epi16(__m512i(a), __m512i(b)));
-}
-__attribute__((target("avx512f,avx512bw"))) inline void SubtractHeldBytes(const I8x64& a, const I8x64& b, I8x64& out) {
-  out = I8x64(_mm512_subs_epi8(__m512i(a), __m512i(b)));
-}
-
 // A whole vector written past the caches to `out`, aligned to its size; the
 // fence orders such writes before any that follow.
 inline void StoreStreamed(const U8x16& v, void* out) { _mm_stream_si128(static_cast<__m128i*>(out), __m128i(v)); }
 __attribute__((target("avx2"))) inline void StoreStreamed(const U8x32& v, void* out) {
   _mm256_stream_si256(static_cast<__m256i*>(out), __m256i(v));
 }
-__attribute__((target("avx512f"))) inline void StoreStreamed(const U8x64& v, void* out) {
-  _mm512_stream_si512(static_cast<__m512i*>(out), __m512i(v));
-}
 inline void StoreStreamed(const I16x8& v, void* out) { StoreStreamed(U8x16(v), out); }
 __attribute__((target("avx2"))) inline void StoreStreamed(const I16x16& v, void* out) { StoreStreamed(U8x32(v), out); }
-__attribute__((target("avx512f"))) inline void StoreStreamed(const I16x32& v, void* out) {
-  StoreStreamed(U8x64(v), out);
-}
 inline void StreamedFence() { _mm_sfence(); }
 #else
 template <class Signed, class Pair>
@@ -290,7 +230,7 @@ inline void StoreStreamed(const Vector& v, void* out) {
 inline void StreamedFence() {}
 #endif
 
-// The other widths shift (the AVX-512 shifts have ports of their own).
+// The baseline's width shifts.
 template <class Signed>
 inline void ShiftedDown(const Signed& v, int shift, bool, const Signed&, Signed& out) {
   out = v >> shift;

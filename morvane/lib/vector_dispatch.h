@@ -1,12 +1,10 @@
-// Runs a kernel in the build of the current vector level (vector_level.h),
-// capped at the widest level the caller's kernels were written and tested for.
+// Runs a kernel in the build of the current vector level (vector_level.h).
 // `flatten` inlines everything the kernel calls into the entry, so the whole
 // kernel, its row loops included, is compiled for that entry's instruction
 // set; whatever is not inlined (a library call) stays the baseline build, so
 // no wide instruction runs on a processor without it.
 //
 //   DispatchVector([&] { Kernel<Source>(buffer, pass, out); });
-//   DispatchVector<VectorLevel::kAvx2>([&] { ... });   // never above AVX2
 //   DispatchVectorLanes16([&](auto lanes) { Rows<decltype(lanes)::value>(...); });
 #pragma once
 
@@ -27,47 +25,27 @@ template <class Fn>
 __attribute__((target("avx2"), flatten)) auto RunAvx2(Fn& fn) {
   return fn();
 }
-
-template <class Fn>
-MORVANE_TARGET_AVX512_WIDE __attribute__((flatten)) auto RunAvx512(Fn& fn) {
-  return fn();
-}
 #endif
 
 }  // namespace internal
 
-template <VectorLevel kWidest = VectorLevel::kAvx512, class Fn>
+template <class Fn>
 auto DispatchVector(Fn&& fn) {
 #if defined(__x86_64__) || defined(__i386__)
-  const VectorLevel level = CurrentVectorLevel();
-  if constexpr (kWidest >= VectorLevel::kAvx512) {
-    if (level >= VectorLevel::kAvx512) return internal::RunAvx512(fn);
-  }
-  if constexpr (kWidest >= VectorLevel::kAvx2) {
-    if (level >= VectorLevel::kAvx2) return internal::RunAvx2(fn);
-  }
+  if (CurrentVectorLevel() >= VectorLevel::kAvx2) return internal::RunAvx2(fn);
 #endif
   return internal::RunBaseline(fn);
 }
 
 // The same for a kernel written in vector types: it is handed the number of
-// 16-bit lanes of the level's registers (std::integral_constant<int, 32, 16
-// or 8>), so each level's build holds one width only.
-template <VectorLevel kWidest = VectorLevel::kAvx512, class Fn>
+// 16-bit lanes of the level's registers (std::integral_constant<int, 16 or
+// 8>), so each level's build holds one width only.
+template <class Fn>
 auto DispatchVectorLanes16(Fn&& fn) {
 #if defined(__x86_64__) || defined(__i386__)
-  const VectorLevel level = CurrentVectorLevel();
-  if constexpr (kWidest >= VectorLevel::kAvx512) {
-    if (level >= VectorLevel::kAvx512) {
-      auto wide = [&fn] { return fn(std::integral_constant<int, 32>{}); };
-      return internal::RunAvx512(wide);
-    }
-  }
-  if constexpr (kWidest >= VectorLevel::kAvx2) {
-    if (level >= VectorLevel::kAvx2) {
-      auto middle = [&fn] { return fn(std::integral_constant<int, 16>{}); };
-      return internal::RunAvx2(middle);
-    }
+  if (CurrentVectorLevel() >= VectorLevel::kAvx2) {
+    auto middle = [&fn] { return fn(std::integral_constant<int, 16>{}); };
+    return internal::RunAvx2(middle);
   }
 #endif
   auto narrow = [&fn] { return fn(std::integral_constant<int, 8>{}); };

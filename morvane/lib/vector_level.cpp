@@ -8,10 +8,6 @@ namespace {
 VectorLevel Detect() {
 #if defined(__x86_64__) || defined(__i386__)
   // These check the operating system's support of the wide registers too.
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-      __builtin_cpu_supports("avx512dq")) {
-    return VectorLevel::kAvx512;
-  }
   // The AVX2 builds may use fused multiply-adds: every processor with AVX2 has them.
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return VectorLevel::kAvx2;
 #endif
@@ -39,7 +35,7 @@ VectorLevel SetVectorLevel(VectorLevel level) {
 
 std::vector<VectorLevel> AvailableVectorLevels() {
   std::vector<VectorLevel> levels;
-  for (VectorLevel level : {VectorLevel::kBaseline, VectorLevel::kAvx2, VectorLevel::kAvx512}) {
+  for (VectorLevel level : {VectorLevel::kBaseline, VectorLevel::kAvx2}) {
     if (level <= BestVectorLevel()) levels.push_back(level);
   }
   return levels;
@@ -51,8 +47,6 @@ const char* VectorLevelName(VectorLevel level) {
       return "baseline";
     case VectorLevel::kAvx2:
       return "AVX2";
-    case VectorLevel::kAvx512:
-      return "AVX-512";
   }
   return "?";
 }

@@ -82,7 +82,7 @@ ClipSums FrameSums::SumFrom(const FrameView& frame, int level, bool moments) {
   const auto level16 = static_cast<std::int16_t>(level);
   internal::ColumnRange columns;
   internal::RowRange reaching;
-  DispatchVector<internal::kWidestPass>([&] {
+  DispatchVector([&] {
     columns = internal::ColumnsReaching(*this, level, n_cols);
     reaching = internal::RowsReaching(*this, level, begin, end);
   });

@@ -202,7 +202,7 @@ void FrameSums::FindExtremes(const FrameView& frame, const SpanView& aperture, i
   // The extremes, then the first row that holds each: two loops the compiler
   // vectorises. Only a level beyond the starting ones (-32768 and 32767)
   // moves them.
-  DispatchVector<internal::kWidestPass>([&] {
+  DispatchVector([&] {
     std::int32_t high = -32768, low = 32767;
     for (int y = begin; y < end; ++y) {
       high = std::max(high, RowHigh[y]);
@@ -263,7 +263,7 @@ std::int64_t FrameSums::MergeParts(int slots, int n_cols, bool sample, int peak_
     }
   };
   if (slots == 1) {
-    DispatchVector<internal::kWidestPass>([&] { merge(0, n_cols, 0, bins); });
+    DispatchVector([&] { merge(0, n_cols, 0, bins); });
     return total;
   }
   // Shared as well: the other threads' tables come from their caches, and
@@ -274,7 +274,7 @@ std::int64_t FrameSums::MergeParts(int slots, int n_cols, bool sample, int peak_
       [&](int part, int begin, int end) {
         int from = 0, to = 0;
         PartRows(bins, parts, part, from, to);
-        DispatchVector<internal::kWidestPass>([&] { merge(begin, end, from, to); });
+        DispatchVector([&] { merge(begin, end, from, to); });
       },
       kMergeColumns);
   return total;

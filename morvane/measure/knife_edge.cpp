@@ -320,12 +320,12 @@ void Sweep(const KnifeAperture& a, const KnifeLines& lines, const ColumnRuns& ru
   } else if (bands) {
     // Kept by each thread: the workers sweep a large frame in many chunks.
     thread_local const std::unique_ptr<BandScratch> band = std::make_unique_for_overwrite<BandScratch>();
-    DispatchVector<internal::kWidestPass>([&] {
+    DispatchVector([&] {
       const int level_shift = a.shift;  // a local: the tables' stores cannot change it
       SweepsInBands(a, lines, level_shift, *band, steps);
     });
   } else {
-    DispatchVector<internal::kWidestPass>([&] {
+    DispatchVector([&] {
       const int level_shift = a.shift;
       SweepsInRuns(a, lines, level_shift, runs, steps);
     });

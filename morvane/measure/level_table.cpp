@@ -267,7 +267,7 @@ std::int64_t FrameSums::CountBand(const FrameView& frame, int low, int high) {
 
 void FrameSums::FoldCounts(int slots, int low, int high) {
   const auto fold = [&](int first, int last) {
-    DispatchVector<internal::kWidestPass>([&] {
+    DispatchVector([&] {
       std::uint32_t* __restrict const counts = counts_.get() + kLevelOffset;
       for (int slot = 0; slot < slots; ++slot) {
         Scratch::Part& part = scratch_->parts[slot];
@@ -341,7 +341,7 @@ int FrameSums::WalkUp(int from, std::int64_t energy, double target) const {
   // before it falls below the target. Blocks of levels are passed whole
   // while the energy past them still holds it.
   const std::uint32_t* const counts = counts_.get() + kLevelOffset;
-  return DispatchVector<internal::kWidestPass>([&] {
+  return DispatchVector([&] {
     int v = from;
     while (v + kWalkBlock <= peak_level_) {
       const std::int64_t block = BlockEnergy(counts, v, v + kWalkBlock - 1);
@@ -446,7 +446,7 @@ int FrameSums::ClipForEnergy(const FrameView& frame, int peak_level, int valley_
     // taken only grows within it).
     const int low = std::max(bottom, counted_from_);
     const std::uint32_t* const counts = counts_.get() + kLevelOffset;
-    const int reached = DispatchVector<internal::kWidestPass>([&] {
+    const int reached = DispatchVector([&] {
       while (v >= low) {
         const int block_low = std::max(low, v - kWalkBlock + 1);
         const std::int64_t block = BlockEnergy(counts, block_low, v);

@@ -21,7 +21,7 @@ double LineSecondMoment(const int* w, int n, double c) {
   struct Moments {
     std::int64_t m0, m1, m2;
   };
-  const auto [m0, m1, m2] = DispatchVector<internal::kWidestPass>([w, n, origin] {
+  const auto [m0, m1, m2] = DispatchVector([w, n, origin] {
     std::int64_t m0 = 0, m1 = 0, m2 = 0;
     for (int i = 0; i < n; ++i) {
       const int d = i - origin;

@@ -114,7 +114,7 @@ const std::int32_t* LowPassKernel(int number) {
 void LowPass(int number, Plane<const std::int16_t> in, Plane<std::int16_t> out, int rows, int cols) {
   rows = std::clamp(rows, 0, kMaxRows);
   cols = std::clamp(cols, 0, kMaxCols);
-  DispatchVector<VectorLevel::kAvx2>([&] {
+  DispatchVector([&] {
     switch (LowPassKernel(number) ? number : 0) {
       case 1:
         return Filter<kBox3>(in, out, rows, cols);

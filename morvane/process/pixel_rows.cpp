@@ -341,15 +341,13 @@ void Subtract(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<
 template <class Source>
 void RenderRaw(const CaptureBuffer<Source>& buffer, const PixelPass& pass, const BitmapTarget& bitmap) {
   if (bitmap.bits.empty() || RawByRule(buffer, pass, bitmap)) return;
-  DispatchVector<VectorLevel::kAvx2>([&] { Raw(buffer, pass, bitmap); });
+  DispatchVector([&] { Raw(buffer, pass, bitmap); });
 }
 
 template <class Source>
 void ProcessPlain(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
                   const BitmapTarget& bitmap) {
-  // The rule's rows dispatch by themselves. The default road's pass: its
-  // 512-bit build measures faster than its 256-bit one, the others' were not
-  // measured.
+  // The rule's rows dispatch by themselves.
   if (PlainByRule(buffer, pass, out, bitmap)) return;
   DispatchVector([&] { Plain(buffer, pass, out, bitmap); });
 }
@@ -357,13 +355,13 @@ void ProcessPlain(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Pl
 template <class Source>
 void ProcessSubtract(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
                      const BitmapTarget& bitmap) {
-  DispatchVector<VectorLevel::kAvx2>([&] { Subtract(buffer, pass, out, bitmap); });
+  DispatchVector([&] { Subtract(buffer, pass, out, bitmap); });
 }
 
 template <class Source>
 void ProcessCorrected(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<std::int16_t> out,
                       const BitmapTarget& bitmap) {
-  DispatchVector<VectorLevel::kAvx2>([&] {
+  DispatchVector([&] {
     if (pass.gain.empty()) {
       Corrected<Source, false>(buffer, pass, out, bitmap);
     } else {
@@ -378,7 +376,7 @@ std::int64_t AccumulateCapture(const CaptureBuffer<Source>& buffer, const PixelP
   // After this capture the sums hold captures_in_sums + 1 captures.
   const bool exact = captures_in_sums < kExactCaptures;
   std::int64_t total = 0;
-  DispatchVector<VectorLevel::kAvx2>([&] {
+  DispatchVector([&] {
     total = pass.gain.empty() ? Accumulate<Source, false>(buffer, pass, sums, accumulation, exact)
                               : Accumulate<Source, true>(buffer, pass, sums, accumulation, exact);
   });
@@ -389,7 +387,7 @@ template <class Source>
 std::int64_t FinishCapture(const CaptureBuffer<Source>& buffer, const PixelPass& pass, Plane<const std::int32_t> sums,
                            int divisor, Plane<std::int16_t> out, const BitmapTarget& bitmap) {
   std::int64_t total = 0;
-  DispatchVector<VectorLevel::kAvx2>([&] {
+  DispatchVector([&] {
     total = pass.gain.empty() ? FinishBy<Source, false>(buffer, pass, sums, divisor, out, bitmap)
                               : FinishBy<Source, true>(buffer, pass, sums, divisor, out, bitmap);
   });
@@ -397,7 +395,7 @@ std::int64_t FinishCapture(const CaptureBuffer<Source>& buffer, const PixelPass&
 }
 
 void ChopNegative(Plane<std::int16_t> pixels, int rows, int cols) {
-  DispatchVector<VectorLevel::kAvx2>([&] {
+  DispatchVector([&] {
     for (int y = 0; y < rows; ++y) {
       std::int16_t* row = pixels.Row(y);
       for (int x = 0; x < cols; ++x) row[x] = std::max<std::int16_t>(row[x], 0);
@@ -406,7 +404,7 @@ void ChopNegative(Plane<std::int16_t> pixels, int rows, int cols) {
 }
 
 void SubtractNoise(Plane<const std::int16_t> in, Plane<std::int16_t> out, int rows, int cols, int threshold) {
-  DispatchVector<VectorLevel::kAvx2>([&] {
+  DispatchVector([&] {
     for (int y = 0; y < rows; ++y) {
       // In place is allowed: each pixel is read before it is written.
       const std::int16_t* src = in.Row(y);

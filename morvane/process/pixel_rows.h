@@ -6,7 +6,7 @@
 // pixel, and each stage is a plain loop the compiler vectorises (the table
 // look-ups stay scalar; a display table that is a rule is computed in vector
 // lanes, rule_rows.h). Each kernel runs in the build of the current vector
-// level (morvane/lib/vector_level.h; their AVX2 build also runs where AVX-512 is).
+// level (morvane/lib/vector_level.h).
 //
 // A camera value v becomes the stored pixel s = v << source_shift taken as a
 // 16-bit signed value. Values are held to -32768..32767 where a step can leave

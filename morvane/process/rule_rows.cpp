@@ -83,14 +83,6 @@ __attribute__((target("avx2"))) inline bool Within(const morvane::internal::I16x
   const __m256i over = _mm256_subs_epu16(far, __m256i(span));
   return _mm256_testz_si256(over, over) != 0;
 }
-__attribute__((target("avx512f,avx512bw"))) inline bool Within(const morvane::internal::I16x32& v,
-                                                               const morvane::internal::I16x32& w,
-                                                               const morvane::internal::I16x32& low,
-                                                               const morvane::internal::U16x32& span) {
-  const __m512i far =
-      _mm512_max_epu16(_mm512_sub_epi16(__m512i(v), __m512i(low)), _mm512_sub_epi16(__m512i(w), __m512i(low)));
-  return _mm512_cmpgt_epu16_mask(far, __m512i(span)) == 0;
-}
 #else
 template <class Signed, class Unsigned>
 inline bool Within(const Signed& v, const Signed& w, const Signed& low, const Unsigned& span) {

@@ -20,7 +20,7 @@ namespace testing_kit {
 // Every level this processor runs, the baseline first, for a test that runs
 // the kernels at each: the test says which it ran (its "vector_levels"
 // property; the first such test of a run prints them too), so that a run on a
-// processor without AVX-512 shows it did not test those builds.
+// processor without AVX2 shows it did not test those builds.
 inline std::vector<morvane::VectorLevel> TestedVectorLevels() {
   const std::vector<morvane::VectorLevel> levels = morvane::AvailableVectorLevels();
   std::string names;

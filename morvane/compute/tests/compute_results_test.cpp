@@ -303,7 +303,7 @@ std::vector<Build> Builds() {
 }
 
 std::string BuildName(const ::testing::TestParamInfo<Build>& info) {
-  const char* const names[] = {"Baseline", "Avx2", "Avx512"};
+  const char* const names[] = {"Baseline", "Avx2"};
   return std::string(names[static_cast<int>(info.param.level)]) + "Threads" + std::to_string(info.param.threads);
 }
 

@@ -3,8 +3,7 @@
 //
 // Every row loop is a plain loop over one row's span that the compiler
 // vectorises; each pass runs in the build of the current vector level, AVX2
-// at most (kWidestPass, morvane/lib/vector_dispatch.h), which inlines these
-// loops into it.
+// at most (morvane/lib/vector_dispatch.h), which inlines these loops into it.
 #pragma once
 
 #include <algorithm>
@@ -99,7 +98,7 @@ inline int PassSlots(const FrameSums& sums, const FrameView& frame, int begin, i
 template <class Part>
 void RunChunks(const FrameSums& sums, int slots, int begin, int end, bool from_end, Part&& part) {
   if (slots <= 1) {
-    DispatchVector<internal::kWidestPass>([&] {
+    DispatchVector([&] {
       if (from_end) {
         ChunksFromEnd(end - begin, kChunkRows, [&](int b, int e) { part(0, begin + b, begin + e); });
       } else {
@@ -110,8 +109,7 @@ void RunChunks(const FrameSums& sums, int slots, int begin, int end, bool from_e
   }
   sums.workers->RunChunks(
       end - begin, kChunkRows,
-      [&](int slot, int b, int e) { DispatchVector<internal::kWidestPass>([&] { part(slot, begin + b, begin + e); }); },
-      from_end);
+      [&](int slot, int b, int e) { DispatchVector([&] { part(slot, begin + b, begin + e); }); }, from_end);
 }
 
 // A pixel's level. At level shift 0 (every frame the computations measure)
