@@ -146,9 +146,11 @@ void TCapture::RunStop(UINT id) {
   }
 
   if (!Companion() && VxD) {
-    VxD->SetRunStop(isCapture, false,
-                    static_cast<ULONG>(NumberFrames) * static_cast<ULONG>(CapturesPerFrame) *
-                        static_cast<ULONG>(Capture.CaptureInterval));
+    const bool done = VxD->SetRunStop(isCapture, false,
+                                      static_cast<ULONG>(NumberFrames) * static_cast<ULONG>(CapturesPerFrame) *
+                                          static_cast<ULONG>(Capture.CaptureInterval));
+    // A start that reached the device: whatever was lost is back.
+    if (isCapture && done && StatusBar) StatusBar->SetOffLine(false);
   }
   if (!isCapture) return;
 
@@ -284,6 +286,7 @@ LRESULT TCapture::CcDeviceLost(WPARAM, LPARAM) {
   // The driver access tells the user; the last frame must not look live, so
   // the run ends.
   if (!VxD || !VxD->NoticeLoss()) return 0;
+  if (StatusBar) StatusBar->SetOffLine(true);
   if (isCapture) {
     RunStop(morvane::CM_RUNSTOPPED);
     Config->SetRunning(false);

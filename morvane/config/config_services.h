@@ -98,6 +98,9 @@ class BottomStatusBarServices {
   virtual void SetCountDown(int value, bool time, bool flag) = 0;
   // A short text (the driver's error number) in the debug field.
   virtual void UpdateDebug(const char* text) = 0;
+  // The capture lost its device (true) or reached it again (false): while it
+  // is lost the message field says so whenever no other text is shown.
+  virtual void SetOffLine(bool offLine) { (void)offLine; }
   // Shows the slots of filter wheels A and B; a bar without the field does
   // nothing.
   virtual void SetND(int wheelA, int wheelB) {

@@ -263,6 +263,15 @@ HBRUSH TBottomStatusBar::EvCtlColor(HDC dc, HWND child, UINT) {
 
 void TBottomStatusBar::UpdateDebug(const char* text) { SetHintText(text); }
 
+void TBottomStatusBar::SetOffLine(bool offLine) {
+  off_line_ = offLine;
+  if (offLine) {
+    SetHintText(kOffLineText);
+  } else if (std::strcmp(GetText(), kOffLineText) == 0) {
+    SetHintText(nullptr);
+  }
+}
+
 LRESULT TBottomStatusBar::CcUpdateConfig(WPARAM message, LPARAM) {
   if (Config == nullptr) return 0;
   switch (message) {
@@ -360,6 +369,8 @@ void TBottomStatusBar::EvParentNotify(UINT event, UINT x, UINT y) {
 }
 
 bool TBottomStatusBar::IdleAction(long idleCount) {
+  // A menu's hint clears the field as it closes; the off-line word comes back.
+  if (idleCount == 0 && off_line_ && GetText()[0] == '\0') SetHintText(kOffLineText);
   if (idleCount == 0 && GetHandle() != nullptr) {
     // The gadget under a pointer that has left the bar loses its highlight.
     POINT cursor{};

@@ -97,6 +97,9 @@ class TBottomStatusBar : public TStatusBar, public morvane::BottomStatusBarServi
   // disabled.
   void UpdateStatus(int ac, int rs, int gc) override;
   void UpdateDebug(const char* text) override;
+  void SetOffLine(bool offLine) override;
+  // The message field's text while the capture is off-line.
+  static constexpr const char* kOffLineText = "Off-Line: the frame grabber is lost; Start! tries it again.";
   void UpdateControlsXYVD() override;
   // The cursor fields as a frame pixel.
   POINT GetCursorXY() override;
@@ -168,6 +171,7 @@ class TBottomStatusBar : public TStatusBar, public morvane::BottomStatusBarServi
   int lamps_[3] = {0, 0, 0};
   HBRUSH lamp_brushes_[3] = {};  // light red, light grey, light green
   bool tooltips_ = true;
+  bool off_line_ = false;  // the capture lost its device
   // What UpdateControlsXYVD wrote last: the value, and the fields' show state.
   double last_value_ = 0.0;
   int last_shown_ = -1;

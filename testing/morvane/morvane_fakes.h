@@ -106,12 +106,14 @@ class FakeStatusBar : public morvane::BottomStatusBarServices {
   void UpdateCaptureRate(int count) override { capture_rates.push_back(count); }
   void SetCountDown(int value, bool time, bool flag) override { count_downs.push_back(CountDown{value, time, flag}); }
   void UpdateDebug(const char* text) override { debug_texts.emplace_back(text); }
+  void SetOffLine(bool offLine) override { off_line.push_back(offLine); }
   int current_frame = 0;
   std::vector<Lamps> lamps;
   std::vector<int> frame_numbers;
   std::vector<int> capture_rates;
   std::vector<CountDown> count_downs;
   std::vector<std::string> debug_texts;
+  std::vector<bool> off_line;  // each SetOffLine
 };
 
 class FakeComputations : public morvane::ComputationsServices {

@@ -88,6 +88,9 @@ TEST_F(BenchLossTest, KilledBenchIsReportedAndStopsTheRunAndTheNextStartCaptures
   EXPECT_EQ(boxes_.shown()[0].caption, "No Device Driver");
   EXPECT_EQ(boxes_.shown()[0].text, "Zentra device driver not found.  Zentra set to Off-Line mode.");
   EXPECT_EQ(boxes_.shown()[0].flags, static_cast<UINT>(MB_ICONEXCLAMATION | MB_TOPMOST));
+  // The box closed, the status bar still says the capture is off-line.
+  ASSERT_FALSE(status_bar_.off_line.empty());
+  EXPECT_TRUE(status_bar_.off_line.back());
 
   // While no bench is there a start says so again and captures nothing.
   boxes_.Answer(IDOK);
@@ -104,6 +107,7 @@ TEST_F(BenchLossTest, KilledBenchIsReportedAndStopsTheRunAndTheNextStartCaptures
   StartStop();
   EXPECT_FALSE(capture_->IsRunning());
   EXPECT_EQ(boxes_.shown().size(), 2u);
+  EXPECT_FALSE(status_bar_.off_line.back()) << "on-line again with the new bench";
 }
 
 // A start that meets the loss before its notice is taken tells of it; the

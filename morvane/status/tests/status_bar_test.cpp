@@ -198,6 +198,27 @@ TEST_F(StatusBarTest, CountDownTakesTheRateFieldsPlace) {
   EXPECT_EQ(bar_->CaptureRateField()->GetText(), "12");
 }
 
+// While the capture is off-line the message field says so, also after a
+// menu's hint cleared it, until the device is reached again.
+TEST_F(StatusBarTest, OffLineStaysInTheMessageFieldUntilTheDeviceIsBack) {
+  TBottomStatusBar& bar = *bar_;
+  bar.SetOffLine(true);
+  EXPECT_STREQ(bar.GetText(), TBottomStatusBar::kOffLineText);
+  bar.SetHintText(nullptr);  // a menu closed
+  bar.IdleAction(0);
+  EXPECT_STREQ(bar.GetText(), TBottomStatusBar::kOffLineText);
+  bar.SetHintText("Saves frames to a data file");
+  bar.IdleAction(0);
+  EXPECT_STREQ(bar.GetText(), "Saves frames to a data file") << "a hint shown meanwhile stays";
+  bar.SetOffLine(false);
+  EXPECT_STREQ(bar.GetText(), "Saves frames to a data file");
+  bar.SetOffLine(true);
+  bar.SetOffLine(false);
+  EXPECT_STREQ(bar.GetText(), "");
+  bar.IdleAction(0);
+  EXPECT_STREQ(bar.GetText(), "");
+}
+
 TEST_F(StatusBarTest, LampsShowOffDisabledAndOn) {
   bar_->UpdateStatus(-1, 0, 1);
   const struct {
