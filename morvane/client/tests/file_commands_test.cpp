@@ -17,6 +17,8 @@
 #include "morvane/output/export_image.h"
 #include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
+#include "platform/ui/common_dialog.h"
+#include "platform/ui/print_dialog.h"
 #include "platform/ui/ui.h"
 #include "platform/win/ini_profile.h"
 #include "testing/file_bytes.h"
@@ -438,17 +440,22 @@ TEST_F(RingPrintTest, FiveFramesFromFrame8WrapToFrames1And2) {
   EXPECT_THAT(titles, ElementsAre("Frame 8", "Frame 9", "Frame 10", "Frame 1", "Frame 2"));
 }
 
+// With no printer installed the system profile names no default printer:
+// the printer set-up is asked for (and finds none) instead of a print.
 TEST_F(PrintTest, WithoutADefaultPrinterOnlyThePrinterSetUpRuns) {
-  WriteProfileString("windows", "device", nullptr);
+  ui::SetPrinters({});
+  char device[64] = "";
+  GetProfileString("windows", "device", "", device, sizeof device);
+  EXPECT_STREQ(device, "");
   testing_kit::ScriptedDialogs dialogs;
-  dialogs.Cancel();
   PrintStruct print{};
   print.PrintBeamImage = true;
   print.PrintM2Plot = true;
   Print(print);
-  EXPECT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(CommDlgExtendedError(), PDERR_NODEFAULTPRN) << "the set-up ran";
   EXPECT_TRUE(printed_.empty());
   EXPECT_TRUE(Take(morvane::kPrintingDone).empty());
+  ui::SetPrinters({{"PDF", "pdf", "FILE:"}});
 }
 
 TEST_F(PrintTest, ThePrintDialogPrintsOnOKOnly) {
