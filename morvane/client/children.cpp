@@ -103,10 +103,14 @@ void ZEVPCMDIClient::BeamNew() {
 }
 
 void ZEVPCMDIClient::ShowTiltRotate() {
-  // The tilt/rotate window goes with the 3-D view.
-  // Shown without taking the activation, which would maximise it beside a
-  // maximised child.
-  if (TiltRotate && TiltRotate->GetHandle()) TiltRotate->ShowWindow(Beam && Beam == Beam3d ? SW_SHOWNA : SW_HIDE);
+  // The tilt/rotate window goes with the 3-D view, on top of it, without
+  // taking the activation from it.
+  if (!TiltRotate || !TiltRotate->GetHandle()) return;
+  if (Beam && Beam == Beam3d) {
+    TiltRotate->SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  } else {
+    TiltRotate->ShowWindow(SW_HIDE);
+  }
 }
 
 void ZEVPCMDIClient::SwitchBeam(TBeam* next, TBeam* previous) {
@@ -203,7 +207,8 @@ void ZEVPCMDIClient::TiltRotateNew() {
   TWindowAttr place = window->GetSizeAndPosition();
   place.Style &= ~static_cast<DWORD>(WS_VISIBLE);
   MakeChildWindow(window, place, SW_HIDE);
-  if (!Display.BeamView2D) window->ShowWindow(SW_SHOWNA);
+  if (!Display.BeamView2D)
+    window->SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   if (auto* view = dynamic_cast<TBeam3D*>(Beam3d)) view->SetTiltRotateWindow(window);
 }
 

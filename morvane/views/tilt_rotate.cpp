@@ -93,6 +93,12 @@ void TTiltRotate::SetupWindow() {
 // runs.
 void TTiltRotate::EvClose() {}
 
+// Without a close command: its close box is greyed and does nothing.
+void TTiltRotate::GetWindowClass(WNDCLASS& windowClass) {
+  TMDIChild::GetWindowClass(windowClass);
+  windowClass.style |= CS_NOCLOSE;
+}
+
 TWindowAttr TTiltRotate::GetSizeAndPosition() {
   TWindowAttr attr = Attr;
   RECT r{0, 0, kClientWidth, kClientHeight};

@@ -36,6 +36,7 @@ class TTiltRotate : public TMDIChild {
 
   LPCSTR GetClassName() override { return "TiltRotate"; }
   void SetupWindow() override;
+  void GetWindowClass(WNDCLASS& windowClass) override;
   void Paint(TDC& dc, bool erase, TRect& rect) override;
 
   // Placement: a client area of 132 x 146 just left of the beam window's

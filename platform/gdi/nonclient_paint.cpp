@@ -88,27 +88,31 @@ void PaintCaptionBoxes(HDC dc, HWND hwnd, const winlayer::NonClientLayout& layou
     }
     if (grey) DeleteObject(SelectObject(dc, old));
   }
+  // A box the style lacks, drawn beside its partner, is greyed.
+  const LONG style = GetWindowLong(hwnd, GWL_STYLE);
   if (!Empty(layout.maximize_box)) {
     const RECT& r = layout.maximize_box;
     Button(dc, r);
+    const int ink = (style & WS_MAXIMIZEBOX) ? COLOR_BTNTEXT : COLOR_GRAYTEXT;
     if (IsZoomed(hwnd)) {
       const RECT back{r.left + 5, r.top + 2, r.right - 3, r.bottom - 6};
       const RECT front{r.left + 3, r.top + 5, r.right - 5, r.bottom - 3};
-      FrameRect(dc, &back, GetSysColorBrush(COLOR_BTNTEXT));
-      Fill(dc, RECT{back.left, back.top + 1, back.right, back.top + 2}, COLOR_BTNTEXT);
+      FrameRect(dc, &back, GetSysColorBrush(ink));
+      Fill(dc, RECT{back.left, back.top + 1, back.right, back.top + 2}, ink);
       Fill(dc, front, COLOR_BTNFACE);
-      FrameRect(dc, &front, GetSysColorBrush(COLOR_BTNTEXT));
-      Fill(dc, RECT{front.left, front.top + 1, front.right, front.top + 2}, COLOR_BTNTEXT);
+      FrameRect(dc, &front, GetSysColorBrush(ink));
+      Fill(dc, RECT{front.left, front.top + 1, front.right, front.top + 2}, ink);
     } else {
       const RECT frame{r.left + 3, r.top + 2, r.right - 4, r.bottom - 3};
-      FrameRect(dc, &frame, GetSysColorBrush(COLOR_BTNTEXT));
-      Fill(dc, RECT{frame.left, frame.top + 1, frame.right, frame.top + 2}, COLOR_BTNTEXT);
+      FrameRect(dc, &frame, GetSysColorBrush(ink));
+      Fill(dc, RECT{frame.left, frame.top + 1, frame.right, frame.top + 2}, ink);
     }
   }
   if (!Empty(layout.minimize_box)) {
     const RECT& r = layout.minimize_box;
     Button(dc, r);
-    Fill(dc, RECT{r.left + 4, r.bottom - 6, r.right - 5, r.bottom - 4}, COLOR_BTNTEXT);
+    Fill(dc, RECT{r.left + 4, r.bottom - 6, r.right - 5, r.bottom - 4},
+         (style & WS_MINIMIZEBOX) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
   }
   if (!Empty(layout.system_menu)) {
     // A small window: white with a frame and a caption strip.

@@ -26,6 +26,10 @@ int CascadeStep(HWND child) {
   return -frame.top;
 }
 
+// A child takes the maximised state of the one before only when it can be
+// maximised: a fixed-size child (no maximise box) stays as it is, on top.
+bool CanMaximize(HWND child) { return (GetWindowLong(child, GWL_STYLE) & WS_MAXIMIZEBOX) != 0; }
+
 }  // namespace
 
 TMDIClient::TMDIClient(TModule* module) { Init(module); }
@@ -220,7 +224,7 @@ HWND TMDIClient::MdiCreate(const MDICREATESTRUCT& create) {
   if (create.style & WS_VISIBLE) {
     ::ShowWindow(child, SW_SHOWNORMAL);
     MdiActivate(child);
-    if (maximize || (create.style & WS_MAXIMIZE)) MdiMaximize(child);
+    if ((maximize && CanMaximize(child)) || (create.style & WS_MAXIMIZE)) MdiMaximize(child);
     if (create.style & WS_MINIMIZE) ::ShowWindow(child, SW_SHOWMINNOACTIVE);
   }
   RefreshWindowMenu();
@@ -249,7 +253,7 @@ void TMDIClient::MdiActivate(HWND child) {
     return;
   }
   const HWND previous = active_;
-  const bool pass_maximized = previous && child && ::IsZoomed(previous);
+  const bool pass_maximized = previous && child && ::IsZoomed(previous) && CanMaximize(child);
   active_ = child;
   if (child) {
     if (!::IsWindowVisible(child)) ::ShowWindow(child, SW_SHOWNA);

@@ -196,6 +196,9 @@ LRESULT DefaultNonClient(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         return SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(hit - HTLEFT + 1), lParam);
       }
       if (hit == HTCLOSE && winlayer::CannotClose(hwnd)) return 0;
+      // A box drawn only beside its partner is greyed and does nothing.
+      if (hit == HTMAXBUTTON && !(style & WS_MAXIMIZEBOX)) return 0;
+      if (hit == HTMINBUTTON && !(style & WS_MINIMIZEBOX)) return 0;
       if (hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON) TrackBox(hwnd, hit);
       // The menu bar and the window's scroll bars belong to the user-interface layer.
       if (hit == HTMENU) return SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lParam);

@@ -19,6 +19,7 @@
 #include "morvane/views/beam3d.h"
 #include "morvane/views/tilt_rotate.h"
 #include "platform/win/drop_files.h"
+#include "platform/win/nonclient.h"
 #include "platform/win/waiting_messages.h"
 #include "platform/win/windows.h"
 #include "testing/morvane/morvane_fakes.h"
@@ -338,6 +339,28 @@ TEST_F(WindowsTest, TheDisplaySettingsSwitchTo3DCarryingTheStateAndTheTiltRotate
   EXPECT_EQ(view3d->GetBeamData().CursorPosition.y, cursor.y);
   EXPECT_EQ(view3d->GetDisplay().Rotate, 135);
   EXPECT_EQ(dynamic_cast<TTiltRotate*>(tilt)->GetRotation(), 135) << "the relay offers kDisplayChanged to it";
+  // It lies above the 3-D view; a click on it (its activation) neither
+  // maximises it beside the maximised results window nor moves it, and it
+  // cannot be closed.
+  const auto above = [&](HWND upper, HWND lower) {
+    for (HWND w = ::GetWindow(client_->GetHandle(), GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+      if (w == upper) return true;
+      if (w == lower) return false;
+    }
+    return false;
+  };
+  EXPECT_TRUE(above(tilt->GetHandle(), view3d->GetHandle())) << "the tilt/rotate window lies under the 3-D view";
+  TResults* results = Peer::Results(*client_);
+  results->ShowWindow(SW_SHOWMAXIMIZED);
+  client_->HandleMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(results->GetHandle()));
+  Pump();
+  const TRect place = tilt->GetWindowRect();
+  client_->HandleMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(tilt->GetHandle()));
+  Pump();
+  EXPECT_FALSE(tilt->IsZoomed());
+  EXPECT_EQ(tilt->GetWindowRect(), place);
+  EXPECT_FALSE(tilt->GetStyle() & WS_MAXIMIZEBOX);
+  EXPECT_TRUE(winlayer::CannotClose(tilt->GetHandle()));
 
   display = config_->GetDisplay();
   display.BeamView2D = true;

@@ -6,6 +6,7 @@
 // outside. The pictures go to <build>/screenshots/morvane_drop_down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "morvane/controls/dialog_styles.h"
@@ -133,6 +135,49 @@ class Screen {
     return value;
   }
 
+  // The top line of the top-most caption of one of `colours` whose length
+  // lies within [shortest, longest].
+  struct Line {
+    int y = 0, left = 0, right = 0;
+  };
+  static constexpr int kCaptionRows = 12;
+  std::optional<Line> FindRun(const std::vector<std::uint32_t>& colours, int shortest, int longest) {
+    const int width = XDisplayWidth(display_, XDefaultScreen(display_));
+    const int height = XDisplayHeight(display_, XDefaultScreen(display_));
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) return std::nullopt;
+    std::optional<Line> found;
+    for (int y = 0; y < height && !found; ++y) {
+      int start = 0;
+      std::uint32_t run_colour = 0xFFFFFFFFu;
+      for (int x = 0; x <= width; ++x) {
+        const std::uint32_t p =
+            x < width ? static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu : 0xFFFFFFFFu;
+        if (p == run_colour) continue;
+        const bool wanted = std::find(colours.begin(), colours.end(), run_colour) != colours.end();
+        // A caption: the line's colour runs down its two ends (a field's
+        // edge is a line or two only).
+        const auto column = [&](int at) {
+          for (int down = 0; down < kCaptionRows; ++down) {
+            if (y + down >= height ||
+                (static_cast<std::uint32_t>(XGetPixel(image, at, y + down)) & 0xFFFFFFu) != run_colour)
+              return false;
+          }
+          return true;
+        };
+        if (wanted && x - start >= shortest && x - start <= longest && column(start) && column(x - 1)) {
+          found = Line{y, start, x};
+          break;
+        }
+        start = x;
+        run_colour = p;
+      }
+    }
+    XDestroyImage(image);
+    return found;
+  }
+
   void Photograph(const std::filesystem::path& picture) {
     const testing_kit::ChildResult shot =
         testing_kit::RunChild({"/usr/bin/import", "-display", name_, "-window", "root", picture.string()});
@@ -158,55 +203,82 @@ class Screen {
 
 POINT Plus(POINT corner, POINT offset) { return POINT{corner.x + offset.x, corner.y + offset.y}; }
 
-TEST_F(Display, TheCameraDialogsListsDropAndTheirChoiceReachesTheDialog) {
-  std::optional<testing_kit::XServer> x = StartXvfbOrSkip();
-  if (!x) return;
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Quorveld\\ZevM2", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                           nullptr),
-            ERROR_SUCCESS);
-  const DWORD fast_start = 1;
-  RegSetValueEx(key, "FastStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fast_start), sizeof fast_start);
-  RegCloseKey(key);
+// Morvane started by the run command on an Xvfb of the test's own, its
+// motors' start over; closed (and the run command with its bench ended)
+// however the test ends.
+class Morvane : public Display {
+ protected:
+  // False when the test cannot go on (skipped, or the program did not come up).
+  void Start() {
+    std::optional<testing_kit::XServer> server = StartXvfbOrSkip();
+    if (!server) return;
+    x_.emplace(std::move(*server));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Quorveld\\ZevM2", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                             &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD fast_start = 1;
+    RegSetValueEx(key, "FastStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fast_start), sizeof fast_start);
+    RegCloseKey(key);
+    std::vector<std::string> env = testing_kit::DisplayEnvironment(*x_, MORVANE_LSAN_SUPPRESSIONS);
+    env.push_back("MORVANE_BUILD=skip");
+    env.push_back(std::string("BUILD_DIR=") + MORVANE_BUILD_DIR);
+    std::optional<testing_kit::Process> run =
+        testing_kit::Process::Spawn({MORVANE_RUN_COMMAND}, env, (logs_ / "log").string());
+    ASSERT_TRUE(run);
+    run_.emplace(std::move(*run));
+    ASSERT_TRUE(run_);
+    ASSERT_TRUE(ServeUntil([&] {
+                  frame_ = FindWindow(kFrameClassName, nullptr);
+                  return !run_->Running() ||
+                         (frame_ && IsWindowVisible(frame_) && !FindWindow(kStartupClassName, nullptr));
+                }) &&
+                run_->Running())
+        << Log();
+    // The motors' start shows its please-wait boxes one after another: the
+    // user goes on once none has come for a while.
+    int quiet = 0;
+    ASSERT_TRUE(ServeUntil([&] {
+      quiet = FindWindow(WC_DIALOG, nullptr) ? 0 : quiet + 1;
+      return quiet >= 60 || !run_->Running();
+    }));
+    ASSERT_TRUE(run_->Running()) << Log();
+    screen_.emplace(*x_);
+    ASSERT_TRUE(screen_->open());
+    started_ = true;
+  }
+
+  // Closes the program as its user would, and checks that it ended well.
+  void End() {
+    PostMessage(frame_, WM_CLOSE, 0, 0);
+    const std::optional<int> status = run_->WaitFor(std::chrono::seconds(120));
+    ASSERT_TRUE(status.has_value()) << "the run command did not end";
+    EXPECT_EQ(*status, 0) << Log();
+  }
+
+  void TearDown() override {
+    if (!run_ || !run_->Running()) return;
+    if (const HWND dialog = FindWindow(WC_DIALOG, "Camera")) PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    if (frame_) PostMessage(frame_, WM_CLOSE, 0, 0);
+    run_->WaitFor(std::chrono::seconds(120));
+  }
+
+  std::string Log() { return testing_kit::ReadBytes(logs_ / "log"); }
+
+  std::optional<testing_kit::XServer> x_;
+  testing_kit::TempDir logs_{"morvane-display"};
+  std::optional<testing_kit::Process> run_;
+  HWND frame_ = nullptr;
+  std::optional<Screen> screen_;
+  bool started_ = false;
+};
+
+TEST_F(Morvane, TheCameraDialogsListsDropAndTheirChoiceReachesTheDialog) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  if (!started_) return;
   const std::filesystem::path out = DROP_DOWN_SCREENSHOTS;
   std::filesystem::create_directories(out);
-  testing_kit::TempDir logs("drop-down");
-  std::vector<std::string> env = testing_kit::DisplayEnvironment(*x, MORVANE_LSAN_SUPPRESSIONS);
-  env.push_back("MORVANE_BUILD=skip");
-  env.push_back(std::string("BUILD_DIR=") + MORVANE_BUILD_DIR);
-  std::optional<testing_kit::Process> run =
-      testing_kit::Process::Spawn({MORVANE_RUN_COMMAND}, env, (logs / "log").string());
-  ASSERT_TRUE(run);
-  HWND frame = nullptr;
-  // However the test ends, the dialog and the program close, and so the
-  // run command and its bench end.
-  struct Ending {
-    HWND& frame;
-    testing_kit::Process& run;
-    ~Ending() {
-      if (!run.Running()) return;
-      if (const HWND dialog = FindWindow(WC_DIALOG, "Camera")) PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-      if (frame) PostMessage(frame, WM_CLOSE, 0, 0);
-      run.WaitFor(std::chrono::seconds(120));
-    }
-  } ending{frame, *run};
-  ASSERT_TRUE(ServeUntil([&] {
-                frame = FindWindow(kFrameClassName, nullptr);
-                return !run->Running() || (frame && IsWindowVisible(frame) && !FindWindow(kStartupClassName, nullptr));
-              }) &&
-              run->Running())
-      << testing_kit::ReadBytes(logs / "log");
-  // The motors' start shows its please-wait boxes one after another: the
-  // user goes on once none has come for a while.
-  int quiet = 0;
-  ASSERT_TRUE(ServeUntil([&] {
-    quiet = FindWindow(WC_DIALOG, nullptr) ? 0 : quiet + 1;
-    return quiet >= 60 || !run->Running();
-  }));
-  ASSERT_TRUE(run->Running()) << testing_kit::ReadBytes(logs / "log");
-
-  Screen screen(*x);
-  ASSERT_TRUE(screen.open());
+  Screen& screen = *screen_;
   screen.Key("alt+o");
   screen.Key("c");
   HWND dialog = nullptr;
@@ -271,10 +343,58 @@ TEST_F(Display, TheCameraDialogsListsDropAndTheirChoiceReachesTheDialog) {
 
   screen.Key("Escape");
   EXPECT_TRUE(ServeUntil([&] { return !FindWindow(WC_DIALOG, "Camera"); }, 30000));
-  PostMessage(frame, WM_CLOSE, 0, 0);
-  const std::optional<int> status = run->WaitFor(std::chrono::seconds(120));
-  ASSERT_TRUE(status.has_value()) << "the run command did not end";
-  EXPECT_EQ(*status, 0) << testing_kit::ReadBytes(logs / "log");
+  End();
+}
+
+// The tilt/rotate window, a small fixed-size window without a maximise box
+// or a close command, comes up above the 3-D view when the user switches to
+// it; clicks on its caption, its scroll arrow and its greyed maximise and
+// close boxes leave it as it is, never maximised.
+TEST_F(Morvane, TheTiltRotateWindowLiesAboveThe3DViewAndStaysItsSize) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  if (!started_) return;
+  const std::filesystem::path out = DROP_DOWN_SCREENSHOTS;
+  std::filesystem::create_directories(out);
+  Screen& screen = *screen_;
+  const std::optional<POINT> corner = screen.CornerOf(std::string([&] {
+    static char title[512];
+    GetWindowText(frame_, title, sizeof title);
+    return title;
+  }()));
+  ASSERT_TRUE(corner);
+  // The control bar's second button switches between the 2-D and the 3-D view.
+  screen.Click(Plus(*corner, POINT{48, 57}));
+  // Its caption's top line: shorter than any other window's there.
+  const std::vector<std::uint32_t> captions{0x000080u, 0x808080u};
+  std::optional<Screen::Line> caption;
+  ASSERT_TRUE(ServeUntil([&] { return (caption = screen.FindRun(captions, 100, 200)).has_value(); }, 10000))
+      << "the tilt/rotate window is not on top";
+  screen.Photograph(out / "tilt_rotate_shown.png");
+  const auto same = [&] {
+    testing_kit::PumpUntil([] { return false; }, 500);
+    const std::optional<Screen::Line> now = screen.FindRun(captions, 100, 200);
+    return now && now->y == caption->y && now->left == caption->left && now->right == caption->right;
+  };
+  const int top = caption->y, right = caption->right;
+  const struct {
+    const char* what;
+    POINT at;
+  } kClicks[] = {
+      {"its caption", POINT{caption->left + 40, top + 8}},
+      {"its scroll arrow", POINT{right - 8, top + 26}},
+      {"its greyed maximise box", POINT{right - 25, top + 9}},
+      {"its greyed close box", POINT{right - 9, top + 9}},
+  };
+  for (const auto& click : kClicks) {
+    SCOPED_TRACE(click.what);
+    screen.Click(click.at);
+    EXPECT_TRUE(same()) << "the tilt/rotate window moved, grew or went";
+    char title[512] = "";
+    GetWindowText(frame_, title, sizeof title);
+    EXPECT_EQ(std::string(title).find("[T:"), std::string::npos) << "maximised: " << title;
+  }
+  screen.Photograph(out / "tilt_rotate_clicked.png");
+  End();
 }
 
 }  // namespace

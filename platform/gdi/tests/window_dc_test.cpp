@@ -275,6 +275,37 @@ TEST(WindowDc, FramesPaintTheNonClientAreaAndNeverTheClientArea) {
   }
 }
 
+// A window with a minimise box but no maximise box (a fixed-size window)
+// shows its maximise box greyed, as it shows a greyed minimise box beside a
+// maximise box alone.
+TEST(WindowDc, ACaptionBoxTheStyleLacksIsGreyed) {
+  const std::uint32_t ink = gdi::Surface32::Pack(GetSysColor(COLOR_BTNTEXT));
+  const std::uint32_t grey = gdi::Surface32::Pack(GetSysColor(COLOR_GRAYTEXT));
+  const struct {
+    DWORD boxes;
+    bool minimize_live, maximize_live;
+  } kCases[] = {
+      {WS_MINIMIZEBOX | WS_MAXIMIZEBOX, true, true},
+      {WS_MINIMIZEBOX, true, false},
+      {WS_MAXIMIZEBOX, false, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.boxes);
+    TestWindow window({},
+                      WindowOptions{WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | c.boxes, 0, nullptr, {0, 0, 200, 120}});
+    ShowWindow(window, SW_SHOW);
+    gdi::PaintFrames(window);
+    winlayer::NonClientLayout layout;
+    ASSERT_TRUE(winlayer::LayOutNonClient(window, layout));
+    // The glyphs, inside the boxes' raised edges.
+    auto inside = [](const RECT& r) { return RECT{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2}; };
+    EXPECT_EQ(CountOf(window, ink, inside(layout.maximize_box)) > 0, c.maximize_live);
+    EXPECT_EQ(CountOf(window, grey, inside(layout.maximize_box)) > 0, !c.maximize_live);
+    EXPECT_EQ(CountOf(window, ink, inside(layout.minimize_box)) > 0, c.minimize_live);
+    EXPECT_EQ(CountOf(window, grey, inside(layout.minimize_box)) > 0, !c.minimize_live);
+  }
+}
+
 // A child window with a caption (an MDI child) shows it inactive when told;
 // a top-level window's caption keeps its colour.
 TEST(WindowDc, NcActivateGreysAChildsCaptionOnly) {

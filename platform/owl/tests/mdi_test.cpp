@@ -8,6 +8,7 @@
 
 #include "platform/gdi/surface32.h"
 #include "platform/gdi/window_dc.h"
+#include "platform/owl/mdi_child.h"
 #include "platform/owl/tests/demo_app.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
@@ -214,6 +215,37 @@ TEST_F(MdiDemo, MaximisedStatePassesOnAndTheFrameCaptionNamesTheChild) {
   ASSERT_NE(client->GetActiveMDIChild(), nullptr);
   EXPECT_NE(client->GetActiveMDIChild(), one);
   EXPECT_EQ(GetMenuItemCount(window_menu), 3 + 1 + 2);
+}
+
+// A fixed-size child: no sizing frame, no maximise box.
+class FixedChild : public TMDIChild {
+ public:
+  using TMDIChild::TMDIChild;
+  void SetupWindow() override {
+    TMDIChild::SetupWindow();
+    ModifyStyle(WS_THICKFRAME | WS_MAXIMIZEBOX, 0, SWP_FRAMECHANGED);
+  }
+};
+
+// A child without a maximise box neither opens maximised nor takes the
+// maximised state when activated: it lies on top of the maximised child.
+TEST_F(MdiDemo, AFixedSizeChildIsNeverMaximisedByTheOneBefore) {
+  TWindow* one = frame->NewChild();
+  client->HandleMessage(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(one->GetHandle()));
+  ASSERT_TRUE(one->IsZoomed());
+  auto* fixed = new FixedChild(*client, "Fixed");
+  ASSERT_TRUE(fixed->Create());
+  testing_kit::PumpWaiting();
+  EXPECT_FALSE(fixed->IsZoomed());
+  TWindow* two = frame->NewChild();
+  client->HandleMessage(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(two->GetHandle()));
+  ASSERT_TRUE(two->IsZoomed());
+  const TRect before = fixed->GetWindowRect();
+  client->HandleMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(fixed->GetHandle()));
+  EXPECT_EQ(client->GetActiveMDIChild(), fixed);
+  EXPECT_FALSE(fixed->IsZoomed());
+  EXPECT_EQ(fixed->GetWindowRect(), before);
+  EXPECT_EQ(::GetWindow(client->GetHandle(), GW_CHILD), fixed->GetHandle()) << "on top";
 }
 
 TEST_F(MdiDemo, AFrameCaptionSetWhileAChildIsMaximisedOutlivesTheMaximising) {

@@ -131,6 +131,31 @@ TEST(NonClient, AClassWithoutCloseIgnoresItsCloseBox) {
   DestroyWindow(window);
 }
 
+// The maximise box of a window without WS_MAXIMIZEBOX (drawn beside its
+// minimise box) does nothing; nor does the minimise box of one without
+// WS_MINIMIZEBOX.
+TEST(NonClient, ABoxTheStyleLacksDoesNothing) {
+  for (const DWORD boxes : {DWORD{WS_MINIMIZEBOX}, DWORD{WS_MAXIMIZEBOX}}) {
+    SCOPED_TRACE(boxes);
+    TestWindow window(
+        {}, WindowOptions{WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | boxes | WS_VISIBLE, 0, nullptr, {0, 0, 300, 200}});
+    testing_kit::PumpWaiting();
+    winlayer::NonClientLayout layout;
+    ASSERT_TRUE(winlayer::LayOutNonClient(window, layout));
+    for (const RECT& box : {layout.maximize_box, layout.minimize_box}) {
+      const POINT centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+      const LRESULT hit = SendMessage(window, WM_NCHITTEST, 0, ScreenPoint(centre.x, centre.y));
+      SetCursorPos(centre.x, centre.y);
+      PostMessage(window, WM_LBUTTONUP, 0, 0);
+      SendMessage(window, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), ScreenPoint(centre.x, centre.y));
+      testing_kit::PumpWaiting();
+    }
+    EXPECT_EQ(IsZoomed(window) != FALSE, (boxes & WS_MAXIMIZEBOX) != 0);
+    EXPECT_EQ(IsIconic(window) != FALSE, (boxes & WS_MINIMIZEBOX) != 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
 TEST(NonClient, DraggingTheCaptionMovesTheWindowAndEscPutsItBack) {
   TestWindow window({}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {100, 100, 400, 300}});
   testing_kit::PumpWaiting();
