@@ -141,6 +141,10 @@ void TMode::StepTowardsBand(const m2::PeakBand& band, bool too_low, int zone, ND
     if (at_end) AskAtWheelsEnd(too_low, zone);
     const std::optional<int> step = too_low ? previous : next;
     if (!step) return;
+    // A question closed without an answer goes on, but never onto filters
+    // that block the beam: every frame there would be dark, and the next
+    // position would start from them.
+    if (!too_low && next_value >= m2::kOpaqueND) return;
     nd = {*step, m2::NDValueAt(M2, *step)};
     WheelsToND(nd.index);
     const char* way = too_low ? "TooLow" : "TooHigh";

@@ -94,5 +94,32 @@ TEST_F(RunTest, TooDimWithTheWheelsOpen) {
   EXPECT_EQ(mode_->collected, 2);
 }
 
+// Too bright with the darkest filters in: a question closed without an
+// answer leaves the search to the filters that pass light; a blocking entry
+// (opaque or shutter) never stays on the wheels, or every frame after it
+// would be dark.
+TEST_F(RunTest, TooBrightAtTheDarkestFiltersNeverLeavesTheWheelsBlocked) {
+  BuildRun(SmallBeam(30.0, 3.0e9));
+  const M2Struct m2 = config_->GetM2();
+  int darkest = 0;
+  for (int i = 0; i < kNDEntries; ++i) {
+    if (m2.NDList[i].NDValue < morvane::m2::kOpaqueND) darkest = i;
+  }
+  ASSERT_LT(darkest + 1, kNDEntries) << "the list holds a blocking entry after the darkest";
+  bar_.SetND(darkest);
+  bar_.moves.clear();
+  testing_kit::ScriptedDialogs dialogs;
+  dialogs.Answer(IDCANCEL);
+  const Records kept = Keep();
+  const std::string outcome = Outcome([&] { mode_->SetNDFilter(darkest, 3); });
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].texts_in.at(18101).substr(0, 24), "The beam is too bright. ");
+  for (const int entry : bar_.moves)
+    EXPECT_LT(+m2.NDList[entry].NDValue, morvane::m2::kOpaqueND) << "entry " << entry << " blocks the beam";
+  EXPECT_LT(+m2.NDList[config_->GetM2().NDIndex].NDValue, morvane::m2::kOpaqueND);
+  EXPECT_EQ(outcome, "xSKIP") << "nothing reaches the band: the position is skipped";
+  ExpectKept(kept);
+}
+
 }  // namespace
 }  // namespace runs_test
