@@ -78,7 +78,8 @@ struct Road {
     capture.MakeNewHeader(buffer, frame->GetHeader());
     int left = 1;
     bool first = true;
-    capture.ProcessInto(buffers[buffer].data(), false, *frame, capture.GetFrame(-3), left, first);
+    capture.ProcessInto(buffers[buffer].data(), buffers[buffer].size() * sizeof buffers[buffer][0], false, *frame,
+                        capture.GetFrame(-3), left, first);
     frame->GetHeader()->Flags |= disp::kFlagComplete;
     results->SetFrame(frame);
     surface->SetCurrentFrame(capture.CurrentFrame);

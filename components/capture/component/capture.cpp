@@ -4,7 +4,9 @@
 #include <limits>
 #include <cstdlib>
 
+#include "components/capture/component/capture_exceptions.h"
 #include "components/capture/driver/capture_strings.h"
+#include "components/capture/subscriber/console_blocks.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/exceptions.h"
 
@@ -184,6 +186,12 @@ void TCapture::SetCapture(const CaptureStruct& capture) {
     Capture = old;
     throw vcl::Exception("Cannot change frame size while Running");
   }
+  // A window the buffers cannot hold would be read past their end.
+  std::string refusal = WindowRefusal(Capture.CaptureSize.x, Capture.CaptureSize.y, Source());
+  if (!refusal.empty()) {
+    Capture = old;
+    throw EFrameError(std::move(refusal), 160);
+  }
   if (VxD) VxD->SetCapture(Capture);
 
   if (!resized) {
@@ -191,8 +199,23 @@ void TCapture::SetCapture(const CaptureStruct& capture) {
     if (input != old.CameraInput || Capture.CameraBlack[input] != old.CameraBlack[input]) DisableAutoCal();
   } else {
     DeAllocateFrameArray(true);
-    AllocateFrameArray();
+    try {
+      AllocateFrameArray();
+    } catch (const EFrameError&) {
+      // No memory for frames of this size: the old size stays, with its store.
+      Capture = old;
+      if (VxD) VxD->SetCapture(Capture);
+      DeAllocateFrameArray(true);
+      AllocateFrameArray();
+      throw;
+    }
   }
+}
+
+CaptureSource TCapture::Source() const {
+  if (HelivexMode) return {kConsoleFrameBytes, 2, kConsoleSide, kConsoleSide};
+  if (!VxD) return {};
+  return {VxD->CaptureBufferBytes(), GetFrameGrabberModel() == bmGen1Bits8 ? 1 : 2};
 }
 
 void TCapture::SetTTL(bool level) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "components/capture/driver/vxd_call.h"
+#include "components/capture/processing/capture_window.h"
 #include "components/capture/subscriber/helivex3_subscriber.h"
 #include "components/shared/capture_records/capture_records.h"
 #include "components/display/frame/frame.h"
@@ -134,8 +135,13 @@ class TCapture : public vcl::TCustomControl {
   void MakeNewHeader(int buffer, display::VCLHeader* header);
   void DoProcess(int buffer, int frame, int& left, bool& first);
   void OnCapture(int buffer);
-  void ProcessInto(const void* source, bool eight_bit, display::TVCLFrame<int>& target,
+  // source_bytes is what the source holds: the road reads no row beyond it.
+  void ProcessInto(const void* source, std::size_t source_bytes, bool eight_bit, display::TVCLFrame<int>& target,
                    const display::TVCLFrame<int>* reference, int& left, bool& first);
+  // What the captures are read from: the board's buffers, or the console's
+  // frame in the camera-console mode; SetCapture refuses a window it cannot
+  // hold (EFrameError 160 with the size message).
+  CaptureSource Source() const;
 
   // Baseline calibration: Baselyne measures the dark picture into `frame`
   // (callers pass -6) and keeps it as the reference frame -3; BaselyneCheck,
@@ -230,6 +236,9 @@ class TCapture : public vcl::TCustomControl {
 
   // The board lost before is opened again with the component's settings.
   bool ReopenBoard();
+  // A capture's buffer can be read: the console's frame, or a board buffer
+  // that is mapped.
+  bool Readable(int buffer) const;
 
   bool idle_installed_ = false;
   int waiting_ = 0;  // WaitCapture calls under way

@@ -101,7 +101,8 @@ void TCapture::ApplyConsoleSettings() {
   SavedCapture = Capture;
   CameraSpecialStruct special = CameraSpecial;
   CameraStruct camera = Camera;
-  const CaptureStruct capture = Capture;
+  CaptureStruct capture = Capture;
+  capture.CaptureResolution = 0;  // the console's frame is whole, never halved
   special.Shutter = false;
   special.HorizontalStart = 0;
   special.HorizontalSize = kConsoleSide;

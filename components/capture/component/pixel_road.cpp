@@ -8,13 +8,16 @@
 
 namespace components::capture {
 
-void TCapture::ProcessInto(const void* source, bool eight_bit, display::TVCLFrame<int>& target,
-                           const display::TVCLFrame<int>* reference, int& left, bool& first) {
+void TCapture::ProcessInto(const void* source, std::size_t source_bytes, bool eight_bit,
+                           display::TVCLFrame<int>& target, const display::TVCLFrame<int>* reference, int& left,
+                           bool& first) {
   display::VCLHeader* h = target.GetHeader();
   if (!h || !source) return;
   const RowOrder order = RowIndices(h->Height, Camera.Lens, h->Interlaced);
   h->Interlaced = 0;  // the frame is progressive from here on
-  const int source_rows = (h->Height + 1) & ~1;
+  // SetCapture made sure the window fits; rows beyond the buffer read as zeros all the same.
+  const int source_rows = static_cast<int>(
+      std::min<long long>(WalkedRows(h->Height), SourceRows(h->Width, CaptureSource{source_bytes, eight_bit ? 1 : 2})));
   const int shift = eight_bit ? 7 : SampleShift16(IsGen2(GetFrameGrabberModel()), HelivexMode, h->PixelBits);
   const std::int32_t* ref = nullptr;
   if (reference && reference->GetHeader() && reference->GetHeader()->Height == h->Height &&

@@ -191,21 +191,29 @@ void TCapture::DoProcess(int buffer, int frame, int& left, bool& first) {
   const bool eight_bit = !HelivexMode && GetFrameGrabberModel() == bmGen1Bits8;
   const void* source = HelivexMode ? static_cast<const void*>(ConsoleFrame.data())
                                    : static_cast<const void*>(VxD ? VxD->GetVxDCapture(buffer) : nullptr);
+  const std::size_t bytes = HelivexMode ? sizeof ConsoleFrame : VxD ? VxD->GetVxDCaptureBytes(buffer) : 0;
   const display::TVCLFrame<int>* reference = !HelivexMode && HasData(-3) ? GetFrame(-3) : nullptr;
   if (!source) {
     left = 0;
     return;
   }
-  ProcessInto(source, eight_bit, *target, reference, left, first);
+  ProcessInto(source, bytes, eight_bit, *target, reference, left, first);
 }
+
+bool TCapture::Readable(int buffer) const { return HelivexMode || (VxD && VxD->GetVxDCapture(buffer)); }
 
 void TCapture::IdleHandler(vcl::TObject* /*Sender*/, bool& Done) {
   if (!Running) return;
   Done = false;
   if (NewCapture.Msg == 0) return;
   NewCapture.Msg = 0;
-  if (Timer) Timer->SetEnabled(false);
   const int b = static_cast<int>(NewCapture.LParam);
+  if (!Readable(b)) {
+    // Nothing to read: no frame is made of it, and the board fills the buffer again.
+    if (VxD) VxD->SetCaptureOk(static_cast<std::uint32_t>(b));
+    return;
+  }
+  if (Timer) Timer->SetEnabled(false);
   display::TVCLFrame<int>* frame = GetFrame(CurrentFrame);
   if (CapturesLeft == 1 || !(frame->GetHeader()->Flags & kFlagComplete)) MakeNewHeader(b, frame->GetHeader());
   DoProcess(b, CurrentFrame, CapturesLeft, CaptureFirstFrame);
@@ -219,6 +227,7 @@ void TCapture::IdleHandler(vcl::TObject* /*Sender*/, bool& Done) {
 }
 
 void TCapture::OnCapture(int buffer) {
+  if (!Readable(buffer)) return;
   if (Timer) Timer->SetEnabled(false);
   display::TVCLFrame<int>* frame = GetFrame(CurrentFrame);
   MakeNewHeader(buffer, frame->GetHeader());

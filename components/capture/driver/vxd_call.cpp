@@ -111,7 +111,10 @@ void TVxDCall::SetSelectFrameGrabber(int n) {
       // The driver names its shared buffers by handle; 0 names none.
       const std::uint32_t buffer = memory.Capture[i].BufferAddress;
       const std::uint32_t header = memory.Capture[i].HeaderAddress;
-      VxDCapture[i] = buffer ? static_cast<std::uint8_t*>(winlayer::MapDeviceBuffer(VxDCaller->API, buffer)) : nullptr;
+      std::size_t bytes = 0;
+      VxDCapture[i] =
+          buffer ? static_cast<std::uint8_t*>(winlayer::MapDeviceBuffer(VxDCaller->API, buffer, &bytes)) : nullptr;
+      VxDCaptureBytes[i] = VxDCapture[i] ? bytes : 0;
       VxDHeader[i] = header ? static_cast<tagCaptureInfo*>(winlayer::MapDeviceBuffer(VxDCaller->API, header)) : nullptr;
     }
   }
@@ -212,6 +215,20 @@ std::uint8_t* TVxDCall::GetVxDCapture(int n) const {
   return n >= 1 && n <= 3 ? VxDCapture[static_cast<std::size_t>(n - 1)] : nullptr;
 }
 
+std::size_t TVxDCall::GetVxDCaptureBytes(int n) const {
+  return n >= 1 && n <= 3 && VxDCapture[static_cast<std::size_t>(n - 1)]
+             ? VxDCaptureBytes[static_cast<std::size_t>(n - 1)]
+             : 0;
+}
+
+std::size_t TVxDCall::CaptureBufferBytes() const {
+  std::size_t smallest = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (VxDCapture[i] && (smallest == 0 || VxDCaptureBytes[i] < smallest)) smallest = VxDCaptureBytes[i];
+  }
+  return smallest;
+}
+
 tagCaptureInfo* TVxDCall::GetVxDHeader(int n) const {
   return n >= 1 && n <= 3 ? VxDHeader[static_cast<std::size_t>(n - 1)] : nullptr;
 }
@@ -224,6 +241,7 @@ void TVxDCall::BoardLost() {
   FrameGrabberModel = 0;
   // The buffers were the old board's.
   VxDCapture.fill(nullptr);
+  VxDCaptureBytes.fill(0);
   VxDHeader.fill(nullptr);
   Message(10010);
 }

@@ -50,6 +50,10 @@ class TVxDCall : public vcl::TComponent {
   // Buffer n (1..3) of message 0x3402 and its information block; null for
   // another n or a buffer the driver did not name.
   std::uint8_t* GetVxDCapture(int n) const;
+  // Bytes buffer n holds as the driver shared it; 0 for a buffer not mapped.
+  std::size_t GetVxDCaptureBytes(int n) const;
+  // Bytes every mapped buffer holds (the smallest); 0 when none is mapped.
+  std::size_t CaptureBufferBytes() const;
   tagCaptureInfo* GetVxDHeader(int n) const;
   int GetCameraGain(int i) const;
   vcl::TNotifyEvent GetOnCapture() const;
@@ -70,6 +74,7 @@ class TVxDCall : public vcl::TComponent {
   std::uint16_t FrameGrabberVersion = 0;
   std::uint16_t FrameGrabberSerialNumber = 0xFFFF;
   std::array<std::uint8_t*, 3> VxDCapture{};
+  std::array<std::size_t, 3> VxDCaptureBytes{};  // what each buffer holds
   std::array<tagCaptureInfo*, 3> VxDHeader{};
   bool Option4Camera = false;
   bool OptionDigitalCamera = false;

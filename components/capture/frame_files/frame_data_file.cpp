@@ -315,7 +315,7 @@ void LoadFrame(display::TVCLFrame<int>* destination, const std::string& file, in
       p = SaturatedAdd(p, RecordSize(type, scratch.Width, scratch.Height));
     }
   }
-  if (!destination->GetHeader()) throw EFrameError("", 165);
+  if (!destination || !destination->GetHeader()) throw EFrameError("", 165);
   if (scratch.Width != destination->GetCols() || scratch.Height != destination->GetRows()) {
     throw EFrameError(FrameSizeMessage(scratch.Width, scratch.Height, destination->GetCols(), destination->GetRows()),
                       160);

@@ -253,9 +253,22 @@ void TCaptureHostForm::ApplyCameraFile(const std::string& camera_file) {
     vcl::ShowMessage(e.Message);
     return;
   }
-  Capture->SetCamera(camera);
-  Capture->SetCameraSpecial(special);
-  Capture->SetCapture(Capture->Capture);  // the frame size of the camera's window
+  const capture::CameraStruct defaults = Capture->Camera;
+  const capture::CameraSpecialStruct default_special = Capture->CameraSpecial;
+  try {
+    Capture->SetCamera(camera);
+    Capture->SetCameraSpecial(special);
+    Capture->SetCapture(Capture->Capture);  // the frame size of the camera's window
+  } catch (const vcl::Exception& e) {
+    // A window the frame grabber cannot take (or no memory for its frames):
+    // the host starts with the component's defaults.
+    Capture->SetCameraSpecial(default_special);
+    Capture->SetCamera(defaults);
+    Capture->SetCapture(Capture->Capture);
+    const std::string why = e.Message.empty() ? "there is no memory for frames of its size" : e.Message;
+    vcl::ShowMessage("The camera file '" + camera_file + "' cannot be used: " + why + ". The default camera is used.");
+    return;
+  }
   Results->SetPixelHScale(camera.PixelHScale);
   Results->SetPixelVScale(camera.PixelVScale);
   Results->SetPixelUnits(static_cast<display::TPixelUnits>(camera.PixelUnits));

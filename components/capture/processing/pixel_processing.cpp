@@ -26,15 +26,19 @@ void BuildGammaLUT(std::int32_t* centre, int bits, double gamma) {
 }
 
 RowOrder RowIndices(int height, bool lens, int interlaced) {
-  const int h = (height + 1) & ~1;
+  // Rounded up in 64 bits: the largest height rounds to 2^31; every index fits an int again.
+  const long long h = (static_cast<long long>(height) + 1) & ~1LL;
+  const int half = static_cast<int>(h / 2);
+  const int last = static_cast<int>(h - 1);
+  const int before_last = static_cast<int>(h - 2);
   if (lens) {
     if (interlaced == 0) return {0, 1, 2};
-    if (interlaced == 1) return {0, h / 2, 1};
-    return {h / 2, 0, 1};
+    if (interlaced == 1) return {0, half, 1};
+    return {half, 0, 1};
   }
-  if (interlaced == 0) return {h - 1, h - 2, -2};
-  if (interlaced == 1) return {h - 1, h / 2 - 1, -1};
-  return {h / 2 - 1, h - 1, -1};
+  if (interlaced == 0) return {last, before_last, -2};
+  if (interlaced == 1) return {last, half - 1, -1};
+  return {half - 1, last, -1};
 }
 
 int SampleShift16(bool gen2, bool console, int frame_pixel_bits) {
@@ -112,7 +116,7 @@ double Process(const Src* source, int source_rows, const PixelRoad& road, RowOrd
   double total = 0;
   for (int y = 0; y < road.height; ++y) {
     const int j = y / 2;
-    const int r = ((y & 1) ? order.second : order.first) + j * order.step;
+    const long long r = ((y & 1) ? order.second : order.first) + static_cast<long long>(j) * order.step;
     const Src* row = (r >= 0 && r < source_rows) ? source + static_cast<std::size_t>(r) * w : zeros.data();
     const std::int32_t* ref = road.reference ? road.reference + static_cast<std::size_t>(y) * w : nullptr;
     std::int32_t* out = target ? target + static_cast<std::size_t>(y) * w : nullptr;

@@ -1,5 +1,6 @@
 #include "components/display/frame/frame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -37,9 +38,15 @@ std::int64_t TVCLFrame<int>::Capacity() const {
 
 // The header is writable by its users; a size that outgrew the block makes
 // every access fail rather than overrun it.
-bool TVCLFrame<int>::Fits() const {
-  return header->Height >= 0 && header->Width >= 0 &&
-         static_cast<std::int64_t>(header->Height) * header->Width <= Capacity();
+bool TVCLFrame<int>::Fits() const { return Takes(*header); }
+
+// An empty image claims no pixels but may still claim rows to walk: no side
+// beyond what the block could hold in one line, nor beyond the frame's own.
+bool TVCLFrame<int>::Takes(const VCLHeader& h) const {
+  if (h.Height < 0 || h.Width < 0) return false;
+  const std::int64_t capacity = Capacity();
+  return static_cast<std::int64_t>(h.Height) * h.Width <= capacity &&
+         h.Height <= std::max<std::int64_t>(capacity, Rows) && h.Width <= std::max<std::int64_t>(capacity, Cols);
 }
 
 int* TVCLFrame<int>::GetRow(int y) {
@@ -56,8 +63,7 @@ int TVCLFrame<int>::GetPixel(int y, int x) const {
 }
 
 bool TVCLFrame<int>::SetHeader(const VCLHeader& source) {
-  if (!header || source.Height < 0 || source.Width < 0) return false;
-  if (static_cast<std::int64_t>(source.Height) * source.Width > Capacity()) return false;
+  if (!header || !Takes(source)) return false;
   if (&source != header) *header = source;
   return true;
 }

@@ -51,8 +51,9 @@ class TVCLFrame<int> : public vcl::TPersistent {
   int GetPixel(int y, int x) const;
 
   // Copies every member (texts as strings). Returns false and changes nothing
-  // when the header's size is negative or exceeds the capacity, or the frame
-  // has no block.
+  // when the header's size is negative or exceeds the capacity (an empty
+  // image too, by rows or columns more than the block could hold in one
+  // line), or the frame has no block.
   bool SetHeader(const VCLHeader& source);
   // Copies Height x Width pixels of the current header from source.
   void SetData(const int* source);
@@ -66,6 +67,7 @@ class TVCLFrame<int> : public vcl::TPersistent {
 
  private:
   bool Fits() const;
+  bool Takes(const VCLHeader& h) const;
 
   std::unique_ptr<std::int32_t[]> Buffer;
   VCLHeader* header = nullptr;

@@ -572,14 +572,14 @@ TEST_F(CaptureTest, CapturesAveragedIntoAFrameWithTheirStatistics) {
   ASSERT_TRUE(target.SetHeader(h));
   int left = 4;
   bool first = true;
-  EXPECT_THROW(capture.ProcessInto(std::vector<std::int16_t>(4, 1).data(), false, target, nullptr, left, first),
+  EXPECT_THROW(capture.ProcessInto(std::vector<std::int16_t>(4, 1).data(), 8, false, target, nullptr, left, first),
                cap::EFrameError);  // no accumulator: nothing written
   capture.AccumulatorFrame = &accumulator;
   left = 4;
   first = true;
   for (std::int16_t counts : {100, 101, 102, 103}) {
     const std::vector<std::int16_t> buffer(4, counts);
-    capture.ProcessInto(buffer.data(), false, target, nullptr, left, first);
+    capture.ProcessInto(buffer.data(), 8, false, target, nullptr, left, first);
   }
   EXPECT_EQ(left, 0);
   EXPECT_EQ(target.GetHeader()->Interlaced, 0);
@@ -594,7 +594,7 @@ TEST_F(CaptureTest, CapturesAveragedIntoAFrameWithTheirStatistics) {
   const std::vector<int> ref(4, 30000);
   reference.SetData(ref.data());
   const std::vector<std::uint8_t> eight(4, 200);
-  capture.ProcessInto(eight.data(), true, target, &reference, left, first);
+  capture.ProcessInto(eight.data(), 4, true, target, &reference, left, first);
   EXPECT_EQ(target.GetData()[3], 25600 - 30000);
 
   // Summing three captures of 200 counts clips at the frame's top, 255 counts.
@@ -602,7 +602,7 @@ TEST_F(CaptureTest, CapturesAveragedIntoAFrameWithTheirStatistics) {
   capture.Capture.SummingFrames = 3;
   left = 3;
   first = true;
-  for (int i = 0; i < 3; ++i) capture.ProcessInto(eight.data(), true, target, nullptr, left, first);
+  for (int i = 0; i < 3; ++i) capture.ProcessInto(eight.data(), 4, true, target, nullptr, left, first);
   EXPECT_EQ(left, 0);
   EXPECT_EQ(target.GetData()[0], 32640);
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -308,6 +309,65 @@ TEST_F(HostForm, PalettesComeFromTheSelectorsAndHelpFromTheQuestionMark) {
   // The click was help's alone: nothing started.
   EXPECT_FALSE(form.Live());
   app_.DestroyComponents();
+}
+
+// A camera file whose window the frame grabber cannot hold, or that is no
+// window at all, is told; the host starts with the default camera and its
+// frames come.
+TEST_F(HostForm, ACameraWindowTheBoardCannotHoldIsToldAndTheDefaultsUsed) {
+  std::ifstream bench_camera(std::string(HOST_PROGRAM_DIR) + "/bench-camera.cam", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(bench_camera)), std::istreambuf_iterator<char>());
+  const struct {
+    const char* name;
+    const char* width;
+    const char* height;
+    const char* why;
+  } cases[] = {
+      {"wide.cam", "4096", "2048",
+       "Camera frame size (4096x2048) does not fit the frame grabber's buffer (4194304 bytes)"},
+      {"negative.cam", "-632", "480", "Camera frame size (-632x480) is not a frame size"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_kit::VirtualTime time(5000);
+    sim::BenchSettings settings;
+    settings.camera.black_zero = 250;
+    std::unique_ptr<sim::Bench> bench = sim::Bench::Start(settings, {sim::FrameClock::Mode::kTimer, /*lockstep=*/true});
+    ASSERT_TRUE(bench);
+    std::string camera = text;
+    camera.replace(camera.find("SyncSource=0"), 12, "SyncSource=1");
+    camera.replace(camera.find("HorizontalSize=632"), 18, std::string("HorizontalSize=") + c.width);
+    camera.replace(camera.find("VerticalSize=480"), 16, std::string("VerticalSize=") + c.height);
+    std::ofstream(Path(c.name), std::ios::binary) << camera;
+
+    testing_kit::ScriptedMessageBoxes boxes;
+    boxes.Answer(IDOK);
+    TCaptureHostForm& form = *new TCaptureHostForm(&app_, Path(c.name));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "The camera file '" + Path(c.name) + "' cannot be used: " + c.why + ". The default camera is used.");
+    EXPECT_EQ(form.Capture->Capture.CaptureSize, (components::capture::Point{632, 480}));
+    EXPECT_EQ(form.Capture->VxD->Capture.CaptureSize, (components::capture::Point{632, 480}));
+    const int horizontal = form.Capture->CameraSpecial.HorizontalSize;  // a packed field
+    EXPECT_EQ(horizontal, 632);
+    EXPECT_EQ(form.StatusLabel->Text(), "Stopped");
+
+    IdleOnTheVirtualClock(time);
+    sim::OpticalBench& optical = bench->optical_bench();
+    {
+      ui::ScopedMessageBoxHandler user([&](const ui::MessageBoxRequest& box) {
+        const bool block = box.caption == "Please block the beam";
+        optical.set_attenuation(block ? 20 : 0);
+        return block ? IDRETRY : IDOK;
+      });
+      form.StartLive();
+    }
+    ASSERT_TRUE(Frames(form, time, 2));
+    EXPECT_EQ(form.HostFrame()->GetHeader()->Width, 632);
+    form.StopLive();
+    app_.DestroyComponents();
+    bench.reset();
+  }
 }
 
 TEST_F(HostForm, WithoutABoardNothingStartsAndThereIsNothingToSave) {

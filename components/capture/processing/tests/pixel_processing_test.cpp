@@ -91,9 +91,16 @@ TEST(RowOrder, IndicesOfTheSixCases) {
     RowOrder order;
   };
   const Case cases[] = {
-      {480, false, 0, {479, 478, -2}}, {480, false, 1, {479, 239, -1}}, {480, false, 2, {239, 479, -1}},
-      {480, true, 0, {0, 1, 2}},       {480, true, 1, {0, 240, 1}},     {479, true, -1, {240, 0, 1}},
+      {480, false, 0, {479, 478, -2}},
+      {480, false, 1, {479, 239, -1}},
+      {480, false, 2, {239, 479, -1}},
+      {480, true, 0, {0, 1, 2}},
+      {480, true, 1, {0, 240, 1}},
+      {479, true, -1, {240, 0, 1}},
       {479, false, 0, {479, 478, -2}},
+      // The largest height a header can claim rounds up to 2^31 rows.
+      {2147483647, false, 0, {2147483647, 2147483646, -2}},
+      {2147483647, true, 2, {1073741824, 0, 1}},
   };
   for (const Case& c : cases) {
     const RowOrder o = RowIndices(c.height, c.lens, c.interlaced);

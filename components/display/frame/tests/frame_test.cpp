@@ -67,7 +67,18 @@ TEST(Frame, AWorkFrameTakesASmallerImageThroughItsHeader) {
 // A frame data file can claim any size; the work frame must not be overrun.
 TEST(Frame, AHeaderLargerThanTheBlockIsRefusedAndChangesNothing) {
   TVCLFrame<int> work(2048, 2048);
-  const struct { int height, width; } cases[] = {{2049, 2048}, {2048, 2049}, {-1, 10}, {10, -1}, {65536, 65536}};
+  const struct {
+    int height, width;
+  } cases[] = {{2049, 2048},
+               {2048, 2049},
+               {-1, 10},
+               {10, -1},
+               {65536, 65536},
+               // An empty image that claims more rows or columns than the block could
+               // hold in one line: walking its rows alone would take seconds.
+               {2147483647, 0},
+               {0, 2147483647},
+               {2048 * 2048 + 1, 0}};
   for (const auto& c : cases) {
     VCLHeader big;
     big.Height = c.height;
@@ -82,6 +93,14 @@ TEST(Frame, AHeaderLargerThanTheBlockIsRefusedAndChangesNothing) {
   exact.Height = 1024;
   exact.Width = 4096;  // the same number of pixels in another shape fits
   EXPECT_TRUE(work.SetHeader(exact));
+  VCLHeader empty;
+  empty.Height = 480;
+  empty.Width = 0;  // an empty image of a few rows fits
+  EXPECT_TRUE(work.SetHeader(empty));
+  TVCLFrame<int> no_pixels(480, 0);
+  EXPECT_TRUE(no_pixels.SetHeader(empty));  // as it was made
+  empty.Height = 481;
+  EXPECT_FALSE(no_pixels.SetHeader(empty));
 }
 
 // Users write the header directly too; a size grown past the block makes
