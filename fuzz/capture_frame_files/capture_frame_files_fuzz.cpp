@@ -66,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       TVCLFrame<int> frame(4, 4);
       try {
         cap::LoadFrame(&frame, path, n);
-        if (frame.GetHeader()->Width != 4 || frame.GetHeader()->Height != 4) fuzz_kit::Fail("frame of another size");
+        const auto& h = *frame.GetHeader();
+        const bool empty = h.Width == 0 || h.Height == 0;  // a type-14 frame without pixels
+        if (!empty && (h.Width != 4 || h.Height != 4)) fuzz_kit::Fail("frame of another size");
       } catch (const cap::EFrameError&) {
       }
     }

@@ -253,7 +253,8 @@ int CountFrames(const std::string& file) {
     if (p >= size) return 0;
     in.seekg(p);
     ReadFrameHeader(in, type, header);
-    if (header.Width <= 0 || header.Height <= 0) return 0;  // no frame size to step by
+    CheckSize(header.Width, header.Height);
+    // An empty frame is its header block alone.
     const std::int64_t count = (size - kSetupBlock) / RecordSize(type, header.Width, header.Height);
     return static_cast<int>(std::min<std::int64_t>(count, INT_MAX));
   }
@@ -262,7 +263,7 @@ int CountFrames(const std::string& file) {
     in.clear();
     in.seekg(p);
     ReadFrameHeader(in, type, header);
-    if (header.Width < 0 || header.Height < 0) break;  // a step backwards would never end
+    CheckSize(header.Width, header.Height);  // a step backwards would never end
     p = SaturatedAdd(p, RecordSize(type, header.Width, header.Height));
     ++count;
   }
@@ -304,8 +305,7 @@ void LoadFrame(display::TVCLFrame<int>* destination, const std::string& file, in
     ReadFrameHeader(in, type, scratch);
     CheckSize(scratch.Width, scratch.Height);
     if (type == kTypeF300) {
-      const std::int64_t record = RecordSize(type, scratch.Width, scratch.Height);
-      if (record <= kSetupBlock) throw EFrameError("", 161);  // no pixels to step by
+      const std::int64_t record = RecordSize(type, scratch.Width, scratch.Height);  // the block alone when empty
       if (i < n - 2) {
         i = n - 2;
         p = SaturatedAdd(kSetupBlock, (n - 2) > kHuge / record ? kHuge : (n - 2) * record);
@@ -316,17 +316,21 @@ void LoadFrame(display::TVCLFrame<int>* destination, const std::string& file, in
     }
   }
   if (!destination || !destination->GetHeader()) throw EFrameError("", 165);
-  if (scratch.Width != destination->GetCols() || scratch.Height != destination->GetRows()) {
+  // A type-14 frame without pixels loads its header into any frame that can
+  // take it; every other frame only into one of its own size.
+  const bool empty = type == kTypeF300 && (scratch.Width == 0 || scratch.Height == 0);
+  const bool same = scratch.Width == destination->GetCols() && scratch.Height == destination->GetRows();
+  std::memcpy(scratch.Version, display::kFrameVersion, sizeof display::kFrameVersion);
+  if ((!empty && !same) || !destination->SetHeader(scratch)) {
     throw EFrameError(FrameSizeMessage(scratch.Width, scratch.Height, destination->GetCols(), destination->GetRows()),
                       160);
   }
-  std::memcpy(scratch.Version, display::kFrameVersion, sizeof display::kFrameVersion);
-  destination->SetHeader(scratch);
 
   const std::int64_t w = scratch.Width, h = scratch.Height;
   int* pixels = destination->GetData();
   if (type == kTypeF300) {
     const std::int64_t bytes = 4 * w * h;
+    if (bytes == 0) return;
     in.clear();
     in.seekg(p - bytes);
     in.read(reinterpret_cast<char*>(pixels), static_cast<std::streamsize>(bytes));

@@ -6,8 +6,9 @@
 //
 //   if (DetectFrameFileVersion(name) == kTypeF300) LoadFrame(&frame, name, 2);
 //
-// Every size is computed in 64 bits; a header with a negative size, or a
-// type-14 frame without pixels, ends counting and loading.
+// Every size is computed in 64 bits; a header with a negative size ends
+// counting and loading with EFrameError 162. A type-14 frame of width or
+// height 0 is its header block alone: the next frame follows it.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,8 @@ std::int64_t RecordSize(std::uint8_t type, std::int32_t width, std::int32_t heig
 
 // 0 when the file is not a frame data file or cannot be read.
 std::uint8_t DetectFrameFileVersion(const std::string& file);
-// 0 when the file does not exist or is not a frame data file.
+// 0 when the file does not exist or is not a frame data file; EFrameError
+// 162 at a header with a negative size.
 int CountFrames(const std::string& file);
 // Zeroes `header`, then fills it from the stored header of that type at the
 // stream's position. vcl::EReadError "Stream read error" when an INI header
@@ -50,8 +52,10 @@ int WideningShift(std::int32_t pixel_bits);
 void WidenPixels(std::span<const std::uint8_t> stored, std::span<int> out, int shift);
 
 // Frame n (from 1) of the file into `destination`, whose size must be the
-// file frame's. EFrameError 160 (size), 161 (type), 162 (no such frame),
-// 165 (destination without block); vcl::EFOpenError when it cannot be opened.
+// file frame's (a type-14 frame without pixels: its header only, into any
+// frame that takes it). EFrameError 160 (size), 161 (type), 162 (no such
+// frame, or a negative size), 165 (destination without block);
+// vcl::EFOpenError when it cannot be opened.
 void LoadFrame(display::TVCLFrame<int>* destination, const std::string& file, int n);
 
 // The size message of EFrameError 160.

@@ -3,6 +3,7 @@
 #include "components/capture/frame_files/frame_data_file.h"
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,12 +80,7 @@ TEST_F(FrameFiles, TypeFourteenCountsWholeStepsOfTheFirstFrame) {
   const std::size_t record = 65536 + 160;
   EXPECT_EQ(cap::CountFrames(Make("setup_only", 131072, {{65536, header}})), 0);  // its "frame" is cut
   EXPECT_EQ(cap::CountFrames(Make("one", 65536 + 2 * record - 1, {{65536, header}})), 1);
-  EXPECT_EQ(cap::CountFrames(Make("no_pixels", 65536 + 3 * 65536, {{65536, "[Header]\r\nVersion=f3.00\r\n"}})), 0);
-  const std::string negative =
-      Make("negative", 65536 + 2 * record, {{65536, "[Header]\r\nVersion=f3.00\r\nWidth=-10\r\nHeight=4\r\n"}});
-  EXPECT_EQ(cap::CountFrames(negative), 0);
   TVCLFrame<int> frame(4, 10);
-  EXPECT_THROW(cap::LoadFrame(&frame, negative, 1), cap::EFrameError);
   const std::string two = Make("two", 65536 + 2 * record, {{65536, header}, {65536 + record, header}});
   EXPECT_NO_THROW(cap::LoadFrame(&frame, two, 2));
   try {
@@ -127,12 +123,89 @@ TEST_F(FrameFiles, Int16PixelsAreWidenedByTheirBitDepth) {
   }
 }
 
-TEST_F(FrameFiles, ANegativeSizeEndsTheCountOfOlderFiles) {
+int FrameErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const cap::EFrameError& e) {
+    return e.Code;
+  }
+  return 0;
+}
+
+// A type-14 frame of width or height 0 is its header block alone: such
+// frames count and load, and the frame after one follows its block.
+TEST_F(FrameFiles, TypeFourteenFramesWithoutPixelsCountAndLoad) {
+  const std::string setup = "[Header]\r\nVersion=f3.00\r\n";
+  const auto header = [](int width, int height, int flags) {
+    return "[Header]\r\nVersion=f3.00\r\nWidth=" + std::to_string(width) + "\r\nHeight=" + std::to_string(height) +
+           "\r\nFlags=" + std::to_string(flags) + "\r\n";
+  };
+  const struct {
+    const char* name;
+    int width, height;
+  } cases[] = {{"no_width", 0, 4}, {"no_height", 10, 0}, {"no_size", 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Make(c.name, 65536 + 3 * 65536,
+                                  {{0, setup},
+                                   {65536, header(c.width, c.height, 1)},
+                                   {131072, header(c.width, c.height, 2)},
+                                   {196608, header(c.width, c.height, 3)}});
+    EXPECT_EQ(cap::CountFrames(file), 3);
+    for (int n = 1; n <= 3; ++n) {
+      TVCLFrame<int> frame(4, 10);
+      cap::LoadFrame(&frame, file, n);
+      EXPECT_EQ(frame.GetHeader()->Width, c.width);
+      EXPECT_EQ(frame.GetHeader()->Height, c.height);
+      EXPECT_EQ(frame.GetHeader()->Flags, n);  // each frame's own header
+    }
+    TVCLFrame<int> frame(4, 10);
+    EXPECT_EQ(FrameErrorOf([&] { cap::LoadFrame(&frame, file, 4); }), 162);
+  }
+  // An empty frame that claims more rows than the destination could hold in a line is not taken.
+  const std::string tall = Make("tall", 65536 * 2, {{0, setup}, {65536, header(0, 2147483647, 1)}});
+  EXPECT_EQ(cap::CountFrames(tall), 1);
+  TVCLFrame<int> frame(4, 10);
+  EXPECT_EQ(FrameErrorOf([&] { cap::LoadFrame(&frame, tall, 1); }), 160);
+}
+
+// A negative width or height ends counting and loading with a frame error,
+// where the first frame's and where a later one's; never a quiet count.
+TEST_F(FrameFiles, ANegativeSizeEndsCountingAndLoadingWithAFrameError) {
   std::string rec(2048, '\0');
   rec.replace(0, 5, "m3.01");
-  rec.replace(1187, 4, Bytes<std::int32_t>(-1));
+  rec.replace(1187, 4, Bytes<std::int32_t>(1));
   rec.replace(1191, 4, Bytes<std::int32_t>(1));
-  EXPECT_EQ(cap::CountFrames(Make("negative_m", 0, {{0, rec + rec}})), 0);
+  std::string negative_rec = rec;
+  negative_rec.replace(1187, 4, Bytes<std::int32_t>(-1));
+  const std::string two_px = std::string(2, '\0');
+  const std::string older = Make("negative_m", 0, {{0, rec + two_px + negative_rec + rec + two_px}});
+  EXPECT_EQ(FrameErrorOf([&] { cap::CountFrames(older); }), 162);
+  TVCLFrame<int> one(1, 1);
+  EXPECT_EQ(FrameErrorOf([&] { cap::LoadFrame(&one, older, 1); }), 0);
+  EXPECT_EQ(FrameErrorOf([&] { cap::LoadFrame(&one, older, 2); }), 162);
+  EXPECT_EQ(FrameErrorOf([&] { cap::LoadFrame(&one, older, 3); }), 162);
+
+  const std::string first_negative =
+      Make("negative", 65536 + 2 * 65536,
+           {{0, "[Header]\r\nVersion=f3.00\r\n"}, {65536, "[Header]\r\nVersion=f3.00\r\nWidth=-10\r\nHeight=4\r\n"}});
+  EXPECT_EQ(FrameErrorOf([&] { cap::CountFrames(first_negative); }), 162);
+  TVCLFrame<int> frame(4, 10);
+  EXPECT_EQ(FrameErrorOf([&] { cap::LoadFrame(&frame, first_negative, 1); }), 162);
+
+  // Three type-14 frames of 10 x 4, the second claiming -4 rows.
+  const std::size_t record = 65536 + 160;
+  const std::string good = "[Header]\r\nVersion=f3.00\r\nWidth=10\r\nHeight=4\r\n";
+  const std::string second_negative = Make("second_negative", 65536 + 3 * record,
+                                           {{0, "[Header]\r\nVersion=f3.00\r\n"},
+                                            {65536, good},
+                                            {65536 + record, "[Header]\r\nVersion=f3.00\r\nWidth=10\r\nHeight=-4\r\n"},
+                                            {65536 + 2 * record, good}});
+  EXPECT_EQ(cap::CountFrames(second_negative), 3);  // counted by the first frame's size
+  EXPECT_EQ(FrameErrorOf([&] { cap::LoadFrame(&frame, second_negative, 1); }), 0);
+  EXPECT_EQ(FrameErrorOf([&] { cap::LoadFrame(&frame, second_negative, 2); }), 162);
+  // Frame 3 is found by the first frame's size, past the second's header unread.
+  EXPECT_EQ(FrameErrorOf([&] { cap::LoadFrame(&frame, second_negative, 3); }), 0);
 }
 
 TEST_F(FrameFiles, CutIniHeadersAreAStreamReadError) {
