@@ -203,10 +203,13 @@ void TCapture::DoProcess(int buffer, int frame, int& left, bool& first) {
 bool TCapture::Readable(int buffer) const { return HelivexMode || (VxD && VxD->GetVxDCapture(buffer)); }
 
 void TCapture::IdleHandler(vcl::TObject* /*Sender*/, bool& Done) {
-  if (!Running) return;
-  Done = false;
-  if (NewCapture.Msg == 0) return;
+  // Every capture comes as a message: until one is stored the application
+  // waits for messages, instead of calling this again and again.
+  if (!Running || NewCapture.Msg == 0) return;
   NewCapture.Msg = 0;
+  // One more pass before the wait, so that a loop pumping messages (such as
+  // WaitCapture) sees what this capture changed.
+  Done = false;
   const int b = static_cast<int>(NewCapture.LParam);
   if (!Readable(b)) {
     // Nothing to read: no frame is made of it, and the board fills the buffer again.

@@ -40,6 +40,7 @@ class BenchCapture : public cap::TCapture {
     TCapture::IdleHandler(sender, done);
     if (!Running || NewCapture.Msg != 0 || !time) return;
     time->Advance(10);
+    done = false;                                // the clock moved: idle again rather than wait for a message
     if (++idle_passes > 200000) RunControl = 3;  // no frame comes: end the wait, fail the test
   }
 };
