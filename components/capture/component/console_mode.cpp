@@ -46,6 +46,7 @@ void TCapture::SetHelivexIII(bool on) {
   }
   if (VxD) VxD->SetSelectFrameGrabber(1);
   if (SettingsSaved) {
+    SettingsSaved = false;
     SetCameraSpecial(SavedCameraSpecial);
     SetCamera(SavedCamera);
     SetCapture(SavedCapture);
@@ -96,9 +97,14 @@ bool TCapture::StartConsole() {
 }
 
 void TCapture::ApplyConsoleSettings() {
-  SavedCameraSpecial = CameraSpecial;
-  SavedCamera = Camera;
-  SavedCapture = Capture;
+  // The frame grabber's settings are kept once, as the mode is entered: a
+  // second entry (or a serial number chosen) would keep the console's own
+  // instead, and leaving the mode would capture with them.
+  if (!SettingsSaved) {
+    SavedCameraSpecial = CameraSpecial;
+    SavedCamera = Camera;
+    SavedCapture = Capture;
+  }
   CameraSpecialStruct special = CameraSpecial;
   CameraStruct camera = Camera;
   CaptureStruct capture = Capture;

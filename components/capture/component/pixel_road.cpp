@@ -18,7 +18,9 @@ void TCapture::ProcessInto(const void* source, std::size_t source_bytes, bool ei
   // SetCapture made sure the window fits; rows beyond the buffer read as zeros all the same.
   const int source_rows = static_cast<int>(
       std::min<long long>(WalkedRows(h->Height), SourceRows(h->Width, CaptureSource{source_bytes, eight_bit ? 1 : 2})));
-  const int shift = eight_bit ? 7 : SampleShift16(IsGen2(GetFrameGrabberModel()), HelivexMode, h->PixelBits);
+  // The console's frames are the console's whatever board was identified before the mode.
+  const bool gen2 = !HelivexMode && IsGen2(GetFrameGrabberModel());
+  const int shift = eight_bit ? 7 : SampleShift16(gen2, HelivexMode, h->PixelBits);
   const std::int32_t* ref = nullptr;
   if (reference && reference->GetHeader() && reference->GetHeader()->Height == h->Height &&
       reference->GetHeader()->Width == h->Width) {

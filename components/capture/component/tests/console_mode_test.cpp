@@ -212,16 +212,52 @@ TEST_F(ConsoleModeTest, FramesCalibrationAndCommandsThroughTheConsole) {
   capture.SetSurface(nullptr);
 }
 
-TEST_F(ConsoleModeTest, EnteringTwiceKeepsTheConsoleSettingsToRestore) {
+// The frame grabber's settings are kept as the mode is entered; entering
+// again or choosing a serial number keeps them, and leaving puts them back.
+TEST_F(ConsoleModeTest, LeavingTheModeRestoresTheFrameGrabbersCamera) {
   Install(CAMERA_CONSOLE_PROGRAM);
   ConsoleCapture& capture = Load();
+  const cap::CameraStruct grabber = capture.Camera;
+  const cap::CameraSpecialStruct grabber_special = capture.CameraSpecial;
+  const cap::Point grabber_size = capture.Capture.CaptureSize;
   capture.SetHelivexIII(true);
   capture.SetHelivexIII(true);
   EXPECT_EQ(requests_.size(), 1u);  // one console, one subscriber
-  EXPECT_EQ(+capture.SavedCamera.PixelBits, -14);
-  capture.SetHelivexIII(false);
+  capture.SetHelivexIIISerialNumber(1234);
   EXPECT_EQ(+capture.Camera.PixelBits, -14);
   EXPECT_EQ(capture.Capture.CaptureSize, (cap::Point{124, 124}));
+  capture.SetHelivexIII(false);
+  EXPECT_EQ(+capture.Camera.PixelBits, +grabber.PixelBits);
+  EXPECT_EQ(+capture.Camera.SyncSource, +grabber.SyncSource);
+  EXPECT_EQ(+capture.CameraSpecial.HorizontalSize, +grabber_special.HorizontalSize);
+  EXPECT_EQ(+capture.CameraSpecial.VerticalSize, +grabber_special.VerticalSize);
+  EXPECT_EQ(capture.Capture.CaptureSize, grabber_size);
+  EXPECT_FALSE(capture.SettingsSaved);
+}
+
+// A second-generation board identified before the mode does not make the
+// console's samples its own: they are scaled by 2^6 as console frames are.
+TEST(ConsoleModeScaling, ConsoleFramesAreScaledAsConsoleFramesWhateverTheBoard) {
+  vcl::TApplication app;
+  cap::TCapture capture(nullptr);
+  capture.VxD = new cap::TVxDCall(nullptr, false);  // owned by the component
+  capture.VxD->FrameGrabberModel = cap::bmGen2Bits14;
+  cap::CameraStruct camera = cap::DefaultCamera();
+  camera.SyncSource = 1;
+  camera.PixelBits = -14;
+  camera.Gamma = 1.0;
+  capture.SetCamera(camera);
+  components::display::TVCLFrame<int> target(2, 2);
+  target.GetHeader()->PixelBits = -14;
+  const std::vector<std::int16_t> samples(4, 100);
+  for (const bool console : {true, false}) {
+    capture.HelivexMode = console;
+    int left = 1;
+    bool first = true;
+    capture.ProcessInto(samples.data(), 8, false, target, nullptr, left, first);
+    EXPECT_EQ(target.GetData()[3], console ? 6400 : 12800) << console;
+  }
+  capture.HelivexMode = false;
 }
 
 TEST_F(ConsoleModeTest, AConsoleThatCannotBeStartedLeavesNoSubscriber) {
