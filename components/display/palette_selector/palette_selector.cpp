@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/vcl/file_dialogs.h"
+#include "platform/vcl/streams.h"
 #include "platform/win/module.h"
 
 namespace tablix {
@@ -80,10 +81,10 @@ void TPaletteSelector::SetPaletteName(const std::string& name) {
     image_->Invalidate();
     return;
   }
-  std::error_code error;
-  if (!std::filesystem::exists(palette_name_, error)) {
+  // Through the file layer, which finds a name given in another case.
+  if (!vcl::FileExists(palette_name_)) {
     palette_name_ = PaletteFolder() + std::filesystem::path(name).filename().string();
-    if (!std::filesystem::exists(palette_name_, error)) palette_name_ = PaletteFolder() + "~DEFAULT.PAL";
+    if (!vcl::FileExists(palette_name_)) palette_name_ = PaletteFolder() + "~DEFAULT.PAL";
   }
   map_->LoadPalette(palette_name_);
   Hint = palette_name_;

@@ -1,8 +1,12 @@
 #include "platform/win/internal/native_path.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <optional>
 
 #include "platform/win/kernel/last_error.h"
 
@@ -16,6 +20,63 @@ bool IsDriveLetterPath(std::string_view name) {
   const char letter = name[0];
   return ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) &&
          (name.size() == 2 || IsSeparator(name[2]));
+}
+
+char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameButCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+// The entry of `folder` whose name is `name` but for case; of several, the
+// first in byte order, so the choice does not depend on the directory's order.
+std::optional<std::string> EntryButCase(const std::string& folder, std::string_view name) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), &::closedir);
+  if (!dir) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view entry_name(entry->d_name);
+    if (SameButCase(entry_name, name) && (!found || entry_name < *found)) found = std::string(entry_name);
+  }
+  return found;
+}
+
+// Names are matched as Windows matches them: where no entry has a component's
+// exact name, an entry whose name differs only in case stands for it (files
+// that settings name in one case and the build ships in another). Beneath a
+// component that matches nothing the rest stays as given; a last component
+// that is a search pattern is left to the search.
+std::string MatchCase(const std::string& path, Wildcards wildcards) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 || errno != ENOENT) return path;
+  std::string out;
+  out.reserve(path.size());
+  std::size_t i = 0;
+  while (i < path.size()) {
+    if (path[i] == '/') {
+      out += path[i++];
+      continue;
+    }
+    const std::size_t end = std::min(path.find('/', i), path.size());
+    const std::string_view part = std::string_view(path).substr(i, end - i);
+    const bool last = end == path.size();
+    const std::string folder = out;
+    out += part;
+    i = end;
+    if (part == "." || part == ".." || (last && wildcards == Wildcards::kInLastComponent)) continue;
+    if (::lstat(out.c_str(), &info) == 0) continue;
+    const std::optional<std::string> entry = errno == ENOENT ? EntryButCase(folder, part) : std::nullopt;
+    if (!entry) {
+      out += path.substr(i);  // nothing can lie beneath a missing name
+      break;
+    }
+    out.replace(folder.size(), part.size(), *entry);
+  }
+  return out;
 }
 
 }  // namespace
@@ -42,7 +103,7 @@ ResolvedPath ResolveName(std::string_view name, Wildcards wildcards) {
     }
     path += c;
   }
-  return {std::move(path), ERROR_SUCCESS};
+  return {MatchCase(path, wildcards), ERROR_SUCCESS};
 }
 
 DWORD ErrorForPath(const std::string& path, int errno_value) {

@@ -23,7 +23,9 @@ struct ResolvedPath {
 // kInLastComponent the wildcards and the other forbidden characters of the
 // last component are left to the caller), and with ERROR_PATH_NOT_FOUND when
 // it is empty, names a drive ("C:\data") or a network share ("\\server\x"):
-// there are no drives or shares here.
+// there are no drives or shares here. Where no file or folder has a
+// component's exact name, one whose name differs only in case stands for it,
+// as on Windows.
 ResolvedPath ResolveName(std::string_view name, Wildcards wildcards = Wildcards::kRefused);
 
 // The Windows code for a failed open or stat of `path`: a missing file in an

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -63,6 +64,51 @@ TEST_F(Files, FailsWithWindowsCodes) {
   }
   EXPECT_EQ(Open("", GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);  // the folder itself
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+// A name that differs from the file's only in case finds it where no exact
+// match exists, as on Windows; an exact match comes first.
+TEST_F(Files, NamesDifferingOnlyInCaseFindTheFile) {
+  std::filesystem::create_directories(dir_ / "Palette");
+  std::ofstream(dir_ / "Palette" / "~Default.pal") << "default";
+  std::ofstream(dir_ / "Both.txt") << "mixed";
+  std::ofstream(dir_ / "both.txt") << "lower";
+  const struct {
+    const char* name;
+    const char* content;
+  } kReads[] = {
+      {"Palette\\~Default.pal", "default"},
+      {"palette\\~DEFAULT.PAL", "default"},
+      {"PALETTE/~default.Pal", "default"},
+      {"both.txt", "lower"},
+      {"Both.txt", "mixed"},
+      {"BOTH.TXT", "mixed"},  // of two, the first in byte order
+  };
+  for (const auto& c : kReads) {
+    SCOPED_TRACE(c.name);
+    HANDLE file = Open(c.name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    char text[16] = {};
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(file, text, sizeof text - 1, &got, nullptr));
+    EXPECT_STREQ(text, c.content);
+    CloseHandle(file);
+  }
+  // The same file: a new one of that name is refused.
+  EXPECT_EQ(Open("PALETTE\\~DEFAULT.PAL", GENERIC_WRITE, 0, CREATE_NEW), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  // A new file goes into the folder as it is named on disk.
+  HANDLE made = Open("PALETTE\\New.dat", GENERIC_WRITE, 0, CREATE_NEW);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  CloseHandle(made);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "Palette" / "New.dat"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "PALETTE"));
+  EXPECT_EQ(GetFileAttributes(Path("palette").c_str()) & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+  // Nothing matches: the codes stay.
+  EXPECT_EQ(Open("PALETTE\\gone\\x.pal", GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(Open("PALETTE\\gone.pal", GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(Files, CreationDispositions) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/gdi/wingdi.h"
@@ -115,6 +116,30 @@ TEST_F(Selector, ANameNotFoundIsLookedForInThePaletteFolder) {
   selector->SetPaletteName("Missing " + unique + ".pal");
   EXPECT_EQ(selector->PaletteName(), TPaletteSelector::PaletteFolder() + "~DEFAULT.PAL");
   EXPECT_EQ(selector->GetPaletteColor(100), RGB(9, 9, 9));
+}
+
+// The palette folder as the build ships it: a name it does not hold falls
+// back to the default palette, which the folder holds as "~Default.pal".
+TEST_F(Selector, AMissingNameFallsBackToTheShippedDefaultPalette) {
+  const std::filesystem::path shipped = std::filesystem::path(SHIPPED_PALETTE_FOLDER);
+  ASSERT_TRUE(std::filesystem::exists(shipped / "~Default.pal"));
+  std::filesystem::create_directories(TPaletteSelector::PaletteFolder());
+  std::vector<std::filesystem::path> copied;
+  for (const auto& entry : std::filesystem::directory_iterator(shipped)) {
+    const std::filesystem::path to = TPaletteSelector::PaletteFolder() / entry.path().filename();
+    std::filesystem::copy_file(entry.path(), to, std::filesystem::copy_options::overwrite_existing);
+    copied.push_back(to);
+  }
+  TPaletteMap expected(nullptr);
+  ASSERT_NE(expected.LoadPalette((shipped / "~Default.pal").string()), nullptr);
+
+  selector->SetPaletteName("Missing " + unique + ".pal");
+  EXPECT_EQ(selector->GetPaletteColor(100), expected.GetPaletteColor(100));
+  EXPECT_NE(selector->GetPaletteColor(100), RGB(0, 0, 0));
+  const int h = Bar().Height();
+  ASSERT_GT(h, 0);
+  EXPECT_NE(static_cast<vcl::TColor>(Bar().Canvas().Pixels(25, 0)), RGB(0, 0, 0));  // no black bar
+  for (const auto& path : copied) std::filesystem::remove(path);
 }
 
 TEST_F(Selector, ARightClickIsReportedAloneALeftClickAsAColourClick) {
