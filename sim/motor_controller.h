@@ -27,8 +27,9 @@
 //   "9900 Two-axis motor controller"  the type (9901 for the older generation)
 //   "1111 Quorveld motor controller"  the identification; "9000 Error: ..." a bad line
 //
-// Answers of the serial language: "P=00012345\r" (11 bytes) and "B=00003\r"
-// (8 bytes; user bit 0 clear on the far limit switch, bit 1 on the near one).
+// Answers of the serial language: "P=00012345\r" (11 bytes) and "B=0003\r\n"
+// (8 bytes; user bit 0 clear on the far limit switch, bit 1 on the near one;
+// "B=0025", the reset word, from a controller reset and not yet set up).
 //
 // Rates of the two-axis language are steps per second and a slope of 1 is
 // 1000 steps per second squared; the serial language counts rates and slopes

@@ -80,12 +80,16 @@ void MotorController::SerialLineLocked(MotorAxis which, std::string_view line, s
       return;
     }
     case SerialVerb::kAskUserBits: {
-      // Active low: a bit is clear while its switch is pressed. The wheels have none.
+      // Four digits and a line end. A controller reset and not yet set up
+      // answers its reset word, 0025, which is how a search knows it; set
+      // up, it gives its switches, active low: a bit is clear while its
+      // switch is pressed. The wheels have none.
       unsigned bits = 3;
       if (which == MotorAxis::kX && a.physical >= table_length_) bits &= ~1u;
       if (which == MotorAxis::kX && a.physical <= 0) bits &= ~2u;
+      if (!serial.set_up) bits = 25;
       char reply[16];
-      std::snprintf(reply, sizeof reply, "B=%05u\r", bits);
+      std::snprintf(reply, sizeof reply, "B=%04u\r\n", bits);
       SaySerialLocked(which, reply);
       return;
     }
@@ -115,6 +119,8 @@ void MotorController::SerialLineLocked(MotorAxis which, std::string_view line, s
       }
       return;
     case SerialVerb::kSetUp:
+      serial.set_up = true;
+      return;
     case SerialVerb::kUnknown:
       return;
   }

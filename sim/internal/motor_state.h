@@ -50,8 +50,10 @@ struct MotorController::Serial {
   bool clockwise = true;
   bool continuous = false;
   long steps = 0;
+  bool set_up = false;  // told its mode ("O", "/B") since its last reset
 
   void Reset() {
+    set_up = false;
     held.clear();
     partial.clear();
     clockwise = true;

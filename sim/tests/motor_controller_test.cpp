@@ -258,7 +258,9 @@ TEST_F(MotorControllerTest, TheSerialFormAnswersItsQueriesAndHoldsCommandsWhileI
   controller_->SetSerialListener(MotorAxis::kX, &com3);
   EXPECT_FALSE(com3.last_moving);
   Serial(MotorAxis::kX, "? B\r");
-  EXPECT_EQ(com3.Take(), "B=00001\r");  // bit 1 clear: on the near switch
+  EXPECT_EQ(com3.Take(), "B=0025\r\n");  // the reset word, until it is set up
+  Serial(MotorAxis::kX, "O 0A0h\r/B 5\r? B\r");
+  EXPECT_EQ(com3.Take(), "B=0001\r\n");  // bit 1 clear: on the near switch
   Serial(MotorAxis::kX, "A 300\r? P\r");
   EXPECT_EQ(com3.Take(), "P=00000300\r");
   Serial(MotorAxis::kX, "F 1\rR 20\rS 200\r");
@@ -272,10 +274,10 @@ TEST_F(MotorControllerTest, TheSerialFormAnswersItsQueriesAndHoldsCommandsWhileI
   EXPECT_FALSE(com3.last_moving);
   EXPECT_EQ(com3.Take(), "P=00020300\r");
   Serial(MotorAxis::kX, "? B\r");
-  EXPECT_EQ(com3.Take(), "B=00002\r");  // bit 0 clear: on the far switch
+  EXPECT_EQ(com3.Take(), "B=0002\r\n");  // bit 0 clear: on the far switch
   EXPECT_EQ(controller_->TakeReceivedText(sim::MotorFront::kSerialX),
-            (std::vector<std::string>{"? B\r", "A 300\r", "? P\r", "F 1\r", "R 20\r", "S 200\r", "+\r", "C\r", "G\r",
-                                      "? P\r", "? B\r"}));
+            (std::vector<std::string>{"? B\r", "O 0A0h\r", "/B 5\r", "? B\r", "A 300\r", "? P\r", "F 1\r", "R 20\r",
+                                      "S 200\r", "+\r", "C\r", "G\r", "? P\r", "? B\r"}));
 
   // "N", "-", "G": a relative run; DTR stops it where it is, a reset keeps the count.
   Serial(MotorAxis::kX, "N 10000\r-\rG\r");

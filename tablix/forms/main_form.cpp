@@ -96,6 +96,8 @@ TMainForm::TMainForm(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
   VersionInfo = new TVersionInfo(this);
   VersionInfo->SetEnabled(true);
   DebugLog = new TDebugLog(this);
+  DebugLog->Enabled = true;
+  DebugLog->DebugLogFileName = "debug.log";
 
   OnShow = [this](vcl::TObject*) { FormShow(); };
   OnHide = [this](vcl::TObject*) { FormHide(); };

@@ -14,7 +14,6 @@
 #include "platform/win/kernel/last_error.h"
 #include "platform/win/kernel/wait.h"
 #include "platform/win/serial_port.h"
-#include "tablix/motion/motor_reply.h"
 #include "tablix/motion/msg_form.h"
 #include "tablix/motion/transport_report.h"
 
@@ -142,13 +141,9 @@ TMotorPort TMotor::PortTable(int index) { return State().entries[index & 1].port
 bool TMotor::Searched() { return State().searched; }
 bool TMotor::MotorDiag() { return State().diag; }
 
-// A controller answers the status query with "B=" and its user bits. Only
-// "B=0025" was taken once, but that is one state of the limit switches
-// (the near one pressed): a table standing anywhere else was never found.
-static bool AnswersStatus(const std::string& reply) {
-  const std::size_t at = reply.find("B=");
-  return at != std::string::npos && ParseSerialAnswer(std::string_view(reply).substr(at)).has_value();
-}
+// Only our controller, just reset, answers the status query with "B=0025":
+// table commands go to no other device that answers a number.
+static bool AnswersStatus(const std::string& reply) { return reply.find("B=0025") != std::string::npos; }
 
 void TMotor::SearchPorts() {
   PortState& state = State();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "platform/vcl/screen.h"
 #include "platform/vcl/exceptions.h"
@@ -17,7 +18,11 @@
 namespace tablix {
 namespace {
 
-constexpr int kTrackEnd = 8;  // the scroll code of a released thumb
+// Scroll codes: the thumb dragged, let go at a position, and the end of any
+// step (a key or a click as well).
+constexpr int kThumbPosition = 4;
+constexpr int kThumbTrack = 5;
+constexpr int kTrackEnd = 8;
 
 int Mod8(int x) { return ((x % 8) + 8) % 8; }
 
@@ -468,6 +473,7 @@ void TNDTrackBar::Loaded() {
     SpinEdit->OnReturn = [this](vcl::TObject*) {
       if (!(HandleAllocated() && Dragging())) SetNDValue(SpinEdit->Value());
     };
+    HookSpinRelease();
   }
   if (EditWheelA) EditWheelA->SetReadOnly(true);
   if (EditWheelB) EditWheelB->SetReadOnly(true);
@@ -489,7 +495,26 @@ void TNDTrackBar::ChangeHandler() {
 
 void TNDTrackBar::Notify(vcl::TMessage& Message) {
   TMotor::Notify(Message);
-  if ((Message.Msg == WM_HSCROLL || Message.Msg == WM_VSCROLL) && LOWORD(Message.WParam) == kTrackEnd) ChangeHandler();
+  if (Message.Msg != WM_HSCROLL && Message.Msg != WM_VSCROLL) return;
+  const int code = LOWORD(Message.WParam);
+  if (code == kThumbTrack || code == kThumbPosition) dragged_ = true;
+  // A released thumb moves the wheels; the end of a key or page step does
+  // not, as that step has moved them already.
+  if (code == kTrackEnd && std::exchange(dragged_, false)) ChangeHandler();
+}
+
+// The spin buttons' release tells the edit, then this bar: a release at
+// either end of the range drives the stage there, though the value stayed.
+void TNDTrackBar::HookSpinRelease() {
+  TDSpinEdit* edit = SpinEdit;
+  edit->Button()->OnMouseUp = [this, edit](vcl::TObject* sender) {
+    edit->SpinMouseUp(sender);
+    SpinMouseUp();
+  };
+}
+
+void TNDTrackBar::SpinMouseUp() {
+  if (Position() == Min() || Position() == Max()) ChangeHandler();
 }
 
 }  // namespace tablix

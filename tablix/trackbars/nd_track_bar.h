@@ -78,6 +78,9 @@ class TNDTrackBar : public TMotor {
   bool LastMoveUnconfirmed() const { return unconfirmed_; }
   vcl::TNotifyEvent OnUnconfirmed;
 
+  // The spin buttons let go: at Min or Max the change handler runs.
+  void SpinMouseUp();
+
  protected:
   // The controller going: the bar stops using it.
   void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
@@ -102,6 +105,7 @@ class TNDTrackBar : public TMotor {
   bool SerialTurnWheels(int a1, int b1);
   void UsbTurnWheels(int a1, int b1);
   void ChangeHandler();
+  void HookSpinRelease();
   // Uses `motor` and counts its Y replies; the last controller's count ends.
   void HearMotor(TMotor1* motor);
   int DensityIndex(int position) const;
@@ -125,6 +129,7 @@ class TNDTrackBar : public TMotor {
   bool quiet_ = false;
   bool missed_ = false;
   bool unconfirmed_ = false;
+  bool dragged_ = false;  // the thumb was dragged since the last end of a step
 };
 
 }  // namespace tablix

@@ -538,6 +538,7 @@ void TZTrackBar::Loaded() {
   SpinEdit->SetMinValue(ZMin());
   SpinEdit->SetValue(ZPosition());
   SpinEdit->OnReturn = [this](vcl::TObject*) { SpinEditReturn(); };
+  HookSpinRelease();
   spin_enabled_ = SpinEdit->Enabled();
 }
 
@@ -575,6 +576,20 @@ void TZTrackBar::Dispatch(vcl::TMessage& Message) {
     return;
   }
   TMotor::Dispatch(Message);
+}
+
+// The spin buttons' release tells the edit, then this bar: a release at
+// either end of the range drives the stage there, though the value stayed.
+void TZTrackBar::HookSpinRelease() {
+  TDSpinEdit* edit = SpinEdit;
+  edit->Button()->OnMouseUp = [this, edit](vcl::TObject* sender) {
+    edit->SpinMouseUp(sender);
+    SpinMouseUp();
+  };
+}
+
+void TZTrackBar::SpinMouseUp() {
+  if (Position() == Min() || Position() == Max()) ChangeHandler();
 }
 
 }  // namespace tablix

@@ -91,6 +91,9 @@ class TZTrackBar : public TMotor {
   std::int32_t ToSteps(double mm) const;
   double ToMM(std::int32_t steps) const { return StepsMM ? static_cast<double>(steps) / StepsMM : 0.0; }
 
+  // The spin buttons let go: at Min or Max the change handler runs.
+  void SpinMouseUp();
+
  protected:
   // The controller going: the bar stops using it.
   void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
@@ -124,6 +127,7 @@ class TZTrackBar : public TMotor {
   // events fire.
   void Stopped(std::int32_t position, bool far, bool near);
   void ChangeHandler();
+  void HookSpinRelease();
   void SpinEditReturn();
   void PollPosition();
   // Sets Position and the spin edit without the change event.

@@ -19,6 +19,8 @@ TEST_F(StartTest, TheWheelsAreHomedAndTheTableCalibratedThenTheDefaultsTaken) {
   for (const char* line : {"GYH", "ATY0", "GXC", "ATX27500", "GXCC"}) EXPECT_TRUE(Has(sent, line)) << line;
   EXPECT_TRUE(main_->ZTrackBar->Initialized());
   EXPECT_TRUE(main_->NDTrackBar->Initialized());
+  EXPECT_TRUE(main_->DebugLog->Enabled);  // the form's log, for no track bar
+  EXPECT_EQ(main_->DebugLog->DebugLogFileName, "debug.log");
   EXPECT_DOUBLE_EQ(main_->ZTrackBar->ZMin(), 150.0);
   EXPECT_DOUBLE_EQ(main_->ZTrackBar->ZMax(), 550.0);
 

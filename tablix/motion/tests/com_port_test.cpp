@@ -85,17 +85,20 @@ class ComPortBenchTest : public tablix_test::TransportTest {
 TEST_F(ComPortBenchTest, TalksToTheBenchsSerialControllerAndCarriesItsFaults) {
   TComPort port(nullptr);
   std::vector<std::string> lines;
-  port.OnNewData = [&](vcl::TObject*) { lines.push_back(port.NewData()); };
+  // The line end "\r\n" hands over an empty line after each answer.
+  port.OnNewData = [&](vcl::TObject*) {
+    if (!port.NewData().empty()) lines.push_back(port.NewData());
+  };
   port.Port = "COM3";
   ASSERT_EQ(port.Open(), 1);
   port.WriteSome("? B\r");
   ASSERT_TRUE(tablix_test::AwaitHandOver([&] { return !lines.empty(); }));
-  EXPECT_EQ(lines[0], "B=00003");
+  EXPECT_EQ(lines[0], "B=0025");  // just reset
   // A garbling controller's answer arrives as garbage of the same length.
   motor().SetFault(sim::MotorFault::kGarbled);
   port.WriteSome("? B\r");
   ASSERT_TRUE(tablix_test::AwaitHandOver([&] { return lines.size() == 2; }));
-  EXPECT_EQ(lines[1].size(), 7u);
+  EXPECT_EQ(lines[1].size(), 6u);
   EXPECT_EQ(lines[1].find("B="), std::string::npos);
   port.Close();
 }

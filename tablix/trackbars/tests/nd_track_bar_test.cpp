@@ -9,6 +9,8 @@
 
 #include "tablix/trackbars/nd_table.h"
 #include "tablix/trackbars/tests/bench_fixture.h"
+#include "testing/message_pump.h"
+#include "testing/ui_input.h"
 
 namespace tablix {
 namespace {
@@ -94,6 +96,26 @@ TEST_F(NDTrackBarTest, MovesArePlannedOverBothWheels) {
     EXPECT_EQ(motor().WheelSlot(0), c.a1);  // each move ran to its end
     EXPECT_EQ(motor().WheelSlot(1), c.b1);
   }
+}
+
+// An arrow key on the slider moves the wheels once, as the same step made
+// in code does: the end of the key's step sends no second, empty move.
+TEST_F(NDTrackBarTest, AnArrowKeyMovesTheWheelsOnce) {
+  form_->SetBounds(100, 100, 500, 120);
+  bar_->SetBounds(10, 40, 437, 56);
+  form_->Show();
+  Init();
+  bar_->SetPosition(1);
+  const Lines by_code = Received();
+  ASSERT_FALSE(by_code.empty());
+
+  Init();
+  bar_->SetFocus();
+  testing_kit::PumpWaiting();
+  testing_kit::Press(VK_RIGHT);
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(bar_->Position(), 1);
+  EXPECT_EQ(Received(), by_code);
 }
 
 TEST_F(NDTrackBarTest, ADensityPicksTheFirstPositionThatReachesIt) {

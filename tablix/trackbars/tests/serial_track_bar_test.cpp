@@ -24,7 +24,7 @@ class SerialBarTest : public tablix_test::BenchTest {
   SerialBarTest() {
     internal::ResetPortTable();
     // The search finds the bench's table on COM3 and its wheels on COM4 (they
-    // answer the status query "B=00003": neither limit switch pressed).
+    // answer the status query, just reset, with "B=0025").
     TMotor search(nullptr);
     search.SearchPorts();
     EXPECT_EQ(TMotor::PortTable(0).port, 3);

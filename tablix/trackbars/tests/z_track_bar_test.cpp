@@ -10,6 +10,8 @@
 #include "tablix/motion/msg_form.h"
 #include "components/shared/registry/reg_util.h"
 #include "tablix/trackbars/tests/bench_fixture.h"
+#include "testing/message_pump.h"
+#include "testing/ui_input.h"
 
 namespace tablix {
 namespace {
@@ -155,6 +157,30 @@ TEST_F(ZTrackBarTest, AMoveInsideTheRangeEndsWhereTheControllerSays) {
   EXPECT_DOUBLE_EQ(spin_->Value(), 200.0);
   EXPECT_EQ(far_ + near_, 0);
   EXPECT_EQ(motor().TableSteps(), 10000 - 1000);  // from the near limit, which counts as Min
+}
+
+// The spin buttons let go at the end of the range drive the table there,
+// though the value they show stays the same.
+TEST_F(ZTrackBarTest, ReleasingTheSpinButtonsAtAnEndDrivesTheTableThere) {
+  form_->SetBounds(100, 100, 400, 120);
+  spin_->SetBounds(10, 10, 100, 24);
+  bar_->SetBounds(10, 40, 300, 36);
+  form_->Show();
+  Calibrate(420);
+  bar_->SetZPosition(420);
+  ASSERT_TRUE(PumpUntil([&] { return !bar_->GetMoving() && spin_->Enabled(); }));
+  ASSERT_EQ(bar_->Position(), bar_->Max());
+  Received();
+
+  TTimerSpeedButton* up = spin_->Button()->UpButton();
+  testing_kit::MoveTo(spin_->Button()->Handle(), POINT{up->Left() + up->Width() / 2, up->Top() + up->Height() / 2});
+  testing_kit::PressButton();
+  testing_kit::ReleaseButton();
+  testing_kit::PumpWaiting();
+  ASSERT_TRUE(PumpUntil([&] { return !bar_->GetMoving() && spin_->Enabled(); }));
+  const Lines sent = Received();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "GX21000"), sent.end());
+  EXPECT_DOUBLE_EQ(spin_->Value(), 420.0);
 }
 
 TEST_F(ZTrackBarTest, ACopyTakesOverTheControllerAndTheMove) {
