@@ -1,5 +1,8 @@
 #include "platform/vcl/application.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/ui/controls.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/message_box.h"
@@ -11,6 +14,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/send.h"
 #include "platform/win/window.h"
+#include "platform/win/window_state.h"
 #include "platform/win/activation.h"
 
 namespace vcl {
@@ -72,6 +76,51 @@ TButton* FindButton(const TWinControl& parent, bool (*pick)(const TButton&)) {
   return nullptr;
 }
 
+// The controls of the form that Tab visits, in order: tab stops that can take
+// the focus, each parent's children by TabOrder (then as they were made).
+void TabStops(const TWinControl& parent, std::vector<TWinControl*>& stops) {
+  std::vector<TWinControl*> children;
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    if (auto* child = dynamic_cast<TWinControl*>(parent.Controls(i))) children.push_back(child);
+  }
+  std::stable_sort(children.begin(), children.end(),
+                   [](const TWinControl* a, const TWinControl* b) { return a->TabOrder < b->TabOrder; });
+  for (TWinControl* child : children) {
+    if (!child->Visible() || !child->Enabled()) continue;
+    if (child->TabStop && child->HandleAllocated()) stops.push_back(child);
+    TabStops(*child, stops);
+  }
+}
+
+// Tab and Shift+Tab move the focus between the form's tab stops, as a
+// form's keys do; a control that wants the Tab key keeps it.
+bool TabKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
+  if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+  TForm* form = FormOf(msg.hwnd);
+  if (!form) return false;
+  if (SendMessage(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) &
+      (DLGC_WANTTAB | DLGC_WANTALLKEYS)) {
+    return false;
+  }
+  std::vector<TWinControl*> stops;
+  TabStops(*form, stops);
+  if (stops.empty()) return true;
+  const int count = static_cast<int>(stops.size());
+  int at = -1;
+  for (HWND hwnd = GetFocus(); hwnd && at < 0; hwnd = GetParent(hwnd)) {
+    for (int i = 0; i < count; ++i) {
+      if (stops[static_cast<std::size_t>(i)]->Handle() == hwnd) at = i;
+    }
+    if (!(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) break;
+  }
+  const int step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+  const int next = at < 0 ? (step > 0 ? 0 : count - 1) : ((at + step) % count + count) % count;
+  TWinControl* target = stops[static_cast<std::size_t>(next)];
+  GuardedCall(target, [target] { target->SetFocus(); });
+  return true;
+}
+
 // Enter presses the form's Default button and Escape its Cancel button, as
 // a dialog's keys do; Enter on a focused button presses that one. A control
 // that handles the key itself keeps it: a dropped-down list, a memo's new
@@ -107,7 +156,7 @@ bool TApplication::ProcessMessage() {
     terminated_ = true;
     return true;
   }
-  if (DialogKey(msg)) return true;
+  if (DialogKey(msg) || TabKey(msg)) return true;
   TranslateMessage(&msg);
   DispatchMessage(&msg);
   return true;

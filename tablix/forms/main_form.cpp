@@ -236,6 +236,9 @@ void TMainForm::SettingsButtonClick() {
 }
 
 void TMainForm::Motor1Error() {
+  // Each of the controller's parts may report one loss: it is told once.
+  if (lost_) return;
+  lost_ = true;
   vcl::MessageDlg(
       "The USB Motor Controller has been disconnected.\nThe table and filter will be reinitialized when the "
       "controller is reconnected.",
@@ -245,6 +248,7 @@ void TMainForm::Motor1Error() {
 }
 
 void TMainForm::Motor1Restore() {
+  lost_ = false;
   NDTrackBar->SetEnabled(true);
   ZTrackBar->SetEnabled(true);
   InitMotors(true);

@@ -79,6 +79,7 @@ class TMainForm : public vcl::TForm {
 
   bool FInitializing = false;
   bool found_ = false;
+  bool lost_ = false;  // the controller's loss was told and not yet undone
   THomeForm* home_ = nullptr;
   TSetupForm* setup_ = nullptr;
 };

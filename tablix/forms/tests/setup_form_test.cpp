@@ -10,6 +10,7 @@
 
 #include "platform/vcl/application.h"
 #include "platform/vcl/ini_file.h"
+#include "testing/ui_input.h"
 
 namespace tablix {
 namespace {
@@ -133,6 +134,29 @@ TEST_F(SetupFormTest, SettingsOpenAndCancelWithAReadOnlyProgramFolder) {
   EXPECT_FALSE(std::filesystem::exists(program / "SaveSetupM2+ZEV"));
   ::unsetenv("WIN_LAYER_PROGRAM_DIR");
   std::filesystem::permissions(dir_ / "program", std::filesystem::perms(0755));
+}
+
+// Tab and Shift+Tab go round the controls that take the focus (the two
+// groups of fields are shown but disabled).
+TEST_F(SetupFormTest, TabMovesBetweenTheFormsControls) {
+  form_->Show();
+  app_.ProcessMessages();
+  form_->OKButton->SetFocus();
+  const struct {
+    bool back;
+    vcl::TWinControl* focused;
+  } kSteps[] = {{false, form_->CancelButton}, {false, form_->LoadButton}, {false, form_->SaveButton},
+                {false, form_->OKButton},     {true, form_->SaveButton},  {true, form_->LoadButton}};
+  for (const auto& step : kSteps) {
+    if (step.back) {
+      testing_kit::Press(VK_TAB, {VK_SHIFT});
+    } else {
+      testing_kit::Press(VK_TAB);
+    }
+    app_.ProcessMessages();
+    EXPECT_TRUE(step.focused->Focused()) << step.focused->Name;
+  }
+  form_->Hide();
 }
 
 TEST_F(SetupFormTest, SavingIntoAConfigurationKeepsItsOtherKeysAndSections) {

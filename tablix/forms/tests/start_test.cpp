@@ -120,6 +120,22 @@ TEST_F(StartTest, AWheelFailingToHomeAgainIsToldAndLeavesNothingStuck) {
   EXPECT_DOUBLE_EQ(registry_.ReadDouble("ZLocation", 0), 300.0);
 }
 
+// The controller's parts each report its loss: the user is told once.
+TEST_F(StartTest, ALostControllerIsToldOnce) {
+  bench_.emplace(TABLIX_PROGRAM_DIR, sim::BenchSettings{}, testing_kit::MotorBench::Clock::kReal);
+  main_ = new TMainForm(&app_);
+  ASSERT_TRUE(main_->Found());
+  testing_kit::ScriptedMessageBoxes boxes;
+  boxes.Answer(IDOK);
+  for (int i = 0; i < 3; ++i) vcl::Fire(main_->Motor1->OnError, main_->Motor1);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text,
+            "The USB Motor Controller has been disconnected.\nThe table and filter will be reinitialized when the "
+            "controller is reconnected.");
+  EXPECT_FALSE(main_->ZTrackBar->Enabled());
+  EXPECT_FALSE(main_->NDTrackBar->Enabled());
+}
+
 TEST_F(StartTest, WithoutAControllerTheProgramSaysSoAndEnds) {
   testing_kit::ScriptedMessageBoxes boxes;
   boxes.Answer(IDOK);
