@@ -8,13 +8,13 @@
 namespace bench_kit::kernels {
 namespace {
 
-BENCH_TARGET_AVX2 inline __m256i Load(const std::int16_t* p) {
+MORVANE_TARGET_AVX2 inline __m256i Load(const std::int16_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
 }  // namespace
 
-BENCH_TARGET_AVX2 std::uint64_t SumAvx2(const WordRows& rows) {
+MORVANE_TARGET_AVX2 std::uint64_t SumAvx2(const WordRows& rows) {
   __m256i a0 = _mm256_setzero_si256(), a1 = a0, a2 = a0, a3 = a0;
   std::uint16_t rest = 0;
   for (int y = 0; y < rows.rows; ++y) {
@@ -35,7 +35,7 @@ BENCH_TARGET_AVX2 std::uint64_t SumAvx2(const WordRows& rows) {
   return LaneSum(lanes, rest);
 }
 
-BENCH_TARGET_AVX2 std::uint64_t LoadAvx2(const WordRows& rows) {
+MORVANE_TARGET_AVX2 std::uint64_t LoadAvx2(const WordRows& rows) {
   __m256i o0 = _mm256_setzero_si256(), o1 = o0, o2 = o0, o3 = o0;
   std::uint16_t rest = 0;
   for (int y = 0; y < rows.rows; ++y) {

@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// The instruction sets of the builds, for the functions of their files.
-#define BENCH_TARGET_SSE2 __attribute__((target("sse2")))
-#define BENCH_TARGET_AVX2 __attribute__((target("avx2")))
+// The AVX2 build takes the target of the kernels it is set beside
+// (MORVANE_TARGET_AVX2); the SSE2 one is the baseline build.
+#include "morvane/lib/vector_level.h"
 
 namespace bench_kit {
 

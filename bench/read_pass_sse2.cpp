@@ -8,13 +8,11 @@
 namespace bench_kit::kernels {
 namespace {
 
-BENCH_TARGET_SSE2 inline __m128i Load(const std::int16_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
+inline __m128i Load(const std::int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 }  // namespace
 
-BENCH_TARGET_SSE2 std::uint64_t SumSse2(const WordRows& rows) {
+std::uint64_t SumSse2(const WordRows& rows) {
   __m128i a0 = _mm_setzero_si128(), a1 = a0, a2 = a0, a3 = a0;
   std::uint16_t rest = 0;
   for (int y = 0; y < rows.rows; ++y) {
@@ -34,7 +32,7 @@ BENCH_TARGET_SSE2 std::uint64_t SumSse2(const WordRows& rows) {
   return LaneSum(lanes, rest);
 }
 
-BENCH_TARGET_SSE2 std::uint64_t LoadSse2(const WordRows& rows) {
+std::uint64_t LoadSse2(const WordRows& rows) {
   __m128i o0 = _mm_setzero_si128(), o1 = o0, o2 = o0, o3 = o0;
   std::uint16_t rest = 0;
   for (int y = 0; y < rows.rows; ++y) {

@@ -15,26 +15,15 @@
 #include <utility>
 
 #include "morvane/frame_store/display_ramp.h"
+#include "morvane/lib/vector_lanes.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
+#include "morvane/frame_store/display_ramp_lanes_avx2.h"
+#include "morvane/frame_store/display_ramp_lanes_sse2.h"
 #endif
 
 namespace morvane {
 namespace internal {
-
-// Vectors of 16-bit lanes as wide as each vector level's registers, and the
-// narrowing of their lanes to bytes, spelt out per width: the compiler takes
-// no vector width from a template parameter.
-typedef std::int16_t I16x8 __attribute__((vector_size(16)));
-typedef std::int16_t I16x16 __attribute__((vector_size(32)));
-typedef std::uint16_t U16x8 __attribute__((vector_size(16)));
-typedef std::uint16_t U16x16 __attribute__((vector_size(32)));
-typedef std::uint8_t U8x8 __attribute__((vector_size(8)));
-typedef std::uint8_t U8x16 __attribute__((vector_size(16)));
-typedef std::uint8_t U8x32 __attribute__((vector_size(32)));
-typedef std::int8_t I8x16 __attribute__((vector_size(16)));
-typedef std::int8_t I8x32 __attribute__((vector_size(32)));
 
 template <class Bytes, class Wide>
 inline void StoreNarrowed(const Wide& wide, unsigned char* out) {
@@ -55,6 +44,9 @@ inline void NarrowPair(const Wide& a, const Wide& b, Pair& both, std::integer_se
   both = __builtin_shufflevector(low, high, (2 * kIndex + kLow)...);
 }
 
+// The vectors of each width (the vector levels' registers'), and the
+// narrowing of their lanes to bytes, spelt out per width: the compiler takes
+// no vector width from a template parameter.
 template <int kLanes>
 struct Lanes16;
 template <>
@@ -75,99 +67,19 @@ struct Lanes16<16> {
 };
 
 // What the compiler has no vector-type form for: two blocks of 16-bit lanes
-// held to 0..255 (or to -128..127) and narrowed to bytes in order (a's, then b's); the mean of
-// bytes rounded up; a - b and a + b held to the 16-bit range. On x86 each
-// width is its instruction set's, inlined only into a kernel built for that
-// set (vector_dispatch.h); results go by reference, as vectors do here.
-#if defined(__x86_64__) || defined(__i386__)
-inline void PackHeld(const I16x8& a, const I16x8& b, U8x16& out) {
-  out = U8x16(_mm_packus_epi16(__m128i(a), __m128i(b)));
-}
-inline void PackSignedHeld(const I16x8& a, const I16x8& b, U8x16& out) {
-  out = U8x16(_mm_packs_epi16(__m128i(a), __m128i(b)));
-}
-inline void MeanUp(const U8x16& a, const U8x16& b, U8x16& out) { out = U8x16(_mm_avg_epu8(__m128i(a), __m128i(b))); }
-// The packs without their ordering, for a block worked on bytes lane by lane
-// before one ordering at the end (PackedInOrder): the wider widths' packs
-// interleave a's and b's 128-bit lanes.
-inline void PackHeldInLanes(const I16x8& a, const I16x8& b, U8x16& out) { PackHeld(a, b, out); }
-inline void PackSignedHeldInLanes(const I16x8& a, const I16x8& b, U8x16& out) { PackSignedHeld(a, b, out); }
-inline void PackedInOrder(U8x16&) {}
-// Two blocks of the 2 x lanes values at `p` in the order the in-lane packs
-// leave bytes, where that costs less than ordering the bytes afterwards
-// (LoadedPairInOrder does what is left): at 16 lanes each block takes a
-// 128-bit half from either side, as an ordering's lane-crossing permutation
-// is slow on processors that work 256 bits in two halves.
-inline void LoadInPackOrder(const std::int16_t* p, I16x8& a, I16x8& b) {
-  std::memcpy(&a, p, sizeof a);
-  std::memcpy(&b, p + 8, sizeof b);
-}
-inline void LoadedPairInOrder(U8x16&) {}
-inline void SubtractHeld(const I16x8& a, const I16x8& b, I16x8& out) {
-  out = I16x8(_mm_subs_epi16(__m128i(a), __m128i(b)));
-}
-inline void AddHeld(const I16x8& a, const I16x8& b, I16x8& out) { out = I16x8(_mm_adds_epi16(__m128i(a), __m128i(b))); }
-// a - b held to the signed byte range.
-inline void SubtractHeldBytes(const I8x16& a, const I8x16& b, I8x16& out) {
-  out = I8x16(_mm_subs_epi8(__m128i(a), __m128i(b)));
-}
-
-// The pack works within 128-bit halves; the permutation puts a's bytes
-// before b's.
-__attribute__((target("avx2"))) inline void PackHeld(const I16x16& a, const I16x16& b, U8x32& out) {
-  out = U8x32(_mm256_permute4x64_epi64(_mm256_packus_epi16(__m256i(a), __m256i(b)), 0xD8));
-}
-__attribute__((target("avx2"))) inline void PackSignedHeld(const I16x16& a, const I16x16& b, U8x32& out) {
-  out = U8x32(_mm256_permute4x64_epi64(_mm256_packs_epi16(__m256i(a), __m256i(b)), 0xD8));
-}
-__attribute__((target("avx2"))) inline void PackHeldInLanes(const I16x16& a, const I16x16& b, U8x32& out) {
-  out = U8x32(_mm256_packus_epi16(__m256i(a), __m256i(b)));
-}
-__attribute__((target("avx2"))) inline void PackSignedHeldInLanes(const I16x16& a, const I16x16& b, U8x32& out) {
-  out = U8x32(_mm256_packs_epi16(__m256i(a), __m256i(b)));
-}
-__attribute__((target("avx2"))) inline void PackedInOrder(U8x32& v) {
-  v = U8x32(_mm256_permute4x64_epi64(__m256i(v), 0xD8));
-}
-__attribute__((target("avx2"))) inline void LoadInPackOrder(const std::int16_t* p, I16x16& a, I16x16& b) {
-  auto half = [&](int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
-  a = I16x16(_mm256_inserti128_si256(_mm256_castsi128_si256(half(0)), half(16), 1));
-  b = I16x16(_mm256_inserti128_si256(_mm256_castsi128_si256(half(8)), half(24), 1));
-}
-inline void LoadedPairInOrder(U8x32&) {}
-__attribute__((target("avx2"))) inline void MeanUp(const U8x32& a, const U8x32& b, U8x32& out) {
-  out = U8x32(_mm256_avg_epu8(__m256i(a), __m256i(b)));
-}
-__attribute__((target("avx2"))) inline void SubtractHeld(const I16x16& a, const I16x16& b, I16x16& out) {
-  out = I16x16(_mm256_subs_epi16(__m256i(a), __m256i(b)));
-}
-__attribute__((target("avx2"))) inline void AddHeld(const I16x16& a, const I16x16& b, I16x16& out) {
-  out = I16x16(_mm256_adds_epi16(__m256i(a), __m256i(b)));
-}
-__attribute__((target("avx2"))) inline void SubtractHeldBytes(const I8x32& a, const I8x32& b, I8x32& out) {
-  out = I8x32(_mm256_subs_epi8(__m256i(a), __m256i(b)));
-}
-// v >> shift, with `multiply` (a shift of 2..15) as the high half of v *
-// `multiplier` (2^(16 - shift)): AVX2's shifts run on the port that also
-// takes the vector stores on Zen processors, where a pass that also stores
-// what it shifted waits on that port (measured: the pixel processor's 640 x
-// 480 pass with its bitmap 8 % faster; the frame store's render, with a
-// quarter of the stores, slower).
-__attribute__((target("avx2"))) inline void ShiftedDown(const I16x16& v, int shift, bool multiply,
-                                                        const I16x16& multiplier, I16x16& out) {
-  out = multiply ? I16x16(_mm256_mulhi_epi16(__m256i(v), __m256i(multiplier))) : v >> shift;
-}
-
-// A whole vector written past the caches to `out`, aligned to its size; the
-// fence orders such writes before any that follow.
-inline void StoreStreamed(const U8x16& v, void* out) { _mm_stream_si128(static_cast<__m128i*>(out), __m128i(v)); }
-__attribute__((target("avx2"))) inline void StoreStreamed(const U8x32& v, void* out) {
-  _mm256_stream_si256(static_cast<__m256i*>(out), __m256i(v));
-}
-inline void StoreStreamed(const I16x8& v, void* out) { StoreStreamed(U8x16(v), out); }
-__attribute__((target("avx2"))) inline void StoreStreamed(const I16x16& v, void* out) { StoreStreamed(U8x32(v), out); }
-inline void StreamedFence() { _mm_sfence(); }
-#else
+// held to 0..255 (or to -128..127) and narrowed to bytes in order (a's, then
+// b's), and the packs without that ordering (PackHeldInLanes), for a block
+// worked on bytes lane by lane before one ordering at the end
+// (PackedInOrder): the wider packs interleave a's and b's 128-bit lanes; two
+// blocks of the 2 x lanes values at `p` in the order the in-lane packs leave
+// bytes (LoadInPackOrder; LoadedPairInOrder does what is left); the mean of
+// bytes rounded up; a - b and a + b held to the 16-bit range, a - b to the
+// byte range; a whole vector written past the caches to `out`, aligned to its
+// size, and the fence that orders such writes before any that follow;
+// whether every lane of v and w lies in low .. low + span. On x86 each width
+// is its instruction set's (display_ramp_lanes_sse2.h, _avx2.h); these are
+// the forms for other processors.
+#if !defined(__x86_64__) && !defined(__i386__)
 template <class Signed, class Pair>
 inline void PackHeld(const Signed& a, const Signed& b, Pair& out) {
   constexpr int kLanes = sizeof(Signed) / 2;
@@ -228,6 +140,13 @@ inline void StoreStreamed(const Vector& v, void* out) {
   std::memcpy(out, &v, sizeof v);
 }
 inline void StreamedFence() {}
+template <class Signed, class Unsigned>
+inline bool Within(const Signed& v, const Signed& w, const Signed& low, const Unsigned& span) {
+  const Unsigned a = Unsigned(v - low), b = Unsigned(w - low);
+  bool within = true;
+  for (int k = 0; k < static_cast<int>(sizeof(Signed) / 2); ++k) within = within && a[k] <= span[k] && b[k] <= span[k];
+  return within;
+}
 #endif
 
 // The baseline's width shifts.

@@ -22,7 +22,7 @@ __attribute__((flatten)) auto RunBaseline(Fn& fn) {
 
 #if defined(__x86_64__) || defined(__i386__)
 template <class Fn>
-__attribute__((target("avx2"), flatten)) auto RunAvx2(Fn& fn) {
+MORVANE_TARGET_AVX2 __attribute__((flatten)) auto RunAvx2(Fn& fn) {
   return fn();
 }
 #endif

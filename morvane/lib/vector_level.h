@@ -13,6 +13,14 @@
 
 #include <vector>
 
+// The AVX2 builds' target, for the dispatch (vector_dispatch.h) and the
+// hand-written kernels alike, so that each inlines into the other: AVX2 with
+// FMA and POPCNT, which every processor with AVX2 has. The AVX2 level is
+// only taken where the processor has FMA as well (vector_level.cpp). The
+// per-frame kernels' builds never fuse a multiply and an add the source does
+// not ask for (cmake/Area.cmake), so the FMA changes no result.
+#define MORVANE_TARGET_AVX2 __attribute__((target("avx2,fma,popcnt")))
+
 namespace morvane {
 
 // In order of width: a kernel may take any level up to the one it was built

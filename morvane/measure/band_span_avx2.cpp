@@ -34,13 +34,13 @@ constexpr std::array<std::array<std::int8_t, 16>, 256> kPackShuffles = [] {
 
 // Stores the levels of v's pixels in `mask` (8 bits) at levels[n] on, where 8
 // have room; n moves past them.
-MEASURE_TARGET_AVX2 inline void Pack(__m128i v, unsigned mask, std::int16_t* levels, int& n) {
+MORVANE_TARGET_AVX2 inline void Pack(__m128i v, unsigned mask, std::int16_t* levels, int& n) {
   const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPackShuffles[mask].data()));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + n), _mm_shuffle_epi8(v, shuffle));
   n += __builtin_popcount(mask);
 }
 
-MEASURE_TARGET_AVX2 inline __m256i Load(const std::int16_t* p) {
+MORVANE_TARGET_AVX2 inline __m256i Load(const std::int16_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
@@ -49,7 +49,7 @@ MEASURE_TARGET_AVX2 inline __m256i Load(const std::int16_t* p) {
 // counted group by group. `flatten`: the sums and the packed count stay in
 // registers only with the group inlined.
 template <bool kTallyTop, bool kPack>
-MEASURE_TARGET_AVX2 __attribute__((flatten)) std::int64_t CountBand(const std::int16_t* row, int first, int last,
+MORVANE_TARGET_AVX2 __attribute__((flatten)) std::int64_t CountBand(const std::int16_t* row, int first, int last,
                                                                     std::int16_t low, std::int16_t top,
                                                                     PackedLevels& packed) {
   std::uint32_t* const counts = packed.counts;
@@ -65,7 +65,7 @@ MEASURE_TARGET_AVX2 __attribute__((flatten)) std::int64_t CountBand(const std::i
   __m256i at_top = _mm256_setzero_si256();
   // 32 pixels from p, those from pixel `skip` on: those above the band
   // summed, those in it packed.
-  const auto group = [&](const std::int16_t* p, int skip) MEASURE_TARGET_AVX2 {
+  const auto group = [&](const std::int16_t* p, int skip) MORVANE_TARGET_AVX2 {
     __m256i a = Load(p), b = Load(p + 16);
     __m256i over_a = _mm256_cmpgt_epi16(a, top_v), over_b = _mm256_cmpgt_epi16(b, top_v);
     __m256i fresh_a = _mm256_set1_epi16(-1), fresh_b = fresh_a;
@@ -142,7 +142,7 @@ MEASURE_TARGET_AVX2 __attribute__((flatten)) std::int64_t CountBand(const std::i
 
 }  // namespace
 
-MEASURE_TARGET_AVX2 std::int64_t CountBandSpanAvx2(const std::int16_t* row, int first, int last, std::int16_t low,
+MORVANE_TARGET_AVX2 std::int64_t CountBandSpanAvx2(const std::int16_t* row, int first, int last, std::int16_t low,
                                                    std::int16_t top, PackedLevels& packed, bool tally_top) {
   if (last - first + 1 < kPackedSpan) {
     return tally_top ? CountBand<true, false>(row, first, last, low, top, packed)

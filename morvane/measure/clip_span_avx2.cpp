@@ -25,7 +25,7 @@ static_assert(std::int64_t{kFoldChunks} * 2 * 15 * 32768 <= INT32_MAX);         
 static_assert(std::int64_t{kFoldChunks} * (kChunks + 1) * 32768 <= INT32_MAX);  // `before`
 static_assert(kFoldChunks <= INT16_MAX);                                        // `n`
 
-MEASURE_TARGET_AVX2 LevelAt LevelAtAvx2(const std::int16_t* row, int first, int last, std::int16_t level) {
+MORVANE_TARGET_AVX2 LevelAt LevelAtAvx2(const std::int16_t* row, int first, int last, std::int16_t level) {
   const __m256i at = _mm256_set1_epi16(level), ones = _mm256_set1_epi16(1), zero = _mm256_setzero_si256();
   const __m256i columns = _mm256_set_epi16(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   LevelAt s;
@@ -67,7 +67,7 @@ struct Lanes {
   int pending = 0;  // vectors in the lanes
 };
 
-MEASURE_TARGET_AVX2 inline void Fold(Lanes& l) {
+MORVANE_TARGET_AVX2 inline void Fold(Lanes& l) {
   l.within_sum += SumLanesWide(l.within);
   l.before_sum += SumLanesWide(l.before);
   l.n_sum += SumLanes(_mm256_madd_epi16(l.n, _mm256_set1_epi16(1)));
@@ -77,7 +77,7 @@ MEASURE_TARGET_AVX2 inline void Fold(Lanes& l) {
 
 }  // namespace
 
-MEASURE_TARGET_AVX2 ClipRowSums ClipRowsAvx2(const ClipRow* rows, int count, std::int16_t level) {
+MORVANE_TARGET_AVX2 ClipRowSums ClipRowsAvx2(const ClipRow* rows, int count, std::int16_t level) {
   const __m256i at = _mm256_set1_epi16(level), ones = _mm256_set1_epi16(1), zero = _mm256_setzero_si256();
   const __m256i columns = _mm256_set_epi16(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   ClipRowSums s;

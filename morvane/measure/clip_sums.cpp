@@ -9,7 +9,6 @@
 #include "morvane/lib/vector_level.h"
 #include "morvane/measure/internal/clip_span.h"
 #include "morvane/measure/internal/frame_passes.h"
-#include "morvane/measure/internal/vector_targets.h"
 
 namespace morvane {
 namespace {

@@ -17,14 +17,14 @@ namespace {
 // distance is exact). Packed to bytes with signed saturation, the indices
 // below 12 stay. Shifts of every lane by the same count take fewer of the
 // processor's units than multiplies do.
-MEASURE_TARGET_AVX2 inline __m256i DarkIndex(__m256i v, __m256i first_level, __m128i right, __m128i left) {
+MORVANE_TARGET_AVX2 inline __m256i DarkIndex(__m256i v, __m256i first_level, __m128i right, __m128i left) {
   const __m256i d = _mm256_sub_epi16(v, first_level);
   return _mm256_or_si256(_mm256_srl_epi16(d, right), _mm256_sll_epi16(d, left));
 }
 
 // Adds the byte tallies into the pairs' sums and clears them.
 template <int kPairs>
-MEASURE_TARGET_AVX2 inline void FlushPairs(__m256i (&tally)[kPairs], DarkLevels& dark) {
+MORVANE_TARGET_AVX2 inline void FlushPairs(__m256i (&tally)[kPairs], DarkLevels& dark) {
   const __m256i low_nibbles = _mm256_set1_epi8(15), zero = _mm256_setzero_si256();
 #pragma GCC unroll 6
   for (int j = 0; j < kPairs; ++j) {
@@ -58,7 +58,7 @@ struct SpanCount {
   bool quick;
   int others = 0, blocks = 0;
 
-  MEASURE_TARGET_AVX2 SpanCount(DarkLevels& levels, Into& into) : dark(levels), counts(into) {
+  MORVANE_TARGET_AVX2 SpanCount(DarkLevels& levels, Into& into) : dark(levels), counts(into) {
 #pragma GCC unroll 6
     for (int j = 0; j < kPairs; ++j) {
       alignas(16) std::int8_t bytes[16] = {};
@@ -80,7 +80,7 @@ struct SpanCount {
 
   // The indices of 32 pixels, bytes in the order of 128-bit lanes of the
   // first 16, then the last.
-  MEASURE_TARGET_AVX2 __m256i Indices(const std::int16_t* block) const {
+  MORVANE_TARGET_AVX2 __m256i Indices(const std::int16_t* block) const {
     const __m256i low =
         DarkIndex(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)), first_level, right, left);
     const __m256i high =
@@ -91,18 +91,18 @@ struct SpanCount {
   // The same for pixels known to be multiples of the count: each pixel (at
   // or above `first`, so not negative) in counts, within a byte, less the
   // first level's counts.
-  MEASURE_TARGET_AVX2 __m256i QuickIndices(__m256i low, __m256i high) const {
+  MORVANE_TARGET_AVX2 __m256i QuickIndices(__m256i low, __m256i high) const {
     const __m256i bytes = _mm256_packus_epi16(_mm256_srl_epi16(low, right), _mm256_srl_epi16(high, right));
     return _mm256_adds_epu8(_mm256_sub_epi8(bytes, quick_first), index_base);
   }
 
-  MEASURE_TARGET_AVX2 void Tally(__m256i indices) {
+  MORVANE_TARGET_AVX2 void Tally(__m256i indices) {
 #pragma GCC unroll 6
     for (int j = 0; j < kPairs; ++j) tally[j] = _mm256_add_epi8(tally[j], _mm256_shuffle_epi8(table[j], indices));
   }
 
   // Two blocks at most are tallied before the count of blocks is looked at.
-  MEASURE_TARGET_AVX2 void Tallied(int n_blocks) {
+  MORVANE_TARGET_AVX2 void Tallied(int n_blocks) {
     blocks += n_blocks;
     if (blocks >= kNibbleBlocks - 1) {
       FlushPairs(tally, dark);
@@ -111,7 +111,7 @@ struct SpanCount {
   }
 
   // The block of n pixels (up to 32) at x, of those indices.
-  MEASURE_TARGET_AVX2 void Block(const std::int16_t* row, int x, int n, __m256i indices) {
+  MORVANE_TARGET_AVX2 void Block(const std::int16_t* row, int x, int n, __m256i indices) {
     if (_mm256_movemask_epi8(indices) != 0) {
       // In pixel order.
       std::uint64_t off = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(indices, 0xd8)));
@@ -128,7 +128,7 @@ struct SpanCount {
 };
 
 template <int kPairs, class Into>
-MEASURE_TARGET_AVX2 inline int CountSpanDark(const std::int16_t* __restrict row, int first, int last, DarkLevels& dark,
+MORVANE_TARGET_AVX2 inline int CountSpanDark(const std::int16_t* __restrict row, int first, int last, DarkLevels& dark,
                                              Into& counts) {
   SpanCount<kPairs, Into> c(dark, counts);
   int x = first;
@@ -178,7 +178,7 @@ MEASURE_TARGET_AVX2 inline int CountSpanDark(const std::int16_t* __restrict row,
 }
 
 template <class Into>
-MEASURE_TARGET_AVX2 inline int CountSpanPairs(const std::int16_t* row, int first, int last, DarkLevels& dark,
+MORVANE_TARGET_AVX2 inline int CountSpanPairs(const std::int16_t* row, int first, int last, DarkLevels& dark,
                                               Into& into) {
   static_assert(kDarkPairs == 6);
   switch (dark.pairs) {
@@ -199,12 +199,12 @@ MEASURE_TARGET_AVX2 inline int CountSpanPairs(const std::int16_t* row, int first
 
 }  // namespace
 
-MEASURE_TARGET_AVX2 int CountSpanDarkAvx2(const std::int16_t* row, int first, int last, DarkLevels& dark,
+MORVANE_TARGET_AVX2 int CountSpanDarkAvx2(const std::int16_t* row, int first, int last, DarkLevels& dark,
                                           AllLevels& into) {
   return CountSpanPairs(row, first, last, dark, into);
 }
 
-MEASURE_TARGET_AVX2 int CountSpanDarkAvx2(const std::int16_t* row, int first, int last, DarkLevels& dark,
+MORVANE_TARGET_AVX2 int CountSpanDarkAvx2(const std::int16_t* row, int first, int last, DarkLevels& dark,
                                           BandLevels& into) {
   return CountSpanPairs(row, first, last, dark, into);
 }

@@ -28,8 +28,8 @@ namespace {
 static_assert(kMaxFrameCols / 16 * 255 < 65536 && kMaxFrameCols / 16 * 128 <= 32768);
 static_assert(kWideGroupRows * 255 < 65536 && kWideGroupRows * 128 <= 32768);
 
-MEASURE_TARGET_AVX2 inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
-MEASURE_TARGET_AVX2 inline void Store(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+MORVANE_TARGET_AVX2 inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+MORVANE_TARGET_AVX2 inline void Store(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
 
 // One row's lanes: its levels' sum modulo 2^16, the sum of their v >> 8, the
 // highest and the lowest.
@@ -37,13 +37,13 @@ struct Lanes {
   __m256i wrap, upper, high, low;
 };
 
-MEASURE_TARGET_AVX2 inline Lanes StartLanes() {
+MORVANE_TARGET_AVX2 inline Lanes StartLanes() {
   return Lanes{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_set1_epi16(-32768), _mm256_set1_epi16(32767)};
 }
 
 // The exact sums of 16-bit lanes of sums modulo 2^16 (`wrap`) and of v >> 8
 // (`upper`), as 32-bit lanes in the same order.
-MEASURE_TARGET_AVX2 inline void Exact(__m256i wrap, __m256i upper, __m256i& first8, __m256i& last8) {
+MORVANE_TARGET_AVX2 inline void Exact(__m256i wrap, __m256i upper, __m256i& first8, __m256i& last8) {
   const __m256i low_bytes = _mm256_sub_epi16(wrap, _mm256_slli_epi16(upper, 8));
   const __m256i u0 = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(upper));
   const __m256i u1 = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(upper, 1));
@@ -54,11 +54,11 @@ MEASURE_TARGET_AVX2 inline void Exact(__m256i wrap, __m256i upper, __m256i& firs
 }
 
 // The lanes' highest and lowest level, with no sum yet.
-MEASURE_TARGET_AVX2 inline RowLevels Extremes(const Lanes& lanes) {
+MORVANE_TARGET_AVX2 inline RowLevels Extremes(const Lanes& lanes) {
   return RowLevels{0, MaxLanes16(lanes.high), MinLanes16(lanes.low)};
 }
 
-MEASURE_TARGET_AVX2 inline RowLevels Finish(const Lanes& lanes) {
+MORVANE_TARGET_AVX2 inline RowLevels Finish(const Lanes& lanes) {
   __m256i a, b;
   Exact(lanes.wrap, lanes.upper, a, b);
   RowLevels row = Extremes(lanes);
@@ -70,7 +70,7 @@ MEASURE_TARGET_AVX2 inline RowLevels Finish(const Lanes& lanes) {
 // their lanes taken, their v >> 8 added into `upper` and, with kWrap, the
 // levels into `wrap` (a group redone here has added those already).
 template <bool kPair, bool kWrap>
-MEASURE_TARGET_AVX2 __attribute__((noinline)) void SumColumns(const std::int16_t* r0, const std::int16_t* r1, int whole,
+MORVANE_TARGET_AVX2 __attribute__((noinline)) void SumColumns(const std::int16_t* r0, const std::int16_t* r1, int whole,
                                                               std::uint16_t* __restrict wrap,
                                                               std::int16_t* __restrict upper,
                                                               std::int16_t* __restrict column_high, Lanes& a,
@@ -112,7 +112,7 @@ inline bool Unwraps(int count, int low, int high) { return count * (high - low) 
 // A row of a wide dark field from its wrapped lanes (`whole` / 16 pixels
 // each), or summed again in 32-bit lanes (it is still in the first-level
 // cache) when it spans too many levels for that.
-MEASURE_TARGET_AVX2 inline RowLevels FinishWrapped(const Lanes& lanes, const std::int16_t* row, int whole) {
+MORVANE_TARGET_AVX2 inline RowLevels FinishWrapped(const Lanes& lanes, const std::int16_t* row, int whole) {
   RowLevels r = Extremes(lanes);
   const int per_lane = whole / 16;
   const __m256i ones = _mm256_set1_epi16(1);
@@ -136,7 +136,7 @@ MEASURE_TARGET_AVX2 inline RowLevels FinishWrapped(const Lanes& lanes, const std
 // rows are finished by the caller, as with them here the compiler keeps
 // copies of the lanes on the stack through the loop.
 template <int kRows, bool kStart>
-MEASURE_TARGET_AVX2 inline void SumColumnsWrapped(const std::int16_t* const* r, int whole,
+MORVANE_TARGET_AVX2 inline void SumColumnsWrapped(const std::int16_t* const* r, int whole,
                                                   std::uint16_t* __restrict wrap, std::int16_t* __restrict column_high,
                                                   Lanes* lanes) {
   static_assert(kRows >= 1 && kRows <= 3);
@@ -176,7 +176,7 @@ MEASURE_TARGET_AVX2 inline void SumColumnsWrapped(const std::int16_t* const* r, 
 
 // The same for a group of k rows.
 template <bool kStart>
-MEASURE_TARGET_AVX2 inline void SumGroupWrapped(const std::int16_t* const* r, int k, int whole, std::uint16_t* wrap,
+MORVANE_TARGET_AVX2 inline void SumGroupWrapped(const std::int16_t* const* r, int k, int whole, std::uint16_t* wrap,
                                                 std::int16_t* column_high, RowLevels* out) {
   Lanes lanes[3];
   if (k == 3) {
@@ -200,7 +200,7 @@ struct ByteLanes {
 
 inline constexpr int kByteSpan = 126;
 
-MEASURE_TARGET_AVX2 inline ByteLanes StartBytes() {
+MORVANE_TARGET_AVX2 inline ByteLanes StartBytes() {
   const __m256i zero = _mm256_setzero_si256(), high = _mm256_set1_epi8(-128), low = _mm256_set1_epi8(127);
   return ByteLanes{zero, zero, zero, zero, high, low, high, low};
 }
@@ -211,7 +211,7 @@ MEASURE_TARGET_AVX2 inline ByteLanes StartBytes() {
 // kStart, the run's first group): four rows to one pass over the tables, at 4
 // vector operations a row's 16 pixels where 16-bit highs and lows took 5.
 template <int kRows, bool kStart, bool kBase>
-MEASURE_TARGET_AVX2 inline void SumColumnsBytes(const std::int16_t* const* r, int whole, __m256i base,
+MORVANE_TARGET_AVX2 inline void SumColumnsBytes(const std::int16_t* const* r, int whole, __m256i base,
                                                 std::uint16_t* __restrict wrap, std::int8_t* __restrict byte_high,
                                                 ByteLanes& lanes) {
   static_assert(kRows >= 1 && kRows <= 4);
@@ -265,7 +265,7 @@ MEASURE_TARGET_AVX2 inline void SumColumnsBytes(const std::int16_t* const* r, in
 
 // The same for a group of k rows.
 template <bool kStart, bool kBase>
-MEASURE_TARGET_AVX2 inline void SumGroupBytes(const std::int16_t* const* r, int k, int whole, __m256i base,
+MORVANE_TARGET_AVX2 inline void SumGroupBytes(const std::int16_t* const* r, int k, int whole, __m256i base,
                                               std::uint16_t* wrap, std::int8_t* byte_high, ByteLanes& lanes) {
   if (k == 4) {
     SumColumnsBytes<4, kStart, kBase>(r, whole, base, wrap, byte_high, lanes);
@@ -278,13 +278,13 @@ MEASURE_TARGET_AVX2 inline void SumGroupBytes(const std::int16_t* const* r, int 
   }
 }
 
-MEASURE_TARGET_AVX2 inline __m128i HighOf(__m128i a, __m128i b) { return _mm_max_epi8(a, b); }
-MEASURE_TARGET_AVX2 inline __m128i LowOf(__m128i a, __m128i b) { return _mm_min_epi8(a, b); }
+MORVANE_TARGET_AVX2 inline __m128i HighOf(__m128i a, __m128i b) { return _mm_max_epi8(a, b); }
+MORVANE_TARGET_AVX2 inline __m128i LowOf(__m128i a, __m128i b) { return _mm_min_epi8(a, b); }
 
 // The greatest of each 8-byte group of a = [row 0 | row 1] and b = [row 2 |
 // row 3] (the least with LowOf), in the low byte of dwords [0, 2, 1, 3].
 template <__m128i (*kPick)(__m128i, __m128i)>
-MEASURE_TARGET_AVX2 inline __m128i GroupExtremes(__m256i a, __m256i b) {
+MORVANE_TARGET_AVX2 inline __m128i GroupExtremes(__m256i a, __m256i b) {
   const __m128i a2 = kPick(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1));
   const __m128i b2 = kPick(_mm256_castsi256_si128(b), _mm256_extracti128_si256(b, 1));
   const __m128i lo = _mm_unpacklo_epi32(a2, b2), hi = _mm_unpackhi_epi32(a2, b2);
@@ -295,14 +295,14 @@ MEASURE_TARGET_AVX2 inline __m128i GroupExtremes(__m256i a, __m256i b) {
 
 // A row's wrapped lanes less count * base, each the exact sum of its excess
 // over the base, summed in pairs.
-MEASURE_TARGET_AVX2 inline __m256i Excess(__m256i wrap, __m256i lane_base) {
+MORVANE_TARGET_AVX2 inline __m256i Excess(__m256i wrap, __m256i lane_base) {
   return _mm256_madd_epi16(_mm256_sub_epi16(wrap, lane_base), _mm256_set1_epi16(1));
 }
 
 // The rows of a group of `k` from their byte lanes, when all their levels lie
 // within base..base + kByteSpan (then each lane's wrapped sum is its exact
 // excess over count * base); false, with `out` unset, when any does not.
-MEASURE_TARGET_AVX2 inline bool FinishBytes(const ByteLanes& lanes, int k, int whole, int base, RowLevels* out) {
+MORVANE_TARGET_AVX2 inline bool FinishBytes(const ByteLanes& lanes, int k, int whole, int base, RowLevels* out) {
   alignas(16) std::int8_t high[16], low[16];
   _mm_store_si128(reinterpret_cast<__m128i*>(high), GroupExtremes<HighOf>(lanes.high01, lanes.high23));
   _mm_store_si128(reinterpret_cast<__m128i*>(low), GroupExtremes<LowOf>(lanes.low01, lanes.low23));
@@ -321,7 +321,7 @@ MEASURE_TARGET_AVX2 inline bool FinishBytes(const ByteLanes& lanes, int k, int w
 }
 
 // The highest and lowest level of columns 0..whole-1 of a row.
-MEASURE_TARGET_AVX2 inline RowLevels ExtremesOf(const std::int16_t* row, int whole) {
+MORVANE_TARGET_AVX2 inline RowLevels ExtremesOf(const std::int16_t* row, int whole) {
   Lanes lanes = StartLanes();
   for (int x = 0; x < whole; x += 16) {
     const __m256i v = Load(row + x);
@@ -339,7 +339,7 @@ MEASURE_TARGET_AVX2 inline RowLevels ExtremesOf(const std::int16_t* row, int who
 // and 8-15 brought together. Bytes below 0 carry nothing (a byte group's
 // levels are all base or more; any other's took the 16-bit lanes).
 template <bool kLast>
-MEASURE_TARGET_AVX2 void Flush(std::uint16_t* wrap, const std::int16_t* upper, const std::int8_t* byte_high, int whole,
+MORVANE_TARGET_AVX2 void Flush(std::uint16_t* wrap, const std::int16_t* upper, const std::int8_t* byte_high, int whole,
                                bool exact, int dark_total, int base, std::int32_t* into, std::int16_t* column_high) {
   const __m256i dark16 = _mm256_set1_epi16(static_cast<std::int16_t>(dark_total));
   const __m256i dark32 = _mm256_set1_epi32(dark_total);
@@ -391,7 +391,7 @@ inline constexpr int kWrappedSpan = 4096;
 // span, an exact row's low bytes 255); a group that would take it over
 // flushes the tables first, with room kept for the group to be redone.
 template <bool kBase>
-MEASURE_TARGET_AVX2 void SumRun(const std::int16_t* const* r, int n, int whole, RowLevels first_row, std::int32_t* into,
+MORVANE_TARGET_AVX2 void SumRun(const std::int16_t* const* r, int n, int whole, RowLevels first_row, std::int32_t* into,
                                 std::int16_t* column_high, RowLevels* out) {
   alignas(32) std::uint16_t wrap[kMaxFrameCols];
   alignas(32) std::int16_t upper[kMaxFrameCols];
@@ -493,7 +493,7 @@ MEASURE_TARGET_AVX2 void SumRun(const std::int16_t* const* r, int n, int whole, 
 }
 }  // namespace
 
-MEASURE_TARGET_AVX2 void SumRowsAvx2(const std::int16_t* const* rows, int n, int first, int last, std::int32_t* columns,
+MORVANE_TARGET_AVX2 void SumRowsAvx2(const std::int16_t* const* rows, int n, int first, int last, std::int32_t* columns,
                                      std::int16_t* column_high, RowLevels* out) {
   const int whole = (last + 1 - first) & ~15;
   if (whole > 0) {

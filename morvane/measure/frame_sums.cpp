@@ -12,7 +12,7 @@
 #include "morvane/measure/internal/frame_passes.h"
 #include "morvane/measure/internal/frame_rows.h"
 #include "morvane/measure/internal/sample_row.h"
-#include "morvane/measure/internal/vector_targets.h"
+#include "morvane/lib/vector_level.h"
 #include "morvane/measure/internal/whole_count.h"
 
 namespace morvane {

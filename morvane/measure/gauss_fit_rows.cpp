@@ -11,7 +11,7 @@
 
 #include "morvane/lib/vector_dispatch.h"
 #include "morvane/measure/internal/gauss_fit_band.h"
-#include "morvane/measure/internal/vector_targets.h"
+#include "morvane/lib/vector_level.h"
 
 namespace morvane {
 
@@ -171,7 +171,7 @@ double WholeStepBelow(const double (&r2)[kFitBandRows], const double (&abs_r)[kF
 struct Vanishing {
   int first, last;
 };
-MEASURE_TARGET_AVX2 __attribute__((noinline)) Vanishing VanishingStretches(const ResidualLanes& lanes, int x, int end) {
+MORVANE_TARGET_AVX2 __attribute__((noinline)) Vanishing VanishingStretches(const ResidualLanes& lanes, int x, int end) {
   double largest_row = 0.0;
   for (int k = 0; k < kFitBandRows; ++k) {
     const double f = std::fabs(lanes.row_factor[k]);
@@ -200,12 +200,12 @@ MEASURE_TARGET_AVX2 __attribute__((noinline)) Vanishing VanishingStretches(const
 }
 
 // The counts' sums of each row of the band at columns from .. to - 1.
-MEASURE_TARGET_AVX2 void BandCountSums(const Band& band, int from, int to, CountSums (&sums)[kFitBandRows]) {
+MORVANE_TARGET_AVX2 void BandCountSums(const Band& band, int from, int to, CountSums (&sums)[kFitBandRows]) {
   for (int h = 0; h < kFitBandRows; h += kCountRows) CountSumsAvx2(band.rows + h, band.shift, from, to, sums + h);
 }
 
 // One row's residual sums over columns from .. to - 1, pixel by pixel.
-MEASURE_TARGET_AVX2 __attribute__((noinline)) void AddRowPixels(const Band& band, const ResidualLanes& lanes, int k,
+MORVANE_TARGET_AVX2 __attribute__((noinline)) void AddRowPixels(const Band& band, const ResidualLanes& lanes, int k,
                                                                 int from, int to, double& r2, double& abs_r) {
   const std::int16_t* row = band.rows[k];
   const double* column_factor = lanes.column_factor;
@@ -224,7 +224,7 @@ MEASURE_TARGET_AVX2 __attribute__((noinline)) void AddRowPixels(const Band& band
 // added) where one row cannot, unless `each_row` lets such rows go pixel by
 // pixel.
 template <class Take>
-MEASURE_TARGET_AVX2 bool AddCountRun(const Band& band, ResidualLanes& lanes, int from, int to, bool each_row,
+MORVANE_TARGET_AVX2 bool AddCountRun(const Band& band, ResidualLanes& lanes, int from, int to, bool each_row,
                                      Take&& take) {
   if (from >= to) return true;
   CountSums sums[kFitBandRows];
@@ -245,7 +245,7 @@ MEASURE_TARGET_AVX2 bool AddCountRun(const Band& band, ResidualLanes& lanes, int
 }
 
 // A vanishing stretch.
-MEASURE_TARGET_AVX2 __attribute__((noinline)) bool AddVanishingRun(const Band& band, ResidualLanes& lanes, int from,
+MORVANE_TARGET_AVX2 __attribute__((noinline)) bool AddVanishingRun(const Band& band, ResidualLanes& lanes, int from,
                                                                    int to) {
   return AddCountRun(band, lanes, from, to, false, [&](const CountSums& sums, int, double& r2, double& abs_r) {
     lanes.wing_counts = std::max(lanes.wing_counts, sums.largest);
@@ -255,7 +255,7 @@ MEASURE_TARGET_AVX2 __attribute__((noinline)) bool AddVanishingRun(const Band& b
 
 // The stretch from .. to - 1 in whole steps; a row whose sum crosses into
 // the next binade off its ulp goes pixel by pixel.
-MEASURE_TARGET_AVX2 __attribute__((noinline)) void AddWholeStepRun(const Band& band, ResidualLanes& lanes, int from,
+MORVANE_TARGET_AVX2 __attribute__((noinline)) void AddWholeStepRun(const Band& band, ResidualLanes& lanes, int from,
                                                                    int to) {
   const double largest = lanes.columns->LargestFrom(from);
   AddCountRun(band, lanes, from, to, true, [&](const CountSums& sums, int k, double& r2, double& abs_r) {
@@ -269,7 +269,7 @@ constexpr int kWholeStepLook = 8 * kFitBandRows;
 
 // The first column of from .. to - 1 where the rest of the row might go in
 // whole steps from the lanes' present sums (to where none).
-MEASURE_TARGET_AVX2 __attribute__((noinline)) int WholeStepStart(const ResidualLanes& lanes, int from, int to) {
+MORVANE_TARGET_AVX2 __attribute__((noinline)) int WholeStepStart(const ResidualLanes& lanes, int from, int to) {
   double r2[kFitBandRows], abs_r[kFitBandRows], row_factor[kFitBandRows];
   for (int k = 0; k < kFitBandRows; ++k)
     r2[k] = lanes.r2[k], abs_r[k] = lanes.abs_r[k], row_factor[k] = lanes.row_factor[k];

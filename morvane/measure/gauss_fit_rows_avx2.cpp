@@ -10,7 +10,7 @@
 
 #include "morvane/measure/internal/gauss_fit_band.h"
 #include "morvane/measure/internal/lanes.h"
-#include "morvane/measure/internal/vector_targets.h"
+#include "morvane/lib/vector_level.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -43,16 +43,16 @@ constexpr WordShuffle kWordPick[4] = {MakeWordShuffle(0, false), MakeWordShuffle
 constexpr WordShuffle kWordSpread[4] = {MakeWordShuffle(0, true), MakeWordShuffle(1, true), MakeWordShuffle(2, true),
                                         MakeWordShuffle(3, true)};
 
-MEASURE_TARGET_AVX2 inline __m256i Word(__m256i lanes, const WordShuffle& shuffle) {
+MORVANE_TARGET_AVX2 inline __m256i Word(__m256i lanes, const WordShuffle& shuffle) {
   return _mm256_shuffle_epi8(lanes, _mm256_load_si256(reinterpret_cast<const __m256i*>(shuffle.at)));
 }
 
 // The band's rows at columns x .. x + 7, in counts: quads[h][g] holds columns
 // 4g .. 4g + 3 of rows 4h .. 4h + 3, row 4h + i in 64-bit lane i.
-MEASURE_TARGET_AVX2 inline void LoadRowLanes(const Band& band, int x, __m256i (&quads)[2][2]) {
+MORVANE_TARGET_AVX2 inline void LoadRowLanes(const Band& band, int x, __m256i (&quads)[2][2]) {
   auto row = [&](int k)
-                 MEASURE_TARGET_AVX2 { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(band.rows[k] + x)); };
-  auto rows = [&](int k) MEASURE_TARGET_AVX2 {
+                 MORVANE_TARGET_AVX2 { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(band.rows[k] + x)); };
+  auto rows = [&](int k) MORVANE_TARGET_AVX2 {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(row(k)), row(k + 2), 1);
   };
   const __m128i shift = _mm_cvtsi32_si128(band.shift);
@@ -65,23 +65,23 @@ MEASURE_TARGET_AVX2 inline void LoadRowLanes(const Band& band, int x, __m256i (&
 }
 
 // Four rows' sums as one vector: lanes holds rows 4h .. 4h + 3 of all eight.
-MEASURE_TARGET_AVX2 inline __m256d Half(const LanesF& lanes, int h) {
+MORVANE_TARGET_AVX2 inline __m256d Half(const LanesF& lanes, int h) {
   return _mm256_loadu_pd(reinterpret_cast<const double*>(&lanes) + 4 * h);
 }
-MEASURE_TARGET_AVX2 inline void SetHalf(LanesF& lanes, int h, __m256d v) {
+MORVANE_TARGET_AVX2 inline void SetHalf(LanesF& lanes, int h, __m256d v) {
   _mm256_storeu_pd(reinterpret_cast<double*>(&lanes) + 4 * h, v);
 }
-MEASURE_TARGET_AVX2 inline __m256i Half(const Lanes64& lanes, int h) {
+MORVANE_TARGET_AVX2 inline __m256i Half(const Lanes64& lanes, int h) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&lanes) + h);
 }
-MEASURE_TARGET_AVX2 inline void SetHalf(Lanes64& lanes, int h, __m256i v) {
+MORVANE_TARGET_AVX2 inline void SetHalf(Lanes64& lanes, int h, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(&lanes) + h, v);
 }
 
 // The points at or below the floor in a block of eight columns at x (bright:
 // the counts above it, as LoadRowLanes lays them out), into the lanes' power
 // sums.
-MEASURE_TARGET_AVX2 __attribute__((noinline)) void DimColumns(int x, const __m256i (&bright)[2][2],
+MORVANE_TARGET_AVX2 __attribute__((noinline)) void DimColumns(int x, const __m256i (&bright)[2][2],
                                                               WindowLanes& lanes) {
 #pragma GCC unroll 2
   for (int h = 0; h < 2; ++h) {
@@ -103,7 +103,7 @@ MEASURE_TARGET_AVX2 __attribute__((noinline)) void DimColumns(int x, const __m25
 }
 
 // The sum of |v| over one row's counts at columns from .. to - 1.
-MEASURE_TARGET_AVX2 inline std::int64_t RowMagnitudes(const std::int16_t* row, int shift, int from, int to) {
+MORVANE_TARGET_AVX2 inline std::int64_t RowMagnitudes(const std::int16_t* row, int shift, int from, int to) {
   const __m128i by = _mm_cvtsi32_si128(shift);
   const __m256i ones = _mm256_set1_epi16(1);
   __m256i magnitudes = _mm256_setzero_si256();
@@ -118,7 +118,7 @@ MEASURE_TARGET_AVX2 inline std::int64_t RowMagnitudes(const std::int16_t* row, i
 }
 // Counts below 0 are rare: without them |v| sums to the counts' sum, and
 // `any`, the or of every count, is at least their largest.
-MEASURE_TARGET_AVX2 inline void CountMagnitudes(const std::int16_t* const* rows, int shift, int from, int to,
+MORVANE_TARGET_AVX2 inline void CountMagnitudes(const std::int16_t* const* rows, int shift, int from, int to,
                                                 bool negative, std::uint16_t any, CountSums* sums) {
   for (int k = 0; k < kCountRows; ++k) {
     sums[k].magnitudes = negative ? RowMagnitudes(rows[k], shift, from, to) : sums[k].counts;
@@ -136,7 +136,7 @@ MEASURE_TARGET_AVX2 inline void CountMagnitudes(const std::int16_t* const* rows,
 // loop over the sums has the registers to itself. The multiplication by one is
 // exact: the fused form rounds once, as a plain subtraction does, but runs on
 // the multipliers, which have time to spare.
-MEASURE_TARGET_AVX2 int ResidualBlocksAvx2(const Band& band, int x, int end, ResidualLanes& lanes,
+MORVANE_TARGET_AVX2 int ResidualBlocksAvx2(const Band& band, int x, int end, ResidualLanes& lanes,
                                            ResidualSumsAvx2& sums) {
   constexpr int kStretch = 8 * kFitBandRows;
   alignas(32) double counts[kStretch][2][4];
@@ -189,7 +189,7 @@ MEASURE_TARGET_AVX2 int ResidualBlocksAvx2(const Band& band, int x, int end, Res
 // (through memory, each column waited for the last one's stores), both halves
 // of the band side by side. A column adds ln v = 0.0 in rows at or below the
 // floor, which leaves their sums as they were.
-MEASURE_TARGET_AVX2 int WindowBlocksAvx2(const Band& band, int x, int end, WindowLanes& lanes) {
+MORVANE_TARGET_AVX2 int WindowBlocksAvx2(const Band& band, int x, int end, WindowLanes& lanes) {
   const double* log_of = lanes.log_of;
   const __m256i floor = _mm256_set1_epi16(kFitFloor);
   __m256d l0[2] = {Half(lanes.l0, 0), Half(lanes.l0, 1)}, l1[2] = {Half(lanes.l1, 0), Half(lanes.l1, 1)},
@@ -246,7 +246,7 @@ MEASURE_TARGET_AVX2 int WindowBlocksAvx2(const Band& band, int x, int end, Windo
   return x;
 }
 
-MEASURE_TARGET_AVX2 void CountSumsAvx2(const std::int16_t* const* rows, int shift, int from, int to, CountSums* sums) {
+MORVANE_TARGET_AVX2 void CountSumsAvx2(const std::int16_t* const* rows, int shift, int from, int to, CountSums* sums) {
   const __m128i by = _mm_cvtsi32_si128(shift);
   const __m256i ones = _mm256_set1_epi16(1), low = _mm256_set1_epi64x(0xffffffff);
   // A 32-bit lane takes a pair of squares, at most 2 (32768 >> shift)^2 <= 2^31,

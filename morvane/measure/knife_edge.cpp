@@ -10,7 +10,7 @@
 
 #include "morvane/lib/vector_dispatch.h"
 #include "morvane/measure/internal/lanes.h"
-#include "morvane/measure/internal/vector_targets.h"
+#include "morvane/lib/vector_level.h"
 #include "morvane/measure/knife_edge_bands.h"
 #include "morvane/measure/knife_edge_columns.h"
 

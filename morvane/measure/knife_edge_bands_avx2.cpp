@@ -13,7 +13,6 @@
 
 #include "morvane/lib/vector_level.h"
 #include "morvane/measure/internal/lanes.h"
-#include "morvane/measure/internal/vector_targets.h"
 #include "morvane/measure/knife_edge_bands.h"
 
 #if defined(__x86_64__)
@@ -62,7 +61,7 @@ alignas(32) constexpr std::int32_t kUp[3][kBand] = {
 
 // Columns xc .. xc + 15 of a row, those outside x0 .. x1 zero and not read
 // past the frame's last column.
-MEASURE_TARGET_AVX2 inline __m256i LoadChunk(const std::int16_t* row, int x0, int x1, int xc, int n_cols) {
+MORVANE_TARGET_AVX2 inline __m256i LoadChunk(const std::int16_t* row, int x0, int x1, int xc, int n_cols) {
   const int a = x0 - xc, b = x1 - xc;
   if (a > b || b < 0 || a >= kChunk) return _mm256_setzero_si256();
   if (a <= 0 && b >= kChunk - 1) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + xc));
@@ -82,7 +81,7 @@ MEASURE_TARGET_AVX2 inline __m256i LoadChunk(const std::int16_t* row, int x0, in
 // 32-bit values, zero outside x0 .. x1, and, unless first_even is null, into
 // the first sweep's steps: first_even[8 q + i] takes column xs + 16 q + 2 i,
 // first_odd[8 q + i] column xs + 16 q + 2 i + 1.
-MEASURE_TARGET_AVX2 void TakeRow(const std::int16_t* row, int x0, int x1, int xs, int chunks, int n_cols, __m128i count,
+MORVANE_TARGET_AVX2 void TakeRow(const std::int16_t* row, int x0, int x1, int xs, int chunks, int n_cols, __m128i count,
                                  std::int32_t* even, std::int32_t* odd, std::int32_t* first_even,
                                  std::int32_t* first_odd) {
   for (int q = 0; q < chunks; ++q) {
@@ -101,7 +100,7 @@ MEASURE_TARGET_AVX2 void TakeRow(const std::int16_t* row, int x0, int x1, int xs
 }
 
 // Four columns of row r in the low half, of row r + 4 in the high half.
-MEASURE_TARGET_AVX2 inline __m256i RowHalves(const std::int32_t (*rows)[kSlabHalf], int r, int column) {
+MORVANE_TARGET_AVX2 inline __m256i RowHalves(const std::int32_t (*rows)[kSlabHalf], int r, int column) {
   return _mm256_inserti128_si256(
       _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(&rows[r][column]))),
       _mm_load_si128(reinterpret_cast<const __m128i*>(&rows[r + 4][column])), 1);
@@ -111,7 +110,7 @@ MEASURE_TARGET_AVX2 inline __m256i RowHalves(const std::int32_t (*rows)[kSlabHal
 // column: columns[i] holds column i's eight rows. The two halves of each
 // register are loaded apart (rows r and r + 4), so that the transposition
 // keeps within halves.
-MEASURE_TARGET_AVX2 inline void BlockColumns(const std::int32_t (*rows)[kSlabHalf], int c, __m256i* columns) {
+MORVANE_TARGET_AVX2 inline void BlockColumns(const std::int32_t (*rows)[kSlabHalf], int c, __m256i* columns) {
   const int x = kBand * c;
 #pragma GCC unroll 2
   for (int h = 0; h < 2; ++h) {
@@ -124,7 +123,7 @@ MEASURE_TARGET_AVX2 inline void BlockColumns(const std::int32_t (*rows)[kSlabHal
 
 // One column into a band's window: the window is left at `handed` (its lowest
 // steps are final once it moves past them), then moves up and takes the column.
-MEASURE_TARGET_AVX2 inline void IntoWindow(__m256i& window, const __m256i& up, const __m256i& column,
+MORVANE_TARGET_AVX2 inline void IntoWindow(__m256i& window, const __m256i& up, const __m256i& column,
                                            std::int32_t* handed) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(handed), window);
   window = _mm256_add_epi32(_mm256_permutevar8x32_epi32(window, up), column);
@@ -143,7 +142,7 @@ struct Windows {
 // column down when the step grows leftwards), frame columns xs + 2 i + p up to
 // `high`, into the windows.
 template <int kDirection>
-MEASURE_TARGET_AVX2 void AddSlabColumns(Scratch& scratch, int p, int xs, int high, int blocks, const int* column_step,
+MORVANE_TARGET_AVX2 void AddSlabColumns(Scratch& scratch, int p, int xs, int high, int blocks, const int* column_step,
                                         Windows& w) {
   for (int k = 0; k < blocks; ++k) {
     const int c = kDirection > 0 ? k : blocks - 1 - k;
@@ -179,7 +178,7 @@ MEASURE_TARGET_AVX2 void AddSlabColumns(Scratch& scratch, int p, int xs, int hig
 }
 
 template <int kDirection>
-MEASURE_TARGET_AVX2 void SweepGroups(const FrameView& frame, int shift, const SpanView& aperture, int first_row,
+MORVANE_TARGET_AVX2 void SweepGroups(const FrameView& frame, int shift, const SpanView& aperture, int first_row,
                                      int last_row, int n_cols, const int* row_offset, const int* column_step,
                                      std::int32_t* second, Scratch& scratch) {
   const __m128i count = _mm_cvtsi32_si128(16 + shift);
@@ -243,7 +242,7 @@ Scratch* ThreadScratch() {
 
 bool KnifeBandsAvx2Runs() { return CurrentVectorLevel() >= VectorLevel::kAvx2; }
 
-MEASURE_TARGET_AVX2 void KnifeBandsAvx2(const FrameView& frame, int shift, const SpanView& aperture, int first_row,
+MORVANE_TARGET_AVX2 void KnifeBandsAvx2(const FrameView& frame, int shift, const SpanView& aperture, int first_row,
                                         int last_row, int n_cols, const int* row_offset, const int* column_step,
                                         int direction, int used, std::int32_t* first, std::int32_t* second) {
   if (first_row > last_row) return;

@@ -12,7 +12,7 @@
 #include "morvane/measure/internal/clip_span.h"
 #include "morvane/measure/internal/dark_levels.h"
 #include "morvane/measure/internal/frame_passes.h"
-#include "morvane/measure/internal/vector_targets.h"
+#include "morvane/lib/vector_level.h"
 #include "morvane/measure/internal/whole_count.h"
 
 namespace morvane {

@@ -14,12 +14,12 @@
 namespace morvane::internal {
 namespace {
 
-MEASURE_TARGET_AVX2 inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
-MEASURE_TARGET_AVX2 inline void Store(void* p, __m256i v) { _mm256_store_si256(static_cast<__m256i*>(p), v); }
+MORVANE_TARGET_AVX2 inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+MORVANE_TARGET_AVX2 inline void Store(void* p, __m256i v) { _mm256_store_si256(static_cast<__m256i*>(p), v); }
 
 // The first pixel of each group of four in 64 pixels from `p`, in some order
 // (the sample is a sum).
-MEASURE_TARGET_AVX2 inline __m256i EveryFourth(const std::int16_t* p) {
+MORVANE_TARGET_AVX2 inline __m256i EveryFourth(const std::int16_t* p) {
   const __m256i first = _mm256_set1_epi64x(0xffff);
   const __m256i a = _mm256_packus_epi32(_mm256_and_si256(Load(p), first), _mm256_and_si256(Load(p + 16), first));
   const __m256i b = _mm256_packus_epi32(_mm256_and_si256(Load(p + 32), first), _mm256_and_si256(Load(p + 48), first));
@@ -27,7 +27,7 @@ MEASURE_TARGET_AVX2 inline __m256i EveryFourth(const std::int16_t* p) {
 }
 
 // Each pixel's steps from the lowest level, at most 255.
-MEASURE_TARGET_AVX2 inline __m256i Steps(const std::int16_t* p, __m256i lowest, __m128i shift) {
+MORVANE_TARGET_AVX2 inline __m256i Steps(const std::int16_t* p, __m256i lowest, __m128i shift) {
   return _mm256_min_epu16(_mm256_srl_epi16(_mm256_sub_epi16(Load(p), lowest), shift), _mm256_set1_epi16(255));
 }
 
@@ -35,7 +35,7 @@ MEASURE_TARGET_AVX2 inline __m256i Steps(const std::int16_t* p, __m256i lowest, 
 // 64-bit lane: each level's byte lanes (at most one pixel per vector, of 17)
 // added by psadbw and shifted into its field, so that one reduction serves
 // four levels.
-MEASURE_TARGET_AVX2 inline __m256i CountFour(const std::uint8_t* steps, int byte_vectors, int k) {
+MORVANE_TARGET_AVX2 inline __m256i CountFour(const std::uint8_t* steps, int byte_vectors, int k) {
   __m256i c0 = _mm256_setzero_si256(), c1 = c0, c2 = c0, c3 = c0;
   const __m256i at0 = _mm256_set1_epi8(static_cast<char>(k)), at1 = _mm256_set1_epi8(static_cast<char>(k + 1));
   const __m256i at2 = _mm256_set1_epi8(static_cast<char>(k + 2)), at3 = _mm256_set1_epi8(static_cast<char>(k + 3));
@@ -62,7 +62,7 @@ constexpr int kComparedLevels = 8;
 // and its top five mantissa bits are the level's five below its top one, so
 // that the float's bits from 18 up are the bin + 32 * (127 + 4). A level below
 // 64 is its own bin (0 for 0 and below).
-MEASURE_TARGET_AVX2 inline __m256i Bins(__m256i v) {
+MORVANE_TARGET_AVX2 inline __m256i Bins(__m256i v) {
   const __m256i by_float = _mm256_sub_epi32(_mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(v)), 18),
                                             _mm256_set1_epi32(32 * (127 + 4)));
   const __m256i small = _mm256_max_epi32(v, _mm256_setzero_si256());
@@ -71,7 +71,7 @@ MEASURE_TARGET_AVX2 inline __m256i Bins(__m256i v) {
 
 }  // namespace
 
-MEASURE_TARGET_AVX2 std::int64_t SampleRowAvx2(const std::int16_t* row, int first, int last, int low, int high,
+MORVANE_TARGET_AVX2 std::int64_t SampleRowAvx2(const std::int16_t* row, int first, int last, int low, int high,
                                                std::int64_t (*sample)[kSampleBins]) {
   // The sampled pixels, then as many of the lowest level as fill the last
   // pair of vectors (taken off that level's count); their differences from

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "morvane/lib/vector_dispatch.h"
-#include "morvane/measure/internal/vector_targets.h"
+#include "morvane/lib/vector_level.h"
 #include "morvane/measure/raster_moments.h"
 
 namespace morvane {

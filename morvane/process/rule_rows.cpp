@@ -64,35 +64,6 @@ inline ColourRun ColourRunOf(const DisplayRamp& rule, std::int16_t s, int shift)
                    rule.Entry(static_cast<std::int16_t>(i))};
 }
 
-// Whether every lane of v and w lies in low .. low + span: their distances
-// from low, taken unsigned, at most span. Spelt out per width, each in its
-// instruction set (the compiler has no vector form for "every lane").
-#if defined(__x86_64__) || defined(__i386__)
-inline bool Within(const morvane::internal::I16x8& v, const morvane::internal::I16x8& w,
-                   const morvane::internal::I16x8& low, const morvane::internal::U16x8& span) {
-  const __m128i over = _mm_or_si128(_mm_subs_epu16(_mm_sub_epi16(__m128i(v), __m128i(low)), __m128i(span)),
-                                    _mm_subs_epu16(_mm_sub_epi16(__m128i(w), __m128i(low)), __m128i(span)));
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) == 0xFFFF;
-}
-__attribute__((target("avx2"))) inline bool Within(const morvane::internal::I16x16& v,
-                                                   const morvane::internal::I16x16& w,
-                                                   const morvane::internal::I16x16& low,
-                                                   const morvane::internal::U16x16& span) {
-  const __m256i far =
-      _mm256_max_epu16(_mm256_sub_epi16(__m256i(v), __m256i(low)), _mm256_sub_epi16(__m256i(w), __m256i(low)));
-  const __m256i over = _mm256_subs_epu16(far, __m256i(span));
-  return _mm256_testz_si256(over, over) != 0;
-}
-#else
-template <class Signed, class Unsigned>
-inline bool Within(const Signed& v, const Signed& w, const Signed& low, const Unsigned& span) {
-  const Unsigned a = Unsigned(v - low), b = Unsigned(w - low);
-  bool within = true;
-  for (int k = 0; k < static_cast<int>(sizeof(Signed) / 2); ++k) within = within && a[k] <= span[k] && b[k] <= span[k];
-  return within;
-}
-#endif
-
 // The whole blocks of the first n values; returns the values done. With
 // kStreamed, the row's writes that are aligned for it go past the caches (a
 // constant: a test of it in every block cost a few per cent at 640 columns).
@@ -123,7 +94,7 @@ int ScaleAndRenderBlocks(const DisplayRampLanes<kLanes>& lanes, const ColourRun&
       store(out + x, v);
       store(out + x + kLanes, w);
     }
-    if (Within(v, w, run_low, run_span)) {
+    if (morvane::internal::Within(v, w, run_low, run_span)) {
       if (stream_bits) {
         morvane::internal::StoreStreamed(run_bytes, bits + x);
       } else {

@@ -15,7 +15,7 @@
 #include "morvane/lib/row_workers.h"
 #include "morvane/lib/vector_dispatch.h"
 #include "morvane/measure/frame_sums.h"
-#include "morvane/measure/internal/vector_targets.h"
+#include "morvane/lib/vector_level.h"
 
 namespace morvane {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "morvane/measure/internal/vector_targets.h"
+#include "morvane/lib/vector_level.h"
 
 namespace morvane::internal {
 

@@ -8,13 +8,9 @@
 
 #include <cstdint>
 
-namespace morvane::internal {
+#include "morvane/lib/vector_lanes.h"
 
-using I16x8 = std::int16_t __attribute__((vector_size(16)));
-using U16x8 = std::uint16_t __attribute__((vector_size(16)));
-using U32x4 = std::uint32_t __attribute__((vector_size(16)));
-using I64x2 = std::int64_t __attribute__((vector_size(16)));
-using I32x8 = std::int32_t __attribute__((vector_size(32)));
+namespace morvane::internal {
 
 #define MEASURE_LANES [[gnu::always_inline]] inline
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "morvane/measure/internal/frame_passes.h"
-#include "morvane/measure/internal/vector_targets.h"
+#include "morvane/lib/vector_level.h"
 
 namespace morvane::internal {
 
