@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "components/display/beam/beam_cursors.h"
 #include "platform/vcl/screen.h"
 #include "platform/win/cursor.h"
 
@@ -58,6 +59,7 @@ void TBeam::Loaded() {
                                                              {kCursorRotate, "ZCURSOR_ROTATE"},
                                                              {kCursorTilt, "ZCURSOR_TILT"},
                                                              {kCursorRotateTilt, "ZCURSOR_ROTATETILT"}};
+  RegisterBeamCursors();
   for (const auto& [number, name] : kCursors) vcl::Screen->Cursors[number] = LoadCursor(nullptr, name);
 }
 

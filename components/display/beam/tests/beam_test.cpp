@@ -334,6 +334,23 @@ TEST(BeamAssign, AnotherViewsStateAndFrameAreTakenOver) {
 namespace components::display {
 namespace {
 
+// A program that registers no pictures of its own gets the views' four
+// cursors all the same, not the arrow.
+TEST(BeamCursors, WithoutTheProgramsOwnPicturesTheViewsCursorsAreShown) {
+  TBeam beam(nullptr);
+  beam.FinishLoading();
+  const char* names[] = {"ZCURSOR_PAN", "ZCURSOR_ROTATE", "ZCURSOR_TILT", "ZCURSOR_ROTATETILT"};
+  for (int number = kCursorPan; number <= kCursorRotateTilt; ++number) {
+    const HCURSOR cursor = vcl::Screen->Cursors[number];
+    EXPECT_EQ(winlayer::CursorResourceName(cursor), names[number - kCursorPan]);
+    winlayer::CursorPicture picture;
+    ASSERT_TRUE(winlayer::CursorPictureOf(cursor, picture));
+    EXPECT_EQ(picture.width, 16);
+    EXPECT_EQ(picture.hot_x, 7);
+  }
+  for (int number = kCursorPan; number <= kCursorRotateTilt; ++number) vcl::Screen->Cursors[number] = nullptr;
+}
+
 TEST(BeamCursors, LoadingAtRunTimePutsTheProgramsFourCursorsIntoTheScreensTable) {
   const char* names[] = {"ZCURSOR_PAN", "ZCURSOR_ROTATE", "ZCURSOR_TILT", "ZCURSOR_ROTATETILT"};
   for (const char* name : names) winlayer::RegisterCursor(nullptr, name, winlayer::DrawnCursor({"X"}, 0, 0));
