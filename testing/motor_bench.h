@@ -39,8 +39,8 @@ class MotorBench {
     // test that must catch a move under way).
     if (clock == Clock::kReal && settings.motor.speed_up == 1.0) settings.motor.speed_up = kRealClockSpeedUp;
     ::setenv("WIN_LAYER_PROGRAM_DIR", program_dir.c_str(), 1);
-    bench_ = sim::Bench::Start(settings, {sim::FrameClock::Mode::kTimer, /*lockstep=*/false});
-    EXPECT_TRUE(bench_) << "the bench did not start";
+    settings_ = settings;
+    StartAgain();
   }
   ~MotorBench() {
     if (HMODULE motor1 = GetModuleHandle("Motor1.dll")) {
@@ -59,12 +59,21 @@ class MotorBench {
     while (time_->clock().NextWaitDeadline() != deadline) std::this_thread::yield();
   }
 
+  // The bench goes away (its devices with it), as when its program ends; a
+  // new one then starts as the program started anew: motors at home.
+  void Stop() { bench_.reset(); }
+  void StartAgain() {
+    bench_ = sim::Bench::Start(settings_, {sim::FrameClock::Mode::kTimer, /*lockstep=*/false});
+    EXPECT_TRUE(bench_) << "the bench did not start";
+  }
+
   sim::Bench& bench() { return *bench_; }
   sim::MotorController& motor() { return bench_->motor(); }
   VirtualTime& time() { return *time_; }
 
  private:
   std::optional<VirtualTime> time_;  // first in, last out
+  sim::BenchSettings settings_;
   std::unique_ptr<sim::Bench> bench_;
 };
 

@@ -404,6 +404,56 @@ TEST_F(ToolbarTest, AfterAPowerLossBothAxesAreStartedAgain) {
   EXPECT_EQ(reports[1], (Received{morvane::kMotorControllerBack, morvane::kMotorControllerBack, 0}));
 }
 
+// A bench started anew stands its wheels at home, wherever the old one left
+// them: once its controller is back, a filter change lands on the slots it
+// names, with or without a run on at the loss.
+TEST_F(ToolbarTest, AfterTheBenchIsStartedAnewTheWheelsLandOnTheSlotsAsked) {
+  for (const bool live : {false, true}) {
+    SCOPED_TRACE(live ? "live video on" : "idle");
+    MakeBar();
+    StartMotors();
+    M2Struct m2 = config_->GetM2();
+    m2.LiveVideo = live;
+    config_->SetM2(m2);
+    testing_kit::PumpWaiting();
+    bar_->SetND(3, 1);
+    ASSERT_EQ(motor().WheelSlot(0), 3);
+    ASSERT_EQ(motor().WheelSlot(1), 1);
+    boxes_.Answer(IDOK);
+    TMotorController& controller = *bar_->GetMotorX()->MotorController;
+    // The bench's program ends: its controller answers no more, then its
+    // devices go.
+    motor().LosePower(3'600'000);
+    controller.wasPowerOff();  // the library finds the controller gone
+    testing_kit::PumpWaiting();
+    bench_.Stop();
+    bar_->SetND(6, 4);  // a change while no bench is there moves nothing
+    bench_.StartAgain();
+    ASSERT_NE(motor().WheelSlot(0), 3) << "the new bench's wheels stand elsewhere";
+    controller.wasPowerOff();  // and back
+    testing_kit::PumpWaiting();
+    AwaitTableStands();
+    EXPECT_FALSE(bar_->GetDeviceError());
+    ASSERT_FALSE(boxes_.shown().empty());
+    EXPECT_EQ(BoxTexts().back(),
+              "Motor Controller Error: There was a problem with the USB Motor Controller.\nThe table and filter wheel "
+              "will now be re-initialized.");
+    // Homed again and at the filter chosen while the bench was away.
+    m2 = config_->GetM2();
+    EXPECT_EQ(+m2.NDList[m2.NDIndex].WheelA, 6);
+    EXPECT_EQ(motor().WheelSlot(0), 6);
+    EXPECT_EQ(motor().WheelSlot(1), 4);
+    for (const auto& [a, b] : {std::pair{5, 2}, std::pair{1, 1}, std::pair{0, 6}}) {
+      bar_->SetND(a, b);
+      m2 = config_->GetM2();
+      ASSERT_EQ(+m2.NDList[m2.NDIndex].WheelA, a);
+      EXPECT_EQ(motor().WheelSlot(0), a);
+      EXPECT_EQ(motor().WheelSlot(1), b);
+    }
+    DropBar();
+  }
+}
+
 // A controller error: the table and real-time buttons rest while it lasts.
 // When it comes back without a power loss, the wheels are started again if
 // live video (or a run) was on at the error, and nothing otherwise.
