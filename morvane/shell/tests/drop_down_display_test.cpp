@@ -110,6 +110,13 @@ class Screen {
     return found;
   }
 
+  // How many windows are shown (a menu dropped down is one more).
+  std::size_t ShownCount() {
+    std::size_t count = 0;
+    ForEachShown([&](Window, const XWindowAttributes&) { ++count; });
+    return count;
+  }
+
   // Whether a window is shown with its top-left corner at `p`.
   bool ShownAt(POINT p) {
     bool found = false;
@@ -258,6 +265,11 @@ class Morvane : public Display {
 
   void TearDown() override {
     if (!run_ || !run_->Running()) return;
+    // A menu or list left down would hold the program.
+    if (screen_) {
+      screen_->Key("Escape");
+      screen_->Key("Escape");
+    }
     if (const HWND dialog = FindWindow(WC_DIALOG, "Camera")) PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
     if (frame_) PostMessage(frame_, WM_CLOSE, 0, 0);
     run_->WaitFor(std::chrono::seconds(120));
@@ -279,7 +291,14 @@ TEST_F(Morvane, TheCameraDialogsListsDropAndTheirChoiceReachesTheDialog) {
   const std::filesystem::path out = DROP_DOWN_SCREENSHOTS;
   std::filesystem::create_directories(out);
   Screen& screen = *screen_;
-  screen.Key("alt+o");
+  // Options, then Camera...: the second key once the menu is down (on a
+  // busy machine the first may come too late for the menu bar; then again).
+  const std::size_t shown = screen.ShownCount();
+  for (int tries = 0; tries < 3 && screen.ShownCount() <= shown; ++tries) {
+    screen.Key("Escape");
+    screen.Key("alt+o");
+    ServeUntil([&] { return screen.ShownCount() > shown; }, 3000);
+  }
   screen.Key("c");
   HWND dialog = nullptr;
   ASSERT_TRUE(ServeUntil(
