@@ -1,5 +1,6 @@
 #include "morvane/capture/capture.h"
 #include "morvane/client/mdi_client.h"
+#include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/runs/run_mode.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/messages.h"
@@ -27,7 +28,13 @@ bool ZEVPCMDIClient::CheckBaseline(bool closeShutter) {
   auto* mode = dynamic_cast<TMode*>(Capture.get());
   if (!mode || !Config) return false;
   mode->SetM2Toolbar(Config->GetM2Toolbar());
-  mode->CheckBaselyne(closeShutter, true);
+  try {
+    mode->CheckBaselyne(closeShutter, true);
+  } catch (const xmsg&) {
+    // Ended unchecked (an abort left pending by a lost device, the user's
+    // answer): the caller says so, and the program goes on.
+    return false;
+  }
   return true;
 }
 

@@ -48,7 +48,8 @@ class ShellClientServices {
   }
   // When the capture object is an M2 run mode: hands it the M2 control bar
   // and runs its baseline check, forced, with the shutter closed when
-  // `closeShutter`; false (nothing done) for any other capture object.
+  // `closeShutter`; false (nothing done) for any other capture object, and
+  // when the check ended with a run-control exception.
   virtual bool CheckBaseline(bool closeShutter) {
     (void)closeShutter;
     return false;

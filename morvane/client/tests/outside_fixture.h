@@ -36,6 +36,9 @@ class StartingMode : public TMode {
       Config->SetRunning(true);
     }
   }
+  // A run-control request left pending, as a lost device leaves it.
+  void Pend(std::int32_t request) { doException = request; }
+  std::int32_t Pending() const { return doException; }
   int starts = 0;
   int stops = 0;
 };

@@ -70,6 +70,19 @@ TEST_F(OutsideStartTest, AStartThatCannotBeCarriedOutIsRefused) {
   }
 }
 
+// A lost device leaves an abort pending while no run goes: the baseline check
+// meets it and ends unchecked. The client is answered 1 and gets no "done"
+// reply; the program goes on, and the request is gone.
+TEST_F(OutsideStartTest, ABaselineCheckMetByAPendingAbortIsAnsweredOne) {
+  outside_.Take();
+  mode_->Pend(morvane::m2::kRequestAbort);
+  EXPECT_EQ(Ask(morvane::kClientBaseline), 1);
+  Loop();
+  EXPECT_TRUE(outside_.Take().empty());
+  EXPECT_EQ(mode_->Pending(), 0);
+  EXPECT_EQ(Ask(morvane::kClientRunning), 0);
+}
+
 // A stop is taken by the run before the answer: it cannot be lost to the
 // motors starting after it. Without a run to stop it is refused.
 TEST_F(OutsideStartTest, AStopReachesTheRunBeforeItIsAnswered) {
