@@ -51,7 +51,10 @@ void TMode::CheckBaselyne(bool CloseShutter, bool ForceCalibrate) {
 
   // The wheels close the beam only through the control bar.
   const bool shutter = CloseShutter && M2Toolbar != nullptr;
-  const int kept_index = M2.NDIndex;
+  // The entry stored, not this copy: a check right after another comes
+  // before the copy hears that the wheels reopened, and would keep the
+  // shutter.
+  const int kept_index = Config->GetM2().NDIndex;
   if (shutter) M2Toolbar->SetShutter(kept_index);
 
   const ApertureStruct kept_aperture = StoreWholeFrameAperture();

@@ -45,6 +45,18 @@ TEST_F(RunTest, FirstCheckRecalibratesBehindTheShutter) {
   EXPECT_EQ(Read(folder_ / "mDiag.txt"), "");
 }
 
+// A second check right after the first, before the first's notifications
+// are taken (an outside client's steps come so): the wheels reopen at the
+// entry chosen, not at the shutter the first closed.
+TEST_F(RunTest, ASecondCheckAtOnceReopensTheWheelsAtTheEntryChosen) {
+  BuildRun(SmallBeam(), 20);
+  EXPECT_EQ(Outcome([&] { mode_->CheckBaselyne(true, true); }), "");
+  EXPECT_EQ(Outcome([&] { mode_->CheckBaselyne(true, true); }), "");
+  EXPECT_EQ(bar_.shutters, (std::vector<int>{20, 20}));
+  EXPECT_EQ(bar_.moves, (std::vector<int>{20, 20}));
+  EXPECT_EQ(+config_->GetM2().NDIndex, 20);
+}
+
 TEST_F(RunTest, DiagOffTouchesNoFile) {
   SetProgramNumber("Diag", 0);
   BuildRun(SmallBeam(), 20);
@@ -62,6 +74,8 @@ TEST_F(RunTest, RequestsDuringTheBlockedBeamFrame) {
   BuildRun(SmallBeam(), 20);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.request);
+    bar_.SetND(20);  // a case before left the shutter in
+    testing_kit::PumpWaiting();
     bar_.moves.clear();
     bar_.shutters.clear();
     const Records kept = Keep();

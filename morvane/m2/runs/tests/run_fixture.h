@@ -80,8 +80,17 @@ class BenchToolbar : public testing_kit::FakeM2Toolbar {
     const int nd = m2.NDList[index].NDValue;
     bench->optical_bench().set_attenuation(nd >= morvane::m2::kOpaqueND ? 20.0 : nd / 100.0);
   }
+  // Stored as the bar stores it: the selected entry is an opaque one.
   void SetShutter(int index) override {
     shutters.push_back(index);
+    M2Struct m2 = config->GetM2();
+    for (int i = 0; i < morvane::m2::kNDEntries; ++i) {
+      if (m2.NDList[i].NDValue >= morvane::m2::kOpaqueND) {
+        m2.NDIndex = i;
+        config->SetM2_ND(m2);
+        break;
+      }
+    }
     bench->optical_bench().set_attenuation(20.0);
   }
   TConfig* config = nullptr;
