@@ -110,10 +110,11 @@ TEST_F(DefaultConfigTest, AnInstalledCopyLooksForCamerasBesideItself) {
 }
 
 // Help > Contents asks for help/m2_help.hlp in the program folder; its HTML
-// form is there, and says how to run an M2 measurement.
+// form is there, under the product name, and says how to run an M2
+// measurement.
 TEST(DefaultHelp, TheProgramFolderHoldsTheHelpDocument) {
   const std::string help = testing_kit::ReadBytes(fs::path(MORVANE_PROGRAM_DIR) / "help" / "m2_help.html");
-  EXPECT_NE(help.find("<title>Morvane help</title>"), std::string::npos);
+  EXPECT_NE(help.find("<title>Zentra help</title>"), std::string::npos);
   EXPECT_NE(help.find("Measuring M&sup2; on the simulated bench"), std::string::npos);
 }
 
