@@ -174,8 +174,11 @@ TEST_F(Display, PrintFromTheMenuAndTheBarPutsRenderablePagesInTheDocumentsFolder
   }));
   ASSERT_TRUE(program->Running()) << log();
   const Xdo xdo(x->display);
-  const std::optional<std::pair<int, int>> main_place = xdo.Place(Caption(frame));
-  ASSERT_TRUE(main_place);
+  // The X window may be named a moment after the layer shows it, and the
+  // caption may change meanwhile: asked until the two agree.
+  std::optional<std::pair<int, int>> main_place;
+  ASSERT_TRUE(ServeUntil([&] { return (main_place = xdo.Place(Caption(frame))).has_value(); }, 30000))
+      << Caption(frame);
   const auto [left, top] = *main_place;
   // Keys go to the window under the pointer.
   ASSERT_TRUE(xdo({"mousemove", std::to_string(left + 600), std::to_string(top + 400)}));
@@ -301,8 +304,11 @@ TEST_F(Display, HelpOpensTheHelpDocumentOrSaysWhereItIs) {
   }));
   ASSERT_TRUE(program->Running()) << log();
   const Xdo xdo(x->display);
-  const std::optional<std::pair<int, int>> main_place = xdo.Place(Caption(frame));
-  ASSERT_TRUE(main_place);
+  // The X window may be named a moment after the layer shows it, and the
+  // caption may change meanwhile: asked until the two agree.
+  std::optional<std::pair<int, int>> main_place;
+  ASSERT_TRUE(ServeUntil([&] { return (main_place = xdo.Place(Caption(frame))).has_value(); }, 30000))
+      << Caption(frame);
   ASSERT_TRUE(xdo({"mousemove", std::to_string(main_place->first + 600), std::to_string(main_place->second + 400)}));
   // Menu commands are refused while the motors start: asked until it opens.
   const std::string document = (std::filesystem::path(MORVANE_PROGRAM_DIR) / "help" / "m2_help.html").string();
