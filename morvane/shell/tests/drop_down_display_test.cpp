@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "morvane/controls/dialog_styles.h"
+#include "morvane/records/commands.h"
 #include "morvane/shell/main_frame.h"
 #include "platform/ui/ui.h"
 #include "platform/win/windows.h"
@@ -108,13 +109,6 @@ class Screen {
       }
     });
     return found;
-  }
-
-  // How many windows are shown (a menu dropped down is one more).
-  std::size_t ShownCount() {
-    std::size_t count = 0;
-    ForEachShown([&](Window, const XWindowAttributes&) { ++count; });
-    return count;
   }
 
   // Whether a window is shown with its top-left corner at `p`.
@@ -291,22 +285,20 @@ TEST_F(Morvane, TheCameraDialogsListsDropAndTheirChoiceReachesTheDialog) {
   const std::filesystem::path out = DROP_DOWN_SCREENSHOTS;
   std::filesystem::create_directories(out);
   Screen& screen = *screen_;
-  // Options, then Camera...: the second key once the menu is down (on a
-  // busy machine the first may come too late for the menu bar; then again).
-  const std::size_t shown = screen.ShownCount();
-  for (int tries = 0; tries < 3 && screen.ShownCount() <= shown; ++tries) {
-    screen.Key("Escape");
-    screen.Key("alt+o");
-    ServeUntil([&] { return screen.ShownCount() > shown; }, 3000);
-  }
-  screen.Key("c");
+  // Options > Camera... as the menu sends it: the test is about the lists,
+  // and keys into a menu bar race the program's start on a loaded machine.
+  // Asked again only when a long wait brought no dialog (a command that
+  // came while the motors still started is refused).
   HWND dialog = nullptr;
-  ASSERT_TRUE(ServeUntil(
-      [&] {
-        dialog = FindWindow(WC_DIALOG, "Camera");
-        return dialog && IsWindowVisible(dialog);
-      },
-      30000));
+  const auto camera_shown = [&] {
+    dialog = FindWindow(WC_DIALOG, "Camera");
+    return dialog && IsWindowVisible(dialog);
+  };
+  for (int tries = 0; tries < 3 && !camera_shown(); ++tries) {
+    PostMessage(frame_, WM_COMMAND, morvane::CM_OPTIONSCAMERA, 0);
+    ServeUntil(camera_shown, 30000);
+  }
+  ASSERT_TRUE(camera_shown()) << Log();
   testing_kit::PumpUntil([] { return false; }, 1000);  // its first paint on the display
   const std::optional<POINT> corner = screen.CornerOf("Camera");
   ASSERT_TRUE(corner);
