@@ -30,6 +30,20 @@ int CascadeStep(HWND child) {
 // maximised: a fixed-size child (no maximise box) stays as it is, on top.
 bool CanMaximize(HWND child) { return (GetWindowLong(child, GWL_STYLE) & WS_MAXIMIZEBOX) != 0; }
 
+// The maximised state passes on because a maximised child hides the others.
+// One that answers its maximising by moving into a pane of the client hides
+// nothing, so the children beside it keep their own state when activated.
+bool HidesTheOthers(HWND client, HWND child) {
+  if (!child || !::IsZoomed(child)) return false;
+  RECT area{}, outer{};
+  ::GetClientRect(client, &area);
+  ::GetWindowRect(child, &outer);
+  POINT corner{outer.left, outer.top};
+  ::ScreenToClient(client, &corner);
+  return corner.x <= area.left && corner.y <= area.top && corner.x + (outer.right - outer.left) >= area.right &&
+         corner.y + (outer.bottom - outer.top) >= area.bottom;
+}
+
 }  // namespace
 
 TMDIClient::TMDIClient(TModule* module) { Init(module); }
@@ -204,7 +218,7 @@ LRESULT TMDIClient::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 HWND TMDIClient::MdiCreate(const MDICREATESTRUCT& create) {
   const TRect client = GetClientRect();
   const int step = CascadeStep(nullptr);
-  const bool maximize = IsChildMaximized();
+  const bool maximize = HidesTheOthers(HWindow, active_);
   int x = create.x, y = create.y, cx = create.cx, cy = create.cy;
   if (x == CW_USEDEFAULT || y == CW_USEDEFAULT) {
     // The next cascade place, starting again once a child would leave the client.
@@ -233,7 +247,7 @@ HWND TMDIClient::MdiCreate(const MDICREATESTRUCT& create) {
 
 void TMDIClient::MdiDestroy(HWND child) {
   if (!child || ::GetParent(child) != HWindow) return;
-  const bool was_maximized = ::IsZoomed(child);
+  const bool was_maximized = HidesTheOthers(HWindow, child);
   if (child == active_) {
     MdiNext(child, false);
     if (active_ == child) active_ = nullptr;
@@ -253,7 +267,7 @@ void TMDIClient::MdiActivate(HWND child) {
     return;
   }
   const HWND previous = active_;
-  const bool pass_maximized = previous && child && ::IsZoomed(previous) && CanMaximize(child);
+  const bool pass_maximized = child && HidesTheOthers(HWindow, previous) && CanMaximize(child);
   active_ = child;
   if (child) {
     if (!::IsWindowVisible(child)) ::ShowWindow(child, SW_SHOWNA);
@@ -451,7 +465,9 @@ void TMDIClient::RefreshWindowMenu() {
   for (auto at = children.begin(); at != children.end(); ++at, ++number) {
     char title[200] = "";
     ::GetWindowText(*at, title, sizeof title);
-    const std::string text = "&" + std::to_string(number) + " " + title;
+    // Appended piece by piece: GCC 12's -O3 misreads "&" + a temporary as an overlapping copy.
+    std::string text = "&";
+    text.append(std::to_string(number)).append(" ").append(title);
     ::AppendMenu(window_menu_, MF_STRING | (*at == active_ ? MF_CHECKED : MF_UNCHECKED),
                  kFirstMdiChildId + static_cast<UINT>(number - 1), text.c_str());
   }

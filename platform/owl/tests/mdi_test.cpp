@@ -248,6 +248,41 @@ TEST_F(MdiDemo, AFixedSizeChildIsNeverMaximisedByTheOneBefore) {
   EXPECT_EQ(::GetWindow(client->GetHandle(), GW_CHILD), fixed->GetHandle()) << "on top";
 }
 
+// A maximised child that moves itself into a pane of the client (as a results
+// pane does) hides nothing: activating a child beside it, clicking it or
+// opening a new one maximises nothing and leaves the pane as it is.
+TEST_F(MdiDemo, AMaximisedChildInAPaneDoesNotPassItsStateOn) {
+  TWindow* beside = frame->NewChild();
+  TWindow* pane = frame->NewChild();
+  client->HandleMessage(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(pane->GetHandle()));
+  ASSERT_TRUE(pane->IsZoomed());
+  const TRect area = client->GetClientRect();
+  pane->MoveWindow(0, 0, area.Width() / 3, area.Height(), true);
+  ASSERT_TRUE(pane->IsZoomed()) << "a maximised child keeps its state when it moves";
+  const TRect before = ChildRect(beside);
+
+  client->HandleMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(beside->GetHandle()));
+  EXPECT_EQ(client->GetActiveMDIChild(), beside);
+  EXPECT_FALSE(beside->IsZoomed());
+  EXPECT_EQ(ChildRect(beside), before);
+  EXPECT_TRUE(pane->IsZoomed());
+  EXPECT_EQ(ChildRect(pane), TRect(0, 0, area.Width() / 3, area.Height()));
+
+  // Activated by a click, as the user meets it.
+  client->HandleMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(pane->GetHandle()));
+  ASSERT_EQ(client->GetActiveMDIChild(), pane);
+  ::SendMessage(beside->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  ::SendMessage(beside->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(client->GetActiveMDIChild(), beside);
+  EXPECT_FALSE(beside->IsZoomed());
+  EXPECT_TRUE(pane->IsZoomed());
+
+  TWindow* fresh = frame->NewChild();
+  EXPECT_FALSE(fresh->IsZoomed()) << "a new child opens in its own place";
+  EXPECT_TRUE(pane->IsZoomed());
+}
+
 TEST_F(MdiDemo, AFrameCaptionSetWhileAChildIsMaximisedOutlivesTheMaximising) {
   TWindow* one = frame->NewChild();
   client->HandleMessage(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(one->GetHandle()));
