@@ -8,7 +8,8 @@ namespace components::capture {
 namespace {
 
 std::string SizeText(long long width, long long height) {
-  return "(" + std::to_string(width) + "x" + std::to_string(height) + ")";
+  std::string text = "(";
+  return text.append(std::to_string(width)).append("x").append(std::to_string(height)).append(")");
 }
 
 }  // namespace

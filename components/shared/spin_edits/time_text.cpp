@@ -62,7 +62,7 @@ std::string FormatTimeText(vcl::TDateTime value, TTimeFormat format) {
   // Whole seconds, rounded: steps of a minute in days are not exact.
   const double seconds_total = std::round(std::fabs(value) * 86400);
   const char* sign = value < 0 && seconds_total > 0 ? "-" : "";
-  if (!std::isfinite(seconds_total) || seconds_total > 9e15) return sign + std::string("0:00:00");
+  if (!std::isfinite(seconds_total) || seconds_total > 9e15) return std::string(sign).append("0:00:00");
   const auto total = static_cast<long long>(seconds_total);
   const long long days = total / 86400;
   const long long hours = total / 3600 % 24;

@@ -33,7 +33,7 @@ std::string Values(const TResults& results, bool frame) {
       m2 = true;
       continue;
     }
-    if (result && m2 != frame) text += "," + std::string(results.GetValuesList()[row]);
+    if (result && m2 != frame) text.append(",").append(results.GetValuesList()[row]);
   }
   return text;
 }

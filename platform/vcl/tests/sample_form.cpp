@@ -149,7 +149,8 @@ void TSampleForm::TrackChanged() {
 void TSampleForm::GoClicked() {
   double mm = 0;
   if (!TryStrToFloat(TargetEdit->Text(), mm) || mm < 0 || mm > 100) {
-    MessageDlg("'" + TargetEdit->Text() + "' is not a position between 0 and 100 mm.", mtError, {mbOK}, 0);
+    std::string text = "'";
+    MessageDlg(text.append(TargetEdit->Text()).append("' is not a position between 0 and 100 mm."), mtError, {mbOK}, 0);
     return;
   }
   Track->SetPosition(static_cast<int>(std::lround(mm * 2)));

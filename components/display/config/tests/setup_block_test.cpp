@@ -286,11 +286,13 @@ TEST_F(SetupBlock, TwoProcessesSavingAndRestoringAtOnce) {
       int status = 0;
       for (int round = 0; round < 40 && status == 0; ++round) {
         try {
-          outer->SetText("p" + std::to_string(c) + "r" + std::to_string(round));
+          std::string text = "p";
+          text.append(std::to_string(c)).append("r").append(std::to_string(round));
+          outer->SetText(text);
           config->SaveSetup(form, files[c]);
           outer->SetText("");
           config->RestoreSetup(form, files[c], "");
-          if (outer->Text() != "p" + std::to_string(c) + "r" + std::to_string(round)) status = 1;
+          if (outer->Text() != text) status = 1;
         } catch (...) {
           status = 2;
         }
