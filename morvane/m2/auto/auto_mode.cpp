@@ -4,7 +4,6 @@
 #include "morvane/m2/auto/auto_mode.h"
 
 #include "morvane/capture/sequence_menu.h"
-#include "morvane/compute/compute.h"
 #include "morvane/config/config.h"
 #include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/axes/nd_list.h"
@@ -102,14 +101,7 @@ void TAutoMode::CmRunStop(UINT id) {
     if (M2Toolbar) M2Toolbar->EnableTableButtons();
   };
   try {
-    StoreRunSettings();
-
-    PumpWaitingMessages();
-    Computations->ResetStatistics();
-    if (morvane::LoggingServices* logging = Config->GetLoggingObj()) {
-      logging->SetDataLogAppend(false);
-      logging->SetResultsLogAppend(false);
-    }
+    BeginSeries();
     AnnounceRun(true);
     announced = true;
 

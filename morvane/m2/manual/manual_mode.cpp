@@ -129,14 +129,7 @@ void TManualMode::CmRunStop(UINT wp) {
     UpdateTableButtons();
   };
   try {
-    StoreRunSettings();
-    PumpWaitingMessages();
-
-    Computations->ResetStatistics();
-    if (morvane::LoggingServices* logging = Config->GetLoggingObj()) {
-      logging->SetDataLogAppend(false);
-      logging->SetResultsLogAppend(false);
-    }
+    BeginSeries();
     int runs = M2.Statistics ? M2.NumberOfRuns : 1;
     try {
       while (runs > 0) {

@@ -176,6 +176,9 @@ class TMode : public TCapture {
   // not running, no request pending, and real time switched off in the M2 settings (the MDI client
   // then puts the plain run mode in this one's place).
   void EndRealTime();
+  // A series' start: the run settings stored, waiting messages handled, the
+  // statistics reset and the data and results logs begun anew.
+  void BeginSeries();
   // After the last run of a series: the run statistics into the results
   // log when the M2 settings ask for them, unless the run's stop notice logs
   // them (the computations' statistics on), which would log them twice.

@@ -1,6 +1,7 @@
 // What the run modes share at a run's start and end: whose Start/Stop it is,
 // the settings a run measures with, the menu's run items, and the real-time
 // runs' start and end, the statistics of a series.
+#include "morvane/compute/compute.h"
 #include "morvane/config/config.h"
 #include "morvane/config/run_rule.h"
 #include "morvane/m2/runs/run_mode.h"
@@ -60,6 +61,16 @@ void TMode::EndRealTime() {
   Config->SetRunning(false);
   M2.RealTime = false;
   Config->SetM2(M2);
+}
+
+void TMode::BeginSeries() {
+  StoreRunSettings();
+  PumpWaitingMessages();
+  Computations->ResetStatistics();
+  if (morvane::LoggingServices* logging = Config->GetLoggingObj()) {
+    logging->SetDataLogAppend(false);
+    logging->SetResultsLogAppend(false);
+  }
 }
 
 void TMode::LogSeriesStatistics() {
