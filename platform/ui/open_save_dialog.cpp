@@ -271,7 +271,14 @@ void FillFromSelection(HWND dialog) {
   std::vector<int> items(static_cast<std::size_t>(std::max<LRESULT>(selected, 0)));
   SendMessage(files, LB_GETSELITEMS, items.size(), reinterpret_cast<LPARAM>(items.data()));
   std::string text;
-  for (const int index : items) text += (items.size() > 1 ? "\"" + text_of(index) + "\" " : text_of(index));
+  for (const int index : items) {
+    // Appended piece by piece: GCC 12's -O3 misreads "\"" + a temporary as an overlapping copy.
+    if (items.size() > 1) {
+      text.append("\"").append(text_of(index)).append("\" ");
+    } else {
+      text.append(text_of(index));
+    }
+  }
   SetDlgItemText(dialog, edt1, Trimmed(text).c_str());
 }
 
