@@ -67,7 +67,6 @@ void TDSpinEdit::EnterPressed() {
     return;
   }
   SetValue(typed);
-  last_ = GetValue();
   vcl::Fire(OnReturn, this);
 }
 

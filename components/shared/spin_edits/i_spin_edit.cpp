@@ -88,7 +88,6 @@ void TISpinEdit::EnterPressed() {
     return;
   }
   SetValue(typed);
-  last_ = GetValue();
   vcl::Fire(OnReturn, this);
 }
 

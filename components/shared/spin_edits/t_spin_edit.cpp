@@ -158,7 +158,6 @@ void TTSpinEdit::EnterPressed() {
     return;
   }
   SetTimeValue(GetTimeValue());
-  last_ = GetTimeValue();
   vcl::Fire(OnReturn, this);
   Select();
 }
