@@ -99,7 +99,7 @@ class TBottomStatusBar : public TStatusBar, public morvane::BottomStatusBarServi
   void UpdateDebug(const char* text) override;
   void SetOffLine(bool offLine) override;
   // The message field's text while the capture is off-line.
-  static constexpr const char* kOffLineText = "Off-Line: the frame grabber is lost; Start! tries it again.";
+  static constexpr const char* kOffLineText = "Off-Line: frame grabber lost; Start! retries";
   void UpdateControlsXYVD() override;
   // The cursor fields as a frame pixel.
   POINT GetCursorXY() override;
