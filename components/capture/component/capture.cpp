@@ -116,6 +116,9 @@ void TCapture::SetCamera(const CameraStruct& camera) {
 }
 
 void TCapture::SetCameraSpecial(const CameraSpecialStruct& special) {
+  // Refused before anything is kept or sent: a window stored here would make
+  // every later SetCapture fail with it, and the driver would hold it.
+  RefuseWindowUnfit(special.HorizontalSize, special.VerticalSize);
   CameraSpecial = special;
   CameraSpecial.Integration = false;
   CameraSpecial.IntegrationPolarity = false;
@@ -187,10 +190,11 @@ void TCapture::SetCapture(const CaptureStruct& capture) {
     throw vcl::Exception("Cannot change frame size while Running");
   }
   // A window the buffers cannot hold would be read past their end.
-  std::string refusal = WindowRefusal(Capture.CaptureSize.x, Capture.CaptureSize.y, Source());
-  if (!refusal.empty()) {
+  try {
+    RefuseWindowUnfit(Capture.CaptureSize.x, Capture.CaptureSize.y);
+  } catch (const EFrameError&) {
     Capture = old;
-    throw EFrameError(std::move(refusal), 160);
+    throw;
   }
   if (VxD) VxD->SetCapture(Capture);
 
@@ -216,6 +220,11 @@ CaptureSource TCapture::Source() const {
   if (HelivexMode) return {kConsoleFrameBytes, 2, kConsoleSide, kConsoleSide};
   if (!VxD) return {};
   return {VxD->CaptureBufferBytes(), GetFrameGrabberModel() == bmGen1Bits8 ? 1 : 2};
+}
+
+void TCapture::RefuseWindowUnfit(int width, int height) const {
+  std::string refusal = WindowRefusal(width, height, Source());
+  if (!refusal.empty()) throw EFrameError(std::move(refusal), 160);
 }
 
 void TCapture::SetTTL(bool level) {

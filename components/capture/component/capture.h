@@ -139,9 +139,12 @@ class TCapture : public vcl::TCustomControl {
   void ProcessInto(const void* source, std::size_t source_bytes, bool eight_bit, display::TVCLFrame<int>& target,
                    const display::TVCLFrame<int>* reference, int& left, bool& first);
   // What the captures are read from: the board's buffers, or the console's
-  // frame in the camera-console mode; SetCapture refuses a window it cannot
-  // hold (EFrameError 160 with the size message).
+  // frame in the camera-console mode; SetCameraSpecial and SetCapture refuse
+  // a window it cannot hold (EFrameError 160 with the size message).
   CaptureSource Source() const;
+  // EFrameError 160 with the size message for a window the source cannot
+  // hold; SetCameraSpecial checks the whole window, SetCapture the frame.
+  void RefuseWindowUnfit(int width, int height) const;
 
   // Baseline calibration: Baselyne measures the dark picture into `frame`
   // (callers pass -6) and keeps it as the reference frame -3; BaselyneCheck,

@@ -1,6 +1,7 @@
 // Sizes from outside against what holds the pixels: a camera window the
 // frame grabber's buffers or the console's frame cannot hold is refused
-// where it is set, with the size message; the pixel road reads no further
+// where it is set, with the size message, and leaves the settings and the
+// driver as they were; the pixel road reads no further
 // than its source holds whatever the frame's size; a capture of a buffer
 // that is not mapped makes no frame; a load into a frame without block is
 // refused.
@@ -18,6 +19,7 @@
 #include "components/capture/component/capture.h"
 #include "components/capture/component/capture_exceptions.h"
 #include "components/capture/driver/capture_strings.h"
+#include "components/display/config/config.h"
 #include "components/display/results/results.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/forms.h"
@@ -111,11 +113,50 @@ TEST_F(CaptureSizes, AWindowTheBuffersCannotHoldIsRefusedAndTheOldOneKept) {
     EXPECT_EQ(Refusal([&] { SetWindow(capture, c.width, c.height); }), c.refusal);
     const cap::Point kept = *c.refusal ? cap::Point{632, 480} : cap::Point{c.width, c.height};
     EXPECT_EQ(capture.Capture.CaptureSize, kept);
+    EXPECT_EQ(capture.CameraSpecial.HorizontalSize, kept.x);
     EXPECT_EQ(capture.GetFrame(0)->GetRows(), kept.y);  // the frame store as the window
     if (c.model != 0) {
       EXPECT_EQ(capture.VxD->Capture.CaptureSize, kept);
+      EXPECT_EQ(capture.VxD->CameraSpecial.HorizontalSize, kept.x);
     }
   }
+}
+
+// A host that applies a camera file's window: a refused one leaves nothing
+// behind, so a later change of another setting is taken.
+TEST_F(CaptureSizes, ARefusedWindowLeavesTheCameraAndTheDriverAsTheyWere) {
+  cap::TCapture& capture = Load(cap::bmGen2Bits14);
+  const std::string file = (folder_ / "camera.cam").string();
+  std::ofstream(file) << "[Camera]\nSyncSource=1\nPixelBits=12\nPixelHScale=10\nPixelVScale=10\nPixelUnits=1\n"
+                         "Gamma=1\nSyncPolarity=0\nERCPolarity=0\nTransferMode=0\nScanMode=0\n"
+                         "PLL=776,3,6,0,1909,1489,1024\nHorizontalStart=8\nHorizontalSize=640\nVerticalStart=4\n"
+                         "VerticalSize=512\n";
+  components::display::TConfig config(nullptr);
+  cap::CameraStruct camera = capture.Camera;
+  cap::CameraSpecialStruct special = capture.CameraSpecial;
+  config.RestoreCAMFile(file, camera, special);
+  capture.SetCamera(camera);
+  capture.SetCameraSpecial(special);
+  capture.SetCapture(capture.Capture);
+  ASSERT_EQ(capture.Capture.CaptureSize, (cap::Point{640, 512}));
+
+  special.HorizontalSize = 4096;
+  special.VerticalSize = 2048;
+  EXPECT_EQ(Refusal([&] { capture.SetCameraSpecial(special); }),
+            "160 Camera frame size (4096x2048) does not fit the frame grabber's buffer (8388608 bytes)");
+  for (const cap::CameraSpecialStruct* held : {&capture.CameraSpecial, &capture.VxD->CameraSpecial}) {
+    EXPECT_EQ(held->HorizontalSize, 640);
+    EXPECT_EQ(held->VerticalSize, 512);
+    EXPECT_EQ(held->HorizontalStart, 8);
+  }
+
+  cap::CaptureStruct trigger = capture.Capture;
+  trigger.TriggerType = 3;
+  EXPECT_EQ(Refusal([&] { capture.SetCapture(trigger); }), "");
+  EXPECT_EQ(capture.Capture.TriggerType, 3);
+  EXPECT_EQ(capture.VxD->Capture.TriggerType, 3);
+  EXPECT_EQ(capture.VxD->Capture.CaptureSize, (cap::Point{640, 512}));
+  EXPECT_EQ(capture.VxD->CameraSpecial.HorizontalSize, 640);
 }
 
 TEST_F(CaptureSizes, InTheConsoleModeOnlyTheConsolesFrameSizeIsTaken) {
