@@ -1,5 +1,7 @@
 #include "components/display/results/profile_widths.h"
 
+#include <algorithm>
+
 namespace components::display {
 namespace {
 
@@ -26,14 +28,15 @@ KnifeCrossings FindKnifeCrossings(const double profile[kProfileBins], double low
   return c;
 }
 
-double SlitHalfWidth(const double profile[kProfileBins], int centre_bin, double fraction, double target,
-                     int direction) {
-  if (centre_bin < 0 || centre_bin >= kProfileBins) return 0.0;
+double SlitHalfWidth(const double profile[kProfileBins], ProfileBins bins, int centre_bin, double fraction,
+                     double target, int direction) {
+  const int low = std::max(bins.first, 0), high = std::min(bins.last, kProfileBins - 1);
+  if (centre_bin < low || centre_bin > high) return 0.0;
   double s = fraction * profile[centre_bin];
   int k = 0;
   while (s < target) {
     const int next = centre_bin + direction * (k + 1);
-    if (next < 0 || next >= kProfileBins) return fraction + k;
+    if (next < low || next > high) return fraction + k;
     ++k;
     s += profile[next];
   }

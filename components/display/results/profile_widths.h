@@ -1,6 +1,6 @@
 // Searches along a profile (kProfileBins bins): the knife-edge crossings of
-// two levels and the half widths of a slit about a centre bin. Every search
-// stops at the profile's ends.
+// two levels and the half widths of a slit about a centre bin. No search
+// leaves the profile; the slit stays on the frame's lines.
 #pragma once
 
 #include "components/display/results/profiles.h"
@@ -18,8 +18,10 @@ KnifeCrossings FindKnifeCrossings(const double profile[kProfileBins], double low
 
 // The distance from the centroid (lying `fraction` of a bin into the centre
 // bin, counted in the search's direction) at which a slit growing one bin at
-// a time holds `target`: +1 searches upwards, -1 downwards. A target not
-// reached by the profile's end gives the distance to that end.
-double SlitHalfWidth(const double profile[kProfileBins], int centre_bin, double fraction, double target, int direction);
+// a time holds `target`: +1 searches upwards, -1 downwards. The slit grows
+// no further than `bins`, the lines through the frame: a target not reached
+// there gives the distance to the far edge of the last of them.
+double SlitHalfWidth(const double profile[kProfileBins], ProfileBins bins, int centre_bin, double fraction,
+                     double target, int direction);
 
 }  // namespace components::display

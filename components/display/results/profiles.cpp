@@ -129,6 +129,21 @@ struct Lines {
     return near_x_axis ? ProfilePosition{steep, shallow} : ProfilePosition{shallow, steep};
   }
 
+  // The bins of the lines through the frame: pixel (x, y) is on shallow
+  // line y - row(x) and on steep line x - column(y).
+  ProfileExtent Extent(const PixelFrame& frame) const {
+    const auto [row_low, row_high] = std::minmax_element(row, row + frame.width);
+    const auto [column_low, column_high] = std::minmax_element(column, column + frame.height);
+    const ProfileBins shallow = Bins(-*row_high, frame.height - 1 - *row_low);
+    const ProfileBins steep = Bins(-*column_high, frame.width - 1 - *column_low);
+    return near_x_axis ? ProfileExtent{steep, shallow} : ProfileExtent{shallow, steep};
+  }
+
+  static ProfileBins Bins(int first_offset, int last_offset) {
+    return {std::clamp(first_offset + kProfileOrigin, 0, kProfileBins - 1),
+            std::clamp(last_offset + kProfileOrigin, 0, kProfileBins - 1)};
+  }
+
   // Row y's span start .. end (inside the frame) into both families: pixel
   // (x, y) on shallow line y - row(x), each run of equal rows summed exactly
   // into one bin, and on steep line x - column(y), the row adding to a
@@ -200,6 +215,10 @@ ProfileCentres ProfileLineCentres(const PixelFrame& frame, double rotation, int 
 
 ProfilePosition PositionInProfiles(const PixelFrame& frame, double rotation, double x, double y) {
   return Lines(frame, rotation).Position(x, y);
+}
+
+ProfileExtent FrameLinesInProfiles(const PixelFrame& frame, double rotation) {
+  return Lines(frame, rotation).Extent(frame);
 }
 
 FirstMomentSums FirstMomentAndProfiles(const PixelFrame& frame, const int spans[][2], double rotation,

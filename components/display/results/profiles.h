@@ -38,6 +38,19 @@ struct ProfilePosition {
   double y = 0.0;  // across ProfileY's family
 };
 ProfilePosition PositionInProfiles(const PixelFrame& frame, double rotation, double x, double y);
+
+// The bins that the lines through the frame's pixels fall in, for each
+// family (held inside the profiles): a search along a profile that goes
+// beyond them only meets empty bins.
+struct ProfileBins {
+  int first = 0;
+  int last = kProfileBins - 1;
+};
+struct ProfileExtent {
+  ProfileBins x;  // ProfileX's family
+  ProfileBins y;  // ProfileY's family
+};
+ProfileExtent FrameLinesInProfiles(const PixelFrame& frame, double rotation);
 // The first-moment pass over the spans (outside pixels summed) and, from
 // the same reads of each row, both profiles at `rotation` (zeroed first).
 FirstMomentSums FirstMomentAndProfiles(const PixelFrame& frame, const int spans[][2], double rotation,

@@ -73,18 +73,21 @@ void TResults::VariableApertureWidth() {
   // from the bin that holds it: a line's pixels lie within half a bin of
   // its offset. (With the azimuth on, that place is not the centroid's
   // column or row, and the bin of the centroid's pixel lies many bins off.)
-  const ProfilePosition at =
-      PositionInProfiles(f, Results.Rotation.Value, Results.CentroidX.Value, Results.CentroidY.Value);
+  const double rotation = Results.Rotation.Value;
+  const ProfilePosition at = PositionInProfiles(f, rotation, Results.CentroidX.Value, Results.CentroidY.Value);
+  // A side that never holds its share (a background, or noise, weighs on
+  // the other side of the centroid) stops at the frame's last line there.
+  const ProfileExtent lines = FrameLinesInProfiles(f, rotation);
   const double half = Results.ApertureTotal.Value * 0.954 * 0.5;
-  auto slit = [&](const double* profile, double position) {
+  auto slit = [&](const double* profile, ProfileBins bins, double position) {
     if (!std::isfinite(position)) return 0.0;
     const double centre = std::floor(std::clamp(position, -1.0 * kProfileOrigin, 1.0 * kProfileBins) + 0.5);
     const double below = position - centre + 0.5, above = centre + 0.5 - position;
     const int bin = static_cast<int>(centre) + kProfileOrigin;
-    return SlitHalfWidth(profile, bin, below, half, -1) + SlitHalfWidth(profile, bin, above, half, +1);
+    return SlitHalfWidth(profile, bins, bin, below, half, -1) + SlitHalfWidth(profile, bins, bin, above, half, +1);
   };
   // Measured across the lines, as the knife edge is.
-  StoreProfileWidths(slit(ProfileX, at.x), slit(ProfileY, at.y));
+  StoreProfileWidths(slit(ProfileX, lines.x, at.x), slit(ProfileY, lines.y, at.y));
   Ellip();
   if (Results.Circular) VariableApertureDiameter();
 }

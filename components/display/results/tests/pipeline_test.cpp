@@ -314,6 +314,49 @@ TEST(PipelineTest, SearchesStopAtTheEnds) {
   EXPECT_GE(r->Results.Diameter.Value, 2 * (60 + 50));
 }
 
+// A background, or noise about one, leaves one side of the centroid short
+// of its share of the total: the slit stops at the frame's last line there,
+// so the widths stay on the frame, however poorly they then measure the beam.
+TEST(PipelineTest, VariableApertureWidthsStayOnTheFrame) {
+  const auto beam = Gaussian(96.4, 131.7, 8, 12, 0.0, 4000 * 128.0);  // 32 x 48 at 1/e²
+  // A fixed scatter of -20 .. +20 counts about the background.
+  const auto noise = [](int x, int y) {
+    const auto h = static_cast<unsigned>(x * 73856093) ^ static_cast<unsigned>(y * 19349663);
+    return static_cast<int>((h * 2654435761u) >> 16) % 41 - 20;
+  };
+  const struct {
+    int background;  // counts
+    bool noisy, automatic_aperture;
+  } kCases[] = {
+      {0, false, false}, {1, false, false}, {2, false, false}, {5, false, false}, {40, true, false}, {40, true, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.background << (c.noisy ? " noisy" : "")
+                                    << (c.automatic_aperture ? " auto" : ""));
+    auto frame = MakeFrame(
+        320, 240, [&](int x, int y) { return beam(x, y) + 128.0 * (c.background + (c.noisy ? noise(x, y) : 0)); });
+    const auto r = MakeResults();
+    r->AutoAperture = c.automatic_aperture;
+    r->BeamWidthMethod = 2;
+    r->SetFrame(frame.get());
+    const double wx = r->Results.BeamWidthX.Value, wy = r->Results.BeamWidthY.Value;
+    EXPECT_GT(wx, 0);
+    EXPECT_GT(wy, 0);
+    EXPECT_LE(wx, 320);
+    EXPECT_LE(wy, 240);
+    if (c.background == 0) {
+      EXPECT_NEAR(wx, 32, 0.6);
+      EXPECT_NEAR(wy, 48, 0.6);
+    }
+    const double ellipticity = r->Results.Ellipticity.Value;
+    EXPECT_GT(ellipticity, 0);
+    EXPECT_LE(ellipticity, 1);
+    if (r->Results.Circular) {
+      EXPECT_LE(r->Results.Diameter.Value, 2 * (320 + 240));
+    }
+  }
+}
+
 // A bright 14-bit beam on a frame 2,048 wide: centroid and second-moment
 // widths against a naive double computation.
 TEST(PipelineTest, BrightWideFrameAgreesWithADoubleReference) {
