@@ -53,6 +53,8 @@ enum HelpContext {
 };
 constexpr char kLetTheBeamThrough[] = "The baseline is taken: let the beam through again.";
 constexpr char kStoppedForSave[] = "The live capture stopped for the save: Start captures again.";
+// What the user does about a frame grabber that went away.
+constexpr char kStartTheBench[] = "The frame grabber (the bench) must be started again; then press Start to capture.";
 
 vcl::TButton* Button(TCaptureHostForm* form, const char* name, const char* caption, int left, int width) {
   auto* button = new vcl::TButton(form);
@@ -294,7 +296,7 @@ void TCaptureHostForm::VSyncChange() {
     // was never there (or a console mode that ended) shows in the status.
     if (BoardLost() && !told_) {
       told_ = true;
-      vcl::ShowMessage(text);
+      vcl::ShowMessage(text + "\n\n" + kStartTheBench);
     }
     return;
   }

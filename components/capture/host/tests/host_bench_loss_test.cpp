@@ -80,8 +80,11 @@ TEST_F(HostBenchLoss, AKilledBenchIsToldAndStopsTheCaptureAndAStartOpensTheBench
   bench->Wait();
   ASSERT_TRUE(Run([&] { return !form.Live(); }));
   const std::string told = "No frame grabber: " + components::capture::LoadText(10010);
+  // The box says what to do about it as well.
+  const std::string box =
+      told + "\n\nThe frame grabber (the bench) must be started again; then press Start to capture.";
   ASSERT_EQ(boxes.shown().size(), 1u);
-  EXPECT_EQ(boxes.shown()[0].text, told);
+  EXPECT_EQ(boxes.shown()[0].text, box);
   EXPECT_EQ(form.StatusLabel->Text(), told);
   EXPECT_FALSE(form.Capture->Running);
   EXPECT_FALSE(form.Capture->GetVSync());
@@ -103,16 +106,23 @@ TEST_F(HostBenchLoss, AKilledBenchIsToldAndStopsTheCaptureAndAStartOpensTheBench
     EXPECT_TRUE(form.StartButton->Enabled());
   }
   ASSERT_EQ(boxes.shown().size(), 3u);  // once for each Start
-  EXPECT_EQ(boxes.shown()[2].text, told);
+  EXPECT_EQ(boxes.shown()[2].text, box);
   EXPECT_EQ(form.FramesShown(), shown);
 
+  // Back: the status says what holds from the Start on, never the loss.
   MarkBaseline(form, true);
   bench = StartBench();
   form.StartButton->Click();
   ASSERT_TRUE(form.Live()) << form.StatusLabel->Text();
   EXPECT_FALSE(form.Capture->GetOffline());
-  ASSERT_TRUE(Run([&] { return form.FramesShown() >= shown + 2; }));
-  EXPECT_EQ(form.StatusLabel->Text().rfind("Capturing", 0), 0u) << form.StatusLabel->Text();
+  EXPECT_EQ(form.StatusLabel->Text(), "Capturing");
+  bool told_again = false;
+  ASSERT_TRUE(Run([&] {
+    told_again = told_again || form.StatusLabel->Text().rfind("No frame grabber", 0) == 0;
+    return form.FramesShown() >= shown + 2;
+  }));
+  EXPECT_FALSE(told_again);
+  EXPECT_EQ(form.StatusLabel->Text().rfind("Capturing: frame ", 0), 0u) << form.StatusLabel->Text();
   EXPECT_GT(form.HostFrame()->GetHeader()->Results.BeamWidthX.Value, 0);
   form.StopButton->Click();
   EXPECT_EQ(boxes.shown().size(), 3u);
