@@ -93,12 +93,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Board& board : kBoards) {
     host->Attach(board);
     const cap::Point before = capture.Capture.CaptureSize;
+    const cap::CameraSpecialStruct special_before = capture.CameraSpecial;
     try {
       capture.SetCameraSpecial(special);
       capture.SetCamera(camera);
       capture.SetCapture(capture.Capture);
     } catch (const cap::EFrameError& e) {
-      if (e.Code == 160 && !(capture.Capture.CaptureSize == before)) fuzz_kit::Fail("a refused window was kept");
+      if (e.Code == 160 && (!(capture.Capture.CaptureSize == before) ||
+                            std::memcmp(&capture.CameraSpecial, &special_before, sizeof special_before) != 0)) {
+        fuzz_kit::Fail("a refused window was kept");
+      }
       continue;
     } catch (const vcl::Exception&) {
       continue;

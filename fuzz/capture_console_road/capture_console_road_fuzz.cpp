@@ -6,7 +6,8 @@
 // mapping ("Heli3_1"; missing bytes read as zero). The console's frame and
 // block are taken from the mapping as a frame event takes them; the window
 // is set on a capture component in the console mode, which must refuse any
-// but the console's own 124 x 124 with EFrameError 160; then the captures
+// but the console's own 124 x 124 with EFrameError 160 and keep its window;
+// then the captures
 // are processed as the idle handler does. The road is also driven straight
 // with a frame of the window's size (where it has one), the door aside:
 // it must read no further than the console's frame.
@@ -109,16 +110,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // Through the door: only the console's own frame size is taken.
+  // Through the door: only the console's own frame size is taken, and a
+  // refusal leaves the window as it was.
   const cap::CaptureStruct old = capture.Capture;
+  const cap::CameraSpecialStruct old_special = capture.CameraSpecial;
   cap::CameraSpecialStruct special = capture.CameraSpecial;
   special.HorizontalSize = width;
   special.VerticalSize = height;
-  capture.SetCameraSpecial(special);
   try {
+    capture.SetCameraSpecial(special);
     capture.SetCapture(capture.Capture);
   } catch (const cap::EFrameError& e) {
-    if (e.Code != 160 || !(capture.Capture.CaptureSize == old.CaptureSize))
+    if (e.Code != 160 || !(capture.Capture.CaptureSize == old.CaptureSize) ||
+        std::memcmp(&capture.CameraSpecial, &old_special, sizeof old_special) != 0)
       fuzz_kit::Fail("a refusal that kept the window");
   }
   if (!(capture.Capture.CaptureSize == cap::Point{cap::kConsoleSide, cap::kConsoleSide})) {

@@ -28,9 +28,8 @@ void SayWhereHelpIs(HWND owner, const std::string& helpFile) {
 }
 
 bool ShowHelp(HWND owner, const std::string& helpFile, UINT command, ULONG_PTR data) {
-  if (WinHelp(owner, helpFile.c_str(), command, data)) return true;
-  SayWhereHelpIs(owner, helpFile);
-  return false;
+  // Help that showed nothing is told by WinHelp itself, once.
+  return WinHelp(owner, helpFile.c_str(), command, data) != FALSE;
 }
 
 }  // namespace morvane

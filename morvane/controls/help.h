@@ -1,6 +1,6 @@
 // Morvane's help: the help file opened through the layer's help handler
-// (WinHelp), and where nothing could show it, a message that says where the
-// document lies, so a Help command never ends in silence.
+// (WinHelp), which, where nothing could show it, says where the document
+// lies, so a Help command never ends in silence.
 //
 //   morvane::ShowHelp(dialog, config->GetHelpFileName(), HELP_CONTEXT, 13000);
 #pragma once
@@ -16,11 +16,12 @@ namespace morvane {
 // else the file as named.
 std::string HelpDocument(const std::string& helpFile);
 
-// WinHelp(owner, helpFile, command, data); when that showed nothing, a box
-// over `owner` names the document. Whether the help was shown.
+// WinHelp(owner, helpFile, command, data); when that showed nothing, the
+// layer's box over `owner` names the document. Whether the help was shown.
 bool ShowHelp(HWND owner, const std::string& helpFile, UINT command, ULONG_PTR data);
 
-// The same box alone, for help that another road could not show.
+// The same box, for help that another road (a manual opened as a document)
+// could not show.
 void SayWhereHelpIs(HWND owner, const std::string& helpFile);
 
 }  // namespace morvane

@@ -1,7 +1,7 @@
 // Registering the standard classes, and installing the layer's parts of the
 // window core (the classes on first use, menus and window scroll bars in
 // DefWindowProc) and of the drawing layer (the menu bar and scroll-bar state
-// in frames), and the real modal message box. Every program that links the
+// in frames), the real modal message box and the help display. Every program that links the
 // layer gets them at start: the build keeps this file in every such program
 // (see CMakeLists.txt). Shared libraries are left out: a node library keeps a
 // private copy of the layers whose windows never reach a display, and its
@@ -10,10 +10,12 @@
 
 #include "platform/gdi/nonclient_painter.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/help_popup.h"
 #include "platform/ui/internal/menu_loop.h"
 #include "platform/ui/internal/registration.h"
 #include "platform/ui/internal/user_defaults.h"
 #include "platform/ui/message_box.h"
+#include "platform/win/shell.h"
 #include "platform/win/user_defaults.h"
 
 namespace ui::internal {
@@ -57,6 +59,7 @@ namespace {
   winlayer::SetUserDefaults(&ui::internal::UserDefaultProc);
   gdi::SetNonClientPainter(&ui::internal::PaintNonClientState);
   ui::internal::SetWindowedMessageBox(&ui::ModalMessageBox);
+  winlayer::SetHelpDisplay(&ui::ShowHelpPopup, &ui::ShowHelpNotice);
   return true;
 }();
 

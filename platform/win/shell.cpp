@@ -5,13 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <utility>
 
 #include "platform/win/handler_slot.h"
+#include "platform/win/help_popups.h"
 #include "platform/win/kernel/internal/text_case.h"
 #include "platform/win/paths.h"
 
@@ -51,6 +56,67 @@ std::filesystem::path DocumentPath(const std::string& file, const std::string& d
 std::string HelpFileOf(const std::string& file) {
   std::string name = file.substr(0, file.find("::"));
   return name.substr(0, name.find('>'));
+}
+
+bool Exists(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+// The document a help file stands for: the file when it exists, else its
+// HTML form beside it when that exists (no viewer here reads a WinHelp or
+// an HTML Help file), else the file as named.
+std::filesystem::path HelpDocument(const std::string& help_file) {
+  const std::filesystem::path file = DocumentPath(help_file, "");
+  if (Exists(file)) return file;
+  std::filesystem::path html = file;
+  html.replace_extension(".html");
+  return Exists(html) ? html : file;
+}
+
+// The pop-up file of "help::popups.txt": beside the help document.
+std::filesystem::path PopupFileOf(const std::string& file) {
+  const std::size_t split = file.find("::");
+  std::string name = split == std::string::npos ? std::string() : file.substr(split + 2);
+  name.erase(0, name.find_first_not_of("/\\"));
+  return HelpDocument(HelpFileOf(file)).parent_path() / winlayer::NativePath(name);
+}
+
+// The text of the pop-up asked for; none when its file or topic is missing.
+std::optional<std::string> PopupTextOf(const winlayer::ShellRequest& request) {
+  std::ifstream in(PopupFileOf(request.file), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text(winlayer::kPopupFileBytes, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return winlayer::PopupText(text, static_cast<unsigned>(request.data));
+}
+
+std::atomic<winlayer::HelpPopupProc> popup_display{nullptr};
+std::atomic<winlayer::HelpNoticeProc> notice_display{nullptr};
+
+// A help call that showed nothing, told once: where the document is, or that
+// it (or the pop-up's topic) is not there.
+void SayHelpNotShown(const winlayer::ShellRequest& request) {
+  const bool popup =
+      request.kind == winlayer::ShellRequest::Kind::kHtmlHelp && request.command == HH_DISPLAY_TEXT_POPUP;
+  const std::filesystem::path document = popup ? PopupFileOf(request.file)
+                                         : request.kind == winlayer::ShellRequest::Kind::kHtmlHelp
+                                             ? HelpDocument(HelpFileOf(request.file))
+                                             : HelpDocument(request.file);
+  std::string text;
+  if (!Exists(document)) {
+    text = "The help document was not found:\n" + document.string();
+  } else if (popup && !PopupTextOf(request)) {
+    text = "The help text " + std::to_string(request.data) + " is not in the document\n" + document.string();
+  } else {
+    text = "No viewer could be started to show the help.\n\nThe help is the document\n" + document.string();
+  }
+  if (const winlayer::HelpNoticeProc notice = notice_display.load()) {
+    notice(request.hwnd, text);
+    return;
+  }
+  std::fprintf(stderr, "Help: %s\n", text.c_str());
 }
 
 std::filesystem::path FindProgram(const char* name) {
@@ -166,11 +232,6 @@ bool StartProgram(const std::filesystem::path& program, const std::filesystem::p
   return false;
 }
 
-bool Exists(const std::filesystem::path& path) {
-  std::error_code error;
-  return std::filesystem::exists(path, error);
-}
-
 // ShellExecute's result for a request that was not carried out.
 int FailureCode(const winlayer::ShellRequest& request) {
   switch (start_error) {
@@ -201,6 +262,11 @@ namespace winlayer {
 
 ShellHandler SetShellHandler(ShellHandler handler) { return Slot().Set(std::move(handler)); }
 
+void SetHelpDisplay(HelpPopupProc popup, HelpNoticeProc notice) {
+  popup_display.store(popup);
+  notice_display.store(notice);
+}
+
 bool OpenWithDesktop(const ShellRequest& request) {
   std::filesystem::path document;
   std::string topic;  // the anchor a help topic opens at
@@ -219,18 +285,20 @@ bool OpenWithDesktop(const ShellRequest& request) {
       break;
     case ShellRequest::Kind::kWinHelp:
       if (request.command == HELP_QUIT) return true;
-      document = DocumentPath(request.file, "");
-      // No viewer here reads a WinHelp file: its HTML form beside it serves.
-      if (!Exists(document)) {
-        document.replace_extension(".html");
-        // Its sections carry the context numbers as their anchors.
-        if (request.command == HELP_CONTEXT) topic = std::to_string(request.data);
-      }
+      document = HelpDocument(request.file);
+      // The HTML form's sections carry the context numbers as their anchors.
+      if (request.command == HELP_CONTEXT && document.extension() == ".html") topic = std::to_string(request.data);
       break;
     case ShellRequest::Kind::kHtmlHelp:
       if (request.command == HH_CLOSE_ALL) return true;
-      if (request.command == HH_DISPLAY_TEXT_POPUP) return false;  // a viewer cannot show a popup
-      document = DocumentPath(HelpFileOf(request.file), "");
+      if (request.command == HH_DISPLAY_TEXT_POPUP) {
+        // A viewer shows no pop-up: the layer's help display does.
+        const HelpPopupProc show = popup_display.load();
+        const std::optional<std::string> text = PopupTextOf(request);
+        return show && text && show(request.hwnd, *text, request.popup_point);
+      }
+      document = HelpDocument(HelpFileOf(request.file));
+      if (request.command == HH_HELP_CONTEXT) topic = std::to_string(request.data);
       break;
   }
   if (!Exists(document) || !HasDesktop()) return false;
@@ -261,7 +329,9 @@ BOOL WinHelp(HWND hwnd, LPCSTR help_file, UINT command, ULONG_PTR data) {
   request.file = Text(help_file);
   request.command = command;
   request.data = data;
-  return Handle(request) ? TRUE : FALSE;
+  if (Handle(request)) return TRUE;
+  SayHelpNotShown(request);
+  return FALSE;
 }
 
 HWND HtmlHelp(HWND caller, LPCSTR file, UINT command, DWORD_PTR data) {
@@ -279,6 +349,6 @@ HWND HtmlHelp(HWND caller, LPCSTR file, UINT command, DWORD_PTR data) {
     request.data = 0;  // a topic name, folded into the file as "file::topic"
     request.file += std::string("::") + reinterpret_cast<LPCSTR>(data);
   }
-  Handle(request);
+  if (!Handle(request)) SayHelpNotShown(request);
   return nullptr;
 }

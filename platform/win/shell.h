@@ -5,11 +5,17 @@
 // desktop's viewer (`xdg-open`, started on its own, never through a shell)
 // when a display is there and WIN_LAYER_PRESENTER does not say "headless";
 // otherwise it opens nothing. A help file that is missing is looked for as
-// an HTML document of the same name (m2_help.hlp: m2_help.html), which
-// HELP_CONTEXT opens at the anchor named by the context number
-// (file:///.../m2_help.html#17000). No verb but
+// an HTML document of the same name (m2_help.hlp: m2_help.html, app.chm:
+// app.html), which HELP_CONTEXT and HH_HELP_CONTEXT open at the anchor named
+// by the context number (file:///.../m2_help.html#17000). A text pop-up
+// ("app.chm::popups.txt") is the topic of that name's file beside the help
+// document (help_popups.h), shown by the layer's help display. No verb but
 // "open" is carried out and parameters are never passed on, so a caller's
 // text can never become a command.
+//
+// A WinHelp or HtmlHelp call that shows nothing (no viewer, no desktop, no
+// document, no such pop-up) says so once, with the document's path, through
+// the help display's notice; the caller adds nothing of its own.
 //
 // "open" on an executable regular file starts that program instead, display
 // or not: executed directly (no shell), detached, without arguments, in
@@ -93,6 +99,15 @@ ShellHandler SetShellHandler(ShellHandler handler);
 
 // The default handler.
 bool OpenWithDesktop(const ShellRequest& request);
+
+// What the layer shows of help itself, drawn by the user-interface layer,
+// which installs both at start: a text pop-up whose top centre is `at`
+// (screen coordinates; true when shown), and the notice that a help call
+// showed nothing. Without them a pop-up is not shown and a notice goes to
+// stderr.
+using HelpPopupProc = bool (*)(HWND owner, const std::string& text, POINT at);
+using HelpNoticeProc = void (*)(HWND owner, const std::string& text);
+void SetHelpDisplay(HelpPopupProc popup, HelpNoticeProc notice);
 
 // Installs a handler for its lifetime and puts the previous one back.
 class ScopedShellHandler {

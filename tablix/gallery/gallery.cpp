@@ -1,13 +1,16 @@
 // Tablix's small components on one form, photographed:
 //
-//   tablix_gallery --out DIR    writes DIR/form.png, then DIR/ready
+//   tablix_gallery --out DIR    writes DIR/form.png and DIR/help_popup.png (the
+//                               help button's text pop-up), then DIR/ready
 //
 // The display test runs it under Xvfb; it also runs headless.
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "components/display/palette/palette_map.h"
 #include "platform/present/tests/display_program.h"
+#include "platform/ui/help_popup.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/panels.h"
@@ -105,9 +108,35 @@ int main(int argc, char** argv) {
     Caption(form, 370, 14, "level 127");
     Caption(form, 370, 184, "level 0");
 
+    // What-is-this help for the position: the text pop-up of its negative Tag.
+    d->Tag = -1;
+    help->PopupFile = "popups.txt";
+    app.HelpFile = (pictures.Out() / "gallery.html").string();
+    std::ofstream(app.HelpFile) << "<html></html>";
+    std::ofstream(pictures.Out() / "popups.txt")
+        << ".topic 1\r\nThe table's position in millimetres from its home switch: type it, or step it with the "
+           "arrows.\r\n";
+
     form->FinishLoading();
     form->Show();
     pictures.Photograph(form->Handle(), "form.png", "the form's screenshot");
+
+    // The button, then the position field, clicked as the user does.
+    const auto click = [&](int x, int y) {
+      const LPARAM at = MAKELPARAM(x, y);
+      SendMessage(form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+      SendMessage(form->Handle(), WM_LBUTTONUP, 0, at);
+      app.ProcessMessages();
+    };
+    click(20, 20);
+    pictures.Check(help->HelpMode(), "help mode after the button");
+    click(d->Left() + 30, d->Top() + 10);
+    const HWND popup = FindWindow(ui::kHelpPopupClass, nullptr);
+    pictures.Check(popup != nullptr, "the position's help pop-up");
+    if (popup) {
+      pictures.Photograph(popup, "help_popup.png", "the help pop-up's screenshot");
+      DestroyWindow(popup);
+    }
     delete form;
     present_test::Drain();
   }

@@ -86,12 +86,15 @@ void TWhatsThis::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int
     vcl::TSpeedButton::MouseDown(Button, Shift, X, Y);
     return;
   }
-  ShowHelp(X, Y);
+  // Help mode ends first: a box or pop-up that the help shows is the user's
+  // next thing, under the usual cursor and with the mouse free.
+  const vcl::TPoint at = ClientToScreen(vcl::Point(X, Y));
   EndHelpMode();
+  ShowHelp(at);
 }
 
-void TWhatsThis::ShowHelp(int X, int Y) {
-  vcl::TControl* control = ControlFromPoint(form_, ClientToScreen(vcl::Point(X, Y)));
+void TWhatsThis::ShowHelp(vcl::TPoint at) {
+  vcl::TControl* control = ControlFromPoint(form_, at);
   if (!control || control == this || !control->Visible()) return;
   const int context = control->Tag;
   if (context > 0) {
@@ -104,7 +107,7 @@ void TWhatsThis::ShowHelp(int X, int Y) {
     HH_POPUP popup{};
     popup.cbStruct = kPopupRecordSize;
     popup.idString = static_cast<UINT>(-static_cast<long long>(context));
-    popup.pt = ClientToScreen(vcl::Point(X - 150, Y));
+    popup.pt = vcl::Point(at.x - 150, at.y);
     popup.clrForeground = static_cast<COLORREF>(-1);
     popup.clrBackground = static_cast<COLORREF>(-1);
     popup.rcMargins = RECT{-1, -1, -1, -1};

@@ -37,7 +37,8 @@ class TWhatsThis : public vcl::TSpeedButton {
   void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
 
  private:
-  void ShowHelp(int X, int Y);
+  // The help of the control under the screen point.
+  void ShowHelp(vcl::TPoint at);
   void EndHelpMode();
 
   vcl::TForm* form_ = nullptr;

@@ -1,6 +1,7 @@
 // ShellExecute, WinHelp and HtmlHelp: recorded by a handler, the default
-// that opens an existing document with the desktop's viewer, and "open" on a
-// program, which starts it.
+// that opens an existing document with the desktop's viewer (help at its
+// topic), text pop-ups from their file, the notice of help that showed
+// nothing, and "open" on a program, which starts it.
 #include "platform/win/shell.h"
 
 #include <fcntl.h>
@@ -9,19 +10,59 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
-#include <thread>
+#include <string>
+#include <vector>
 
+#include "platform/win/help_popups.h"
 #include "platform/win/windows.h"
 #include "testing/scripted_shell.h"
+#include "testing/stand_in_viewer.h"
 #include "testing/temp_dir.h"
 
 namespace {
 
 std::uintptr_t Result(HINSTANCE instance) { return reinterpret_cast<std::uintptr_t>(instance); }
+
+// The help display as the user-interface layer installs it, recording what
+// it is asked to show instead.
+class RecordedHelpDisplay {
+ public:
+  struct Popup {
+    std::string text;
+    POINT at;
+  };
+  RecordedHelpDisplay() {
+    popups().clear();
+    notices().clear();
+    winlayer::SetHelpDisplay(
+        [](HWND, const std::string& text, POINT at) {
+          popups().push_back({text, at});
+          return true;
+        },
+        [](HWND, const std::string& text) { notices().push_back(text); });
+  }
+  ~RecordedHelpDisplay() { winlayer::SetHelpDisplay(nullptr, nullptr); }
+  RecordedHelpDisplay(const RecordedHelpDisplay&) = delete;
+  RecordedHelpDisplay& operator=(const RecordedHelpDisplay&) = delete;
+
+  static std::vector<Popup>& popups() {
+    static std::vector<Popup> shown;
+    return shown;
+  }
+  static std::vector<std::string>& notices() {
+    static std::vector<std::string> told;
+    return told;
+  }
+};
+
+std::string NoViewer(const std::filesystem::path& document) {
+  return "No viewer could be started to show the help.\n\nThe help is the document\n" + document.string();
+}
 
 TEST(Shell, CallsGoToTheHandlerWithWhatTheyAsked) {
   testing_kit::RecordedShell shell;
@@ -46,8 +87,15 @@ TEST(Shell, CallsGoToTheHandlerWithWhatTheyAsked) {
   EXPECT_EQ(calls[2].data, 7u);
   EXPECT_EQ(calls[2].popup_point.x, 300);
   EXPECT_EQ(calls[3].file, "app.chm::intro.htm");
+  // Help that the handler did not show is told once, by the layer.
+  RecordedHelpDisplay display;
   shell.Fail();
   EXPECT_FALSE(WinHelp(nullptr, "help/m2_help.hlp", HELP_CONTENTS, 0));
+  EXPECT_EQ(Result(ShellExecute(nullptr, "open", "manual.pdf", nullptr, nullptr, SW_SHOW)),
+            static_cast<std::uintptr_t>(SE_ERR_FNF));  // a document is the caller's to tell
+  ASSERT_EQ(display.notices().size(), 1u);
+  EXPECT_EQ(display.notices()[0],
+            "The help document was not found:\n" + (std::filesystem::current_path() / "help/m2_help.hlp").string());
 }
 
 // Sets an environment variable for the test's span.
@@ -67,61 +115,111 @@ class ScopedEnv {
 
 TEST(Shell, TheDefaultOpensOnlyExistingDocumentsWithTheViewerOnADesktop) {
   testing_kit::TempDir dir("shell");
-  // A viewer of our own stands in for xdg-open: it writes what it was given.
-  const std::filesystem::path viewer = dir / "xdg-open";
-  std::ofstream(viewer) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << (dir / "opened").string() << "\"\n";
-  ::chmod(viewer.c_str(), 0700);
   const std::filesystem::path manual = dir / "manual.pdf";
   std::ofstream(manual) << "%PDF";
-  ScopedEnv path("PATH", dir.path().string());
-  ScopedEnv display("DISPLAY", ":99");
-  ScopedEnv presenter("WIN_LAYER_PRESENTER", "sdl");
+  testing_kit::StandInViewer viewer;
+  RecordedHelpDisplay help;
 
   EXPECT_EQ(Result(ShellExecute(nullptr, "open", "missing.pdf", nullptr, dir.path().c_str(), SW_SHOW)),
             static_cast<std::uintptr_t>(SE_ERR_FNF));
   EXPECT_EQ(Result(ShellExecute(nullptr, "print", "manual.pdf", nullptr, dir.path().c_str(), SW_SHOW)),
             static_cast<std::uintptr_t>(SE_ERR_NOASSOC));  // only "open" is carried out
   EXPECT_GT(Result(ShellExecute(nullptr, nullptr, "manual.pdf", "--ignored", dir.path().c_str(), SW_SHOW)), 32u);
-  // The viewer runs on its own; wait for what it wrote.
-  std::string opened;
-  for (int i = 0; i < 500 && opened.empty(); ++i) {
-    std::ifstream in(dir / "opened");
-    std::getline(in, opened);
-    if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(opened, manual.string());  // the absolute path alone, no parameters
+  EXPECT_EQ(viewer.Opened(), manual.string());  // the absolute path alone, no parameters
   {
     ScopedEnv headless("WIN_LAYER_PRESENTER", "headless");
     EXPECT_EQ(Result(ShellExecute(nullptr, "open", "manual.pdf", nullptr, dir.path().c_str(), SW_SHOW)),
               static_cast<std::uintptr_t>(SE_ERR_NOASSOC));
   }
+  EXPECT_TRUE(help.notices().empty());                         // a document is the caller's to tell
   EXPECT_TRUE(WinHelp(nullptr, "nothing.hlp", HELP_QUIT, 0));  // quitting always succeeds
   EXPECT_FALSE(WinHelp(nullptr, "nothing.hlp", HELP_CONTENTS, 0));
+  EXPECT_EQ(help.notices().size(), 1u);
   // A help file's HTML form beside it opens in its place.
-  std::filesystem::remove(dir / "opened");
   const std::filesystem::path html = dir / "m2_help.html";
   std::ofstream(html) << "<html></html>";
   EXPECT_TRUE(WinHelp(nullptr, (dir / "m2_help.hlp").c_str(), HELP_CONTENTS, 0));
-  opened.clear();
-  for (int i = 0; i < 500 && opened.empty(); ++i) {
-    std::ifstream in(dir / "opened");
-    std::getline(in, opened);
-    if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(opened, html.string());
-  // A topic opens the document at the section of that number.
-  std::filesystem::remove(dir / "opened");
+  EXPECT_EQ(viewer.Opened(), html.string());
+  // A topic opens the document at the section of that number, an HTML Help
+  // context too, of the file or of its HTML form.
   const std::filesystem::path spaced = dir / "my help";
   std::filesystem::create_directory(spaced);
   std::ofstream(spaced / "m2_help.html") << "<html></html>";
   EXPECT_TRUE(WinHelp(nullptr, (spaced / "m2_help.hlp").c_str(), HELP_CONTEXT, 17000));
-  opened.clear();
-  for (int i = 0; i < 500 && opened.empty(); ++i) {
-    std::ifstream in(dir / "opened");
-    std::getline(in, opened);
-    if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(viewer.Opened(), "file://" + dir.path().string() + "/my%20help/m2_help.html#17000");
+  for (const char* file : {"m2_help.html", "m2_help.chm"}) {
+    SCOPED_TRACE(file);
+    HtmlHelp(nullptr, (spaced / file).c_str(), HH_HELP_CONTEXT, 5);
+    EXPECT_EQ(viewer.Opened(), "file://" + dir.path().string() + "/my%20help/m2_help.html#5");
   }
-  EXPECT_EQ(opened, "file://" + dir.path().string() + "/my%20help/m2_help.html#17000");
+  EXPECT_EQ(help.notices().size(), 1u);
+  // No desktop: the help is not shown, and the layer says where it is.
+  ScopedEnv headless("WIN_LAYER_PRESENTER", "headless");
+  EXPECT_FALSE(WinHelp(nullptr, (dir / "m2_help.hlp").c_str(), HELP_CONTEXT, 3));
+  HtmlHelp(nullptr, (spaced / "m2_help.chm").c_str(), HH_HELP_CONTEXT, 5);
+  ASSERT_EQ(help.notices().size(), 3u);
+  EXPECT_EQ(help.notices()[1], NoViewer(html));
+  EXPECT_EQ(help.notices()[2], NoViewer(spaced / "m2_help.html"));
+}
+
+// A text pop-up is its topic of the pop-up file beside the help document,
+// shown by the layer's help display where the caller asked; one that cannot
+// be had is told with the file it was looked for in.
+TEST(Shell, APopupShowsItsTopicOfTheFileBesideTheHelp) {
+  testing_kit::TempDir dir("shell");
+  std::ofstream(dir / "app.html") << "<html></html>";
+  std::ofstream(dir / "popups.txt")
+      << ".topic 7\r\nThe camera's exposure,\r\nin milliseconds.\r\n\r\n.topic 8\r\nGain.\r\n";
+  RecordedHelpDisplay help;
+  auto popup = [&](const std::string& file, UINT topic) {
+    HH_POPUP record{52, nullptr, topic, nullptr, {300, 200}, 0xFFFFFFFF, 0xFFFFFFFF, {-1, -1, -1, -1}, nullptr};
+    HtmlHelp(nullptr, file.c_str(), HH_DISPLAY_TEXT_POPUP, reinterpret_cast<DWORD_PTR>(&record));
+  };
+  popup((dir / "app.chm").string() + "::/popups.txt", 7);  // the help file by its HTML form
+  popup((dir / "app.html").string() + "::popups.txt", 8);
+  ASSERT_EQ(help.popups().size(), 2u);
+  EXPECT_EQ(help.popups()[0].text, "The camera's exposure,\nin milliseconds.");
+  EXPECT_EQ(help.popups()[0].at.x, 300);
+  EXPECT_EQ(help.popups()[0].at.y, 200);
+  EXPECT_EQ(help.popups()[1].text, "Gain.");
+  EXPECT_TRUE(help.notices().empty());
+
+  popup((dir / "app.html").string() + "::popups.txt", 9);
+  popup((dir / "app.html").string() + "::missing.txt", 7);
+  EXPECT_EQ(help.popups().size(), 2u);
+  ASSERT_EQ(help.notices().size(), 2u);
+  EXPECT_EQ(help.notices()[0], "The help text 9 is not in the document\n" + (dir / "popups.txt").string());
+  EXPECT_EQ(help.notices()[1], "The help document was not found:\n" + (dir / "missing.txt").string());
+}
+
+TEST(Shell, PopupTextIsTheTopicsLinesWithoutTheBlankOnesAround) {
+  const struct {
+    const char* file;
+    unsigned topic;
+    const char* text;  // null: no such topic
+  } kCases[] = {
+      {".topic 1\nOne.\n.topic 2\nTwo.\n", 2, "Two."},
+      {".topic 1\n\n  \nFirst line.\n\nSecond.\n\n\n.topic 2\n", 1, "First line.\n\nSecond."},
+      {".topic 1\r\nA\r\nB", 1, "A\nB"},  // CR LF, and no line end at the file's end
+      {".topic 3\n", 3, ""},              // a topic without text
+      {".topic 1\nOne.\n.topic 1\nAgain.\n", 1, "One."},
+      {".topic IDH_GAIN\nNamed.\n.topic 4\nFour.\n", 4, "Four."},  // named topics are skipped
+      {".topic 4 5\nTwo numbers.\n", 4, nullptr},
+      {".topics 4\nNot a topic line.\n", 4, nullptr},
+      {"Text before any topic.\n.topic 4\nFour.\n", 4, "Four."},
+      {".topic 99999999999\nBeyond.\n", 4, nullptr},
+      {"", 1, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const std::optional<std::string> text = winlayer::PopupText(c.file, c.topic);
+    ASSERT_EQ(text.has_value(), c.text != nullptr);
+    if (c.text) {
+      EXPECT_EQ(*text, c.text);
+    }
+  }
+  const std::string long_topic = ".topic 1\n" + std::string(winlayer::kPopupTextBytes + 10, 'x') + "\n";
+  EXPECT_EQ(winlayer::PopupText(long_topic, 1)->size(), winlayer::kPopupTextBytes);
 }
 
 // A pipe that the programs started write their line into; the test holds

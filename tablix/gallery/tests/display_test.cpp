@@ -20,6 +20,11 @@ TEST_F(Display, TheComponentsAreShownAndPhotographed) {
   ASSERT_TRUE(testing_kit::PngSize(out / "form.png", w, h));
   EXPECT_EQ(w, 470u);
   EXPECT_EQ(h, 290u);
+  // The help pop-up: a few wrapped lines, narrower than the screen.
+  ASSERT_TRUE(testing_kit::PngSize(out / "help_popup.png", w, h));
+  EXPECT_GT(w, 100u);
+  EXPECT_LT(w, 400u);
+  EXPECT_GT(h, 20u);
 }
 
 }  // namespace

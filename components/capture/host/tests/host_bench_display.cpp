@@ -4,10 +4,12 @@
 // grabber (a bench of this process with its camera's dark level
 // and noise, its beam dimmed to fill the board's 8 bits), shows them in 2-D
 // and in 3-D with their results, saves one frame, captures on and loads the
-// saved frame back.
+// saved frame back; last the what-is-this help of the Start button, on a
+// desktop without a viewer (the box that says where the help is photographed).
 //
 //   capture_host_bench_display --out DIR   writes DIR/baseline-done.png, DIR/live-2d.png,
-//                                          DIR/live-3d.png, DIR/loaded.png, the frame DIR/frame.dat,
+//                                          DIR/live-3d.png, DIR/loaded.png, DIR/help-told.png,
+//                                          the frame DIR/frame.dat,
 //                                          DIR/measured.txt, then DIR/ready;
 //                                          ends with 1 when a check failed
 //
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +63,22 @@ void AnswerBaselineBox(HWND, UINT, UINT_PTR id, DWORD) {
   }
   pictures.Check(text[0] != '\0', "the box saying to let the beam through");
   if (let_through_bench) let_through_bench->set_attenuation(let_through_attenuation);
+  PostMessage(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+// Inside the help's box once it shows: photographs it, checks that it names
+// the host's help document and answers OK.
+bool help_told = false;
+void AnswerHelpBox(HWND, UINT, UINT_PTR id, DWORD) {
+  const HWND box = FindWindow(WC_DIALOG, "Help");
+  if (!box) return;
+  KillTimer(nullptr, id);
+  pictures.Photograph(box, "help-told.png", "the help's box");
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char text[512] = {};
+    GetWindowText(child, text, sizeof text);
+    if (std::strstr(text, "capture-host.html")) help_told = true;
+  }
   PostMessage(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
@@ -160,6 +179,10 @@ class Script {
         pictures.Check(form_.LoadFrameData((pictures.Out() / "frame.dat").string()), "loading the frame");
         CheckLoaded();
         pictures.Photograph(form_.Handle(), "loaded.png");
+        phase_ = 4;
+        return;
+      case 4:
+        AskHelpAboutStart();
         phase_ = 5;
         return;
       case 5:
@@ -169,6 +192,27 @@ class Script {
       default:
         return;
     }
+  }
+
+  // "?" then Start, as the user clicks them, on a desktop without a viewer
+  // (none on the path): the layer says where the host's help is (that box
+  // photographed), and nothing starts.
+  void AskHelpAboutStart() {
+    const char* path = std::getenv("PATH");
+    const std::string kept = path ? path : "";
+    ::setenv("PATH", pictures.Out().c_str(), 1);
+    help_told = false;
+    SetTimer(nullptr, 0, 100, &AnswerHelpBox);
+    for (const vcl::TControl* control :
+         std::initializer_list<const vcl::TControl*>{form_.HelpButton, form_.StartButton}) {
+      const LPARAM at = MAKELPARAM(control->Left() + control->Width() / 2, control->Top() + control->Height() / 2);
+      SendMessage(form_.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+      SendMessage(form_.Handle(), WM_LBUTTONUP, 0, at);
+      app_.ProcessMessages();
+    }
+    ::setenv("PATH", kept.c_str(), 1);
+    pictures.Check(help_told, "the box saying where the help is");
+    pictures.Check(!form_.Live() && !form_.HelpButton->HelpMode(), "the click on Start taken by help alone");
   }
 
   void SampleWidths() {

@@ -29,6 +29,7 @@
 #include "testing/message_pump.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/scripted_message_boxes.h"
+#include "testing/stand_in_viewer.h"
 #include "testing/temp_dir.h"
 #include "testing/ui_input.h"
 
@@ -274,7 +275,7 @@ TEST_F(HostForm, PalettesComeFromTheSelectorsAndHelpFromTheQuestionMark) {
   ASSERT_EQ(dialogs.shown().size(), 2u);
 
   std::vector<winlayer::ShellRequest> requests;
-  winlayer::ScopedShellHandler recorder([&](const winlayer::ShellRequest& r) {
+  auto recorder = std::make_unique<winlayer::ScopedShellHandler>([&](const winlayer::ShellRequest& r) {
     requests.push_back(r);
     return true;
   });
@@ -305,6 +306,16 @@ TEST_F(HostForm, PalettesComeFromTheSelectorsAndHelpFromTheQuestionMark) {
     EXPECT_EQ(requests[0].command, HH_HELP_CONTEXT);
     EXPECT_EQ(requests[0].file, help_file);
     EXPECT_EQ(requests[0].data, c.context);
+  }
+  // The layer's own handler opens the host's help at the Start topic.
+  recorder.reset();
+  {
+    testing_kit::StandInViewer viewer;
+    ask_about(*form.StartButton);
+    const std::string opened = viewer.Opened();
+    EXPECT_EQ(opened.rfind("file:///", 0), 0u) << opened;
+    const std::string topic = "/capture-host.html#1";
+    EXPECT_TRUE(opened.size() > topic.size() && opened.substr(opened.size() - topic.size()) == topic) << opened;
   }
   // The click was help's alone: nothing started.
   EXPECT_FALSE(form.Live());

@@ -62,6 +62,7 @@ TEST_F(Display, TheHostShowsAndMeasuresTheBenchsBeamAndKeepsItsFrame) {
   }
   std::uint32_t box_w = 0, box_h = 0;  // the box to let the beam through
   EXPECT_TRUE(testing_kit::PngSize(out / "baseline-done.png", box_w, box_h));
+  EXPECT_TRUE(testing_kit::PngSize(out / "help-told.png", box_w, box_h));  // where the help is
 
   // The saved frame, as Morvane's kernels measure it over the host's aperture.
   const Measured m = ReadMeasured(out / "measured.txt");

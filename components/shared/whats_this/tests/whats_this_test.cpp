@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
 
+#include "platform/ui/help_popup.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/edits.h"
 #include "platform/vcl/panels.h"
 #include "platform/vcl/screen.h"
 #include "platform/win/shell.h"
+#include "platform/win/windows.h"
 #include "testing/message_pump.h"
 #include "testing/scripted_message_boxes.h"
+#include "testing/temp_dir.h"
 #include "testing/ui_input.h"
 
 namespace tablix {
@@ -89,6 +93,41 @@ TEST_F(WhatsThis, APositiveTagOpensItsTopicANegativeOneItsPopup) {
   const vcl::TPoint origin = form->ClientToScreen(vcl::Point(0, 0));
   EXPECT_EQ(requests[1].popup_point.x, origin.x + 60 - 150);
   EXPECT_EQ(requests[1].popup_point.y, origin.y + 110);
+}
+
+// Through the layer's own help handler: the pop-up's text from the file
+// beside the help, where the user clicked; help that nothing shows is told.
+TEST_F(WhatsThis, ThePopupShowsItsTextAndHelpNotShownIsTold) {
+  testing_kit::TempDir dir("whats_this");
+  app.HelpFile = (dir / "tablix.html").string();
+  std::ofstream(app.HelpFile) << "<html></html>";
+  std::ofstream(dir / "popups.txt") << ".topic 7\r\nThe table's position, in millimetres.\r\n";
+  Add<vcl::TLabel>(form, 1234, 40, 40, 60, 20);
+  Add<vcl::TEdit>(form, -7, 240, 100, 100, 24);
+  help->PopupFile = "popups.txt";
+  const winlayer::ScopedShellHandler layers_own{{}};
+
+  AskAt(300, 110);
+  const HWND popup = FindWindow(ui::kHelpPopupClass, nullptr);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(IsWindowVisible(popup));
+  char text[128] = "";
+  GetWindowText(popup, text, sizeof text);
+  EXPECT_STREQ(text, "The table's position, in millimetres.");
+  RECT r;
+  GetWindowRect(popup, &r);
+  const vcl::TPoint clicked = form->ClientToScreen(vcl::Point(300 - 150, 110));
+  EXPECT_EQ(r.top, clicked.y);
+  EXPECT_NEAR((r.left + r.right) / 2, clicked.x, 1);
+  DestroyWindow(popup);
+
+  testing_kit::ScriptedMessageBoxes boxes;
+  boxes.Answer(IDOK);
+  AskAt(50, 45);  // no viewer without a desktop
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text,
+            "No viewer could be started to show the help.\n\nThe help is the document\n" + app.HelpFile);
+  EXPECT_TRUE(requests.empty());
 }
 
 TEST_F(WhatsThis, WithoutAPopupFileANegativeTagSaysSo) {
