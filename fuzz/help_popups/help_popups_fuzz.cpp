@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)made;
-  std::ofstream(dir / "popups.txt", std::ios::binary | std::ios::trunc).write(file.data(),
-                                                                              static_cast<std::streamsize>(file.size()));
+  std::ofstream(dir / "popups.txt", std::ios::binary | std::ios::trunc)
+      .write(file.data(), static_cast<std::streamsize>(file.size()));
   shown.reset();
   notices = 0;
   HH_POPUP popup{52, nullptr, topic, nullptr, {321, 123}, 0xFFFFFFFF, 0xFFFFFFFF, {-1, -1, -1, -1}, nullptr};

@@ -21,7 +21,7 @@
 namespace ui {
 namespace {
 
-constexpr int kPadding = 6;      // between the border and the text
+constexpr int kPadding = 6;       // between the border and the text
 constexpr LONG kWrapWidth = 320;  // the text's widest line
 
 // The pop-up shown last on this thread (windows are their thread's).
@@ -70,9 +70,8 @@ class HelpPopup final : public internal::ControlBase {
 
 void RegisterHelpPopupClass() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    internal::RegisterControlClass(kHelpPopupClass, &internal::ControlProc<HelpPopup>, CS_SAVEBITS);
-  });
+  std::call_once(
+      once, [] { internal::RegisterControlClass(kHelpPopupClass, &internal::ControlProc<HelpPopup>, CS_SAVEBITS); });
 }
 
 }  // namespace
@@ -93,8 +92,8 @@ bool ShowHelpPopup(HWND owner, const std::string& text, POINT at) {
   // Its top centre at the point, all of it on the screen.
   const int x = std::clamp(static_cast<int>(at.x) - width / 2, 0, std::max(0, GetSystemMetrics(SM_CXSCREEN) - width));
   const int y = std::clamp(static_cast<int>(at.y), 0, std::max(0, GetSystemMetrics(SM_CYSCREEN) - height));
-  const HWND popup = CreateWindowEx(0, kHelpPopupClass, text.c_str(), WS_POPUP | WS_BORDER, x, y, width, height,
-                                    owner, nullptr, nullptr, nullptr);
+  const HWND popup = CreateWindowEx(0, kHelpPopupClass, text.c_str(), WS_POPUP | WS_BORDER, x, y, width, height, owner,
+                                    nullptr, nullptr, nullptr);
   if (!popup) return false;
   current_popup = popup;
   SetWindowPos(popup, HWND_TOPMOST, x, y, width, height, SWP_SHOWWINDOW);

@@ -45,8 +45,9 @@ TEST_F(HelpPopup, ItsTopCentreIsThePointAndItStaysOnTheScreen) {
   } kCases[] = {
       {{400, 300}, "Gain."},
       // Wrapped: a line as wide as the screen does not make the pop-up so.
-      {{400, 300}, "The camera's exposure in milliseconds, as long as the frame grabber's trigger allows, "
-                   "and never longer than the interval between two frames of the camera."},
+      {{400, 300},
+       "The camera's exposure in milliseconds, as long as the frame grabber's trigger allows, "
+       "and never longer than the interval between two frames of the camera."},
       {{5, 5}, "At the left edge."},
       {{screen_width - 5, GetSystemMetrics(SM_CYSCREEN) - 5}, "At the bottom right corner."},
   };

@@ -113,11 +113,13 @@ TEST_F(CaptureSizes, AWindowTheBuffersCannotHoldIsRefusedAndTheOldOneKept) {
     EXPECT_EQ(Refusal([&] { SetWindow(capture, c.width, c.height); }), c.refusal);
     const cap::Point kept = *c.refusal ? cap::Point{632, 480} : cap::Point{c.width, c.height};
     EXPECT_EQ(capture.Capture.CaptureSize, kept);
-    EXPECT_EQ(capture.CameraSpecial.HorizontalSize, kept.x);
+    const int special_width = capture.CameraSpecial.HorizontalSize;  // packed: read out
+    EXPECT_EQ(special_width, kept.x);
     EXPECT_EQ(capture.GetFrame(0)->GetRows(), kept.y);  // the frame store as the window
     if (c.model != 0) {
       EXPECT_EQ(capture.VxD->Capture.CaptureSize, kept);
-      EXPECT_EQ(capture.VxD->CameraSpecial.HorizontalSize, kept.x);
+      const int sent_width = capture.VxD->CameraSpecial.HorizontalSize;
+      EXPECT_EQ(sent_width, kept.x);
     }
   }
 }
@@ -144,19 +146,22 @@ TEST_F(CaptureSizes, ARefusedWindowLeavesTheCameraAndTheDriverAsTheyWere) {
   special.VerticalSize = 2048;
   EXPECT_EQ(Refusal([&] { capture.SetCameraSpecial(special); }),
             "160 Camera frame size (4096x2048) does not fit the frame grabber's buffer (8388608 bytes)");
-  for (const cap::CameraSpecialStruct* held : {&capture.CameraSpecial, &capture.VxD->CameraSpecial}) {
-    EXPECT_EQ(held->HorizontalSize, 640);
-    EXPECT_EQ(held->VerticalSize, 512);
-    EXPECT_EQ(held->HorizontalStart, 8);
-  }
+  // The window kept and sent: start, width, height (packed fields read out).
+  const auto window = [](const cap::CameraSpecialStruct& s) {
+    return std::vector<int>{s.HorizontalStart, s.HorizontalSize, s.VerticalStart, s.VerticalSize};
+  };
+  const std::vector<int> old_window{8, 640, 4, 512};
+  EXPECT_EQ(window(capture.CameraSpecial), old_window);
+  EXPECT_EQ(window(capture.VxD->CameraSpecial), old_window);
 
   cap::CaptureStruct trigger = capture.Capture;
   trigger.TriggerType = 3;
   EXPECT_EQ(Refusal([&] { capture.SetCapture(trigger); }), "");
-  EXPECT_EQ(capture.Capture.TriggerType, 3);
-  EXPECT_EQ(capture.VxD->Capture.TriggerType, 3);
+  const int kept_trigger = capture.Capture.TriggerType, sent_trigger = capture.VxD->Capture.TriggerType;
+  EXPECT_EQ(kept_trigger, 3);
+  EXPECT_EQ(sent_trigger, 3);
   EXPECT_EQ(capture.VxD->Capture.CaptureSize, (cap::Point{640, 512}));
-  EXPECT_EQ(capture.VxD->CameraSpecial.HorizontalSize, 640);
+  EXPECT_EQ(window(capture.VxD->CameraSpecial), old_window);
 }
 
 TEST_F(CaptureSizes, InTheConsoleModeOnlyTheConsolesFrameSizeIsTaken) {

@@ -321,7 +321,7 @@ TEST(PipelineTest, VariableApertureWidthsStayOnTheFrame) {
   const auto beam = Gaussian(96.4, 131.7, 8, 12, 0.0, 4000 * 128.0);  // 32 x 48 at 1/e²
   // A fixed scatter of -20 .. +20 counts about the background.
   const auto noise = [](int x, int y) {
-    const auto h = static_cast<unsigned>(x * 73856093) ^ static_cast<unsigned>(y * 19349663);
+    const unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
     return static_cast<int>((h * 2654435761u) >> 16) % 41 - 20;
   };
   const struct {
