@@ -98,6 +98,10 @@ std::atomic<winlayer::HelpNoticeProc> notice_display{nullptr};
 // A help call that showed nothing, told once: where the document is, or that
 // it (or the pop-up's topic) is not there.
 void SayHelpNotShown(const winlayer::ShellRequest& request) {
+  // Closing the help shows nothing by its nature.
+  const bool closing = request.kind == winlayer::ShellRequest::Kind::kWinHelp ? request.command == HELP_QUIT
+                                                                              : request.command == HH_CLOSE_ALL;
+  if (closing) return;
   const bool popup =
       request.kind == winlayer::ShellRequest::Kind::kHtmlHelp && request.command == HH_DISPLAY_TEXT_POPUP;
   const std::filesystem::path document = popup ? PopupFileOf(request.file)

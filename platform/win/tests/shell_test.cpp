@@ -90,6 +90,8 @@ TEST(Shell, CallsGoToTheHandlerWithWhatTheyAsked) {
   // Help that the handler did not show is told once, by the layer.
   RecordedHelpDisplay display;
   shell.Fail();
+  EXPECT_FALSE(WinHelp(nullptr, "help/m2_help.hlp", HELP_QUIT, 0));  // closing shows nothing anyway
+  HtmlHelp(nullptr, nullptr, HH_CLOSE_ALL, 0);
   EXPECT_FALSE(WinHelp(nullptr, "help/m2_help.hlp", HELP_CONTENTS, 0));
   EXPECT_EQ(Result(ShellExecute(nullptr, "open", "manual.pdf", nullptr, nullptr, SW_SHOW)),
             static_cast<std::uintptr_t>(SE_ERR_FNF));  // a document is the caller's to tell
