@@ -92,6 +92,16 @@ std::optional<std::string> PopupTextOf(const winlayer::ShellRequest& request) {
   return winlayer::PopupText(text, static_cast<unsigned>(request.data));
 }
 
+bool IsPopup(const winlayer::ShellRequest& request) {
+  return request.kind == winlayer::ShellRequest::Kind::kHtmlHelp && request.command == HH_DISPLAY_TEXT_POPUP;
+}
+
+// What a help request shows: the pop-up's file, or the help document.
+std::filesystem::path RequestedDocument(const winlayer::ShellRequest& request) {
+  if (request.kind == winlayer::ShellRequest::Kind::kWinHelp) return HelpDocument(request.file);
+  return IsPopup(request) ? PopupFileOf(request.file) : HelpDocument(HelpFileOf(request.file));
+}
+
 std::atomic<winlayer::HelpPopupProc> popup_display{nullptr};
 std::atomic<winlayer::HelpNoticeProc> notice_display{nullptr};
 
@@ -102,16 +112,11 @@ void SayHelpNotShown(const winlayer::ShellRequest& request) {
   const bool closing = request.kind == winlayer::ShellRequest::Kind::kWinHelp ? request.command == HELP_QUIT
                                                                               : request.command == HH_CLOSE_ALL;
   if (closing) return;
-  const bool popup =
-      request.kind == winlayer::ShellRequest::Kind::kHtmlHelp && request.command == HH_DISPLAY_TEXT_POPUP;
-  const std::filesystem::path document = popup ? PopupFileOf(request.file)
-                                         : request.kind == winlayer::ShellRequest::Kind::kHtmlHelp
-                                             ? HelpDocument(HelpFileOf(request.file))
-                                             : HelpDocument(request.file);
+  const std::filesystem::path document = RequestedDocument(request);
   std::string text;
   if (!Exists(document)) {
     text = "The help document was not found:\n" + document.string();
-  } else if (popup && !PopupTextOf(request)) {
+  } else if (IsPopup(request) && !PopupTextOf(request)) {
     text = "The help text " + std::to_string(request.data) + " is not in the document\n" + document.string();
   } else {
     text = "No viewer could be started to show the help.\n\nThe help is the document\n" + document.string();
@@ -289,7 +294,7 @@ bool OpenWithDesktop(const ShellRequest& request) {
       break;
     case ShellRequest::Kind::kWinHelp:
       if (request.command == HELP_QUIT) return true;
-      document = HelpDocument(request.file);
+      document = RequestedDocument(request);
       // The HTML form's sections carry the context numbers as their anchors.
       if (request.command == HELP_CONTEXT && document.extension() == ".html") topic = std::to_string(request.data);
       break;
@@ -301,7 +306,7 @@ bool OpenWithDesktop(const ShellRequest& request) {
         const std::optional<std::string> text = PopupTextOf(request);
         return show && text && show(request.hwnd, *text, request.popup_point);
       }
-      document = HelpDocument(HelpFileOf(request.file));
+      document = RequestedDocument(request);
       if (request.command == HH_HELP_CONTEXT) topic = std::to_string(request.data);
       break;
   }
