@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::uint64_t kPublishEveryMs = 50;  // how often a moving table or wheel shows on the bench
 constexpr int kOpaque = 9900;                  // density × 100 from which a slot is opaque
-constexpr double kDarkest = 20.0;              // the bench's largest density
 
 std::uint64_t Now() { return winlayer::CurrentClock().NowMs(); }
 
@@ -320,12 +319,12 @@ void MotorController::PublishLocked(std::uint64_t now) {
   auto density = [this](std::int64_t angle, const std::array<int, 8>& slots) -> double {
     const std::int64_t s = settings_.wheels.steps_per_slot;
     const std::int64_t rel = Modulo(angle - settings_.wheels.home_offset, turn_);
-    if (rel % s != 0) return kDarkest;  // the wheel's body
+    if (rel % s != 0) return kDarkestDensity;  // the wheel's body
     const int value = slots[static_cast<std::size_t>(rel / s)];
-    return value >= kOpaque ? kDarkest : value / 100.0;
+    return value >= kOpaque ? kDarkestDensity : value / 100.0;
   };
   bench_->set_attenuation(
-      std::min(kDarkest, density(a, settings_.wheels.wheel_a) + density(b, settings_.wheels.wheel_b)));
+      std::min(kDarkestDensity, density(a, settings_.wheels.wheel_a) + density(b, settings_.wheels.wheel_b)));
 }
 
 void MotorController::AddUsbListener(MotorListener* listener) {

@@ -7,9 +7,9 @@
 // The settings come from FILE, else from beam-sim.ini in the program folder,
 // else from the built-in defaults. Once the devices are registered it prints
 // one line, "beam-sim: frame grabber at <device path>", on stdout.
-// SIGUSR1 blocks the beam and SIGUSR2 lets it through again (the filters'
-// density as before), each told on a line "beam-sim: beam blocked" or
-// "beam-sim: beam open".
+// SIGUSR1 blocks the beam (dark whatever the wheels and the table do) and
+// SIGUSR2 lets it through again (what the wheels let through then), each told
+// on a line "beam-sim: beam blocked" or "beam-sim: beam open".
 #include <signal.h>
 
 #include <cstdio>
@@ -19,12 +19,6 @@
 
 #include "platform/win/kernel/last_error.h"
 #include "sim/bench.h"
-
-namespace {
-
-constexpr double kBlocked = 20;  // optical density of a card in the beam
-
-}  // namespace
 
 int main(int argc, char** argv) {
   std::filesystem::path file;
@@ -70,19 +64,16 @@ int main(int argc, char** argv) {
               ports.port_name(sim::MotorAxis::kY).c_str(), ports.device_path(sim::MotorAxis::kY).c_str());
   std::fflush(stdout);
   // SIGUSR1 puts a card into the beam (as a user blocks it for a baseline),
-  // SIGUSR2 takes it out: the filters' density comes back.
-  std::optional<double> open_density;
+  // SIGUSR2 takes it out.
   sim::OpticalBench& optics = bench->optical_bench();
   for (;;) {
     int signal = 0;
     sigwait(&signals, &signal);
     if (signal == SIGUSR1) {
-      if (!open_density) open_density = optics.attenuation();
-      optics.set_attenuation(kBlocked);
+      optics.set_beam_blocked(true);
       std::printf("beam-sim: beam blocked\n");
     } else if (signal == SIGUSR2) {
-      if (open_density) optics.set_attenuation(*open_density);
-      open_density.reset();
+      optics.set_beam_blocked(false);
       std::printf("beam-sim: beam open\n");
     } else {
       break;

@@ -352,6 +352,51 @@ TEST_F(BoardTest, BrightnessFollowsShutterGainFiltersAndBlackLevel) {
   }
 }
 
+// A card in the beam keeps the camera dark while the wheels turn and the
+// table moves; taken out, the camera sees what the wheels now let through.
+TEST_F(BoardTest, ABlockedBeamStaysDarkUntilFreedThenShowsTheWheelsLight) {
+  sim::BenchSettings settings;
+  settings.board.model = 500;
+  settings.beam.power = 2.0e5;
+  Start(settings);
+  Configure(256, 256, 300, 543 - 272 - 128);
+  std::vector<const std::byte*> infos;
+  const std::vector<const std::byte*> buffers = MapBuffers(&infos);
+  ASSERT_EQ(NextNote().message, 0x3404u);
+  ASSERT_EQ(Run(true), ERROR_SUCCESS);
+  // One capture's light above the dark corner, its buffer handed back.
+  auto light = [&] {
+    EXPECT_EQ(Value(sim::code::kCaptureOk, 1), ERROR_SUCCESS);
+    const Note note = NextNote();
+    EXPECT_EQ(note.message, 0x3402u);
+    const auto* pixels = reinterpret_cast<const std::uint16_t*>(buffers[0]);
+    double sum = 0;
+    for (int i = 0; i < 256 * 256; ++i) sum += pixels[i] - pixels[0];
+    return sum;
+  };
+  sim::MotorController& motor = bench_->motor();
+  auto settle = [&] {
+    while (motor.Moving(sim::MotorAxis::kX) || motor.Moving(sim::MotorAxis::kY)) time_.Advance(50);
+  };
+  const double open = light();  // the wheels as they start: ND 0
+  ASSERT_GT(open, 1000.0);
+
+  bench_->optical_bench().set_beam_blocked(true);
+  EXPECT_EQ(light(), 0.0);
+  motor.UsbCommand("STY150");  // wheel A six slots on, from slot 1 to 7: ND 1.00
+  motor.UsbCommand("SYC");
+  motor.UsbCommand("GX5000");  // the table 50 mm on
+  settle();
+  EXPECT_EQ(motor.WheelSlot(0), 7);
+  EXPECT_EQ(motor.WheelSlot(1), 0);
+  EXPECT_EQ(light(), 0.0);
+
+  bench_->optical_bench().set_beam_blocked(false);
+  EXPECT_DOUBLE_EQ(bench_->optical_bench().attenuation(), 1.0);
+  EXPECT_NEAR(light() / open, 0.1, 0.002);
+  ASSERT_EQ(Run(false), ERROR_SUCCESS);
+}
+
 TEST_F(BoardTest, ACountedRunStopsByItself) {
   Start();
   Configure(32, 32);
