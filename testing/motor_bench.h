@@ -1,6 +1,7 @@
 // The simulated bench with its motor controller, in the test's process and on
-// a virtual clock (or the real one, for tests whose peers are real: the
-// serial ports' pseudo-terminals), and the program folder pointed at the build's, where
+// a virtual clock (or one that keeps going by itself, kept_time.h, for tests
+// whose thread blocks in the code under test; or the real one, for tests
+// whose peers are real: the serial ports' pseudo-terminals), and the program folder pointed at the build's, where
 // LoadLibrary("Motor1.dll") finds libmotor1.so (the layer lower-cases module names). Header only; a test that uses
 // it links sim.
 //
@@ -23,17 +24,19 @@
 
 #include "platform/win/module.h"
 #include "sim/bench.h"
+#include "testing/kept_time.h"
 #include "testing/message_pump.h"
 
 namespace testing_kit {
 
 class MotorBench {
  public:
-  enum class Clock { kVirtual, kReal };
+  enum class Clock { kVirtual, kKept, kReal };
   static constexpr double kRealClockSpeedUp = 10.0;
 
   explicit MotorBench(const std::string& program_dir, sim::BenchSettings settings = {}, Clock clock = Clock::kVirtual) {
     if (clock == Clock::kVirtual) time_.emplace(1000);
+    if (clock == Clock::kKept) kept_.emplace(1000);
     // On the real clock a move would take a real table's seconds; unless the
     // test chose a speed, the motors run faster (motor().SetSpeedUp(1) for a
     // test that must catch a move under way).
@@ -70,9 +73,11 @@ class MotorBench {
   sim::Bench& bench() { return *bench_; }
   sim::MotorController& motor() { return bench_->motor(); }
   VirtualTime& time() { return *time_; }
+  KeptTime& kept() { return *kept_; }
 
  private:
   std::optional<VirtualTime> time_;  // first in, last out
+  std::optional<KeptTime> kept_;
   sim::BenchSettings settings_;
   std::unique_ptr<sim::Bench> bench_;
 };

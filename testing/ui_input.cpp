@@ -56,6 +56,10 @@ void Press(UINT virtual_key, std::initializer_list<UINT> modifiers) {
   for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it) Key(*it, false);
 }
 
+void KeyDown(UINT virtual_key) { Key(virtual_key, true); }
+
+void KeyUp(UINT virtual_key) { Key(virtual_key, false); }
+
 void Type(std::string_view text) {
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);

@@ -33,6 +33,9 @@ void ReleaseButton();
 // A key pressed and released while the modifiers (VK_SHIFT, VK_CONTROL,
 // VK_MENU) are held.
 void Press(UINT virtual_key, std::initializer_list<UINT> modifiers = {});
+// A key going down (again, as the keyboard repeats a key held down) or up.
+void KeyDown(UINT virtual_key);
+void KeyUp(UINT virtual_key);
 // Letters, digits, space and a few marks typed as their keys (Shift for
 // capitals).
 void Type(std::string_view text);

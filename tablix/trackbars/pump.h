@@ -1,7 +1,8 @@
 // Waiting on the GUI thread: runs the readers' hand-overs and the waiting
 // window messages once, then sleeps until the next message comes (a reader's
-// hand-over posts one) or a few milliseconds pass (a flag another thread
-// sets), so that a wait of seconds for a motor leaves the core to others.
+// hand-over posts one) or a twentieth of a second passes (a flag another
+// thread sets: a serial move's watcher), so that a wait of seconds for a
+// motor leaves the core to others.
 #pragma once
 
 #include "platform/vcl/application.h"
@@ -10,7 +11,7 @@
 
 namespace tablix {
 
-inline constexpr DWORD kPumpIdleMs = 5;
+inline constexpr DWORD kPumpIdleMs = 50;
 
 inline void PumpOnce() {
   vcl::CheckSynchronize();

@@ -121,6 +121,17 @@ void VirtualClock::AdvanceTo(std::uint64_t time_ms) {
   }
 }
 
+bool VirtualClock::OthersQuiet() {
+  const auto starting = [this] {
+    std::lock_guard lock(mutex_);
+    return starting_ != 0;
+  };
+  if (starting() || !internal::OthersBlocked(owner_id_)) return false;
+  // A thread just woken may not show as running yet: look again a moment later.
+  std::this_thread::sleep_for(std::chrono::microseconds(20));
+  return !starting() && internal::OthersBlocked(owner_id_);
+}
+
 std::optional<std::uint64_t> VirtualClock::NextWaitDeadline() {
   std::lock_guard lock(mutex_);
   if (waiting_.empty()) return std::nullopt;

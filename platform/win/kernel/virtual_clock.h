@@ -68,6 +68,12 @@ class VirtualClock final : public Clock {
   // The earliest deadline of a thread that is blocked on this clock.
   std::optional<std::uint64_t> NextWaitDeadline();
 
+  // Whether every thread of the process but the owner is blocked (on the
+  // layer or anywhere else) and none is being started, seen so twice a
+  // look apart: for an owner that keeps time for the others and moves it
+  // only once none of them can go on without it (testing/kept_time.h).
+  bool OthersQuiet();
+
  private:
   std::mutex mutex_;
   std::uint64_t now_;

@@ -1,6 +1,8 @@
 // The bench's controller found by a TMotor1 on a form, and the commands the
 // controller received. The search and the replies come through real reader
-// threads, so this runs on the real clock.
+// threads, while this thread waits inside the bars' own loops: so this runs
+// on a clock that keeps going by itself (testing/kept_time.h), or on the
+// real one for a test whose peers are real (the serial ports).
 #pragma once
 
 #include <atomic>
@@ -22,8 +24,9 @@ namespace tablix_test {
 
 class BenchTest : public ::testing::Test {
  protected:
-  explicit BenchTest(sim::BenchSettings settings = {})
-      : bench_(TABLIX_PROGRAM_DIR, settings, testing_kit::MotorBench::Clock::kReal) {
+  explicit BenchTest(sim::BenchSettings settings = {},
+                     testing_kit::MotorBench::Clock clock = testing_kit::MotorBench::Clock::kKept)
+      : bench_(TABLIX_PROGRAM_DIR, Quiet(settings), clock) {
     form_ = new vcl::TForm(nullptr);
     motor1_ = new tablix::TMotor1(form_);
     motor1_->OnOpen = [](vcl::TObject*) {};
@@ -34,10 +37,17 @@ class BenchTest : public ::testing::Test {
     delete form_;
   }
 
+  // The bars look at no camera frame: frames few and far between, which the
+  // clock then need not stop at.
+  static sim::BenchSettings Quiet(sim::BenchSettings settings) {
+    settings.camera.frame_rate = 0.1;
+    return settings;
+  }
+
   sim::MotorController& motor() { return bench_.motor(); }
   // The lines received since the last call, without their "\r".
   std::vector<std::string> Received() { return motor().TakeReceivedText(sim::MotorFront::kUsb); }
-  // Pumps until `done`, at most a minute.
+  // Pumps until `done`, at most a minute of real time (a bound on a hang).
   template <class Done>
   bool PumpUntil(Done done) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -19,9 +19,10 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The pseudo-terminals are real peers: the real clock.
 class SerialBarTest : public tablix_test::BenchTest {
  protected:
-  SerialBarTest() {
+  SerialBarTest() : BenchTest({}, testing_kit::MotorBench::Clock::kReal) {
     internal::ResetPortTable();
     // The search finds the bench's table on COM3 and its wheels on COM4 (they
     // answer the status query, just reset, with "B=0025").
