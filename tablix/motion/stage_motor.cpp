@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/ui/message_box.h"
 #include "platform/vcl/exceptions.h"
@@ -223,6 +224,21 @@ bool TMotor::ReadPort(HANDLE handle, std::string& text, bool raise, int count) {
   CloseHandle(overlapped.hEvent);
   text.assign(buffer, strnlen(buffer, sizeof buffer));
   return true;
+}
+
+void TMotor::Dispatch(vcl::TMessage& Message) {
+  if (Message.Msg != WM_LBUTTONDOWN && Message.Msg != WM_LBUTTONDBLCLK) {
+    vcl::TTrackBar::Dispatch(Message);
+    return;
+  }
+  // The control follows the press in a loop of its own, inside this call,
+  // and tells the end of the move before it returns.
+  struct Pressed {
+    bool& flag;
+    bool was;
+    ~Pressed() { flag = was; }
+  } pressed{pressed_, std::exchange(pressed_, true)};
+  vcl::TTrackBar::Dispatch(Message);
 }
 
 }  // namespace tablix

@@ -8,6 +8,11 @@
 // An entry's port stays open while any track bar that opened it lives (the
 // table counts them), so destroying one bar never closes the port the other
 // still uses.
+//
+// The bar also knows while a press of the left button on it is followed by
+// the control (a thumb drag, pages while the button is held): the end of
+// the move the control then tells is a mouse release, where the end of a
+// key's step is none.
 #pragma once
 
 #include <cstdint>
@@ -57,9 +62,13 @@ class TMotor : public vcl::TTrackBar {
   // A copy of a track bar takes over its serial record, and holds the
   // source's ports open as the source does.
   void TakeOverPort(const TMotor& source);
+  // The control follows a press of the left button on it.
+  bool MousePressed() const { return pressed_; }
+  void Dispatch(vcl::TMessage& Message) override;
 
  private:
   bool uses_[2] = {false, false};  // which table entries this bar holds open
+  bool pressed_ = false;
 };
 
 namespace internal {

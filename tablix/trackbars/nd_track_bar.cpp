@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
-#include <utility>
 
 #include "platform/vcl/screen.h"
 #include "platform/vcl/exceptions.h"
@@ -18,10 +17,7 @@
 namespace tablix {
 namespace {
 
-// Scroll codes: the thumb dragged, let go at a position, and the end of any
-// step (a key or a click as well).
-constexpr int kThumbPosition = 4;
-constexpr int kThumbTrack = 5;
+// The scroll code of the end of a step: a key's, or the mouse's when let go.
 constexpr int kTrackEnd = 8;
 
 int Mod8(int x) { return ((x % 8) + 8) % 8; }
@@ -289,6 +285,7 @@ void TNDTrackBar::Home() {
       AwaitWheels();
     }
     SendAndWait("ATY0\r");
+    ++homes_;
     slot_a_ = 0;
     slot_b_ = 0;
     missed_ = false;
@@ -349,6 +346,7 @@ void TNDTrackBar::HomeSerial() {
       ReadPort(port, answer, true, 8);
     }
     WritePort(port, "A 0\r", true);
+    ++homes_;
     slot_a_ = 0;
     slot_b_ = 0;
     unconfirmed_ = false;
@@ -429,19 +427,48 @@ void TNDTrackBar::UsbTurnWheels(int a1, int b1) {
 
 void TNDTrackBar::SetWheels() {
   if (!initialized_ || !Present()) return;
+  // The moves under way pump the messages that bring changes: a change is
+  // taken up when they end, from the slots they reached.
+  if (turning_) {
+    pending_ = true;
+    wanted_ = Position();
+    return;
+  }
+  if (vcl::Screen) vcl::Screen->Cursor = vcl::crAppStart;
+  // Undone however the moves end, a homing's error as well.
+  struct Turning {
+    TNDTrackBar& bar;
+    bool spin_enabled;
+    ~Turning() {
+      bar.turning_ = false;
+      if (bar.SpinEdit) bar.SpinEdit->SetEnabled(spin_enabled);
+      if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
+    }
+  } turning{*this, SpinEdit ? SpinEdit->Enabled() : true};
+  turning_ = true;
+  if (SpinEdit) SpinEdit->SetEnabled(false);
+  do {
+    pending_ = false;
+    TurnToPosition();
+    // The latest change only, once the thumb is let go (its release asks
+    // again), and only when it wants another pair.
+  } while (pending_ && !(HandleAllocated() && Dragging()) && initialized_ && Present() &&
+           (unconfirmed_ || WheelA() != slot_a_ || WheelB() != slot_b_));
+}
+
+void TNDTrackBar::TurnToPosition() {
   // After a command without a reply the slots are not known: start from home.
   if (unconfirmed_) {
     const int target = Position();
     Home();
+    // Homing shows position 0: back to the position wanted, the latest one
+    // when it changed while the wheels homed.
     quiet_ = true;
-    SetPosition(target);
+    SetPosition(pending_ ? wanted_ : target);
     quiet_ = false;
   }
-  if (vcl::Screen) vcl::Screen->Cursor = vcl::crAppStart;
-  const bool spin_enabled = SpinEdit ? SpinEdit->Enabled() : true;
-  if (SpinEdit) SpinEdit->SetEnabled(false);
   missed_ = false;
-
+  const int homes = homes_;
   const int a1 = WheelA(), b1 = WheelB();
   const bool usb = Usb();
   bool turned = true;
@@ -459,8 +486,13 @@ void TNDTrackBar::SetWheels() {
     unconfirmed_ = true;
     vcl::Fire(OnUnconfirmed, this);
   }
-  if (SpinEdit) SpinEdit->SetEnabled(spin_enabled);
-  if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
+  // A homing while these moves ran (the controller initialised again) left
+  // the wheels where no plan knows: home again and move on to the position.
+  if (homes_ != homes) {
+    unconfirmed_ = true;
+    pending_ = true;
+    wanted_ = Position();
+  }
 }
 
 void TNDTrackBar::Loaded() {
@@ -496,11 +528,10 @@ void TNDTrackBar::ChangeHandler() {
 void TNDTrackBar::Notify(vcl::TMessage& Message) {
   TMotor::Notify(Message);
   if (Message.Msg != WM_HSCROLL && Message.Msg != WM_VSCROLL) return;
-  const int code = LOWORD(Message.WParam);
-  if (code == kThumbTrack || code == kThumbPosition) dragged_ = true;
-  // A released thumb moves the wheels; the end of a key or page step does
-  // not, as that step has moved them already.
-  if (code == kTrackEnd && std::exchange(dragged_, false)) ChangeHandler();
+  // A mouse release runs the change handler: the thumb let go, the end of
+  // pages while the button was held. The end of a key's step does not, as
+  // that step has moved the wheels already.
+  if (LOWORD(Message.WParam) == kTrackEnd && MousePressed()) ChangeHandler();
 }
 
 // The spin buttons' release tells the edit, then this bar: a release at

@@ -4,6 +4,12 @@
 // per distinct density. A change of position plans and performs the wheel
 // moves that bring both wheels to the new pair.
 //
+// Those moves wait for the controller while pumping messages, so the user
+// may change the position meanwhile (keys held, the mouse): such a change is
+// not started inside the moves under way but taken up when they end, from
+// the slots they reached, the latest change only. Once the wheels stand they
+// are where the slider and the slot boxes say.
+//
 // A wheel command that gets no reply leaves the wheels where nobody knows:
 // the bar then re-homes before its next move and says so in
 // LastMoveUnconfirmed.
@@ -105,6 +111,9 @@ class TNDTrackBar : public TMotor {
   bool SerialTurnWheels(int a1, int b1);
   void UsbTurnWheels(int a1, int b1);
   void ChangeHandler();
+  // One planned move from the slots the wheels are at to the slider's pair
+  // (homing first when those slots are not known).
+  void TurnToPosition();
   void HookSpinRelease();
   // Uses `motor` and counts its Y replies; the last controller's count ends.
   void HearMotor(TMotor1* motor);
@@ -129,7 +138,10 @@ class TNDTrackBar : public TMotor {
   bool quiet_ = false;
   bool missed_ = false;
   bool unconfirmed_ = false;
-  bool dragged_ = false;  // the thumb was dragged since the last end of a step
+  bool turning_ = false;  // SetWheels is under way
+  bool pending_ = false;  // the position changed while it was
+  int wanted_ = 0;        // the position then
+  int homes_ = 0;         // homings so far: one during a move leaves its slots unknown
 };
 
 }  // namespace tablix
