@@ -1,13 +1,16 @@
 // Tablix's forms on a real X server with the bench: the picture program
 // starts Tablix's forms as the program does, photographs the main form with
 // both sliders, the splash and the settings form into
-// <build>/screenshots/tablix_forms to be looked at, and pages the table's
-// slider on, which moves the bench's table.
+// <build>/screenshots/tablix_forms to be looked at, pages the table's
+// slider on, which moves the bench's table, and types Right on the wheels'
+// slider through the display, quickly and held, after which the bench's
+// wheels stand where the slider and its boxes say.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "testing/picture_test.h"
 #include "testing/x_server.h"
@@ -16,13 +19,17 @@ namespace {
 
 using Display = testing_kit::PictureTest;
 
-TEST_F(Display, TheFormsAreShownAndTheTableSliderMovesTheTable) {
+TEST_F(Display, TheFormsAreShownAndTheSlidersMoveTheStages) {
   const std::filesystem::path out = TABLIX_FORMS_SCREENSHOTS;
   if (!Photograph(TABLIX_FORMS_PICTURE, out, TABLIX_LSAN_SUPPRESSIONS)) return;
   const struct {
     const char* file;
     std::uint32_t width, height;
-  } pictures[] = {{"home.png", 800, 200}, {"main.png", 0, 0}, {"main-moved.png", 0, 0}, {"setup.png", 0, 0}};
+  } pictures[] = {{"home.png", 800, 200},
+                  {"main.png", 0, 0},
+                  {"main-moved.png", 0, 0},
+                  {"main-wheels.png", 0, 0},
+                  {"setup.png", 0, 0}};
   for (const auto& picture : pictures) {
     SCOPED_TRACE(picture.file);
     std::uint32_t w = 0, h = 0;
@@ -39,6 +46,29 @@ TEST_F(Display, TheFormsAreShownAndTheTableSliderMovesTheTable) {
   EXPECT_EQ(before, 2500);
   EXPECT_EQ(after, 5000);
   EXPECT_DOUBLE_EQ(shown, 250.0);
+
+  // Before the keys, after three quick ones, after the held one (to the clearest).
+  struct Wheels {
+    int position = -1, bench_a = -1, bench_b = -1, bar_a = -1, bar_b = -1, box_a = -1, box_b = -1;
+    double shown = -1, density = -2;
+  };
+  std::ifstream file(out / "wheels.txt");
+  std::vector<Wheels> lines;
+  for (Wheels w; file >> w.position >> w.bench_a >> w.bench_b >> w.bar_a >> w.bar_b >> w.box_a >> w.box_b >> w.shown >>
+                 w.density;) {
+    lines.push_back(w);
+  }
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].position, lines[0].position + 3);
+  EXPECT_EQ(lines[2].position, 36);
+  for (const Wheels& w : lines) {
+    SCOPED_TRACE(w.position);
+    EXPECT_EQ(w.bench_a, w.bar_a);
+    EXPECT_EQ(w.bench_b, w.bar_b);
+    EXPECT_EQ(w.box_a, w.bar_a);
+    EXPECT_EQ(w.box_b, w.bar_b);
+    EXPECT_DOUBLE_EQ(w.shown, w.density);
+  }
 }
 
 }  // namespace

@@ -8,13 +8,20 @@
 // splash), DIR/setup.png (the settings form), then presses Page Down on the
 // table's slider and writes DIR/main-moved.png and DIR/table.txt (the
 // bench's table steps before and after, and the slider's millimetres), then
-// DIR/ready.
+// types Right on the wheels' slider through the display as a user does
+// (xdotool): three presses 0.3 s apart, then the key held for one and a half seconds.
+// DIR/wheels.txt gets a line before and one after each, once the wheels
+// stand: the slider's position, the bench's slots of wheel A and B (-1
+// between slots), the slider's pair, the slot boxes, the density shown and
+// the slider's density; then DIR/main-wheels.png and DIR/ready.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/present/tests/display_program.h"
 #include "platform/vcl/application.h"
@@ -24,6 +31,7 @@
 #include "tablix/forms/main_form.h"
 #include "tablix/forms/setup_form.h"
 #include "tablix/trackbars/pump.h"
+#include "testing/child_process.h"
 #include "testing/picture_program.h"
 
 namespace {
@@ -34,6 +42,37 @@ void AwaitTable(sim::MotorController& motor, tablix::TMainForm& form) {
   while ((motor.Moving(sim::MotorAxis::kX) || motor.Moving(sim::MotorAxis::kY) || !form.ZLocationValue->Enabled()) &&
          std::chrono::steady_clock::now() < give_up)
     tablix::PumpOnce();
+}
+
+// Pumps until the wheels have stood, with their edit enabled again, for a second;
+// at most a minute.
+void AwaitWheels(sim::MotorController& motor, tablix::TMainForm& form) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto quiet_since = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (motor.Moving(sim::MotorAxis::kY) || !form.NDFilterValue->Enabled())
+      quiet_since = std::chrono::steady_clock::now();
+    if (std::chrono::steady_clock::now() - quiet_since > std::chrono::milliseconds(1000)) return;
+    tablix::PumpOnce();
+  }
+}
+
+// xdotool's keys on this display, the program's messages pumped meanwhile.
+bool Keys(const std::vector<std::string>& words) {
+  std::vector<std::string> argv = {"/usr/bin/xdotool"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  testing_kit::BackgroundChild keys(argv);
+  while (!keys.Ended()) tablix::PumpOnce();
+  return keys.Wait().exit_code == 0;
+}
+
+// One line of wheels.txt: where the slider and its boxes say the wheels are,
+// and where the bench has them.
+void Report(std::ofstream& file, sim::MotorController& motor, tablix::TMainForm& form) {
+  tablix::TNDTrackBar& bar = *form.NDTrackBar;
+  file << bar.Position() << ' ' << motor.WheelSlot(0).value_or(-1) << ' ' << motor.WheelSlot(1).value_or(-1) << ' '
+       << bar.WheelA() << ' ' << bar.WheelB() << ' ' << form.NDWheelA->Value() << ' ' << form.NDWheelB->Value() << ' '
+       << form.NDFilterValue->Value() << ' ' << bar.NDValue() << '\n';
 }
 
 }  // namespace
@@ -88,6 +127,25 @@ int main(int argc, char** argv) {
     const std::int64_t after = bench->motor().TableSteps();
     std::ofstream(out / "table.txt") << before << ' ' << after << ' ' << main_form->ZLocationValue->Value() << '\n';
     pictures.Photograph(main_form->Handle(), "main-moved.png", "the moved main form's screenshot");
+
+    // The user turns the wheels by the Right key on their slider: quick
+    // presses, then the key held, the keyboard repeating it.
+    if (pictures.Sdl()) {
+      main_form->NDTrackBar->SetFocus();
+      RECT form{};
+      GetWindowRect(main_form->Handle(), &form);
+      std::ofstream wheels(out / "wheels.txt");
+      pictures.Check(Keys({"mousemove", std::to_string(form.right - 20), std::to_string(form.bottom - 12)}),
+                     "the pointer on the form");
+      Report(wheels, bench->motor(), *main_form);
+      pictures.Check(Keys({"key", "--delay", "300", "Right", "Right", "Right"}), "three quick keys");
+      AwaitWheels(bench->motor(), *main_form);
+      Report(wheels, bench->motor(), *main_form);
+      pictures.Check(Keys({"keydown", "Right", "sleep", "1.5", "keyup", "Right"}), "a held key");
+      AwaitWheels(bench->motor(), *main_form);
+      Report(wheels, bench->motor(), *main_form);
+      pictures.Photograph(main_form->Handle(), "main-wheels.png", "the main form after the wheels' keys");
+    }
     main_form->DestroyHandle();
     present_test::Drain();
   }

@@ -52,7 +52,6 @@ Acts operator+(Acts a, const Acts& b) {
 
 class StageInputTest : public tablix_test::BenchTest {
  protected:
-
   StageInputTest() {
     form_->SetBounds(100, 100, 560, 220);
     nd_spin_ = new TDSpinEdit(form_);
