@@ -54,32 +54,26 @@ class StageInputTest : public tablix_test::BenchTest {
  protected:
   StageInputTest() {
     form_->SetBounds(100, 100, 560, 220);
-    nd_spin_ = new TDSpinEdit(form_);
-    nd_spin_->SetParent(form_);
-    nd_spin_->SetBounds(10, 10, 80, 24);
-    wheel_a_ = new TISpinEdit(form_);
-    wheel_a_->SetParent(form_);
-    wheel_a_->SetBounds(10, 40, 40, 24);
-    wheel_b_ = new TISpinEdit(form_);
-    wheel_b_->SetParent(form_);
-    wheel_b_->SetBounds(50, 40, 40, 24);
-    nd_ = new TNDTrackBar(form_, motor1_);
-    nd_->SetParent(form_);
-    nd_->SetBounds(96, 10, 437, 56);
+    nd_spin_ = Place(new TDSpinEdit(form_), 10, 10, 80, 24);
+    wheel_a_ = Place(new TISpinEdit(form_), 10, 40, 40, 24);
+    wheel_b_ = Place(new TISpinEdit(form_), 50, 40, 40, 24);
+    nd_ = Place(new TNDTrackBar(form_, motor1_), 96, 10, 437, 56);
     nd_->SpinEdit = nd_spin_;
     nd_->EditWheelA = wheel_a_;
     nd_->EditWheelB = wheel_b_;
     nd_->SetNDList(BuildNDCombinations(tablix_test::kA, tablix_test::kB));
-    z_spin_ = new TDSpinEdit(form_);
-    z_spin_->SetParent(form_);
-    z_spin_->SetBounds(10, 110, 80, 24);
-    z_ = new TZTrackBar(form_);
-    z_->SetParent(form_);
-    z_->SetBounds(96, 110, 437, 36);
+    z_spin_ = Place(new TDSpinEdit(form_), 10, 110, 80, 24);
+    z_ = Place(new TZTrackBar(form_), 96, 110, 437, 36);
     z_->SpinEdit = z_spin_;
     z_->SetNewMotor(motor1_);
     form_->FinishLoading();
     form_->Show();
+  }
+  template <class Control>
+  Control* Place(Control* control, int left, int top, int width, int height) {
+    control->SetParent(form_);
+    control->SetBounds(left, top, width, height);
+    return control;
   }
 
   // Plays the acts on a timer of this thread, so that each comes in whatever
@@ -175,6 +169,23 @@ class StageInputTest : public tablix_test::BenchTest {
     const char* what;
     std::function<Acts()> acts;
   };
+  // What the user does to `bar`: keys, the mouse, and the acts on its spin
+  // edit given; a press in the channel is held `hold` ms.
+  static std::vector<Sequence> Sequences(TMotor* bar, DWORD hold, Acts spin_arrow, Acts typed) {
+    return {
+        {"three Right keys 0.3 s apart", [] { return Key(VK_RIGHT, 0) + Key(VK_RIGHT, 300) + Key(VK_RIGHT, 600); }},
+        {"Right held with the keyboard's repeats", [] { return Hold(VK_RIGHT, 0, 2500); }},
+        {"a press held in the channel", [bar, hold] { return Press(bar, 0, 150, hold); }},
+        {"a click in the channel", [bar] { return Press(bar, 0, 150, 80); }},
+        {"a thumb drag", [bar] { return Drag(bar, 0, 30, 4); }},
+        // Keys and the mouse while the stage moves for the first key.
+        {"keys during a move", [] { return Key(VK_RIGHT, 0) + Key(VK_NEXT, 400) + Key(VK_LEFT, 900); }},
+        {"a drag during a move", [bar] { return Key(VK_RIGHT, 0) + Drag(bar, 300, 40, 3); }},
+        {"a click in the channel during a move", [bar] { return Key(VK_RIGHT, 0) + Press(bar, 300, 150, 80); }},
+        {"the spin edit's arrow", [spin_arrow] { return spin_arrow; }},
+        {"a typed value", [typed] { return typed; }},
+    };
+  }
 
   TDSpinEdit* nd_spin_ = nullptr;
   TISpinEdit* wheel_a_ = nullptr;
@@ -185,19 +196,8 @@ class StageInputTest : public tablix_test::BenchTest {
 };
 
 TEST_F(StageInputTest, TheWheelsEndWhereTheWindowSaysWhateverTheUserDid) {
-  const Sequence kSequences[] = {
-      {"three Right keys 0.3 s apart", [] { return Key(VK_RIGHT, 0) + Key(VK_RIGHT, 300) + Key(VK_RIGHT, 600); }},
-      {"Right held with the keyboard's repeats", [] { return Hold(VK_RIGHT, 0, 2500); }},
-      {"a press held in the channel", [this] { return Press(nd_, 0, 150, 6000); }},
-      {"a click in the channel", [this] { return Press(nd_, 0, 150, 80); }},
-      {"a thumb drag", [this] { return Drag(nd_, 0, 30, 4); }},
-      // Keys and the mouse while the wheels turn for the first key.
-      {"keys during a move", [] { return Key(VK_RIGHT, 0) + Key(VK_NEXT, 400) + Key(VK_LEFT, 900); }},
-      {"a drag during a move", [this] { return Key(VK_RIGHT, 0) + Drag(nd_, 300, 40, 3); }},
-      {"a click in the channel during a move", [this] { return Key(VK_RIGHT, 0) + Press(nd_, 300, 150, 80); }},
-      {"the spin edit's down arrow", [this] { return SpinDown(nd_spin_, 0); }},
-      {"a typed density", [this] { return TypeInto(nd_spin_, 0, "2.5"); }},
-  };
+  // The held press outlasts the first page's move, so that pages follow under the mouse.
+  const std::vector<Sequence> kSequences = Sequences(nd_, 6000, SpinDown(nd_spin_, 0), TypeInto(nd_spin_, 0, "2.5"));
   for (const Sequence& sequence : kSequences) {
     SCOPED_TRACE(sequence.what);
     bool calibrate = true;
@@ -217,18 +217,7 @@ TEST_F(StageInputTest, TheWheelsEndWhereTheWindowSaysWhateverTheUserDid) {
 }
 
 TEST_F(StageInputTest, TheTableEndsWhereTheWindowSaysWhateverTheUserDid) {
-  const Sequence kSequences[] = {
-      {"three Right keys 0.3 s apart", [] { return Key(VK_RIGHT, 0) + Key(VK_RIGHT, 300) + Key(VK_RIGHT, 600); }},
-      {"Right held with the keyboard's repeats", [] { return Hold(VK_RIGHT, 0, 2500); }},
-      {"a press held in the channel", [this] { return Press(z_, 0, 150, 2000); }},
-      {"a click in the channel", [this] { return Press(z_, 0, 150, 80); }},
-      {"a thumb drag", [this] { return Drag(z_, 0, 30, 4); }},
-      {"keys during a move", [] { return Key(VK_RIGHT, 0) + Key(VK_NEXT, 400) + Key(VK_LEFT, 900); }},
-      {"a drag during a move", [this] { return Key(VK_RIGHT, 0) + Drag(z_, 300, 40, 3); }},
-      {"a click in the channel during a move", [this] { return Key(VK_RIGHT, 0) + Press(z_, 300, 150, 80); }},
-      {"the spin edit's up arrow", [this] { return SpinUp(z_spin_, 0); }},
-      {"a typed place", [this] { return TypeInto(z_spin_, 0, "312.5"); }},
-  };
+  const std::vector<Sequence> kSequences = Sequences(z_, 2000, SpinUp(z_spin_, 0), TypeInto(z_spin_, 0, "312.5"));
   z_->SetZCal(420);
   bool calibrate = true;
   ASSERT_TRUE(z_->InitMotor(calibrate, false));
