@@ -7,6 +7,8 @@
 
 #include "platform/vcl/application.h"
 #include "platform/vcl/synchronize.h"
+#include "platform/win/kernel/clock.h"
+#include "platform/win/kernel/wait.h"
 #include "platform/win/message_queue.h"
 
 namespace tablix {
@@ -17,6 +19,20 @@ inline void PumpOnce() {
   vcl::CheckSynchronize();
   if (vcl::Application) vcl::Application->ProcessMessages();
   MsgWaitForMultipleObjects(0, nullptr, FALSE, kPumpIdleMs, QS_ALLINPUT);
+}
+
+// Waiting for the controller alone: runs the readers' hand-overs, and no
+// window message (nothing the user does meanwhile), while `waiting` holds,
+// at most `limit_ms`.
+template <class Waiting>
+void AwaitHandOvers(Waiting waiting, DWORD limit_ms) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    vcl::CheckSynchronize();
+    const DWORD waited = GetTickCount() - start;
+    if (!waiting() || waited >= limit_ms) return;
+    WaitForSingleObject(vcl::internal::SyncEvent(), limit_ms - waited);
+  }
 }
 
 }  // namespace tablix

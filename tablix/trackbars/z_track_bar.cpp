@@ -11,8 +11,6 @@
 #include "platform/win/post.h"
 #include "platform/win/serial_port.h"
 #include "platform/vcl/exceptions.h"
-#include "platform/vcl/synchronize.h"
-#include "platform/win/kernel/wait.h"
 #include "tablix/motion/motor_reply.h"
 #include "tablix/motion/msg_form.h"
 #include "tablix/motion/wait_move.h"
@@ -464,9 +462,7 @@ void TZTrackBar::TableStop() {
     return;
   }
   if (!Usb()) return;
-  // The end of a move that a newer one replaced: the newer one's watch tells
-  // where that one ends.
-  if (new_motor_->MovingX()) return;
+  if (new_motor_->MovingX()) return;  // a newer move's watch tells its end
   Log("TableStop");
   if (timer_) timer_->SetEnabled(false);
   std::int32_t position = new_motor_->CurrentX;
@@ -559,18 +555,8 @@ void TZTrackBar::ChangeHandler() {
   if (Usb()) new_motor_->WriteSome("HX\r");
   if (Serial() && RingOn()) EscapeCommFunction(Motor.handle, SETDTR);
   if (HandleAllocated() && Dragging()) return;
-  if (Usb()) AwaitHalted();
+  if (Usb()) AwaitHandOvers([this] { return new_motor_->MovingX(); }, kReplyWaitMs);
   TableGoTo(Position(), false);
-}
-
-void TZTrackBar::AwaitHalted() {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    vcl::CheckSynchronize();
-    const DWORD waited = GetTickCount() - start;
-    if (!new_motor_->MovingX() || waited >= kReplyWaitMs) return;
-    WaitForSingleObject(vcl::internal::SyncEvent(), kReplyWaitMs - waited);
-  }
 }
 
 void TZTrackBar::SpinEditReturn() {
@@ -581,8 +567,7 @@ void TZTrackBar::SpinEditReturn() {
 
 void TZTrackBar::Notify(vcl::TMessage& Message) {
   TMotor::Notify(Message);
-  // A mouse release while the table stands moves it to the thumb; one while
-  // it moves leaves it to that move, whose end shows where it stands.
+  // A mouse release while the table stands moves it to the thumb.
   if ((Message.Msg == WM_HSCROLL || Message.Msg == WM_VSCROLL) && LOWORD(Message.WParam) == kZTrackEnd &&
       MousePressed() && !GetMoving())
     ChangeHandler();

@@ -8,6 +8,8 @@
 // A change while the table moves halts it, waits for the halt to be told and
 // sends the new move at once; the end of the halted move is then no end of
 // the new one, so that once the table stands the bar shows where it stands.
+// A mouse release while it moves runs nothing: that move's end shows where
+// the table stands.
 //
 //   bar->SetNewMotor(motor1);
 //   bar->SetZCal(165);
@@ -131,10 +133,6 @@ class TZTrackBar : public TMotor {
   // events fire.
   void Stopped(std::int32_t position, bool far, bool near);
   void ChangeHandler();
-  // After "HX": waits, running the controller's replies and nothing the
-  // user does, until the move under way is told to have ended (at most
-  // 3 s), so that the move sent next is the one whose end the bar waits for.
-  void AwaitHalted();
   void HookSpinRelease();
   void SpinEditReturn();
   void PollPosition();
