@@ -1,8 +1,7 @@
 #include "morvane/driver/vxd_call.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 
 #include "morvane/records/app_settings.h"
@@ -10,6 +9,7 @@
 #include "morvane/driver/board_names.h"
 #include "morvane/driver/srecord.h"
 #include "morvane/driver/vxd_packets.h"
+#include "morvane/persist/file_io.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/kernel/clock.h"
 #include "platform/win/device_io.h"
@@ -359,13 +359,7 @@ bool TVxDCall::LoadLCA() {
 }
 
 std::uint16_t TVxDCall::ReadSRecord(const char* file, unsigned char* buffer) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return 0;
-  std::string text;
-  char chunk[4096];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    text.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxSRecordFile) return 0;
-  }
-  return driver::ParseSRecords(text, std::span<std::uint8_t, driver::kLcaBufferSize>(buffer, driver::kLcaBufferSize));
+  const std::optional<std::string> text = morvane::ReadWholeFile(file, kMaxSRecordFile);
+  if (!text) return 0;
+  return driver::ParseSRecords(*text, std::span<std::uint8_t, driver::kLcaBufferSize>(buffer, driver::kLcaBufferSize));
 }

@@ -3,19 +3,12 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "morvane/m2/fit_settings.h"
+#include "morvane/persist/file_io.h"
 
 namespace morvane {
-namespace {
-
-struct CloseFile {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-}  // namespace
 
 bool doDiag = false;
 char mDiagName[260] = "";
@@ -34,9 +27,8 @@ void DiagLine(const char* format, ...) {
     text += *c;
   }
   mDiagName[sizeof mDiagName - 1] = '\0';
-  const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(mDiagName, "ab"));
-  if (!file) return;
-  std::fwrite(text.data(), 1, text.size(), file.get());
+  // Opened and closed for every line; a line that cannot be written is lost.
+  (void)WriteWholeFile(mDiagName, text, FileWrite::kAppend);
 }
 
 void SwitchDiag(const char* program_folder) {
@@ -52,7 +44,7 @@ void SwitchDiag(const char* program_folder) {
 void EmptyDiag() {
   if (!doDiag) return;
   mDiagName[sizeof mDiagName - 1] = '\0';
-  const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(mDiagName, "wb"));
+  (void)WriteWholeFile(mDiagName, {}, FileWrite::kReplace);
 }
 
 }  // namespace morvane

@@ -63,4 +63,37 @@ bool Seek(HANDLE file, std::int64_t distance, DWORD method, std::int64_t* positi
   return true;
 }
 
+bool FileExists(const std::string& name) {
+  const DWORD attributes = GetFileAttributes(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& name, std::size_t limit) {
+  FileHandle file(
+      CreateFile(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return std::nullopt;
+  std::string bytes;
+  char chunk[4096];
+  for (;;) {
+    std::size_t got = 0;
+    if (!ReadUpTo(file.get(), chunk, sizeof chunk, &got)) return std::nullopt;
+    bytes.append(chunk, got);
+    if (bytes.size() > limit) {
+      SetLastError(ERROR_FILE_TOO_LARGE);
+      return std::nullopt;
+    }
+    if (got < sizeof chunk) return bytes;
+  }
+}
+
+bool WriteWholeFile(const std::string& name, std::string_view bytes, FileWrite how) {
+  const bool append = how == FileWrite::kAppend;
+  FileHandle file(CreateFile(name.c_str(), GENERIC_WRITE, 0, nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return false;
+  if (append && !Seek(file.get(), 0, FILE_END, nullptr)) return false;
+  if (!WriteExactly(file.get(), bytes.data(), bytes.size())) return false;
+  return file.Close();
+}
+
 }  // namespace morvane

@@ -2,17 +2,15 @@
 // idle work, the Help menu, dropped and handed-over files, the printer.
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "morvane/config/config.h"
 #include "morvane/config/neighbours.h"
 #include "morvane/config/run_rule.h"
 #include "morvane/controls/help.h"
+#include "morvane/persist/file_io.h"
 #include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
 #include "morvane/records/outside_client.h"
@@ -273,18 +271,17 @@ bool DORUVAro::RemoteCommand() {
   const bool ok = prompt.Execute() == IDOK;
   if (ok) {
     command[sizeof command - 1] = '\0';
-    // A file that cannot be made is not written, and the library is not called.
-    if (FILE* file = std::fopen(RemoteCommandFile().c_str(), "w")) {
-      if (char* blank = std::strchr(command, ' ')) {
-        *blank = '\0';
-        std::fprintf(file, "%s\n", command);
-        std::fprintf(file, "%s", blank + 1);
-      } else {
-        std::fprintf(file, "%s\n", command);
-      }
-      const bool written = std::fclose(file) == 0;
-      if (written && listen) listen(0, 0, 0, 0, 0);
+    // The command on its first line, its argument after it. A file that
+    // cannot be written whole is no command: the library is not called.
+    std::string text = command;
+    const std::size_t blank = text.find(' ');
+    if (blank == std::string::npos) {
+      text += '\n';
+    } else {
+      text[blank] = '\n';
     }
+    const bool written = morvane::WriteWholeFile(RemoteCommandFile(), text, morvane::FileWrite::kReplace);
+    if (written && listen) listen(0, 0, 0, 0, 0);
   }
   FreeLibrary(library);
   return ok;
@@ -314,8 +311,7 @@ void DORUVAro::CmHelpAbout() {
 void DORUVAro::CmHelpManual() {
   const HWND owner = MainWindow ? MainWindow->GetHandle() : nullptr;
   const std::string manual = EXEPath + "Zentra Operator's Manual.pdf";
-  std::error_code error;
-  if (!std::filesystem::exists(winlayer::NativePath(manual), error)) {
+  if (!morvane::FileExists(winlayer::NativePath(manual))) {
     morvane::ShowHelp(owner, HelpFileName, HELP_CONTENTS, 0);
     return;
   }

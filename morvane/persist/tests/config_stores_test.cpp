@@ -17,6 +17,8 @@
 #include "morvane/persist/config_records.h"
 #include "morvane/persist/config_registry.h"
 #include "morvane/persist/config_set.h"
+#include "morvane/persist/file_io.h"
+#include "platform/win/kernel/last_error.h"
 #include "platform/win/kernel/registry.h"
 #include "testing/file_bytes.h"
 #include "testing/temp_dir.h"
@@ -227,6 +229,37 @@ TEST(ConfigRegistryTest, TypedReadsTakeTheFormsOfTheFile) {
   std::int32_t empty = 9;
   EXPECT_FALSE(morvane::GetKey(store, "Capture", "Empty", empty));
   EXPECT_EQ(empty, 9);
+}
+
+// Small files by name, as the diagnostic log, the remote prompt and the FPGA
+// files use them; the names are the program's (either separator).
+TEST(WholeFileTest, WrittenAppendedAndReadBackWithinTheirLimit) {
+  testing_kit::TempDir dir("whole");
+  const std::string name = (dir / "log").string();
+  const std::string windows_name = dir.path().string() + "\\log";
+  EXPECT_FALSE(morvane::FileExists(name));
+  EXPECT_FALSE(morvane::ReadWholeFile(name, 100));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  ASSERT_TRUE(morvane::WriteWholeFile(name, "first\r\n", morvane::FileWrite::kAppend));  // made when missing
+  ASSERT_TRUE(morvane::WriteWholeFile(windows_name, "second\r\n", morvane::FileWrite::kAppend));
+  EXPECT_TRUE(morvane::FileExists(windows_name));
+  EXPECT_EQ(ReadBytes(dir / "log"), "first\r\nsecond\r\n");
+  EXPECT_EQ(morvane::ReadWholeFile(name, 15), "first\r\nsecond\r\n");
+  EXPECT_FALSE(morvane::ReadWholeFile(name, 14)) << "one byte over the limit";
+  EXPECT_EQ(GetLastError(), ERROR_FILE_TOO_LARGE);
+
+  // A file larger than one read, replaced by an empty one.
+  const std::string big(10000, 'x');
+  ASSERT_TRUE(morvane::WriteWholeFile(name, big, morvane::FileWrite::kReplace));
+  EXPECT_EQ(morvane::ReadWholeFile(name, big.size()), big);
+  ASSERT_TRUE(morvane::WriteWholeFile(name, {}, morvane::FileWrite::kReplace));
+  EXPECT_EQ(morvane::ReadWholeFile(name, 0), "");
+
+  // A folder is no file, and nothing is written into a missing folder.
+  EXPECT_FALSE(morvane::FileExists(dir.path().string()));
+  EXPECT_FALSE(morvane::WriteWholeFile((dir / "no" / "log").string(), "x", morvane::FileWrite::kAppend));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
 }  // namespace
