@@ -42,11 +42,13 @@ struct BeamAxisSettings {
 };
 
 struct BeamSettings {
-  double wavelength_nm = 632.8;
+  // The wavelength of Morvane's shipped M2 settings, and axes along the
+  // camera's: the M2 a program measures along the image axes is the beam's.
+  double wavelength_nm = 670.0;
   BeamAxisSettings x;  // the beam's first axis (at Rotation on the screen)
   BeamAxisSettings y{1.1, 160.0, 210.0};
-  double rotation_deg = 20.0;  // counter-clockwise on the screen
-  double centre_x = 428.0;     // where the beam's axis meets the sensor, sensor pixels
+  double rotation_deg = 0.0;  // counter-clockwise on the screen
+  double centre_x = 428.0;    // where the beam's axis meets the sensor, sensor pixels
   double centre_y = 272.0;
   // Counts over the whole spot at full exposure, gain 1 and no filter: behind
   // the filters of ND 2.00 that the M2 bar starts with, a peak of some 100

@@ -2,13 +2,18 @@
 // folder, with the "cameras" folder beside it, so that a fresh build starts:
 // the built-in settings, stored by the configuration object's own save, with
 // the translation table's values of the installation it ships for (the
-// simulated bench), as its calibration would have left them.
+// simulated bench), as its calibration would have left them. The cameras
+// folder holds that installation's camera, "BENCH.CAM", for the Camera
+// dialog's list.
 //
 //   morvane_default_config <program folder>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -17,6 +22,8 @@
 #include "platform/win/ini_profile.h"
 
 namespace {
+
+constexpr char kBenchCameraFile[] = "BENCH.CAM";
 
 // The bench's table runs 400 mm between its limit switches at 50 steps/mm.
 // The calibration point (the far switch) lies 500 mm from the laser, the
@@ -32,6 +39,30 @@ void InstallationTable(M2Struct& m2) {
   m2.ZStep = 20 * m2.StepsMM;
   m2.FocalLength = 200 * m2.StepsMM;
   m2.NumberOfRuns = 2;
+}
+
+// The bench's camera as the capture host's camera file describes it: an
+// 8-bit genlocked frame-transfer camera of 13 um pixels without a shutter,
+// whose 632 x 480 window starts at sensor column 116, row 32.
+void BenchCamera(CameraStruct& camera, CameraSpecialStruct& special) {
+  std::snprintf(camera.CAMFile, sizeof camera.CAMFile, "%s", kBenchCameraFile);
+  camera.SyncSource = 0;
+  camera.PixelBits = 8;
+  camera.PixelHScale = 13.0;
+  camera.PixelVScale = 13.0;
+  camera.PixelUnits = 1;
+  camera.Gamma = 1.0;
+  special.SyncPolarity = false;
+  special.ERCPolarity = false;
+  special.TransferMode = 1;
+  special.ScanMode = 0;
+  special.Shutter = false;
+  const std::int32_t pll[7] = {776, 3, 6, 0, 1909, 1489, 1024};
+  std::copy(std::begin(pll), std::end(pll), std::begin(special.PLL));
+  special.HorizontalStart = 116;
+  special.HorizontalSize = 632;
+  special.VerticalStart = 32;
+  special.VerticalSize = 480;
 }
 
 }  // namespace
@@ -61,6 +92,7 @@ int main(int argc, char** argv) {
 
   const std::string program_folder = folder.string() + "/";
   const std::string file = (folder / "zevm2.cfg").string();
+  const std::string bench_camera = (folder / "cameras" / kBenchCameraFile).string();
   bool saved = false;
   {
     TConfig config(nullptr, nullptr, nullptr, program_folder.c_str(), true);
@@ -80,13 +112,19 @@ int main(int argc, char** argv) {
     InstallationTable(m2);
     config.SetM2(m2);
     saved = config.SaveConfig(file.c_str());
+    if (saved) {
+      BenchCamera(camera, special);
+      saved = config.SaveConfig(bench_camera.c_str(), camera) && config.SaveConfig(bench_camera.c_str(), special);
+    }
   }
   // The camera folder follows the program folder wherever it is installed:
   // without a "Path" key a start keeps its own default, its folder + "cameras/".
-  if (saved) saved = WritePrivateProfileString("Camera", "Path", nullptr, file.c_str());
+  for (const std::string& written : {file, bench_camera}) {
+    if (saved) saved = WritePrivateProfileString("Camera", "Path", nullptr, written.c_str());
+  }
   fs::remove_all(home, error);
   if (!saved) {
-    std::fprintf(stderr, "%s: could not be written\n", file.c_str());
+    std::fprintf(stderr, "%s or %s: could not be written\n", file.c_str(), bench_camera.c_str());
     return 1;
   }
   return 0;

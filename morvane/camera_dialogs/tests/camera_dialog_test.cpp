@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -328,6 +329,41 @@ TEST_F(CameraSetup, SaveCamWritesAFileAndAFailedWriteChoosesNothing) {
   EXPECT_NE(boxes.back().text, "");
   EXPECT_NE(boxes.back().text, "Error Writing Configuration.");  // the system's reason
   EXPECT_STREQ(config_->GetCamera().CAMFile, "CURRENT.CAM");
+}
+
+// The program folder as a build leaves it, and a home where nothing was ever
+// chosen: the Camera list offers the bench's camera, and taking it gives the
+// bench camera's window and timing.
+class ShippedCameras : public morvane_test::ConfigTest {
+ protected:
+  ShippedCameras() {
+    RegisterCameraDialogs();
+    winlayer::RegisterStringTable(nullptr, morvane::ValidatorStrings());
+  }
+  testing_kit::ScriptedDialogs dialogs_;
+  testing_kit::ScriptedMessageBoxes boxes_;
+};
+
+TEST_F(ShippedCameras, TheListOffersTheBenchsCameraAndTakingItGivesItsValues) {
+  const std::string program_folder = std::string(MORVANE_PROGRAM_DIR) + "/";
+  morvane_test::TestConfig config(&client_, nullptr, &status_bar_, program_folder.c_str(), false);
+  ASSERT_STREQ(config.GetCamera().CAMFile, "~NONE.CAM");
+  std::vector<std::string> entries;
+  dialogs_.Answer(IDOK, [&](HWND d) {
+    entries = Entries(d, 12001);
+    const auto bench = std::find(entries.begin(), entries.end(), "BENCH.CAM");
+    if (bench != entries.end()) Choose(d, 12001, static_cast<int>(bench - entries.begin()));
+  });
+  boxes_.Answer(IDOK);  // "You have changed the Camera. ..."
+  CameraDialog dialog(nullptr, &config, nullptr, kCameraResource, nullptr);
+  EXPECT_EQ(dialog.Execute(), IDOK);
+  EXPECT_EQ(entries, (std::vector<std::string>{"~NONE.CAM", "BENCH.CAM"}));
+  EXPECT_STREQ(config.GetCamera().CAMFile, "BENCH.CAM");
+  const CameraSpecialStruct special = config.GetCameraSpecial();
+  EXPECT_EQ(+special.PLL[0], 776);
+  EXPECT_EQ(+special.HorizontalStart, 116);
+  EXPECT_EQ(+special.TransferMode, 1);
+  EXPECT_FALSE(special.Shutter);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The default configuration file of a fresh build: written by the program's
-// own save from the built-in settings, beside an empty "cameras" folder, and
-// enough for the configuration object to start.
+// own save from the built-in settings, beside the "cameras" folder with the
+// bench's camera, and enough for the configuration object to start.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 
 #include "testing/morvane/config_fixture.h"
 #include "morvane/records/ranges_output.h"
+#include "platform/win/ini_profile.h"
 #include "platform/win/kernel/last_error.h"
 #include "platform/win/kernel/registry.h"
 #include "sim/bench_settings.h"
@@ -107,6 +108,45 @@ TEST_F(DefaultConfigTest, AnInstalledCopyLooksForCamerasBesideItself) {
   morvane_test::TestConfig config(&client_, nullptr, &status_bar_, program_folder.c_str(), false);
   EXPECT_STREQ(config.Misc.ConfigFileName, (installed / "zevm2.cfg").c_str());
   EXPECT_STREQ(config.Camera.CAMPath, (program_folder + "cameras/").c_str());
+}
+
+// The bench's camera in Morvane's own camera-file form, with the values of
+// the capture host's file for the same camera (which Morvane cannot read).
+TEST_F(DefaultConfigTest, TheCamerasFolderHoldsTheBenchsCameraInMorvanesForm) {
+  const fs::path folder = folder_ / "bin";
+  ASSERT_EQ(testing_kit::RunChild({MORVANE_DEFAULT_CONFIG, folder.string()}).exit_code, 0);
+  const std::string file = (folder / "cameras" / "BENCH.CAM").string();
+  const std::string text = testing_kit::ReadBytes(file);
+  EXPECT_EQ(text.rfind("[Camera]\r\nFile=BENCH.CAM\r\n", 0), 0u) << text;
+  EXPECT_EQ(text.find("\r\nPath="), std::string::npos);
+
+  auto config = MakeConfig();
+  CameraStruct camera{};
+  CameraSpecialStruct special{};
+  ASSERT_TRUE(config->RestoreConfig(file.c_str(), camera));
+  ASSERT_TRUE(config->RestoreConfig(file.c_str(), special));
+  const std::string host = std::string(MORVANE_PROGRAM_DIR) + "/bench-camera.cam";
+  const auto number = [&](const char* key) { return GetPrivateProfileInt("Camera", key, -1, host.c_str()); };
+  EXPECT_EQ(camera.SyncSource, number("SyncSource"));
+  EXPECT_EQ(camera.PixelBits, number("PixelBits"));
+  EXPECT_EQ(camera.PixelHScale, number("PixelHScale"));
+  EXPECT_EQ(camera.PixelVScale, number("PixelVScale"));
+  EXPECT_EQ(camera.PixelUnits, number("PixelUnits"));
+  EXPECT_EQ(camera.Gamma, number("Gamma"));
+  EXPECT_EQ(special.SyncPolarity, number("SyncPolarity") != 0);
+  EXPECT_EQ(special.ERCPolarity, number("ERCPolarity") != 0);
+  EXPECT_EQ(special.TransferMode, number("TransferMode"));
+  EXPECT_EQ(special.ScanMode, number("ScanMode"));
+  EXPECT_EQ(special.Shutter, number("Shutter") != 0);
+  EXPECT_EQ(special.HorizontalStart, number("HorizontalStart"));
+  EXPECT_EQ(special.HorizontalSize, number("HorizontalSize"));
+  EXPECT_EQ(special.VerticalStart, number("VerticalStart"));
+  EXPECT_EQ(special.VerticalSize, number("VerticalSize"));
+  char pll[64] = "";
+  GetPrivateProfileString("Camera", "PLL", "", pll, sizeof pll, host.c_str());
+  std::string written;
+  for (int i = 0; i < 7; ++i) written += (i ? "," : "") + std::to_string(special.PLL[i]);
+  EXPECT_EQ(written, pll);
 }
 
 // Help > Contents asks for help/m2_help.hlp in the program folder; its HTML

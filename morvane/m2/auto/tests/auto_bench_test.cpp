@@ -188,7 +188,28 @@ class AutoBenchTest : public AutoTest {
     m2.NDIndex = -1;
     config_->SetM2(m2);
     testing_kit::PumpWaiting();
+    StartBar();
+    return mode;
+  }
 
+  // The run with the real bar, the settings as the program folder's
+  // configuration file holds them, on `settings`.
+  TestAutoMode& BuildShipped(const sim::BenchSettings& settings) {
+    TestAutoMode& mode = BuildMode<TestAutoMode>(settings);
+    const std::string shipped = std::string(MORVANE_PROGRAM_DIR) + "/zevm2.cfg";
+    EXPECT_TRUE(config_->RestoreConfig(shipped.c_str()));
+    // The file's camera and capture settings reach the frame grabber, as at a start.
+    morvane::VxDCallServices* vxd = config_->GetVxD();
+    EXPECT_TRUE(vxd->SetPublicCamera(config_->GetCamera()));
+    EXPECT_TRUE(vxd->SetPublicSpecial(config_->GetCameraSpecial()));
+    EXPECT_TRUE(vxd->SetPublicCapture(config_->GetCapture()));
+    testing_kit::PumpWaiting();
+    StartBar();
+    return mode;
+  }
+
+  // The real bar on the main frame; its first paint starts the motors.
+  void StartBar() {
     frame_ = new Frame(client_.hwnd());
     bar_ = new TM2Toolbar(config_.get(), frame_, Horizontal, new TGadgetWindowFont(10));
     frame_->Insert(*bar_, TDecoratedFrame::Top);
@@ -203,7 +224,6 @@ class AutoBenchTest : public AutoTest {
     EXPECT_TRUE(bar_->newMotor);
     AwaitMotors();
     EXPECT_TRUE(bar_->isMotorXCalibrated());
-    return mode;
   }
 
   void AwaitMotors() {
@@ -332,6 +352,27 @@ TEST_F(AutoBenchTest, AStuckTableOrASilentControllerEndsTheRunAndNothingHangs) {
     bench_->motor().SetFault(sim::MotorFault::kNone);
     TakeDownBench();
   }
+}
+
+// A newcomer's first run: the automatic run of the shipped configuration on
+// the bench as beam-sim starts it reads the bench's beam.
+TEST_F(AutoBenchTest, TheShippedSettingsOnTheShippedBenchReadTheBenchsM2) {
+  std::string error;
+  const std::optional<sim::BenchSettings> shipped =
+      sim::BenchSettings::Load(std::string(MORVANE_PROGRAM_DIR) + "/beam-sim.ini", &error);
+  ASSERT_TRUE(shipped) << error;
+  TestAutoMode& mode = BuildShipped(*shipped);
+  Start(mode);
+  EXPECT_FALSE(mode.running());
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+  const M2ResultsStruct fit = config_->GetM2Results();
+  const double m2[2] = {fit.Laser.M2.x, fit.Laser.M2.y};
+  const double want[2] = {shipped->beam.x.m2, shipped->beam.y.m2};
+  for (int axis = 0; axis < 2; ++axis) {
+    SCOPED_TRACE(axis == 0 ? "x" : "y");
+    EXPECT_NEAR(m2[axis], want[axis], 0.03 * want[axis]);
+  }
+  AwaitMotors();
 }
 
 }  // namespace

@@ -23,15 +23,13 @@ TEST_F(Display, TheCausticOfABenchRunIsPlottedAndPhotographed) {
   ASSERT_TRUE(testing_kit::PngSize(out / "plot.png", w, h));
   EXPECT_EQ(w, 1100u);  // the main frame with the plot in its place
   EXPECT_EQ(h, 700u);
-  // The fit of the bench's beam (M2 1.3 and 1.1 along its own axes, turned
-  // by 20 degrees against the frame's).
+  // The fit of the bench's beam: M2 1.3 and 1.1 along its axes, which are
+  // the frame's.
   double m2x = 0, m2y = 0;
   const std::string fit = testing_kit::ReadBytes(out / "fit.txt");
   ASSERT_EQ(std::sscanf(fit.c_str(), "M2 %lf x %lf", &m2x, &m2y), 2) << fit;
-  EXPECT_GT(m2x, 1.2);
-  EXPECT_LT(m2x, 1.3);
-  EXPECT_GT(m2y, 1.1);
-  EXPECT_LT(m2y, 1.2);
+  EXPECT_NEAR(m2x, 1.3, 0.01);
+  EXPECT_NEAR(m2y, 1.1, 0.01);
 }
 
 }  // namespace
