@@ -100,7 +100,12 @@ class FakeStatusBar : public morvane::BottomStatusBarServices {
     bool operator==(const CountDown&) const = default;
   };
   int GetCurrentFrame() override { return current_frame; }
-  int SetCurrentFrame(int frame) override { return current_frame = frame; }
+  // As the bar: the frame is announced unless a run is active (`running`,
+  // when set, says whether one is).
+  int SetCurrentFrame(int frame) override {
+    if (running && !running()) announced.push_back(frame);
+    return current_frame = frame;
+  }
   void UpdateStatus(int ac, int rs, int gc) override { lamps.push_back(Lamps{ac, rs, gc}); }
   void UpdateFrameNumber(int frame) override { frame_numbers.push_back(frame); }
   void UpdateCaptureRate(int count) override { capture_rates.push_back(count); }
@@ -108,6 +113,8 @@ class FakeStatusBar : public morvane::BottomStatusBarServices {
   void UpdateDebug(const char* text) override { debug_texts.emplace_back(text); }
   void SetOffLine(bool offLine) override { off_line.push_back(offLine); }
   int current_frame = 0;
+  std::function<bool()> running;
+  std::vector<int> announced;  // the frames SetCurrentFrame announced
   std::vector<Lamps> lamps;
   std::vector<int> frame_numbers;
   std::vector<int> capture_rates;

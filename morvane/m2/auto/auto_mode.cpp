@@ -99,6 +99,7 @@ void TAutoMode::CmRunStop(UINT id) {
     Config->SetRunning(false);
     ShowRunning(false, false);
     if (M2Toolbar) M2Toolbar->EnableTableButtons();
+    AnnounceCurrentFrame();
   };
   try {
     BeginSeries();

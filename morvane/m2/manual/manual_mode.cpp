@@ -127,6 +127,7 @@ void TManualMode::CmRunStop(UINT wp) {
     doException = 0;
     ManualDialog = nullptr;
     UpdateTableButtons();
+    AnnounceCurrentFrame();
   };
   try {
     BeginSeries();

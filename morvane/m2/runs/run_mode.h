@@ -183,6 +183,10 @@ class TMode : public TCapture {
   // log when the M2 settings ask for them, unless the run's stop notice logs
   // them (the computations' statistics on), which would log them twice.
   void LogSeriesStatistics();
+  // Once a run has ended: the current frame told to every window. The run
+  // set it while running, which tells nobody, so the beam window would go on
+  // showing the run's last frame beside results of another.
+  void AnnounceCurrentFrame();
   // The completed results, as the results window showed them.
   void FetchResults();
   // Takes the pending run-control request (doException) and throws it as

@@ -77,3 +77,7 @@ void TMode::LogSeriesStatistics() {
   if (!M2.Statistics || Config->GetLogging().ResultsLogging == 0 || Comp.Statistics) return;
   if (morvane::LoggingServices* logging = Config->GetLoggingObj()) logging->LogStatisticsResults();
 }
+
+void TMode::AnnounceCurrentFrame() {
+  if (!Config->GetRunning()) Config->SetCurrentFrame(Config->GetCurrentFrame());
+}

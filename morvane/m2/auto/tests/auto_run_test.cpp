@@ -155,10 +155,13 @@ TEST_F(AutoRunTest, StopAsksWhatToDoWithTheRunInProgress) {
       {"no result yet, abort", 3, morvane::m2::kButtonAbort, without_result, 0x84, 1},
       {"no result yet, continue", 3, morvane::m2::kButtonContinue, without_result, 0x84, 11},
       {"with a result, end", 7, morvane::m2::kButtonEnd, with_result, 0x8C, 6},
+      {"with a result, abort", 8, morvane::m2::kButtonAbort, with_result, 0x8C, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TestAutoMode& mode = Build(0, 10000, 1000, 20000);
+    status_bar_.running = [this] { return config_->GetRunning(); };
+    status_bar_.announced.clear();
     testing_kit::ScriptedDialogs dialogs;
     dialogs.Answer(c.answer);
     // The user presses Stop while the table moves: the command comes again.
@@ -170,16 +173,23 @@ TEST_F(AutoRunTest, StopAsksWhatToDoWithTheRunInProgress) {
     EXPECT_EQ(dialogs.shown()[0].caption, TRSAE::Title(c.buttons));
     EXPECT_EQ(dialogs.shown()[0].texts_in.at(kRunChoiceMessage), c.text);
     EXPECT_EQ(config_->GetMaxNumberFrames(), c.frames);
+    const M2ResultsStruct fit = config_->GetM2Results();
     if (c.answer == morvane::m2::kButtonAbort) {
-      // Frame 1 given up, the motors back to their start.
+      // Frame 1 given up, the motors back to their start; the last fit of
+      // the run's frames stays on view.
       EXPECT_FALSE(store_->GetFrameValidMark(1));
       EXPECT_EQ(table_.inits, (std::vector<TableBar::Init>{{false, true, true, true}}));
       EXPECT_TRUE(table_.nd_values.empty());
+      EXPECT_EQ(config_->GetCurrentFrame(), 1);
+      EXPECT_EQ(+fit.Artificial.NumberOfFrames, c.at_move == 8 ? 7 : 0);
     } else {
-      EXPECT_EQ(+config_->GetM2Results().Artificial.NumberOfFrames, c.frames);
+      EXPECT_EQ(+fit.Artificial.NumberOfFrames, c.frames);
     }
     EXPECT_FALSE(mode.running());
     EXPECT_FALSE(config_->GetRunning());
+    // Once the run has ended every window is told the frame now current,
+    // the frame the results and the beam window then show.
+    EXPECT_EQ(status_bar_.announced, std::vector<int>{config_->GetCurrentFrame()});
     Unseat();
     TearDownRoad();
     bench_.reset();

@@ -215,6 +215,7 @@ TEST_F(ManualBench, AbortGivesTheRunsFramesUpWithoutAFit) {
     return ++positions == 3 ? kManualAbort : kManualContinue;
   };
   user.Block();
+  status_bar_.running = [this] { return config_->GetRunning(); };
   mode->CmRunStop(morvane::CM_RUNSTOP);
 
   EXPECT_EQ(positions, 3);
@@ -222,6 +223,8 @@ TEST_F(ManualBench, AbortGivesTheRunsFramesUpWithoutAFit) {
   EXPECT_FALSE(config_->GetRunning());
   EXPECT_FALSE(store_->GetFrameValidMark(1));
   EXPECT_EQ(config_->GetMaxNumberFrames(), 1);
+  // Frame 1 is current, and told to every window once the run has ended.
+  EXPECT_EQ(status_bar_.announced, std::vector<int>{1});
   EXPECT_EQ(+config_->GetM2Results().Laser.M2.x, 0.0);
   EXPECT_FALSE(mode->IsRunning()) << "acquisition stopped";
 }
