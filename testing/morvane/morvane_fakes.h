@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "morvane/config/config_services.h"
@@ -112,7 +113,9 @@ class FakeStatusBar : public morvane::BottomStatusBarServices {
   void SetCountDown(int value, bool time, bool flag) override { count_downs.push_back(CountDown{value, time, flag}); }
   void UpdateDebug(const char* text) override { debug_texts.emplace_back(text); }
   void SetOffLine(bool offLine) override { off_line.push_back(offLine); }
+  void SetND(int wheelA, int wheelB) override { wheels = {wheelA, wheelB}; }
   int current_frame = 0;
+  std::pair<int, int> wheels{-1, -1};  // the wheel slots shown last
   std::function<bool()> running;
   std::vector<int> announced;  // the frames SetCurrentFrame announced
   std::vector<Lamps> lamps;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,7 @@ class Tap : public morvane::M2ToolbarServices {
   void SetND(int index) override { bar->SetND(index); }
   void SetShutter(int index) override { bar->SetShutter(index); }
   bool SetZ(int zlocstep, bool wait) override {
+    if (before_move) before_move();
     if (++moves == fail_at && fail) fail();
     return bar->SetZ(zlocstep, wait);
   }
@@ -78,6 +80,7 @@ class Tap : public morvane::M2ToolbarServices {
   int moves = 0;
   int fail_at = 0;
   std::function<void()> fail;
+  std::function<void()> before_move;
 };
 
 // One axis of a Gaussian beam (second-moment diameters): W(z)^2 = a + b z + c z^2,
@@ -362,7 +365,23 @@ TEST_F(AutoBenchTest, TheShippedSettingsOnTheShippedBenchReadTheBenchsM2) {
       sim::BenchSettings::Load(std::string(MORVANE_PROGRAM_DIR) + "/beam-sim.ini", &error);
   ASSERT_TRUE(shipped) << error;
   TestAutoMode& mode = BuildShipped(*shipped);
+  // Before each move the frame on view is the last one taken, the wheels
+  // still where it was taken: its header, the status bar and the bench agree
+  // on their slots.
+  int checked = 0;
+  tap_.before_move = [&] {
+    const ZEVHeader* header = store_->GetInfo(config_->GetCurrentFrame());
+    if (!config_->GetRunning() || (header->Flags & morvane::m2::kM2RunFrameFlag) == 0) return;
+    ++checked;
+    const std::pair<int, int> stored{header->Quant.WheelA, header->Quant.WheelB};
+    const std::pair<std::optional<int>, std::optional<int>> bench{bench_->motor().WheelSlot(0),
+                                                                  bench_->motor().WheelSlot(1)};
+    EXPECT_EQ(status_bar_.wheels, stored) << "frame " << config_->GetCurrentFrame();
+    EXPECT_EQ(bench, (std::pair<std::optional<int>, std::optional<int>>{stored.first, stored.second}))
+        << "frame " << config_->GetCurrentFrame();
+  };
   Start(mode);
+  EXPECT_GT(checked, 10);
   EXPECT_FALSE(mode.running());
   EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
   const M2ResultsStruct fit = config_->GetM2Results();
