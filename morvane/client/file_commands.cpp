@@ -13,21 +13,15 @@
 #include "morvane/frame_files/data_file.h"
 #include "morvane/frame_store/frame.h"
 #include "morvane/frame_store/framebuf.h"
-#include "morvane/m2/plot/plot_window.h"
 #include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
 #include "morvane/remote/remote.h"
-#include "morvane/results/results_window.h"
 #include "morvane/shell/application.h"
 #include "morvane/status/status_bar.h"
-#include "morvane/views/beam.h"
 #include "platform/owl/application.h"
 #include "platform/owl/open_save_dialog.h"
 #include "platform/ui/message_box.h"
-#include "platform/win/ini_profile.h"
 #include "platform/win/post.h"
-#include "platform/win/user_defaults.h"
-#include "platform/win/window_state.h"
 
 namespace {
 
@@ -84,10 +78,6 @@ std::string WithConfigExtension(std::string name) {
 
 void CopyName(char* field, std::size_t size, const std::string& name) {
   std::snprintf(field, size, "%s", name.c_str());
-}
-
-void RestoreWhenIconic(TWindow* window) {
-  if (window && window->GetHandle() && window->IsIconic()) window->ShowWindow(SW_RESTORE);
 }
 
 }  // namespace
@@ -256,87 +246,4 @@ void ZEVPCMDIClient::CmFileSaveConfigOnExit() {
 void ZEVPCMDIClient::CmFileSetReference() {
   const int source = Config->GetCapture().ReferenceSource;
   if (source == 0 || source == 1) FrameBuffer->SetReference(source, Config->GetCurrentFrame());
-}
-
-TPrinter& ZEVPCMDIClient::ApplicationPrinter() {
-  if (DORUVAro* app = GetShellApplication()) {
-    if (!app->Printer) app->Printer = std::make_unique<TPrinter>(app);
-    return *app->Printer;
-  }
-  if (!OwnPrinter) OwnPrinter = std::make_unique<TPrinter>(GetApplicationObject());
-  return *OwnPrinter;
-}
-
-void ZEVPCMDIClient::CmFilePrinterSetup() { ApplicationPrinter().Setup(this); }
-
-void ZEVPCMDIClient::CmFilePrintDlg() {
-  TPrinter& printer = ApplicationPrinter();
-  if (RunSettingsDialog(morvane::kPrintDialogResource, &printer)) CmFilePrint();
-}
-
-void ZEVPCMDIClient::RepaintBeam() {
-  if (!Beam) return;
-  Beam->NewColors();
-  Beam->Invalidate(true);
-  Beam->UpdateWindow();
-}
-
-bool ZEVPCMDIClient::PrintPage(TPrinter& printer, const char* title, bool printFrame) {
-  const std::unique_ptr<TPrintout> printout =
-      morvane::MakePrintout({&printer, title, true, printFrame, Config.get(), FrameBuffer.get()});
-  if (!printout) return false;
-  TWindow* parent = MainWindowObject();
-  return printer.Print(parent ? parent : this, *printout, false);
-}
-
-void ZEVPCMDIClient::CmFilePrint() {
-  TPrinter& printer = ApplicationPrinter();
-  char device[256] = "";
-  GetProfileString("windows", "device", "", device, sizeof device);
-  if (device[0] == '\0') {
-    printer.Setup(this);
-    return;
-  }
-  const PrintStruct print = Config->GetPrintData();
-  const int slots = Config->GetMaxNumberFrames();
-  char title[32];
-  if (print.PrintBeamImage || print.PrintResults) {
-    if (print.PrintBeamImage && Beam) {
-      Beam->NewColors();
-      RestoreWhenIconic(Beam);
-    }
-    if (print.PrintResults) RestoreWhenIconic(Results);
-    DisplayStruct display = Config->GetDisplay();
-    display.LightBackground = !print.DarkBackground;
-    Config->SetDisplay(display);
-    if (!print.CurrentOnly) {
-      const int count = print.NumberFrames != 0 ? print.NumberFrames : slots;
-      for (int i = 0; i < count; ++i) {
-        int frame = print.StartFrame + i;
-        if (frame > slots) frame -= slots;  // wraps once
-        if (!FrameBuffer->ValidFrame(frame)) continue;
-        Config->SetCurrentFrame(frame);
-        RepaintBeam();
-        std::snprintf(title, sizeof title, "Frame %d", frame);
-        if (!PrintPage(printer, title, true)) break;
-      }
-    } else {
-      const int current = Config->GetCurrentFrame();
-      if (FrameBuffer->ValidFrame(current)) {
-        RepaintBeam();
-        std::snprintf(title, sizeof title, "Frame %d", current);
-        PrintPage(printer, title, true);
-      }
-    }
-    display = Config->GetDisplay();
-    display.LightBackground = false;
-    Config->SetDisplay(display);
-    if (Beam) Beam->NewColors();
-  }
-  if (print.PrintM2Plot || print.PrintM2Results) {
-    if (print.PrintM2Results) RestoreWhenIconic(Results);
-    if (print.PrintM2Plot) RestoreWhenIconic(PlotWindow);
-    PrintPage(printer, "Zentra Plot and Results", false);
-  }
-  PostMessage(morvane::kPrintingDone, morvane::kPrintingDone, 0);
 }

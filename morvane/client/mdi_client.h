@@ -19,7 +19,9 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "morvane/config/config_services.h"
 #include "morvane/config/neighbours.h"
@@ -223,8 +225,11 @@ class ZEVPCMDIClient : public TMDIClient, public morvane::ShellClientServices, p
   void ExportRun(bool mode);
   // The application object's printer, made on first use.
   TPrinter& ApplicationPrinter();
+  // One job of the print; its file is added to PrintedFiles. False when it
+  // failed (the printer has told why).
   bool PrintPage(TPrinter& printer, const char* title, bool printFrame);
   void RepaintBeam();
+  std::vector<std::filesystem::path> PrintedFiles;  // the files of the print in progress
   // What the file commands show when an operation threw.
   void ReportCommandFailure();
   std::unique_ptr<TPrinter> OwnPrinter;  // the printer when there is no application object of the program's

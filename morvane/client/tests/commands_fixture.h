@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "morvane/shell/application.h"
 #include "morvane/shell/resources.h"
 #include "morvane/shell/shell_values.h"
+#include "platform/gdi/printer_dc.h"
 #include "platform/owl/frame_window.h"
 #include "platform/owl/printer.h"
 #include "platform/win/message_queue.h"
@@ -67,6 +69,9 @@ class ClientTest : public ::testing::Test {
   explicit ClientTest(int allocations = -1)
       : folder_("client"), allocations_(allocations), neighbours_([this](morvane::Neighbours& n) { Install(n); }) {
     std::ofstream(folder_.path() / "zevm2.cfg", std::ios::binary) << "[Misc]\r\nYorl=0\r\n";
+    // The PDF printer writes into the test's folder, not the user's documents.
+    std::filesystem::create_directories(pdf_folder());
+    EXPECT_TRUE(gdi::SetPdfPrinterFolder(pdf_folder()));
     state_.vxd = std::make_unique<testing_kit::FakeVxDCall>();
     morvane::shell::RegisterProgramResources({});
     app_ = std::make_unique<DORUVAro>();
@@ -107,6 +112,7 @@ class ClientTest : public ::testing::Test {
   HMENU Menu() const { return GetMenu(app_->GetMainWindow()->GetHandle()); }
 
   std::string Path(const std::string& name) const { return (folder_.path() / name).string(); }
+  std::filesystem::path pdf_folder() const { return folder_.path() / "printed"; }
 
   testing_kit::TempDir folder_;
   testing_kit::ScopedMorvaneState state_;

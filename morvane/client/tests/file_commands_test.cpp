@@ -17,6 +17,7 @@
 #include "morvane/output/export_image.h"
 #include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
+#include "morvane/status/status_bar.h"
 #include "platform/ui/common_dialog.h"
 #include "platform/ui/print_dialog.h"
 #include "platform/ui/ui.h"
@@ -456,6 +457,59 @@ TEST_F(PrintTest, WithoutADefaultPrinterOnlyThePrinterSetUpRuns) {
   EXPECT_TRUE(printed_.empty());
   EXPECT_TRUE(Take(morvane::kPrintingDone).empty());
   ui::SetPrinters({{"PDF", "pdf", "FILE:"}});
+}
+
+// The settings a fresh start has tick nothing: OK in the PRINT dialog or
+// the print button then prints nothing, says so, and the print is over.
+TEST_F(PrintTest, WithNothingTickedNothingIsPrintedAndTheUserIsToldWhy) {
+  const struct {
+    const char* what;
+    UINT command;
+  } kWays[] = {{"the print button", morvane::CM_FILEPRINT}, {"OK in the PRINT dialog", morvane::CM_FILEPRINTDLG}};
+  for (const auto& way : kWays) {
+    SCOPED_TRACE(way.what);
+    config_->SetPrintData(PrintStruct{});
+    dialog_answers_ = {IDOK};
+    testing_kit::ScriptedMessageBoxes boxes;
+    boxes.Answer(IDOK);
+    Command(way.command);
+    EXPECT_TRUE(printed_.empty());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].caption, "Print");
+    EXPECT_EQ(boxes.shown()[0].text,
+              "Nothing was printed: nothing is ticked in the PRINT dialog.\nChoose what to print with File > Print...");
+    EXPECT_THAT(Take(morvane::kPrintingDone), ElementsAre(0));
+    EXPECT_TRUE(std::filesystem::is_empty(pdf_folder()));
+  }
+}
+
+// The pages are PDF files: the status bar says where they went.
+TEST_F(PrintTest, TheStatusBarSaysWhereThePagesWent) {
+  PrintStruct print{};
+  print.PrintResults = true;
+  print.CurrentOnly = true;
+  config_->SetCurrentFrame(2);
+  Print(print);
+  const std::filesystem::path frame2 = pdf_folder() / "Frame 2.pdf";
+  EXPECT_TRUE(std::filesystem::exists(frame2));
+  EXPECT_EQ(std::string(app_->StatusBar->GetText()), "Printed to " + frame2.string());
+
+  print.CurrentOnly = false;
+  print.StartFrame = 3;
+  print.NumberFrames = 2;
+  print.PrintM2Plot = true;
+  Print(print);
+  EXPECT_EQ(std::string(app_->StatusBar->GetText()), "Printed 3 PDF files into " + pdf_folder().string());
+  for (const char* name : {"Frame 3.pdf", "Frame 4.pdf", "Zentra Plot and Results.pdf"})
+    EXPECT_TRUE(std::filesystem::exists(pdf_folder() / name)) << name;
+
+  // Frames that hold nothing print nothing, and the status says that too.
+  print = PrintStruct{};
+  print.PrintBeamImage = true;
+  print.StartFrame = 8;
+  print.NumberFrames = 3;  // frames 8..10 of the ring: empty
+  Print(print);
+  EXPECT_EQ(std::string(app_->StatusBar->GetText()), "Nothing was printed: no frame chosen holds data");
 }
 
 TEST_F(PrintTest, ThePrintDialogPrintsOnOKOnly) {
