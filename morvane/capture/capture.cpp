@@ -287,12 +287,19 @@ LRESULT TCapture::CcDeviceLost(WPARAM, LPARAM) {
   // the run ends.
   if (!VxD || !VxD->NoticeLoss()) return 0;
   if (StatusBar) StatusBar->SetOffLine(true);
+  if (Client) SetTimer(Client->ClientHandle(), morvane::kFrameGrabberBackTimer, morvane::kFrameGrabberBackMs, nullptr);
   if (isCapture) {
     RunStop(morvane::CM_RUNSTOPPED);
     Config->SetRunning(false);
   }
   if (inSequence) Abort = true;  // a sequence waiting for frames would wait for ever
   return 1;
+}
+
+void TCapture::RetryFrameGrabber() {
+  if (VxD && !VxD->ReopenIfLost()) return;
+  if (Client) KillTimer(Client->ClientHandle(), morvane::kFrameGrabberBackTimer);
+  if (StatusBar) StatusBar->SetOffLine(false);
 }
 
 LRESULT TCapture::CcCaptureVSync(WPARAM wp, LPARAM lp) {

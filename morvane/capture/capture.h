@@ -85,6 +85,10 @@ class TCapture : public TEventHandler {
   // loss) and the run stops. The next start opens it again. 1 when the
   // device is still lost, 0 for a stale notice.
   virtual LRESULT CcDeviceLost(WPARAM, LPARAM);
+  // While the frame grabber is lost (the client's kFrameGrabberBackTimer):
+  // once it answers again the timer ends and the status bar says so, before
+  // any start.
+  void RetryFrameGrabber();
   // kVideoSync: records the sync, tells the M2 control bar; a lost sync stops the run.
   virtual LRESULT CcCaptureVSync(WPARAM wp, LPARAM lp);
   // The four hand-back signals; 1 while the frame's mask is incomplete, else 0.

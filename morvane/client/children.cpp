@@ -285,6 +285,13 @@ void ZEVPCMDIClient::EvTimer(UINT id) {
     case morvane::kFrameTimeOutTimer:
       OfferTimer(Capture.get(), id);
       break;
+    case morvane::kFrameGrabberBackTimer:
+      if (Capture) {
+        Capture->RetryFrameGrabber();
+      } else {
+        KillTimer(id);
+      }
+      break;
     case morvane::kM2ToolbarTimer:
       if (Config) OfferTimer(dynamic_cast<TEventHandler*>(Config->GetM2Toolbar()), id);
       break;

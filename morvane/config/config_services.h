@@ -294,6 +294,9 @@ class VxDCallServices {
   // lost (a notice from a device opened again since is stale). The user is
   // told of one loss once, by this notice or by a start that met it first.
   virtual bool NoticeLoss() = 0;
+  // A lost device opened again when it is back; true when it is usable (also
+  // when it was never lost).
+  virtual bool ReopenIfLost() { return true; }
   // Hands buffer 1..3 back to the driver to be filled.
   virtual bool IncrCaptureOk(ULONG buffer, ULONG* result) = 0;
   // The driver's tick count, in milliseconds like the system's.

@@ -51,6 +51,8 @@ class TVxDCall : public TEventHandler, public morvane::VxDCallServices {
   // `count` camera frames when `flag` (the run counts frames) is true.
   bool SetRunStop(bool run, bool flag, ULONG count) override;
   bool NoticeLoss() override;
+  // When the device was lost, opens it again; true when it is usable.
+  bool ReopenIfLost() override;
   // Hands buffer 1..3 back to the driver.
   bool IncrCaptureOk(ULONG buffer, ULONG* result) override;
   bool GetTicks(ULONG* ticks) override;
@@ -71,8 +73,6 @@ class TVxDCall : public TEventHandler, public morvane::VxDCallServices {
   TVxDCaller* GetCaller() const { return VxDCaller.get(); }
 
  private:
-  // When the device was lost, opens it again; true when it is usable.
-  bool ReopenIfLost();
   bool Reopen();
   // A request through the caller; false without calling it when off-line.
   bool Request(ULONG code, void* in, ULONG in_length, void* out, ULONG out_length);

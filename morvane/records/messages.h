@@ -122,6 +122,10 @@ inline constexpr UINT_PTR kCaptureTimer = 2;
 inline constexpr UINT_PTR kWatchDogTimer = 1;
 inline constexpr UINT_PTR kM2ToolbarTimer = 3;
 inline constexpr UINT_PTR kFrameTimeOutTimer = 4;
+// The MDI client's timer, running while the frame grabber is lost, on which
+// the capture object looks whether it answers again.
+inline constexpr UINT_PTR kFrameGrabberBackTimer = 5;
+inline constexpr UINT kFrameGrabberBackMs = 1000;
 // Enter in an edit field of a bar (wParam: the field's id).
 inline constexpr UINT kFieldEnter = 0x2C01;
 // Tab in an edit field whose validator accepts the text (wParam: the field's

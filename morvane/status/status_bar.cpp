@@ -264,11 +264,12 @@ HBRUSH TBottomStatusBar::EvCtlColor(HDC dc, HWND child, UINT) {
 void TBottomStatusBar::UpdateDebug(const char* text) { SetHintText(text); }
 
 void TBottomStatusBar::SetOffLine(bool offLine) {
+  const bool was_off_line = off_line_;
   off_line_ = offLine;
   if (offLine) {
     SetHintText(kOffLineText);
-  } else if (std::strcmp(GetText(), kOffLineText) == 0) {
-    SetHintText(nullptr);
+  } else if (was_off_line && (GetText()[0] == '\0' || std::strcmp(GetText(), kOffLineText) == 0)) {
+    SetHintText(kOnLineText);
   }
 }
 

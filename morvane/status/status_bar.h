@@ -98,8 +98,11 @@ class TBottomStatusBar : public TStatusBar, public morvane::BottomStatusBarServi
   void UpdateStatus(int ac, int rs, int gc) override;
   void UpdateDebug(const char* text) override;
   void SetOffLine(bool offLine) override;
-  // The message field's text while the capture is off-line.
-  static constexpr const char* kOffLineText = "Off-Line: frame grabber lost; Start! retries";
+  // The message field's text while the frame grabber is lost: what the user
+  // can do (capture takes up again by itself once it answers); and the text
+  // that says it answers again.
+  static constexpr const char* kOffLineText = "Off-Line: start the frame grabber (the bench)";
+  static constexpr const char* kOnLineText = "On-Line: the frame grabber answers again";
   void UpdateControlsXYVD() override;
   // The cursor fields as a frame pixel.
   POINT GetCursorXY() override;

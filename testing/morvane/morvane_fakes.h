@@ -251,6 +251,7 @@ class FakeVxDCall : public morvane::VxDCallServices {
   bool SetShutDown(ULONG value) override;
   bool SetRunStop(bool run, bool flag, ULONG count) override;
   bool NoticeLoss() override { return true; }
+  bool ReopenIfLost() override { return !reopen || reopen(); }
   bool IncrCaptureOk(ULONG buffer, ULONG* result) override;
   bool GetTicks(ULONG* value) override;
   bool DoTest(int value) override;
@@ -276,6 +277,7 @@ class FakeVxDCall : public morvane::VxDCallServices {
   unsigned char buffer_memory[3][8] = {};
   unsigned char bitmap_memory[8] = {};
   std::function<void()> on_delete;
+  std::function<bool()> reopen;  // whether a lost device answers again (yes without)
   ~FakeVxDCall() override;
 };
 

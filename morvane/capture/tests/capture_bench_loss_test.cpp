@@ -1,6 +1,7 @@
 // The capture object against beam-sim in a second process: the bench killed
 // under a running capture is reported and ends the run; once a bench is back,
-// the next start opens the board again and captures.
+// the frame grabber's look-out finds it (the status bar says so) and the next
+// start captures.
 #include <signal.h>
 
 #include <memory>
@@ -92,14 +93,22 @@ TEST_F(BenchLossTest, KilledBenchIsReportedAndStopsTheRunAndTheNextStartCaptures
   ASSERT_FALSE(status_bar_.off_line.empty());
   EXPECT_TRUE(status_bar_.off_line.back());
 
-  // While no bench is there a start says so again and captures nothing.
+  // While no bench is there the look-out finds nothing, silently, and a
+  // start says so again and captures nothing.
+  const std::size_t told = status_bar_.off_line.size();
+  capture_->RetryFrameGrabber();
+  EXPECT_EQ(status_bar_.off_line.size(), told);
   boxes_.Answer(IDOK);
   StartStop();
   EXPECT_EQ(boxes_.shown().size(), 2u);
   StartStop();
   ASSERT_FALSE(capture_->IsRunning());
+  EXPECT_TRUE(status_bar_.off_line.back());
 
+  // The bench back: the look-out opens the board again before any start.
   bench = StartBench();
+  capture_->RetryFrameGrabber();
+  EXPECT_FALSE(status_bar_.off_line.back()) << "on-line as soon as the frame grabber answers";
   const std::size_t before = Results();
   StartStop();
   ASSERT_TRUE(capture_->IsRunning());

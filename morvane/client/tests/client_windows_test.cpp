@@ -22,6 +22,7 @@
 #include "platform/win/nonclient.h"
 #include "platform/win/waiting_messages.h"
 #include "platform/win/windows.h"
+#include "testing/message_pump.h"
 #include "testing/morvane/morvane_fakes.h"
 #include "testing/scripted_message_boxes.h"
 
@@ -471,7 +472,7 @@ TEST_F(WindowsTest, TimersReachTheirOwnersAndOtherIdsAreIgnored) {
                         {morvane::kM2ToolbarTimer, "bar:3"},
                         {morvane::kFrameTimeOutTimer, "capture:4"},
                         {0, ""},
-                        {5, ""},
+                        {6, ""},
                         {0x7FFF, ""}};
   for (const Case& c : cases) {
     log.clear();
@@ -480,6 +481,37 @@ TEST_F(WindowsTest, TimersReachTheirOwnersAndOtherIdsAreIgnored) {
         << c.id;
   }
   config_->SetM2Toolbar(nullptr);
+}
+
+// The frame grabber lost: the status bar says what the user can do, and the
+// client's look-out asks the driver access each second; once the frame
+// grabber answers the status says so and the look-out ends.
+TEST_F(WindowsTest, WhileTheFrameGrabberIsLostTheStatusSaysWhatToDoUntilItAnswers) {
+  testing_kit::VirtualTime time;
+  auto* vxd = dynamic_cast<testing_kit::FakeVxDCall*>(config_->GetVxD());
+  ASSERT_NE(vxd, nullptr);
+  int asked = 0;
+  bool back = false;
+  vxd->reopen = [&] {
+    ++asked;
+    return back;
+  };
+  PostMessage(client_->GetHandle(), morvane::kDeviceLost, morvane::kDeviceLost, 0);
+  Pump();
+  const TBottomStatusBar& bar = *Peer::StatusBar(*client_);
+  EXPECT_STREQ(bar.GetText(), "Off-Line: start the frame grabber (the bench)");
+  time.Advance(morvane::kFrameGrabberBackMs);
+  Pump();
+  EXPECT_EQ(asked, 1);
+  EXPECT_STREQ(bar.GetText(), "Off-Line: start the frame grabber (the bench)");
+  back = true;
+  time.Advance(morvane::kFrameGrabberBackMs);
+  Pump();
+  EXPECT_EQ(asked, 2);
+  EXPECT_STREQ(bar.GetText(), "On-Line: the frame grabber answers again");
+  time.Advance(5 * morvane::kFrameGrabberBackMs);
+  Pump();
+  EXPECT_EQ(asked, 2) << "the look-out ended";
 }
 
 // Files dropped on the client go on to the main frame, and from there to the

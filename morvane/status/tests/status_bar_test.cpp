@@ -198,8 +198,9 @@ TEST_F(StatusBarTest, CountDownTakesTheRateFieldsPlace) {
   EXPECT_EQ(bar_->CaptureRateField()->GetText(), "12");
 }
 
-// While the capture is off-line the message field says so, also after a
-// menu's hint cleared it, until the device is reached again.
+// While the frame grabber is lost the message field says what to do, also
+// after a menu's hint cleared it, until the device is reached again; then it
+// says that it is.
 TEST_F(StatusBarTest, OffLineStaysInTheMessageFieldUntilTheDeviceIsBack) {
   TBottomStatusBar& bar = *bar_;
   bar.SetOffLine(true);
@@ -214,8 +215,13 @@ TEST_F(StatusBarTest, OffLineStaysInTheMessageFieldUntilTheDeviceIsBack) {
   EXPECT_STREQ(bar.GetText(), "Saves frames to a data file");
   bar.SetOffLine(true);
   bar.SetOffLine(false);
-  EXPECT_STREQ(bar.GetText(), "");
+  EXPECT_STREQ(bar.GetText(), "On-Line: the frame grabber answers again");
   bar.IdleAction(0);
+  EXPECT_STREQ(bar.GetText(), "On-Line: the frame grabber answers again");
+  bar.SetOffLine(false);  // a start that reached the device, not lost before
+  EXPECT_STREQ(bar.GetText(), "On-Line: the frame grabber answers again");
+  bar.SetHintText(nullptr);
+  bar.SetOffLine(false);
   EXPECT_STREQ(bar.GetText(), "");
 }
 
