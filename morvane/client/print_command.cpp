@@ -4,6 +4,7 @@
 // files, so a print ends by saying where they went, and a print of nothing
 // says so.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -70,14 +71,25 @@ class NotedPrintout : public TPrintout {
   std::unique_ptr<TPrintout> page_;
 };
 
+// A path as short as the narrow message field wants it: the user's home
+// folder as "~".
+std::string Short(const std::filesystem::path& path) {
+  const char* home = std::getenv("HOME");
+  const std::string text = path.string();
+  if (home == nullptr || home[0] == '\0') return text;
+  std::string prefix = home;
+  if (prefix.back() != '/') prefix += '/';
+  return text.rfind(prefix, 0) == 0 ? "~/" + text.substr(prefix.size()) : text;
+}
+
 // Where the print's files went, for the status bar.
 std::string WherePrinted(const std::vector<std::filesystem::path>& files) {
-  if (files.size() == 1) return "Printed to " + files.front().string();
+  if (files.size() == 1) return "Printed " + Short(files.front());
   const std::filesystem::path folder = files.back().parent_path();
   bool one_folder = true;
   for (const std::filesystem::path& file : files) one_folder = one_folder && file.parent_path() == folder;
-  return "Printed " + std::to_string(files.size()) + " PDF files into " +
-         (one_folder ? folder.string() : std::string("their folders"));
+  return "Printed " + std::to_string(files.size()) + " PDFs into " +
+         (one_folder ? Short(folder) : std::string("their folders"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -483,8 +484,14 @@ TEST_F(PrintTest, WithNothingTickedNothingIsPrintedAndTheUserIsToldWhy) {
   }
 }
 
-// The pages are PDF files: the status bar says where they went.
+// The pages are PDF files: the status bar says where they went, the user's
+// home folder written short.
 TEST_F(PrintTest, TheStatusBarSaysWhereThePagesWent) {
+  struct Home {
+    std::string kept = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ~Home() { ::setenv("HOME", kept.c_str(), 1); }
+  } home;
+  ::setenv("HOME", folder_.path().c_str(), 1);
   PrintStruct print{};
   print.PrintResults = true;
   print.CurrentOnly = true;
@@ -492,14 +499,14 @@ TEST_F(PrintTest, TheStatusBarSaysWhereThePagesWent) {
   Print(print);
   const std::filesystem::path frame2 = pdf_folder() / "Frame 2.pdf";
   EXPECT_TRUE(std::filesystem::exists(frame2));
-  EXPECT_EQ(std::string(app_->StatusBar->GetText()), "Printed to " + frame2.string());
+  EXPECT_EQ(std::string(app_->StatusBar->GetText()), "Printed ~/printed/Frame 2.pdf");
 
   print.CurrentOnly = false;
   print.StartFrame = 3;
   print.NumberFrames = 2;
   print.PrintM2Plot = true;
   Print(print);
-  EXPECT_EQ(std::string(app_->StatusBar->GetText()), "Printed 3 PDF files into " + pdf_folder().string());
+  EXPECT_EQ(std::string(app_->StatusBar->GetText()), "Printed 3 PDFs into ~/printed");
   for (const char* name : {"Frame 3.pdf", "Frame 4.pdf", "Zentra Plot and Results.pdf"})
     EXPECT_TRUE(std::filesystem::exists(pdf_folder() / name)) << name;
 
