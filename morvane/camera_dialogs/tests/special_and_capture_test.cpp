@@ -11,10 +11,12 @@
 #include "morvane/camera_dialogs/install.h"
 #include "morvane/controls/validators.h"
 #include "platform/ui/ui.h"
+#include "platform/win/shell.h"
 #include "platform/win/windows.h"
 #include "testing/morvane/config_fixture.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/scripted_message_boxes.h"
+#include "testing/scripted_shell.h"
 
 namespace {
 
@@ -75,6 +77,29 @@ class Dialogs : public morvane_test::ConfigTest {
   testing_kit::ScriptedDialogs dialogs_;
   testing_kit::ScriptedMessageBoxes boxes_;
 };
+
+// Help in the special settings, opened from the camera dialog as a user
+// opens it: the help at the dialog's own topic, the dialog left open.
+TEST_F(Dialogs, HelpOpensTheSpecialSettingsTopicAndTheDialogStaysOpen) {
+  config_->SetHelpFileName("help/m2_help.hlp");
+  testing_kit::RecordedShell shell;
+  bool open_after_help = false;
+  dialogs_.Answer(IDCANCEL, [](HWND camera) { ClickButton(camera, 12082); });  // Advanced...
+  dialogs_.Answer(IDCANCEL, [&](HWND special) {
+    ClickButton(special, kHelpButton);
+    open_after_help = IsWindow(special) != FALSE;
+  });
+  CameraDialog dialog(nullptr, config_.get(), nullptr, kCameraResource, nullptr);
+  dialog.Execute();
+  ASSERT_EQ(dialogs_.shown().size(), 2u);
+  EXPECT_EQ(dialogs_.shown()[0].caption, "Special Camera Settings");  // the inner one went first
+  EXPECT_TRUE(open_after_help);
+  ASSERT_EQ(shell.calls().size(), 1u);
+  EXPECT_EQ(shell.calls()[0].kind, winlayer::ShellRequest::Kind::kWinHelp);
+  EXPECT_EQ(shell.calls()[0].file, "help/m2_help.hlp");
+  EXPECT_EQ(shell.calls()[0].command, HELP_CONTEXT);
+  EXPECT_EQ(shell.calls()[0].data, static_cast<ULONG_PTR>(kCameraSpecialResource));
+}
 
 TEST_F(Dialogs, ALabelTypedKeepsItsPlaceAndTheLastStaysLast) {
   const std::vector<std::string> before = Labels(record_);

@@ -158,4 +158,33 @@ TEST(DefaultHelp, TheProgramFolderHoldsTheHelpDocument) {
   EXPECT_NE(help.find("Measuring M&sup2; on the simulated bench"), std::string::npos);
 }
 
+// Every topic the program asks for opens the document at a section of its
+// own: the Help buttons (a dialog's resource), What's This on the windows,
+// the bars and the menu items that open a dialog (their command).
+TEST(DefaultHelp, EveryTopicTheProgramAsksForHasItsSection) {
+  const std::string help = testing_kit::ReadBytes(fs::path(MORVANE_PROGRAM_DIR) / "help" / "m2_help.html");
+  const struct {
+    int topic;
+    const char* what;
+  } kTopics[] = {
+      {12090, "Special Camera Settings' Help"},
+      {17000, "M2 Setup's Help"},
+      {17100, "Advanced M2 Setup's Help"},
+      {11500, "Save FROG As' Help"},
+      {26000, "a beam window"},
+      {26001, "the results window"},
+      {26003, "the tilt/rotate window"},
+      {17500, "the M2 bar, off its fields"},
+      {17510, "the M2 bar's Live Video"},
+      {32040, "the status bar, off its fields"},
+      {10400, "Start!"},
+      {10102, "Options > Camera..."},
+      {10108, "Options > M2 Setup..."},
+      {10022, "File > Print..."},
+  };
+  for (const auto& topic : kTopics) {
+    EXPECT_NE(help.find("id=\"" + std::to_string(topic.topic) + "\""), std::string::npos) << topic.what;
+  }
+}
+
 }  // namespace
