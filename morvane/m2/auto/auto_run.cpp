@@ -186,9 +186,6 @@ void TAutoMode::OnePosition() {
   DrawAperture(CurrentFrame);
 
   WriteHeader();
-  // The frame on view now holds its wheels (its arrival showed those of a
-  // header not yet written).
-  if (StatusBar) StatusBar->SetND(QuantResults.WheelA, QuantResults.WheelB);
 
   Post(morvane::kResultsReady, morvane::kStageComplete);
   const LoggingStruct logging = Config->GetLogging();

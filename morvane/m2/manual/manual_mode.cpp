@@ -299,9 +299,6 @@ void TManualMode::TakeFrame(int zone, int focal_flag) {
   }
   ZEVHeader* header = FrameBuffer->GetInfo(CurrentFrame);
   FillHeader(header);
-  // The frame on view now holds its wheels (its arrival showed those of a
-  // header not yet written).
-  if (StatusBar) StatusBar->SetND(QuantResults.WheelA, QuantResults.WheelB);
   Post(morvane::kResultsReady, morvane::kStageComplete);
   header->Flags |= focal_flag;
   if (Logging.DataLogging || Logging.ResultsLogging) {

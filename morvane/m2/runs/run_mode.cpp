@@ -6,6 +6,7 @@
 #include "morvane/capture/run_length.h"
 #include "morvane/config/config.h"
 #include "morvane/frame_store/framebuf.h"
+#include "morvane/m2/axes/nd_list.h"
 #include "morvane/m2/dialogs/run_choice.h"
 #include "morvane/m2/m2_diag.h"
 #include "morvane/records/messages.h"
@@ -67,7 +68,17 @@ LRESULT TMode::CcDisplayDone(WPARAM msg, LPARAM frame) {
 
 LRESULT TMode::CcNewFrame(WPARAM wp, LPARAM frame) {
   const ZEVHeader* header = FrameBuffer->GetInfo(static_cast<int>(frame));
-  if (header && StatusBar) StatusBar->SetND(header->Quant.WheelA, header->Quant.WheelB);
+  if (header && StatusBar) {
+    // During a run the frame is the current measurement's, taken where the
+    // run has set the wheels; its header holds them only once the run has
+    // written it (live frames never).
+    if (isRunning) {
+      const NDCombined nd = morvane::m2::SelectedND(Config->GetM2());
+      StatusBar->SetND(nd.WheelA, nd.WheelB);
+    } else {
+      StatusBar->SetND(header->Quant.WheelA, header->Quant.WheelB);
+    }
+  }
   return TCapture::CcNewFrame(wp, frame);
 }
 

@@ -1,11 +1,13 @@
 // The automatic real-time run on the bench with a table that arrives at
 // once: the table at the focal length, the filter brought into band, the
 // real-time figures of every frame, and the ways it stops.
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "morvane/m2/auto/tests/auto_fixture.h"
+#include "morvane/m2/axes/nd_list.h"
 #include "sim/beam_model.h"
 #include "testing/scripted_message_boxes.h"
 
@@ -39,7 +41,13 @@ TEST_F(RealTimeTest, MeasuresAtTheFocalPlaneUntilStopped) {
   TestRealTime& mode = Build();
   // An outside client sees each measurement; stop after the third.
   mode.outside_client = true;
+  std::vector<std::pair<int, int>> shown, wheels;
   mode.answer = [&]() -> LRESULT {
+    // The status bar's wheels are those of the measurement, where the run
+    // has set them (the live frame's header holds none).
+    shown.push_back(status_bar_.wheels);
+    const NDCombined nd = morvane::m2::SelectedND(config_->GetM2());
+    wheels.emplace_back(nd.WheelA, nd.WheelB);
     if (mode.offers.size() == 3) mode.CmRunStop(morvane::CM_RUNSTOP);
     return 0;
   };
@@ -48,6 +56,8 @@ TEST_F(RealTimeTest, MeasuresAtTheFocalPlaneUntilStopped) {
 
   EXPECT_EQ(table_.moves_z, std::vector<int>{5000});
   EXPECT_EQ(mode.offers.size(), 3u);
+  EXPECT_EQ(shown, wheels);
+  EXPECT_GT(config_->GetM2().NDIndex, 0) << "not the blank pair";
   EXPECT_FALSE(mode.running());
   EXPECT_FALSE(mode.capturing());
   EXPECT_FALSE(config_->GetRunning());
