@@ -9,11 +9,10 @@
 //   morvane_default_config <program folder>
 #include <stdlib.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -57,8 +56,10 @@ void BenchCamera(CameraStruct& camera, CameraSpecialStruct& special) {
   special.TransferMode = 1;
   special.ScanMode = 0;
   special.Shutter = false;
+  // The record is packed: its array is filled byte-wise.
   const std::int32_t pll[7] = {776, 3, 6, 0, 1909, 1489, 1024};
-  std::copy(std::begin(pll), std::end(pll), std::begin(special.PLL));
+  static_assert(sizeof pll == sizeof special.PLL);
+  std::memcpy(special.PLL, pll, sizeof pll);
   special.HorizontalStart = 116;
   special.HorizontalSize = 632;
   special.VerticalStart = 32;

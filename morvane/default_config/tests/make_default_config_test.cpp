@@ -127,25 +127,25 @@ TEST_F(DefaultConfigTest, TheCamerasFolderHoldsTheBenchsCameraInMorvanesForm) {
   ASSERT_TRUE(config->RestoreConfig(file.c_str(), special));
   const std::string host = std::string(MORVANE_PROGRAM_DIR) + "/bench-camera.cam";
   const auto number = [&](const char* key) { return GetPrivateProfileInt("Camera", key, -1, host.c_str()); };
-  EXPECT_EQ(camera.SyncSource, number("SyncSource"));
-  EXPECT_EQ(camera.PixelBits, number("PixelBits"));
-  EXPECT_EQ(camera.PixelHScale, number("PixelHScale"));
-  EXPECT_EQ(camera.PixelVScale, number("PixelVScale"));
-  EXPECT_EQ(camera.PixelUnits, number("PixelUnits"));
-  EXPECT_EQ(camera.Gamma, number("Gamma"));
+  EXPECT_EQ(+camera.SyncSource, number("SyncSource"));
+  EXPECT_EQ(+camera.PixelBits, number("PixelBits"));
+  EXPECT_EQ(+camera.PixelHScale, number("PixelHScale"));
+  EXPECT_EQ(+camera.PixelVScale, number("PixelVScale"));
+  EXPECT_EQ(+camera.PixelUnits, number("PixelUnits"));
+  EXPECT_EQ(+camera.Gamma, number("Gamma"));
   EXPECT_EQ(special.SyncPolarity, number("SyncPolarity") != 0);
   EXPECT_EQ(special.ERCPolarity, number("ERCPolarity") != 0);
-  EXPECT_EQ(special.TransferMode, number("TransferMode"));
-  EXPECT_EQ(special.ScanMode, number("ScanMode"));
+  EXPECT_EQ(+special.TransferMode, number("TransferMode"));
+  EXPECT_EQ(+special.ScanMode, number("ScanMode"));
   EXPECT_EQ(special.Shutter, number("Shutter") != 0);
-  EXPECT_EQ(special.HorizontalStart, number("HorizontalStart"));
-  EXPECT_EQ(special.HorizontalSize, number("HorizontalSize"));
-  EXPECT_EQ(special.VerticalStart, number("VerticalStart"));
-  EXPECT_EQ(special.VerticalSize, number("VerticalSize"));
+  EXPECT_EQ(+special.HorizontalStart, number("HorizontalStart"));
+  EXPECT_EQ(+special.HorizontalSize, number("HorizontalSize"));
+  EXPECT_EQ(+special.VerticalStart, number("VerticalStart"));
+  EXPECT_EQ(+special.VerticalSize, number("VerticalSize"));
   char pll[64] = "";
   GetPrivateProfileString("Camera", "PLL", "", pll, sizeof pll, host.c_str());
   std::string written;
-  for (int i = 0; i < 7; ++i) written += (i ? "," : "") + std::to_string(special.PLL[i]);
+  for (int i = 0; i < 7; ++i) written += (i ? "," : "") + std::to_string(+special.PLL[i]);
   EXPECT_EQ(written, pll);
 }
 

@@ -373,7 +373,7 @@ TEST_F(AutoBenchTest, TheShippedSettingsOnTheShippedBenchReadTheBenchsM2) {
     const ZEVHeader* header = store_->GetInfo(config_->GetCurrentFrame());
     if (!config_->GetRunning() || (header->Flags & morvane::m2::kM2RunFrameFlag) == 0) return;
     ++checked;
-    const std::pair<int, int> stored{header->Quant.WheelA, header->Quant.WheelB};
+    const std::pair<int, int> stored{+header->Quant.WheelA, +header->Quant.WheelB};
     const std::pair<std::optional<int>, std::optional<int>> bench{bench_->motor().WheelSlot(0),
                                                                   bench_->motor().WheelSlot(1)};
     EXPECT_EQ(status_bar_.wheels, stored) << "frame " << config_->GetCurrentFrame();

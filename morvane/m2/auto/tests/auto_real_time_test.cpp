@@ -47,7 +47,7 @@ TEST_F(RealTimeTest, MeasuresAtTheFocalPlaneUntilStopped) {
     // has set them (the live frame's header holds none).
     shown.push_back(status_bar_.wheels);
     const NDCombined nd = morvane::m2::SelectedND(config_->GetM2());
-    wheels.emplace_back(nd.WheelA, nd.WheelB);
+    wheels.emplace_back(+nd.WheelA, +nd.WheelB);
     if (mode.offers.size() == 3) mode.CmRunStop(morvane::CM_RUNSTOP);
     return 0;
   };
@@ -57,7 +57,7 @@ TEST_F(RealTimeTest, MeasuresAtTheFocalPlaneUntilStopped) {
   EXPECT_EQ(table_.moves_z, std::vector<int>{5000});
   EXPECT_EQ(mode.offers.size(), 3u);
   EXPECT_EQ(shown, wheels);
-  EXPECT_GT(config_->GetM2().NDIndex, 0) << "not the blank pair";
+  EXPECT_GT(+config_->GetM2().NDIndex, 0) << "not the blank pair";
   EXPECT_FALSE(mode.running());
   EXPECT_FALSE(mode.capturing());
   EXPECT_FALSE(config_->GetRunning());
