@@ -10,6 +10,7 @@
 #include "platform/ui/internal/control.h"
 #include "platform/ui/internal/menu_object.h"
 #include "platform/ui/internal/menu_paint.h"
+#include "platform/ui/internal/tool_tips.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/message_queue.h"
@@ -171,8 +172,9 @@ void Tracker::OpenPopup(HMENU menu, POINT corner, int position, const RECT* besi
   if (corner.x + size.cx > screen_width) corner.x = beside ? beside->left - size.cx : screen_width - size.cx;
   if (corner.y + size.cy > screen_height) corner.y = std::max<LONG>(screen_height - size.cy, 0);
   corner.x = std::max<LONG>(corner.x, 0);
-  const HWND window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPopupMenuClass, "", WS_POPUP, corner.x,
-                                     corner.y, size.cx, size.cy, owner_, nullptr, nullptr, menu);
+  // Never active, as its owner stays: the keyboard and the pointer stay with the owner too.
+  const HWND window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kPopupMenuClass, "", WS_POPUP,
+                                     corner.x, corner.y, size.cx, size.cy, owner_, nullptr, nullptr, menu);
   if (!window) return;
   levels_.push_back(Level{menu, window, -1});
   ShowWindow(window, SW_SHOWNOACTIVATE);
@@ -436,6 +438,8 @@ UINT RunMenu(HWND owner, HMENU bar, bool notify, bool is_popup, Start&& start) {
   if (current || !IsWindow(owner)) return 0;
   Tracker tracker(owner, bar, notify);
   current = &tracker;
+  // The menu has the pointer now: tips of what lay under it go.
+  PopToolTips();
   if (notify) SendMessage(owner, WM_ENTERMENULOOP, is_popup ? TRUE : FALSE, 0);
   if (notify && bar && IsWindow(owner)) SendMessage(owner, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
   UINT chosen = 0;

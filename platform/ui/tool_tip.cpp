@@ -13,16 +13,20 @@
 #include "platform/win/window_class.h"
 #include "platform/ui/internal/control_paint.h"
 #include "platform/ui/internal/registration.h"
+#include "platform/ui/internal/tool_tips.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/subclass.h"
+#include "platform/win/activation.h"
 #include "platform/win/cursor_position.h"
 #include "platform/win/input.h"
+#include "platform/win/kernel/thread.h"
 #include "platform/win/nonclient.h"
 #include "platform/win/paint.h"
 #include "platform/win/rect.h"
 #include "platform/win/send.h"
 #include "platform/win/string_resource.h"
 #include "platform/win/timer.h"
+#include "platform/win/window.h"
 #include "platform/win/window_position.h"
 #include "platform/win/window_state.h"
 
@@ -43,9 +47,21 @@ struct Tool {
   std::string text;  // the tool's own text, when it has one
 };
 
+LRESULT WatchOwner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR reference);
+
 class ToolTip final : public ControlBase {
  public:
-  ToolTip(HWND hwnd, const CREATESTRUCT& create) : ControlBase(hwnd, create) {}
+  ToolTip(HWND hwnd, const CREATESTRUCT& create) : ControlBase(hwnd, create), owner_(GetWindow(hwnd, GW_OWNER)) {
+    // A pop-up over everything that is never active: showing it leaves the
+    // activation, and the display's keyboard and pointer, where they are.
+    if (!(create.style & WS_CHILD)) SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(create.style | WS_POPUP));
+    SetWindowLong(hwnd, GWL_EXSTYLE,
+                  static_cast<LONG>(create.dwExStyle | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE));
+    // The tip goes when the window it serves loses the activation.
+    if (owner_) {
+      SetWindowSubclass(owner_, &WatchOwner, reinterpret_cast<UINT_PTR>(hwnd), reinterpret_cast<DWORD_PTR>(hwnd));
+    }
+  }
 
   std::optional<LRESULT> Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
   void Paint(HDC dc) override {
@@ -86,6 +102,7 @@ class ToolTip final : public ControlBase {
   void Hide();
   bool PointerLeft();
 
+  const HWND owner_;  // the top-level window the tip serves
   std::vector<Tool> tools_;
   bool active_ = true;
   UINT initial_ms_ = 500;
@@ -242,6 +259,7 @@ std::optional<LRESULT> ToolTip::OnTimer(WPARAM wParam) {
 }
 
 std::optional<LRESULT> ToolTip::OnDestroy() {
+  if (owner_ && IsWindow(owner_)) RemoveWindowSubclass(owner_, &WatchOwner, reinterpret_cast<UINT_PTR>(hwnd()));
   for (const Tool& tool : tools_) {
     if ((tool.info.uFlags & TTF_SUBCLASS) && IsWindow(ToolWindow(tool.info)))
       RemoveWindowSubclass(ToolWindow(tool.info), &WatchTool, reinterpret_cast<UINT_PTR>(hwnd()));
@@ -338,6 +356,8 @@ std::optional<LRESULT> ToolTip::OnRelayEvent(WPARAM, LPARAM lParam) {
 
 std::optional<LRESULT> ToolTip::OnPop() {
   Hide();
+  // The pointer's next move over a tool starts afresh, the same tool's too.
+  pending_ = nullptr;
   return 0;
 }
 
@@ -389,7 +409,22 @@ LRESULT WatchTool(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PT
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
+// The tip's owner: losing the activation takes its tip away.
+LRESULT WatchOwner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR reference) {
+  if (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) {
+    SendMessage(reinterpret_cast<HWND>(reference), TTM_POP, 0, 0);
+  }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+BOOL PopIfToolTip(HWND hwnd, LPARAM) {
+  if (StateOf<ToolTip>(hwnd)) SendMessage(hwnd, TTM_POP, 0, 0);
+  return TRUE;
+}
+
 }  // namespace
+
+void PopToolTips() { EnumThreadWindows(GetCurrentThreadId(), &PopIfToolTip, 0); }
 
 void RegisterToolTipClass() { RegisterControlClass(TOOLTIPS_CLASS, &ControlProc<ToolTip>, CS_SAVEBITS); }
 

@@ -5,10 +5,15 @@
 // TTM_RELAYEVENT (the owner passes on its mouse messages) or, with
 // TTF_SUBCLASS, by watching the tool's window itself. When the pointer has
 // rested on a tool for the initial delay (500 ms) the tip shows below it;
-// it goes when the pointer leaves, a button is pressed, or after 5 s. The
-// text is the tool's own, a string resource (hinst and MAKEINTRESOURCE id),
-// or, for LPSTR_TEXTCALLBACK, asked of the tool's window with WM_NOTIFY /
+// it goes when the pointer leaves, a button is pressed, a menu opens, its
+// owner window loses the activation, or after 5 s. The text is the tool's
+// own, a string resource (hinst and MAKEINTRESOURCE id), or, for
+// LPSTR_TEXTCALLBACK, asked of the tool's window with WM_NOTIFY /
 // TTN_GETDISPINFO.
+//
+// The tip is a top-most pop-up that is never active, whatever styles its
+// creator gave: showing it takes neither the activation nor, on a display,
+// the keyboard from its owner.
 #pragma once
 
 #include "platform/ui/controls.h"

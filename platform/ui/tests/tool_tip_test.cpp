@@ -1,5 +1,7 @@
 // Tool tips: the tip shows after the pointer rests on a tool, with the tool's
-// text (its own, a string resource, or asked of its window), and goes again.
+// text (its own, a string resource, or asked of its window), and goes again:
+// when the pointer leaves, after a while, when a menu opens or when its
+// window loses the activation. It never takes the activation itself.
 #include "platform/ui/tool_tip.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +120,69 @@ TEST_F(ToolTip, TheTextMayComeFromAResourceOrTheToolsWindow) {
   testing_kit::MoveTo(host_.hwnd(), POINT{300, 300});
   testing_kit::MoveTo(button_, POINT{20, 10});
   testing_kit::PumpFor(600);
+  EXPECT_EQ(Shown(), "(hidden)");
+}
+
+// However its creator made it (the control bar gives no styles at all, the
+// fixture a top-most pop-up), a tip is a top-most pop-up that is never
+// active, so that showing it takes neither the activation nor, on a
+// display, the keyboard and with it the pointer's release from its owner.
+TEST_F(ToolTip, ATipIsATopMostPopupThatNeverTakesTheActivation) {
+  const HWND bar_tip =
+      CreateWindowEx(0, TOOLTIPS_CLASS, "", TTS_ALWAYSTIP, 0, 0, 0, 0, button_, nullptr, nullptr, nullptr);
+  for (HWND tip : {tip_, bar_tip}) {
+    SCOPED_TRACE(tip == tip_ ? "pop-up" : "no styles, a child window's");
+    EXPECT_EQ(GetWindowLong(tip, GWL_STYLE) & (WS_POPUP | WS_CHILD), static_cast<LONG>(WS_POPUP));
+    constexpr DWORD kNeverActive = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
+    EXPECT_EQ(GetWindowLong(tip, GWL_EXSTYLE) & kNeverActive, static_cast<LONG>(kNeverActive));
+    EXPECT_EQ(GetWindow(tip, GW_OWNER), host_.hwnd());
+  }
+  DestroyWindow(bar_tip);
+  SetActiveWindow(host_.hwnd());
+  SetFocus(button_);
+  AddTool(const_cast<LPSTR>("Start the run"));
+  testing_kit::MoveTo(button_, POINT{20, 10});
+  testing_kit::PumpFor(600);
+  ASSERT_EQ(Shown(), "Start the run");
+  EXPECT_EQ(GetActiveWindow(), host_.hwnd());
+  EXPECT_EQ(GetFocus(), button_);
+}
+
+TEST_F(ToolTip, AMenuOpeningOrTheWindowLosingTheActivationTakesTheTipAway) {
+  AddTool(const_cast<LPSTR>("Start the run"));
+  SetActiveWindow(host_.hwnd());
+  const auto show = [&] {
+    testing_kit::MoveTo(host_.hwnd(), POINT{300, 300});
+    testing_kit::MoveTo(button_, POINT{20, 10});
+    testing_kit::PumpFor(600);
+    return Shown() == "Start the run";
+  };
+
+  // A menu opened while the pointer rests on the tool (from the keyboard, or
+  // a context menu): the tip goes at once.
+  ASSERT_TRUE(show());
+  // Looked at from inside the menu's loop, which dispatches what is posted.
+  std::string seen;
+  host_.SetAnswer([&](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message != WM_APP) return std::nullopt;
+    seen = IsWindowVisible(tip_) ? "shown" : "hidden";
+    EndMenu();
+    return 0;
+  });
+  PostMessage(host_.hwnd(), WM_APP, 0, 0);
+  const HMENU menu = CreatePopupMenu();
+  AppendMenu(menu, MF_STRING, 901, "&Zoom in");
+  EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 400, 300, 0, host_.hwnd(), nullptr), 0);
+  DestroyMenu(menu);
+  host_.SetAnswer(nullptr);
+  EXPECT_EQ(seen, "hidden") << "the tip stayed over the open menu";
+
+  // Another window activated (a dialog, another program's window).
+  ASSERT_TRUE(show());
+  win_test::TestWindow other(
+      [](HWND, UINT, WPARAM, LPARAM) { return std::nullopt; },
+      win_test::WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {600, 40, 800, 200}, "Other"});
+  SetActiveWindow(other);
   EXPECT_EQ(Shown(), "(hidden)");
 }
 
