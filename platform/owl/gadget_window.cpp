@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/owl/control_gadget.h"
 #include "platform/owl/dc.h"
@@ -260,6 +261,9 @@ void TGadgetWindow::EvMouseMove(UINT modKeys, TPoint& point) {
 
 void TGadgetWindow::EvLButtonDown(UINT modKeys, TPoint& point) {
   if (tooltips_on_) Relay(tooltip_, HWindow, WM_LBUTTONDOWN, modKeys, point);
+  // A gadget still holding the mouse never heard its release: its press
+  // ends unclicked, and this one counts.
+  CancelGadgetCapture();
   TGadget* under = GadgetFromPoint(point);
   if (under && under->GetEnabled()) {
     if (HintMode == PressHints) SetHintCommand(under->GetId());
@@ -288,6 +292,14 @@ bool TGadgetWindow::GadgetSetCapture(TGadget& gadget) {
 void TGadgetWindow::GadgetReleaseCapture(TGadget& gadget) {
   if (capture_ != &gadget) return;
   capture_ = nullptr;
+  if (::GetCapture() == HWindow) ReleaseCapture();
+}
+
+void TGadgetWindow::CancelGadgetCapture() {
+  TGadget* held = std::exchange(capture_, nullptr);
+  if (!held) return;
+  // Released away from it: a button pops up without its command.
+  held->LButtonUp(0, TPoint(-1, -1));
   if (::GetCapture() == HWindow) ReleaseCapture();
 }
 
@@ -367,6 +379,9 @@ std::string TGadgetWindow::TooltipText(UINT_PTR id, bool isWindow) {
 }
 
 LRESULT TGadgetWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Another window took the mouse (a menu, a dialog): the pressed gadget
+  // will hear no release.
+  if (msg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) != HWindow) CancelGadgetCapture();
   if (msg == WM_NOTIFY && tooltip_) {
     auto* header = reinterpret_cast<NMHDR*>(lParam);
     if (header && header->hwndFrom == tooltip_ && header->code == TTN_NEEDTEXT) {

@@ -10,7 +10,9 @@
 // gives it.
 //
 // Mouse: the gadget under the pointer is tracked (MouseEnter, MouseLeave; a
-// move to (-1, -1) leaves it); with EnterHints the gadget's hint text (the
+// move to (-1, -1) leaves it); a pressed gadget holds the mouse until its
+// release, and loses the press without a click when another window takes
+// the mouse or a new press comes first (its release was lost); with EnterHints the gadget's hint text (the
 // part before "\n" of the string resource of its id) shows in the frame's
 // status bar while the pointer is over it. Tool tips (EnableTooltip) show the
 // part after the "\n"; the frame may answer a TTooltipEnabler for the id
@@ -113,6 +115,8 @@ class TGadgetWindow : virtual public TWindow {
   virtual std::string TooltipText(UINT_PTR id, bool isWindow);
   // Registers the gadgets as tools of the tool tip.
   void UpdateTools();
+  // Ends the press of the gadget holding the mouse, if any, without a click.
+  void CancelGadgetCapture();
 
   std::vector<std::unique_ptr<TGadget>> gadgets_;
   TTileDirection Direction = Horizontal;

@@ -41,6 +41,7 @@ constexpr winlayer::StringResource kStrings[] = {
     {CM_EDITPASTE, "Pastes a chart\nPaste"},
     {CM_SETTINGS, "Changes the settings\nSettings"},
     {CM_HELPABOUT, "Shows who made this\nAbout"},
+    {CM_GRID, "Shows the grid\nGrid"},
     {IdTextGadget, "The run's state\nState"},
 };
 
@@ -68,6 +69,12 @@ constexpr const char* kPrintGlyph[20] = {
     ".....kwwwwwwwk......", ".....kwbbbbbwk......", "..kkkkkkkkkkkkkkk...", ".kgggggggggggggggk..",
     ".kgwwwwwwwwwwwwwgk..", ".kgggggggggggggyyk..", ".kgggggggggggggggk..", ".kkkkkkkkkkkkkkkkk..",
     ".kgkwwwwwwwwwwwkgk..", "..kkwbbbbbbbbbwkk...", "....kwwwwwwwwwwk....", "....kkkkkkkkkkkk....",
+    "....................", "....................", "....................", "...................."};
+constexpr const char* kGridGlyph[20] = {
+    "....................", "....................", "..ggggggggggggggg...", "..gwwwwgwwwwgwwwg...",
+    "..gwwwwgwwwwgwwwg...", "..gwwwwgwwwwgwwwg...", "..ggggggggggggggg...", "..gwwwwgwwwwgwwwg...",
+    "..gwbwwgwwwwgwwwg...", "..gwwbwgwwwwgwwwg...", "..ggggbggggggrggg...", "..gwwwwbwwwwgwrwg...",
+    "..gwwwwgbwwwgrwwg...", "..gwwwwgwbbbrwwwg...", "..ggggggggggggggg...", "....................",
     "....................", "....................", "....................", "...................."};
 
 constexpr RGBQUAD kGlyphColours[] = {
@@ -174,6 +181,7 @@ void RegisterResources() {
   RegisterGlyph(CM_EDITCOPY, kCopyGlyph);
   RegisterGlyph(CM_EDITPASTE, kPasteGlyph);
   RegisterGlyph(CM_FILEPRINT, kPrintGlyph);
+  RegisterGlyph(CM_GRID, kGridGlyph);
 }
 
 // clang-format off
@@ -214,6 +222,8 @@ TDemoFrame::TDemoFrame() : TDecoratedMDIFrame("Beam Charts", IdMenu, *new TMDICl
   ControlBar->Insert(*new TButtonGadget(CM_EDITPASTE, CM_EDITPASTE, TButtonGadget::Command, true));
   ControlBar->Insert(*new TSeparatorGadget(6));
   ControlBar->Insert(*new TButtonGadget(CM_FILEPRINT, CM_FILEPRINT, TButtonGadget::Command, true));
+  ControlBar->Insert(*new TSeparatorGadget(6));
+  ControlBar->Insert(*new TButtonGadget(CM_GRID, CM_GRID, TButtonGadget::NonExclusive, true));
   ControlBar->Insert(*new TSeparatorGadget(12));
   ControlBar->Insert(*new TTextGadget(IdTextGadget, TGadget::Recessed, TTextGadget::Center, 12, "Live"));
   ControlBar->EnableTooltip(true);

@@ -1,6 +1,7 @@
 // A small MDI application on the class library, for its tests and for the
 // picture the display test takes: a decorated MDI frame with a menu, a
-// control bar (button gadgets, a separator, a text gadget) and a status bar,
+// control bar (command buttons, a Grid button that toggles, separators, a
+// text gadget; tool tips) and a status bar,
 // MDI children that draw a chart, a settings dialog with a transfer buffer,
 // and a two-page printout.
 #pragma once

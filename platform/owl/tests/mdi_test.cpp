@@ -1,5 +1,6 @@
 // The demo MDI application headless: command routing, command enablers on
-// idle, the MDI rules, tiling and cascading.
+// idle, the control bar's buttons under the mouse, the MDI rules, tiling and
+// cascading.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "testing/message_pump.h"
 #include "testing/message_recorder.h"
 #include "testing/test_window.h"
+#include "testing/ui_input.h"
 
 namespace {
 
@@ -121,6 +123,52 @@ TEST_F(MdiDemo, EnablersGreyMenuItemsAndGadgetsWhenIdle) {
   Command(owl_demo::CM_GRID);
   app.IdleAction(0);
   EXPECT_FALSE(MenuState(owl_demo::CM_GRID) & MF_CHECKED);
+}
+
+// A press and release on a button count whatever came before: a press
+// whose release never came (lost on its way), or one whose mouse another
+// window took, ends without its command.
+TEST_F(MdiDemo, AClickOnABarButtonCountsAfterAPressThatNeverEnded) {
+  app.IdleAction(0);
+  TControlBar& bar = *frame->ControlBar;
+  auto* grid = dynamic_cast<TButtonGadget*>(bar.GadgetWithId(owl_demo::CM_GRID));
+  auto* newer = dynamic_cast<TButtonGadget*>(bar.GadgetWithId(owl_demo::CM_FILENEW));
+  ASSERT_TRUE(grid && newer);
+  ASSERT_EQ(grid->GetButtonState(), TButtonGadget::Down);  // the grid is on
+  const auto centre = [](const TGadget& gadget) {
+    const TRect r = gadget.GetBounds();
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  const auto click_grid = [&] {
+    testing_kit::MoveTo(bar.GetHandle(), centre(*grid));
+    testing_kit::PressButton();
+    testing_kit::ReleaseButton();
+    testing_kit::PumpWaiting();
+    app.IdleAction(0);
+  };
+
+  testing_kit::MoveTo(bar.GetHandle(), centre(*newer));
+  testing_kit::PressButton();
+  testing_kit::PumpWaiting();
+  ASSERT_TRUE(newer->IsPressed());
+  click_grid();
+  EXPECT_FALSE(frame->Grid);
+  EXPECT_EQ(grid->GetButtonState(), TButtonGadget::Up);
+  EXPECT_FALSE(newer->IsPressed());
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  testing_kit::MoveTo(bar.GetHandle(), centre(*newer));
+  testing_kit::PressButton();
+  testing_kit::PumpWaiting();
+  SetCapture(client->GetHandle());  // as a menu or a dialog takes the mouse
+  EXPECT_FALSE(newer->IsPressed());
+  testing_kit::ReleaseButton();
+  testing_kit::PumpWaiting();
+  ReleaseCapture();
+  click_grid();
+  EXPECT_TRUE(frame->Grid);
+  EXPECT_EQ(grid->GetButtonState(), TButtonGadget::Down);
+  EXPECT_TRUE(handled.empty()) << "New was carried out: " << handled.front();
 }
 
 TEST_F(MdiDemo, TileAndCascadeGiveTheirRectangles) {
