@@ -283,7 +283,10 @@ void TDemoFrame::CmFilePrintSetup() {
   Printer->Setup(this);
 }
 
-void TDemoFrame::CmToggleGrid() { Grid = !Grid; }
+void TDemoFrame::CmToggleGrid() {
+  Grid = !Grid;
+  handled.push_back("frame: grid");
+}
 void TDemoFrame::CeToggleGrid(TCommandEnabler& enabler) {
   enabler.SetCheck(Grid ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
 }

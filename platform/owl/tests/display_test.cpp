@@ -1,16 +1,31 @@
 // The sample application on a real X server: the program runs under an Xvfb
 // of the test's own and keeps its pictures in <build>/screenshots/owl to be
-// looked at; the test checks that they were taken and what they show.
+// looked at; the test checks that they were taken and what they show. Then a
+// user's mouse and keys (xdotool's synthetic input) on its control bar, its
+// tool tips and its menu.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "testing/child_process.h"
 #include "testing/file_bytes.h"
 #include "testing/picture_test.h"
+#include "testing/temp_dir.h"
+#include "testing/x_server.h"
+
+// Last: its macros (Bool, Status, None) would change the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -44,6 +59,153 @@ TEST_F(Display, TheSampleApplicationIsShownAndPhotographed) {
     EXPECT_EQ(w, 425u);  // Letter at 50 dpi
     EXPECT_EQ(h, 550u);
   }
+}
+
+// The X server as the test sees it: the shown top-level windows, the one
+// with the keyboard, and the user's input through xdotool.
+class UserScreen {
+ public:
+  explicit UserScreen(const std::string& name) : name_(name), display_(XOpenDisplay(name.c_str())) {}
+  ~UserScreen() {
+    if (display_) XCloseDisplay(display_);
+  }
+  bool open() const { return display_ != nullptr; }
+
+  std::vector<Window> Shown() {
+    std::vector<Window> shown;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return shown;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable) shown.push_back(children[i]);
+    }
+    if (children) XFree(children);
+    return shown;
+  }
+
+  // The shown window named `title`, 0 when none is.
+  Window Named(const std::string& title) {
+    for (Window w : Shown()) {
+      char* name = nullptr;
+      const bool same = XFetchName(display_, w, &name) && name && title == name;
+      if (name) XFree(name);
+      if (same) return w;
+    }
+    return 0;
+  }
+
+  // The shown windows other than `except` (the program's tool tips and menus).
+  std::vector<Window> ShownBesides(Window except) {
+    std::vector<Window> others;
+    for (Window w : Shown()) {
+      if (w != except) others.push_back(w);
+    }
+    return others;
+  }
+
+  Window Keyboard() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus;
+  }
+
+  void Run(std::vector<std::string> words) {
+    words.insert(words.begin(), {"/usr/bin/env", "DISPLAY=" + name_, "/usr/bin/xdotool"});
+    const testing_kit::ChildResult done = testing_kit::RunChild(words);
+    EXPECT_EQ(done.exit_code, 0) << done.err;
+  }
+  void MoveTo(POINT p) { Run({"mousemove", std::to_string(p.x), std::to_string(p.y)}); }
+
+  void Photograph(const std::filesystem::path& picture) {
+    const testing_kit::ChildResult shot =
+        testing_kit::RunChild({"/usr/bin/import", "-display", name_, "-window", "root", picture.string()});
+    EXPECT_EQ(shot.exit_code, 0) << shot.err;
+  }
+
+ private:
+  std::string name_;
+  ::Display* display_;
+};
+
+// Looks at `done` every 20 ms until it holds, `limit` at most.
+bool Within(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
+// The user rests the pointer on the Print button until its tip shows, then
+// moves onto the Grid button and clicks at once: each click toggles the
+// grid, ten times in a row, and the frame keeps the keyboard while a tip
+// shows (a tip that took it had the display send it the click's release). A
+// tip shown, then the menu opened from the keyboard: the tip goes. The
+// pictures go to <build>/screenshots/owl.
+TEST_F(Display, ClicksRightAfterATipCountAndAnOpenedMenuTakesTheTipAway) {
+  std::optional<testing_kit::XServer> x = StartXvfbOrSkip();
+  if (!x) return;
+  if (::access("/usr/bin/xdotool", X_OK) != 0) {
+    if (testing_kit::UnderCi()) FAIL() << "xdotool is missing";
+    GTEST_SKIP() << "no xdotool";
+  }
+  const std::filesystem::path pictures = OWL_SCREENSHOTS;
+  std::filesystem::create_directories(pictures);
+  testing_kit::TempDir dir("owl-input");
+  const std::filesystem::path out = dir.path();
+  const std::filesystem::path log = out / "log";
+  std::optional<testing_kit::Process> demo =
+      testing_kit::Process::Spawn({OWL_DEMO, "--out", out.string(), "--input"},
+                                  testing_kit::DisplayEnvironment(*x, OWL_LSAN_SUPPRESSIONS), log.string());
+  ASSERT_TRUE(demo);
+  ASSERT_TRUE(testing_kit::WaitForFile(out / "input-ready", *demo, std::chrono::seconds(60)))
+      << testing_kit::ReadBytes(log);
+  POINT print{}, grid{};
+  std::istringstream(testing_kit::ReadBytes(out / "input-ready")) >> print.x >> print.y >> grid.x >> grid.y;
+  UserScreen screen(x->display);
+  ASSERT_TRUE(screen.open());
+  const Window frame = screen.Named("Beam Charts");
+  ASSERT_NE(frame, 0u);
+  const auto grids = [&] {
+    std::istringstream commands(testing_kit::ReadBytes(out / "commands"));
+    int count = 0;
+    for (std::string line; std::getline(commands, line);) count += line == "frame: grid";
+    return count;
+  };
+  const auto tip_shown = [&] { return screen.ShownBesides(frame).size() == 1; };
+
+  for (int round = 1; round <= 10; ++round) {
+    SCOPED_TRACE(round);
+    screen.MoveTo(print);
+    ASSERT_TRUE(Within(std::chrono::seconds(5), tip_shown)) << "no tip over Print";
+    EXPECT_TRUE(Within(std::chrono::seconds(1), [&] { return screen.Keyboard() == frame; }))
+        << "the tip has the keyboard";
+    if (round == 1) screen.Photograph(pictures / "bar_tool_tip.png");
+    screen.Run({"mousemove", std::to_string(grid.x), std::to_string(grid.y), "click", "1"});
+    ASSERT_TRUE(Within(std::chrono::seconds(5), [&] { return grids() == round; }))
+        << "the click did not toggle the grid (" << grids() << " toggles)";
+  }
+  screen.Photograph(pictures / "bar_clicked.png");
+
+  screen.MoveTo(print);
+  ASSERT_TRUE(Within(std::chrono::seconds(5), tip_shown)) << "no tip over Print";
+  const Window tip = screen.ShownBesides(frame).front();
+  screen.Run({"key", "--delay", "80", "alt"});
+  screen.Run({"key", "--delay", "80", "Down"});
+  EXPECT_TRUE(Within(std::chrono::seconds(5), [&] {
+    const std::vector<Window> others = screen.ShownBesides(frame);
+    return others.size() == 1 && others.front() != tip;  // the File menu alone
+  })) << "the menu did not open, or the tip stayed over it";
+  screen.Photograph(pictures / "menu_over_tool_tip.png");
+  screen.Run({"key", "--delay", "80", "Escape", "Escape"});
+
+  std::ofstream(out / "done") << "done\n";
+  const std::optional<int> status = demo->WaitFor(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value()) << "the demo did not end\n" << testing_kit::ReadBytes(log);
+  EXPECT_EQ(*status, 0) << testing_kit::ReadBytes(log);
 }
 
 }  // namespace

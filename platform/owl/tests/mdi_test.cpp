@@ -168,7 +168,7 @@ TEST_F(MdiDemo, AClickOnABarButtonCountsAfterAPressThatNeverEnded) {
   click_grid();
   EXPECT_TRUE(frame->Grid);
   EXPECT_EQ(grid->GetButtonState(), TButtonGadget::Down);
-  EXPECT_TRUE(handled.empty()) << "New was carried out: " << handled.front();
+  EXPECT_EQ(handled, (std::vector<std::string>{"frame: grid", "frame: grid"})) << "New was carried out";
 }
 
 TEST_F(MdiDemo, TileAndCascadeGiveTheirRectangles) {
