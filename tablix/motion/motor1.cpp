@@ -7,6 +7,7 @@
 #include "platform/vcl/screen.h"
 #include "platform/vcl/synchronize.h"
 #include "platform/win/kernel/clock.h"
+#include "tablix/motion/motor_commands.h"
 #include "tablix/motion/motor_reply.h"
 #include "tablix/motion/msg_form.h"
 #include "tablix/motion/vantrel_library.h"
@@ -85,7 +86,7 @@ int TMotor1::Open() {
     usb_motor_a_->USB = Device;
     usb_motor_a_->Device = n;
     if (usb_motor_a_->Open() == 1) {
-      usb_motor_a_->WriteSome("C?\r");
+      usb_motor_a_->WriteSome(kIdentify);
       AwaitIdentified();
     }
     if (FIdentified) {
@@ -104,7 +105,7 @@ int TMotor1::Open() {
     usb_motor_->USB = name;
     Device = name;
     if (usb_motor_->Open() == 1) {
-      usb_motor_->WriteSome("C?\r");
+      usb_motor_->WriteSome(kIdentify);
       AwaitIdentified();
     }
     if (FIdentified) {

@@ -35,4 +35,11 @@ MotorReply ParseMotorReply(std::string_view line);
 // it does not fit.
 std::optional<std::int32_t> ParseSerialAnswer(std::string_view answer);
 
+// The status of an older serial controller: bit 0 clear at the far limit,
+// bit 1 clear at the near limit; an answer without a number counts as 255
+// (neither).
+inline constexpr std::int32_t kStepperNoStatus = 255;
+inline bool StepperAtFarLimit(std::int32_t status) { return !(status & 1); }
+inline bool StepperAtNearLimit(std::int32_t status) { return !(status & 2); }
+
 }  // namespace tablix

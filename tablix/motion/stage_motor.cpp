@@ -15,6 +15,7 @@
 #include "platform/win/kernel/last_error.h"
 #include "platform/win/kernel/wait.h"
 #include "platform/win/serial_port.h"
+#include "tablix/motion/motor_commands.h"
 #include "tablix/motion/msg_form.h"
 #include "tablix/motion/transport_report.h"
 
@@ -165,7 +166,8 @@ void TMotor::SearchPorts() {
     Configure(handle, kPortTimeoutMs);
     PulseReset(handle);
     std::string reply;
-    if (WritePort(handle, "? B\r", false) && ReadPort(handle, reply, false, 8) && AnswersStatus(reply)) {
+    if (WritePort(handle, kStepperAskStatus, false) && ReadPort(handle, reply, false, kStepperStatusBytes) &&
+        AnswersStatus(reply)) {
       state.entries[found].port = TMotorPort{true, digit, INVALID_HANDLE_VALUE};
       ++found;
     }
@@ -197,11 +199,10 @@ void TMotor::OpenPort(int index, TMotorPort& record) {
 void TMotor::InitController(HANDLE handle) {
   PulseReset(handle);
   PurgeComm(handle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
-  WritePort(handle, "O 0A0h\r", true);
-  WritePort(handle, "/B 5\r", true);
+  for (const char* line : kStepperInit) WritePort(handle, line, true);
 }
 
-bool TMotor::WritePort(HANDLE handle, const std::string& text, bool raise) {
+bool TMotor::WritePort(HANDLE handle, const std::string& text, bool raise) const {
   OVERLAPPED overlapped{};
   overlapped.hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
   if (!overlapped.hEvent) return Fail(handle, nullptr, raise);
@@ -212,7 +213,7 @@ bool TMotor::WritePort(HANDLE handle, const std::string& text, bool raise) {
   return true;
 }
 
-bool TMotor::ReadPort(HANDLE handle, std::string& text, bool raise, int count) {
+bool TMotor::ReadPort(HANDLE handle, std::string& text, bool raise, int count) const {
   char buffer[kMostRead + 1] = {};
   const DWORD wanted = static_cast<DWORD>(std::clamp(count, 0, kMostRead));
   OVERLAPPED overlapped{};

@@ -49,9 +49,10 @@ class TMotor : public vcl::TTrackBar {
   void OpenPort(int index, TMotorPort& record);
   void InitController(HANDLE handle);
   // With `raise` a failure throws EInOutError with the system's text;
-  // otherwise it returns false.
-  bool WritePort(HANDLE handle, const std::string& text, bool raise);
-  bool ReadPort(HANDLE handle, std::string& text, bool raise, int count);
+  // otherwise it returns false. They leave the bar as it is: a query of the
+  // controller is one of the bar's readings.
+  bool WritePort(HANDLE handle, const std::string& text, bool raise) const;
+  bool ReadPort(HANDLE handle, std::string& text, bool raise, int count) const;
 
   // The process-wide state.
   static TMotorPort PortTable(int index);

@@ -6,6 +6,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/win/kernel/event.h"
 #include "platform/win/kernel/last_error.h"
+#include "tablix/motion/motor_commands.h"
 #include "tablix/motion/transport_report.h"
 #include "tablix/motion/vantrel_library.h"
 
@@ -96,7 +97,7 @@ int TUsbMotorA::StopReader() {
   closing_ = true;
   std::unique_ptr<TUSBReadA> reader = std::move(reader_);
   reader->Stop();
-  WritePacket("C\r");
+  WritePacket(kReaderStop);
   const int code = reader->WaitFor();
   closing_ = false;
   return code;
@@ -111,7 +112,7 @@ int TUsbMotorA::Close() {
   closing_ = true;
   std::unique_ptr<TUSBReadA> reader = std::move(reader_);
   reader->Stop();
-  WritePacket("C\r");
+  WritePacket(kReaderStop);
   CloseHandles();
   const int code = reader->WaitFor();
   closing_ = false;

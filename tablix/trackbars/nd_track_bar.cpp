@@ -1,17 +1,11 @@
 #include "tablix/trackbars/nd_track_bar.h"
 
-#include <atomic>
-#include <cstdio>
 #include <memory>
 
 #include "platform/vcl/screen.h"
 #include "platform/vcl/exceptions.h"
 #include "platform/win/kernel/clock.h"
-#include "platform/win/serial_port.h"
-#include "tablix/motion/wait_move.h"
-#include "tablix/motion/msg_form.h"
 #include "components/shared/registry/reg_util.h"
-#include "tablix/trackbars/pump.h"
 #include "tablix/trackbars/reply_count.h"
 
 namespace tablix {
@@ -19,32 +13,6 @@ namespace {
 
 // The scroll code of the end of a step: a key's, or the mouse's when let go.
 constexpr int kTrackEnd = 8;
-
-int Mod8(int x) { return ((x % 8) + 8) % 8; }
-
-// The turns from slots (a0, b0) to (a1, b1), counted in slots.
-struct WheelTurns {
-  WheelTurns(int a0, int b0, int a1, int b1)
-      : b_stays(b1 == b0),
-        gap(Mod8(b0 - a0)),
-        forward_a(Mod8(a1 - a0)),
-        back_a(Mod8(a0 - a1)),
-        forward_b(Mod8(b1 - b0)),
-        back(Mod8(b1 - a1)) {}
-  bool b_stays;
-  int gap, forward_a, back_a, forward_b, back;
-};
-
-std::string Format(const char* format, long value) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-bool RingOn(HANDLE port) {
-  DWORD lines = 0;
-  return GetCommModemStatus(port, &lines) && (lines & MS_RING_ON);
-}
 
 }  // namespace
 
@@ -85,11 +53,6 @@ void TNDTrackBar::Notification(vcl::TComponent* AComponent, vcl::TOperation Oper
     new_motor_ = nullptr;
     initialized_ = false;
   }
-}
-
-void TNDTrackBar::SetOldMotor() {
-  SearchPorts();
-  OpenPort(1, Motor);
 }
 
 void TNDTrackBar::Assign(const TNDTrackBar& source) {
@@ -207,21 +170,6 @@ void TNDTrackBar::CheckRegistry() {
   pause_ms_ = static_cast<DWORD>(reg.ReadInteger("PAUSE_B", static_cast<int>(pause_ms_)));
 }
 
-void TNDTrackBar::SendAndWait(const std::string& text) {
-  if (!new_motor_) return;
-  const int before = y_replies_;
-  new_motor_->WriteSome(text);
-  const DWORD start = GetTickCount();
-  while (y_replies_ == before && GetTickCount() - start < kReplyWaitMs) PumpOnce();
-  if (y_replies_ == before) missed_ = true;
-}
-
-void TNDTrackBar::AwaitWheels() {
-  const DWORD start = GetTickCount();
-  while (new_motor_->MovingY() && GetTickCount() - start < kReplyWaitMs) PumpOnce();
-  if (new_motor_->MovingY()) missed_ = true;
-}
-
 void TNDTrackBar::SetEnabled(bool enabled) {
   if (SpinEdit) SpinEdit->SetEnabled(enabled);
   if (EditWheelA) EditWheelA->SetEnabled(enabled);
@@ -232,17 +180,7 @@ void TNDTrackBar::SetEnabled(bool enabled) {
 bool TNDTrackBar::InitMotor(bool& calibrate) {
   try {
     if (!Present()) throw EWheelError(0);
-    if (Usb()) {
-      SendAndWait("MYR\r");
-      SendAndWait("T?\r");
-      const bool slow = new_motor_->NewYData().find("Slow") != std::string::npos;
-      first_rate_ = slow ? 140 : 70;
-      rate_ = slow ? 250 : 120;
-      SendAndWait("SY0.5\r");
-      SendAndWait("BY0\r");
-      SendAndWait("FY" + std::to_string(first_rate_) + "\r");
-      SendAndWait("RY" + std::to_string(rate_) + " \r");
-    }
+    if (Usb()) UsbSendRates();
     Home();
   } catch (const EWheelError&) {
     calibrate = false;
@@ -255,104 +193,15 @@ bool TNDTrackBar::InitMotor(bool& calibrate) {
 }
 
 void TNDTrackBar::Home() {
-  if (!Usb()) {
-    HomeSerial();
-    return;
-  }
-  if (vcl::Screen) vcl::Screen->Cursor = vcl::crAppStart;
-  try {
-    CheckRegistry();
-    auto form = std::make_unique<TMsgForm>(this);
-    form->SetCaption("Initializing Filter Wheel...");
-    form->SetMsg(0, "Initializing Filter Wheel.");
-    new_motor_->WriteSome("GYH\r");
-    Sleep(100);
-    const DWORD start = GetTickCount();
-    while (new_motor_->MovingY() && form->Visible() && GetTickCount() - start < kHomeWaitMs) PumpOnce();
-    if (!form->Visible()) {
-      form.reset();
-      new_motor_->WriteSome("HY\r");
-      throw EWheelError(1);
-    }
-    if (new_motor_->MovingY()) {
-      form.reset();
-      new_motor_->WriteSome("HY\r");
-      throw EWheelError(2);
-    }
-    if (home_offset_ != 0) {
-      SendAndWait("STY" + std::to_string(home_offset_) + "\r");
-      SendAndWait("SYC\r");
-      AwaitWheels();
-    }
-    SendAndWait("ATY0\r");
-    ++homes_;
-    slot_a_ = 0;
-    slot_b_ = 0;
-    missed_ = false;
-    unconfirmed_ = false;
-    quiet_ = true;
-    SetPosition(0);
-    quiet_ = false;
-    if (EditWheelA) EditWheelA->SetValue(0);
-    if (EditWheelB) EditWheelB->SetValue(0);
-  } catch (const EWheelError& error) {
-    if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
-    unconfirmed_ = true;  // the slots are not known: home before the next move
-    throw EWheelError(error.Code);
-  }
-  if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
-}
-
-void TNDTrackBar::HomeSerial() {
-  if (!Serial()) throw EWheelError(0);
+  if (!Usb() && !Serial()) throw EWheelError(0);
   CheckRegistry();
   if (vcl::Screen) vcl::Screen->Cursor = vcl::crAppStart;
   try {
-    auto form = std::make_unique<TMsgForm>(this);
-    form->SetCaption("Initializing Filter Wheel...");
-    form->SetMsg(0, "Initializing Filter Wheel.");
-    form->CancelButton->SetFocus();
-    const HANDLE port = Motor.handle;
-    InitController(port);
-    form->SetCaption("Closing Filter Wheel Shutter...");
-    form->SetMsg(0, "Initializing Filter Wheel.");
-    WritePort(port, Format("R %ld\r", rate_), true);
-    WritePort(port, "F 40\r", true);
-    WritePort(port, Format("S %ld\r", slope_), true);
-    WritePort(port, Format("N %ld\r", steps_index_), true);
-    WritePort(port, "/H 1\r", true);
-    Sleep(100);
-    if (RingOn(port)) {
-      std::atomic<bool> done{false};
-      auto wait = std::make_unique<TWaitMove>(port, true, &done, nullptr);
-      const DWORD start = GetTickCount();
-      while (!done.load(std::memory_order_acquire) && form->Visible() && GetTickCount() - start < kHomeWaitMs)
-        PumpOnce();
-      if (!done.load(std::memory_order_acquire)) {
-        wait.reset();
-        const bool cancelled = !form->Visible();
-        form.reset();
-        throw EWheelError(cancelled ? 1 : 2);
-      }
+    if (Usb()) {
+      HomeUsb();
+    } else {
+      HomeSerial();
     }
-    WritePort(port, Format("F %ld\r", first_rate_), true);
-    if (home_offset_ != 0) {
-      WritePort(port, "+\r", true);
-      WritePort(port, Format("N %ld\r", home_offset_), true);
-      WritePort(port, "G\r", true);
-      Sleep(100);
-      std::string answer;
-      WritePort(port, "? B\r", true);
-      ReadPort(port, answer, true, 8);
-    }
-    WritePort(port, "A 0\r", true);
-    ++homes_;
-    slot_a_ = 0;
-    slot_b_ = 0;
-    unconfirmed_ = false;
-    quiet_ = true;
-    SetPosition(0);
-    quiet_ = false;
   } catch (const EWheelError& error) {
     if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
     unconfirmed_ = true;  // the slots are not known: home before the next move
@@ -361,68 +210,14 @@ void TNDTrackBar::HomeSerial() {
   if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
 }
 
-void TNDTrackBar::SerialMove(bool clockwise, int steps) {
-  const HANDLE port = Motor.handle;
-  WritePort(port, clockwise ? "+\r" : "-\r", true);
-  WritePort(port, Format("N %ld\r", steps), true);
-  WritePort(port, "G\r", true);
-  Sleep(100);
-  WritePort(port, "? B\r", true);
-  std::string answer;
-  ReadPort(port, answer, true, 8);  // answered once the wheels stand
-}
-
-bool TNDTrackBar::SerialTurnWheels(int a1, int b1) {
-  const WheelTurns turns(slot_a_, slot_b_, a1, b1);
-  const int s = steps_index_;
-  try {
-    DWORD errors = 0;
-    ClearCommError(Motor.handle, &errors, nullptr);
-    PurgeComm(Motor.handle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
-    if (turns.b_stays) {
-      if (turns.gap < turns.forward_a) {
-        SerialMove(false, turns.back_a * s);
-      } else {
-        SerialMove(true, turns.forward_a * s);
-      }
-    } else {
-      SerialMove(true, (turns.gap + turns.forward_b) * s);
-      Sleep(pause_ms_ / 2);
-      SerialMove(false, turns.back * s);
-    }
-  } catch (const vcl::EInOutError&) {
-    return false;
-  }
-  return true;
-}
-
-void TNDTrackBar::UsbTurnWheels(int a1, int b1) {
-  const WheelTurns turns(slot_a_, slot_b_, a1, b1);
-  const int s = steps_index_;
-  auto clockwise = [this](int steps) {
-    SendAndWait("STY" + std::to_string(steps) + "\r");
-    SendAndWait("SYC\r");
-    AwaitWheels();
-  };
-  auto counter_clockwise = [this](int steps) {
-    SendAndWait("STY" + std::to_string(steps) + "\r");
-    SendAndWait("SYCC\r");
-    AwaitWheels();
-  };
-  if (turns.b_stays) {
-    if (turns.gap < turns.forward_a) {
-      counter_clockwise(turns.back_a * s);
-    } else {
-      clockwise(turns.forward_a * s);
-    }
-  } else {
-    clockwise(turns.gap * s);
-    clockwise(turns.forward_b * s);
-    Sleep(pause_ms_ / 2);
-    if (EditWheelB) EditWheelB->SetValue(b1);
-    counter_clockwise(turns.back * s);
-  }
-  if (EditWheelA) EditWheelA->SetValue(a1);
+void TNDTrackBar::AtHome() {
+  ++homes_;
+  slot_a_ = 0;
+  slot_b_ = 0;
+  unconfirmed_ = false;
+  quiet_ = true;
+  SetPosition(0);
+  quiet_ = false;
 }
 
 void TNDTrackBar::SetWheels() {

@@ -13,6 +13,9 @@
 // A wheel command that gets no reply leaves the wheels where nobody knows:
 // the bar then re-homes before its next move and says so in
 // LastMoveUnconfirmed.
+//
+// Its members on the two-axis controller sit in nd_track_bar_usb.cpp, those
+// on an older serial controller in nd_track_bar_serial.cpp.
 #pragma once
 
 #include <array>
@@ -98,18 +101,8 @@ class TNDTrackBar : public TMotor {
   bool Usb() const { return usb_ && new_motor_; }
   bool Serial() const { return !usb_ && Motor.found && Motor.handle != INVALID_HANDLE_VALUE; }
   bool Present() const { return Usb() || Serial(); }
-  // The controller answers a step command as the wheels start, and a
-  // second command cuts the first move short: waits, at most 8 s, until the
-  // wheels stand; still moving counts as a missed reply.
-  void AwaitWheels();
-  void HomeSerial();
-  // Serial path: one move of `steps` ("+" clockwise, "-" back), waited for
-  // by the status query the controller answers once it stands.
-  void SerialMove(bool clockwise, int steps);
-  // SetWheels' turns from the slots the wheels are at to (a1, b1); the
-  // serial path's false: the port failed.
-  bool SerialTurnWheels(int a1, int b1);
-  void UsbTurnWheels(int a1, int b1);
+  // The end of a homing on either path: slots 0 and 0, position 0.
+  void AtHome();
   void ChangeHandler();
   // One planned move from the slots the wheels are at to the slider's pair
   // (homing first when those slots are not known).
@@ -118,6 +111,28 @@ class TNDTrackBar : public TMotor {
   // Uses `motor` and counts its Y replies; the last controller's count ends.
   void HearMotor(TMotor1* motor);
   int DensityIndex(int position) const;
+
+  // The two-axis controller (nd_track_bar_usb.cpp).
+  // The controller answers a step command as the wheels start, and a
+  // second command cuts the first move short: waits, at most 8 s, until the
+  // wheels stand; still moving counts as a missed reply.
+  void AwaitWheels();
+  void UsbSendRates();
+  // One step of `steps` clockwise or back, waited for.
+  void UsbStep(bool clockwise, int steps);
+  // Throws EWheelError 1 or 2 when cancelled or too slow.
+  void HomeUsb();
+  // SetWheels' turns from the slots the wheels are at to (a1, b1).
+  void UsbTurnWheels(int a1, int b1);
+
+  // An older serial controller (nd_track_bar_serial.cpp).
+  // Throws EWheelError 1 or 2 when cancelled or too slow.
+  void HomeSerial();
+  // One move of `steps` ("+" clockwise, "-" back), waited for by the status
+  // query the controller answers once it stands.
+  void SerialMove(bool clockwise, int steps);
+  // SetWheels' turns as UsbTurnWheels'; false: the port failed.
+  bool SerialTurnWheels(int a1, int b1);
 
   NDList list_{};
   std::array<std::int32_t, kCombinations> table_{};

@@ -9,8 +9,8 @@
 #include "platform/win/window_position.h"
 #include "platform/win/kernel/clock.h"
 #include "platform/win/post.h"
-#include "platform/win/serial_port.h"
 #include "platform/vcl/exceptions.h"
+#include "tablix/motion/motor_commands.h"
 #include "tablix/motion/motor_reply.h"
 #include "tablix/motion/msg_form.h"
 #include "tablix/motion/wait_move.h"
@@ -23,12 +23,6 @@ namespace tablix {
 namespace {
 
 constexpr int kZTrackEnd = 8;  // the scroll code of the end of a step: a key's, or the mouse's when let go
-
-std::string FormatZ(const char* format, long value) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 
 std::string Number(double value) {
   char text[32];
@@ -129,54 +123,17 @@ void TZTrackBar::SetZSelStart(double mm) {
 
 bool TZTrackBar::AtFarLimit() const {
   if (Usb()) return new_motor_->CWX();
-  if (!Serial()) return false;
-  return !(const_cast<TZTrackBar*>(this)->AskSerial("? B\r", 8, 255) & 1);
+  return Serial() && StepperAtFarLimit(SerialStatus());
 }
 
 bool TZTrackBar::AtNearLimit() const {
   if (Usb()) return new_motor_->CCWX();
-  if (!Serial()) return false;
-  return !(const_cast<TZTrackBar*>(this)->AskSerial("? B\r", 8, 255) & 2);
+  return Serial() && StepperAtNearLimit(SerialStatus());
 }
 
 bool TZTrackBar::GetMoving() const {
   if (Usb()) return new_motor_->MovingX();
   return Serial() && RingOn();
-}
-
-bool TZTrackBar::RingOn() const {
-  DWORD lines = 0;
-  return GetCommModemStatus(Motor.handle, &lines) && (lines & MS_RING_ON);
-}
-
-std::int32_t TZTrackBar::AskSerial(const char* query, int count, std::int32_t fallback) {
-  WriteSerial(query);
-  std::string answer;
-  ReadPort(Motor.handle, answer, true, count);
-  return ParseSerialAnswer(answer).value_or(fallback);
-}
-
-void TZTrackBar::HaltPulse() {
-  EscapeCommFunction(Motor.handle, SETDTR);
-  Sleep(pause_ms_);
-  EscapeCommFunction(Motor.handle, CLRDTR);
-}
-
-std::unique_ptr<TWaitMove> TZTrackBar::WatchSerial(std::atomic<bool>* done, HWND window) {
-  return std::make_unique<TWaitMove>(Motor.handle, true, done, window);
-}
-
-void TZTrackBar::AwaitSerialLimit(TMsgForm* form, HWND tell) {
-  Sleep(100);
-  if (!RingOn()) return;
-  std::atomic<bool> done{false};
-  std::unique_ptr<TWaitMove> wait = WatchSerial(&done, tell);
-  const DWORD start = GetTickCount();
-  while (!done.load(std::memory_order_acquire) && form->Visible() && GetTickCount() - start < kLimitWaitMs) PumpOnce();
-  if (done.load(std::memory_order_acquire)) return;
-  wait.reset();
-  HaltPulse();
-  throw ETableError(form->Visible() ? 2 : 1);
 }
 
 void TZTrackBar::StartWatch() {
@@ -202,11 +159,6 @@ void TZTrackBar::Notification(vcl::TComponent* AComponent, vcl::TOperation Opera
     new_motor_ = nullptr;
     initialized_ = false;
   }
-}
-
-void TZTrackBar::SetOldMotor() {
-  SearchPorts();
-  OpenPort(0, Motor);
 }
 
 void TZTrackBar::Assign(const TZTrackBar& source) {
@@ -239,14 +191,6 @@ void TZTrackBar::SetEnabled(bool enabled) {
   TMotor::SetEnabled(enabled);
 }
 
-void TZTrackBar::SendAndWait(const std::string& text) {
-  if (!new_motor_) return;
-  const int before = x_replies_;
-  new_motor_->WriteSome(text);
-  const DWORD start = GetTickCount();
-  while (x_replies_ == before && GetTickCount() - start < kReplyWaitMs) PumpOnce();
-}
-
 void TZTrackBar::CheckRegistry() {
   TRegUtil reg(nullptr);
   reg.BaseKey = "SOFTWARE\\Quorveld\\Debug\\ZTrackBar";
@@ -257,59 +201,14 @@ void TZTrackBar::CheckRegistry() {
   pause_ms_ = static_cast<DWORD>(reg.ReadInteger("PAUSE_A", static_cast<int>(pause_ms_)));
 }
 
-void TZTrackBar::AwaitLimit(TMsgForm* form) {
-  const DWORD start = GetTickCount();
-  while (new_motor_->MovingX() && form->Visible() && GetTickCount() - start < kLimitWaitMs) PumpOnce();
-  if (!form->Visible()) {
-    new_motor_->WriteSome("HX\r");
-    throw ETableError(1);
-  }
-  if (new_motor_->MovingX()) {
-    new_motor_->WriteSome("HX\r");
-    throw ETableError(2);
-  }
-}
-
-void TZTrackBar::SendRates(bool usb) {
-  if (usb) {
-    SendAndWait("MXT\r");
-    SendAndWait("T?\r");
-    slow_ = new_motor_->NewXData().find("Slow") != std::string::npos;
-    first_rate_ = slow_ ? 800 : 400;
-    rate_ = 2500;
-    slope_ = 1.0;
-    brake_hold_ = 5;
-    SendAndWait("FX" + std::to_string(first_rate_) + "\r");
-    SendAndWait("RX" + std::to_string(rate_) + "\r");
-    SendAndWait("SX" + Number(slope_) + "\r");
-    SendAndWait("BHX" + std::to_string(brake_hold_) + "\r");
-  } else {
-    slow_ = false;
-    WriteSerial(FormatZ("R %ld\r", rate_));
-    WriteSerial(FormatZ("F %ld\r", first_rate_));
-    WriteSerial(FormatZ("S %ld\r", static_cast<long>(slope_)));
-  }
-}
-
 void TZTrackBar::MoveToCalibrationPoint(TMsgForm* form, bool usb) {
   form->SetCaption("Moving Table To Calibration Point...");
   form->SetMsg(0, "Initializing Translation Table.");
   if (form->CancelButton->Visible()) form->CancelButton->SetFocus();
   if (usb) {
-    new_motor_->WriteSome("GXC\r");
-    AwaitLimit(form);
-    if (slow_) {
-      SendAndWait("ATX 100000\r");
-    } else {
-      SetZMax(z_cal_);
-      SendAndWait("ATX" + std::to_string(Max()) + "\r");
-    }
+    UsbRunToFarLimit(form);
   } else {
-    WriteSerial("+\r");
-    WriteSerial("C\r");
-    WriteSerial("G\r");
-    AwaitSerialLimit(form, nullptr);
-    WriteSerial(FormatZ("A %ld\r", Max()));
+    SerialRunToFarLimit(form);
   }
 }
 
@@ -318,12 +217,17 @@ void TZTrackBar::StartToMinPoint(TMsgForm* form, bool usb, bool calibrate) {
   form->SetMsg(0, "Initializing Translation Table.");
   if (calibrate && form->CancelButton->Visible()) form->CancelButton->SetFocus();
   if (usb) {
-    new_motor_->WriteSome("GXCC\r");
-    Sleep(100);
+    UsbRunToNearLimit();
   } else {
-    WriteSerial("-\r");
-    WriteSerial("C\r");
-    WriteSerial("G\r");
+    SerialRunToNearLimit();
+  }
+}
+
+void TZTrackBar::SetCounter(std::int32_t steps, bool usb) {
+  if (usb) {
+    SendAndWait(CountX(steps));
+  } else {
+    WriteSerial(StepperCount(steps));
   }
 }
 
@@ -336,28 +240,20 @@ void TZTrackBar::SettleAtMinPoint(TMsgForm* form, bool usb, bool calibrate, bool
   if (calibrating && slow_) {
     const std::int32_t travel = 100000 - new_motor_->CurrentX;
     SetZMin(z_cal_);
-    SendAndWait("ATX" + std::to_string(Min()) + "\r");
+    SendAndWait(CountX(Min()));
     SetZMax(ZMin() + static_cast<double>(travel) / StepsMM);
   } else if (calibrating) {
-    const std::int32_t near = usb ? new_motor_->CurrentX : AskSerial("? P\r", 11, Min());
+    const std::int32_t near = usb ? new_motor_->CurrentX : AskSerial(kStepperAskPosition, kStepperPositionBytes, Min());
     if (near > Max()) {
       const std::int32_t max = Max() + 16777215 - near;
       SetRange(0, max);
-      if (usb) {
-        SendAndWait("ATX0\r");
-      } else {
-        WriteSerial("A 0\r");
-      }
+      SetCounter(0, usb);
       throw ETableError(3);
     }
     SetMin(near);
   } else {
     if (calibrate && fast_start_ != 0) SetMin(fast_start_);
-    if (usb) {
-      SendAndWait("ATX" + std::to_string(Min()) + "\r");
-    } else {
-      WriteSerial(FormatZ("A %ld\r", Min()));
-    }
+    SetCounter(Min(), usb);
   }
   if (SpinEdit) SpinEdit->SetMinValue(ZMin());
 }
@@ -370,7 +266,11 @@ bool TZTrackBar::InitMotor(bool& calibrate, bool noWait) {
   form->CancelButton->SetVisible(calibrate);
   const bool usb = Usb();
   try {
-    SendRates(usb);
+    if (usb) {
+      UsbSendRates();
+    } else {
+      SerialSendRates();
+    }
     const bool calibrating = calibrate && fast_start_ == 0;
     if (calibrating) MoveToCalibrationPoint(form.get(), usb);
     StartToMinPoint(form.get(), usb, calibrate);
@@ -397,57 +297,10 @@ void TZTrackBar::TableGoTo(std::int32_t steps, bool wait) {
   Log("TableGoTo(" + std::to_string(steps) + "," + (wait ? "true" : "false") + ")");
   if (vcl::Screen) vcl::Screen->Cursor = vcl::crAppStart;
   if (SpinEdit) SpinEdit->SetEnabled(false);
-  if (!Usb()) {
-    SerialGoTo(steps, wait);
-    return;
-  }
-  new_motor_->WriteSome("GX" + std::to_string(steps) + "\r");
-  if (timer_) timer_->SetEnabled(true);
-  if (wait) {
-    // Never longer than a calibration run; a lost controller is halted.
-    const DWORD start = GetTickCount();
-    while (GetMoving() && GetTickCount() - start < kLimitWaitMs) PumpOnce();
-    if (GetMoving()) new_motor_->WriteSome("HX\r");
-    Sleep(pause_ms_);
-    PostMessage(Handle(), kMoveFinished, 0, 0);
+  if (Usb()) {
+    UsbGoTo(steps, wait);
   } else {
-    StartWatch();
-  }
-}
-
-void TZTrackBar::SerialGoTo(std::int32_t steps, bool wait) {
-  try {
-    DWORD errors = 0;
-    ClearCommError(Motor.handle, &errors, nullptr);
-    PurgeComm(Motor.handle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
-    std::string command;
-    if (steps < Min()) {
-      WriteSerial("-\r");
-      WriteSerial("C\r");
-      command = "G\r";
-    } else if (steps > Max()) {
-      WriteSerial("+\r");
-      WriteSerial("C\r");
-      command = "G\r";
-    } else {
-      command = FormatZ("P %ld\r", steps);
-      if (std::abs(steps - last_stop_) < 100) wait = true;
-    }
-    WriteSerial(command);
-    Sleep(100);
-    if (!RingOn()) {
-      PostMessage(Handle(), kMoveFinished, 0, 0);
-    } else if (wait) {
-      WriteSerial("? B\r");
-      std::string answer;
-      ReadPort(Motor.handle, answer, true, 8);  // answered once the move is over
-      Sleep(pause_ms_);
-      PostMessage(Handle(), kMoveFinished, 0, 0);
-    } else {
-      serial_watch_ = WatchSerial(nullptr, Handle());
-    }
-  } catch (const vcl::EInOutError& error) {
-    Log(std::string("TableGoTo: ") + error.what());
+    SerialGoTo(steps, wait);
   }
 }
 
@@ -461,43 +314,7 @@ void TZTrackBar::TableStop() {
     SerialStop();
     return;
   }
-  if (!Usb()) return;
-  if (new_motor_->MovingX()) return;  // a newer move's watch tells its end
-  Log("TableStop");
-  if (timer_) timer_->SetEnabled(false);
-  std::int32_t position = new_motor_->CurrentX;
-  const bool far = new_motor_->CWX();
-  const bool near = new_motor_->CCWX();
-  if (far) {
-    position = Max();
-    new_motor_->WriteSome("ATX" + std::to_string(Max()) + "\r");
-  }
-  if (near) {
-    position = Min();
-    new_motor_->WriteSome("ATX" + std::to_string(Min()) + "\r");
-  }
-  if (position > Max()) {
-    position = Max();
-    SendAndWait("ATX" + std::to_string(Max()) + "\r");
-  }
-  if (position < Min()) {
-    position = Min();
-    SendAndWait("ATX" + std::to_string(Min()) + "\r");
-  }
-  Stopped(position, far, near);
-}
-
-void TZTrackBar::SerialStop() {
-  EscapeCommFunction(Motor.handle, CLRDTR);
-  std::int32_t position = AskSerial("? P\r", 11, Position());
-  const std::int32_t status = AskSerial("? B\r", 8, 255);
-  const bool far = !(status & 1);
-  const bool near = !(status & 2);
-  if (near || position < Min()) {
-    position = Min();
-    WriteSerial(FormatZ("A %ld\r", Min()));
-  }
-  Stopped(position, far, near);
+  if (Usb()) UsbStop();
 }
 
 void TZTrackBar::Stopped(std::int32_t position, bool far, bool near) {
@@ -522,15 +339,6 @@ void TZTrackBar::SetQuietly(std::int32_t steps) {
   quiet_ = false;
 }
 
-void TZTrackBar::PollPosition() {
-  if (!SpinEdit || !Usb()) return;
-  new_motor_->WriteSome("ATX?\r");
-  quiet_ = true;
-  SetPosition(new_motor_->CurrentX);
-  SpinEdit->SetValue(ToMM(new_motor_->CurrentX));
-  quiet_ = false;
-}
-
 void TZTrackBar::Loaded() {
   TMotor::Loaded();
   if (Designing() || !SpinEdit) return;
@@ -552,8 +360,8 @@ void TZTrackBar::ChangeHandler() {
   Log("OnTrackBarChange " + std::to_string(Position()));
   if (SpinEdit) SpinEdit->SetValue(ZPosition());
   vcl::Fire(OnChange, this);
-  if (Usb()) new_motor_->WriteSome("HX\r");
-  if (Serial() && RingOn()) EscapeCommFunction(Motor.handle, SETDTR);
+  if (Usb()) new_motor_->WriteSome(kHaltX);
+  if (Serial()) RaiseHalt();
   if (HandleAllocated() && Dragging()) return;
   if (Usb()) AwaitHandOvers([this] { return new_motor_->MovingX(); }, kReplyWaitMs);
   TableGoTo(Position(), false);

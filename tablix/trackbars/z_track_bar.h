@@ -11,6 +11,9 @@
 // A mouse release while it moves runs nothing: that move's end shows where
 // the table stands.
 //
+// Its members on the two-axis controller sit in z_track_bar_usb.cpp, those
+// on an older serial controller in z_track_bar_serial.cpp.
+//
 //   bar->SetNewMotor(motor1);
 //   bar->SetZCal(165);
 //   bool calibrate = true;
@@ -112,42 +115,56 @@ class TZTrackBar : public TMotor {
   bool Usb() const { return usb_ && new_motor_; }
   bool Serial() const { return !usb_ && Motor.found && Motor.handle != INVALID_HANDLE_VALUE; }
   bool Present() const { return Usb() || Serial(); }
-  // Serial path: writes `query` and reads `count` bytes; the number after
-  // "=" in the answer, or `fallback`. Port failures throw EInOutError.
-  std::int32_t AskSerial(const char* query, int count, std::int32_t fallback);
-  void WriteSerial(const std::string& text) { WritePort(Motor.handle, text, true); }
-  void HaltPulse();
-  bool RingOn() const;
-  // Serial path: a watcher of the move that sets `done` and, with a window,
-  // tells the bar.
-  std::unique_ptr<TWaitMove> WatchSerial(std::atomic<bool>* done, HWND window);
-  // Serial path: waits for the move with the window up, at most 180 s;
-  // halts and throws ETableError 1 or 2 when cancelled or too slow.
-  void AwaitSerialLimit(TMsgForm* form, HWND tell);
   void StartWatch();
   // Uses `motor` and counts its X replies; the last controller's count ends.
   void HearMotor(TMotor1* motor);
-  void SerialGoTo(std::int32_t steps, bool wait);
-  void SerialStop();
   // The end of a move on either path: the bar shows `position`, the limit
   // events fire.
   void Stopped(std::int32_t position, bool far, bool near);
   void ChangeHandler();
   void HookSpinRelease();
   void SpinEditReturn();
-  void PollPosition();
   // Sets Position and the spin edit without the change event.
   void SetQuietly(std::int32_t steps);
-  // Pumps while the table moves and the window is visible, at most 180 s;
-  // halts and throws ETableError 1 or 2 when cancelled or too slow.
-  void AwaitLimit(TMsgForm* form);
-  // InitMotor's steps: the controller's rates; the far run to the
-  // calibration point; the start of the run to the near limit, and the wait
-  // for it that sets the range's low end.
-  void SendRates(bool usb);
+  // InitMotor's steps: the far run to the calibration point; the start of
+  // the run to the near limit, and the wait for it that sets the range's low
+  // end; the controller's position counter on either path.
   void MoveToCalibrationPoint(TMsgForm* form, bool usb);
   void StartToMinPoint(TMsgForm* form, bool usb, bool calibrate);
   void SettleAtMinPoint(TMsgForm* form, bool usb, bool calibrate, bool calibrating);
+  void SetCounter(std::int32_t steps, bool usb);
+
+  // The two-axis controller (z_track_bar_usb.cpp).
+  // Pumps while the table moves and the window is visible, at most 180 s;
+  // halts and throws ETableError 1 or 2 when cancelled or too slow.
+  void AwaitLimit(TMsgForm* form);
+  void UsbSendRates();
+  void UsbRunToFarLimit(TMsgForm* form);
+  void UsbRunToNearLimit();
+  void UsbGoTo(std::int32_t steps, bool wait);
+  void UsbStop();
+  void PollPosition();
+
+  // An older serial controller (z_track_bar_serial.cpp).
+  // Writes `query` and reads `count` bytes; the number after "=" in the
+  // answer, or `fallback`. Port failures throw EInOutError.
+  std::int32_t AskSerial(const char* query, int count, std::int32_t fallback) const;
+  std::int32_t SerialStatus() const;
+  void WriteSerial(const std::string& text) const { WritePort(Motor.handle, text, true); }
+  void HaltPulse();
+  // DTR on while the table moves: the controller halts it.
+  void RaiseHalt();
+  bool RingOn() const;
+  // A watcher of the move that sets `done` and, with a window, tells the bar.
+  std::unique_ptr<TWaitMove> WatchSerial(std::atomic<bool>* done, HWND window);
+  // Waits for the move with the window up, at most 180 s; halts and throws
+  // ETableError 1 or 2 when cancelled or too slow.
+  void AwaitSerialLimit(TMsgForm* form, HWND tell);
+  void SerialSendRates();
+  void SerialRunToFarLimit(TMsgForm* form);
+  void SerialRunToNearLimit();
+  void SerialGoTo(std::int32_t steps, bool wait);
+  void SerialStop();
 
   bool usb_ = false;
   TMotor1* new_motor_ = nullptr;
