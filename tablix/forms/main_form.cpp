@@ -81,7 +81,7 @@ TMainForm::TMainForm(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
   SetClientWidth(557);
   SetClientHeight(195);
 
-  TablixUtility = new TRegUtil(this);
+  TablixUtility = new components::shared::TRegUtil(this);
   TablixUtility->BaseKey = "SOFTWARE\\Quorveld\\TablixUtility";
 
   CreateNDGroup();
@@ -93,9 +93,9 @@ TMainForm::TMainForm(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
 
   CreateButtons();
 
-  VersionInfo = new TVersionInfo(this);
+  VersionInfo = new components::shared::TVersionInfo(this);
   VersionInfo->SetEnabled(true);
-  DebugLog = new TDebugLog(this);
+  DebugLog = new components::shared::TDebugLog(this);
   DebugLog->Enabled = true;
   DebugLog->DebugLogFileName = "debug.log";
 
@@ -113,19 +113,19 @@ TMainForm::TMainForm(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
 
 void TMainForm::CreateNDGroup() {
   NDTrackBarGroupBox = Group(this, 8, 8, 541, 84, "ND Filter");
-  NDFilterValue = new TDSpinEdit(this);
+  NDFilterValue = new components::shared::TDSpinEdit(this);
   NDFilterValue->SetParent(NDTrackBarGroupBox);
   NDFilterValue->SetBounds(8, 26, 80, 22);
   NDFilterValue->SetDisplayFormat("0.00");
   NDFilterValue->Increment = 0.01;
   NDFilterValue->SetMaxValue(100);
   NDFilterValue->Hint = "Min:   0.00\nMax:  100.00";
-  NDWheelA = new TISpinEdit(this);
+  NDWheelA = new components::shared::TISpinEdit(this);
   NDWheelA->SetParent(NDTrackBarGroupBox);
   NDWheelA->SetBounds(8, 54, 38, 22);
   NDWheelA->SetDisplayFormat("0");
   NDWheelA->SetReadOnly(true);
-  NDWheelB = new TISpinEdit(this);
+  NDWheelB = new components::shared::TISpinEdit(this);
   NDWheelB->SetParent(NDTrackBarGroupBox);
   NDWheelB->SetBounds(50, 54, 38, 22);
   NDWheelB->SetDisplayFormat("0");
@@ -148,7 +148,7 @@ void TMainForm::CreateNDGroup() {
 
 void TMainForm::CreateZGroup() {
   ZTrackBarGroupBox = Group(this, 8, 98, 541, 60, "Z Location");
-  ZLocationValue = new TDSpinEdit(this);
+  ZLocationValue = new components::shared::TDSpinEdit(this);
   ZLocationValue->SetParent(ZTrackBarGroupBox);
   ZLocationValue->SetBounds(8, 26, 80, 22);
   ZLocationValue->SetDisplayFormat("0.00");

@@ -44,20 +44,20 @@ class TMainForm : public vcl::TForm {
     setup_ = setup;
   }
 
-  TRegUtil* TablixUtility;
+  components::shared::TRegUtil* TablixUtility;
   vcl::TPanel* NDTrackBarGroupBox;
   TNDTrackBar* NDTrackBar;
-  TDSpinEdit* NDFilterValue;
-  TISpinEdit* NDWheelA;
-  TISpinEdit* NDWheelB;
+  components::shared::TDSpinEdit* NDFilterValue;
+  components::shared::TISpinEdit* NDWheelA;
+  components::shared::TISpinEdit* NDWheelB;
   vcl::TPanel* ZTrackBarGroupBox;
   TZTrackBar* ZTrackBar;
-  TDSpinEdit* ZLocationValue;
+  components::shared::TDSpinEdit* ZLocationValue;
   TMotor1* Motor1;
   vcl::TBitBtn* SettingsButton;
   vcl::TCheckBox* SAlwaysOnTop;
-  TVersionInfo* VersionInfo;
-  TDebugLog* DebugLog;
+  components::shared::TVersionInfo* VersionInfo;
+  components::shared::TDebugLog* DebugLog;
 
   void FormShow();
   void FormHide();

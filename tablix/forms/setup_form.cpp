@@ -27,8 +27,8 @@ std::string RangeHint(const char* format, double min, double max) {
   return text;
 }
 
-TDSpinEdit* Density(TSetupForm* form, vcl::TWinControl* parent, int x, int y, double value) {
-  auto* edit = new TDSpinEdit(form);
+components::shared::TDSpinEdit* Density(TSetupForm* form, vcl::TWinControl* parent, int x, int y, double value) {
+  auto* edit = new components::shared::TDSpinEdit(form);
   edit->SetParent(parent);
   edit->SetBounds(x, y, 64, 22);
   edit->SetDisplayFormat("0.00");
@@ -40,8 +40,9 @@ TDSpinEdit* Density(TSetupForm* form, vcl::TWinControl* parent, int x, int y, do
   return edit;
 }
 
-TDSpinEdit* Millimetres(TSetupForm* form, vcl::TWinControl* parent, int y, double min, double max, double value) {
-  auto* edit = new TDSpinEdit(form);
+components::shared::TDSpinEdit* Millimetres(TSetupForm* form, vcl::TWinControl* parent, int y, double min, double max,
+                                            double value) {
+  auto* edit = new components::shared::TDSpinEdit(form);
   edit->SetParent(parent);
   edit->SetBounds(110, y, 80, 22);
   edit->SetDisplayFormat("0.00");
@@ -53,8 +54,9 @@ TDSpinEdit* Millimetres(TSetupForm* form, vcl::TWinControl* parent, int y, doubl
   return edit;
 }
 
-TISpinEdit* Whole(TSetupForm* form, vcl::TWinControl* parent, int x, int y, int min, int max, int value) {
-  auto* edit = new TISpinEdit(form);
+components::shared::TISpinEdit* Whole(TSetupForm* form, vcl::TWinControl* parent, int x, int y, int min, int max,
+                                      int value) {
+  auto* edit = new components::shared::TISpinEdit(form);
   edit->SetParent(parent);
   edit->SetBounds(x, y, 80, 22);
   edit->SetDisplayFormat("0");
@@ -207,14 +209,14 @@ void TSetupForm::CreateButtonsAndDialogs() {
 // Where settings are kept: our own key, the measurement programs' keys and
 // the installer's list.
 void TSetupForm::CreateRegistries() {
-  TablixUtility = new TRegUtil(this);
+  TablixUtility = new components::shared::TRegUtil(this);
   TablixUtility->BaseKey = "SOFTWARE\\Quorveld\\TablixUtility";
-  ZevM2Registry = new TRegUtil(this);
+  ZevM2Registry = new components::shared::TRegUtil(this);
   ZevM2Registry->BaseKey = "SOFTWARE\\Quorveld\\ZevM2";
-  ZevM2FWRegistry = new TRegUtil(this);
+  ZevM2FWRegistry = new components::shared::TRegUtil(this);
   ZevM2FWRegistry->BaseKey = "SOFTWARE\\Quorveld\\Zentra-FW-QUIL";
-  UninstallRegistry = new TRegUtil(this);
-  UninstallRegistry->SetRootKey(hkHKEY_LOCAL_MACHINE);
+  UninstallRegistry = new components::shared::TRegUtil(this);
+  UninstallRegistry->SetRootKey(components::shared::hkHKEY_LOCAL_MACHINE);
   UninstallRegistry->BaseKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 }
 
@@ -282,7 +284,7 @@ void TSetupForm::LoadSettings(const std::string& file) {
     SFiltersPerWheel->SetItemIndex(ini.ReadInteger(kSettingsSection, "NDFiltersPerWheel", 8) == 10 ? 1 : 0);
 
   auto apply = [](const std::vector<std::optional<int>>& values, std::size_t first, std::size_t count,
-                  const std::array<TDSpinEdit*, 10>& slots, std::size_t slot0) {
+                  const std::array<components::shared::TDSpinEdit*, 10>& slots, std::size_t slot0) {
     for (std::size_t i = 0; i < count && first + i < values.size(); ++i) {
       if (values[first + i]) slots[slot0 + i]->SetValue(*values[first + i] / 100.0);
     }
@@ -300,11 +302,13 @@ void TSetupForm::LoadSettings(const std::string& file) {
   BuildNDTable();
 }
 
-void TSetupForm::ShowSteps(TDSpinEdit* field, int steps, int per_mm) {
+void TSetupForm::ShowSteps(components::shared::TDSpinEdit* field, int steps, int per_mm) {
   field->SetValue(static_cast<double>(steps) / per_mm);
 }
 
-int TSetupForm::ShownSteps(TDSpinEdit* field, int per_mm) { return WholeSteps(field->Value(), per_mm); }
+int TSetupForm::ShownSteps(components::shared::TDSpinEdit* field, int per_mm) {
+  return WholeSteps(field->Value(), per_mm);
+}
 
 void TSetupForm::SaveSettings(const std::string& file) {
   vcl::TIniFile ini(file);

@@ -35,22 +35,22 @@ class TSetupForm : public vcl::TForm {
   vcl::TBitBtn* SaveButton;
   vcl::TPanel* TranslationTableGroup;
   vcl::TPanel* FilterWheelGroup;
-  TDSpinEdit* SZFix;
-  TDSpinEdit* SZLens;
-  TDSpinEdit* SZCam;
-  TISpinEdit* SStepsMM;
-  TISpinEdit* SStepsIndex;
-  TISpinEdit* SHomeOffset;
-  std::array<TDSpinEdit*, 10> SWheelA{};
-  std::array<TDSpinEdit*, 10> SWheelB{};
+  components::shared::TDSpinEdit* SZFix;
+  components::shared::TDSpinEdit* SZLens;
+  components::shared::TDSpinEdit* SZCam;
+  components::shared::TISpinEdit* SStepsMM;
+  components::shared::TISpinEdit* SStepsIndex;
+  components::shared::TISpinEdit* SHomeOffset;
+  std::array<components::shared::TDSpinEdit*, 10> SWheelA{};
+  std::array<components::shared::TDSpinEdit*, 10> SWheelB{};
   std::array<vcl::TLabel*, 10> SlotLabels{};
   vcl::TComboBox* SFiltersPerWheel;
   vcl::TOpenDialog* OpenDialog;
   vcl::TSaveDialog* SaveDialog;
-  TRegUtil* TablixUtility;
-  TRegUtil* ZevM2Registry;
-  TRegUtil* ZevM2FWRegistry;
-  TRegUtil* UninstallRegistry;
+  components::shared::TRegUtil* TablixUtility;
+  components::shared::TRegUtil* ZevM2Registry;
+  components::shared::TRegUtil* ZevM2FWRegistry;
+  components::shared::TRegUtil* UninstallRegistry;
 
   // The installer product codes the uninstall-list test looks for.
   static constexpr char kZentraProductCode[] = "{5B1D2C6E-0A4F-4E58-9C3B-7D21A0E4F001}";
@@ -65,8 +65,8 @@ class TSetupForm : public vcl::TForm {
   void BuildNDTable();
   // What a load and a save do with ZFix, ZLens and ZCam: a position in
   // steps shown in a millimetre field, and the whole steps a field shows.
-  static void ShowSteps(TDSpinEdit* field, int steps, int per_mm);
-  static int ShownSteps(TDSpinEdit* field, int per_mm);
+  static void ShowSteps(components::shared::TDSpinEdit* field, int steps, int per_mm);
+  static int ShownSteps(components::shared::TDSpinEdit* field, int per_mm);
   // FormShow, the modal loop, FormClose; the modal result.
   int Execute();
   void FormShow();

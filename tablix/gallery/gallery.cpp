@@ -67,42 +67,42 @@ int main(int argc, char** argv) {
     form->SetCaption("Tablix components");
     form->SetBounds(40, 40, 470, 290);
 
-    auto* help = Place<tablix::TWhatsThis>(form, 8, 8, 28, 28);
+    auto* help = Place<components::shared::TWhatsThis>(form, 8, 8, 28, 28);
     help->GroupIndex = 1;
     help->AllowAllUp = true;
     Caption(form, 44, 14, "What's this?");
 
     Caption(form, 8, 52, "Position (mm)");
-    auto* d = Place<tablix::TDSpinEdit>(form, 110, 48, 110, 24);
+    auto* d = Place<components::shared::TDSpinEdit>(form, 110, 48, 110, 24);
     d->SetMaxValue(100);
     d->SetValue(12.5);
     Caption(form, 8, 84, "Filter");
-    auto* i = Place<tablix::TISpinEdit>(form, 110, 80, 110, 24);
+    auto* i = Place<components::shared::TISpinEdit>(form, 110, 80, 110, 24);
     i->SetMaxValue(8);
     i->SetValue(4);
     Caption(form, 8, 116, "Interval");
-    auto* t = Place<tablix::TTSpinEdit>(form, 110, 112, 110, 24);
+    auto* t = Place<components::shared::TTSpinEdit>(form, 110, 112, 110, 24);
     t->SetText("1:02:03");
 
-    auto* info = new tablix::TVersionInfo(form);
+    auto* info = new components::shared::TVersionInfo(form);
     info->SetEnabled(true);
     Caption(form, 8, 160, "Product:");
-    auto* product = Place<tablix::TVersionInfoProductNameLabel>(form, 110, 160, 10, 10);
+    auto* product = Place<components::shared::TVersionInfoProductNameLabel>(form, 110, 160, 10, 10);
     product->SetVersionInfo(info);
     Caption(form, 8, 180, "File version:");
-    auto* version = Place<tablix::TVersionInfoFileVersionLabel>(form, 110, 180, 10, 10);
+    auto* version = Place<components::shared::TVersionInfoFileVersionLabel>(form, 110, 180, 10, 10);
     version->SetVersionInfo(info);
     Caption(form, 8, 200, "Company:");
-    auto* company = Place<tablix::TVersionInfoGenericLabel>(form, 110, 200, 10, 10);
+    auto* company = Place<components::shared::TVersionInfoGenericLabel>(form, 110, 200, 10, 10);
     company->SetStringEntry("CompanyName");
     company->SetVersionInfo(info);
     Caption(form, 8, 220, "Comments:");
-    auto* comments = Place<tablix::TVersionInfoCommentsLabel>(form, 110, 220, 10, 10);
+    auto* comments = Place<components::shared::TVersionInfoCommentsLabel>(form, 110, 220, 10, 10);
     comments->SetVersionInfo(info);
 
     const std::string ramp = (pictures.Out() / "ramp.pal").string();
     WriteRamp(ramp);
-    auto* selector = Place<tablix::TPaletteSelector>(form, 300, 8, 60, 220);
+    auto* selector = Place<components::display::TPaletteSelector>(form, 300, 8, 60, 220);
     selector->SetButtonCaption("Palette");
     selector->SetPaletteName(ramp);
     Caption(form, 370, 14, "level 127");

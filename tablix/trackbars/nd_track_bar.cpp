@@ -162,7 +162,7 @@ void TNDTrackBar::UnCloseShutter() {
 }
 
 void TNDTrackBar::CheckRegistry() {
-  TRegUtil reg(nullptr);
+  components::shared::TRegUtil reg(nullptr);
   reg.BaseKey = "SOFTWARE\\Quorveld\\Debug\\NDTrackBar";
   first_rate_ = reg.ReadInteger("FIRSTRATE_B", first_rate_);
   rate_ = reg.ReadInteger("RATE_B", rate_);
@@ -332,7 +332,7 @@ void TNDTrackBar::Notify(vcl::TMessage& Message) {
 // The spin buttons' release tells the edit, then this bar: a release at
 // either end of the range drives the stage there, though the value stayed.
 void TNDTrackBar::HookSpinRelease() {
-  TDSpinEdit* edit = SpinEdit;
+  components::shared::TDSpinEdit* edit = SpinEdit;
   edit->Button()->OnMouseUp = [this, edit](vcl::TObject* sender) {
     edit->SpinMouseUp(sender);
     SpinMouseUp();

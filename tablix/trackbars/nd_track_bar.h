@@ -42,9 +42,9 @@ class TNDTrackBar : public TMotor {
   ~TNDTrackBar() override;
   std::string ClassName() const override { return "TNDTrackBar"; }
 
-  TDSpinEdit* SpinEdit = nullptr;
-  TISpinEdit* EditWheelA = nullptr;
-  TISpinEdit* EditWheelB = nullptr;
+  components::shared::TDSpinEdit* SpinEdit = nullptr;
+  components::shared::TISpinEdit* EditWheelA = nullptr;
+  components::shared::TISpinEdit* EditWheelB = nullptr;
   std::int32_t StepsIndex() const { return steps_index_; }
   void SetStepsIndex(std::int32_t n) { steps_index_ = n; }
   std::int32_t HomeOffset() const { return home_offset_; }

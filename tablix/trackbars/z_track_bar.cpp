@@ -192,7 +192,7 @@ void TZTrackBar::SetEnabled(bool enabled) {
 }
 
 void TZTrackBar::CheckRegistry() {
-  TRegUtil reg(nullptr);
+  components::shared::TRegUtil reg(nullptr);
   reg.BaseKey = "SOFTWARE\\Quorveld\\Debug\\ZTrackBar";
   fast_start_ = reg.ReadInteger("FastStart", fast_start_);
   first_rate_ = reg.ReadInteger("FIRSTRATE_A", first_rate_);
@@ -393,7 +393,7 @@ void TZTrackBar::Dispatch(vcl::TMessage& Message) {
 // The spin buttons' release tells the edit, then this bar: a release at
 // either end of the range drives the stage there, though the value stayed.
 void TZTrackBar::HookSpinRelease() {
-  TDSpinEdit* edit = SpinEdit;
+  components::shared::TDSpinEdit* edit = SpinEdit;
   edit->Button()->OnMouseUp = [this, edit](vcl::TObject* sender) {
     edit->SpinMouseUp(sender);
     SpinMouseUp();

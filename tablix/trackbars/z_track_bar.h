@@ -50,8 +50,8 @@ class TZTrackBar : public TMotor {
   std::string ClassName() const override { return "TZTrackBar"; }
 
   std::int32_t StepsMM = 50;
-  TDSpinEdit* SpinEdit = nullptr;
-  TDebugLog* DebugLog = nullptr;
+  components::shared::TDSpinEdit* SpinEdit = nullptr;
+  components::shared::TDebugLog* DebugLog = nullptr;
   vcl::TNotifyEvent OnFarLimit;
   vcl::TNotifyEvent OnNearLimit;
 

@@ -41,7 +41,7 @@ void CheckCaptures(const CaptureStruct& c) {
 TCapture::TCapture(vcl::TComponent* owner) : vcl::TCustomControl(owner) {
   if (Designing()) return;
   SetVisible(false);
-  RegUtil = new tablix::TRegUtil(this);
+  RegUtil = new components::shared::TRegUtil(this);
   LUTBlock = std::make_unique_for_overwrite<std::int32_t[]>(kLUTEntries);
   GammaLUT = LUTBlock.get() + kLUTCentre;
   LUTCamera.Gamma = std::numeric_limits<double>::quiet_NaN();  // the first camera always builds the table

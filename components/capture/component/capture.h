@@ -197,7 +197,7 @@ class TCapture : public vcl::TCustomControl {
   double Cal_k = 1.0;
   double Cal_k_ = 1.0;
   bool BaselyneAccepted = false;
-  tablix::TRegUtil* RegUtil = nullptr;  // owned
+  components::shared::TRegUtil* RegUtil = nullptr;  // owned
   std::array<std::uint16_t, 124 * 124> ConsoleFrame{};
   std::vector<display::TVCLFrame<int>*> FrameTable;
   int FrameCount = 0;

@@ -57,7 +57,7 @@ void TCapture::SetHelivexIII(bool on) {
 bool TCapture::StartConsole() {
   std::string path;
   if (RegUtil) {
-    RegUtil->SetRootKey(tablix::hkHKEY_LOCAL_MACHINE);
+    RegUtil->SetRootKey(components::shared::hkHKEY_LOCAL_MACHINE);
     RegUtil->BaseKey = kConsoleKey;
     path = RegUtil->ReadString(kConsoleValue, "");
   }

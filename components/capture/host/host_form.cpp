@@ -134,14 +134,14 @@ TCaptureHostForm::TCaptureHostForm(vcl::TComponent* owner, const std::string& ca
   BaselineButton = Button(this, "BaselineButton", "Baseline", 292, 80);
   SaveButton = Button(this, "SaveButton", "Save...", 384, 80);
   OpenButton = Button(this, "OpenButton", "Open...", 468, 80);
-  HelpButton = new tablix::TWhatsThis(this);
+  HelpButton = new components::shared::TWhatsThis(this);
   HelpButton->Name = "HelpButton";
   HelpButton->SetParent(this);
   HelpButton->GroupIndex = 1;  // stays down while help is asked for
   HelpButton->AllowAllUp = true;
   HelpButton->Hint = "What is this? Press, then click a control";
   auto selector = [this](const char* name, const char* caption, const char* hint) {
-    auto* s = new tablix::TPaletteSelector(this);
+    auto* s = new components::display::TPaletteSelector(this);
     s->Name = name;
     s->SetParent(this);
     s->SetButtonCaption(caption);

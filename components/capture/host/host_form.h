@@ -67,11 +67,11 @@ class TCaptureHostForm : public vcl::TForm {
   vcl::TButton* OpenButton = nullptr;
   // The palettes of the 2-D and the 3-D view, each chosen with its button,
   // beside the surface panel.
-  tablix::TPaletteSelector* Palette2D = nullptr;
-  tablix::TPaletteSelector* Palette3D = nullptr;
+  components::display::TPaletteSelector* Palette2D = nullptr;
+  components::display::TPaletteSelector* Palette3D = nullptr;
   // What-is-this help: pressed, the next click on a control opens its part
   // of the host's help file.
-  tablix::TWhatsThis* HelpButton = nullptr;
+  components::shared::TWhatsThis* HelpButton = nullptr;
   vcl::TPanel* StatusBar = nullptr;    // along the bottom, the window's width
   vcl::TLabel* StatusLabel = nullptr;  // in the bar
 

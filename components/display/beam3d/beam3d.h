@@ -23,7 +23,7 @@
 #include "components/display/beam3d/surface_grid.h"
 #include "platform/gl/wgl.h"
 
-namespace tablix {
+namespace components::shared {
 class TDebugLog;
 }
 
@@ -77,7 +77,7 @@ class TBeam3D : public TBeam, public SurfaceGrid {
   std::int32_t FDragTilt = 0;
   std::int32_t FDragRotate = 0;
   std::array<std::int32_t, 4> FPanSign{1, -1, 1, 1};
-  tablix::TDebugLog* FDebugLog = nullptr;  // set by the owner
+  components::shared::TDebugLog* FDebugLog = nullptr;  // set by the owner
 
  private:
   // CreateSolid or CreateWireFrame, with a frame shown.

@@ -43,7 +43,7 @@ void SaveControl(vcl::TIniFile& ini, const std::string& section, vcl::TControl* 
   const std::string cls = control->ClassName();
   const std::string& name = control->Name;
   if (cls == "TPaletteSelector") {
-    ini.WriteString(section, name + "PaletteName", static_cast<tablix::TPaletteSelector*>(control)->PaletteName());
+    ini.WriteString(section, name + "PaletteName", static_cast<TPaletteSelector*>(control)->PaletteName());
   } else if (cls == "TSurfaceII") {
     ini.WriteInteger(section, name + "Show3D", static_cast<TSurfaceII*>(control)->Show3D() ? 1 : 0);
   } else if (cls == "TPanel") {
@@ -90,7 +90,7 @@ void RestoreControl(const SetupSection& s, vcl::TControl* control) {
   const std::string cls = control->ClassName();
   const std::string& name = control->Name;
   if (cls == "TPaletteSelector") {
-    auto* selector = static_cast<tablix::TPaletteSelector*>(control);
+    auto* selector = static_cast<TPaletteSelector*>(control);
     selector->SetPaletteName(s.String(name + "PaletteName", selector->PaletteName()));
   } else if (cls == "TSurfaceII") {
     auto* surface = static_cast<TSurfaceII*>(control);

@@ -8,7 +8,7 @@
 #include "platform/vcl/streams.h"
 #include "platform/win/module.h"
 
-namespace tablix {
+namespace components::display {
 
 namespace {
 
@@ -123,4 +123,4 @@ void TPaletteSelector::ChooseFile() {
   vcl::Fire(OnColorClick, this);
 }
 
-}  // namespace tablix
+}  // namespace components::display

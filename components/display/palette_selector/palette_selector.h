@@ -18,7 +18,7 @@
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/panels.h"
 
-namespace tablix {
+namespace components::display {
 
 class TPaletteSelector : public vcl::TPanel {
  public:
@@ -56,4 +56,4 @@ class TPaletteSelector : public vcl::TPanel {
   std::string palette_name_;
 };
 
-}  // namespace tablix
+}  // namespace components::display

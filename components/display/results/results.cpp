@@ -10,8 +10,8 @@ TResults::TResults(vcl::TComponent* owner) : vcl::TComponent(owner) {
   // The beam views measure the frames they stretch through this component.
   SetResultsMeasure([](TResults* results, TVCLFrame<int>* frame) { results->SetFrame(frame); });
   if (Designing()) return;
-  RegUtil = new tablix::TRegUtil(this);  // owned: freed with the component
-  RegUtil->SetRootKey(tablix::hkHKEY_CURRENT_USER);
+  RegUtil = new components::shared::TRegUtil(this);  // owned: freed with the component
+  RegUtil->SetRootKey(components::shared::hkHKEY_CURRENT_USER);
   RegUtil->BaseKey = "Software\\Quorveld\\VCL\\Debug";
   MakePatterns();
 }

@@ -150,8 +150,8 @@ class TResults : public vcl::TComponent {
   double ClipHigh = 0.9;
   double Multiplier = 1.561;
   double AutoApertureMult = 2.0;
-  tablix::TRegUtil* RegUtil = nullptr;  // owned; run time only
-  TVCLFrame<int>* Frame = nullptr;      // not owned
+  components::shared::TRegUtil* RegUtil = nullptr;  // owned; run time only
+  TVCLFrame<int>* Frame = nullptr;                  // not owned
   TVCLFrame<int>** FrameArray = nullptr;
   std::int32_t NumberOfFrames = 0;
   bool AutoAperture = true;

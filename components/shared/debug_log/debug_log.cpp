@@ -8,7 +8,7 @@
 #include "platform/win/module.h"
 #include "components/shared/registry/reg_util.h"
 
-namespace tablix {
+namespace components::shared {
 
 void TDebugLog::Loaded() {
   vcl::TComponent::Loaded();
@@ -35,4 +35,4 @@ bool TDebugLog::Log(const std::string& text) {
   return std::fflush(file.get()) == 0;
 }
 
-}  // namespace tablix
+}  // namespace components::shared

@@ -17,7 +17,7 @@
 
 #include "platform/vcl/component.h"
 
-namespace tablix {
+namespace components::shared {
 
 class TDebugLog : public vcl::TComponent {
  public:
@@ -37,4 +37,4 @@ class TDebugLog : public vcl::TComponent {
   void Loaded() override;
 };
 
-}  // namespace tablix
+}  // namespace components::shared

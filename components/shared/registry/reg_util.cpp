@@ -2,7 +2,7 @@
 
 #include "platform/vcl/sys_utils.h"
 
-namespace tablix {
+namespace components::shared {
 
 namespace {
 
@@ -124,4 +124,4 @@ void TRegUtil::WriteString(const std::string& Name, const std::string& Value) {
 
 void TRegUtil::WriteDouble(const std::string& Name, double Value) { WriteString(Name, vcl::FloatToStr(Value)); }
 
-}  // namespace tablix
+}  // namespace components::shared

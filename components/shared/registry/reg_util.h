@@ -18,7 +18,7 @@
 #include "platform/vcl/component.h"
 #include "platform/vcl/registry.h"
 
-namespace tablix {
+namespace components::shared {
 
 enum TRootKey : std::uint8_t {
   hkHKEY_CLASSES_ROOT,
@@ -67,4 +67,4 @@ class TRegUtil : public vcl::TComponent {
   std::unique_ptr<vcl::TRegistry> registry_;  // none while designing
 };
 
-}  // namespace tablix
+}  // namespace components::shared

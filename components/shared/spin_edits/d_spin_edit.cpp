@@ -2,7 +2,7 @@
 
 #include "platform/vcl/sys_utils.h"
 
-namespace tablix {
+namespace components::shared {
 
 TDSpinEdit::TDSpinEdit(vcl::TComponent* AOwner) : TCustomSpinEdit(AOwner, &MakePair<TDSpinButton>) { SetText("0"); }
 
@@ -70,4 +70,4 @@ void TDSpinEdit::EnterPressed() {
   vcl::Fire(OnReturn, this);
 }
 
-}  // namespace tablix
+}  // namespace components::shared

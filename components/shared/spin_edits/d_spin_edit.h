@@ -12,7 +12,7 @@
 
 #include "components/shared/spin_edits/spin_edit_base.h"
 
-namespace tablix {
+namespace components::shared {
 
 class TDSpinEdit : public TCustomSpinEdit {
  public:
@@ -48,4 +48,4 @@ class TDSpinEdit : public TCustomSpinEdit {
   double min_ = 0, max_ = 0, last_ = 0;
 };
 
-}  // namespace tablix
+}  // namespace components::shared

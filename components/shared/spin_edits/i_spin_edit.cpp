@@ -6,7 +6,7 @@
 
 #include "platform/vcl/sys_utils.h"
 
-namespace tablix {
+namespace components::shared {
 
 TISpinEdit::TISpinEdit(vcl::TComponent* AOwner) : TCustomSpinEdit(AOwner, &MakePair<TISpinButton>) { SetText("0"); }
 
@@ -101,4 +101,4 @@ void TISpinEdit::FocusLost() {
   }
 }
 
-}  // namespace tablix
+}  // namespace components::shared

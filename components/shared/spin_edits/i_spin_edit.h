@@ -7,7 +7,7 @@
 
 #include "components/shared/spin_edits/spin_edit_base.h"
 
-namespace tablix {
+namespace components::shared {
 
 class TISpinEdit : public TCustomSpinEdit {
  public:
@@ -47,4 +47,4 @@ class TISpinEdit : public TCustomSpinEdit {
   int min_ = 0, max_ = 0, last_ = 0;
 };
 
-}  // namespace tablix
+}  // namespace components::shared

@@ -6,7 +6,7 @@
 #include "platform/gdi/edges.h"
 #include "platform/win/rect.h"
 
-namespace tablix {
+namespace components::shared {
 
 namespace {
 
@@ -142,4 +142,4 @@ void TSpinButton::Dispatch(vcl::TMessage& Message) {
   vcl::TWinControl::Dispatch(Message);
 }
 
-}  // namespace tablix
+}  // namespace components::shared

@@ -15,7 +15,7 @@
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/timer.h"
 
-namespace tablix {
+namespace components::shared {
 
 class TTimerSpeedButton : public vcl::TSpeedButton {
  public:
@@ -89,4 +89,4 @@ class TTSpinButton : public TSpinButton {
   std::string ClassName() const override { return "TTSpinButton"; }
 };
 
-}  // namespace tablix
+}  // namespace components::shared

@@ -9,7 +9,7 @@
 #include "platform/win/keyboard_state.h"
 #include "platform/win/window_styles.h"
 
-namespace tablix {
+namespace components::shared {
 
 namespace {
 
@@ -137,4 +137,4 @@ void TCustomSpinEdit::Dispatch(vcl::TMessage& Message) {
   vcl::TCustomEdit::Dispatch(Message);
 }
 
-}  // namespace tablix
+}  // namespace components::shared

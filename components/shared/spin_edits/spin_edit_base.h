@@ -12,7 +12,7 @@
 #include "platform/vcl/edits.h"
 #include "components/shared/spin_edits/spin_button.h"
 
-namespace tablix {
+namespace components::shared {
 
 class TCustomSpinEdit : public vcl::TCustomEdit {
  public:
@@ -74,4 +74,4 @@ class TCustomSpinEdit : public vcl::TCustomEdit {
   bool release_ = false;
 };
 
-}  // namespace tablix
+}  // namespace components::shared

@@ -8,7 +8,7 @@
 #include "platform/vcl/sys_utils.h"
 #include "platform/win/send.h"
 
-namespace tablix {
+namespace components::shared {
 
 TTSpinEdit::TTSpinEdit(vcl::TComponent* AOwner) : TCustomSpinEdit(AOwner, &MakePair<TTSpinButton>) {
   ReturnAll = false;
@@ -181,4 +181,4 @@ void TTSpinEdit::Dispatch(vcl::TMessage& Message) {
   }
 }
 
-}  // namespace tablix
+}  // namespace components::shared

@@ -13,7 +13,7 @@
 #include "components/shared/spin_edits/spin_edit_base.h"
 #include "components/shared/spin_edits/time_text.h"
 
-namespace tablix {
+namespace components::shared {
 
 class TTSpinEdit : public TCustomSpinEdit {
  public:
@@ -75,4 +75,4 @@ class TTSpinEdit : public TCustomSpinEdit {
   vcl::TDateTime last_ = 0;
 };
 
-}  // namespace tablix
+}  // namespace components::shared

@@ -6,7 +6,7 @@
 #include "platform/vcl/exceptions.h"
 #include "platform/vcl/sys_utils.h"
 
-namespace tablix {
+namespace components::shared {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::string FormatTimeText(vcl::TDateTime value, TTimeFormat format) {
   return vcl::Format("%s%lld%c%.2lld%c%.2lld", sign, hours, sep, minutes, sep, seconds);
 }
 
-}  // namespace tablix
+}  // namespace components::shared

@@ -10,7 +10,7 @@
 
 #include "platform/vcl/date_time.h"
 
-namespace tablix {
+namespace components::shared {
 
 enum TTimeFormat { tfDDHHMM, tfHHMMSS };
 
@@ -20,4 +20,4 @@ vcl::TDateTime ParseTimeText(const std::string& text, TTimeFormat format);
 // "%d:%.2d:%.2d"; a negative duration as its size with a minus sign before.
 std::string FormatTimeText(vcl::TDateTime value, TTimeFormat format);
 
-}  // namespace tablix
+}  // namespace components::shared

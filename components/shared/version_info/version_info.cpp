@@ -16,7 +16,7 @@
 #include "platform/win/version/version_blob.h"
 #include "platform/win/version/version_file.h"
 
-namespace tablix {
+namespace components::shared {
 
 namespace {
 
@@ -203,4 +203,4 @@ void TVersionInfo::Dispatch(vcl::TMessage& Message) {
   if (Message.Msg == CM_VERSIONINFOUIDETACH && found != labels_.end()) labels_.erase(found);
 }
 
-}  // namespace tablix
+}  // namespace components::shared

@@ -22,7 +22,7 @@
 #include "platform/vcl/string_list.h"
 #include "platform/win/version/version_resource.h"
 
-namespace tablix {
+namespace components::shared {
 
 // Between the component and its labels; LParam is the other side.
 inline constexpr UINT CM_VERSIONINFOCHANGE = 0xF000;
@@ -115,4 +115,4 @@ class TVersionInfo : public vcl::TComponent {
   VS_FIXEDFILEINFO fixed_{};
 };
 
-}  // namespace tablix
+}  // namespace components::shared

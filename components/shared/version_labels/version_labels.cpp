@@ -1,6 +1,6 @@
 #include "components/shared/version_labels/version_labels.h"
 
-namespace tablix {
+namespace components::shared {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::string TVersionInfoGenericLabel::GetVersionLabelText() const {
   return VersionInfo()->QueryStringValue(string_entry_);
 }
 
-}  // namespace tablix
+}  // namespace components::shared

@@ -14,7 +14,7 @@
 #include "platform/vcl/panels.h"
 #include "components/shared/version_info/version_info.h"
 
-namespace tablix {
+namespace components::shared {
 
 class TCustomVersionInfoLabel : public vcl::TLabel {
  public:
@@ -56,7 +56,7 @@ class TVersionInfoGenericLabel : public TCustomVersionInfoLabel {
 };
 
 // One label class per standard entry, each showing its entry.
-#define TABLIX_VERSION_LABEL(Class, Entry)                                              \
+#define SHARED_VERSION_LABEL(Class, Entry)                                              \
   class Class : public TCustomVersionInfoLabel {                                        \
    public:                                                                              \
     explicit Class(vcl::TComponent* AOwner) : TCustomVersionInfoLabel(AOwner) {}        \
@@ -66,17 +66,17 @@ class TVersionInfoGenericLabel : public TCustomVersionInfoLabel {
     std::string GetVersionLabelText() const override { return VersionInfo()->Entry(); } \
   }
 
-TABLIX_VERSION_LABEL(TVersionInfoCommentsLabel, Comments);
-TABLIX_VERSION_LABEL(TVersionInfoCompanyNameLabel, CompanyName);
-TABLIX_VERSION_LABEL(TVersionInfoFileDescriptionLabel, FileDescription);
-TABLIX_VERSION_LABEL(TVersionInfoFileVersionLabel, FileVersion);
-TABLIX_VERSION_LABEL(TVersionInfoInternalNameLabel, InternalName);
-TABLIX_VERSION_LABEL(TVersionInfoLegalCopyrightLabel, LegalCopyright);
-TABLIX_VERSION_LABEL(TVersionInfoLegalTrademarksLabel, LegalTrademarks);
-TABLIX_VERSION_LABEL(TVersionInfoOriginalFileNameLabel, OriginalFileName);
-TABLIX_VERSION_LABEL(TVersionInfoProductNameLabel, ProductName);
-TABLIX_VERSION_LABEL(TVersionInfoProductVersionLabel, ProductVersion);
+SHARED_VERSION_LABEL(TVersionInfoCommentsLabel, Comments);
+SHARED_VERSION_LABEL(TVersionInfoCompanyNameLabel, CompanyName);
+SHARED_VERSION_LABEL(TVersionInfoFileDescriptionLabel, FileDescription);
+SHARED_VERSION_LABEL(TVersionInfoFileVersionLabel, FileVersion);
+SHARED_VERSION_LABEL(TVersionInfoInternalNameLabel, InternalName);
+SHARED_VERSION_LABEL(TVersionInfoLegalCopyrightLabel, LegalCopyright);
+SHARED_VERSION_LABEL(TVersionInfoLegalTrademarksLabel, LegalTrademarks);
+SHARED_VERSION_LABEL(TVersionInfoOriginalFileNameLabel, OriginalFileName);
+SHARED_VERSION_LABEL(TVersionInfoProductNameLabel, ProductName);
+SHARED_VERSION_LABEL(TVersionInfoProductVersionLabel, ProductVersion);
 
-#undef TABLIX_VERSION_LABEL
+#undef SHARED_VERSION_LABEL
 
-}  // namespace tablix
+}  // namespace components::shared

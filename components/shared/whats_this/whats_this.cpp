@@ -5,7 +5,7 @@
 #include "platform/vcl/screen.h"
 #include "platform/win/shell.h"
 
-namespace tablix {
+namespace components::shared {
 
 namespace {
 
@@ -142,4 +142,4 @@ vcl::TControl* TWhatsThis::ControlFromPoint(vcl::TForm* form, vcl::TPoint point)
   return best;
 }
 
-}  // namespace tablix
+}  // namespace components::shared

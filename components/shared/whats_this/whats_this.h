@@ -18,7 +18,7 @@
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/forms.h"
 
-namespace tablix {
+namespace components::shared {
 
 class TWhatsThis : public vcl::TSpeedButton {
  public:
@@ -49,4 +49,4 @@ class TWhatsThis : public vcl::TSpeedButton {
 // grey, 24 × 24 pixels.
 void MakeWhatsThisGlyph(vcl::TBitmap& glyph);
 
-}  // namespace tablix
+}  // namespace components::shared

@@ -64,7 +64,7 @@ class FormsOnBench : public ::testing::Test {
 
   testing_kit::TempDir folder_;
   std::string settings_;
-  TRegUtil registry_{nullptr};
+  components::shared::TRegUtil registry_{nullptr};
   std::optional<testing_kit::MotorBench> bench_;
   vcl::TApplication app_;
   TMainForm* main_ = nullptr;

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     std::ofstream(settings, std::ios::binary) << "[M\xB2]\r\nStepsMM=50\r\nZFix=27500\r\nZLens=0\r\nZCam=0\r\n";
     vcl::TApplication app;
     app.Title = "M2+ZEV";
-    tablix::TRegUtil registry(nullptr);
+    components::shared::TRegUtil registry(nullptr);
     registry.BaseKey = "SOFTWARE\\Quorveld\\TablixUtility";
     registry.WriteString("Config", settings);
 

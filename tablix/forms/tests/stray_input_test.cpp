@@ -13,7 +13,7 @@ class StrayInputTest : public FormsOnBench {
  protected:
   // Clicks into the edit, types over its text and presses Enter, then waits
   // for whatever the form starts.
-  void TypeInto(TDSpinEdit* edit, std::string_view typed) {
+  void TypeInto(components::shared::TDSpinEdit* edit, std::string_view typed) {
     testing_kit::Click(edit->Handle(), POINT{10, edit->ClientHeight() / 2});
     testing_kit::PumpWaiting();
     edit->SelectAll();

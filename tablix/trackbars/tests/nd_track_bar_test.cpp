@@ -23,7 +23,7 @@ using tablix_test::kB;
 class NDTrackBarTest : public tablix_test::BenchTest {
  protected:
   NDTrackBarTest() {
-    spin_ = new TDSpinEdit(form_);
+    spin_ = new components::shared::TDSpinEdit(form_);
     spin_->SetParent(form_);
     bar_ = new TNDTrackBar(form_, motor1_);
     bar_->SetParent(form_);
@@ -48,7 +48,7 @@ class NDTrackBarTest : public tablix_test::BenchTest {
     return 0;
   }
 
-  TDSpinEdit* spin_;
+  components::shared::TDSpinEdit* spin_;
   TNDTrackBar* bar_;
 };
 
@@ -166,8 +166,8 @@ TEST_F(NDTrackBarTest, ACopyMovesOnFromTheSlotsOfTheFirst) {
   bar_->SetPosition(PositionOf(3, 0));
   auto* copy = new TNDTrackBar(form_);
   copy->SetParent(form_);
-  copy->EditWheelA = new TISpinEdit(form_);
-  copy->EditWheelB = new TISpinEdit(form_);
+  copy->EditWheelA = new components::shared::TISpinEdit(form_);
+  copy->EditWheelB = new components::shared::TISpinEdit(form_);
   copy->Assign(*bar_);
   EXPECT_EQ(copy->Position(), bar_->Position());
   EXPECT_EQ(copy->Max(), 36);

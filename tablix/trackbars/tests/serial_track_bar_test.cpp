@@ -33,7 +33,7 @@ class SerialBarTest : public tablix_test::BenchTest {
     EXPECT_EQ(SentUpTo(sim::MotorFront::kSerialX, "? B"), (Lines{"(reset)", "? B"}));
     EXPECT_EQ(SentUpTo(sim::MotorFront::kSerialY, "? B"), (Lines{"(reset)", "? B"}));
     // Quick table moves and short pauses; the serial rates count hundreds of steps.
-    TRegUtil reg(nullptr);
+    components::shared::TRegUtil reg(nullptr);
     reg.BaseKey = "SOFTWARE\\Quorveld\\Debug\\ZTrackBar";
     reg.WriteInteger("RATE_A", 100);
     reg.WriteInteger("FIRSTRATE_A", 10);
@@ -62,7 +62,7 @@ class SerialBarTest : public tablix_test::BenchTest {
     return lines;
   }
   TZTrackBar* MakeTable(bool open = true) {
-    auto* spin = new TDSpinEdit(form_);
+    auto* spin = new components::shared::TDSpinEdit(form_);
     spin->SetParent(form_);
     auto* bar = new TZTrackBar(form_);
     bar->SetParent(form_);

@@ -54,15 +54,15 @@ class StageInputTest : public tablix_test::BenchTest {
  protected:
   StageInputTest() {
     form_->SetBounds(100, 100, 560, 220);
-    nd_spin_ = Place(new TDSpinEdit(form_), 10, 10, 80, 24);
-    wheel_a_ = Place(new TISpinEdit(form_), 10, 40, 40, 24);
-    wheel_b_ = Place(new TISpinEdit(form_), 50, 40, 40, 24);
+    nd_spin_ = Place(new components::shared::TDSpinEdit(form_), 10, 10, 80, 24);
+    wheel_a_ = Place(new components::shared::TISpinEdit(form_), 10, 40, 40, 24);
+    wheel_b_ = Place(new components::shared::TISpinEdit(form_), 50, 40, 40, 24);
     nd_ = Place(new TNDTrackBar(form_, motor1_), 96, 10, 437, 56);
     nd_->SpinEdit = nd_spin_;
     nd_->EditWheelA = wheel_a_;
     nd_->EditWheelB = wheel_b_;
     nd_->SetNDList(BuildNDCombinations(tablix_test::kA, tablix_test::kB));
-    z_spin_ = Place(new TDSpinEdit(form_), 10, 110, 80, 24);
+    z_spin_ = Place(new components::shared::TDSpinEdit(form_), 10, 110, 80, 24);
     z_ = Place(new TZTrackBar(form_), 96, 110, 437, 36);
     z_->SpinEdit = z_spin_;
     z_->SetNewMotor(motor1_);
@@ -144,19 +144,19 @@ class StageInputTest : public tablix_test::BenchTest {
     return acts;
   }
   // A click on the spin edit's up or down arrow.
-  static Acts SpinArrow(TTimerSpeedButton* arrow, HWND pair, DWORD at) {
+  static Acts SpinArrow(components::shared::TTimerSpeedButton* arrow, HWND pair, DWORD at) {
     return {{at, [arrow, pair] {
                testing_kit::Click(pair, POINT{arrow->Left() + arrow->Width() / 2, arrow->Top() + arrow->Height() / 2});
              }}};
   }
-  static Acts SpinUp(TDSpinEdit* edit, DWORD at) {
+  static Acts SpinUp(components::shared::TDSpinEdit* edit, DWORD at) {
     return SpinArrow(edit->Button()->UpButton(), edit->Button()->Handle(), at);
   }
-  static Acts SpinDown(TDSpinEdit* edit, DWORD at) {
+  static Acts SpinDown(components::shared::TDSpinEdit* edit, DWORD at) {
     return SpinArrow(edit->Button()->DownButton(), edit->Button()->Handle(), at);
   }
   // A value typed over the spin edit's text and Enter.
-  static Acts TypeInto(TDSpinEdit* edit, DWORD at, std::string text) {
+  static Acts TypeInto(components::shared::TDSpinEdit* edit, DWORD at, std::string text) {
     return {{at, [edit, text] {
                edit->SetFocus();
                edit->SelectAll();
@@ -187,11 +187,11 @@ class StageInputTest : public tablix_test::BenchTest {
     };
   }
 
-  TDSpinEdit* nd_spin_ = nullptr;
-  TISpinEdit* wheel_a_ = nullptr;
-  TISpinEdit* wheel_b_ = nullptr;
+  components::shared::TDSpinEdit* nd_spin_ = nullptr;
+  components::shared::TISpinEdit* wheel_a_ = nullptr;
+  components::shared::TISpinEdit* wheel_b_ = nullptr;
   TNDTrackBar* nd_ = nullptr;
-  TDSpinEdit* z_spin_ = nullptr;
+  components::shared::TDSpinEdit* z_spin_ = nullptr;
   TZTrackBar* z_ = nullptr;
 };
 

@@ -21,7 +21,7 @@ using Lines = std::vector<std::string>;
 class ZTrackBarTest : public tablix_test::BenchTest {
  protected:
   ZTrackBarTest() {
-    spin_ = new TDSpinEdit(form_);
+    spin_ = new components::shared::TDSpinEdit(form_);
     spin_->SetParent(form_);
     bar_ = new TZTrackBar(form_);
     bar_->SetParent(form_);
@@ -40,7 +40,7 @@ class ZTrackBarTest : public tablix_test::BenchTest {
     ASSERT_TRUE(calibrate);
   }
 
-  TDSpinEdit* spin_;
+  components::shared::TDSpinEdit* spin_;
   TZTrackBar* bar_;
   int far_ = 0;
   int near_ = 0;
@@ -73,7 +73,7 @@ TEST_F(ZTrackBarTest, ACounterBelowZeroIsErrorThree) {
 }
 
 TEST_F(ZTrackBarTest, FastStartSkipsTheFarLimit) {
-  TRegUtil reg(nullptr);
+  components::shared::TRegUtil reg(nullptr);
   reg.BaseKey = "SOFTWARE\\Quorveld\\Debug\\ZTrackBar";
   reg.WriteInteger("FastStart", 12000);
   Calibrate(420);
@@ -172,7 +172,7 @@ TEST_F(ZTrackBarTest, ReleasingTheSpinButtonsAtAnEndDrivesTheTableThere) {
   ASSERT_EQ(bar_->Position(), bar_->Max());
   Received();
 
-  TTimerSpeedButton* up = spin_->Button()->UpButton();
+  components::shared::TTimerSpeedButton* up = spin_->Button()->UpButton();
   testing_kit::MoveTo(spin_->Button()->Handle(), POINT{up->Left() + up->Width() / 2, up->Top() + up->Height() / 2});
   testing_kit::PressButton();
   testing_kit::ReleaseButton();
@@ -187,7 +187,7 @@ TEST_F(ZTrackBarTest, ACopyTakesOverTheControllerAndTheMove) {
   Calibrate(420);
   auto* copy = new TZTrackBar(form_);
   copy->SetParent(form_);
-  copy->SpinEdit = new TDSpinEdit(form_);
+  copy->SpinEdit = new components::shared::TDSpinEdit(form_);
   int copy_far = 0;
   copy->OnFarLimit = [&](vcl::TObject*) { ++copy_far; };
   bar_->SetZPosition(200);  // still moving when copied

@@ -63,8 +63,8 @@ class ConsoleModeTest : public ::testing::Test {
     ASSERT_EQ(console_->ReadLine(), "camera-console: tab 1, serial 1234");
   }
   void Install(const std::string& path) {
-    tablix::TRegUtil reg(nullptr);
-    reg.SetRootKey(tablix::hkHKEY_LOCAL_MACHINE);
+    components::shared::TRegUtil reg(nullptr);
+    reg.SetRootKey(components::shared::hkHKEY_LOCAL_MACHINE);
     reg.BaseKey = "Software\\Quorveld\\Helivex3";
     reg.WriteString("HeliVexControl", path);
   }

@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
   if (!host_pictures::Begin(pictures, argc, argv, "capture_host_console_display")) return 2;
   {
     // The console is installed; starting it finds it already running.
-    tablix::TRegUtil reg(nullptr);
-    reg.SetRootKey(tablix::hkHKEY_LOCAL_MACHINE);
+    components::shared::TRegUtil reg(nullptr);
+    reg.SetRootKey(components::shared::hkHKEY_LOCAL_MACHINE);
     reg.BaseKey = "Software\\Quorveld\\Helivex3";
     reg.WriteString("HeliVexControl", "C:\\Program Files\\Helivex3\\HeliVexControl.exe");
     winlayer::ScopedShellHandler shell([](const winlayer::ShellRequest&) { return true; });

@@ -169,7 +169,7 @@ TEST_F(View3D, TheMouseZoomRuleBecomesTheCursorRule) {
 
 TEST_F(View3D, TraceLinesGoToTheAttachedLogOnly) {
   testing_kit::TempDir folder("beam3d");
-  tablix::TDebugLog log(nullptr);
+  components::shared::TDebugLog log(nullptr);
   log.Enabled = true;
   log.DebugLogFileName = (folder / "debug.log").string();
   log.FinishLoading();

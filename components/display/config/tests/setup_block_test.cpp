@@ -81,7 +81,7 @@ struct SetupBlock : ::testing::Test {
   TConfig* config = new TConfig(form);
   vcl::TPanel* panel = Make<vcl::TPanel>(form, form, "Panel1");
   vcl::TEdit* inner = Make<vcl::TEdit>(form, panel, "EditIn");
-  tablix::TISpinEdit* spin = Make<tablix::TISpinEdit>(form, panel, "Spin1");
+  components::shared::TISpinEdit* spin = Make<components::shared::TISpinEdit>(form, panel, "Spin1");
   vcl::TEdit* outer = Make<vcl::TEdit>(form, form, "EditOut");
   vcl::TEdit* hidden = Make<vcl::TEdit>(form, form, "_x");
   TMyEdit* derived = Make<TMyEdit>(form, form, "Mine");
@@ -145,7 +145,7 @@ TEST_F(SetupBlock, TheFormRoundTripsEachKind) {
 }
 
 TEST_F(SetupBlock, APaletteSelectorGetsItsPaletteBack) {
-  auto* selector = Make<tablix::TPaletteSelector>(form, form, "Sel1");
+  auto* selector = Make<components::display::TPaletteSelector>(form, form, "Sel1");
   const std::string names[2] = {(dir / "a.pal").string(), (dir / "b.pal").string()};
   for (const std::string& name : names) {
     components::display::TPaletteMap map(nullptr);

@@ -15,7 +15,7 @@
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_dir.h"
 
-namespace tablix {
+namespace components::display {
 namespace {
 
 using components::display::LogPal;
@@ -169,4 +169,4 @@ TEST_F(Selector, TheButtonChoosesAFileAndAlwaysReports) {
 }
 
 }  // namespace
-}  // namespace tablix
+}  // namespace components::display

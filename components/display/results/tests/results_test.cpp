@@ -44,7 +44,7 @@ TEST(ResultsTest, RunTimeDefaultsAndPatternsFollowTheLocale) {
     EXPECT_EQ(r->NDFilterFormat, "0.00");
     ASSERT_NE(r->RegUtil, nullptr);
     EXPECT_EQ(r->RegUtil->Owner(), r.get());
-    EXPECT_EQ(r->RegUtil->RootKey(), tablix::hkHKEY_CURRENT_USER);
+    EXPECT_EQ(r->RegUtil->RootKey(), components::shared::hkHKEY_CURRENT_USER);
     EXPECT_EQ(r->RegUtil->BaseKey, "Software\\Quorveld\\VCL\\Debug");
   }
   const auto r = MakeResults();

@@ -5,7 +5,7 @@
 #include "components/shared/debug_log/debug_log.h"
 
 int main(int argc, char** argv) {
-  tablix::TDebugLog log(nullptr);
+  components::shared::TDebugLog log(nullptr);
   log.FinishLoading();
   const bool written = argc > 1 && log.Log(argv[1]);
   std::printf("%s\n%d\n", log.DebugLogFileName.c_str(), written ? 1 : 0);

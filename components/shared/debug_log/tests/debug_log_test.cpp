@@ -13,7 +13,7 @@
 #include "testing/child_process.h"
 #include "testing/temp_dir.h"
 
-namespace tablix {
+namespace components::shared {
 namespace {
 
 std::string Contents(const std::filesystem::path& path) {
@@ -121,4 +121,4 @@ TEST(DebugLog, AnEmptyNameIsTheExecutablesFullNameWithLogAppended) {
 }
 
 }  // namespace
-}  // namespace tablix
+}  // namespace components::shared

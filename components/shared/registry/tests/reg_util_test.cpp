@@ -7,7 +7,7 @@
 #include "platform/vcl/registry.h"
 #include "platform/vcl/sys_utils.h"
 
-namespace tablix {
+namespace components::shared {
 namespace {
 
 const char* const kBase = "SOFTWARE\\Quorveld\\TablixUtility";
@@ -142,4 +142,4 @@ TEST(RegUtil, WhileDesigningOnlyThePropertiesAreKept) {
 }
 
 }  // namespace
-}  // namespace tablix
+}  // namespace components::shared

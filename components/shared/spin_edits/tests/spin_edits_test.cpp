@@ -15,7 +15,7 @@
 #include "testing/scripted_message_boxes.h"
 #include "testing/ui_input.h"
 
-namespace tablix {
+namespace components::shared {
 namespace {
 
 struct SpinEdits : ::testing::Test {
@@ -406,4 +406,4 @@ TEST_F(SpinEdits, ThePairSitsAtTheRightEdgeAndStaysHiddenWhenReadOnly) {
 }
 
 }  // namespace
-}  // namespace tablix
+}  // namespace components::shared

@@ -7,7 +7,7 @@
 #include "platform/vcl/exceptions.h"
 #include "platform/vcl/sys_utils.h"
 
-namespace tablix {
+namespace components::shared {
 namespace {
 
 TEST(TimeText, ReadsTheFieldsFromTheRight) {
@@ -72,4 +72,4 @@ TEST(TimeText, WritesDaysHoursMinutesOrHoursMinutesSeconds) {
 }
 
 }  // namespace
-}  // namespace tablix
+}  // namespace components::shared

@@ -12,7 +12,7 @@
 #include "testing/scripted_message_boxes.h"
 #include "testing/temp_dir.h"
 
-namespace tablix {
+namespace components::shared {
 namespace {
 
 // Counts the change notifications.
@@ -149,4 +149,4 @@ TEST(VersionInfo, LanguageNamesAndTheModuleFile) {
 }
 
 }  // namespace
-}  // namespace tablix
+}  // namespace components::shared

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace tablix {
+namespace components::shared {
 namespace {
 
 // A form-like owner with the component on it; the tests program describes
@@ -108,4 +108,4 @@ TEST(VersionLabels, TheDesignerSeesWhatIsMissing) {
 }
 
 }  // namespace
-}  // namespace tablix
+}  // namespace components::shared

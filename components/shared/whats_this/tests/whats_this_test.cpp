@@ -17,7 +17,7 @@
 #include "testing/temp_dir.h"
 #include "testing/ui_input.h"
 
-namespace tablix {
+namespace components::shared {
 namespace {
 
 // A page of a page control: only the active one is shown.
@@ -174,4 +174,4 @@ TEST_F(WhatsThis, ControlFromPointKeepsEdgesAndPrefersTheFirstOfEqualSize) {
 }
 
 }  // namespace
-}  // namespace tablix
+}  // namespace components::shared
