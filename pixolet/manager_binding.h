@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "pixolet/lv_types.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace pixolet {
 

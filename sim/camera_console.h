@@ -44,7 +44,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 #include "sim/bench_settings.h"
 #include "sim/frame_clock.h"
 

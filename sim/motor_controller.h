@@ -46,7 +46,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 #include "sim/bench_settings.h"
 #include "sim/motor_commands.h"
 #include "sim/motor_motion.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace testing_kit {
 

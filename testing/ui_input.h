@@ -15,7 +15,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace testing_kit {
 

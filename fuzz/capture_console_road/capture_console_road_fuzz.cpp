@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "components/capture/component/capture.h"
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include "components/capture/processing/pixel_processing.h"
 #include "components/capture/subscriber/console_blocks.h"
 #include "fuzz/kit/fuzz_kit.h"

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include "components/capture/frame_files/frame_data_file.h"
 #include "components/capture/frame_files/frame_header_ini.h"
 #include "fuzz/kit/fuzz_kit.h"

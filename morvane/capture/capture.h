@@ -42,7 +42,7 @@
 #include "morvane/records/frame_header.h"
 #include "morvane/records/settings_records.h"
 #include "platform/owl/event_handler.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TConfig;
 class TFrameBuffer;

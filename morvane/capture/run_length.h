@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "morvane/records/settings_records.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane::capture {
 

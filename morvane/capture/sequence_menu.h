@@ -8,7 +8,7 @@
 //   morvane::capture::UnlockMenu(config->GetWindow());
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TConfig;
 class TWindow;

@@ -21,7 +21,7 @@
 #include <span>
 #include <string>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane::console {
 

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane::client {
 

@@ -14,7 +14,7 @@
 //   morvane::client::ReceiveRemoteCommand(config, morvane::kRemoteLDC, mapping, value);   // the client
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TEventHandler;
 

@@ -33,7 +33,7 @@
 #include "morvane/records/settings_records.h"
 #include "morvane/records/statistics_records.h"
 #include "platform/owl/event_handler.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TWindow;  // the main frame window: only passed on, as the dialogs' parent
 template <class T>

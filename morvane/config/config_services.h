@@ -18,7 +18,7 @@
 #include "morvane/records/settings_records.h"
 #include "morvane/records/statistics_records.h"
 #include "platform/gdi/bitmap.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 struct tagCaptureInfo;  // the driver's information block of a capture buffer
 class TDialog;          // the client dialog of the export progress window

@@ -7,7 +7,7 @@
 //   neighbours.main_window_handle = [](TWindow* window) { return window->GetHandle(); };
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TWindow;
 

@@ -31,7 +31,7 @@
 #include <memory>
 
 #include "morvane/config/config_services.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TCapture;
 class TComputations;

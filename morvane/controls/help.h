@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "platform/owl/window.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane::dialogs {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane::dialogs {
 

@@ -30,7 +30,7 @@
 #include "morvane/driver/vxd_caller.h"
 #include "morvane/records/settings_records.h"
 #include "platform/owl/event_handler.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TConfig;
 

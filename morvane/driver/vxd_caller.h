@@ -22,7 +22,7 @@
 #include "platform/owl/thread.h"
 #include "platform/win/kernel/guid.h"
 #include "platform/win/setupapi.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // The driver's device-interface class.
 inline constexpr GUID kZevPCInterfaceClass = {

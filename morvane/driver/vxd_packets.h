@@ -10,7 +10,7 @@
 #include "platform/grabber_wire/grabber_records.h"
 #include "platform/grabber_wire/grabber_wire.h"
 #include "morvane/records/settings_acquisition.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane::driver {
 

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "morvane/records/frame_header.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // The kind of a frame file, from its first record.
 enum HEADER_VERSION {

@@ -30,7 +30,7 @@
 #include "morvane/frame_files/frame_file.h"
 #include "morvane/records/frame_header.h"
 #include "morvane/frame_files/old_frame_headers.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TConfig;
 

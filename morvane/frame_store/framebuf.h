@@ -43,7 +43,7 @@
 #include "morvane/records/settings_records.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/owl/event_handler.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TConfig;
 class TFileDroplet;

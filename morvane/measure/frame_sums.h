@@ -33,7 +33,7 @@
 
 #include "morvane/measure/aperture_spans.h"
 #include "morvane/measure/frame_view.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane {
 

@@ -9,7 +9,7 @@
 #include "morvane/lib/dblgeom.h"
 #include "morvane/records/results_records.h"
 #include "morvane/records/statistics_records.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // A statistics record in extended precision (a work record).
 struct LongStatStruct {

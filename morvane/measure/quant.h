@@ -13,7 +13,7 @@
 #include "morvane/measure/frame_view.h"
 #include "morvane/records/results_records.h"
 #include "morvane/records/settings_analysis.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane {
 

@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TConfig;
 

@@ -18,7 +18,7 @@
 #include "morvane/persist/config_ini_store.h"
 #include "platform/win/ini_document.h"
 #include "platform/win/kernel/last_error.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane {
 

@@ -16,7 +16,7 @@
 
 #include "morvane/persist/config_store.h"
 #include "morvane/lib/dblgeom.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane {
 

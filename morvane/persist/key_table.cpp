@@ -8,7 +8,7 @@
 #include "morvane/persist/config_keys.h"
 #include "morvane/persist/config_text.h"
 #include "morvane/lib/dblgeom.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane {
 namespace {

@@ -23,7 +23,7 @@
 #include "morvane/persist/config_store.h"
 #include "morvane/records/frame_header.h"
 #include "morvane/records/settings_passfail.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane {
 

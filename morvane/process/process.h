@@ -37,7 +37,7 @@
 #include "morvane/process/pixel_rows.h"
 #include "morvane/records/settings_records.h"
 #include "platform/owl/event_handler.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TConfig;
 class TFrameBuffer;

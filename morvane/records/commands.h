@@ -6,7 +6,7 @@
 //   {MF_STRING, morvane::CM_FILEOPEN, "&Load..."},
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane {
 

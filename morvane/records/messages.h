@@ -11,7 +11,7 @@
 #pragma once
 
 #include "morvane/records/commands.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane {
 

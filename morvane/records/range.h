@@ -24,7 +24,7 @@
 #include <utility>
 
 #include "morvane/records/settings_passfail.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // Limits of a number field: MIN <= value <= MAX. Used with `int` (text
 // "(%d,%d)"), `double` ("(%.3le,%.3le)") and `char` ("(%c,%c)").

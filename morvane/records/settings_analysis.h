@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 #pragma pack(push, 1)
 

@@ -20,7 +20,7 @@
 #include "morvane/lib/dblgeom.h"
 #include "morvane/records/settings_acquisition.h"
 #include "morvane/records/settings_analysis.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane {
 

@@ -8,7 +8,7 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/owl/geometry.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // A picture to copy onto the page: a memory DC holding it, or DIB memory.
 struct PagePicture {

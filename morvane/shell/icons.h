@@ -2,7 +2,7 @@
 // window takes its own by number (SetIcon).
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane::shell {
 

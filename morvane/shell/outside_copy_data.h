@@ -14,7 +14,7 @@
 #include <string>
 
 #include "morvane/records/settings_records.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane::shell {
 

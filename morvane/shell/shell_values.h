@@ -11,7 +11,7 @@
 
 #include "platform/owl/bags.h"
 #include "platform/owl/file_droplet.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane::shell {
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "morvane/views/point3d.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane::views {
 

@@ -5,7 +5,7 @@
 // capture), so every rule here has a defined answer for them.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane::views {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane::views {
 

@@ -14,7 +14,7 @@
 
 #include "morvane/records/settings_records.h"
 #include "morvane/views/beam_types.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TFrameBuffer;
 

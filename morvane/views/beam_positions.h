@@ -7,7 +7,7 @@
 #include "morvane/records/frame_header.h"
 #include "morvane/records/settings_records.h"
 #include "morvane/views/beam_types.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TConfig;
 

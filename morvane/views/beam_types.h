@@ -4,7 +4,7 @@
 // 2-D view draws).
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // Cursor and cross-hair in frame pixels, the capture geometry they belong to,
 // and the intensity scroll state. Copied by value.

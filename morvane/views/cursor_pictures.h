@@ -3,7 +3,7 @@
 // drawn here and registered for the program's module on first use.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane::views {
 

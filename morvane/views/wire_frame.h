@@ -19,7 +19,7 @@
 
 #include "morvane/overlays/line_drawing.h"
 #include "morvane/views/beam3d_geometry.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane::views {
 

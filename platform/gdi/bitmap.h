@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/gdi/gdi_objects.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 #pragma pack(push, 1)
 struct RGBQUAD {

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "platform/gdi/bitmap.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 inline constexpr DWORD SRCCOPY = 0x00CC0020;
 inline constexpr DWORD SRCPAINT = 0x00EE0086;   // dest | source

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi_objects.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace gdi {
 class Surface;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/gdi/gdi_objects.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // Edge parts: the outer and inner ring, raised or sunken.
 inline constexpr UINT BDR_RAISEDOUTER = 0x0001;

@@ -9,7 +9,7 @@
 // table; the tag structs are never dereferenced.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // windef.h only declares HGDIOBJ's tag; completing it here lets the other GDI
 // handle tags derive from it.

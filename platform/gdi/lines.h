@@ -9,7 +9,7 @@
 // Lines pass through ROP2 with the pen colour.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // Moves the current position; the old one goes to *previous when not null.
 // Starts the dash pattern afresh.

@@ -12,7 +12,7 @@
 // upwards from the device's LOGPIXELS.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 inline constexpr int MM_TEXT = 1;
 inline constexpr int MM_LOMETRIC = 2;

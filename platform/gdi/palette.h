@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "platform/gdi/gdi_objects.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 #pragma pack(push, 1)
 struct PALETTEENTRY {

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/gdi/gdi_objects.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 inline constexpr int PS_SOLID = 0;
 inline constexpr int PS_DASH = 1;

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/gdi/gdi_objects.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace gdi {
 

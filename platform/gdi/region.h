@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/gdi/gdi_objects.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 inline constexpr int RGN_AND = 1;
 inline constexpr int RGN_OR = 2;

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/gdi/gdi_objects.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // With the null pen the filled area is one pixel narrower and shorter, as GDI
 // draws it.

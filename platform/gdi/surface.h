@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace gdi {
 

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "platform/gdi/gdi_objects.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 inline constexpr int LF_FACESIZE = 32;
 

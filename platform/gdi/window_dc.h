@@ -23,7 +23,7 @@
 #include <memory>
 
 #include "platform/gdi/gdi_objects.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 struct PAINTSTRUCT {
   HDC hdc;

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 struct HGLRC__;
 using HGLRC = HGLRC__*;

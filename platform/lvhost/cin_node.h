@@ -24,7 +24,7 @@
 #include <cstdint>
 
 #include "platform/lvhost/cin_types.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace lvhost {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/lvhost/cin_node.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace lvhost {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TCommandEnabler {
  public:

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TFileDroplet {
  public:

@@ -6,7 +6,7 @@
 // right - left, and a rectangle with no width or no height IsEmpty().
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TSize : public SIZE {
  public:

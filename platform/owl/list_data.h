@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TComboBoxData {
  public:

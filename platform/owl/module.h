@@ -11,7 +11,7 @@
 
 #include "platform/ui/forward.h"
 #include "platform/ui/resources.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TResId {
  public:

@@ -20,7 +20,7 @@
 
 #include <atomic>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TThread {
  public:

@@ -47,7 +47,7 @@
 #include <memory>
 
 #include "platform/gdi/surface32.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace present {
 

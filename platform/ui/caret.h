@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/gdi/gdi_objects.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // A caret of `width` x `height` pixels (0: one pixel wide, the font's
 // height); starts hidden at (0, 0). `bitmap` is accepted and not used.

@@ -8,7 +8,7 @@
 // its controls and pressing OK, or by cancelling (testing/scripted_dialogs.h).
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // CommDlgExtendedError's codes.
 inline constexpr DWORD CDERR_DIALOGFAILURE = 0xFFFF;

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace ui {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/ui/command_ids.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // Buttons (MB_TYPEMASK).
 inline constexpr UINT MB_OK = 0x0;

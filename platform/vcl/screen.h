@@ -12,7 +12,7 @@
 #include <map>
 
 #include "platform/vcl/object.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace vcl {
 

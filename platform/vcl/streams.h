@@ -13,7 +13,7 @@
 
 #include "platform/vcl/exceptions.h"
 #include "platform/vcl/object.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace vcl {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace vcl {
 

@@ -23,7 +23,7 @@
 #include <functional>
 
 #include "platform/vcl/object.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace vcl {
 

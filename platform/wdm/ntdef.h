@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "platform/win/kernel/guid.h"  // GUID, shared with user mode
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 using WCHAR = char16_t;
 using PWCH = WCHAR*;

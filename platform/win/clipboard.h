@@ -13,7 +13,7 @@
 #pragma once
 
 #include "platform/win/global_memory.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 inline constexpr UINT CF_TEXT = 1;
 inline constexpr UINT CF_BITMAP = 2;

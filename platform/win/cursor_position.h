@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 BOOL GetCursorPos(LPPOINT point);
 // Moves the pointer: the presenter moves the real one.

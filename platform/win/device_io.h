@@ -25,7 +25,7 @@
 #include <cstddef>
 
 #include "platform/win/files.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // Control codes: device type, function, transfer method and access.
 inline constexpr DWORD METHOD_BUFFERED = 0;

@@ -18,7 +18,7 @@
 #include <cstddef>
 
 #include "platform/win/kernel/handle_table.h"  // CloseHandle
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 inline constexpr DWORD GENERIC_READ = 0x80000000;
 inline constexpr DWORD GENERIC_WRITE = 0x40000000;

@@ -11,7 +11,7 @@
 // answer is ERROR_FILE_NOT_FOUND and the caller's own name check speaks.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 struct WIN32_FIND_DATA {
   DWORD dwFileAttributes;

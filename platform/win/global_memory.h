@@ -7,7 +7,7 @@
 // GlobalLock works either way.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 using HGLOBAL = void*;
 

@@ -17,7 +17,7 @@
 // would put foreign lines into the file.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // Copies the value of `key_name` in `app_name` into `returned_string` (cut to
 // `size` - 1 bytes and NUL-terminated) and returns its length; the default

@@ -14,7 +14,7 @@
 //   keybd_event(VK_TAB, 0, KEYEVENTF_KEYUP, 0);
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 struct MOUSEINPUT {
   LONG dx;  // pixels, or 0..65535 across the screen with MOUSEEVENTF_ABSOLUTE

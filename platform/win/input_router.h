@@ -10,7 +10,7 @@
 // it synthetic input. It knows nothing of any display.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace winlayer {
 

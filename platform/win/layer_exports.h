@@ -14,7 +14,7 @@
 
 #include "platform/win/files.h"
 #include "platform/win/setupapi.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 struct WinLayerExports {
   std::uint32_t size;  // sizeof(WinLayerExports): a library checks that the entries it uses are there

@@ -8,7 +8,7 @@
 // figures; callers that keep them in 32-bit fields must clamp.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 struct MEMORYSTATUS {
   DWORD dwLength;          // sizeof(MEMORYSTATUS)

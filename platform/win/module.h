@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // What GetProcAddress returns: cast it to the routine's real type (see
 // winlayer::ProcAs) before calling.

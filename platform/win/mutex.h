@@ -22,7 +22,7 @@
 #pragma once
 
 #include "platform/win/kernel/handle_table.h"  // CloseHandle
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 inline constexpr DWORD SYNCHRONIZE = 0x00100000;
 inline constexpr DWORD MUTEX_MODIFY_STATE = 0x0001;

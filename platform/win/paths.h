@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 inline constexpr int _MAX_PATH = 260;
 inline constexpr int _MAX_DRIVE = 3;

@@ -17,7 +17,7 @@
 
 #include <functional>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace winlayer {
 

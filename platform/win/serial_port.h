@@ -31,7 +31,7 @@
 #pragma once
 
 #include "platform/win/files.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 struct DCB {
   DWORD DCBlength;  // sizeof(DCB)

@@ -19,7 +19,7 @@
 #pragma once
 
 #include "platform/win/kernel/guid.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 using HDEVINFO = void*;
 

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "platform/win/kernel/handle_table.h"  // CloseHandle
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 inline constexpr DWORD PAGE_NOACCESS = 0x01;
 inline constexpr DWORD PAGE_READONLY = 0x02;

@@ -27,7 +27,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // ShellExecute's failures (results of 32 or less).
 inline constexpr int SE_ERR_FNF = 2;

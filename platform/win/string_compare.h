@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // <0, 0 or >0; a null text counts as empty.
 int lstrcmp(LPCSTR a, LPCSTR b);

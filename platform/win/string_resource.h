@@ -10,7 +10,7 @@
 
 #include <span>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace winlayer {
 

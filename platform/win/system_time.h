@@ -8,7 +8,7 @@
 // converts with summer time whatever the season now.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 struct SYSTEMTIME {
   WORD wYear;          // 1601..30827

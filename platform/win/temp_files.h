@@ -5,7 +5,7 @@
 // there ("FrameHeader") cannot meet another user's planted file or link.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // The folder with a trailing separator. Returns its length, or the size needed
 // (with the NUL) when the buffer is too small; 0 with the last error on failure.

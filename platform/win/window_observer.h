@@ -8,7 +8,7 @@
 // thread can be changing a window.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace winlayer {
 

@@ -1,7 +1,7 @@
 // Window styles (GWL_STYLE) and extended styles (GWL_EXSTYLE).
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 inline constexpr DWORD WS_OVERLAPPED = 0x00000000;
 inline constexpr DWORD WS_POPUP = 0x80000000;

@@ -47,7 +47,7 @@
 #include "platform/win/user_defaults.h"
 #include "platform/win/version_info.h"
 #include "platform/win/kernel/wait.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 #include "platform/win/window.h"
 #include "platform/win/window_class.h"
 #include "platform/win/window_position.h"

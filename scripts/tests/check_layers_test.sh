@@ -1,6 +1,7 @@
 #!/bin/sh
 # The folder check on small checkouts of its own: includes down the folders'
-# order pass, and each include against it fails, named.
+# order pass, and each include against it fails, named; so does each cycle of
+# folders, with the includes that close it.
 set -eu
 top="$(cd "$(dirname "$0")/../.." && pwd)"
 work=$(mktemp -d "${TMPDIR:-/tmp}/check-layers-test.XXXXXX")
@@ -26,9 +27,14 @@ checkout() {
   git -C "$work/tree" add -A
 }
 
-# Down the order, tests on their fixtures, folder-local includes.
+# Down the order, tests on their fixtures, folder-local includes; a folder
+# and its internal/ both ways, a folder's tests above it.
 checkout <<'END'
 platform/win/a.h platform/ui/b.h
+platform/gdi/blit.cpp platform/gdi/internal/dc.h
+platform/gdi/internal/dc.h platform/gdi/blit.h
+components/capture/frame_files/tests/t.cpp components/capture/component/capture.h
+components/capture/component/capture.cpp components/capture/frame_files/frame_data_file.h
 components/shared/registry/reg_util.h platform/vcl/registry.h numeric/fit.h
 components/display/config/config.h components/shared/capture_records/capture_records.h
 components/capture/component/capture.h components/display/frame/frame.h components/shared/registry/reg_util.h
@@ -63,6 +69,32 @@ sim/bench.cpp morvane/config/config.h
 numeric/fit.cpp platform/win/a.h
 morvane/views/beam.h nowhere/else.h
 newfolder/a.cpp platform/win/a.h
+END
+
+# Loops of folders, each allowed by the table: the cycle and every include
+# that closes it must be named. A line is a cycle's files and their includes,
+# "|" between them, and the cycle as it is named.
+while IFS='|' read -r first second third cycle; do
+  printf '%s\n%s\n%s\n' "$first" "$second" "$third" | grep -v '^ *$' | checkout
+  if out=$("$top/scripts/check-layers" "$work/tree" 2>&1); then
+    fail "cycle $cycle passed"
+    continue
+  fi
+  case "$out" in
+  *"folder cycle: $cycle"*) ;;
+  *) fail "cycle $cycle not named: $out" ;;
+  esac
+  for line in "$first" "$second" "$third"; do
+    [ -n "${line% }" ] || continue
+    set -- $line
+    case "$out" in
+    *"$1 includes \"$2\""*) ;;
+    *) fail "cycle $cycle: $1 including $2 not named: $out" ;;
+    esac
+  done
+done <<'END'
+components/capture/frame_files/frame_data_file.cpp components/capture/component/capture_exceptions.h|components/capture/component/capture.cpp components/capture/frame_files/frame_data_file.h| |components/capture/component -> components/capture/frame_files -> components/capture/component
+platform/win/window.cpp platform/win/kernel/thread.h|platform/win/kernel/internal/wait_core.h platform/win/version/version_resource.h|platform/win/version/version_file.h platform/win/windef.h|platform/win -> platform/win/kernel -> platform/win/version -> platform/win
 END
 
 [ "$failures" -eq 0 ] && echo "check-layers: all cases passed"

@@ -28,7 +28,7 @@
 //                           thread; a later _Motor1Open starts afresh.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 #define MOTOR1_API __attribute__((visibility("default")))
 

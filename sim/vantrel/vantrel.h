@@ -30,7 +30,7 @@
 #include <cstdint>
 
 #include "platform/win/files.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 #define VANTREL_API __attribute__((visibility("default")))
 

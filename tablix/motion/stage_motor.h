@@ -19,7 +19,7 @@
 #include <string>
 
 #include "platform/vcl/bars.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace tablix {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/win/files.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace tablix {
 

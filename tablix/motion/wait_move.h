@@ -15,7 +15,7 @@
 #include <atomic>
 
 #include "platform/vcl/thread.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace tablix {
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "platform/vcl/thread.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace tablix {
 

@@ -26,7 +26,7 @@
 
 #include "morvane/config/config_services.h"
 #include "platform/owl/event_handler.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace testing_kit {
 

@@ -7,7 +7,7 @@
 #include "components/capture/component/baselyne_dialogs.h"
 #include "components/capture/component/calibration_state.h"
 #include "components/capture/component/capture.h"
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include "components/capture/processing/black_level.h"
 #include "components/display/results/results.h"
 #include "components/display/surface/surface.h"

@@ -1,6 +1,6 @@
 #include "components/capture/component/baselyne_dialogs.h"
 
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include "platform/ui/message_box.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/win/activation.h"

@@ -1,6 +1,6 @@
 #include "components/capture/component/calibration_state.h"
 
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 
 namespace components::capture {
 namespace {

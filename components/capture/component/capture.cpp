@@ -4,7 +4,7 @@
 #include <limits>
 #include <cstdlib>
 
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include "components/capture/driver/capture_strings.h"
 #include "components/capture/subscriber/console_blocks.h"
 #include "platform/vcl/application.h"

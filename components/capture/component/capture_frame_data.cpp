@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "components/capture/component/capture.h"
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include "components/capture/frame_files/frame_data_file.h"
 #include "components/capture/load_status/load_status.h"
 #include "components/display/results/results.h"

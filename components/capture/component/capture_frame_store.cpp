@@ -6,7 +6,7 @@
 #include <new>
 
 #include "components/capture/component/capture.h"
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include "platform/vcl/date_time.h"
 
 namespace components::capture {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "components/capture/component/capture.h"
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include "components/capture/processing/pixel_processing.h"
 
 namespace components::capture {

@@ -2,7 +2,7 @@
 // sync messages of the driver's notification thread, the time limit, and the
 // wait for a frame.
 #include "components/capture/component/capture.h"
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include <algorithm>
 
 #include "platform/vcl/application.h"

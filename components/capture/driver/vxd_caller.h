@@ -23,7 +23,7 @@
 #include "platform/vcl/object.h"
 #include "platform/vcl/thread.h"
 #include "platform/win/kernel/guid.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace components::capture {
 

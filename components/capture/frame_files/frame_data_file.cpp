@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include "components/capture/frame_files/frame_header_ini.h"
 #include "components/capture/frame_files/ini_text.h"
 #include "components/capture/frame_files/old_frame_headers.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include "components/capture/frame_files/frame_data_file.h"
 #include "platform/ui/message_box.h"
 #include "platform/vcl/application.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include "components/capture/frame_files/frame_data_file.h"
 #include "morvane/frame_files/frame_header_text.h"
 #include "testing/temp_dir.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TDblEdit;
 class TIntEdit;

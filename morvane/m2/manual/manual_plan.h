@@ -12,7 +12,7 @@
 
 #include "morvane/m2/scan_zones.h"
 #include "morvane/records/settings_records.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane::m2 {
 

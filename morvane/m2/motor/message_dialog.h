@@ -19,7 +19,7 @@
 
 #include "platform/owl/event_handler.h"
 #include "platform/win/message.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TWindow;
 

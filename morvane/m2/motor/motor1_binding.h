@@ -5,7 +5,7 @@
 // any thread.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 struct Motor1Library {
   int (*Open)(HWND window);            // _Motor1Open: non-zero when a controller was found

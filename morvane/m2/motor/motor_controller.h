@@ -17,7 +17,7 @@
 
 #include "morvane/m2/motor/motor_waits.h"
 #include "platform/owl/event_handler.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TWindow;
 

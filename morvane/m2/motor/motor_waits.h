@@ -24,7 +24,7 @@
 #include "morvane/records/commands.h"
 #include "morvane/records/messages.h"
 #include "platform/win/cursor.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TMotorController;
 class TWindow;

@@ -20,7 +20,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // Shared by the waiting code and the dialog's thread; kept by the waiting object.
 struct MessageDialogThreadParamStruct {

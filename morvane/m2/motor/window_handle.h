@@ -3,7 +3,7 @@
 // the program's neighbours give (morvane/config/neighbours.h).
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 class TWindow;
 

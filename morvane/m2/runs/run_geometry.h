@@ -10,7 +10,7 @@
 
 #include "morvane/records/results_records.h"
 #include "morvane/records/settings_records.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane::m2 {
 

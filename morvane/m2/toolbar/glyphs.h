@@ -14,7 +14,7 @@
 #include <span>
 
 #include "platform/win/string_resource.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace morvane::m2_toolbar {
 

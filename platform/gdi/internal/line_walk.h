@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace gdi::internal {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace gdi::internal {
 

@@ -7,7 +7,7 @@
 
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/surface32.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace gdi::internal {
 

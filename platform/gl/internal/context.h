@@ -15,7 +15,7 @@
 #include "platform/gl/internal/lighting.h"
 #include "platform/gl/internal/matrix.h"
 #include "platform/gl/internal/raster.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace gl::internal {
 

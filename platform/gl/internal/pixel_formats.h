@@ -1,7 +1,7 @@
 // Which DCs have been given the layer's pixel format.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace gl::internal {
 

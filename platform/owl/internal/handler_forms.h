@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "platform/owl/command_enabler.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace owl::internal {
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace present::internal {
 

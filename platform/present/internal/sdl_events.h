@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/win/input_router.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace present::internal {
 

@@ -3,7 +3,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace present::internal {
 

@@ -16,7 +16,7 @@
 #include <unordered_map>
 
 #include "platform/gdi/surface32.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace present::internal {
 

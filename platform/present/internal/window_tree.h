@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace present::internal {
 

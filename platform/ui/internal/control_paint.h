@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/gdi/gdi_objects.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace ui::internal {
 

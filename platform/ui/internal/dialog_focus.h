@@ -3,7 +3,7 @@
 // otherwise the dialog's default button does.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace ui::internal {
 

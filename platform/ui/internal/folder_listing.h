@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace ui::internal {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace ui::internal {
 

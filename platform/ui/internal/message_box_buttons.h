@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace ui::internal {
 

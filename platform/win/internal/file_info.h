@@ -5,7 +5,7 @@
 
 #include <ctime>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace winlayer::internal {
 

@@ -13,7 +13,7 @@
 // The headless screen is 1280 x 1024.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace winlayer::internal {
 

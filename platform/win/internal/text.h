@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace winlayer::internal {
 

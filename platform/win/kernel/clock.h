@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // Milliseconds of the installed clock, cut to 32 bits: wraps after 49.7 days.
 DWORD GetTickCount();

@@ -46,7 +46,7 @@
 
 #include "platform/win/kernel/guid.h"
 #include "platform/win/kernel/last_error.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace winlayer {
 

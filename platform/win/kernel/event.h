@@ -2,7 +2,7 @@
 // ResetEvent; an auto-reset event releases one waiter and resets itself.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // Creates an unnamed event; returns its handle (close with CloseHandle). Named
 // events are not offered: a name fails with ERROR_NOT_SUPPORTED.

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 struct GUID {
   DWORD Data1;

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace winlayer {
 

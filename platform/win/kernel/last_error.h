@@ -2,7 +2,7 @@
 // mapping from errno to the Windows codes callers test for.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 DWORD GetLastError();
 void SetLastError(DWORD code);

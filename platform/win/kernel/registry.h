@@ -19,7 +19,7 @@
 // every call on that root fails with ERROR_BADDB.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 using REGSAM = DWORD;
 using PHKEY = HKEY*;

@@ -4,7 +4,7 @@
 // handle does not stop the thread.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID parameter);
 

@@ -3,7 +3,7 @@
 // input, is the message queue's (message_queue.h).
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 inline constexpr DWORD WAIT_OBJECT_0 = 0x00000000;
 inline constexpr DWORD WAIT_ABANDONED_0 = 0x00000080;

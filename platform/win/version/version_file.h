@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace winlayer {
 

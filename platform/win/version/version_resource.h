@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 // The fixed part of a version block ("\" in VerQueryValue).
 struct VS_FIXEDFILEINFO {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include "platform/ui/command_ids.h"
 #include "platform/ui/message_box.h"
 #include "testing/picture_test.h"

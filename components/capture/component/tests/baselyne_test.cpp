@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "components/capture/component/capture.h"
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include "components/capture/component/baselyne_dialogs.h"
 #include "components/capture/driver/capture_strings.h"
 #include "components/display/results/results.h"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include "components/capture/driver/capture_strings.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/forms.h"

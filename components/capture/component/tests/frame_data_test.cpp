@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "components/capture/component/capture.h"
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include "components/capture/frame_files/frame_data_file.h"
 #include "components/display/results/results.h"
 #include "components/display/surface/surface.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "components/capture/component/capture.h"
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include "platform/vcl/application.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include "platform/vcl/exceptions.h"
 #include "testing/temp_dir.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "components/capture/component/capture_exceptions.h"
+#include "components/capture/exceptions/capture_exceptions.h"
 #include "components/capture/driver/capture_strings.h"
 #include "components/capture/host/host_form.h"
 #include "components/display/frame/vcl_header.h"

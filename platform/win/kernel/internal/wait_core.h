@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/win/kernel/waitable.h"
-#include "platform/win/windef.h"
+#include "platform/win/kernel/windef.h"
 
 namespace winlayer::internal {
 
