@@ -31,6 +31,22 @@ void build_matrix_vector(double A[][4], double B[][2], const double* widths, con
   }
 }
 
+void quick_fit(const double* widths, const double* z, int n, double* a, WaistStart waist) {
+  double A[4][4] = {};
+  double B[4][2] = {};
+  build_matrix_vector(A, B, widths, z, n);
+  gaussj2(A, 3, B, 1);
+  const double c1 = B[1][1], c2 = B[2][1], c3 = B[3][1];
+  a[2] = std::sqrt(std::fabs(c3));
+  a[3] = c3 != 0.0 ? -c2 / (2.0 * c3) : 0.0;
+  const double radicand = c1 - c3 * a[3] * a[3];
+  if (waist == WaistStart::kRootOfMagnitude) {
+    a[1] = std::sqrt(std::fabs(radicand));
+  } else {
+    a[1] = radicand > 0.0 ? std::sqrt(radicand) : 1.0;
+  }
+}
+
 void m2func(double z, const double* a, double* width, double* dyda, int /*na*/) {
   const double dz = z - a[3];
   const double r = a[1] * a[1] + a[2] * a[2] * dz * dz;

@@ -1,7 +1,7 @@
 // The numerical core of the caustic fit w(z) = sqrt(W0^2 + T^2 (z - z0)^2),
 // shared by Morvane's fit and the display library's results component: the
-// normal equations of the parabola w^2 = c1 + c2 z + c3 z^2 that give the start
-// values, and the Levenberg-Marquardt refinement started from them.
+// normal equations of the parabola w^2 = c1 + c2 z + c3 z^2 and the start
+// values they give, and the Levenberg-Marquardt refinement started from them.
 //
 // Arrays are indexed from 1: points x[1..ndata] (positions), y[1..ndata]
 // (widths), sig[1..ndata] (standard deviations); parameters a[1..ma] with the
@@ -9,7 +9,7 @@
 // unused).
 //
 //   double a[4];
-//   quick_fit(widths, z, n, a);   // the caller's start values
+//   numeric::quick_fit(widths, z, n, a, numeric::WaistStart::kOneWhenNotReal);
 //   numeric::m2fit(a, widths, z, n, numeric::FitWeighting::kAbsolute);
 #pragma once
 
@@ -21,6 +21,19 @@ double phi(int i, double z);
 // The normal equations of the parabola fit of widths^2 over points 1..n:
 // A[i][j] = sum phi_i phi_j, B[i][1] = sum phi_i w^2, for i, j = 1..3.
 void build_matrix_vector(double A[][4], double B[][2], const double* widths, const double* z, int n);
+
+// The start's waist where the parabola has no real one (c1 - c3 z0^2 is not
+// positive). The two fits' results have always come from different rules,
+// and each keeps its own:
+enum class WaistStart {
+  kOneWhenNotReal,   // 1.0 there (Morvane's fit)
+  kRootOfMagnitude,  // the root of the radicand's absolute value, always (the display library's)
+};
+
+// Start values a[1..3] from points 1..n, by the parabola's least-squares fit:
+// T = sqrt(|c3|); z0 = -c2 / (2 c3), or 0 when c3 is 0; W0 = sqrt(c1 - c3 z0^2)
+// where that radicand is positive, otherwise as `waist` says.
+void quick_fit(const double* widths, const double* z, int n, double* a, WaistStart waist);
 
 // The fit takes at most this many points (arrays of kMaxFitPoints + 1 doubles).
 inline constexpr int kMaxFitPoints = 100;

@@ -14,8 +14,9 @@ namespace morvane {
 using numeric::build_matrix_vector;
 using numeric::phi;
 
-// Start values a[1..3] from points 1..n: T = sqrt(|c3|); z0 = -c2 / (2 c3), or 0
-// when c3 is 0; W0 = sqrt(c1 - c3 z0^2) when that is positive, otherwise 1.0.
+// Start values a[1..3] from points 1..n (numeric::quick_fit): T = sqrt(|c3|);
+// z0 = -c2 / (2 c3), or 0 when c3 is 0; W0 = sqrt(c1 - c3 z0^2) when that is
+// positive, otherwise 1.0.
 void quick_fit(const double* widths, const double* z, int n, double* a);
 
 }  // namespace morvane

@@ -143,6 +143,8 @@ class TResults : public vcl::TComponent {
   bool M2Calculation(int count);
   void M2Sigma(int count);
   bool M2OutlierRemover(int count, int depth);
+  // Its start's waist, where the parabola has none, is the root of the
+  // radicand's absolute value (numeric::WaistStart::kRootOfMagnitude).
   static void quick_fit(double* w, double* z, int n, double* a);
   static void m2fit(double* a, double* w, double* z, int n);
 

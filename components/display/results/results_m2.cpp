@@ -6,7 +6,6 @@
 
 #include "components/display/results/results.h"
 #include "numeric/caustic.h"
-#include "numeric/gaussj2.h"
 
 namespace components::display {
 
@@ -21,14 +20,7 @@ double Curve(const double* a, double z) {
 }  // namespace
 
 void TResults::quick_fit(double* w, double* z, int n, double* a) {
-  double A[4][4] = {};
-  double B[4][2] = {};
-  numeric::build_matrix_vector(A, B, w, z, n);
-  numeric::gaussj2(A, 3, B, 1);
-  const double c1 = B[1][1], c2 = B[2][1], c3 = B[3][1];
-  a[2] = std::sqrt(std::fabs(c3));
-  a[3] = c3 != 0.0 ? c2 / (-2.0 * c3) : 0.0;
-  a[1] = std::sqrt(std::fabs(c1 - c3 * a[3] * a[3]));
+  numeric::quick_fit(w, z, n, a, numeric::WaistStart::kRootOfMagnitude);
 }
 
 void TResults::m2fit(double* a, double* w, double* z, int n) {

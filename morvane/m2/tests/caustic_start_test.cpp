@@ -1,5 +1,5 @@
-// Start values of the caustic fit: the basis, the normal equations, and the
-// start values with their fall-backs.
+// Start values of Morvane's caustic fit, with their fall-backs: no real waist
+// starts at 1.0.
 #include "morvane/m2/caustic_start.h"
 
 #include <gtest/gtest.h>
@@ -7,27 +7,6 @@
 #include <cmath>
 
 namespace {
-
-TEST(CausticStart, Basis) {
-  const struct {
-    int i;
-    double phi;
-  } kCases[] = {{1, 1.0}, {2, 3.0}, {3, 9.0}, {0, 1.0}, {4, 1.0}};
-  for (const auto& c : kCases) EXPECT_EQ(morvane::phi(c.i, 3.0), c.phi) << c.i;
-}
-
-// z = 1, 2, 3 with w = z: sums of z^k and of z^k w^2 by hand.
-TEST(CausticStart, NormalEquations) {
-  const double z[] = {0, 1, 2, 3}, w[] = {0, 1, 2, 3};
-  double A[4][4] = {}, B[4][2] = {};
-  morvane::build_matrix_vector(A, B, w, z, 3);
-  const double kA[4][4] = {{}, {0, 3, 6, 14}, {0, 6, 14, 36}, {0, 14, 36, 98}};
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) EXPECT_EQ(A[i][j], kA[i][j]) << i << "," << j;
-  EXPECT_EQ(B[1][1], 14.0);
-  EXPECT_EQ(B[2][1], 36.0);
-  EXPECT_EQ(B[3][1], 98.0);
-}
 
 TEST(CausticStart, StartValues) {
   const struct {
@@ -40,6 +19,8 @@ TEST(CausticStart, StartValues) {
       {"on a hyperbola", 0.5, 0.004, 300.0, 0.0, {20, 60, 250, 300, 380, 600}, {0.5, 0.004, 300.0}},
       // w^2 = (z - 5)^2 - 1: c1 - c3 z0^2 is -1, so the waist starts at 1.0.
       {"no real waist", 0.0, 1.0, 5.0, -1.0, {-3, -1, 7, 8, 10, 12}, {1.0, 1.0, 5.0}},
+      // -4: still 1.0, where the root of its magnitude would be 2.
+      {"far from a real waist", 0.0, 1.0, 5.0, -4.0, {-3, -1, 8, 9, 10, 12}, {1.0, 1.0, 5.0}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -63,6 +63,21 @@ TEST(CausticTest, QuickFitRecoversAnExactCaustic) {
   EXPECT_NEAR(b[3], 250.0, 250e-6);
 }
 
+// w^2 = (z - 5)^2 - 4 has no real waist: the start's waist is the root of
+// the radicand's magnitude, 2, not a fixed 1.
+TEST(CausticTest, QuickFitWithoutARealWaist) {
+  double w[7], z[7], a[4] = {};
+  const double kZ[] = {-3, -1, 8, 9, 10, 12};
+  for (int i = 1; i <= 6; ++i) {
+    z[i] = kZ[i - 1];
+    w[i] = std::sqrt((z[i] - 5.0) * (z[i] - 5.0) - 4.0);
+  }
+  TResults::quick_fit(w, z, 6, a);
+  EXPECT_NEAR(a[1], 2.0, 1e-9);
+  EXPECT_NEAR(a[2], 1.0, 1e-9);
+  EXPECT_NEAR(a[3], 5.0, 1e-9);
+}
+
 TEST(CausticTest, RunGivesTheLaserFigures) {
   CausticRun run(12, 1.0, 1.2, 0.001, 250.0);
   const auto r = MakeResults();
