@@ -33,25 +33,24 @@ TEST(CausticNormalEquations, NormalEquations) {
 // Widths from w^2 = W0^2 + T^2 (z - z0)^2 + offset: a negative offset leaves
 // the parabola no real waist, and each rule gives its own start.
 TEST(CausticNormalEquations, StartValuesUnderEitherWaistRule) {
-  using numeric::WaistStart;
+  constexpr auto kOne = numeric::WaistStart::kOneWhenNotReal;
+  constexpr auto kRoot = numeric::WaistStart::kRootOfMagnitude;
   const struct {
     const char* what;
+    numeric::WaistStart rule;
     double w0, theta, z0, offset;
     double z[6];
-    WaistStart rule;
     double start[3];  // expected W0, divergence, z0
   } kCases[] = {
-      {"on a hyperbola", 0.5, 0.004, 300.0, 0.0, {20, 60, 250, 300, 380, 600}, WaistStart::kOneWhenNotReal,
-       {0.5, 0.004, 300.0}},
       // Where the waist is real the rules agree.
-      {"on a hyperbola", 0.5, 0.004, 300.0, 0.0, {20, 60, 250, 300, 380, 600}, WaistStart::kRootOfMagnitude,
-       {0.5, 0.004, 300.0}},
+      {"on a hyperbola", kOne, 0.5, 0.004, 300.0, 0.0, {20, 60, 250, 300, 380, 600}, {0.5, 0.004, 300.0}},
+      {"on a hyperbola", kRoot, 0.5, 0.004, 300.0, 0.0, {20, 60, 250, 300, 380, 600}, {0.5, 0.004, 300.0}},
       // c1 - c3 z0^2 is -4: 1.0, or the root of 4.
-      {"no real waist", 0.0, 1.0, 5.0, -4.0, {-3, -1, 8, 9, 10, 12}, WaistStart::kOneWhenNotReal, {1.0, 1.0, 5.0}},
-      {"no real waist", 0.0, 1.0, 5.0, -4.0, {-3, -1, 8, 9, 10, 12}, WaistStart::kRootOfMagnitude, {2.0, 1.0, 5.0}},
+      {"no real waist", kOne, 0.0, 1.0, 5.0, -4.0, {-3, -1, 8, 9, 10, 12}, {1.0, 1.0, 5.0}},
+      {"no real waist", kRoot, 0.0, 1.0, 5.0, -4.0, {-3, -1, 8, 9, 10, 12}, {2.0, 1.0, 5.0}},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(std::string(c.what) + (c.rule == WaistStart::kOneWhenNotReal ? ", one" : ", root"));
+    SCOPED_TRACE(std::string(c.what) + (c.rule == kOne ? ", one" : ", root"));
     double z[7], w[7];
     for (int k = 1; k <= 6; ++k) {
       z[k] = c.z[k - 1];
