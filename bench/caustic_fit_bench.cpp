@@ -7,10 +7,10 @@
 #include <random>
 #include <vector>
 
-#include "morvane/m2/caustic_fit.h"
-#include "morvane/m2/caustic_refine.h"
-#include "morvane/m2/caustic_start.h"
-#include "morvane/m2/m2_results.h"
+#include "morvane/caustic/caustic_fit.h"
+#include "morvane/caustic/caustic_refine.h"
+#include "morvane/caustic/caustic_start.h"
+#include "morvane/caustic/m2_results.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "morvane/compute/compute_work.h"
 #include "morvane/config/config.h"
 #include "morvane/config/config_services.h"
-#include "morvane/m2/caustic_fit.h"
+#include "morvane/caustic/caustic_fit.h"
 #include "morvane/measure/frame_view.h"
 #include "morvane/measure/m2_statistics.h"
 #include "morvane/measure/quant.h"

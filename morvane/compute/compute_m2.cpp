@@ -2,7 +2,7 @@
 // figures of morvane/m2, given the frame store and the current settings.
 #include "morvane/compute/compute.h"
 
-#include "morvane/m2/real_time.h"
+#include "morvane/caustic/real_time.h"
 
 ZEVHeader* TComputations::M2FrameSource::Header(int frame) {
   // A frame the store does not hold would answer with the store's shared

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "morvane/records/messages.h"
-#include "morvane/shell/program/process_state.h"
+#include "morvane/program/process_state.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"

@@ -321,9 +321,9 @@ class ScriptedSettingsDialogs {
 };
 
 // Installs the neighbours of a test and restores, when it goes, all of
-// Morvane's process-wide state (the list in morvane/shell/program/
-// process_state.h): the neighbours, the start-up settings, the value-range
-// tables, the shell's values, the class-wide members and the rest. While it
+// Morvane's process-wide state (the list in morvane/program/process_state.h):
+// the neighbours, the start-up settings, the value-range tables, the shell's
+// values, the class-wide members and the rest. While it
 // lives the units and driver-access makers hand out `units` and `vxd` (once
 // each) when set, and a settings dialog that no ScriptedSettingsDialogs answers fails
 // the test.

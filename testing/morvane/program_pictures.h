@@ -27,7 +27,7 @@
 #include "morvane/m2/toolbar/toolbar.h"
 #include "morvane/records/messages.h"
 #include "morvane/shell/owl_main.h"
-#include "morvane/shell/program/program_setup.h"
+#include "morvane/program/program_setup.h"
 #include "platform/win/windows.h"
 #include "sim/beam_model.h"
 #include "sim/bench_settings.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "morvane/compute/compute.h"
-#include "morvane/m2/caustic_frames.h"
+#include "morvane/caustic/caustic_frames.h"
 #include "testing/morvane/config_fixture.h"
 #include "testing/morvane/beam_frames.h"
 #include "testing/morvane/frame_store_fake.h"

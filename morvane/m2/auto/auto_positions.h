@@ -9,7 +9,7 @@
 //   next = morvane::m2::NextOnGrid(location, start, step);
 #pragma once
 
-#include "morvane/m2/scan_zones.h"
+#include "morvane/caustic/scan_zones.h"
 
 namespace morvane::m2 {
 

@@ -12,7 +12,7 @@
 #include "morvane/m2/auto/auto_positions.h"
 #include "morvane/m2/axes/nd_list.h"
 #include "morvane/m2/dialogs/run_choice.h"
-#include "morvane/m2/m2_diag.h"
+#include "morvane/caustic/m2_diag.h"
 #include "morvane/records/messages.h"
 #include "platform/owl/window.h"
 #include "platform/ui/menu.h"

@@ -6,7 +6,7 @@
 #include "morvane/controls/number_edits.h"
 #include "morvane/controls/spins.h"
 #include "morvane/controls/validators.h"
-#include "morvane/m2/fit_settings.h"
+#include "morvane/caustic/fit_settings.h"
 
 namespace m2_dialogs {
 

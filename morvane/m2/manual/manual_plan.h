@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "morvane/m2/scan_zones.h"
+#include "morvane/caustic/scan_zones.h"
 #include "morvane/records/settings_records.h"
 #include "platform/win/kernel/windef.h"
 

@@ -8,7 +8,7 @@
 
 #include "morvane/config/config.h"
 #include "morvane/frame_store/frame.h"
-#include "morvane/m2/fit_settings.h"
+#include "morvane/caustic/fit_settings.h"
 #include "morvane/m2/plot/plot_window.h"
 #include "platform/win/windows.h"
 

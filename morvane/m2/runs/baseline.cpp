@@ -6,7 +6,7 @@
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/dialogs/run_choice.h"
-#include "morvane/m2/m2_diag.h"
+#include "morvane/caustic/m2_diag.h"
 #include "morvane/m2/runs/black_search.h"
 #include "morvane/m2/runs/run_mode.h"
 #include "morvane/process/process.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "morvane/m2/m2_diag.h"
+#include "morvane/caustic/m2_diag.h"
 
 namespace morvane::m2 {
 namespace {

@@ -9,7 +9,7 @@
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/dialogs/run_choice.h"
-#include "morvane/m2/m2_diag.h"
+#include "morvane/caustic/m2_diag.h"
 #include "morvane/m2/runs/nd_search.h"
 #include "morvane/m2/runs/run_mode.h"
 #include "morvane/records/app_settings.h"

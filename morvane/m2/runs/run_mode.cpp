@@ -8,7 +8,7 @@
 #include "morvane/frame_store/framebuf.h"
 #include "morvane/m2/axes/nd_list.h"
 #include "morvane/m2/dialogs/run_choice.h"
-#include "morvane/m2/m2_diag.h"
+#include "morvane/caustic/m2_diag.h"
 #include "morvane/records/messages.h"
 #include "platform/win/timer.h"
 

@@ -15,7 +15,7 @@
 #include "morvane/capture/tests/sim_fixture.h"
 #include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/axes/nd_list.h"
-#include "morvane/m2/m2_diag.h"
+#include "morvane/caustic/m2_diag.h"
 #include "morvane/m2/runs/run_mode.h"
 #include "platform/win/kernel/registry.h"
 

@@ -1,4 +1,4 @@
-#include "morvane/shell/program/program_setup.h"
+#include "morvane/program/program_setup.h"
 
 #include "morvane/camera_dialogs/install.h"
 #include "morvane/capture/capture.h"

@@ -1,13 +1,13 @@
-#include "morvane/m2/caustic_fit.h"
+#include "morvane/caustic/caustic_fit.h"
 
 #include <cmath>
 #include <optional>
 
-#include "morvane/m2/caustic_refine.h"
-#include "morvane/m2/caustic_start.h"
-#include "morvane/m2/fit_settings.h"
-#include "morvane/m2/m2_diag.h"
-#include "morvane/m2/m2_results.h"
+#include "morvane/caustic/caustic_refine.h"
+#include "morvane/caustic/caustic_start.h"
+#include "morvane/caustic/fit_settings.h"
+#include "morvane/caustic/m2_diag.h"
+#include "morvane/caustic/m2_results.h"
 
 namespace morvane {
 namespace {

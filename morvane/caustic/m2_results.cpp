@@ -1,4 +1,4 @@
-#include "morvane/m2/m2_results.h"
+#include "morvane/caustic/m2_results.h"
 
 #include <algorithm>
 #include <cmath>

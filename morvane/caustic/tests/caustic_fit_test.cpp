@@ -1,7 +1,7 @@
 // The caustic fit over synthetic runs: exact and noisy caustics, pixel units,
 // random beams across the table, too few frames, degenerate sets, the focal
 // frame and the 100-point bound.
-#include "morvane/m2/caustic_fit.h"
+#include "morvane/caustic/caustic_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "morvane/m2/tests/caustic_fixture.h"
-#include "morvane/m2/tests/results_check.h"
+#include "morvane/caustic/tests/caustic_fixture.h"
+#include "morvane/caustic/tests/results_check.h"
 
 namespace {
 

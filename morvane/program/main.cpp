@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "morvane/shell/owl_main.h"
-#include "morvane/shell/program/program_setup.h"
+#include "morvane/program/program_setup.h"
 #include "platform/present/presenter.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "morvane/m2/m2_diag.h"
+#include "morvane/caustic/m2_diag.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "morvane/m2/fit_settings.h"
+#include "morvane/caustic/fit_settings.h"
 #include "morvane/persist/file_io.h"
 
 namespace morvane {

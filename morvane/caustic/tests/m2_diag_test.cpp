@@ -1,6 +1,6 @@
 // The M2 diagnostic log: lines appended as a text stream writes them, nothing
 // when it is off, a dropped line when its file cannot be opened.
-#include "morvane/m2/m2_diag.h"
+#include "morvane/caustic/m2_diag.h"
 
 #include <gtest/gtest.h>
 

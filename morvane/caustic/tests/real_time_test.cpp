@@ -1,13 +1,13 @@
 // Real-time divergence and M2 of one frame against the last fit, and what they
 // read when they cannot be formed.
-#include "morvane/m2/real_time.h"
+#include "morvane/caustic/real_time.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "morvane/m2/tests/results_check.h"
+#include "morvane/caustic/tests/results_check.h"
 
 namespace {
 

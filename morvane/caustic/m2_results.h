@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "morvane/lib/dblgeom.h"
-#include "morvane/m2/caustic_frames.h"
+#include "morvane/caustic/caustic_frames.h"
 #include "morvane/records/results_records.h"
 #include "morvane/records/settings_m2.h"
 

@@ -1,4 +1,4 @@
-#include "morvane/m2/caustic_start.h"
+#include "morvane/caustic/caustic_start.h"
 
 namespace morvane {
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "morvane/m2/caustic_fit.h"
-#include "morvane/m2/m2_diag.h"
-#include "morvane/m2/tests/caustic_fixture.h"
+#include "morvane/caustic/caustic_fit.h"
+#include "morvane/caustic/m2_diag.h"
+#include "morvane/caustic/tests/caustic_fixture.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Start values of Morvane's caustic fit, with their fall-backs: no real waist
 // starts at 1.0.
-#include "morvane/m2/caustic_start.h"
+#include "morvane/caustic/caustic_start.h"
 
 #include <gtest/gtest.h>
 

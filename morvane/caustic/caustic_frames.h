@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "morvane/records/frame_header.h"
-#include "morvane/m2/caustic_refine.h"
+#include "morvane/caustic/caustic_refine.h"
 #include "morvane/records/settings_acquisition.h"
 #include "morvane/records/settings_m2.h"
 

@@ -1,4 +1,4 @@
-#include "morvane/shell/program/process_state.h"
+#include "morvane/program/process_state.h"
 
 #include <cstdio>
 #include <memory>
@@ -6,7 +6,7 @@
 #include "morvane/camera_dialogs/camera_dialog.h"
 #include "morvane/client/console_link.h"
 #include "morvane/frame_store/frame.h"
-#include "morvane/m2/m2_diag.h"
+#include "morvane/caustic/m2_diag.h"
 #include "morvane/m2/motor/serial_controller.h"
 #include "morvane/m2/motor/usb_controller.h"
 #include "morvane/m2/runs/run_mode.h"

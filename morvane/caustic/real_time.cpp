@@ -1,4 +1,4 @@
-#include "morvane/m2/real_time.h"
+#include "morvane/caustic/real_time.h"
 
 #include <cmath>
 

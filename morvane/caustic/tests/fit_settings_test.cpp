@@ -1,14 +1,14 @@
 // The fit's registry settings: "Sigma" and "weighted" under the program key,
 // missing, present and too long; and their effect on a fit.
-#include "morvane/m2/fit_settings.h"
+#include "morvane/caustic/fit_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "morvane/m2/caustic_fit.h"
-#include "morvane/m2/tests/caustic_fixture.h"
+#include "morvane/caustic/caustic_fit.h"
+#include "morvane/caustic/tests/caustic_fixture.h"
 #include "platform/win/kernel/last_error.h"
 #include "platform/win/kernel/registry.h"
 

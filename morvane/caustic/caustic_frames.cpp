@@ -1,4 +1,4 @@
-#include "morvane/m2/caustic_frames.h"
+#include "morvane/caustic/caustic_frames.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,16 +1,16 @@
 // The M2 results of a fit: the lens transformation to the laser's own beam
 // against the thin-lens propagation of a Gaussian beam, the laser location,
 // astigmatism, asymmetry, units, and the guarded figures.
-#include "morvane/m2/m2_results.h"
+#include "morvane/caustic/m2_results.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "morvane/m2/caustic_fit.h"
-#include "morvane/m2/tests/caustic_fixture.h"
-#include "morvane/m2/tests/results_check.h"
+#include "morvane/caustic/caustic_fit.h"
+#include "morvane/caustic/tests/caustic_fixture.h"
+#include "morvane/caustic/tests/results_check.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "morvane/lib/dblgeom.h"
-#include "morvane/m2/caustic_frames.h"
+#include "morvane/caustic/caustic_frames.h"
 #include "morvane/records/results_records.h"
 
 namespace morvane {

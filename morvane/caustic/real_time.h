@@ -2,7 +2,7 @@
 // scaled from the last complete caustic fit.
 #pragma once
 
-#include "morvane/m2/caustic_frames.h"
+#include "morvane/caustic/caustic_frames.h"
 #include "morvane/records/results_records.h"
 #include "morvane/records/settings_m2.h"
 

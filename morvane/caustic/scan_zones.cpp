@@ -1,4 +1,4 @@
-#include "morvane/m2/scan_zones.h"
+#include "morvane/caustic/scan_zones.h"
 
 #include <algorithm>
 #include <cmath>

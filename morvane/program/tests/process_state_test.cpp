@@ -1,11 +1,11 @@
-#include "morvane/shell/program/process_state.h"
+#include "morvane/program/process_state.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "morvane/client/console_link.h"
-#include "morvane/m2/m2_diag.h"
+#include "morvane/caustic/m2_diag.h"
 #include "morvane/m2/motor/serial_controller.h"
 #include "morvane/m2/motor/usb_controller.h"
 

@@ -1,4 +1,4 @@
-#include "morvane/m2/fit_settings.h"
+#include "morvane/caustic/fit_settings.h"
 
 #include <cstdint>
 #include <cstdlib>

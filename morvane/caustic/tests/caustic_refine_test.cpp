@@ -1,7 +1,7 @@
 // The Levenberg-Marquardt refinement: the model and its derivatives, the
 // curvature sums, one step's accept and reject, the stop rule with its 27-step
 // limit, and the weighting.
-#include "morvane/m2/caustic_refine.h"
+#include "morvane/caustic/caustic_refine.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "morvane/m2/caustic_start.h"
-#include "morvane/m2/tests/caustic_fixture.h"
+#include "morvane/caustic/caustic_start.h"
+#include "morvane/caustic/tests/caustic_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "morvane/records/frame_header.h"
-#include "morvane/m2/caustic_frames.h"
+#include "morvane/caustic/caustic_frames.h"
 
 namespace testing_m2 {
 
