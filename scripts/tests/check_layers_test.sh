@@ -1,7 +1,7 @@
 #!/bin/sh
 # The folder check on small checkouts of its own: includes down the folders'
-# order pass, and each include against it fails, named; so does each cycle of
-# folders, with the includes that close it.
+# order and down Morvane's rooms pass, and each include against either fails,
+# named; so does each cycle of folders, with the includes that close it.
 set -eu
 top="$(cd "$(dirname "$0")/../.." && pwd)"
 work=$(mktemp -d "${TMPDIR:-/tmp}/check-layers-test.XXXXXX")
@@ -13,9 +13,27 @@ fail() {
 }
 
 # A checkout whose files hold the given includes: "file include..." lines.
+# Morvane lists a few of its rooms, in its own form: one text runs on a line
+# further in, and a paragraph follows the list.
 checkout() {
   rm -rf "$work/tree"
-  mkdir "$work/tree"
+  mkdir -p "$work/tree/morvane"
+  cat >"$work/tree/morvane/CMakeLists.txt" <<'END'
+# morvane: the rooms, from the top of this list down:
+#
+#   program        the program
+#   client         the MDI client, with a text
+#                  that runs on a second line
+#   shell          the shell
+#   report         the report
+#   m2/runs        the run modes
+#   caustic        the caustic fit
+#   records        the records
+#
+# Rooms of one level stand on what is below them.
+#   views          not a room: the list has ended
+add_subdirectory(records)
+END
   while read -r path includes; do
     mkdir -p "$work/tree/$(dirname "$path")"
     for name in $includes; do
@@ -42,6 +60,11 @@ components/capture/host/tests/host_test.cpp testing/temp_dir.h sim/bench.h local
 tablix/forms/main_form.h components/shared/spin_edits/i_spin_edit.h components/display/palette_selector/p.h
 morvane/records/messages.h platform/win/message.h
 sim/m2_client/main.cpp morvane/records/messages.h
+morvane/program/main.cpp morvane/client/mdi_client.h morvane/shell/main_frame.h morvane/caustic/caustic_fit.h
+morvane/m2/runs/run_mode.cpp morvane/m2/runs/run_mode.h morvane/caustic/m2_diag.h morvane/records/messages.h
+morvane/caustic/caustic_fit.cpp morvane/records/settings_m2.h components/shared/registry/reg_util.h
+morvane/report/tests/report_bench_display.cpp morvane/client/mdi_client.h morvane/shell/main_frame.h testing/x.h
+morvane/tests/public_headers_test.cpp morvane/program/program_setup.h
 END
 out=$("$top/scripts/check-layers" "$work/tree" 2>&1) || fail "a tree down the order was refused: $out"
 
@@ -69,6 +92,12 @@ sim/bench.cpp morvane/config/config.h
 numeric/fit.cpp platform/win/a.h
 morvane/views/beam.h nowhere/else.h
 newfolder/a.cpp platform/win/a.h
+morvane/caustic/caustic_fit.cpp morvane/m2/runs/run_mode.h
+morvane/client/mdi_client.cpp morvane/program/program_setup.h
+morvane/records/tests/t.cpp morvane/caustic/caustic_fit.h
+morvane/report/tests/report_bench_display.cpp morvane/program/program_setup.h
+morvane/m2/plot.cpp morvane/records/messages.h
+morvane/shell/main_frame.cpp morvane/views/beam.h
 END
 
 # Loops of folders, each allowed by the table: the cycle and every include
