@@ -10,6 +10,7 @@
 #include <cstring>
 #include <span>
 
+#include "platform/grabber_wire/grabber_numbers.h"
 #include "platform/grabber_wire/grabber_records.h"
 
 namespace grabber_wire {
@@ -34,11 +35,6 @@ inline constexpr std::size_t kSpecialPacketSize = 24;
 inline constexpr std::size_t kCapturePacketSize = 106;
 inline constexpr std::size_t kRunPacketSize = 12;
 inline constexpr std::size_t kNotifySize = 28;
-
-// The messages the driver answers a wait with.
-inline constexpr std::uint32_t kMessageBufferFilled = 0x3402;  // lParam: buffer 1..3
-inline constexpr std::uint32_t kMessageVideoSync = 0x3404;     // lParam: sync present
-inline constexpr std::uint32_t kMessageEndWait = 0x3406;
 
 // A field written or read at its byte offset (little-endian here and on the wire).
 template <class T>

@@ -61,4 +61,22 @@ TEST(GrabberWire, ANotificationAndTheBufferTable) {
   }
 }
 
+TEST(GrabberWire, ACaptureThatMustNotWaitTakesTheFreeRunningTypeOfItsFrameSize) {
+  const struct {
+    std::int32_t type;
+    bool waits;
+    std::int32_t non_waiting;
+  } kCases[] = {
+      {0, false, 0},  // "CW"
+      {1, false, 1},  // trigger out
+      {2, true, 1},   // video trigger: trigger out keeps the interlaced frame
+      {3, true, 0},   // trigger in
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(wire::WaitsForTrigger(c.type), c.waits);
+    EXPECT_EQ(wire::NonWaitingTrigger(c.type), c.non_waiting);
+  }
+}
+
 }  // namespace

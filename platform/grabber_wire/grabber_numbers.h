@@ -1,0 +1,36 @@
+// The numbers the frame-grabber driver and its programs agree on besides the
+// packets' bytes: the messages a wait is answered with (each posted as
+// (N, N, value) to the window the identify record named), and the trigger
+// types of a capture (the capture packet's field at 70, and the settings
+// records' TriggerType). Light on purpose: the programs' message tables and
+// settings dialogs include it.
+#pragma once
+
+#include <cstdint>
+
+namespace grabber_wire {
+
+// The messages the driver answers a wait with.
+inline constexpr std::uint32_t kMessageCaptureError = 0x3401;  // lParam: the driver's error number
+inline constexpr std::uint32_t kMessageBufferFilled = 0x3402;  // lParam: buffer 1..3
+inline constexpr std::uint32_t kMessageVideoSync = 0x3404;     // lParam: non-zero while sync is present
+inline constexpr std::uint32_t kMessageEndWait = 0x3406;       // the board was released: waiting ends
+
+// The trigger types, in the order the settings dialogs list them. The last
+// two wait for a trigger.
+inline constexpr std::int32_t kTriggerFreeRunning = 0;  // "CW"
+inline constexpr std::int32_t kTriggerOut = 1;
+inline constexpr std::int32_t kTriggerVideo = 2;
+inline constexpr std::int32_t kTriggerIn = 3;
+
+constexpr bool WaitsForTrigger(std::int32_t type) { return type >= kTriggerVideo; }
+
+// The type a capture takes that must not wait for a trigger (a calibration's
+// dark frames): the free-running type of the same frame size.
+constexpr std::int32_t NonWaitingTrigger(std::int32_t type) {
+  if (type == kTriggerVideo) return kTriggerOut;
+  if (type == kTriggerIn) return kTriggerFreeRunning;
+  return type;
+}
+
+}  // namespace grabber_wire
