@@ -1,5 +1,5 @@
 // The baseline calibration of TCapture: the black-level search of a
-// genlocked board, the reference frame -3 from averaged captures of the
+// genlocked board, the reference frame from averaged captures of the
 // blocked beam, and the host's check that decides when to calibrate.
 #include <algorithm>
 #include <cstdlib>
@@ -57,7 +57,7 @@ void TCapture::Baselyne(display::TResults* results, bool /*unused*/, int n) {
 
   c.AverageFrames = 64;
   take();
-  SetFrame(-3, GetFrame(n));
+  SetFrame(kReferenceFrame, GetFrame(n));
 }
 
 void TCapture::BaselyneCheck(bool force) {
@@ -74,16 +74,16 @@ void TCapture::BaselyneCheck(bool force) {
       for (bool checked = false; !checked;) {
         RunStop(true);
         WaitCapture();
-        display::TVCLFrame<int>* check = GetFrame(-6);
+        display::TVCLFrame<int>* check = GetFrame(kCalibrationFrame);
         results->SetFrame(check);
-        FSurface->SetCurrentFrame(-6);
+        FSurface->SetCurrentFrame(kCalibrationFrame);
         const display::VCLHeader& h = *check->GetHeader();
         if (!BeamBlocked(h.Results.Peak.Value, h.Results.Valley.Value, h.PixelBits) && BlockBeamDialog()) continue;
         checked = true;
 
-        const bool valid = HasData(-3);
-        const bool drifted =
-            !force && valid && ReferenceDrifted(h.Mean, GetFrame(-3)->GetHeader()->Deviation, Cal_k, Cal_k_);
+        const bool valid = HasData(kReferenceFrame);
+        const bool drifted = !force && valid &&
+                             ReferenceDrifted(h.Mean, GetFrame(kReferenceFrame)->GetHeader()->Deviation, Cal_k, Cal_k_);
         if (force || !valid || drifted) Recalibrate(*this, results);
 
         const int input = std::clamp(static_cast<int>(saved.capture.CameraInput), 0, 3);

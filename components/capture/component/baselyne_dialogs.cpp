@@ -18,9 +18,6 @@ const char* const kBlockBeamText =
     "    Block the beam and press Retry.\n"
     "    Press Abort to abort this Baselyne.\n"
     "    Press OK to continue.";
-const char* const kNoSurfaceText =
-    "You must assign a value to the Surface property of TCapture.\n(and the Results property of TSurface)";
-const char* const kNoResultsText = "You must assign a value to the Results property of TSurface.";
 
 namespace {
 

@@ -10,8 +10,6 @@ namespace components::capture {
 extern const char* const kLowMinimumText;
 extern const char* const kBlockBeamCaption;
 extern const char* const kBlockBeamText;
-extern const char* const kNoSurfaceText;
-extern const char* const kNoResultsText;
 
 // The darkest pixel of the calibration is below 1. OK: accepted becomes
 // true and the calibration goes on; Retry raises ERetryLocation.

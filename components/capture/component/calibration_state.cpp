@@ -1,6 +1,7 @@
 #include "components/capture/component/calibration_state.h"
 
 #include "components/capture/exceptions/capture_exceptions.h"
+#include "platform/grabber_wire/grabber_numbers.h"
 
 namespace components::capture {
 namespace {
@@ -15,10 +16,7 @@ display::TVCLFrame<int>* FrameOrNone(TCapture& capture, int index) {
 
 }  // namespace
 
-void FreeRunningTrigger(CaptureStruct& c) {
-  if (c.TriggerType == 2) c.TriggerType = 1;
-  if (c.TriggerType == 3) c.TriggerType = 0;
-}
+void FreeRunningTrigger(CaptureStruct& c) { c.TriggerType = grabber_wire::NonWaitingTrigger(c.TriggerType); }
 
 CalibrationState SaveCalibrationState(const TCapture& capture) {
   CalibrationState s;
@@ -43,7 +41,7 @@ CalibrationState SaveCalibrationState(const TCapture& capture) {
 void ApplyCalibrationSettings(TCapture& capture, vcl::TCursor cursor) {
   if (vcl::Screen) vcl::Screen->Cursor = cursor;
   capture.FOnNewFrame = nullptr;  // calibration frames are not the host's
-  capture.CurrentFrame = -6;
+  capture.CurrentFrame = kCalibrationFrame;
   display::TSurfaceII* surface = capture.Surface();
   surface->SetShowWhichBeamResults(display::BeamResultLines({1, 2, 3}));
   surface->SetShow(8, false);
@@ -95,7 +93,7 @@ void Recalibrate(TCapture& capture, display::TResults* results) {
   capture.DisableAutoCal();
   for (;;) {
     try {
-      capture.Baselyne(results, false, -6);
+      capture.Baselyne(results, false, kCalibrationFrame);
       return;
     } catch (const ERetryLocation&) {
     }

@@ -5,7 +5,7 @@
 //
 //   CalibrationState saved = SaveCalibrationState(capture);
 //   ApplyCalibrationSettings(capture, vcl::crAppStart);
-//   ... captures into frame -6 ...
+//   ... captures into kCalibrationFrame ...
 //   RestoreCalibrationState(capture, saved);
 #pragma once
 
@@ -33,8 +33,7 @@ struct CalibrationState {
   CameraStruct camera{};
 };
 
-// Trigger types 2 and 3 wait for a trigger; calibrations take the
-// free-running type of the same frame size (1 and 0).
+// Calibrations take a trigger type that does not wait for a trigger.
 void FreeRunningTrigger(CaptureStruct& c);
 
 // Needs Surface and its Results assigned.
@@ -44,7 +43,7 @@ void ApplyCalibrationSettings(TCapture& capture, vcl::TCursor cursor);
 // frame event and the cursor come back even when a setter fails.
 void RestoreCalibrationState(TCapture& capture, const CalibrationState& saved);
 
-// The reference invalidated, then Baselyne into frame -6 until the user
+// The reference invalidated, then Baselyne into kCalibrationFrame until the user
 // stops asking to retry.
 void Recalibrate(TCapture& capture, display::TResults* results);
 

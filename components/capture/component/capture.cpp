@@ -7,6 +7,7 @@
 #include "components/capture/exceptions/capture_exceptions.h"
 #include "components/capture/driver/capture_strings.h"
 #include "components/capture/subscriber/console_blocks.h"
+#include "platform/grabber_wire/grabber_numbers.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/exceptions.h"
 
@@ -133,7 +134,8 @@ void TCapture::SetCapture(const CaptureStruct& capture) {
   Capture.MaxVertical = CameraSpecial.VerticalSize;
   if (FAutoResolution) {
     const bool interlaced =
-        Genlock(Camera) && CameraSpecial.TransferMode == 1 && (Capture.TriggerType == 1 || Capture.TriggerType == 2);
+        Genlock(Camera) && CameraSpecial.TransferMode == 1 &&
+        (Capture.TriggerType == grabber_wire::kTriggerOut || Capture.TriggerType == grabber_wire::kTriggerVideo);
     Capture.CaptureResolution = interlaced ? 1 : 0;
   }
   // A resolution from outside is held where the shift is defined.

@@ -46,6 +46,22 @@ inline THeliVex3Subscriber* ConsoleSubscriber = nullptr;  // the one subscriber,
 
 // Entries of the frame pointer table: frames 1..count and the special frames.
 inline constexpr std::size_t kFrameTableSize = 262158;
+// The special frames -6..0, the table's first entries: the frame a baseline
+// calibration captures into, the accumulator of summing and averaging, and
+// the reference (baseline) frame subtracted from captures; -4 is made with
+// them and unused, -2..0 are the host's.
+inline constexpr int kCalibrationFrame = -6;
+inline constexpr int kAccumulatorFrame = -5;
+inline constexpr int kReferenceFrame = -3;
+inline constexpr int kFirstSpecialFrame = kCalibrationFrame;
+// Frame index i is FrameTable's entry i + kFrameTableOffset.
+inline constexpr int kFrameTableOffset = -kFirstSpecialFrame;
+
+// What SurfaceResults tells a host that forgot the surface panel or its
+// results component.
+inline constexpr char kNoSurfaceText[] =
+    "You must assign a value to the Surface property of TCapture.\n(and the Results property of TSurface)";
+inline constexpr char kNoResultsText[] = "You must assign a value to the Results property of TSurface.";
 // Entries of the gamma table, and its centre (index 0) within the block.
 inline constexpr std::size_t kLUTEntries = 33554432 / sizeof(std::int32_t);
 inline constexpr std::size_t kLUTCentre = kLUTEntries / 2;
@@ -242,6 +258,14 @@ class TCapture : public vcl::TCustomControl {
   // A capture's buffer can be read: the console's frame, or a board buffer
   // that is mapped.
   bool Readable(int buffer) const;
+  // Who takes a capture: the idle handler, from the stored message of a run,
+  // or a host that hands a buffer to OnCapture.
+  enum class CaptureTaker { kIdleHandler, kHost };
+  // One readable capture of `buffer` into frame CurrentFrame, the same road
+  // for both takers: the time limit stops, the header is made, the pixels go
+  // in; then the board gets the buffer back while the frame wants more, or
+  // the capture stops and the finished frame is reported.
+  void TakeCapture(int buffer, CaptureTaker taker);
 
   bool idle_installed_ = false;
   int waiting_ = 0;  // WaitCapture calls under way

@@ -37,7 +37,7 @@ class ReusedFrames {
  public:
   explicit ReusedFrames(TCapture& capture) : capture_(capture) {
     for (int i = capture.FrameCount; i >= 1; --i) {
-      TVCLFrame<int>*& entry = capture.FrameTable[static_cast<std::size_t>(i + 6)];
+      TVCLFrame<int>*& entry = capture.FrameTable[static_cast<std::size_t>(i + kFrameTableOffset)];
       if (entry) capture.reusable_.emplace_back(entry);
       entry = nullptr;
     }

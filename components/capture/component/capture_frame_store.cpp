@@ -1,6 +1,7 @@
 // The frame store of TCapture: a fixed table of frame references addressed
-// by index -6 to 262,151 (element index + 6), FrameCount numbered frames from
-// 1, and the seven special frames. Each frame has the capture size.
+// by index -6 to 262,151 (element index + kFrameTableOffset), FrameCount
+// numbered frames from 1, and the seven special frames. Each frame has the
+// capture size.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,8 +15,11 @@ namespace {
 
 using display::TVCLFrame;
 
-constexpr int kFirstSpecial = -6;
-constexpr int kLastNumbered = static_cast<int>(kFrameTableSize) + kFirstSpecial - 1;  // 262,151
+constexpr int kLastNumbered = static_cast<int>(kFrameTableSize) - kFrameTableOffset - 1;  // 262,151
+
+// The special frames GetFrame and HasData reach: the accumulator and -4 are
+// the store's own; the reference and the host's frames follow them.
+bool ReachableSpecial(int index) { return index == kCalibrationFrame || (index >= kReferenceFrame && index <= 0); }
 
 bool Complete(const TVCLFrame<int>* frame) {
   return frame && frame->GetHeader() && (frame->GetHeader()->Flags & display::kFlagComplete) != 0;
@@ -35,12 +39,12 @@ std::unique_ptr<TVCLFrame<int>> NewFrame(const TCapture& capture) {
 void TCapture::AllocateFrameArray() {
   if (FrameTable.empty()) return;
   bool missing = false;
-  for (int i = kFirstSpecial; i <= 0; ++i) {
-    TVCLFrame<int>*& entry = FrameTable[i - kFirstSpecial];
+  for (int i = kFirstSpecialFrame; i <= 0; ++i) {
+    TVCLFrame<int>*& entry = FrameTable[i + kFrameTableOffset];
     delete entry;  // callers free them first; a second call must not leak
     entry = NewFrame(*this).release();
     missing = missing || !entry;
-    if (i == -5) AccumulatorFrame = entry;
+    if (i == kAccumulatorFrame) AccumulatorFrame = entry;
   }
   // Later work on the special frames takes them as there; say so now.
   if (missing) throw EFrameError("", 165);
@@ -49,30 +53,29 @@ void TCapture::AllocateFrameArray() {
 void TCapture::DeAllocateFrameArray(bool specials) {
   if (FrameTable.empty()) return;
   for (int i = 1; i <= FrameCount; ++i) {
-    delete FrameTable[i - kFirstSpecial];
-    FrameTable[i - kFirstSpecial] = nullptr;
+    delete FrameTable[i + kFrameTableOffset];
+    FrameTable[i + kFrameTableOffset] = nullptr;
   }
   FrameCount = 0;
   if (!specials) return;
-  for (int i = kFirstSpecial; i <= 0; ++i) {
-    delete FrameTable[i - kFirstSpecial];
-    FrameTable[i - kFirstSpecial] = nullptr;
+  for (int i = kFirstSpecialFrame; i <= 0; ++i) {
+    delete FrameTable[i + kFrameTableOffset];
+    FrameTable[i + kFrameTableOffset] = nullptr;
   }
   AccumulatorFrame = nullptr;
 }
 
 TVCLFrame<int>* TCapture::GetFrame(int index) {
   const bool numbered = index >= 1 && index <= FrameCount;
-  const bool special = index == -6 || (index >= -3 && index <= 0);
-  if ((!numbered && !special) || FrameTable.empty()) throw EFrameError("", 165);
-  return FrameTable[index - kFirstSpecial];
+  if ((!numbered && !ReachableSpecial(index)) || FrameTable.empty()) throw EFrameError("", 165);
+  return FrameTable[index + kFrameTableOffset];
 }
 
 bool TCapture::HasData(int index) const {
   if (FrameTable.empty()) return false;
-  if (index >= 1 && index <= FrameCount) return Complete(FrameTable[index - kFirstSpecial]);
-  if (index == -3 && HelivexMode) return false;
-  if (index == -6 || (index >= -3 && index <= 0)) return Complete(FrameTable[index - kFirstSpecial]);
+  if (index >= 1 && index <= FrameCount) return Complete(FrameTable[index + kFrameTableOffset]);
+  if (index == kReferenceFrame && HelivexMode) return false;
+  if (ReachableSpecial(index)) return Complete(FrameTable[index + kFrameTableOffset]);
   return false;
 }
 
@@ -109,7 +112,7 @@ TVCLFrame<int>* TCapture::GetNextFrame() {
   if (!frame) throw EFrameError("", 165);
   ++FrameCount;
   frame->GetHeader()->StoreNumber = FrameCount;
-  FrameTable[FrameCount - kFirstSpecial] = frame.get();
+  FrameTable[FrameCount + kFrameTableOffset] = frame.get();
   return frame.release();
 }
 
@@ -132,8 +135,8 @@ void TCapture::SetFrameArraySize(int n) {
   while (FrameCount < n) GetNextFrame();
   // A negative size frees every numbered frame and never a special one.
   while (FrameCount > 0 && FrameCount > n) {
-    delete FrameTable[FrameCount - kFirstSpecial];
-    FrameTable[FrameCount - kFirstSpecial] = nullptr;
+    delete FrameTable[FrameCount + kFrameTableOffset];
+    FrameTable[FrameCount + kFrameTableOffset] = nullptr;
     --FrameCount;
   }
 }

@@ -16,8 +16,9 @@ void TCapture::MakeGammaLUT(int bits) {
 }
 void TCapture::DisableAutoCal() {
   if (FrameTable.size() < 4) return;  // at design time there is no store
-  if (display::TVCLFrame<int>* reference = FrameTable[-3 + 6]; reference && reference->GetHeader()) {
-    reference->GetHeader()->Flags &= ~0x10;
+  if (display::TVCLFrame<int>* reference = FrameTable[kReferenceFrame + kFrameTableOffset];
+      reference && reference->GetHeader()) {
+    reference->GetHeader()->Flags &= ~display::kFlagComplete;
   }
 }
 
@@ -25,12 +26,11 @@ void TCapture::DisableAutoCal() {
 // that forgot one of the two.
 display::TResults* TCapture::SurfaceResults() {
   if (FSurface == nullptr) {
-    vcl::ShowMessage(
-        "You must assign a value to the Surface property of TCapture.\n(and the Results property of TSurface)");
+    vcl::ShowMessage(kNoSurfaceText);
     return nullptr;
   }
   if (FSurface->Results == nullptr) {
-    vcl::ShowMessage("You must assign a value to the Results property of TSurface.");
+    vcl::ShowMessage(kNoResultsText);
     return nullptr;
   }
   return FSurface->Results;

@@ -7,6 +7,7 @@
 #include "components/capture/component/capture.h"
 #include "components/capture/subscriber/console_blocks.h"
 #include "components/display/surface/surface.h"
+#include "platform/grabber_wire/grabber_numbers.h"
 #include "platform/vcl/exceptions.h"
 #include "platform/win/shell.h"
 #include "platform/win/window_state.h"
@@ -14,7 +15,6 @@
 namespace components::capture {
 namespace {
 
-constexpr unsigned kMsgNewCapture = 0x3402;
 // TRegUtil puts the root's separator in front itself.
 constexpr char kConsoleKey[] = "Software\\Quorveld\\Helivex3\\";
 constexpr char kConsoleValue[] = "HeliVexControl";
@@ -195,7 +195,7 @@ void TCapture::OnHIIICapture(vcl::TObject* Sender) {
   if (!subscriber || !subscriber->FrameView) return;
   std::memcpy(ConsoleFrame.data(), subscriber->FrameView, kConsoleFrameBytes);
   std::memcpy(LastConsoleBlock.data(), subscriber->FrameView + kConsoleBlockOffset, LastConsoleBlock.size());
-  NewCapture.Msg = kMsgNewCapture;
+  NewCapture.Msg = grabber_wire::kMessageBufferFilled;
   NewCapture.LParam = 1;
 }
 

@@ -5,14 +5,10 @@
 #include "components/capture/exceptions/capture_exceptions.h"
 #include <algorithm>
 
+#include "platform/grabber_wire/grabber_numbers.h"
 #include "platform/vcl/application.h"
 
 namespace components::capture {
-
-namespace {
-constexpr unsigned kMsgNewCapture = 0x3402;
-constexpr unsigned kMsgVSync = 0x3404;
-}  // namespace
 
 void TCapture::RunStop(bool run) {
   if (run) {
@@ -38,7 +34,7 @@ void TCapture::RunStop(bool run) {
     if (Capture.Average) CapturesLeft *= Capture.AverageFrames;
     if (Capture.Summing) CapturesLeft *= Capture.SummingFrames;
     TimedOut = false;
-    if (Capture.TriggerType >= 2 && CaptureTimeout != 0 && Timer) {
+    if (grabber_wire::WaitsForTrigger(Capture.TriggerType) && CaptureTimeout != 0 && Timer) {
       Timer->SetInterval(static_cast<unsigned>(CaptureTimeout) * 1000u);
       Timer->SetEnabled(true);
     }
@@ -92,10 +88,10 @@ void TCapture::WaitCapture() {
 
 void TCapture::Dispatch(vcl::TMessage& Message) {
   switch (Message.Msg) {
-    case kMsgNewCapture:
+    case grabber_wire::kMessageBufferFilled:
       CcCaptureNewCapture(Message);
       return;
-    case kMsgVSync:
+    case grabber_wire::kMessageVideoSync:
       CcCaptureVSync(Message);
       return;
     case kMessageDeviceLost:
@@ -150,8 +146,6 @@ void TCapture::OnTimer(vcl::TObject* /*Sender*/) {
 namespace components::capture {
 
 namespace {
-constexpr std::int32_t kFlagComplete = 0x10;
-
 std::uint32_t BigEndianWord(const std::array<std::uint8_t, 256>& block, std::size_t at) {
   return (std::uint32_t{block[at]} << 24) | (std::uint32_t{block[at + 1]} << 16) | (std::uint32_t{block[at + 2]} << 8) |
          block[at + 3];
@@ -177,12 +171,12 @@ void TCapture::MakeNewHeader(int buffer, display::VCLHeader* h) {
   if (HelivexMode) {
     h->AC = static_cast<std::int32_t>(BigEndianWord(LastConsoleBlock, 84));
     const std::uint32_t status = BigEndianWord(LastConsoleBlock, 12);
-    if (status & 2) h->Flags |= kFlagComplete;
-    if (status & 4) h->Flags |= 0x20;
-    if (GetIBP()) h->Flags |= 0x100;
-  } else if (HasData(-3)) {
-    h->AC = std::max(1, static_cast<int>(GetFrame(-3)->GetHeader()->Mean + 0.5));
-    if (h->AC > 0) h->Flags |= kFlagComplete;
+    if (status & 2) h->Flags |= display::kFlagComplete;
+    if (status & 4) h->Flags |= display::kFlagConsoleStatus;
+    if (GetIBP()) h->Flags |= display::kFlagIBP;
+  } else if (HasData(kReferenceFrame)) {
+    h->AC = std::max(1, static_cast<int>(GetFrame(kReferenceFrame)->GetHeader()->Mean + 0.5));
+    if (h->AC > 0) h->Flags |= display::kFlagComplete;
   }
 }
 
@@ -192,7 +186,8 @@ void TCapture::DoProcess(int buffer, int frame, int& left, bool& first) {
   const void* source = HelivexMode ? static_cast<const void*>(ConsoleFrame.data())
                                    : static_cast<const void*>(VxD ? VxD->GetVxDCapture(buffer) : nullptr);
   const std::size_t bytes = HelivexMode ? sizeof ConsoleFrame : VxD ? VxD->GetVxDCaptureBytes(buffer) : 0;
-  const display::TVCLFrame<int>* reference = !HelivexMode && HasData(-3) ? GetFrame(-3) : nullptr;
+  const display::TVCLFrame<int>* reference =
+      !HelivexMode && HasData(kReferenceFrame) ? GetFrame(kReferenceFrame) : nullptr;
   if (!source) {
     left = 0;
     return;
@@ -216,31 +211,33 @@ void TCapture::IdleHandler(vcl::TObject* /*Sender*/, bool& Done) {
     if (VxD) VxD->SetCaptureOk(static_cast<std::uint32_t>(b));
     return;
   }
-  if (Timer) Timer->SetEnabled(false);
-  display::TVCLFrame<int>* frame = GetFrame(CurrentFrame);
-  if (CapturesLeft == 1 || !(frame->GetHeader()->Flags & kFlagComplete)) MakeNewHeader(b, frame->GetHeader());
-  DoProcess(b, CurrentFrame, CapturesLeft, CaptureFirstFrame);
-  if (CapturesLeft != 0) {
-    if (!HelivexMode && VxD) VxD->SetCaptureOk(static_cast<std::uint32_t>(b));
-    return;
-  }
-  RunStop(false);
-  frame->GetHeader()->Flags |= kFlagComplete;
-  if (FOnNewFrame) FOnNewFrame(this);
+  TakeCapture(b, CaptureTaker::kIdleHandler);
 }
 
 void TCapture::OnCapture(int buffer) {
-  if (!Readable(buffer)) return;
+  if (Readable(buffer)) TakeCapture(buffer, CaptureTaker::kHost);
+}
+
+void TCapture::TakeCapture(int buffer, CaptureTaker taker) {
+  const bool idle = taker == CaptureTaker::kIdleHandler;
   if (Timer) Timer->SetEnabled(false);
   display::TVCLFrame<int>* frame = GetFrame(CurrentFrame);
-  MakeNewHeader(buffer, frame->GetHeader());
+  // Between a frame's first and last captures the idle handler keeps a
+  // header that a valid reference has completed; a host's capture always
+  // starts one afresh.
+  if (!idle || CapturesLeft == 1 || !(frame->GetHeader()->Flags & display::kFlagComplete)) {
+    MakeNewHeader(buffer, frame->GetHeader());
+  }
   DoProcess(buffer, CurrentFrame, CapturesLeft, CaptureFirstFrame);
-  if (Running && (CapturesLeft != 0 || Capture.CaptureMethod == 1)) {
-    if (VxD) VxD->SetCaptureOk(static_cast<std::uint32_t>(buffer));
+  // A host's single-shot run wants captures for as long as it runs.
+  const bool more = idle ? CapturesLeft != 0 : Running && (CapturesLeft != 0 || Capture.CaptureMethod == 1);
+  if (more) {
+    // The console sends its next frame by itself.
+    if (!HelivexMode && VxD) VxD->SetCaptureOk(static_cast<std::uint32_t>(buffer));
     return;
   }
   RunStop(false);
-  frame->GetHeader()->Flags |= kFlagComplete;
+  frame->GetHeader()->Flags |= display::kFlagComplete;
   if (FOnNewFrame) FOnNewFrame(this);
 }
 

@@ -30,10 +30,6 @@ constexpr int kButtonsRight = 552;  // the Open button's right edge and a margin
 // reasons are long.
 constexpr int kStatusHeight = 22;
 constexpr int kStatusMargin = 6;
-// Frame n of the store is entry n + 6 of its table (the special frames come first).
-constexpr int kNumberedEntry = 6;
-// The capture component's reference (baseline) frame.
-constexpr int kReferenceFrame = -3;
 constexpr char kFileFilter[] = "Frame data files (*.dat)|*.dat|All files (*.*)|*.*";
 // The host's help, opened by the what-is-this button at the part of the
 // control clicked (its Tag).
@@ -276,7 +272,9 @@ void TCaptureHostForm::ApplyCameraFile(const std::string& camera_file) {
   Results->SetPixelUnits(static_cast<display::TPixelUnits>(camera.PixelUnits));
 }
 
-display::TVCLFrame<int>** TCaptureHostForm::StoreFrames() { return Capture->FrameTable.data() + kNumberedEntry; }
+display::TVCLFrame<int>** TCaptureHostForm::StoreFrames() {
+  return Capture->FrameTable.data() + capture::kFrameTableOffset;
+}
 
 display::TVCLFrame<int>* TCaptureHostForm::HostFrame() {
   return host_frame_ > 0 && host_frame_ <= Capture->FrameCount ? Capture->GetFrame(host_frame_) : nullptr;
@@ -315,7 +313,7 @@ void TCaptureHostForm::StartLive() {
   // result: the first start (or one after the reference was dropped)
   // calibrates, asking for the beam to be blocked. A camera console
   // calibrates its own frames.
-  if (!Capture->HelivexIII() && !Capture->HasData(kReferenceFrame)) CheckBaseline(false);
+  if (!Capture->HelivexIII() && !Capture->HasData(capture::kReferenceFrame)) CheckBaseline(false);
   RunLive();
 }
 
@@ -333,7 +331,9 @@ void TCaptureHostForm::CheckBaseline(bool force) {
   // The host checks only to calibrate (forced, or without a reference): a
   // reference that is new afterwards is the baseline taken, none is an abort.
   const auto reference_time = [this] {
-    return Capture->HasData(kReferenceFrame) ? Capture->GetFrame(kReferenceFrame)->GetHeader()->DateTime : -1.0;
+    return Capture->HasData(capture::kReferenceFrame)
+               ? Capture->GetFrame(capture::kReferenceFrame)->GetHeader()->DateTime
+               : -1.0;
   };
   const double before = reference_time();
   SetStatus("Baseline: the beam must be blocked");
