@@ -267,7 +267,7 @@ void FrameGrabber::Release(Request& request) {
   state_.running = false;
   handed_.clear();
   // The program is done with the board: the waits it keeps end.
-  for (std::size_t i = 0; i < waits_.size(); ++i) Queue(kMessageReleased, 0);
+  for (std::size_t i = 0; i < waits_.size(); ++i) Queue(kMessageEndWait, 0);
   request.Complete(ERROR_SUCCESS);
 }
 
@@ -435,8 +435,9 @@ void FrameGrabber::OnFrame(std::uint64_t frame, std::uint64_t now_ms) {
     state_.running = false;
     Queue(kMessageCaptureError, kWatchdogError);
   }
-  // The video trigger (type 2) and the trigger input (3) capture only on pulses.
-  const bool triggered = capture_packet_ && (capture_packet_->trigger_type < 2 || settings_.board.trigger_pulses);
+  // The video trigger and the trigger input capture only on pulses.
+  const bool triggered = capture_packet_ && (!grabber_wire::WaitsForTrigger(capture_packet_->trigger_type) ||
+                                             settings_.board.trigger_pulses);
   if (state_.running && video_sync_ && triggered) {
     frames_since_capture_ += elapsed;
     const std::uint64_t interval = std::max<std::uint32_t>(1, capture_packet_->interval);

@@ -10,6 +10,8 @@
 #include <optional>
 #include <span>
 
+#include "platform/grabber_wire/grabber_numbers.h"
+
 namespace sim {
 
 // Device type 0x22, buffered, any access.
@@ -36,10 +38,10 @@ inline constexpr std::uint32_t kWriteFlash = 0x222840;
 }  // namespace code
 
 // The window messages the driver answers a wait with (wParam repeats the message).
-inline constexpr std::uint32_t kMessageCaptureError = 0x3401;
-inline constexpr std::uint32_t kMessageBufferFilled = 0x3402;  // lParam: buffer 1..3
-inline constexpr std::uint32_t kMessageVideoSync = 0x3404;     // lParam: 1 sync present, 0 lost
-inline constexpr std::uint32_t kMessageReleased = 0x3406;      // the board was released: waiting ends
+using grabber_wire::kMessageBufferFilled;
+using grabber_wire::kMessageCaptureError;
+using grabber_wire::kMessageEndWait;
+using grabber_wire::kMessageVideoSync;
 
 inline constexpr std::size_t kIdentifySize = 56;
 inline constexpr std::size_t kCameraPacketSize = 6;

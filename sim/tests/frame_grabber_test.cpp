@@ -496,7 +496,7 @@ TEST_F(BoardTest, TheTtlOutputTheFlashMemoryAndAReleaseThatEndsTheWaits) {
   ASSERT_EQ(Call(sim::code::kRelease, {}), ERROR_SUCCESS);
   DWORD returned = 0;
   ASSERT_TRUE(GetOverlappedResult(handle_, &overlapped, &returned, TRUE));
-  EXPECT_EQ(Get<std::uint32_t>(out, 4), sim::kMessageReleased);
+  EXPECT_EQ(Get<std::uint32_t>(out, 4), sim::kMessageEndWait);
 }
 
 }  // namespace
