@@ -21,6 +21,7 @@
 #include "morvane/frame_files/data_file.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/ranges.h"
+#include "platform/grabber_wire/grabber_numbers.h"
 #include "platform/owl/combo_box.h"
 #include "platform/owl/open_save_dialog.h"
 #include "platform/ui/ui.h"
@@ -262,7 +263,8 @@ void CameraDialog::LoadDialog(CameraStruct* camera, CameraSpecialStruct* special
   else
     camera->Resolution = 0;
   Xfer.Resolution.Select(camera->Resolution);
-  if (special->TransferMode == kFrameTransfer && Config->GetCapture().TriggerType != 0 && camera->Resolution == 0)
+  if (special->TransferMode == kFrameTransfer &&
+      Config->GetCapture().TriggerType != grabber_wire::kTriggerFreeRunning && camera->Resolution == 0)
     Xfer.Resolution.Select(1);
 
   std::snprintf(Xfer.FrameBufferSize, sizeof Xfer.FrameBufferSize, "%d", static_cast<int>(Camera.FrameBufferSize));
@@ -308,8 +310,8 @@ void CameraDialog::DisableRunning(bool running) {
 }
 
 void CameraDialog::UpdateText() {
-  if (CameraSpecial.TransferMode == kFrameTransfer && Config->GetCapture().TriggerType != 0 &&
-      ResolutionList->GetSelIndex() == 0) {
+  if (CameraSpecial.TransferMode == kFrameTransfer &&
+      Config->GetCapture().TriggerType != grabber_wire::kTriggerFreeRunning && ResolutionList->GetSelIndex() == 0) {
     ::MessageBox(nullptr, kResolutionRefused, "", MB_OK | MB_ICONSTOP);
     ResolutionList->SetSelIndex(Camera.Resolution);
   }

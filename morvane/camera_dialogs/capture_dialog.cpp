@@ -12,6 +12,7 @@
 #include "morvane/controls/number_edits.h"
 #include "morvane/controls/spins.h"
 #include "morvane/controls/validators.h"
+#include "platform/grabber_wire/grabber_numbers.h"
 #include "platform/owl/check_box.h"
 #include "platform/owl/combo_box.h"
 #include "platform/ui/ui.h"
@@ -37,7 +38,6 @@ constexpr double kGainMin = 1.0, kGainMax = 5.0, kGainStep = 0.1;
 constexpr int kIntervalMin = 1, kIntervalMax = 100000;
 constexpr int kFramesMin = 2, kFramesMax = 256;
 
-constexpr int kCW = 0, kTriggerOutType = 1, kVideoTrigger = 2, kTriggerIn = 3;
 constexpr int kCaptureFrameTransfer = 1;
 
 constexpr char kCaptureCaption[] = "Capture";
@@ -123,8 +123,8 @@ void CaptureDialog::SetupWindow() {
   for (const char* type : {"CW", "Trigger Out", "Video Trigger"}) Xfer.TriggerType.AddString(type);
   if (special.TransferMode != 0)
     Xfer.TriggerType.AddString("Trigger In");
-  else if (Capture.TriggerType >= kTriggerIn)
-    Capture.TriggerType = kCW;
+  else if (Capture.TriggerType >= grabber_wire::kTriggerIn)
+    Capture.TriggerType = grabber_wire::kTriggerFreeRunning;
   Xfer.TriggerType.Select(Capture.TriggerType);
 
   Xfer.TriggerOut.Clear();
@@ -152,17 +152,17 @@ void CaptureDialog::SetupWindow() {
 
 void CaptureDialog::EvSelectTriggerType() {
   EnableItems(GetHandle(), {kTriggerTypeLabel, kTriggerType}, true);
-  if (TriggerType->GetSelIndex() > kCW && Config->GetCameraSpecial().TransferMode == kCaptureFrameTransfer &&
-      Camera.Resolution == 0) {
+  if (TriggerType->GetSelIndex() > grabber_wire::kTriggerFreeRunning &&
+      Config->GetCameraSpecial().TransferMode == kCaptureFrameTransfer && Camera.Resolution == 0) {
     ::MessageBox(nullptr, kTriggerRefused, "", MB_OK | MB_ICONSTOP);
     TriggerType->SetSelIndex(Capture.TriggerType);
   }
   if (TriggerType->GetSelIndex() >= 0) Capture.TriggerType = TriggerType->GetSelIndex();
   const int type = Capture.TriggerType;
-  const bool out = type == kTriggerOutType || type == kVideoTrigger;
+  const bool out = type == grabber_wire::kTriggerOut || type == grabber_wire::kTriggerVideo;
   EnableItems(GetHandle(), {kTriggerOutLabel, kTriggerOut, kDelay, kIntervalLabel, kInterval, kIntervalSpin}, out);
   if (out) Polarity->SetSelIndex(1);
-  EnableItems(GetHandle(), {kPolarityLabel, kPolarity}, type == kTriggerIn);
+  EnableItems(GetHandle(), {kPolarityLabel, kPolarity}, type == grabber_wire::kTriggerIn);
 }
 
 void CaptureDialog::EvAverage() {

@@ -17,6 +17,7 @@
 #include "morvane/lib/run_exceptions.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/messages.h"
+#include "platform/grabber_wire/grabber_numbers.h"
 #include "platform/ui/message_box.h"
 
 namespace capture = morvane::capture;
@@ -24,8 +25,6 @@ namespace capture = morvane::capture;
 namespace {
 
 constexpr int kDarkFrames = 64;
-// The frame store's index that marks the calibration frame invalid.
-constexpr int kNoFrame = -999;
 
 constexpr char kFailed[] = "Calibration Failed";
 
@@ -44,7 +43,7 @@ void TCapture::CmAutoCalibrate() {
   capture::LockMenu(main);
   capture::SetRunStopText(Config, morvane::kStopText);
 
-  FrameBuffer->SetCalibrationFrame(kNoFrame);
+  FrameBuffer->SetCalibrationFrame(morvane::kNoFrame);
   inSequence = true;
   try {
     Calibrate();
@@ -52,7 +51,7 @@ void TCapture::CmAutoCalibrate() {
     Post(morvane::kBaselineCalibrated, 0);
   } catch (...) {
     // Failed or aborted: reported already, or the user's own doing.
-    FrameBuffer->SetCalibrationFrame(kNoFrame);
+    FrameBuffer->SetCalibrationFrame(morvane::kNoFrame);
   }
   inSequence = false;
 
@@ -75,7 +74,7 @@ void TCapture::Calibrate() {
   AutoCalCapture.CaptureMethod = morvane::capture_method::kSingleShot;
   AutoCalCapture.CaptureInterval = 1;
   AutoCalCapture.CameraBlack[0] = black;
-  AutoCalCapture.TriggerType = 0;
+  AutoCalCapture.TriggerType = grabber_wire::kTriggerFreeRunning;
   AutoCalCapture.Summing = false;
   AutoCalCapture.Average = false;
   AutoCalCapture.GainCorrect = false;

@@ -14,8 +14,6 @@
 
 namespace {
 
-// An index that names no frame: the frame store answers with its generic header.
-constexpr int kHeaderNoFrame = -999;
 // Frames are at most 2048 x 2048 (the frame store's and the buffers' size).
 constexpr std::int32_t kHeaderMaxSide = 2048;
 // Ticks are milliseconds; a file time counts 100-ns intervals.
@@ -85,7 +83,7 @@ void StampTakenTime(const tagCaptureInfo& info, ULONG tick, ZEVHeader* Header) {
 void TCapture::MakeNewHeader(int BufferNumber, ZEVHeader* Header) {
   std::memset(Header, 0, sizeof *Header);
   if (Demo()) {
-    *Header = *FrameBuffer->GetInfo(kHeaderNoFrame);
+    *Header = *FrameBuffer->GetInfo(morvane::kNoFrame);
     Header->Interlaced = 0;
   }
   std::memcpy(Header->HeaderVersion, "m4.00", 6);

@@ -8,6 +8,7 @@
 #include "morvane/records/app_settings.h"
 #include "morvane/config/config.h"
 #include "morvane/records/ranges.h"
+#include "platform/grabber_wire/grabber_numbers.h"
 
 namespace {
 
@@ -135,8 +136,8 @@ void TConfig::SetCameraSpecial(const CameraSpecialStruct& special) {
                  special.VerticalSize != CameraSpecial.VerticalSize;
   CameraSpecial = special;
   // Without a transfer mode the camera takes no external trigger.
-  if (CameraSpecial.TransferMode == 0 && Capture.TriggerType >= 3) {
-    Capture.TriggerType = 0;
+  if (CameraSpecial.TransferMode == 0 && Capture.TriggerType >= grabber_wire::kTriggerIn) {
+    Capture.TriggerType = grabber_wire::kTriggerFreeRunning;
     changed = true;
   }
   if (changed) {

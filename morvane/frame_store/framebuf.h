@@ -12,6 +12,8 @@
 //   -3    live header              never valid (header only)
 //   -4    post-processing frame    valid while its header's capture width > 0
 //   -5    temporary frame          valid always
+//  kNoFrame (-999) names no frame: GetInfo answers it with the generic header,
+//  and SetCalibrationFrame makes the calibration frame invalid with it.
 //
 // Every frame has 2048 x 2048 pixels; the header's capture size says how much
 // of it holds data, from row 0 and column 0. Pixels are 16-bit fixed point
@@ -65,6 +67,9 @@ inline constexpr int kSaturatedColor = 130;
 
 // Entries of the display look-up table on each side of its centre.
 inline constexpr int kLUTHalf = 4096;
+
+// A frame index that names no frame (see the table above).
+inline constexpr int kNoFrame = -999;
 
 // The magnification a picture shows for a display scale: the table holds
 // scales 0..4 (x1..x16), and one outside takes the nearest.

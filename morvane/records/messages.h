@@ -11,6 +11,7 @@
 #pragma once
 
 #include "morvane/records/commands.h"
+#include "platform/grabber_wire/grabber_numbers.h"
 #include "platform/win/kernel/windef.h"
 
 namespace morvane {
@@ -82,11 +83,14 @@ inline constexpr UINT kZoomLevel = 0x1463;
 inline constexpr UINT kShowFrame = 0x2400;
 
 // The frame grabber's messages, posted by the driver's notification thread
-// (in demo mode by the capture object itself) as (N, N, value).
-inline constexpr UINT kCaptureError = 0x3401;   // lParam: the driver's error number
-inline constexpr UINT kBufferFilled = 0x3402;   // lParam: driver buffer 1..3
-inline constexpr UINT kProcessBuffer = 0x3403;  // lParam: the pending buffer, now in work
-inline constexpr UINT kVideoSync = 0x3404;      // lParam: non-zero while the camera's sync is present
+// (in demo mode by the capture object itself) as (N, N, value): a capture
+// error (lParam: the driver's error number), a buffer filled (lParam: driver
+// buffer 1..3) and the camera's sync (lParam: non-zero while it is present).
+inline constexpr UINT kCaptureError = grabber_wire::kMessageCaptureError;
+inline constexpr UINT kBufferFilled = grabber_wire::kMessageBufferFilled;
+inline constexpr UINT kVideoSync = grabber_wire::kMessageVideoSync;
+// The capture object's own, between them: lParam, the pending buffer, now in work.
+inline constexpr UINT kProcessBuffer = 0x3403;
 // A camera-console frame was copied into a capture buffer (lParam: the
 // buffer), or a block run ended (lParam 0); the MDI client passes it on as
 // kBufferFilled.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "morvane/records/settings_records.h"
+#include "platform/grabber_wire/grabber_numbers.h"
 
 namespace morvane {
 namespace {
@@ -88,7 +89,7 @@ CaptureStruct DefaultCaptureStruct() {
     c.CameraBlack[i] = 256;
     c.VideoTriggerLevel[i] = 0;
   }
-  c.TriggerType = 0;
+  c.TriggerType = grabber_wire::kTriggerFreeRunning;
   c.TriggerOutAlways = true;
   c.TriggerOutDelay = true;
   c.TriggerPolarity = false;

@@ -18,7 +18,6 @@ namespace m2 = morvane::m2;
 
 namespace {
 
-constexpr int kNoCalibrationFrame = -999;
 // The live frame's number, shown while the questions run live video.
 constexpr int kLiveFrame = -3;
 
@@ -67,7 +66,7 @@ void TAutoRealTime::Start() {
   if (TConfig::isHelivex(Camera)) {
     MessageBox(nullptr, kCalibrateHelivex, "Calibrate Helivex", MB_OKCANCEL);
   } else {
-    FrameBuffer->SetCalibrationFrame(kNoCalibrationFrame);
+    FrameBuffer->SetCalibrationFrame(morvane::kNoFrame);
     CheckBaselyne(true, false);
   }
   if (doException == m2::kRequestAbort) {

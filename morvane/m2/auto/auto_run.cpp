@@ -22,9 +22,6 @@ namespace m2 = morvane::m2;
 
 namespace {
 
-// The calibration frame's number that marks it invalid.
-constexpr int kRunNoCalibrationFrame = -999;
-
 constexpr char kCannotCompute[] =
     "Cannot compute M\xB2 results from data in the run.  \n    Press Retry to try the run again.  \n    Press Abort "
     "to quit.";
@@ -70,7 +67,7 @@ TAutoMode::RunEnd TAutoMode::OneRun() {
   CurrentFrame = 1;
   Config->SetMaxNumberFrames(1);
   Run.previous_frame = Run.next_frame = 1;
-  FrameBuffer->SetCalibrationFrame(kRunNoCalibrationFrame);
+  FrameBuffer->SetCalibrationFrame(morvane::kNoFrame);
 
   Run.zone = 1;
   Run.zstep = m2::UsableStep(M2.ZStep);

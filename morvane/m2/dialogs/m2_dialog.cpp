@@ -11,6 +11,7 @@
 #include "morvane/m2/dialogs/advanced.h"
 #include "morvane/m2/dialogs/fields.h"
 #include "morvane/records/ranges.h"
+#include "platform/grabber_wire/grabber_numbers.h"
 #include "platform/owl/check_box.h"
 #include "platform/owl/combo_box.h"
 #include "platform/owl/edit.h"
@@ -192,8 +193,8 @@ void M2Dialog::EvBeamWidthMethod() {
 
 void M2Dialog::EvResolution() {
   Transfer(tdGetData);
-  if (Config->GetCameraSpecial().TransferMode == 1 && Config->GetCapture().TriggerType != 0 &&
-      Xfer.Resolution.GetSelIndex() == 0) {
+  if (Config->GetCameraSpecial().TransferMode == 1 &&
+      Config->GetCapture().TriggerType != grabber_wire::kTriggerFreeRunning && Xfer.Resolution.GetSelIndex() == 0) {
     MessageBox("X1 Camera Buffer Resolution is not allowed with this style camera and Trigger In/Out or Video Trigger.",
                "", MB_OK | MB_ICONSTOP);
     Resolution->SetSelIndex(Camera.Resolution);

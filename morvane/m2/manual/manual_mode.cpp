@@ -14,6 +14,7 @@
 #include "morvane/m2/manual/manual_plan.h"
 #include "morvane/m2/toolbar/toolbar.h"
 #include "morvane/records/messages.h"
+#include "platform/grabber_wire/grabber_numbers.h"
 #include "platform/owl/window.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/post.h"
@@ -22,8 +23,6 @@ namespace m2 = morvane::m2;
 
 namespace {
 
-constexpr int kVideoTrigger = 2;
-constexpr int kTriggerIn = 3;
 constexpr UINT kTriggerTimeOutMs = 10000;
 
 constexpr char kConsoleInstructions[] =
@@ -162,7 +161,7 @@ void TManualMode::OneRun() {
   if (auto* plot = Config->GetM2PlotWindow()) plot->InitPlot();
   CurrentFrame = 1;
   Config->SetMaxNumberFrames(1);
-  FrameBuffer->SetCalibrationFrame(-999);
+  FrameBuffer->SetCalibrationFrame(morvane::kNoFrame);
 
   if (TConfig::isHelivex(Config->GetCamera())) {
     MessageBox(Client ? Client->ClientHandle() : nullptr, kCalibrateConsole, "Calibrate Helivex",
@@ -343,13 +342,13 @@ int TManualMode::ZoneCheck(int& zone, int& zstep) {
 void TManualMode::CollectFrame() {
   for (;;) {
     const int trigger = Capture.TriggerType;
-    if (trigger != kVideoTrigger && trigger != kTriggerIn) {
-      if (trigger != 0 && trigger != 1) return;
+    if (trigger != grabber_wire::kTriggerVideo && trigger != grabber_wire::kTriggerIn) {
+      if (trigger != grabber_wire::kTriggerFreeRunning && trigger != grabber_wire::kTriggerOut) return;
       TakeResult();
       return;
     }
     if (TakeResultWithin(kTriggerTimeOutMs)) return;
-    const char* text = trigger == kVideoTrigger ? kVideoTriggerTimedOut : kTriggerInTimedOut;
+    const char* text = trigger == grabber_wire::kTriggerVideo ? kVideoTriggerTimedOut : kTriggerInTimedOut;
     if (MessageBox(nullptr, text, "Trigger Time Out", MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY) {
       throw xABORT();
     }

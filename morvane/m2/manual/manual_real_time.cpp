@@ -8,6 +8,7 @@
 #include "morvane/lib/run_exceptions.h"
 #include "morvane/m2/axes/nd_list.h"
 #include "morvane/records/messages.h"
+#include "platform/grabber_wire/grabber_numbers.h"
 #include "platform/ui/message_box.h"
 
 namespace m2 = morvane::m2;
@@ -15,7 +16,6 @@ namespace m2 = morvane::m2;
 namespace {
 
 constexpr char kCaption[] = "Manual Real Time";
-constexpr int kNoFrame = -999;
 
 // A prompt without owner; Cancel aborts the run.
 void Prompt(const char* text, const char* caption = kCaption) {
@@ -84,7 +84,7 @@ void TManualRealTime::Run() {
     Prompt("Please Block the Beam.");
     RunStop(morvane::CM_RUNSTOPPED);
     SetCaptureMethod(morvane::capture_method::kSingleShot);
-    FrameBuffer->SetCalibrationFrame(kNoFrame);
+    FrameBuffer->SetCalibrationFrame(morvane::kNoFrame);
     DoCalibrate();
     Prompt("Please Unblock the Beam.");
   }
@@ -105,7 +105,7 @@ void TManualRealTime::DoCalibrate() {
   CaptureStruct capture = kept_capture;
   capture.CaptureMethod = morvane::capture_method::kSingleShot;
   capture.CaptureInterval = 1;
-  capture.TriggerType = 0;
+  capture.TriggerType = grabber_wire::kTriggerFreeRunning;
   StoreCapture(capture);
 
   const auto restore = [&] {

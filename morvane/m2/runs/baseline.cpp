@@ -12,16 +12,15 @@
 #include "morvane/process/process.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/messages.h"
+#include "platform/grabber_wire/grabber_numbers.h"
 #include "platform/ui/message_box.h"
 
 namespace m2 = morvane::m2;
 
 namespace {
 
-// The frame store's index of the calibration frame, and the one that marks
-// it invalid.
+// The frame store's index of the calibration frame.
 constexpr int kCalibrationFrame = -2;
-constexpr int kNoFrame = -999;
 // Frames averaged for the calibration's check and for the calibration frame.
 constexpr int kCheckFrames = 4;
 constexpr int kDarkFrames = 64;
@@ -39,8 +38,7 @@ constexpr char kMinimumBelowOne[] =
 // The triggers a capture of the blocked camera takes: no frame would come
 // on a trigger input, and a video trigger needs the beam.
 void BlockedTrigger(CaptureStruct& capture) {
-  if (capture.TriggerType == 2) capture.TriggerType = 1;
-  if (capture.TriggerType == 3) capture.TriggerType = 0;
+  capture.TriggerType = grabber_wire::NonWaitingTrigger(capture.TriggerType);
 }
 
 }  // namespace
@@ -96,7 +94,7 @@ void TMode::CheckBaselyne(bool CloseShutter, bool ForceCalibrate) {
     if (!valid) CalibrateCount = 0;
     if (!valid || ForceCalibrate || upper || lower) {
       morvane::DiagLine("\n\tcalibrate %d", int{CalibrateCount});
-      FrameBuffer->SetCalibrationFrame(kNoFrame);
+      FrameBuffer->SetCalibrationFrame(morvane::kNoFrame);
       for (;;) {
         try {
           Calibrate();

@@ -15,6 +15,7 @@
 #include "morvane/m2/runs/run_mode.h"
 #include "morvane/process/process.h"
 #include "morvane/records/messages.h"
+#include "platform/grabber_wire/grabber_numbers.h"
 #include "platform/win/post.h"
 #include "platform/win/send.h"
 
@@ -27,7 +28,6 @@ constexpr int kApertureFrame = -4;
 // The run aperture's fraction when the registry gives none.
 constexpr double kShrinkFraction = 0.25;
 // The video trigger, the one that may retake a frame once at zone 4.
-constexpr int kVideoTrigger = 2;
 
 constexpr char kSevere[] =
     "The beam is severely Misaligned.  \n    Align the beam and press Retry.  \n    Press Skip to skip to the next "
@@ -112,7 +112,7 @@ void TMode::GetDataFrame(int zone, ResultsStruct::QuantStruct& quant) {
       case m2::FitAction::kRetry:
         throw xRETRY();
       case m2::FitAction::kRetryOnce:
-        if (Capture.TriggerType == kVideoTrigger && !retry_once) {
+        if (Capture.TriggerType == grabber_wire::kTriggerVideo && !retry_once) {
           retry_once = true;
           morvane::DiagLine("%s", reaction.diag);
           throw xRETRY();

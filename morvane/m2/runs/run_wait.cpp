@@ -10,6 +10,7 @@
 #include "morvane/m2/runs/run_mode.h"
 #include "morvane/records/app_settings.h"
 #include "morvane/records/messages.h"
+#include "platform/grabber_wire/grabber_numbers.h"
 #include "platform/owl/window.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/message_queue.h"
@@ -18,12 +19,6 @@
 namespace m2 = morvane::m2;
 
 namespace {
-
-// Trigger types of the capture settings.
-constexpr int kFreeRunning = 0;
-constexpr int kTriggerOut = 1;
-constexpr int kVideoTrigger = 2;
-constexpr int kTriggerIn = 3;
 
 // Time-out of one capture of a triggered result.
 constexpr UINT kVideoTriggerMs = 2000;
@@ -98,19 +93,19 @@ bool TMode::TakeResultWithin(UINT perCaptureMs) {
 void TMode::CollectFrame() {
   for (;;) {
     const int trigger = Capture.TriggerType;
-    if (trigger == kFreeRunning || trigger == kTriggerOut) {
+    if (trigger == grabber_wire::kTriggerFreeRunning || trigger == grabber_wire::kTriggerOut) {
       TakeResult();
       return;
     }
-    if (trigger != kVideoTrigger && trigger != kTriggerIn) return;
+    if (trigger != grabber_wire::kTriggerVideo && trigger != grabber_wire::kTriggerIn) return;
 
-    if (TakeResultWithin(trigger == kVideoTrigger ? kVideoTriggerMs : kTriggerInMs)) return;
+    if (TakeResultWithin(trigger == grabber_wire::kTriggerVideo ? kVideoTriggerMs : kTriggerInMs)) return;
 
-    if (trigger == kVideoTrigger) {
+    if (trigger == grabber_wire::kTriggerVideo) {
       // One free-running result instead, without a word.
       const CaptureStruct kept = Capture;
       CaptureStruct free_running = kept;
-      free_running.TriggerType = kFreeRunning;
+      free_running.TriggerType = grabber_wire::kTriggerFreeRunning;
       StoreCapture(free_running);
       try {
         TakeResult();
