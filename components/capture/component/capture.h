@@ -9,7 +9,7 @@
 //   capture->SetParent(form);
 //   form->FinishLoading();                  // Loaded: board 1, the default settings
 //   CaptureStruct c = capture->Capture;
-//   c.TriggerType = 2;
+//   c.TriggerType = grabber_wire::kTriggerVideo;
 //   capture->SetCapture(c);                 // frame size chosen, inputs and gains set
 #pragma once
 
@@ -163,9 +163,9 @@ class TCapture : public vcl::TCustomControl {
   void RefuseWindowUnfit(int width, int height) const;
 
   // Baseline calibration: Baselyne measures the dark picture into `frame`
-  // (callers pass -6) and keeps it as the reference frame -3; BaselyneCheck,
-  // the host's entry, checks the reference on a blocked beam and
-  // recalibrates when forced, without a reference or when it drifted.
+  // (callers pass kCalibrationFrame) and keeps it as kReferenceFrame;
+  // BaselyneCheck, the host's entry, checks the reference on a blocked beam
+  // and recalibrates when forced, without a reference or when it drifted.
   void Baselyne(display::TResults* results, bool unused, int frame);
   void BaselyneCheck(bool force);
 

@@ -47,7 +47,7 @@ class TVxDCall : public vcl::TComponent {
   void WriteFlashByte(int address, std::uint8_t value);
   void Message(int id);
   bool GetOffline() const { return FrameGrabberModel == 0; }
-  // Buffer n (1..3) of message 0x3402 and its information block; null for
+  // Buffer n (1..3) of kMessageBufferFilled and its information block; null for
   // another n or a buffer the driver did not name.
   std::uint8_t* GetVxDCapture(int n) const;
   // Bytes buffer n holds as the driver shared it; 0 for a buffer not mapped.

@@ -46,7 +46,7 @@ struct TLostDevice {
   void Report();
 };
 
-// The notification thread of the WDM family: a reply with message 0x3406
+// The notification thread of the WDM family: a reply with kMessageEndWait
 // ends it and is not posted.
 class TWDMThread : public vcl::TThread {
  public:
