@@ -652,6 +652,61 @@ TEST_F(CaptureTest, AveragedAndSummedCapturesMakeOneFrame) {
   bench_.reset();
 }
 
+// A host that takes the board's buffers itself, through OnCapture: each
+// buffer goes back to the board while the frame wants more captures; a
+// single-shot run goes on capturing for as long as it runs.
+TEST_F(CaptureTest, AHostTakesCapturesThroughOnCapture) {
+  const struct {
+    int method;
+    int frames;  // OnNewFrame after the four captures
+    bool running;
+    int captures;  // the board's, once it has filled every buffer handed back
+  } kCases[] = {
+      {0, 1, false, 4},  // continuous: the averaged frame is done, the board stopped
+      {1, 0, true, 5},   // single shot: the fourth buffer goes back too
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.method);
+    testing_kit::VirtualTime time(5000);
+    bench_ = sim::Bench::Start(Board(cap::bmGen2Bits12), {sim::FrameClock::Mode::kTimer, /*lockstep=*/true});
+    ASSERT_TRUE(bench_);
+    NewForm();
+    cap::TCapture* capture = new cap::TCapture(form_);  // the real hooks
+    capture->SetParent(form_);
+    form_->FinishLoading();
+    int frames = 0;
+    capture->FOnNewFrame = [&](vcl::TObject*) { ++frames; };
+    cap::CaptureStruct settings = capture->Capture;
+    settings.Average = true;
+    settings.AverageFrames = 4;
+    capture->SetCapture(settings);
+    capture->Capture.CaptureMethod = c.method;  // SetCapture keeps 0 for the board
+    capture->CurrentFrame = capture->GetNextFrameNumber();
+    capture->RunStop(true);
+    int taken = 0;
+    for (int i = 0; i < 2000 && taken < 4; ++i) {
+      time.Advance(10);
+      testing_kit::PumpUntil([] { return false; }, 0);
+      if (capture->NewCapture.Msg == 0) continue;
+      capture->NewCapture.Msg = 0;
+      capture->OnCapture(static_cast<int>(capture->NewCapture.LParam));
+      ++taken;
+    }
+    EXPECT_EQ(taken, 4);
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(capture->Running, c.running);
+    EXPECT_EQ(capture->HasData(capture->CurrentFrame), !c.running);
+    for (int i = 0; i < 50; ++i) {
+      time.Advance(10);
+      testing_kit::PumpUntil([] { return false; }, 0);
+    }
+    EXPECT_EQ(bench_->frame_grabber().state().captures, c.captures);
+    capture->RunStop(false);
+    app_.DestroyComponents();
+    bench_.reset();
+  }
+}
+
 TEST_F(CaptureTest, WhileDesignedNothingOfTheRunTimeIsMade) {
   form_->SetDesigning(true);
   CountingCapture& capture = LoadWithoutBench();
