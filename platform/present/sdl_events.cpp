@@ -173,6 +173,35 @@ bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint3
   }
 }
 
+std::vector<bool> KeysOfAKeyboardMove(const std::vector<SDL_Event>& events, const std::function<bool(Uint32)>& ours) {
+  std::vector<bool> made_up(events.size(), false);
+  const auto is_key = [&](std::size_t i, Uint32 window) {
+    const SDL_Event& e = events[i];
+    return (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.windowID == window;
+  };
+  const auto focus_event = [&](std::size_t i, Uint8 which) {
+    const SDL_Event& e = events[i];
+    return e.type == SDL_WINDOWEVENT && e.window.event == which && ours(e.window.windowID);
+  };
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (focus_event(i, SDL_WINDOWEVENT_FOCUS_GAINED)) {
+      // The keys found held come right after the gain.
+      const Uint32 window = events[i].window.windowID;
+      for (std::size_t k = i + 1; k < events.size() && is_key(k, window); ++k) made_up[k] = true;
+    } else if (focus_event(i, SDL_WINDOWEVENT_FOCUS_LOST)) {
+      // The keys let go come right before the loss; they are made up only
+      // when another of the program's windows gains the keyboard.
+      bool gained = false;
+      for (std::size_t k = i + 1; k < events.size() && !gained; ++k)
+        gained = focus_event(k, SDL_WINDOWEVENT_FOCUS_GAINED);
+      if (!gained) continue;
+      const Uint32 window = events[i].window.windowID;
+      for (std::size_t k = i; k-- > 0 && is_key(k, window) && events[k].type == SDL_KEYUP;) made_up[k] = true;
+    }
+  }
+  return made_up;
+}
+
 bool RouteDrop(HWND top, POINT screen, const std::vector<std::string>& names) {
   if (names.empty()) return false;
   HWND target = winlayer::WindowAtPoint(top, screen);

@@ -426,36 +426,72 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
   }
 
   void ReadEvents() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    std::vector<SDL_Event> events;
+    // A window-system event's message lives only until the next poll.
+    std::vector<unsigned long> destroyed;
+    for (SDL_Event event; SDL_PollEvent(&event);) {
+      events.push_back(event);
+      destroyed.push_back(DestroyedXWindow(event));
+    }
+    const std::vector<bool> made_up =
+        KeysOfAKeyboardMove(events, [this](Uint32 id) { return Lookup(id).hwnd != nullptr; });
+    std::vector<SDL_KeyboardEvent> let_go;  // made-up releases, kept in case the key really went up
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      const SDL_Event& event = events[i];
+      if (made_up[i]) {
+        if (event.type == SDL_KEYUP) let_go.push_back(event.key);
+        continue;
+      }
       if (event.type == SDL_WINDOWEVENT) {
         WindowEvent(event.window);
         continue;
       }
       if (event.type == SDL_SYSWMEVENT) {
-        if (const unsigned long x_window = DestroyedXWindow(event)) WindowGone(x_window);
+        if (destroyed[i]) WindowGone(destroyed[i]);
         continue;
       }
       if (event.type == SDL_DROPBEGIN || event.type == SDL_DROPFILE || event.type == SDL_DROPCOMPLETE) {
         DropEvent(event.drop);
         continue;
       }
-      const ShownWindow target = Lookup(InputWindowOf(event));
-      if (!target.hwnd) continue;
-      // Modifiers pressed while another program had the keyboard.
-      const bool mouse =
-          event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
-      const SDL_Keymod mods = SDL_GetModState();
-      // Routed by the focus and capture of the window's own thread.
-      OnWindowThread(target.hwnd, [event, target, mouse, mods] {
-        if (mouse) {
-          winlayer::SetKeyDown(VK_SHIFT, (mods & KMOD_SHIFT) != 0);
-          winlayer::SetKeyDown(VK_CONTROL, (mods & KMOD_CTRL) != 0);
-        }
-        winlayer::InputRouter router;
-        RouteSdlInput(
-            event, [target](Uint32) { return target; }, router);
-      });
+      RouteInput(event);
+    }
+    ReleaseKeysLetGo(let_go);
+  }
+
+  void RouteInput(const SDL_Event& event) {
+    const ShownWindow target = Lookup(InputWindowOf(event));
+    if (!target.hwnd) return;
+    // Modifiers pressed while another program had the keyboard.
+    const bool mouse =
+        event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
+    const SDL_Keymod mods = SDL_GetModState();
+    // Routed by the focus and capture of the window's own thread.
+    OnWindowThread(target.hwnd, [event, target, mouse, mods] {
+      if (mouse) {
+        winlayer::SetKeyDown(VK_SHIFT, (mods & KMOD_SHIFT) != 0);
+        winlayer::SetKeyDown(VK_CONTROL, (mods & KMOD_CTRL) != 0);
+      }
+      winlayer::InputRouter router;
+      RouteSdlInput(
+          event, [target](Uint32) { return target; }, router);
+    });
+  }
+
+  // A key let go while the keyboard moved between the program's windows
+  // is up for good once the window that has it now finds it up: its
+  // release goes to that window.
+  void ReleaseKeysLetGo(const std::vector<SDL_KeyboardEvent>& let_go) {
+    SDL_Window* const keyboard = SDL_GetKeyboardFocus();
+    if (let_go.empty() || !keyboard) return;
+    const Uint8* held = SDL_GetKeyboardState(nullptr);
+    for (SDL_KeyboardEvent key : let_go) {
+      const UINT virtual_key = VirtualKeyOfSdl(key.keysym.sym, key.keysym.scancode);
+      if (held[key.keysym.scancode] || virtual_key == 0 || !winlayer::IsKeyDown(virtual_key)) continue;
+      key.windowID = SDL_GetWindowID(keyboard);
+      SDL_Event event{};
+      event.key = key;
+      RouteInput(event);
     }
   }
 

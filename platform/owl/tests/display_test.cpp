@@ -143,7 +143,8 @@ bool Within(std::chrono::milliseconds limit, const std::function<bool()>& done) 
 // moves onto the Grid button and clicks at once: each click toggles the
 // grid, ten times in a row, and the frame keeps the keyboard while a tip
 // shows (a tip that took it had the display send it the click's release). A
-// tip shown, then the menu opened from the keyboard: the tip goes. The
+// tip shown, then the menu opened from the keyboard: the tip goes. A menu
+// opened by Alt and its letter stays open when Alt comes up. The
 // pictures go to <build>/screenshots/owl.
 TEST_F(Display, ClicksRightAfterATipCountAndAnOpenedMenuTakesTheTipAway) {
   std::optional<testing_kit::XServer> x = StartXvfbOrSkip();
@@ -201,6 +202,22 @@ TEST_F(Display, ClicksRightAfterATipCountAndAnOpenedMenuTakesTheTipAway) {
   })) << "the menu did not open, or the tip stayed over it";
   screen.Photograph(pictures / "menu_over_tool_tip.png");
   screen.Run({"key", "--delay", "80", "Escape", "Escape"});
+
+  // Alt held while the View menu opens by its letter, let go once it shows:
+  // the menu stays open, and Enter chooses its Grid (the display's keyboard
+  // moving to the menu and back is no Alt pressed again).
+  for (int round = 1; round <= 5; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(Within(std::chrono::seconds(5), [&] { return screen.ShownBesides(frame).empty(); }));
+    screen.Run({"keydown", "alt"});
+    screen.Run({"key", "v"});
+    const bool opened = Within(std::chrono::seconds(5), [&] { return screen.ShownBesides(frame).size() == 1; });
+    screen.Run({"keyup", "alt"});
+    ASSERT_TRUE(opened) << "Alt+V opened no menu";
+    screen.Run({"key", "Return"});
+    EXPECT_TRUE(Within(std::chrono::seconds(5), [&] { return grids() == 10 + round; }))
+        << "the menu closed as Alt came up (" << grids() << " toggles)";
+  }
 
   std::ofstream(out / "done") << "done\n";
   const std::optional<int> status = demo->WaitFor(std::chrono::seconds(60));

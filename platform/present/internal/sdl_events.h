@@ -35,6 +35,17 @@ Uint32 InputWindowOf(const SDL_Event& event);
 bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint32 window_id)>& lookup,
                    winlayer::InputRouter& router);
 
+// Which of one pump's events (in the order read) are key events that SDL made
+// up itself as the display's keyboard moved from one of the program's windows
+// to another: the keys it lets go when a window loses the keyboard and the
+// keys it finds held when a window gains it. Without a window manager SDL
+// hands the keyboard to every window it shows (a menu, a tool tip) and the
+// presenter hands it back, so each such move would otherwise read as Alt let
+// go and pressed again while Alt is held, which closes a menu just opened by
+// its letter. The keyboard leaving the program (a lost keyboard not gained
+// by another of `ours` in the same pump) keeps its let-go keys.
+std::vector<bool> KeysOfAKeyboardMove(const std::vector<SDL_Event>& events, const std::function<bool(Uint32)>& ours);
+
 // Files dropped on the top-level window `top` at the screen point: a drop
 // (WM_DROPFILES) for the window there that takes files, or its nearest
 // ancestor that does; false when none does.

@@ -205,4 +205,55 @@ TEST(SdlEvents, DroppedFilesGoToTheWindowThereThatTakesFiles) {
   testing_kit::PumpWaiting();
 }
 
+// The keys SDL makes up when the display's keyboard moves between the
+// program's windows (a menu shown, the keyboard handed back) are told apart
+// from the keys the user pressed. Windows 1 and 2 are the program's, 9 is not.
+TEST(SdlEvents, KeysMadeUpByAKeyboardMoveAreToldApart) {
+  const auto key = [](Uint32 type, Uint32 window) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = window;
+    e.key.keysym.scancode = SDL_SCANCODE_LALT;
+    e.key.keysym.sym = SDLK_LALT;
+    return e;
+  };
+  const auto focus = [](Uint8 which, Uint32 window) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = which;
+    e.window.windowID = window;
+    return e;
+  };
+  const SDL_Event up1 = key(SDL_KEYUP, 1), down1 = key(SDL_KEYDOWN, 1), up2 = key(SDL_KEYUP, 2),
+                  down2 = key(SDL_KEYDOWN, 2);
+  const SDL_Event lost1 = focus(SDL_WINDOWEVENT_FOCUS_LOST, 1), gained1 = focus(SDL_WINDOWEVENT_FOCUS_GAINED, 1),
+                  lost2 = focus(SDL_WINDOWEVENT_FOCUS_LOST, 2), gained2 = focus(SDL_WINDOWEVENT_FOCUS_GAINED, 2),
+                  gained9 = focus(SDL_WINDOWEVENT_FOCUS_GAINED, 9);
+  const struct {
+    const char* what;
+    std::vector<SDL_Event> events;
+    std::vector<bool> made_up;
+  } kCases[] = {
+      {"a menu shown with Alt held", {up1, lost1, gained2, down2}, {true, false, false, true}},
+      {"the keyboard handed back", {up2, lost2, gained1, down1}, {true, false, false, true}},
+      // Alt let go in between: the window gaining the keyboard finds it up.
+      {"let go during the move", {up1, lost1, gained2}, {true, false, false}},
+      {"the user's own keys", {down1, up1, down1}, {false, false, false}},
+      {"keys before the loss only where they are the loser's",
+       {down1, up2, lost1, gained2},
+       {false, false, false, false}},
+      // The keyboard leaves the program: its keys are let go.
+      {"the keyboard leaving the program", {up1, lost1}, {false, false}},
+      {"the keyboard going to another program's window", {up1, lost1, gained9}, {false, false, false}},
+      {"keys after a gain, then the user's",
+       {gained1, down1, focus(SDL_WINDOWEVENT_EXPOSED, 1), up1},
+       {false, true, false, false}},
+  };
+  const auto ours = [](Uint32 window) { return window == 1 || window == 2; };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(present::internal::KeysOfAKeyboardMove(c.events, ours), c.made_up);
+  }
+}
+
 }  // namespace
