@@ -317,7 +317,7 @@ void DORUVAro::CmHelpManual() {
   }
   const auto opened =
       reinterpret_cast<std::uintptr_t>(ShellExecute(owner, "open", manual.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (opened <= 32) morvane::SayWhereHelpIs(owner, manual);
+  if (opened <= 32) winlayer::SayHelpDocumentNotShown(owner, manual);
 }
 
 void DORUVAro::TakeFiles(TIBagAsVector<TFileDroplet>& files) {

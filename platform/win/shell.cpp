@@ -276,6 +276,15 @@ void SetHelpDisplay(HelpPopupProc popup, HelpNoticeProc notice) {
   notice_display.store(notice);
 }
 
+void SayHelpDocumentNotShown(HWND owner, const std::string& file) {
+  ShellRequest request;
+  request.kind = ShellRequest::Kind::kWinHelp;
+  request.hwnd = owner;
+  request.file = file;
+  request.command = HELP_CONTENTS;
+  SayHelpNotShown(request);
+}
+
 bool OpenWithDesktop(const ShellRequest& request) {
   std::filesystem::path document;
   std::string topic;  // the anchor a help topic opens at

@@ -109,6 +109,10 @@ using HelpPopupProc = bool (*)(HWND owner, const std::string& text, POINT at);
 using HelpNoticeProc = void (*)(HWND owner, const std::string& text);
 void SetHelpDisplay(HelpPopupProc popup, HelpNoticeProc notice);
 
+// The same notice for a help document (a manual) that the caller opened with
+// ShellExecute and nothing showed: where it is, or that it is not there.
+void SayHelpDocumentNotShown(HWND owner, const std::string& file);
+
 // Installs a handler for its lifetime and puts the previous one back.
 class ScopedShellHandler {
  public:

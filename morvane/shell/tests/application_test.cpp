@@ -159,6 +159,16 @@ TEST_F(ShellTest, TheHelpMenuOpensTheHelpDocumentOrSaysWhereItIs) {
     EXPECT_EQ(box.text, "No viewer could be started to show the help.\n\nThe help is the document\n" +
                             (folder / "help" / "m2_help.html").string());
   }
+
+  // The installed manual is opened as a document, and named when nothing shows it.
+  std::ofstream(folder / "Zentra Operator's Manual.pdf") << "%PDF-1.4\n";
+  boxes.Answer(IDOK);
+  app.CmHelpManual();
+  ASSERT_EQ(shell.calls().size(), 5u);
+  EXPECT_EQ(shell.calls().back().kind, winlayer::ShellRequest::Kind::kShellExecute);
+  ASSERT_EQ(boxes.shown().size(), 3u);
+  EXPECT_EQ(boxes.shown().back().text, "No viewer could be started to show the help.\n\nThe help is the document\n" +
+                                           (folder / "Zentra Operator's Manual.pdf").string());
 }
 
 TEST_F(ShellTest, WhatsThisAnswersTheNextCommandWithItsHelpInsteadOfRunningIt) {
