@@ -387,6 +387,9 @@ void Tracker::Character(char character) {
     return;
   }
   Select(levels_.size() - 1, index);
+  // A mnemonic that several items share only moves on to the next of them:
+  // the user presses it again, or Enter.
+  if (MnemonicItem(*menu, character, index) != index) return;
   const MenuItem item = menu->items[static_cast<std::size_t>(index)];
   (item.flags & MF_POPUP) ? OpenSelected(levels_.size() - 1, true) : Choose(item);
 }

@@ -27,7 +27,7 @@ constexpr ui::MenuItemTemplate kMenu[] = {
     {MF_SEPARATOR, 0, nullptr},
     {MF_POPUP, 0, "&Recent"},
     {MF_STRING | MF_END, kRecent1, "&1 beam.dat"},
-    {MF_STRING | MF_CHECKED, kAutoSave, "Auto Sa&ve"},
+    {MF_STRING | MF_CHECKED, kAutoSave, "Save on E&xit"},
     {MF_STRING | MF_END, kExit, "E&xit"},
     {MF_POPUP, 0, "&Edit"},
     {MF_STRING | MF_END, kCopy, "&Copy"},
@@ -219,7 +219,12 @@ TEST_F(MenuFrame, AltArrowsEnterAndMnemonicsDriveTheMenuFromTheKeyboard) {
     UINT command;  // 0: none chosen
   } kCases[] = {
       {"Alt, Down opens File, Down, Enter", {{VK_MENU, {}}, {VK_DOWN, {}}, {VK_DOWN, {}}, {VK_RETURN, {}}}, kSave},
-      {"Alt+F, then the item's mnemonic", {{'F', {VK_MENU}}, {'V', {}}}, kAutoSave},
+      {"Alt+F, then the item's mnemonic", {{'F', {VK_MENU}}, {'O', {}}}, kOpen},
+      {"Alt+F, X that two items share: the first only selected, Escape twice",
+       {{'F', {VK_MENU}}, {'X', {}}, {VK_ESCAPE, {}}, {VK_ESCAPE, {}}},
+       0},
+      {"Alt+F, X, Enter", {{'F', {VK_MENU}}, {'X', {}}, {VK_RETURN, {}}}, kAutoSave},
+      {"Alt+F, X, X on to the second, Enter", {{'F', {VK_MENU}}, {'X', {}}, {'X', {}}, {VK_RETURN, {}}}, kExit},
       {"Alt+F, Down three times (past the separator), Right into Recent, Enter",
        {{'F', {VK_MENU}}, {VK_DOWN, {}}, {VK_DOWN, {}}, {VK_DOWN, {}}, {VK_RIGHT, {}}, {VK_RETURN, {}}},
        kRecent1},
