@@ -292,6 +292,7 @@ LRESULT TCapture::CcDeviceLost(WPARAM, LPARAM) {
     RunStop(morvane::CM_RUNSTOPPED);
     Config->SetRunning(false);
   }
+  if (morvane::M2ToolbarServices* bar = Config->GetM2Toolbar()) bar->EndLiveVideo();
   if (inSequence) Abort = true;  // a sequence waiting for frames would wait for ever
   return 1;
 }

@@ -214,6 +214,9 @@ class M2ToolbarServices {
     (void)releaseX;
     (void)initY;
   }
+  // Live video ends as a release of its button would: the frame grabber it
+  // showed is lost, so the button must not stay down over no frames.
+  virtual void EndLiveVideo() {}
 };
 
 // The M2 plot window.

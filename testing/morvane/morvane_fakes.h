@@ -174,7 +174,9 @@ class FakeM2Toolbar : public morvane::M2ToolbarServices {
   void UpdateWindow() override { ++repaints; }
   bool isMotorXInstalled() override { return motor_type >= 0; }
   int GetMotorXControllerType() override { return motor_type; }
+  void EndLiveVideo() override { ++live_video_ends; }
   bool wait_move = false;
+  int live_video_ends = 0;
   int motor_type = -1;  // no table motor
   HWND window = nullptr;
   int repaints = 0;

@@ -485,7 +485,8 @@ TEST_F(WindowsTest, TimersReachTheirOwnersAndOtherIdsAreIgnored) {
 
 // The frame grabber lost: the status bar says what the user can do, and the
 // client's look-out asks the driver access each second; once the frame
-// grabber answers the status says so and the look-out ends.
+// grabber answers the status says so and the look-out ends. Live video
+// ends with the loss.
 TEST_F(WindowsTest, WhileTheFrameGrabberIsLostTheStatusSaysWhatToDoUntilItAnswers) {
   testing_kit::VirtualTime time;
   auto* vxd = dynamic_cast<testing_kit::FakeVxDCall*>(config_->GetVxD());
@@ -496,10 +497,13 @@ TEST_F(WindowsTest, WhileTheFrameGrabberIsLostTheStatusSaysWhatToDoUntilItAnswer
     ++asked;
     return back;
   };
+  testing_kit::FakeM2Toolbar toolbar;
+  config_->SetM2Toolbar(&toolbar);
   PostMessage(client_->GetHandle(), morvane::kDeviceLost, morvane::kDeviceLost, 0);
   Pump();
   const TBottomStatusBar& bar = *Peer::StatusBar(*client_);
   EXPECT_STREQ(bar.GetText(), "Off-Line: start the frame grabber (the bench)");
+  EXPECT_EQ(toolbar.live_video_ends, 1) << "no live video over a lost frame grabber";
   time.Advance(morvane::kFrameGrabberBackMs);
   Pump();
   EXPECT_EQ(asked, 1);
@@ -512,6 +516,7 @@ TEST_F(WindowsTest, WhileTheFrameGrabberIsLostTheStatusSaysWhatToDoUntilItAnswer
   time.Advance(5 * morvane::kFrameGrabberBackMs);
   Pump();
   EXPECT_EQ(asked, 2) << "the look-out ended";
+  config_->SetM2Toolbar(nullptr);
 }
 
 // Files dropped on the client go on to the main frame, and from there to the

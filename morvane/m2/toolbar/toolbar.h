@@ -98,6 +98,7 @@ class TM2Toolbar : public TControlBar, public morvane::M2ToolbarServices {
   void SetND(int wheelA, int wheelB);
   void SetShutter(int index) override;
   void EnableTableButtons() override;
+  void EndLiveVideo() override;
 
   bool GetDeviceError() override { return DeviceError; }
   TMotorX* GetMotorX() const { return MotorX; }

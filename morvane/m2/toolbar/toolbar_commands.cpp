@@ -290,6 +290,13 @@ void TM2Toolbar::ToggleLiveVideo() {
   if (!was && on && MainWindow() != nullptr) ::PostMessage(MainWindow(), WM_COMMAND, morvane::CM_RUNSTARTED, 0);
 }
 
+void TM2Toolbar::EndLiveVideo() {
+  TButtonGadget* button = Button(kLiveVideo);
+  if (button == nullptr || !M2.LiveVideo) return;
+  button->SetButtonState(TButtonGadget::Up);
+  ToggleLiveVideo();
+}
+
 void TM2Toolbar::ToggleExclude() {
   if (!Config->GetRunning()) {
     const TButtonGadget* button = Button(kExclude);

@@ -522,6 +522,17 @@ TEST_F(ToolbarTest, TheTogglesStoreAndPostAsTheirRulesSay) {
   press(kLiveVideo);
   EXPECT_FALSE(config_->GetM2().LiveVideo);
   EXPECT_EQ(Reports(), (std::vector<Received>{{WM_COMMAND, morvane::CM_RUNSTOPPED, 0}}));
+  // Ended by the frame grabber's loss as by the button; nothing when it is off.
+  press(kLiveVideo);
+  Reports();
+  bar_->EndLiveVideo();
+  testing_kit::PumpWaiting();
+  EXPECT_FALSE(config_->GetM2().LiveVideo);
+  EXPECT_EQ(dynamic_cast<TButtonGadget*>(bar_->GadgetWithId(kLiveVideo))->GetButtonState(), TButtonGadget::Up);
+  EXPECT_EQ(Reports(), (std::vector<Received>{{WM_COMMAND, morvane::CM_RUNSTOPPED, 0}}));
+  bar_->EndLiveVideo();
+  testing_kit::PumpWaiting();
+  EXPECT_TRUE(Reports().empty());
 
   // Exclusion of the current frame; during a run only the button follows the frame.
   CameraStruct camera = config_->GetCamera();
