@@ -54,6 +54,20 @@ void BreakWords(const FontFace& face, std::string_view paragraph, int width, int
   out.push_back(current);
 }
 
+// The line with "..." in place of as much of the end of what comes before
+// its last separator as it takes to fit `width` (all of it at most).
+std::string PathEllipsis(const FontFace& face, const std::string& line, int width, int tab_width) {
+  const auto fits = [&](const std::string& text) {
+    return gdi::internal::RunWidth(face, TextRun{text, tab_width}) <= width;
+  };
+  if (fits(line)) return line;
+  const std::size_t last = line.find_last_of("/\\");
+  const std::string tail = last == std::string::npos ? std::string() : line.substr(last);
+  std::string head = line.substr(0, line.size() - tail.size());
+  while (!head.empty() && !fits(head + "..." + tail)) head.pop_back();
+  return head + "..." + tail;
+}
+
 std::vector<std::string> SplitLines(const FontFace& face, std::string_view text, UINT format, int width,
                                     int tab_width) {
   std::vector<std::string> lines;
@@ -151,7 +165,12 @@ int DrawTextA(HDC handle, LPCSTR text, int length, RECT* rect, UINT format) {
 
   std::vector<Line> lines;
   for (const std::string& raw : SplitLines(face, all, format, box_width, tab_width)) {
-    lines.push_back((format & DT_NOPREFIX) != 0 ? Line{raw, -1} : StripPrefixes(raw));
+    Line line = (format & DT_NOPREFIX) != 0 ? Line{raw, -1} : StripPrefixes(raw);
+    if ((format & DT_PATH_ELLIPSIS) != 0) {
+      std::string shown = PathEllipsis(face, line.text, box_width, tab_width);
+      if (shown != line.text) line = Line{std::move(shown), -1};
+    }
+    lines.push_back(std::move(line));
   }
   if (all.empty()) lines.clear();
   int widest = 0;

@@ -132,6 +132,7 @@ inline constexpr UINT DT_EXPANDTABS = 0x0040;
 inline constexpr UINT DT_NOCLIP = 0x0100;
 inline constexpr UINT DT_CALCRECT = 0x0400;
 inline constexpr UINT DT_NOPREFIX = 0x0800;
+inline constexpr UINT DT_PATH_ELLIPSIS = 0x4000;
 
 // Lays the text out in the rectangle: lines end at "\n" (a "\r" before it is
 // dropped) unless DT_SINGLELINE, and with DT_WORDBREAK also where the next word
@@ -139,7 +140,10 @@ inline constexpr UINT DT_NOPREFIX = 0x0800;
 // DT_NOPREFIX; tabs advance to multiples of 8 average character widths with
 // DT_EXPANDTABS. DT_VCENTER and DT_BOTTOM act on single lines only. Without
 // DT_NOCLIP nothing is drawn outside the rectangle. DT_CALCRECT draws nothing
-// and sets the rectangle's right and bottom to fit the text. Returns the text's
+// and sets the rectangle's right and bottom to fit the text. DT_PATH_ELLIPSIS
+// shortens a line wider than the rectangle to fit by putting "..." in place
+// of the end of what comes before its last '/' or '\\' (a path keeps its
+// last name). Returns the text's
 // height (with DT_VCENTER or DT_BOTTOM, its bottom's offset from rect->top).
 int DrawTextA(HDC dc, LPCSTR text, int length, RECT* rect, UINT format);
 inline int DrawText(HDC dc, LPCSTR text, int length, RECT* rect, UINT format) {

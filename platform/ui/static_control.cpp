@@ -166,6 +166,7 @@ void Static::PaintText(HDC dc, const RECT& client) {
       break;
   }
   if (Style() & SS_NOPREFIX) format |= DT_NOPREFIX;
+  if (Style() & SS_PATHELLIPSIS) format |= DT_PATH_ELLIPSIS;
   if (Style() & SS_CENTERIMAGE) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
   DrawControlText(dc, Text(), client, format, IsWindowEnabled(hwnd()) ? Enabled::kYes : Enabled::kNo);
 }

@@ -288,4 +288,32 @@ TEST(DrawText, AlignsAndClipsInTheRectangle) {
   EXPECT_EQ(box.right, 200);
 }
 
+// A path too wide for its rectangle keeps its last name, "..." standing for
+// the end of what comes before it; one that fits, or no path, is drawn whole.
+TEST(DrawText, PathEllipsisKeepsTheLastName) {
+  Canvas drawn(300, 30), expected(300, 30);
+  for (Canvas* canvas : {&drawn, &expected}) SelectObject(canvas->dc(), Font("MS Sans Serif", -13));
+  const int shortened = Extent(drawn.dc(), "/work/.../bin").cx;
+  const struct {
+    const char* text;
+    int width;
+    const char* shown;
+  } kCases[] = {
+      {"/work/main/build/ci-release/bin", shortened, "/work/.../bin"},
+      {"/work/main/build/ci-release/bin", Extent(drawn.dc(), "/work/main/build/ci-release/bin").cx,
+       "/work/main/build/ci-release/bin"},
+      {"/a/b/a-folder-name-wider-than-all", 20, ".../a-folder-name-wider-than-all"},
+      {"C:\\beam\\frames\\today", Extent(drawn.dc(), "C:\\b...\\today").cx, "C:\\b...\\today"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    drawn.Clear(0);
+    expected.Clear(0);
+    RECT r{10, 5, 10 + c.width, 25};
+    DrawText(drawn.dc(), c.text, -1, &r, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | DT_PATH_ELLIPSIS);
+    DrawText(expected.dc(), c.shown, -1, &r, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    EXPECT_EQ(drawn.Picture(), expected.Picture());
+  }
+}
+
 }  // namespace
