@@ -5,6 +5,7 @@
 
 #include "morvane/driver/vxd_packets.h"
 #include "morvane/records/messages.h"
+#include "platform/grabber_wire/grabber_numbers.h"
 #include "platform/win/device_io.h"
 #include "platform/win/kernel/event.h"
 #include "platform/win/files.h"
@@ -23,15 +24,10 @@ constexpr DWORD kRequestWaitMs = 1000;
 // The detail of one interface is a path of at most MAX_PATH characters and
 // its header; a setup API that asks for more is not believed.
 constexpr DWORD kMaxDetailSize = 4096;
-// The driver answers only with messages of its own range; anything else (a
-// system message, whose parameters may be pointers) is not posted.
-constexpr std::uint32_t kFirstDriverMessage = 0x3400;
-constexpr std::uint32_t kLastDriverMessage = 0x34FF;
-
 // Whether the driver may post `n`: one of its messages, to a window of this
 // process.
 bool MayPost(const morvane::driver::Notification& n) {
-  if (n.message < kFirstDriverMessage || n.message > kLastDriverMessage) return false;
+  if (!grabber_wire::DriverMayPost(n.message)) return false;
   const HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(n.window));
   DWORD process = 0;
   return GetWindowThreadProcessId(window, &process) != 0 && process == GetCurrentProcessId();

@@ -113,7 +113,7 @@ inline constexpr UINT kStatisticsRunEnded = 0x3417;
 inline constexpr UINT kBaselineCalibrated = 0x3418;
 // The driver's notification thread lost the device (the board or its driver
 // went away under it); posted once, as (N, N, 0).
-inline constexpr UINT kDeviceLost = 0x3419;
+inline constexpr UINT kDeviceLost = grabber_wire::kMessageDeviceLost;
 // A close refused during a run, posted by the MDI client to itself: a run's
 // waits pump messages but never reach the idle pass that reports it.
 inline constexpr UINT kCloseRefused = 0x341A;

@@ -16,6 +16,17 @@ inline constexpr std::uint32_t kMessageBufferFilled = 0x3402;  // lParam: buffer
 inline constexpr std::uint32_t kMessageVideoSync = 0x3404;     // lParam: non-zero while sync is present
 inline constexpr std::uint32_t kMessageEndWait = 0x3406;       // the board was released: waiting ends
 
+// Posted by a program's own notification thread, never by the driver: the
+// board went away (its wait failed while the thread was not being ended).
+inline constexpr std::uint32_t kMessageDeviceLost = 0x3419;
+
+// Whether a driver's reply may name `message`: one of the driver's range
+// (a system message's parameters could be pointers), and not the loss that
+// only the program itself tells.
+constexpr bool DriverMayPost(std::uint32_t message) {
+  return message >= 0x3400 && message <= 0x34FF && message != kMessageDeviceLost;
+}
+
 // The trigger types, in the order the settings dialogs list them. The last
 // two wait for a trigger.
 inline constexpr std::int32_t kTriggerFreeRunning = 0;  // "CW"

@@ -28,7 +28,7 @@ constexpr DWORD kMaxDetailSize = 4096;
 // process: a reply naming anything else (a system message whose parameters
 // would be pointers, another program's window) is dropped.
 bool MayPost(const grabber_wire::Notification& n) {
-  if (n.message < 0x3400 || n.message > 0x34FF || n.message == kMessageDeviceLost) return false;
+  if (!grabber_wire::DriverMayPost(n.message)) return false;
   DWORD process = 0;
   const HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(n.window));
   return GetWindowThreadProcessId(window, &process) != 0 && process == GetCurrentProcessId();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/grabber_wire/grabber_numbers.h"
 #include "platform/vcl/component.h"
 #include "platform/vcl/object.h"
 #include "platform/vcl/thread.h"
@@ -34,9 +35,8 @@ inline constexpr char kNTDeviceName[] = "\\\\.\\ZevPCDevice0";
 inline constexpr char kWin95DeviceName[] = "\\\\.\\ZAVID32";
 // How long a control request may stay pending.
 inline constexpr DWORD kRequestWaitMs = 1000;
-// Posted by a notification thread, not by the driver: the board went away
-// (its wait failed while the thread was not being ended).
-inline constexpr unsigned kMessageDeviceLost = 0x3419;
+// Posted by a notification thread, not by the driver: the board went away.
+inline constexpr unsigned kMessageDeviceLost = grabber_wire::kMessageDeviceLost;
 
 // What both notification threads keep besides their handle: where to say
 // that the device went away, and whether it did.

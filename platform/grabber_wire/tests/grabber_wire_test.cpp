@@ -79,4 +79,21 @@ TEST(GrabberWire, ACaptureThatMustNotWaitTakesTheFreeRunningTypeOfItsFrameSize) 
   }
 }
 
+// A driver's reply may name only the driver's own messages: no system
+// message (its parameters could be pointers) and not the loss, which only
+// the program's own thread tells.
+TEST(GrabberWire, ADriverMayPostOnlyItsOwnMessages) {
+  const struct {
+    std::uint32_t message;
+    bool may;
+  } kCases[] = {{wire::kMessageBufferFilled, true},
+                {0x3400, true},
+                {0x34FF, true},
+                {0x33FF, false},
+                {0x3500, false},
+                {0x0010, false},
+                {wire::kMessageDeviceLost, false}};
+  for (const auto& c : kCases) EXPECT_EQ(wire::DriverMayPost(c.message), c.may) << std::hex << c.message;
+}
+
 }  // namespace
