@@ -112,6 +112,9 @@ TEST_F(ExportDialogTest, ThePathIsCheckedBeforeTheDialogCloses) {
       {Path("missing/run.bmp"), "Directory path does not exist."},
       {Path("sub/ru*n.bmp"), "File name contains illegal characters."},
       {Path("sub/o?d.bmp"), "File name contains illegal characters."},
+      {"", "Error in directory path or file name."},
+      {Path("sub/"), "Error in directory path or file name."},
+      {Path("sub/.bmp"), "Error in directory path or file name."},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path);

@@ -136,6 +136,9 @@ TEST_F(FROGDialogTest, BadPathsKeepTheDialogOpen) {
   } kCases[] = {
       {Path("missing/shot"), Path("missing/shot.frg"), "Directory path does not exist."},
       {Path("sh*t.frg"), Path("sh*t.frg"), "File name contains illegal characters."},
+      // No name: not a hidden ".frg" in the working folder.
+      {"", ".frg", "Error in directory path or file name."},
+      {Path(".frg"), Path(".frg"), "Error in directory path or file name."},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.typed);
