@@ -25,6 +25,10 @@ HWND TMDIChild::PerformCreate() {
   return hwnd;
 }
 
+TMDIChild::~TMDIChild() {
+  if (HWindow && !IsFlagSet(wfAlias)) Destroy();
+}
+
 void TMDIChild::Destroy(int retVal) {
   TMDIClient* client = GetMDIClient();
   if (!HWindow || !client || !client->GetHandle() || IsFlagSet(wfAlias)) {

@@ -14,6 +14,9 @@ class TMDIChild : virtual public TFrameWindow {
             TModule* module = nullptr);
 
   TMDIClient* GetMDIClient() const { return dynamic_cast<TMDIClient*>(GetParent()); }
+  // A child deleted with its window still up goes the way Destroy takes, so
+  // the client activates the next child rather than keeping a dead one.
+  ~TMDIChild() override;
   void Destroy(int retVal = 0) override;
   LPCSTR GetClassName() override { return "OwlMDIChild"; }
   LRESULT EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) override;

@@ -362,6 +362,24 @@ TEST_F(MdiDemo, ANewChildCaptionReachesTheWindowMenuAndTheFrameCaption) {
   EXPECT_EQ(frame->GetWindowText(), "Beam Charts");
 }
 
+// A child deleted while active, as a progress window is at the end of its
+// work: the one under it becomes active and the window menu lists only it.
+TEST_F(MdiDemo, DeletingTheActiveChildActivatesTheNext) {
+  TWindow* one = frame->NewChild();
+  TWindow* two = frame->NewChild();
+  ASSERT_EQ(client->GetActiveMDIChild(), two);
+  delete two;
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(client->GetActiveMDIChild(), one);
+  HMENU window_menu = client->GetWindowMenu();
+  ASSERT_NE(window_menu, nullptr);
+  char text[64] = "";
+  GetMenuString(window_menu, 4, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "&1 Chart 1");
+  EXPECT_TRUE(GetMenuState(window_menu, 4, MF_BYPOSITION) & MF_CHECKED);
+  EXPECT_EQ(GetMenuItemCount(window_menu), 5);
+}
+
 TEST_F(MdiDemo, MenuHintsShowInTheStatusBar) {
   frame->HandleMessage(WM_MENUSELECT, MAKEWPARAM(owl_demo::CM_FILENEW, 0),
                        reinterpret_cast<LPARAM>(GetSubMenu(frame->GetMenu(), 0)));
