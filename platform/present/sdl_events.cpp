@@ -110,7 +110,7 @@ Uint32 InputWindowOf(const SDL_Event& event) {
 }
 
 bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint32 window_id)>& lookup,
-                   winlayer::InputRouter& router) {
+                   winlayer::InputRouter& router, SDL_Keymod held) {
   switch (event.type) {
     case SDL_MOUSEMOTION: {
       const ShownWindow shown = lookup(event.motion.windowID);
@@ -164,7 +164,7 @@ bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint3
       if (!shown.hwnd) return false;
       // With the left Alt a letter is a menu key: WM_SYSCHAR comes from the
       // key. The right Alt (AltGr) makes characters of the layout.
-      if (SDL_GetModState() & KMOD_LALT) return true;
+      if (held & KMOD_LALT) return true;
       router.Text(shown.hwnd, event.text.text);
       return true;
     }
@@ -200,6 +200,16 @@ std::vector<bool> KeysOfAKeyboardMove(const std::vector<SDL_Event>& events, cons
     }
   }
   return made_up;
+}
+
+std::vector<SDL_Keymod> HeldAsOf(const std::vector<SDL_Event>& events, SDL_Keymod before) {
+  std::vector<SDL_Keymod> held;
+  held.reserve(events.size());
+  for (const SDL_Event& event : events) {
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) before = static_cast<SDL_Keymod>(event.key.keysym.mod);
+    held.push_back(before);
+  }
+  return held;
 }
 
 bool RouteDrop(HWND top, POINT screen, const std::vector<std::string>& names) {

@@ -435,6 +435,8 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     }
     const std::vector<bool> made_up =
         KeysOfAKeyboardMove(events, [this](Uint32 id) { return Lookup(id).hwnd != nullptr; });
+    const std::vector<SDL_Keymod> held = HeldAsOf(events, held_);
+    if (!held.empty()) held_ = held.back();
     std::vector<SDL_KeyboardEvent> let_go;  // made-up releases, kept in case the key really went up
     for (std::size_t i = 0; i < events.size(); ++i) {
       const SDL_Event& event = events[i];
@@ -454,12 +456,12 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
         DropEvent(event.drop);
         continue;
       }
-      RouteInput(event);
+      RouteInput(event, held[i]);
     }
     ReleaseKeysLetGo(let_go);
   }
 
-  void RouteInput(const SDL_Event& event) {
+  void RouteInput(const SDL_Event& event, SDL_Keymod held) {
     const ShownWindow target = Lookup(InputWindowOf(event));
     if (!target.hwnd) return;
     // Modifiers pressed while another program had the keyboard.
@@ -467,14 +469,14 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
         event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
     const SDL_Keymod mods = SDL_GetModState();
     // Routed by the focus and capture of the window's own thread.
-    OnWindowThread(target.hwnd, [event, target, mouse, mods] {
+    OnWindowThread(target.hwnd, [event, target, mouse, mods, held] {
       if (mouse) {
         winlayer::SetKeyDown(VK_SHIFT, (mods & KMOD_SHIFT) != 0);
         winlayer::SetKeyDown(VK_CONTROL, (mods & KMOD_CTRL) != 0);
       }
       winlayer::InputRouter router;
       RouteSdlInput(
-          event, [target](Uint32) { return target; }, router);
+          event, [target](Uint32) { return target; }, router, held);
     });
   }
 
@@ -491,7 +493,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
       key.windowID = SDL_GetWindowID(keyboard);
       SDL_Event event{};
       event.key = key;
-      RouteInput(event);
+      RouteInput(event, held_);
     }
   }
 
@@ -612,6 +614,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
   HCURSOR shown_cursor_ = nullptr;
   bool cursor_shown_once_ = false;
   std::vector<HWND> full_damage_;
+  SDL_Keymod held_ = KMOD_NONE;  // the modifiers of the last key event read
 };
 
 }  // namespace

@@ -32,8 +32,10 @@ Uint32 InputWindowOf(const SDL_Event& event);
 
 // Routes a mouse, wheel, key or text event of an SDL window that `lookup` knows;
 // returns false for any other event (window events are the presenter's own).
+// `held` is the modifiers as of the event: those of the last key event read
+// before it (SDL's own state may already be past a quick Alt+letter's end).
 bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint32 window_id)>& lookup,
-                   winlayer::InputRouter& router);
+                   winlayer::InputRouter& router, SDL_Keymod held);
 
 // Which of one pump's events (in the order read) are key events that SDL made
 // up itself as the display's keyboard moved from one of the program's windows
@@ -45,6 +47,12 @@ bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint3
 // its letter. The keyboard leaving the program (a lost keyboard not gained
 // by another of `ours` in the same pump) keeps its let-go keys.
 std::vector<bool> KeysOfAKeyboardMove(const std::vector<SDL_Event>& events, const std::function<bool(Uint32)>& ours);
+
+// The modifiers held as of each of one pump's events: those of the last key
+// event before it (a key event's own), `before` until the first. SDL's own
+// state is that after the whole pump, which for a quick Alt+letter read at
+// once no longer holds the Alt its text came with.
+std::vector<SDL_Keymod> HeldAsOf(const std::vector<SDL_Event>& events, SDL_Keymod before);
 
 // Files dropped on the top-level window `top` at the screen point: a drop
 // (WM_DROPFILES) for the window there that takes files, or its nearest

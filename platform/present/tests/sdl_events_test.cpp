@@ -70,15 +70,15 @@ TEST(SdlEvents, EventsOfAShownWindowBecomeMessagesAtScreenPositions) {
 
   SDL_Event e{};
   e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 0, 7, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 60, 80};
-  EXPECT_TRUE(RouteSdlInput(e, lookup, router));
+  EXPECT_TRUE(RouteSdlInput(e, lookup, router, KMOD_NONE));
   e.button.type = SDL_MOUSEBUTTONUP;
   e.button.state = SDL_RELEASED;
-  EXPECT_TRUE(RouteSdlInput(e, lookup, router));
+  EXPECT_TRUE(RouteSdlInput(e, lookup, router, KMOD_NONE));
   e.button.windowID = 8;  // a window nobody shows
-  EXPECT_FALSE(RouteSdlInput(e, lookup, router));
+  EXPECT_FALSE(RouteSdlInput(e, lookup, router, KMOD_NONE));
   e = SDL_Event{};
   e.motion = SDL_MouseMotionEvent{SDL_MOUSEMOTION, 0, 7, 0, 0, 2, 2, 0, 0};  // the sizing corner
-  EXPECT_TRUE(RouteSdlInput(e, lookup, router));
+  EXPECT_TRUE(RouteSdlInput(e, lookup, router, KMOD_NONE));
   e = SDL_Event{};
   e.wheel.type = SDL_MOUSEWHEEL;
   e.wheel.windowID = 7;
@@ -86,17 +86,17 @@ TEST(SdlEvents, EventsOfAShownWindowBecomeMessagesAtScreenPositions) {
   e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
   e.wheel.mouseX = 60;
   e.wheel.mouseY = 80;
-  EXPECT_TRUE(RouteSdlInput(e, lookup, router));
+  EXPECT_TRUE(RouteSdlInput(e, lookup, router, KMOD_NONE));
   e = SDL_Event{};
   e.key.type = SDL_KEYDOWN;
   e.key.windowID = 7;
   e.key.keysym.scancode = SDL_SCANCODE_PAGEDOWN;
   e.key.keysym.sym = SDLK_PAGEDOWN;
-  EXPECT_TRUE(RouteSdlInput(e, lookup, router));
+  EXPECT_TRUE(RouteSdlInput(e, lookup, router, KMOD_NONE));
   e.key.type = SDL_KEYUP;
-  EXPECT_TRUE(RouteSdlInput(e, lookup, router));
+  EXPECT_TRUE(RouteSdlInput(e, lookup, router, KMOD_NONE));
   e.type = SDL_WINDOWEVENT;  // the presenter's own
-  EXPECT_FALSE(RouteSdlInput(e, lookup, router));
+  EXPECT_FALSE(RouteSdlInput(e, lookup, router, KMOD_NONE));
 
   const LPARAM client = MAKELPARAM(60 - 4, 80 - 23);  // the frame and caption before the client area
   const LPARAM screen = MAKELPARAM(100, 110);
@@ -151,7 +151,7 @@ TEST(SdlEvents, TypedCharactersReachTheFocusOnceEachAsTheLayoutMakesThem) {
     e.key.windowID = 7;
     e.key.keysym.sym = symbol;
     e.key.keysym.scancode = scan;
-    RouteSdlInput(e, lookup, router);
+    RouteSdlInput(e, lookup, router, KMOD_NONE);
   };
   std::string typed;
   for (const TypedKey& k : kTypedKeys) {
@@ -162,7 +162,7 @@ TEST(SdlEvents, TypedCharactersReachTheFocusOnceEachAsTheLayoutMakesThem) {
     text.text.type = SDL_TEXTINPUT;
     text.text.windowID = 7;
     text.text.text[0] = k.character;
-    EXPECT_TRUE(RouteSdlInput(text, lookup, router));
+    EXPECT_TRUE(RouteSdlInput(text, lookup, router, k.shift ? KMOD_LSHIFT : KMOD_NONE));
     key(k.symbol, k.scan, false);
     if (k.shift) key(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, false);
     testing_kit::PumpWaiting();  // translates the keys, as every loop does
@@ -177,6 +177,44 @@ TEST(SdlEvents, TypedCharactersReachTheFocusOnceEachAsTheLayoutMakesThem) {
     if (m.message == WM_CHAR) received += static_cast<char>(m.wParam);
   }
   EXPECT_EQ(received, typed);
+}
+
+// The display's text of a letter typed with the left Alt is no character (the
+// key makes the menu's WM_SYSCHAR), by the modifiers the key came with, even
+// when Alt is up again by the time the text is read; the right Alt's is.
+TEST(SdlEvents, TextTypedWithTheLeftAltIsNoCharacter) {
+  TestWindow window({}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {40, 30, 460, 330}});
+  SetFocus(window);
+  testing_kit::PumpWaiting();
+  const auto lookup = [&](Uint32 id) { return id == 7 ? ShownWindow{window, POINT{40, 30}} : ShownWindow{}; };
+  winlayer::InputRouter router;
+  MessageRecorder recorder;
+  SDL_Event text{};
+  text.text.type = SDL_TEXTINPUT;
+  text.text.windowID = 7;
+  text.text.text[0] = 'f';
+  EXPECT_TRUE(RouteSdlInput(text, lookup, router, KMOD_LALT));
+  text.text.text[0] = 'q';
+  EXPECT_TRUE(RouteSdlInput(text, lookup, router, KMOD_RALT));
+  testing_kit::PumpWaiting();
+  EXPECT_EQ(PostsOf(recorder.All()), (std::vector<RecordedMessage>{Posted(window, WM_CHAR, 'q', 1)}));
+
+  // A quick Alt+F read in one pump: its text is held with the Alt, though
+  // SDL's state after the pump has Alt up already.
+  const auto key = [](Uint32 type, SDL_Keycode symbol, Uint16 mod) {
+    SDL_Event e{};
+    e.key.type = type;
+    e.key.keysym.sym = symbol;
+    e.key.keysym.mod = mod;
+    return e;
+  };
+  SDL_Event f{};
+  f.text.type = SDL_TEXTINPUT;
+  const std::vector<SDL_Event> pump = {key(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT), key(SDL_KEYDOWN, SDLK_f, KMOD_LALT),  f,
+                                       key(SDL_KEYUP, SDLK_f, KMOD_LALT),      key(SDL_KEYUP, SDLK_LALT, KMOD_NONE), f};
+  EXPECT_EQ(present::internal::HeldAsOf(pump, KMOD_NONE),
+            (std::vector<SDL_Keymod>{KMOD_LALT, KMOD_LALT, KMOD_LALT, KMOD_LALT, KMOD_NONE, KMOD_NONE}));
+  EXPECT_EQ(present::internal::HeldAsOf({f}, KMOD_LALT), std::vector<SDL_Keymod>{KMOD_LALT});
 }
 
 TEST(SdlEvents, DroppedFilesGoToTheWindowThereThatTakesFiles) {
