@@ -257,8 +257,9 @@ TEST_F(Display, AClosedWindowHandsTheKeyboardBackToItsOwner) {
 }
 
 // The user-interface layer's sample dialog (every kind of control), a frame
-// whose menu bar has a pop-up open, and a message box, shown on an X server
-// and kept as PNGs in the build folder (screenshots/ui) to be looked at.
+// whose menu bar has a pop-up open, a message box and the file chooser,
+// shown on an X server and kept as PNGs in the build folder (screenshots/ui)
+// to be looked at.
 TEST_F(Display, TheUiGalleryIsShownAndPhotographed) {
   std::optional<XServer> x = StartXvfbOrSkip();
   if (!x) return;
@@ -274,18 +275,19 @@ TEST_F(Display, TheUiGalleryIsShownAndPhotographed) {
   EXPECT_EQ(*status, 0) << ReadBytes(logs / "log");
   EXPECT_EQ(ReadBytes(out / "ready"), "sdl\n") << ReadBytes(logs / "log");
 
-  present_test::Image dialog, shown, menu, box;
+  present_test::Image dialog, shown, menu, box, chooser;
   ASSERT_TRUE(present_test::ReadPng(out / "dialog.png", dialog));
   ASSERT_TRUE(present_test::ReadPng(out / "dialog_shown.png", shown));
   ASSERT_TRUE(present_test::ReadPng(out / "menu.png", menu));
   ASSERT_TRUE(present_test::ReadPng(out / "message_box.png", box));
+  ASSERT_TRUE(present_test::ReadPng(out / "open_dialog.png", chooser));
   // What the display showed is what the dialog painted.
   ASSERT_EQ(shown.width, dialog.width);
   ASSERT_EQ(shown.height, dialog.height);
   EXPECT_TRUE(shown.pixels == dialog.pixels) << "the display shows other pixels than the dialog's surface";
   // Each is a captioned window: the active caption's blue along the top, the
   // button face below; the menu has its highlighted items.
-  for (const present_test::Image* image : {&dialog, &box}) {
+  for (const present_test::Image* image : {&dialog, &box, &chooser}) {
     EXPECT_GT(image->width, 200);
     EXPECT_EQ(image->At(image->width / 2, 5), 0x000080u);
     EXPECT_EQ(image->At(image->width - 10, image->height - 6), 0xC0C0C0u);

@@ -1,9 +1,11 @@
 // The user-interface layer's windows to look at: a sample dialog that holds
-// every kind of control, a frame whose menu bar has a pop-up open, and a
-// message box, each written as PNG.
+// every kind of control, a frame whose menu bar has a pop-up open, a
+// message box and the file chooser in a folder too long for its label, each
+// written as PNG.
 //
 //   ui_gallery --out DIR     shows them one after the other and writes
-//                            DIR/dialog.png, DIR/menu.png, DIR/message_box.png
+//                            DIR/dialog.png, DIR/menu.png, DIR/message_box.png,
+//                            DIR/open_dialog.png
 //                            (the windows' surfaces; the menu's frame and
 //                            pop-up composed where they stand on the screen),
 //                            with a display also DIR/dialog_shown.png (read back
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -204,6 +207,16 @@ void PhotographBox(HWND, UINT, UINT_PTR id, DWORD) {
   PostMessage(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
 }
 
+// Photographs the file chooser from inside its loop, then cancels it.
+void PhotographChooser(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  const HWND chooser = FindWindow(WC_DIALOG, "Open Beam Frames");
+  pictures.Check(chooser != nullptr, "finding the file chooser");
+  if (!chooser) return;
+  pictures.Photograph(chooser, "open_dialog.png", "the file chooser's screenshot");
+  PostMessage(chooser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
 constexpr ui::MenuItemTemplate kMenu[] = {
     {MF_POPUP, 0, "&File"},
     {MF_STRING, 201, "&Open...\tCtrl+O"},
@@ -272,6 +285,25 @@ int main(int argc, char** argv) {
   const ui::MessageBoxRequest box{frame, "Save the 12 frames of this run before you close?\n\nUnsaved frames are lost.",
                                   "Save Frames", MB_YESNOCANCEL | MB_ICONQUESTION};
   pictures.Check(ui::ModalMessageBox(box) == IDYES, "answering the message box");
+
+  // The file chooser in a folder whose path is wider than its label.
+  const std::filesystem::path folder = pictures.Out() / "chooser" / "bench frames of the week" / "december";
+  std::filesystem::create_directories(folder / "focus scan");
+  for (const char* name : {"beam_0001.dat", "beam_0002.dat", "waist.dat"}) std::ofstream(folder / name) << "\n";
+  char file[MAX_PATH] = "";
+  OPENFILENAME open{};
+  open.lStructSize = sizeof open;
+  open.hwndOwner = frame;
+  open.lpstrFilter = "Frame data (*.dat)\0*.dat\0All files (*.*)\0*.*\0";
+  open.lpstrFile = file;
+  open.nMaxFile = sizeof file;
+  const std::string initial = folder.string();
+  open.lpstrInitialDir = initial.c_str();
+  open.lpstrTitle = "Open Beam Frames";
+  open.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  SetTimer(nullptr, 0, 300, &PhotographChooser);
+  pictures.Check(!GetOpenFileName(&open), "cancelling the file chooser");
+  std::filesystem::remove_all(pictures.Out() / "chooser");
   DestroyWindow(frame);
   present_test::Drain();
   return pictures.Finish();
