@@ -6,25 +6,27 @@ namespace components::display {
 namespace {
 
 // From bin `from` with `sum` of the bins before it: the position where the
-// running sum reaches `level`, and the sum before the bin that reached it.
-double Crossing(const double profile[], int& from, double& sum, double level) {
+// running sum reaches `level` before bin `end`, and the sum before the bin
+// that reached it.
+double Crossing(const double profile[], int end, int& from, double& sum, double level) {
   int k = from;
-  while (k < kProfileBins && sum + profile[k] < level) sum += profile[k++];
+  while (k < end && sum + profile[k] < level) sum += profile[k++];
   from = k;
-  if (k == kProfileBins) return kProfileBins;
+  if (k == end) return end;
   if (profile[k] == 0) return k;
   return k + (level - sum) / profile[k];
 }
 
 }  // namespace
 
-KnifeCrossings FindKnifeCrossings(const double profile[kProfileBins], double low, double high) {
-  int bin = 0;
+KnifeCrossings FindKnifeCrossings(const double profile[kProfileBins], double low, double high, ProfileBins bins) {
+  int bin = std::max(bins.first, 0);
+  const int end = std::max(std::min(bins.last, kProfileBins - 1) + 1, bin);
   double sum = 0.0;
   KnifeCrossings c;
-  c.low = Crossing(profile, bin, sum, low);
+  c.low = Crossing(profile, end, bin, sum, low);
   // The high level is sought from the bin that reached the low one.
-  c.high = Crossing(profile, bin, sum, high);
+  c.high = Crossing(profile, end, bin, sum, high);
   return c;
 }
 

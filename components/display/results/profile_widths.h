@@ -7,14 +7,14 @@
 
 namespace components::display {
 
-// Where the running sum from bin 0 reaches `low` and then `high`, each
-// interpolated linearly inside the bin that reaches it. A level never
-// reached gives the end of the profile (kProfileBins); an empty bin that
-// reaches a level gives its own start.
+// Where the running sum over `bins` (the lines through the frame) reaches
+// `low` and then `high`, each interpolated linearly inside the bin that
+// reaches it. A level never reached there gives the far edge of the last of
+// them; an empty bin that reaches a level gives its own start.
 struct KnifeCrossings {
   double low = 0.0, high = 0.0;
 };
-KnifeCrossings FindKnifeCrossings(const double profile[kProfileBins], double low, double high);
+KnifeCrossings FindKnifeCrossings(const double profile[kProfileBins], double low, double high, ProfileBins bins);
 
 // The distance from the centroid (lying `fraction` of a bin into the centre
 // bin, counted in the search's direction) at which a slit growing one bin at

@@ -39,11 +39,14 @@ void TResults::KnifeEdge() {
   if (!(total > 0) || !Pixels().Measurable()) return;
   MajorMinorColumns();
   const double low = total * ClipLow, high = total * ClipHigh;
-  auto width = [&](const double* profile) {
-    const KnifeCrossings k = FindKnifeCrossings(profile, low, high);
+  // A level never reached (a clip level of 100 % or more, noise) stops at
+  // the frame's last line.
+  const ProfileExtent lines = FrameLinesInProfiles(Pixels(), Results.Rotation.Value);
+  auto width = [&](const double* profile, ProfileBins bins) {
+    const KnifeCrossings k = FindKnifeCrossings(profile, low, high, bins);
     return (k.high - k.low) * Multiplier;
   };
-  StoreProfileWidths(width(ProfileX), width(ProfileY));
+  StoreProfileWidths(width(ProfileX, lines.x), width(ProfileY, lines.y));
   Results.Diameter.Value = (Results.BeamWidthX.Value + Results.BeamWidthY.Value) / 2;
 }
 

@@ -305,6 +305,10 @@ TEST(PipelineTest, SearchesStopAtTheEnds) {
     EXPECT_TRUE(std::isfinite(r->Results.BeamWidthX.Value));
     EXPECT_TRUE(std::isfinite(r->Results.BeamWidthY.Value));
     EXPECT_TRUE(std::isfinite(r->Results.Diameter.Value));
+    // Not beyond the frame's lines (the knife edge's widths carry its multiplier).
+    const double scale = c.method == 1 ? r->Multiplier : 1.0;
+    EXPECT_LE(r->Results.BeamWidthX.Value, 60 * scale);
+    EXPECT_LE(r->Results.BeamWidthY.Value, 50 * scale);
   }
   const auto r = MakeResults();
   r->SetFrame(frame.get());
