@@ -138,11 +138,19 @@ constexpr TypedKey kTypedKeys[] = {
     {'.', SDLK_PERIOD, SDL_SCANCODE_PERIOD, false},
 };
 
+// A shown window that has the keyboard: SDL's window 7, at (40, 30).
+struct KeyboardWindow {
+  KeyboardWindow() {
+    SetFocus(window);
+    testing_kit::PumpWaiting();
+  }
+  ShownWindow Lookup(Uint32 id) const { return id == 7 ? ShownWindow{window, POINT{40, 30}} : ShownWindow{}; }
+  TestWindow window{{}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {40, 30, 460, 330}}};
+};
+
 TEST(SdlEvents, TypedCharactersReachTheFocusOnceEachAsTheLayoutMakesThem) {
-  TestWindow window({}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {40, 30, 460, 330}});
-  SetFocus(window);
-  testing_kit::PumpWaiting();
-  const auto lookup = [&](Uint32 id) { return id == 7 ? ShownWindow{window, POINT{40, 30}} : ShownWindow{}; };
+  const KeyboardWindow keyboard;
+  const auto lookup = [&](Uint32 id) { return keyboard.Lookup(id); };
   winlayer::InputRouter router;
   MessageRecorder recorder;
   const auto key = [&](SDL_Keycode symbol, SDL_Scancode scan, bool down) {
@@ -183,10 +191,9 @@ TEST(SdlEvents, TypedCharactersReachTheFocusOnceEachAsTheLayoutMakesThem) {
 // key makes the menu's WM_SYSCHAR), by the modifiers the key came with, even
 // when Alt is up again by the time the text is read; the right Alt's is.
 TEST(SdlEvents, TextTypedWithTheLeftAltIsNoCharacter) {
-  TestWindow window({}, WindowOptions{WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr, {40, 30, 460, 330}});
-  SetFocus(window);
-  testing_kit::PumpWaiting();
-  const auto lookup = [&](Uint32 id) { return id == 7 ? ShownWindow{window, POINT{40, 30}} : ShownWindow{}; };
+  const KeyboardWindow keyboard;
+  const TestWindow& window = keyboard.window;
+  const auto lookup = [&](Uint32 id) { return keyboard.Lookup(id); };
   winlayer::InputRouter router;
   MessageRecorder recorder;
   SDL_Event text{};

@@ -197,24 +197,26 @@ void PhotographMenu(HWND, UINT, UINT_PTR id, DWORD) {
   EndMenu();
 }
 
-// Photographs the message box from inside its loop, then answers Yes.
-void PhotographBox(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  const HWND box = FindWindow(WC_DIALOG, "Save Frames");
-  pictures.Check(box != nullptr, "finding the message box");
-  if (!box) return;
-  pictures.Photograph(box, "message_box.png", "the message box's screenshot");
-  PostMessage(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+// Photographs the dialog captioned `caption` (`what`) from inside its loop
+// into `file`, then presses `button`.
+void PhotographAndPress(const char* caption, const std::string& what, const char* file, int button) {
+  const HWND dialog = FindWindow(WC_DIALOG, caption);
+  pictures.Check(dialog != nullptr, "finding " + what);
+  if (!dialog) return;
+  pictures.Photograph(dialog, file, what + "'s screenshot");
+  PostMessage(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
 }
 
-// Photographs the file chooser from inside its loop, then cancels it.
+// The message box, answered Yes.
+void PhotographBox(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  PhotographAndPress("Save Frames", "the message box", "message_box.png", IDYES);
+}
+
+// The file chooser, cancelled.
 void PhotographChooser(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
-  const HWND chooser = FindWindow(WC_DIALOG, "Open Beam Frames");
-  pictures.Check(chooser != nullptr, "finding the file chooser");
-  if (!chooser) return;
-  pictures.Photograph(chooser, "open_dialog.png", "the file chooser's screenshot");
-  PostMessage(chooser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  PhotographAndPress("Open Beam Frames", "the file chooser", "open_dialog.png", IDCANCEL);
 }
 
 constexpr ui::MenuItemTemplate kMenu[] = {
