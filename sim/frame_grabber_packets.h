@@ -11,30 +11,31 @@
 #include <span>
 
 #include "platform/grabber_wire/grabber_numbers.h"
+#include "platform/grabber_wire/grabber_wire.h"
 
 namespace sim {
 
-// Device type 0x22, buffered, any access.
+// Device type 0x22, buffered, any access: the shared wire header's codes by
+// the board's names.
 namespace code {
-inline constexpr std::uint32_t kIdentify = 0x222000;
-inline constexpr std::uint32_t kTest = 0x222040;
-inline constexpr std::uint32_t kBuffers = 0x222080;
-inline constexpr std::uint32_t kTicks = 0x2220C0;
-inline constexpr std::uint32_t kCaptureOk = 0x222100;
-inline constexpr std::uint32_t kLoadFpga = 0x222180;
-inline constexpr std::uint32_t kCamera = 0x2221C0;
-inline constexpr std::uint32_t kCameraSpecial = 0x2221C4;
-inline constexpr std::uint32_t kCapture = 0x2221C8;
-inline constexpr std::uint32_t kRunStop = 0x222200;
-inline constexpr std::uint32_t kShutDown = 0x222240;
-inline constexpr std::uint32_t kWatchdog = 0x222280;
-inline constexpr std::uint32_t kTtl = 0x222300;
-inline constexpr std::uint32_t kRelease = 0x222340;
-inline constexpr std::uint32_t kWait = 0x222380;
-// The TTL output and the flash memory as the capture library reaches them.
-inline constexpr std::uint32_t kTtlOutput = 0x2222C0;
-inline constexpr std::uint32_t kReadFlash = 0x222800;
-inline constexpr std::uint32_t kWriteFlash = 0x222840;
+inline constexpr std::uint32_t kIdentify = grabber_wire::kIdentify;
+inline constexpr std::uint32_t kTest = grabber_wire::kDoTest;
+inline constexpr std::uint32_t kBuffers = grabber_wire::kGetBuffers;
+inline constexpr std::uint32_t kTicks = grabber_wire::kGetTicks;
+inline constexpr std::uint32_t kCaptureOk = grabber_wire::kCaptureOk;
+inline constexpr std::uint32_t kLoadFpga = grabber_wire::kLoadLCA;
+inline constexpr std::uint32_t kCamera = grabber_wire::kSetCamera;
+inline constexpr std::uint32_t kCameraSpecial = grabber_wire::kSetCameraSpecial;
+inline constexpr std::uint32_t kCapture = grabber_wire::kSetCapture;
+inline constexpr std::uint32_t kRunStop = grabber_wire::kSetRunStop;
+inline constexpr std::uint32_t kShutDown = grabber_wire::kSetShutDown;
+inline constexpr std::uint32_t kWatchdog = grabber_wire::kSetWatchDog;
+inline constexpr std::uint32_t kTtl = grabber_wire::kTTL;
+inline constexpr std::uint32_t kRelease = grabber_wire::kRelease;
+inline constexpr std::uint32_t kWait = grabber_wire::kWait;
+inline constexpr std::uint32_t kTtlOutput = grabber_wire::kTTLOutput;
+inline constexpr std::uint32_t kReadFlash = grabber_wire::kReadFlash;
+inline constexpr std::uint32_t kWriteFlash = grabber_wire::kWriteFlash;
 }  // namespace code
 
 // The window messages the driver answers a wait with (wParam repeats the message).
@@ -43,15 +44,15 @@ using grabber_wire::kMessageCaptureError;
 using grabber_wire::kMessageEndWait;
 using grabber_wire::kMessageVideoSync;
 
-inline constexpr std::size_t kIdentifySize = 56;
-inline constexpr std::size_t kCameraPacketSize = 6;
-inline constexpr std::size_t kSpecialPacketSize = 24;
-inline constexpr std::size_t kCapturePacketSize = 106;
-inline constexpr std::size_t kRunPacketSize = 12;
+inline constexpr std::size_t kIdentifySize = grabber_wire::kIdentifySize;
+inline constexpr std::size_t kCameraPacketSize = grabber_wire::kCameraPacketSize;
+inline constexpr std::size_t kSpecialPacketSize = grabber_wire::kSpecialPacketSize;
+inline constexpr std::size_t kCapturePacketSize = grabber_wire::kCapturePacketSize;
+inline constexpr std::size_t kRunPacketSize = grabber_wire::kRunPacketSize;
 inline constexpr std::size_t kBufferMemorySize = 200;
 inline constexpr std::size_t kBufferInfoSize = 50;
 inline constexpr std::size_t kCaptureInfoSize = 44;
-inline constexpr std::size_t kNotificationSize = 28;
+inline constexpr std::size_t kNotificationSize = grabber_wire::kNotifySize;
 inline constexpr std::size_t kMaxFpgaBytes = 6000;
 inline constexpr std::size_t kFlashPacketSize = 4;  // 0: zero, 1: address, 2: value to write, 3: zero
 inline constexpr std::size_t kFlashSize = 256;

@@ -14,22 +14,22 @@
 
 namespace morvane::driver {
 
-// Device type 0x22, buffered transfer, any access.
-inline constexpr ULONG kIdentify = 0x222000;
-inline constexpr ULONG kDoTest = 0x222040;
-inline constexpr ULONG kGetBuffers = 0x222080;
-inline constexpr ULONG kGetTicks = 0x2220C0;
-inline constexpr ULONG kIncrCaptureOk = 0x222100;
-inline constexpr ULONG kLoadLCA = 0x222180;
-inline constexpr ULONG kSetPublicCamera = 0x2221C0;
-inline constexpr ULONG kSetPublicSpecial = 0x2221C4;
-inline constexpr ULONG kSetPublicCapture = 0x2221C8;
-inline constexpr ULONG kSetRunStop = 0x222200;
-inline constexpr ULONG kSetShutDown = 0x222240;
-inline constexpr ULONG kSetWatchDog = 0x222280;
-inline constexpr ULONG kTTL = 0x222300;
-inline constexpr ULONG kRelease = 0x222340;
-inline constexpr ULONG kWait = 0x222380;
+// The driver's control codes, by Morvane's names.
+inline constexpr ULONG kIdentify = grabber_wire::kIdentify;
+inline constexpr ULONG kDoTest = grabber_wire::kDoTest;
+inline constexpr ULONG kGetBuffers = grabber_wire::kGetBuffers;
+inline constexpr ULONG kGetTicks = grabber_wire::kGetTicks;
+inline constexpr ULONG kIncrCaptureOk = grabber_wire::kCaptureOk;
+inline constexpr ULONG kLoadLCA = grabber_wire::kLoadLCA;
+inline constexpr ULONG kSetPublicCamera = grabber_wire::kSetCamera;
+inline constexpr ULONG kSetPublicSpecial = grabber_wire::kSetCameraSpecial;
+inline constexpr ULONG kSetPublicCapture = grabber_wire::kSetCapture;
+inline constexpr ULONG kSetRunStop = grabber_wire::kSetRunStop;
+inline constexpr ULONG kSetShutDown = grabber_wire::kSetShutDown;
+inline constexpr ULONG kSetWatchDog = grabber_wire::kSetWatchDog;
+inline constexpr ULONG kTTL = grabber_wire::kTTL;
+inline constexpr ULONG kRelease = grabber_wire::kRelease;
+inline constexpr ULONG kWait = grabber_wire::kWait;
 
 using grabber_wire::kCameraPacketSize;
 using grabber_wire::kCapturePacketSize;

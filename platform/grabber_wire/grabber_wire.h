@@ -17,6 +17,7 @@ namespace grabber_wire {
 
 // Device type 0x22, buffered transfer, any access.
 inline constexpr std::uint32_t kIdentify = 0x222000;
+inline constexpr std::uint32_t kDoTest = 0x222040;
 inline constexpr std::uint32_t kGetBuffers = 0x222080;
 inline constexpr std::uint32_t kGetTicks = 0x2220C0;
 inline constexpr std::uint32_t kCaptureOk = 0x222100;
@@ -26,8 +27,14 @@ inline constexpr std::uint32_t kSetCameraSpecial = 0x2221C4;
 inline constexpr std::uint32_t kSetCapture = 0x2221C8;
 inline constexpr std::uint32_t kSetRunStop = 0x222200;
 inline constexpr std::uint32_t kSetShutDown = 0x222240;
+inline constexpr std::uint32_t kSetWatchDog = 0x222280;
+inline constexpr std::uint32_t kTTL = 0x222300;
 inline constexpr std::uint32_t kRelease = 0x222340;
 inline constexpr std::uint32_t kWait = 0x222380;
+// The TTL output line and the flash memory, which only the capture library reaches.
+inline constexpr std::uint32_t kTTLOutput = 0x2222C0;
+inline constexpr std::uint32_t kReadFlash = 0x222800;
+inline constexpr std::uint32_t kWriteFlash = 0x222840;
 
 inline constexpr std::size_t kIdentifySize = 56;
 inline constexpr std::size_t kCameraPacketSize = 6;

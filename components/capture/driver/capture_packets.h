@@ -12,9 +12,9 @@
 
 namespace components::capture {
 
-inline constexpr std::uint32_t kTTLCode = 0x2222C0;
-inline constexpr std::uint32_t kReadFlashCode = 0x222800;
-inline constexpr std::uint32_t kWriteFlashCode = 0x222840;
+inline constexpr std::uint32_t kTTLCode = grabber_wire::kTTLOutput;
+inline constexpr std::uint32_t kReadFlashCode = grabber_wire::kReadFlash;
+inline constexpr std::uint32_t kWriteFlashCode = grabber_wire::kWriteFlash;
 // The board's TTL output line.
 inline constexpr std::uint16_t kTTLLine = 0x2008;
 
