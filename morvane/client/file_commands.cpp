@@ -223,7 +223,7 @@ void ZEVPCMDIClient::CmFileSaveGainAs() {
     if (!name) return;
     // The gain frame itself, as one record: the frame store's Save writes
     // the numbered frames whatever its settings name.
-    if (TFrame<short>* gain = FrameBuffer->GetFramePtr(-1)) {
+    if (TFrame<short>* gain = FrameBuffer->GetFramePtr(morvane::kGainFrame)) {
       const DWORD result = gain->Save(name->c_str(), false);
       if (result != 0) Config->QuorveldMessageBox(morvane::SystemErrorText(result).c_str(), name->c_str(), MB_ICONHAND);
     } else {

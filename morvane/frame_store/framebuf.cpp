@@ -174,7 +174,7 @@ bool TFrameBuffer::ValidFrame(int frame) { return GetFramePtr(frame) != nullptr;
 
 ZEVHeader* TFrameBuffer::GetInfo(int frame) {
   if (TFrame<short>* valid = GetFramePtr(frame)) return valid->header;
-  return frame == -3 ? &LiveHeader : &GenericHeader;
+  return frame == morvane::kLiveHeaderFrame ? &LiveHeader : &GenericHeader;
 }
 
 void TFrameBuffer::SetFrameHeader(int frame, const ZEVHeader& header) {
@@ -182,7 +182,7 @@ void TFrameBuffer::SetFrameHeader(int frame, const ZEVHeader& header) {
     *FrameArray[static_cast<std::size_t>(frame - 1)]->header = header;
   } else if (frame == 0) {
     if (ReferenceFrame) *ReferenceFrame->header = header;
-  } else if (frame == -3) {
+  } else if (frame == morvane::kLiveHeaderFrame) {
     LiveHeader = header;
   }
 }

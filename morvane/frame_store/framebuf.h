@@ -68,7 +68,13 @@ inline constexpr int kSaturatedColor = 130;
 // Entries of the display look-up table on each side of its centre.
 inline constexpr int kLUTHalf = 4096;
 
-// A frame index that names no frame (see the table above).
+// The special frames' indices (see the table above), and the one that names
+// no frame.
+inline constexpr int kGainFrame = -1;
+inline constexpr int kCalibrationFrame = -2;
+inline constexpr int kLiveHeaderFrame = -3;
+inline constexpr int kPostProcessingFrame = -4;
+inline constexpr int kTemporaryFrame = -5;
 inline constexpr int kNoFrame = -999;
 
 // The magnification a picture shows for a display scale: the table holds

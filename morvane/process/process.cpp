@@ -41,9 +41,9 @@ void TProcess::InitProcess() {
   Gamma = camera.Gamma != 1.0;
   Summing = capture.Summing;
   Average = capture.Average;
-  GainCorrect = capture.GainCorrect && FrameBuffer->ValidFrame(-1);
+  GainCorrect = capture.GainCorrect && FrameBuffer->ValidFrame(morvane::kGainFrame);
   ReferenceSubtract = capture.ReferenceSubtract;
-  CalibrationSubtract = FrameBuffer->ValidFrame(-2);
+  CalibrationSubtract = FrameBuffer->ValidFrame(morvane::kCalibrationFrame);
   SelectedMethod = morvane::process::internal::ChooseVariant(
       capture.CaptureMethod == 3, Summing || Average, GainCorrect || Gamma, ReferenceSubtract || CalibrationSubtract);
   if (SelectedMethod == morvane::kProcessSummingAverage || SelectedMethod == morvane::kProcessOther) MakeGammaLUT();

@@ -48,7 +48,8 @@ void TProcess::InitProcess(ZEVHeader* header, int buffer, bool noCalibration) {
 
   header->GC = Capture.GainCorrect ? 1 : 0;
   if (Capture.GainCorrect) {
-    GainCorrect = FrameBuffer->ValidFrame(-1) && SameWindow(*FrameBuffer->GetInfo(-1), *header);
+    GainCorrect =
+        FrameBuffer->ValidFrame(morvane::kGainFrame) && SameWindow(*FrameBuffer->GetInfo(morvane::kGainFrame), *header);
     if (!GainCorrect) header->GC = -1;
   }
   header->RS = Capture.ReferenceSubtract ? 1 : 0;
@@ -57,8 +58,8 @@ void TProcess::InitProcess(ZEVHeader* header, int buffer, bool noCalibration) {
     if (!ReferenceSubtract) header->RS = -1;
   }
   if (!noCalibration) {
-    const bool valid = FrameBuffer->ValidFrame(-2);
-    const ZEVHeader& calibration = *FrameBuffer->GetInfo(-2);
+    const bool valid = FrameBuffer->ValidFrame(morvane::kCalibrationFrame);
+    const ZEVHeader& calibration = *FrameBuffer->GetInfo(morvane::kCalibrationFrame);
     header->AC = valid ? calibration.AC : 0;
     CalibrationSubtract = valid && SameCalibration(calibration, *header);
     if (valid && !CalibrationSubtract) header->AC = -header->AC;
@@ -128,7 +129,7 @@ bool TProcess::DoProcess(int buffer, int frame, int count, bool first, bool& mak
     if (completes) {
       // The result is smoothed from the temporary frame into its own frame,
       // so the bitmap would show it unsmoothed.
-      TFrame<short>* temporary = FrameBuffer->GetFramePtr(-5);
+      TFrame<short>* temporary = FrameBuffer->GetFramePtr(morvane::kTemporaryFrame);
       smooth = HasKernel() && temporary && temporary->header != header;
       if (smooth) {
         *temporary->header = *header;
@@ -160,7 +161,7 @@ bool TProcess::DoProcess(int buffer, int frame, int count, bool first, bool& mak
   }
 
   if (SelectedMethod != morvane::kProcessRaw && completes) {
-    if (smooth) Convolute(frame, -5);
+    if (smooth) Convolute(frame, morvane::kTemporaryFrame);
     if (chop) ChopNegativePixels(frame);
   }
   return result;

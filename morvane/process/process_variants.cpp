@@ -95,10 +95,10 @@ mp::PixelPass TProcess::MakePass(int frame, const mp::RowOrder& order, int shift
     pass.cols = std::min(pass.cols, correction->Cols);
     *plane = mp::Plane<const std::int16_t>{correction->p[0], correction->Stride};
   };
-  if (CalibrationSubtract) use(FrameBuffer->GetFramePtr(-2), &pass.calibration);
+  if (CalibrationSubtract) use(FrameBuffer->GetFramePtr(morvane::kCalibrationFrame), &pass.calibration);
   if (ReferenceSubtract) use(FrameBuffer->GetFramePtr(0), &pass.reference);
   if (GainCorrect) {
-    TFrame<short>* gain = FrameBuffer->GetFramePtr(-1);
+    TFrame<short>* gain = FrameBuffer->GetFramePtr(morvane::kGainFrame);
     use(gain, &pass.gain);
     if (gain) pass.gain_shift = FractionShift(*gain->header);
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "morvane/frame_store/framebuf.h"
 #include "morvane/records/messages.h"
 #include "morvane/views/beam_geometry.h"
 #include "morvane/views/beam_grid.h"
@@ -131,7 +132,7 @@ void TBeam2D::DrawFrameWing(HDC& surface) {
     StretchBlt(surface, dest.left, dest.top, dest.Width(), dest.Height(), store, source.left, source.top,
                source.Width(), source.Height(), SRCCOPY);
   }
-  if (framenumber == -3 || FrameValid()) return;
+  if (framenumber == morvane::kLiveHeaderFrame || FrameValid()) return;
   // The sign for a missing frame: a barred circle.
   const int d = static_cast<int>(dest.Width() * 0.1);
   const TRect sign(dest.left + d, dest.top + d, dest.right - d, dest.bottom - d);

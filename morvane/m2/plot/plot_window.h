@@ -32,7 +32,7 @@ inline constexpr UINT kExclusionToggled = morvane::kFrameExclusion;
 // Frame header flag: the frame's aperture was fitted by the re-measurement.
 inline constexpr std::int32_t kApertureFitted = 0x10000;
 // The post-process frame the automatic aperture measures in.
-inline constexpr int kApertureWorkFrame = -4;
+inline constexpr int kApertureWorkFrame = kPostProcessingFrame;
 // The pointer over a frame's point.
 inline constexpr int kPlotPointerCursor = 12230;
 // The window's icon.
