@@ -1,6 +1,7 @@
 #include "platform/present/internal/sdl_events.h"
 
 #include "platform/win/drop_files.h"
+#include "platform/win/keyboard_state.h"
 #include "platform/win/message.h"
 #include "platform/win/post.h"
 #include "platform/win/rect.h"
@@ -200,6 +201,20 @@ std::vector<bool> KeysOfAKeyboardMove(const std::vector<SDL_Event>& events, cons
     }
   }
   return made_up;
+}
+
+std::vector<SDL_Event> ReleasesForGood(const std::vector<SDL_KeyboardEvent>& let_go, Uint32 keyboard,
+                                       const Uint8* display_keys) {
+  std::vector<SDL_Event> releases;
+  for (SDL_KeyboardEvent key : let_go) {
+    const UINT virtual_key = VirtualKeyOfSdl(key.keysym.sym, key.keysym.scancode);
+    if (display_keys[key.keysym.scancode] || virtual_key == 0 || !winlayer::IsKeyDown(virtual_key)) continue;
+    key.windowID = keyboard;
+    SDL_Event event{};
+    event.key = key;
+    releases.push_back(event);
+  }
+  return releases;
 }
 
 std::vector<SDL_Keymod> HeldAsOf(const std::vector<SDL_Event>& events, SDL_Keymod before) {

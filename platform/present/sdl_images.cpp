@@ -90,4 +90,30 @@ void ShowIcon(SDL_Window* window, HICON icon) {
   SDL_FreeSurface(surface);
 }
 
+DisplayCursor::~DisplayCursor() {
+  for (auto& [handle, cursor] : made_) {
+    if (cursor) SDL_FreeCursor(cursor);
+  }
+  if (arrow_) SDL_FreeCursor(arrow_);
+}
+
+void DisplayCursor::Show(HCURSOR wanted) {
+  if (once_ && wanted == shown_) return;
+  once_ = true;
+  shown_ = wanted;
+  if (!wanted) {
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
+  auto [it, fresh] = made_.try_emplace(wanted, nullptr);
+  if (fresh) it->second = MakeSdlCursor(wanted);
+  if (!it->second) {
+    if (!arrow_) arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    SDL_SetCursor(arrow_);
+  } else {
+    SDL_SetCursor(it->second);
+  }
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
 }  // namespace present::internal

@@ -128,17 +128,14 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     winlayer::SetPumpHook(nullptr);
     for (auto& [hwnd, shown] : shown_) Close(shown);
     shown_.clear();
-    for (auto& [handle, cursor] : cursors_) {
-      if (cursor) SDL_FreeCursor(cursor);
-    }
-    if (default_cursor_) SDL_FreeCursor(default_cursor_);
+    cursor_.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
     x_errors_.reset();
   }
 
   PresenterKind kind() const override { return PresenterKind::kSdl; }
-  HCURSOR ShownCursor() const override { return shown_cursor_; }
+  HCURSOR ShownCursor() const override { return cursor_->shown(); }
 
   std::shared_ptr<gdi::Surface32> ReadBack(HWND hwnd) override {
     const HWND top = TopLevelWindowOf(hwnd);
@@ -175,7 +172,8 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     pumping_ = true;
     if (const std::optional<POINT> warp = copies_->TakeWarp()) SDL_WarpMouseGlobal(warp->x, warp->y);
     Sync();
-    ShowCursor();
+    // The pointer takes the layer's current cursor (SDL keeps one for the display).
+    cursor_->Show(GetCursor());
     Blit();
     ReadEvents();
     pumping_ = false;
@@ -343,28 +341,6 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     }
   }
 
-  // The pointer takes the layer's current cursor; null hides it. SDL keeps
-  // one cursor for the whole display.
-  void ShowCursor() {
-    const HCURSOR wanted = GetCursor();
-    if (cursor_shown_once_ && wanted == shown_cursor_) return;
-    cursor_shown_once_ = true;
-    shown_cursor_ = wanted;
-    if (!wanted) {
-      SDL_ShowCursor(SDL_DISABLE);
-      return;
-    }
-    auto [it, fresh] = cursors_.try_emplace(wanted, nullptr);
-    if (fresh) it->second = MakeSdlCursor(wanted);
-    if (!it->second) {
-      if (!default_cursor_) default_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-      SDL_SetCursor(default_cursor_);
-    } else {
-      SDL_SetCursor(it->second);
-    }
-    SDL_ShowCursor(SDL_ENABLE);
-  }
-
   // Paints pending frames of this thread's windows, then copies the damaged
   // parts of the surfaces (or of the copies, for other threads' windows) to
   // the display.
@@ -458,7 +434,12 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
       }
       RouteInput(event, held[i]);
     }
-    ReleaseKeysLetGo(let_go);
+    // A key let go during a move is up for good once the window that has the
+    // keyboard now finds it up: its release goes to that window.
+    if (SDL_Window* const keyboard = let_go.empty() ? nullptr : SDL_GetKeyboardFocus()) {
+      for (const SDL_Event& release : ReleasesForGood(let_go, SDL_GetWindowID(keyboard), SDL_GetKeyboardState(nullptr)))
+        RouteInput(release, held_);
+    }
   }
 
   void RouteInput(const SDL_Event& event, SDL_Keymod held) {
@@ -478,23 +459,6 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
       RouteSdlInput(
           event, [target](Uint32) { return target; }, router, held);
     });
-  }
-
-  // A key let go while the keyboard moved between the program's windows
-  // is up for good once the window that has it now finds it up: its
-  // release goes to that window.
-  void ReleaseKeysLetGo(const std::vector<SDL_KeyboardEvent>& let_go) {
-    SDL_Window* const keyboard = SDL_GetKeyboardFocus();
-    if (let_go.empty() || !keyboard) return;
-    const Uint8* held = SDL_GetKeyboardState(nullptr);
-    for (SDL_KeyboardEvent key : let_go) {
-      const UINT virtual_key = VirtualKeyOfSdl(key.keysym.sym, key.keysym.scancode);
-      if (held[key.keysym.scancode] || virtual_key == 0 || !winlayer::IsKeyDown(virtual_key)) continue;
-      key.windowID = SDL_GetWindowID(keyboard);
-      SDL_Event event{};
-      event.key = key;
-      RouteInput(event, held_);
-    }
   }
 
   // Another client destroyed the X window of a shown window (the presenter's
@@ -609,10 +573,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
   std::unordered_map<unsigned long, HWND> by_x_window_;  // the X windows that show them
   std::unordered_set<HWND> gone_;                        // destroyed on the display, not yet by their thread
   std::vector<std::string> dropped_;                     // the names of the drop under way
-  std::unordered_map<HCURSOR, SDL_Cursor*> cursors_;     // made once per layer cursor
-  SDL_Cursor* default_cursor_ = nullptr;                 // for a cursor SDL could not make
-  HCURSOR shown_cursor_ = nullptr;
-  bool cursor_shown_once_ = false;
+  std::optional<DisplayCursor> cursor_{std::in_place};
   std::vector<HWND> full_damage_;
   SDL_Keymod held_ = KMOD_NONE;  // the modifiers of the last key event read
 };

@@ -48,6 +48,13 @@ bool RouteSdlInput(const SDL_Event& event, const std::function<ShownWindow(Uint3
 // by another of `ours` in the same pump) keeps its let-go keys.
 std::vector<bool> KeysOfAKeyboardMove(const std::vector<SDL_Event>& events, const std::function<bool(Uint32)>& ours);
 
+// Of the key releases made up as the keyboard moved between the program's
+// windows (`let_go`), those whose key is up for good: the display finds it up
+// (`display_keys`, by scan code) and the layer thinks it down. Each goes to
+// the window that has the keyboard now (`keyboard`, its SDL id).
+std::vector<SDL_Event> ReleasesForGood(const std::vector<SDL_KeyboardEvent>& let_go, Uint32 keyboard,
+                                       const Uint8* display_keys);
+
 // The modifiers held as of each of one pump's events: those of the last key
 // event before it (a key event's own), `before` until the first. SDL's own
 // state is that after the whole pump, which for a quick Alt+letter read at

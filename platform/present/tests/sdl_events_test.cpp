@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/test_window.h"
+#include "platform/win/keyboard_state.h"
 #include "platform/win/windows.h"
 #include "testing/message_pump.h"
 #include "testing/message_recorder.h"
@@ -299,6 +300,34 @@ TEST(SdlEvents, KeysMadeUpByAKeyboardMoveAreToldApart) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(present::internal::KeysOfAKeyboardMove(c.events, ours), c.made_up);
   }
+}
+
+// A release made up during a keyboard move is sent on only where the key is up
+// for good: up on the display and still down for the layer; it goes to the
+// window that has the keyboard now.
+TEST(SdlEvents, AMadeUpReleaseGoesOnOnlyForAKeyUpForGood) {
+  const auto release = [](SDL_Keycode symbol, SDL_Scancode scan) {
+    SDL_KeyboardEvent key{};
+    key.type = SDL_KEYUP;
+    key.windowID = 1;
+    key.keysym.sym = symbol;
+    key.keysym.scancode = scan;
+    return key;
+  };
+  Uint8 display_keys[SDL_NUM_SCANCODES] = {};
+  display_keys[SDL_SCANCODE_LSHIFT] = 1;  // Shift still held on the display
+  winlayer::SetKeyDown(VK_MENU, true);
+  winlayer::SetKeyDown(VK_SHIFT, true);
+  winlayer::SetKeyDown(VK_CONTROL, false);  // Ctrl already up for the layer
+  const std::vector<SDL_Event> sent = present::internal::ReleasesForGood(
+      {release(SDLK_LALT, SDL_SCANCODE_LALT), release(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT),
+       release(SDLK_LCTRL, SDL_SCANCODE_LCTRL)},
+      2, display_keys);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].key.keysym.sym, SDLK_LALT);
+  EXPECT_EQ(sent[0].key.windowID, 2u);
+  winlayer::SetKeyDown(VK_MENU, false);
+  winlayer::SetKeyDown(VK_SHIFT, false);
 }
 
 }  // namespace
