@@ -92,9 +92,11 @@ CameraLayout LayOutCamera() {
 
 class Screen {
  public:
-  explicit Screen(const testing_kit::XServer& x) : name_(x.display), display_(XOpenDisplay(x.display.c_str())) {}
+  explicit Screen(const testing_kit::XServer& x)
+      : name_(x.display), display_(XOpenDisplay(x.display.c_str())), previous_(XSetErrorHandler(&IgnoreXError)) {}
   ~Screen() {
     if (display_) XCloseDisplay(display_);
+    XSetErrorHandler(previous_);
   }
   bool open() const { return display_ != nullptr; }
 
@@ -186,6 +188,10 @@ class Screen {
   }
 
  private:
+  // A list or menu may go between listing the windows and asking about one:
+  // the question then fails, and that window is not shown.
+  static int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
+
   void ForEachShown(const std::function<void(Window, const XWindowAttributes&)>& each) {
     Window root = 0, parent = 0;
     Window* children = nullptr;
@@ -200,6 +206,7 @@ class Screen {
 
   std::string name_;
   ::Display* display_;
+  XErrorHandler previous_;
 };
 
 POINT Plus(POINT corner, POINT offset) { return POINT{corner.x + offset.x, corner.y + offset.y}; }

@@ -65,11 +65,17 @@ TEST_F(Display, TheSampleApplicationIsShownAndPhotographed) {
 // with the keyboard, and the user's input through xdotool.
 class UserScreen {
  public:
-  explicit UserScreen(const std::string& name) : name_(name), display_(XOpenDisplay(name.c_str())) {}
+  explicit UserScreen(const std::string& name)
+      : name_(name), display_(XOpenDisplay(name.c_str())), previous_(XSetErrorHandler(&IgnoreXError)) {}
   ~UserScreen() {
     if (display_) XCloseDisplay(display_);
+    XSetErrorHandler(previous_);
   }
   bool open() const { return display_ != nullptr; }
+
+  // A menu or tip may go between listing the windows and asking about one:
+  // the question then fails, and that window is not shown.
+  static int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
 
   std::vector<Window> Shown() {
     std::vector<Window> shown;
@@ -128,6 +134,7 @@ class UserScreen {
  private:
   std::string name_;
   ::Display* display_;
+  XErrorHandler previous_;
 };
 
 // Looks at `done` every 20 ms until it holds, `limit` at most.
