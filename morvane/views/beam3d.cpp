@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "morvane/frame_store/framebuf.h"
 #include "morvane/lib/int_math.h"
 #include "morvane/overlays/bw_object.h"
 #include "morvane/records/messages.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr double kSign3dInset = 0.1463932107496464;
 constexpr int kReferenceColour = 132;
 constexpr int kCurrentWithReferenceColour = 131;
-constexpr int kTemporaryFrame = -5;
+using morvane::kTemporaryFrame;
 
 int PositiveModulo(long long v, int m) { return static_cast<int>(((v % m) + m) % m); }
 

@@ -24,7 +24,7 @@ namespace m2 = morvane::m2;
 namespace {
 
 // The post-processed copy of a frame that the run aperture is measured on.
-constexpr int kApertureFrame = -4;
+constexpr int kApertureFrame = morvane::kPostProcessingFrame;
 // The run aperture's fraction when the registry gives none.
 constexpr double kShrinkFraction = 0.25;
 // The video trigger, the one that may retake a frame once at zone 4.
