@@ -1,5 +1,6 @@
 #include "morvane/persist/config_file.h"
 
+#include <limits>
 #include <random>
 
 #include "morvane/persist/file_io.h"
@@ -19,28 +20,6 @@ std::string FolderOf(const std::string& file_name) {
 }
 
 }  // namespace
-
-bool ReadWholeFile(const char* file_name, std::string& text, DWORD* error) {
-  text.clear();
-  FileHandle file(
-      CreateFile(file_name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) {
-    *error = GetLastError();
-    return false;
-  }
-  char block[65536];
-  for (;;) {
-    std::size_t got = 0;
-    if (!ReadUpTo(file.get(), block, sizeof block, &got)) {
-      *error = GetLastError();
-      return false;
-    }
-    text.append(block, got);
-    if (got < sizeof block) break;
-  }
-  *error = ERROR_SUCCESS;
-  return true;
-}
 
 bool ReplaceWholeFile(const char* file_name, const std::string& text) {
   // The new text goes into a fresh file beside the old one, under a name no
@@ -76,14 +55,12 @@ bool ReplaceWholeFile(const char* file_name, const std::string& text) {
 
 ConfigFile::ConfigFile(const char* file_name)
     : file_name_(file_name ? file_name : ""), store_(document_, file_name_.c_str()) {
-  std::string text;
-  DWORD error = ERROR_SUCCESS;
-  if (ReadWholeFile(file_name_.c_str(), text, &error)) {
-    document_ = winlayer::IniDocument::Parse(text);
+  if (const std::optional<std::string> text = ReadWholeFile(file_name_, std::numeric_limits<std::size_t>::max())) {
+    document_ = winlayer::IniDocument::Parse(*text);
     // INI text ends at a NUL; what follows is data of another kind that a
     // save of the whole text would destroy.
-    if (text.find('\0') != std::string::npos) read_error_ = ERROR_INVALID_PARAMETER;
-  } else if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+    if (text->find('\0') != std::string::npos) read_error_ = ERROR_INVALID_PARAMETER;
+  } else if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
     read_error_ = error;
   }
 }

@@ -49,10 +49,6 @@ class ConfigFile {
   DWORD read_error_ = ERROR_SUCCESS;
 };
 
-// Reads the whole file into `text`; false with the Windows error code in
-// `*error` (ERROR_FILE_NOT_FOUND and ERROR_PATH_NOT_FOUND when missing).
-bool ReadWholeFile(const char* file_name, std::string& text, DWORD* error);
-
 // Replaces the file's contents atomically as described above (through
 // ReplaceFile, or MoveFileEx for a new file); false with the last error set.
 // An existing file keeps its permissions and a link to it stays a link; a new

@@ -73,9 +73,7 @@ void TNDTrackBar::Assign(const TNDTrackBar& source) {
   SetLineSize(source.LineSize());
   SetRange(source.Min(), source.Max());
   SetPageSize(source.PageSize());
-  quiet_ = true;
-  SetPosition(source.Position());
-  quiet_ = false;
+  ShowPosition(source.Position());
   if (SpinEdit) SpinEdit->SetValue(NDValue());
 }
 
@@ -215,8 +213,12 @@ void TNDTrackBar::AtHome() {
   slot_a_ = 0;
   slot_b_ = 0;
   unconfirmed_ = false;
+  ShowPosition(0);
+}
+
+void TNDTrackBar::ShowPosition(int position) {
   quiet_ = true;
-  SetPosition(0);
+  SetPosition(position);
   quiet_ = false;
 }
 
@@ -258,9 +260,7 @@ void TNDTrackBar::TurnToPosition() {
     Home();
     // Homing shows position 0: back to the position wanted, the latest one
     // when it changed while the wheels homed.
-    quiet_ = true;
-    SetPosition(pending_ ? wanted_ : target);
-    quiet_ = false;
+    ShowPosition(pending_ ? wanted_ : target);
   }
   missed_ = false;
   const int homes = homes_;

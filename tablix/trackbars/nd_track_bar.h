@@ -103,6 +103,8 @@ class TNDTrackBar : public TMotor {
   bool Present() const { return Usb() || Serial(); }
   // The end of a homing on either path: slots 0 and 0, position 0.
   void AtHome();
+  // The thumb to `position` without the change handler: the wheels are there.
+  void ShowPosition(int position);
   void ChangeHandler();
   // One planned move from the slots the wheels are at to the slider's pair
   // (homing first when those slots are not known).
