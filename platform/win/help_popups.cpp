@@ -9,13 +9,14 @@ constexpr std::string_view kTopic = ".topic";
 
 bool Blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
-// The number a ".topic" line names; none for another line, or a topic named
-// otherwise (such a line still ends the topic before it).
+// Whether a line starts a topic: ".topic", then a blank or its end.
 bool IsTopicLine(std::string_view line) {
   return line.substr(0, kTopic.size()) == kTopic &&
          (line.size() == kTopic.size() || line[kTopic.size()] == ' ' || line[kTopic.size()] == '\t');
 }
 
+// The number a topic line names; none for a topic named otherwise (such a
+// line still ends the topic before it).
 std::optional<unsigned> TopicNumber(std::string_view line) {
   std::string_view rest = line.substr(kTopic.size());
   const std::size_t first = rest.find_first_not_of(" \t");
