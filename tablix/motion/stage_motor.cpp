@@ -227,6 +227,11 @@ bool TMotor::ReadPort(HANDLE handle, std::string& text, bool raise, int count) c
   return true;
 }
 
+bool TMotor::RingOn() const {
+  DWORD lines = 0;
+  return GetCommModemStatus(Motor.handle, &lines) && (lines & MS_RING_ON);
+}
+
 void TMotor::Dispatch(vcl::TMessage& Message) {
   if (Message.Msg != WM_LBUTTONDOWN && Message.Msg != WM_LBUTTONDBLCLK) {
     vcl::TTrackBar::Dispatch(Message);

@@ -53,6 +53,10 @@ class TMotor : public vcl::TTrackBar {
   // controller is one of the bar's readings.
   bool WritePort(HANDLE handle, const std::string& text, bool raise) const;
   bool ReadPort(HANDLE handle, std::string& text, bool raise, int count) const;
+  // This bar's serial controller is found and its port open.
+  bool PortOpen() const { return Motor.found && Motor.handle != INVALID_HANDLE_VALUE; }
+  // Its ring-indicator line: on while the controller moves.
+  bool RingOn() const;
 
   // The process-wide state.
   static TMotorPort PortTable(int index);

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "platform/vcl/screen.h"
 #include "platform/vcl/exceptions.h"
 #include "platform/win/kernel/clock.h"
 #include "components/shared/registry/reg_util.h"
+#include "tablix/trackbars/busy_cursor.h"
 #include "tablix/trackbars/reply_count.h"
 
 namespace tablix {
@@ -38,7 +38,7 @@ TNDTrackBar::~TNDTrackBar() {
 }
 
 void TNDTrackBar::SetNewMotor(TMotor1* motor) {
-  usb_ = true;
+  transport_ = Transport::Usb(*this);
   HearMotor(motor);
 }
 
@@ -57,7 +57,7 @@ void TNDTrackBar::Notification(vcl::TComponent* AComponent, vcl::TOperation Oper
 
 void TNDTrackBar::Assign(const TNDTrackBar& source) {
   TakeOverPort(source);
-  usb_ = source.usb_;
+  transport_ = source.transport_->For(*this);
   HearMotor(source.new_motor_);
   initialized_ = source.initialized_;
   steps_index_ = source.steps_index_;
@@ -178,7 +178,7 @@ void TNDTrackBar::SetEnabled(bool enabled) {
 bool TNDTrackBar::InitMotor(bool& calibrate) {
   try {
     if (!Present()) throw EWheelError(0);
-    if (Usb()) UsbSendRates();
+    transport_->SendRates();
     Home();
   } catch (const EWheelError&) {
     calibrate = false;
@@ -191,21 +191,15 @@ bool TNDTrackBar::InitMotor(bool& calibrate) {
 }
 
 void TNDTrackBar::Home() {
-  if (!Usb() && !Serial()) throw EWheelError(0);
+  if (!Present()) throw EWheelError(0);
   CheckRegistry();
-  if (vcl::Screen) vcl::Screen->Cursor = vcl::crAppStart;
+  const BusyCursor cursor(BusyCursor::After::kDefault);
   try {
-    if (Usb()) {
-      HomeUsb();
-    } else {
-      HomeSerial();
-    }
+    transport_->Home();
   } catch (const EWheelError& error) {
-    if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
     unconfirmed_ = true;  // the slots are not known: home before the next move
     throw EWheelError(error.Code);
   }
-  if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
 }
 
 void TNDTrackBar::AtHome() {
@@ -231,7 +225,7 @@ void TNDTrackBar::SetWheels() {
     wanted_ = Position();
     return;
   }
-  if (vcl::Screen) vcl::Screen->Cursor = vcl::crAppStart;
+  const BusyCursor cursor(BusyCursor::After::kDefault);
   // Undone however the moves end, a homing's error as well.
   struct Turning {
     TNDTrackBar& bar;
@@ -239,7 +233,6 @@ void TNDTrackBar::SetWheels() {
     ~Turning() {
       bar.turning_ = false;
       if (bar.SpinEdit) bar.SpinEdit->SetEnabled(spin_enabled);
-      if (vcl::Screen) vcl::Screen->Cursor = vcl::crDefault;
     }
   } turning{*this, SpinEdit ? SpinEdit->Enabled() : true};
   turning_ = true;
@@ -265,19 +258,13 @@ void TNDTrackBar::TurnToPosition() {
   missed_ = false;
   const int homes = homes_;
   const int a1 = WheelA(), b1 = WheelB();
-  const bool usb = Usb();
-  bool turned = true;
-  if (usb) {
-    UsbTurnWheels(a1, b1);
-  } else {
-    turned = SerialTurnWheels(a1, b1);
-  }
-  if (turned) {
+  if (transport_->Turn(a1, b1)) {
     Sleep(pause_ms_);
     slot_a_ = a1;
     slot_b_ = b1;
   }
-  if (usb && missed_) {
+  // Only the two-axis controller's commands are answered, and so missed.
+  if (missed_) {
     unconfirmed_ = true;
     vcl::Fire(OnUnconfirmed, this);
   }

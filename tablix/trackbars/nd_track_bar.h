@@ -14,12 +14,16 @@
 // the bar then re-homes before its next move and says so in
 // LastMoveUnconfirmed.
 //
-// Its members on the two-axis controller sit in nd_track_bar_usb.cpp, those
-// on an older serial controller in nd_track_bar_serial.cpp.
+// What it asks of the controller goes through a transport object chosen
+// where the controller is assigned: the two-axis controller's in
+// nd_track_bar_usb.cpp, an older serial controller's in
+// nd_track_bar_serial.cpp. The slot boxes follow the wheels on the two-axis
+// controller only.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "tablix/motion/motor1.h"
@@ -98,9 +102,31 @@ class TNDTrackBar : public TMotor {
   void Notify(vcl::TMessage& Message) override;
 
  private:
-  bool Usb() const { return usb_ && new_motor_; }
-  bool Serial() const { return !usb_ && Motor.found && Motor.handle != INVALID_HANDLE_VALUE; }
-  bool Present() const { return Usb() || Serial(); }
+  // The controller's side of the bar's operations, on the two-axis
+  // controller (nd_track_bar_usb.cpp) or an older serial one
+  // (nd_track_bar_serial.cpp); chosen where the controller is assigned. The
+  // bar calls it only while the controller is present.
+  class Transport {
+   public:
+    virtual ~Transport() = default;
+    static std::unique_ptr<Transport> Usb(TNDTrackBar& bar);
+    static std::unique_ptr<Transport> Serial(TNDTrackBar& bar);
+    // The same kind of controller for a copy of the bar.
+    virtual std::unique_ptr<Transport> For(TNDTrackBar& bar) const = 0;
+    virtual bool Present() const = 0;
+    // InitMotor's motion settings, before the homing.
+    virtual void SendRates() = 0;
+    // Homes the wheel axis and ends in AtHome; throws EWheelError 1 or 2
+    // when cancelled or too slow.
+    virtual void Home() = 0;
+    // SetWheels' turns from the slots the wheels are at to (a1, b1); false:
+    // the port failed and the wheels' slots are not known to have changed.
+    virtual bool Turn(int a1, int b1) = 0;
+  };
+  class UsbTransport;
+  class SerialTransport;
+
+  bool Present() const { return transport_->Present(); }
   // The end of a homing on either path: slots 0 and 0, position 0.
   void AtHome();
   // The thumb to `position` without the change handler: the wheels are there.
@@ -114,33 +140,11 @@ class TNDTrackBar : public TMotor {
   void HearMotor(TMotor1* motor);
   int DensityIndex(int position) const;
 
-  // The two-axis controller (nd_track_bar_usb.cpp).
-  // The controller answers a step command as the wheels start, and a
-  // second command cuts the first move short: waits, at most 8 s, until the
-  // wheels stand; still moving counts as a missed reply.
-  void AwaitWheels();
-  void UsbSendRates();
-  // One step of `steps` clockwise or back, waited for.
-  void UsbStep(bool clockwise, int steps);
-  // Throws EWheelError 1 or 2 when cancelled or too slow.
-  void HomeUsb();
-  // SetWheels' turns from the slots the wheels are at to (a1, b1).
-  void UsbTurnWheels(int a1, int b1);
-
-  // An older serial controller (nd_track_bar_serial.cpp).
-  // Throws EWheelError 1 or 2 when cancelled or too slow.
-  void HomeSerial();
-  // One move of `steps` ("+" clockwise, "-" back), waited for by the status
-  // query the controller answers once it stands.
-  void SerialMove(bool clockwise, int steps);
-  // SetWheels' turns as UsbTurnWheels'; false: the port failed.
-  bool SerialTurnWheels(int a1, int b1);
-
+  std::unique_ptr<Transport> transport_ = Transport::Serial(*this);  // until a TMotor1 is given
   NDList list_{};
   std::array<std::int32_t, kCombinations> table_{};
   int count_ = 1;
   bool initialized_ = false;
-  bool usb_ = false;
   TMotor1* new_motor_ = nullptr;
   std::int32_t steps_index_ = 25;
   std::int32_t home_offset_ = 0;

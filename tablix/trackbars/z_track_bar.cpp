@@ -11,13 +11,11 @@
 #include "platform/win/post.h"
 #include "platform/vcl/exceptions.h"
 #include "tablix/motion/motor_commands.h"
-#include "tablix/motion/motor_reply.h"
 #include "tablix/motion/msg_form.h"
 #include "tablix/motion/wait_move.h"
 #include "components/shared/registry/reg_util.h"
-#include "tablix/trackbars/pump.h"
+#include "tablix/trackbars/busy_cursor.h"
 #include "tablix/trackbars/reply_count.h"
-#include "tablix/trackbars/wait_halt.h"
 
 namespace tablix {
 namespace {
@@ -29,25 +27,6 @@ std::string Number(double value) {
   std::snprintf(text, sizeof text, "%g", value);
   return text;
 }
-
-// Keeps the cursor and shows the app-start cursor; puts the kept one back.
-class BusyCursor {
- public:
-  BusyCursor() {
-    if (vcl::Screen) {
-      kept_ = vcl::Screen->Cursor;
-      vcl::Screen->Cursor = vcl::crAppStart;
-    }
-  }
-  ~BusyCursor() {
-    if (vcl::Screen) vcl::Screen->Cursor = failed_ ? vcl::crDefault : kept_;
-  }
-  void Failed() { failed_ = true; }
-
- private:
-  vcl::TCursor kept_ = vcl::crDefault;
-  bool failed_ = false;
-};
 
 }  // namespace
 
@@ -70,7 +49,6 @@ TZTrackBar::~TZTrackBar() {
   // First: ending the watch delivers the controller's queued replies.
   if (new_motor_) UnhookReplies(new_motor_->OnNewXData, x_replies_);
   watch_.reset();
-  serial_watch_.reset();
 }
 
 std::int32_t TZTrackBar::ToSteps(double mm) const { return static_cast<std::int32_t>(mm * StepsMM + 0.5); }
@@ -121,32 +99,12 @@ void TZTrackBar::SetZSelStart(double mm) {
   SetSelEnd(SelEnd());
 }
 
-bool TZTrackBar::AtFarLimit() const {
-  if (Usb()) return new_motor_->CWX();
-  return Serial() && StepperAtFarLimit(SerialStatus());
-}
-
-bool TZTrackBar::AtNearLimit() const {
-  if (Usb()) return new_motor_->CCWX();
-  return Serial() && StepperAtNearLimit(SerialStatus());
-}
-
-bool TZTrackBar::GetMoving() const {
-  if (Usb()) return new_motor_->MovingX();
-  return Serial() && RingOn();
-}
-
-void TZTrackBar::StartWatch() {
-  if (Usb()) {
-    watch_ = std::make_unique<TWaitHalt>([this] { return GetMoving(); }, Handle(), pause_ms_,
-                                         [this](const char* line) { Log(line); });
-  } else {
-    serial_watch_ = WatchSerial(nullptr, Handle());
-  }
-}
+bool TZTrackBar::AtFarLimit() const { return Present() && transport_->AtFarLimit(); }
+bool TZTrackBar::AtNearLimit() const { return Present() && transport_->AtNearLimit(); }
+bool TZTrackBar::GetMoving() const { return Present() && transport_->Moving(); }
 
 void TZTrackBar::SetNewMotor(TMotor1* motor) {
-  usb_ = true;
+  transport_ = Transport::Usb(*this);
   HearMotor(motor);
 }
 
@@ -163,7 +121,7 @@ void TZTrackBar::Notification(vcl::TComponent* AComponent, vcl::TOperation Opera
 
 void TZTrackBar::Assign(const TZTrackBar& source) {
   TakeOverPort(source);
-  usb_ = source.usb_;
+  transport_ = source.transport_->For(*this);
   HearMotor(source.new_motor_);
   initialized_ = source.initialized_;
   StepsMM = source.StepsMM;
@@ -176,7 +134,7 @@ void TZTrackBar::Assign(const TZTrackBar& source) {
   SetPageSize(source.PageSize());
   SetRange(source.Min(), source.Max());
   if (source.GetMoving()) {
-    StartWatch();
+    watch_ = transport_->Watch();
   } else {
     PostMessage(Handle(), kMoveFinished, 0, 0);
   }
@@ -201,59 +159,39 @@ void TZTrackBar::CheckRegistry() {
   pause_ms_ = static_cast<DWORD>(reg.ReadInteger("PAUSE_A", static_cast<int>(pause_ms_)));
 }
 
-void TZTrackBar::MoveToCalibrationPoint(TMsgForm* form, bool usb) {
+void TZTrackBar::MoveToCalibrationPoint(TMsgForm* form) {
   form->SetCaption("Moving Table To Calibration Point...");
   form->SetMsg(0, "Initializing Translation Table.");
   if (form->CancelButton->Visible()) form->CancelButton->SetFocus();
-  if (usb) {
-    UsbRunToFarLimit(form);
-  } else {
-    SerialRunToFarLimit(form);
-  }
+  transport_->RunToFarLimit(form);
 }
 
-void TZTrackBar::StartToMinPoint(TMsgForm* form, bool usb, bool calibrate) {
+void TZTrackBar::StartToMinPoint(TMsgForm* form, bool calibrate) {
   form->SetCaption("Moving Table To Min Point...");
   form->SetMsg(0, "Initializing Translation Table.");
   if (calibrate && form->CancelButton->Visible()) form->CancelButton->SetFocus();
-  if (usb) {
-    UsbRunToNearLimit();
-  } else {
-    SerialRunToNearLimit();
-  }
+  transport_->StartToNearLimit();
 }
 
-void TZTrackBar::SetCounter(std::int32_t steps, bool usb) {
-  if (usb) {
-    SendAndWait(CountX(steps));
-  } else {
-    WriteSerial(StepperCount(steps));
-  }
-}
-
-void TZTrackBar::SettleAtMinPoint(TMsgForm* form, bool usb, bool calibrate, bool calibrating) {
-  if (usb) {
-    AwaitLimit(form);
-  } else {
-    AwaitSerialLimit(form, calibrating ? nullptr : Handle());
-  }
+void TZTrackBar::SettleAtMinPoint(TMsgForm* form, bool calibrate, bool calibrating) {
+  transport_->AwaitNearLimit(form, calibrating);
   if (calibrating && slow_) {
-    const std::int32_t travel = 100000 - new_motor_->CurrentX;
+    const std::int32_t travel = 100000 - transport_->Counter(Min());
     SetZMin(z_cal_);
     SendAndWait(CountX(Min()));
     SetZMax(ZMin() + static_cast<double>(travel) / StepsMM);
   } else if (calibrating) {
-    const std::int32_t near = usb ? new_motor_->CurrentX : AskSerial(kStepperAskPosition, kStepperPositionBytes, Min());
+    const std::int32_t near = transport_->Counter(Min());
     if (near > Max()) {
       const std::int32_t max = Max() + 16777215 - near;
       SetRange(0, max);
-      SetCounter(0, usb);
+      transport_->SetCounter(0);
       throw ETableError(3);
     }
     SetMin(near);
   } else {
     if (calibrate && fast_start_ != 0) SetMin(fast_start_);
-    SetCounter(Min(), usb);
+    transport_->SetCounter(Min());
   }
   if (SpinEdit) SpinEdit->SetMinValue(ZMin());
 }
@@ -264,21 +202,15 @@ bool TZTrackBar::InitMotor(bool& calibrate, bool noWait) {
   BusyCursor cursor;
   auto form = std::make_unique<TMsgForm>(this);
   form->CancelButton->SetVisible(calibrate);
-  const bool usb = Usb();
   try {
-    if (usb) {
-      UsbSendRates();
-    } else {
-      SerialSendRates();
-    }
+    transport_->SendRates();
     const bool calibrating = calibrate && fast_start_ == 0;
-    if (calibrating) MoveToCalibrationPoint(form.get(), usb);
-    StartToMinPoint(form.get(), usb, calibrate);
+    if (calibrating) MoveToCalibrationPoint(form.get());
+    StartToMinPoint(form.get(), calibrate);
     if (noWait) {
-      if (!usb) Sleep(100);
-      StartWatch();
+      watch_ = transport_->Watch();
     } else {
-      SettleAtMinPoint(form.get(), usb, calibrate, calibrating);
+      SettleAtMinPoint(form.get(), calibrate, calibrating);
     }
   } catch (const ETableError& error) {
     cursor.Failed();
@@ -297,11 +229,7 @@ void TZTrackBar::TableGoTo(std::int32_t steps, bool wait) {
   Log("TableGoTo(" + std::to_string(steps) + "," + (wait ? "true" : "false") + ")");
   if (vcl::Screen) vcl::Screen->Cursor = vcl::crAppStart;
   if (SpinEdit) SpinEdit->SetEnabled(false);
-  if (Usb()) {
-    UsbGoTo(steps, wait);
-  } else {
-    SerialGoTo(steps, wait);
-  }
+  transport_->GoTo(steps, wait);
 }
 
 void TZTrackBar::SetPositionWait(std::int32_t steps) {
@@ -310,11 +238,7 @@ void TZTrackBar::SetPositionWait(std::int32_t steps) {
 }
 
 void TZTrackBar::TableStop() {
-  if (Serial()) {
-    SerialStop();
-    return;
-  }
-  if (Usb()) UsbStop();
+  if (Present()) transport_->Stop();
 }
 
 void TZTrackBar::Stopped(std::int32_t position, bool far, bool near) {
@@ -360,10 +284,9 @@ void TZTrackBar::ChangeHandler() {
   Log("OnTrackBarChange " + std::to_string(Position()));
   if (SpinEdit) SpinEdit->SetValue(ZPosition());
   vcl::Fire(OnChange, this);
-  if (Usb()) new_motor_->WriteSome(kHaltX);
-  if (Serial()) RaiseHalt();
+  if (Present()) transport_->Halt();
   if (HandleAllocated() && Dragging()) return;
-  if (Usb()) AwaitHandOvers([this] { return new_motor_->MovingX(); }, kReplyWaitMs);
+  if (Present()) transport_->AwaitHalted();
   TableGoTo(Position(), false);
 }
 

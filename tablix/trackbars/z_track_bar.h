@@ -11,8 +11,9 @@
 // A mouse release while it moves runs nothing: that move's end shows where
 // the table stands.
 //
-// Its members on the two-axis controller sit in z_track_bar_usb.cpp, those
-// on an older serial controller in z_track_bar_serial.cpp.
+// What it asks of the controller goes through a transport object chosen
+// where the controller is assigned: the two-axis controller's in
+// z_track_bar_usb.cpp, an older serial controller's in z_track_bar_serial.cpp.
 //
 //   bar->SetNewMotor(motor1);
 //   bar->SetZCal(165);
@@ -21,22 +22,20 @@
 //   bar->SetZPosition(300);             // moves the table
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/vcl/thread.h"
 #include "platform/vcl/timer.h"
 #include "components/shared/debug_log/debug_log.h"
 #include "tablix/motion/motor1.h"
 #include "tablix/motion/stage_motor.h"
-#include "tablix/motion/wait_move.h"
 #include "components/shared/spin_edits/d_spin_edit.h"
 #include "tablix/trackbars/stage_errors.h"
 
 namespace tablix {
 
-class TWaitHalt;
 class TMsgForm;
 
 class TZTrackBar : public TMotor {
@@ -112,10 +111,47 @@ class TZTrackBar : public TMotor {
   void Dispatch(vcl::TMessage& Message) override;
 
  private:
-  bool Usb() const { return usb_ && new_motor_; }
-  bool Serial() const { return !usb_ && Motor.found && Motor.handle != INVALID_HANDLE_VALUE; }
-  bool Present() const { return Usb() || Serial(); }
-  void StartWatch();
+  // The controller's side of the bar's operations, on the two-axis
+  // controller (z_track_bar_usb.cpp) or an older serial one
+  // (z_track_bar_serial.cpp); chosen where the controller is assigned. The
+  // bar calls it only while the controller is present.
+  class Transport {
+   public:
+    virtual ~Transport() = default;
+    static std::unique_ptr<Transport> Usb(TZTrackBar& bar);
+    static std::unique_ptr<Transport> Serial(TZTrackBar& bar);
+    // The same kind of controller for a copy of the bar.
+    virtual std::unique_ptr<Transport> For(TZTrackBar& bar) const = 0;
+    virtual bool Present() const = 0;
+    virtual void SendRates() = 0;
+    // The run to the far limit, waited for with `form` up, and the counter
+    // set there; cancelled or too slow: halts, throws ETableError 1 or 2.
+    virtual void RunToFarLimit(TMsgForm* form) = 0;
+    // Starts the run to the near limit; its wait follows, or a watch.
+    virtual void StartToNearLimit() = 0;
+    // Waits for that run as RunToFarLimit does; when not calibrating the
+    // serial controller's end also tells the bar.
+    virtual void AwaitNearLimit(TMsgForm* form, bool calibrating) = 0;
+    // The position counter, or `fallback` when the controller says none.
+    virtual std::int32_t Counter(std::int32_t fallback) const = 0;
+    virtual void SetCounter(std::int32_t steps) = 0;
+    virtual void GoTo(std::int32_t steps, bool wait) = 0;
+    // Watches the move under way and tells the bar its end.
+    virtual std::unique_ptr<vcl::TThread> Watch() = 0;
+    // TableStop: the controller's position and limits at the end of a move.
+    virtual void Stop() = 0;
+    // The change handler's halt of a move under way, and the wait, after it,
+    // for the halted move's end before the next move is sent.
+    virtual void Halt() = 0;
+    virtual void AwaitHalted() = 0;
+    virtual bool AtFarLimit() const = 0;
+    virtual bool AtNearLimit() const = 0;
+    virtual bool Moving() const = 0;
+  };
+  class UsbTransport;
+  class SerialTransport;
+
+  bool Present() const { return transport_->Present(); }
   // Uses `motor` and counts its X replies; the last controller's count ends.
   void HearMotor(TMotor1* motor);
   // The end of a move on either path: the bar shows `position`, the limit
@@ -128,45 +164,15 @@ class TZTrackBar : public TMotor {
   void SetQuietly(std::int32_t steps);
   // InitMotor's steps: the far run to the calibration point; the start of
   // the run to the near limit, and the wait for it that sets the range's low
-  // end; the controller's position counter on either path.
-  void MoveToCalibrationPoint(TMsgForm* form, bool usb);
-  void StartToMinPoint(TMsgForm* form, bool usb, bool calibrate);
-  void SettleAtMinPoint(TMsgForm* form, bool usb, bool calibrate, bool calibrating);
-  void SetCounter(std::int32_t steps, bool usb);
-
-  // The two-axis controller (z_track_bar_usb.cpp).
-  // Pumps while the table moves and the window is visible, at most 180 s;
-  // halts and throws ETableError 1 or 2 when cancelled or too slow.
-  void AwaitLimit(TMsgForm* form);
-  void UsbSendRates();
-  void UsbRunToFarLimit(TMsgForm* form);
-  void UsbRunToNearLimit();
-  void UsbGoTo(std::int32_t steps, bool wait);
-  void UsbStop();
+  // end.
+  void MoveToCalibrationPoint(TMsgForm* form);
+  void StartToMinPoint(TMsgForm* form, bool calibrate);
+  void SettleAtMinPoint(TMsgForm* form, bool calibrate, bool calibrating);
+  // The 500 ms look at the position while a move on the two-axis controller
+  // runs (z_track_bar_usb.cpp).
   void PollPosition();
 
-  // An older serial controller (z_track_bar_serial.cpp).
-  // Writes `query` and reads `count` bytes; the number after "=" in the
-  // answer, or `fallback`. Port failures throw EInOutError.
-  std::int32_t AskSerial(const char* query, int count, std::int32_t fallback) const;
-  std::int32_t SerialStatus() const;
-  void WriteSerial(const std::string& text) const { WritePort(Motor.handle, text, true); }
-  void HaltPulse();
-  // DTR on while the table moves: the controller halts it.
-  void RaiseHalt();
-  bool RingOn() const;
-  // A watcher of the move that sets `done` and, with a window, tells the bar.
-  std::unique_ptr<TWaitMove> WatchSerial(std::atomic<bool>* done, HWND window);
-  // Waits for the move with the window up, at most 180 s; halts and throws
-  // ETableError 1 or 2 when cancelled or too slow.
-  void AwaitSerialLimit(TMsgForm* form, HWND tell);
-  void SerialSendRates();
-  void SerialRunToFarLimit(TMsgForm* form);
-  void SerialRunToNearLimit();
-  void SerialGoTo(std::int32_t steps, bool wait);
-  void SerialStop();
-
-  bool usb_ = false;
+  std::unique_ptr<Transport> transport_ = Transport::Serial(*this);  // until a TMotor1 is given
   TMotor1* new_motor_ = nullptr;
   bool slow_ = false;
   bool initialized_ = false;
@@ -184,8 +190,7 @@ class TZTrackBar : public TMotor {
   vcl::TTimer* timer_ = nullptr;
   std::int32_t last_stop_ = 0;
   int x_replies_ = 0;
-  std::unique_ptr<TWaitHalt> watch_;         // the move nobody waits for
-  std::unique_ptr<TWaitMove> serial_watch_;  // the same on the serial path
+  std::unique_ptr<vcl::TThread> watch_;  // the move nobody waits for
 };
 
 }  // namespace tablix
