@@ -13,7 +13,7 @@ std::array<NDCombined, 64> BuildNDCombinations(const std::array<double, 8>& whee
   list.reserve(64);
   for (int i = 0; i < 8; ++i) {
     for (int j = 0; j < 8; ++j) {
-      NDCombined entry{i, j, wheel_a[i] + wheel_b[j], 0.0};
+      NDCombined entry{i, j, static_cast<double>(Hundredths(wheel_a[i] + wheel_b[j])) / 100, 0.0};
       if (entry.NDValue > 10) {
         entry.NDValue = 100;
         entry.Transmission = 0;

@@ -6,6 +6,7 @@
 #include "platform/win/kernel/clock.h"
 #include "components/shared/registry/reg_util.h"
 #include "tablix/trackbars/busy_cursor.h"
+#include "tablix/trackbars/nd_table.h"
 #include "tablix/trackbars/reply_count.h"
 
 namespace tablix {
@@ -89,7 +90,7 @@ void TNDTrackBar::SetNDList(const NDList& list) {
   count_ = 1;
   table_[0] = 0;
   for (int i = 1; i < kCombinations; ++i) {
-    if (list_[i].NDValue != list_[table_[count_ - 1]].NDValue) table_[count_++] = i;
+    if (Hundredths(list_[i].NDValue) != Hundredths(list_[table_[count_ - 1]].NDValue)) table_[count_++] = i;
   }
   SetMax(count_ - 1);
 }
@@ -115,14 +116,17 @@ void TNDTrackBar::SetNDPosition(int index) {
 
 void TNDTrackBar::SetNDValue(double value) {
   if (Designing()) return;
+  // In hundredths, as the densities are held: a typed 2.45 is reached by a
+  // pair whose sum is 2.45.
+  const std::int64_t x = Hundredths(value);
   int p = Position();
-  const double d = NDValue();
-  if (value == d) return;
-  auto density = [this](int at) { return list_[DensityIndex(at)].NDValue; };
-  if (value > d) {
-    while (p > 0 && value > density(p)) --p;
+  const std::int64_t d = Hundredths(NDValue());
+  if (x == d) return;
+  auto density = [this](int at) { return Hundredths(list_[DensityIndex(at)].NDValue); };
+  if (x > d) {
+    while (p > 0 && x > density(p)) --p;
   } else {
-    while (p < count_ && value < density(p)) ++p;
+    while (p < count_ && x < density(p)) ++p;
   }
   SetPosition(std::min(p, Max()));
 }

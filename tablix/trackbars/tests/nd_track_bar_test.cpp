@@ -127,6 +127,47 @@ TEST_F(NDTrackBarTest, ADensityPicksTheFirstPositionThatReachesIt) {
   EXPECT_DOUBLE_EQ(spin_->Value(), bar_->NDValue());
 }
 
+// A typed density lands on the pair that gives it, though the pair's sum in
+// binary lies a hair below the typed value (0.15 + 2.30 is
+// 2.4499999999999997); a value between two densities lands on the one
+// beyond it, seen from where the slider stands.
+TEST_F(NDTrackBarTest, ATypedDensityLandsOnThePairThatGivesIt) {
+  const int clearer = bar_->Max();  // density 0
+  const int denser = 1;             // 5.30, the densest that lets light through
+  const struct {
+    int from;
+    double typed;
+    double lands;
+  } kCases[] = {
+      {clearer, 2.45, 2.45},  // 0.15 + 2.30
+      {clearer, 2.60, 2.60},  // 0.30 + 2.30
+      {clearer, 3.45, 3.45},  // 0.15 + 3.30
+      {clearer, 3.60, 3.60},  // 0.30 + 3.30
+      {denser, 2.45, 2.45},  {denser, 3.60, 3.60},  {clearer, 1.30, 1.30},
+      {denser, 1.30, 1.30},  {clearer, 1.20, 1.30},  // between 1.00 and 1.30: the one beyond
+      {denser, 1.20, 1.00},
+  };
+  ASSERT_DOUBLE_EQ(bar_->GetNDList()[bar_->NDPositionAt(denser)].NDValue, 5.3);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.typed) + (c.from == clearer ? " from clearer" : " from denser"));
+    bar_->SetPosition(c.from);
+    bar_->SetNDValue(c.typed);
+    EXPECT_DOUBLE_EQ(bar_->NDValue(), c.lands);
+    EXPECT_DOUBLE_EQ(spin_->Value(), c.lands);
+  }
+}
+
+// Pairs whose sums differ only in binary (0.1 + 0.2 against 0.3 + 0) are
+// one density and share one slider position.
+TEST_F(NDTrackBarTest, PairsOfOneDensityShareAPosition) {
+  const std::array<double, 8> a = {100, 0.1, 0.3, 100, 100, 100, 100, 100};
+  const std::array<double, 8> b = {0.2, 0, 100, 100, 100, 100, 100, 100};
+  bar_->SetNDList(BuildNDCombinations(a, b));
+  EXPECT_EQ(bar_->Max(), 3);  // opaque, 0.50, 0.30, 0.10
+  bar_->SetPosition(2);
+  EXPECT_DOUBLE_EQ(bar_->NDValue(), 0.3);
+}
+
 TEST_F(NDTrackBarTest, AHomingThatNeverEndsIsErrorTwo) {
   motor().SetFault(sim::MotorFault::kStuckY);
   bool calibrate = true;
