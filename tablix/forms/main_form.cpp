@@ -289,6 +289,7 @@ void TMainForm::InitMotors(bool calibrate) {
     const bool again = calibrate || cal != ZTrackBar->ZCal();
     ZTrackBar->StepsMM = setup_->StepsMM();
     ZTrackBar->SetZCal(cal);
+    if (!again) ZTrackBar->RefreshSpinEdit();  // a new scale shows at once, without a move
     if (again) {
       try {
         bool table = true;

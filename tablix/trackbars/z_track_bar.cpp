@@ -266,13 +266,18 @@ void TZTrackBar::SetQuietly(std::int32_t steps) {
 void TZTrackBar::Loaded() {
   TMotor::Loaded();
   if (Designing() || !SpinEdit) return;
+  RefreshSpinEdit();
+  SpinEdit->OnReturn = [this](vcl::TObject*) { SpinEditReturn(); };
+  HookSpinRelease();
+  spin_enabled_ = SpinEdit->Enabled();
+}
+
+void TZTrackBar::RefreshSpinEdit() {
+  if (!SpinEdit) return;
   SpinEdit->Increment = line_mm_;
   SpinEdit->SetMaxValue(ZMax());
   SpinEdit->SetMinValue(ZMin());
   SpinEdit->SetValue(ZPosition());
-  SpinEdit->OnReturn = [this](vcl::TObject*) { SpinEditReturn(); };
-  HookSpinRelease();
-  spin_enabled_ = SpinEdit->Enabled();
 }
 
 void TZTrackBar::Changed() {

@@ -101,6 +101,9 @@ class TZTrackBar : public TMotor {
 
   // The spin buttons let go: at Min or Max the change handler runs.
   void SpinMouseUp();
+  // The spin edit shows the range, the position and the step in mm, as at
+  // load: after a new StepsMM that no calibration follows.
+  void RefreshSpinEdit();
 
  protected:
   // The controller going: the bar stops using it.

@@ -91,6 +91,33 @@ TEST_F(StartTest, SettingsOpenedAndClosedUnchangedKeepTheCalibration) {
   EXPECT_EQ(motor().TableSteps(), table);
 }
 
+// A settings file with another steps per mm and the same calibration point
+// in mm, loaded and taken by OK: nothing moves and nothing is calibrated,
+// and the table's edit shows the steps the table stands at on the new scale.
+TEST_F(StartTest, ANewStepsPerMmShowsInTheTableEditWithoutAMove) {
+  bench_.emplace(TABLIX_PROGRAM_DIR, sim::BenchSettings{}, testing_kit::MotorBench::Clock::kReal);
+  Start();
+  AwaitTable();
+  motor().TakeReceivedText(sim::MotorFront::kUsb);
+  const TZTrackBar& bar = *main_->ZTrackBar;
+  const std::int32_t steps = bar.Position(), min = bar.Min(), max = bar.Max();
+
+  const std::string fine = (folder_.path() / "fine.cfg").string();
+  std::ofstream(fine, std::ios::binary) << "[M\xB2]\r\nStepsMM=100\r\nZFix=55000\r\nZLens=0\r\nZCam=0\r\n";
+  setup_->FormShow();
+  setup_->LoadSettings(fine);
+  setup_->FormClose(vcl::mrOk);
+  main_->InitMotors(false);
+  AwaitTable();
+
+  EXPECT_EQ(motor().TakeReceivedText(sim::MotorFront::kUsb), Lines{});
+  EXPECT_EQ(bar.Position(), steps);
+  EXPECT_DOUBLE_EQ(main_->ZLocationValue->Value(), steps / 100.0);
+  EXPECT_DOUBLE_EQ(main_->ZLocationValue->MinValue(), min / 100.0);
+  EXPECT_DOUBLE_EQ(main_->ZLocationValue->MaxValue(), max / 100.0);
+  EXPECT_DOUBLE_EQ(main_->ZLocationValue->Increment, bar.ZLineSize());
+}
+
 // Wheels that do not finish homing after a new home offset: the user is
 // told what failed, the table still takes its new calibration, and the
 // positions are stored again afterwards.
