@@ -56,7 +56,7 @@ class TNDTrackBar::UsbTransport final : public TNDTrackBar::Transport {
       Motor().WriteSome(kHaltY);
       throw EWheelError(2);
     }
-    if (bar_.home_offset_ != 0) Step(true, bar_.home_offset_);
+    if (bar_.home_offset_ != 0) Step(true, bar_.home_offset_, bar_.homes_);
     bar_.SendAndWait(kZeroY);
     bar_.missed_ = false;
     bar_.AtHome();
@@ -64,32 +64,40 @@ class TNDTrackBar::UsbTransport final : public TNDTrackBar::Transport {
     if (bar_.EditWheelB) bar_.EditWheelB->SetValue(0);
   }
 
+  // A homing while these steps run (the controller initialised again, a new
+  // home offset) leaves the wheels where this plan does not know: the steps
+  // left are not sent, and the bar homes again.
   bool Turn(int a1, int b1) override {
     const WheelTurns turns(bar_.slot_a_, bar_.slot_b_, a1, b1);
     const int s = bar_.steps_index_;
+    const int homes = bar_.homes_;
     if (turns.b_stays) {
       if (turns.gap < turns.forward_a) {
-        Step(false, turns.back_a * s);
+        Step(false, turns.back_a * s, homes);
       } else {
-        Step(true, turns.forward_a * s);
+        Step(true, turns.forward_a * s, homes);
       }
     } else {
-      Step(true, turns.gap * s);
-      Step(true, turns.forward_b * s);
+      Step(true, turns.gap * s, homes);
+      Step(true, turns.forward_b * s, homes);
+      if (bar_.homes_ != homes) return true;
       Sleep(bar_.pause_ms_ / 2);
       if (bar_.EditWheelB) bar_.EditWheelB->SetValue(b1);
-      Step(false, turns.back * s);
+      Step(false, turns.back * s, homes);
     }
-    if (bar_.EditWheelA) bar_.EditWheelA->SetValue(a1);
+    if (bar_.homes_ == homes && bar_.EditWheelA) bar_.EditWheelA->SetValue(a1);
     return true;
   }
 
  private:
   TMotor1& Motor() const { return *bar_.new_motor_; }
 
-  // One step of `steps` clockwise or back, waited for.
-  void Step(bool clockwise, int steps) {
+  // One step of `steps` clockwise or back, waited for; what is left of it is
+  // not sent once the bar has homed more often than `homes` times.
+  void Step(bool clockwise, int steps, int homes) {
+    if (bar_.homes_ != homes) return;
     bar_.SendAndWait(StepSizeY(steps));
+    if (bar_.homes_ != homes) return;
     bar_.SendAndWait(clockwise ? kStepYClockwise : kStepYCounterClockwise);
     AwaitWheels();
   }

@@ -5,6 +5,7 @@
 // slider, its edit and the slot boxes say. On a clock that keeps going by
 // itself: a move takes the controller's time and no real time.
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,7 +53,7 @@ Acts operator+(Acts a, const Acts& b) {
 
 class StageInputTest : public tablix_test::BenchTest {
  protected:
-  StageInputTest() {
+  explicit StageInputTest(sim::BenchSettings settings = {}) : BenchTest(settings) {
     form_->SetBounds(100, 100, 560, 220);
     nd_spin_ = Place(new components::shared::TDSpinEdit(form_), 10, 10, 80, 24);
     wheel_a_ = Place(new components::shared::TISpinEdit(form_), 10, 40, 40, 24);
@@ -231,6 +232,94 @@ TEST_F(StageInputTest, TheTableEndsWhereTheWindowSaysWhateverTheUserDid) {
     EXPECT_EQ(static_cast<std::int32_t>(motor().Counter(sim::MotorAxis::kX)), z_->Position());
     EXPECT_DOUBLE_EQ(z_spin_->Value(), z_->ZPosition());
   }
+}
+
+// The wheels' home sensor lies 10 steps before slot 0.
+class WheelHomingTest : public StageInputTest {
+ protected:
+  static sim::BenchSettings OffsetHome() {
+    sim::BenchSettings settings;
+    settings.wheels.home_offset = 10;
+    return settings;
+  }
+  WheelHomingTest() : StageInputTest(OffsetHome()) {}
+};
+
+// The settings' right home offset, taken while a key's wheel move runs,
+// homes the wheels again (the thumb to 0); that move's plan no longer knows
+// where they are: its steps left are dropped, and the wheels home once more
+// and go on to the slider's position, also after a key pressed meanwhile.
+TEST_F(WheelHomingTest, AHomingDuringAWheelMoveIsFollowedByAnotherFromHome) {
+  bool calibrate = true;
+  ASSERT_TRUE(nd_->InitMotor(calibrate));
+  nd_->SetFocus();
+  const Acts acts = Key(VK_RIGHT, 0) + Acts{{300, [this] { nd_->SetHomeOffset(10); }}} + Key(VK_RIGHT, 500);
+  Received();
+  Play(acts, [&] { return !motor().Moving(sim::MotorAxis::kY) && nd_spin_->Enabled(); });
+  // What the first move still had to do was not sent after the homing: the
+  // wheels homed again at once (a move's end told late would cut a homing).
+  const std::vector<std::string> sent = Received();
+  const auto homed = std::find(sent.begin(), sent.end(), "ATY0");
+  ASSERT_NE(homed, sent.end());
+  ASSERT_NE(homed + 1, sent.end());
+  EXPECT_EQ(homed[1], "GYH");
+  EXPECT_EQ(motor().WheelSlot(0), nd_->WheelA());
+  EXPECT_EQ(motor().WheelSlot(1), nd_->WheelB());
+  EXPECT_EQ(nd_->CurrentA(), nd_->WheelA());
+  EXPECT_EQ(nd_->CurrentB(), nd_->WheelB());
+  EXPECT_FALSE(nd_->LastMoveUnconfirmed());
+}
+
+class TableInputTest : public StageInputTest {
+ protected:
+  TableInputTest() {
+    z_->SetZCal(420);
+    bool calibrate = true;
+    EXPECT_TRUE(z_->InitMotor(calibrate, false));
+    z_->SetZPosition(200);
+    EXPECT_TRUE(Settled());
+    z_->SetFocus();
+    Received();
+  }
+  bool Settled() {
+    return PumpUntil([&] { return !z_->GetMoving() && z_spin_->Enabled(); });
+  }
+  static long Count(const std::vector<std::string>& lines, const std::string& head) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.compare(0, head.size(), head) == 0 && (line.size() == head.size() || std::isdigit(line[head.size()]));
+    });
+  }
+};
+
+// A click on the thumb while the table moves lets that move run on: its
+// release neither halts it nor sends it again.
+TEST_F(TableInputTest, AClickOnTheThumbDuringAMoveSendsNothing) {
+  Play(Key(VK_NEXT, 0) + Press(z_, 100, 0, 80),
+       [&] { return !motor().Moving(sim::MotorAxis::kX) && z_spin_->Enabled(); });
+  const std::vector<std::string> sent = Received();
+  EXPECT_EQ(Count(sent, "HX"), 1);  // the key's
+  EXPECT_EQ(Count(sent, "GX"), 1);
+  EXPECT_EQ(z_->Position(), 10000 + z_->PageSize());
+  EXPECT_EQ(static_cast<std::int32_t>(motor().Counter(sim::MotorAxis::kX)), z_->Position());
+}
+
+// The end of a waited move is told by a message after the wait; told while
+// the next move runs it is no end of that one: the bar still shows the
+// table moving (its edit disabled, the thumb following the table) until the
+// table stands.
+TEST_F(TableInputTest, TheToldEndOfAnEarlierMoveIsNoEndOfTheOneRunning) {
+  const std::int32_t first = z_->ToSteps(250);
+  z_->SetPositionWait(first);
+  z_->SetZPosition(350);  // some 4 s on the bench
+  const DWORD start = GetTickCount();
+  ASSERT_TRUE(PumpUntil([&] { return GetTickCount() - start >= 1500; }));
+  ASSERT_TRUE(z_->GetMoving());
+  EXPECT_FALSE(z_spin_->Enabled());
+  EXPECT_GT(z_->Position(), first);
+  ASSERT_TRUE(Settled());
+  EXPECT_EQ(z_->Position(), z_->ToSteps(350));
+  EXPECT_EQ(static_cast<std::int32_t>(motor().Counter(sim::MotorAxis::kX)), z_->Position());
+  EXPECT_DOUBLE_EQ(z_spin_->Value(), z_->ZPosition());
 }
 
 }  // namespace
