@@ -13,6 +13,9 @@
 // A wheel command that gets no reply leaves the wheels where nobody knows:
 // the bar then re-homes before its next move and says so in
 // LastMoveUnconfirmed.
+// A homing while the moves run (the controller initialised again, a new
+// home offset) leaves them where their plan does not know: their steps left
+// are dropped, and the bar homes again before it goes on.
 //
 // What it asks of the controller goes through a transport object chosen
 // where the controller is assigned: the two-axis controller's in

@@ -4,7 +4,8 @@
 // <build>/screenshots/tablix_forms to be looked at, pages the table's
 // slider on, which moves the bench's table, and types Right on the wheels'
 // slider through the display, quickly and held, after which the bench's
-// wheels stand where the slider and its boxes say.
+// wheels stand where the slider and its boxes say; types a density a slot
+// pair gives exactly, and takes new steps per mm by the settings' OK.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,11 +26,8 @@ TEST_F(Display, TheFormsAreShownAndTheSlidersMoveTheStages) {
   const struct {
     const char* file;
     std::uint32_t width, height;
-  } pictures[] = {{"home.png", 800, 200},
-                  {"main.png", 0, 0},
-                  {"main-moved.png", 0, 0},
-                  {"main-wheels.png", 0, 0},
-                  {"setup.png", 0, 0}};
+  } pictures[] = {{"home.png", 800, 200},    {"main.png", 0, 0},       {"main-moved.png", 0, 0},
+                  {"main-wheels.png", 0, 0}, {"main-steps.png", 0, 0}, {"setup.png", 0, 0}};
   for (const auto& picture : pictures) {
     SCOPED_TRACE(picture.file);
     std::uint32_t w = 0, h = 0;
@@ -47,7 +45,8 @@ TEST_F(Display, TheFormsAreShownAndTheSlidersMoveTheStages) {
   EXPECT_EQ(after, 5000);
   EXPECT_DOUBLE_EQ(shown, 250.0);
 
-  // Before the keys, after three quick ones, after the held one (to the clearest).
+  // Before the keys, after three quick ones, after the held one (to the
+  // clearest), after 2.45 typed.
   struct Wheels {
     int position = -1, bench_a = -1, bench_b = -1, bar_a = -1, bar_b = -1, box_a = -1, box_b = -1;
     double shown = -1, density = -2;
@@ -58,9 +57,10 @@ TEST_F(Display, TheFormsAreShownAndTheSlidersMoveTheStages) {
                  w.density;) {
     lines.push_back(w);
   }
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1].position, lines[0].position + 3);
   EXPECT_EQ(lines[2].position, 36);
+  EXPECT_DOUBLE_EQ(lines[3].density, 2.45);
   for (const Wheels& w : lines) {
     SCOPED_TRACE(w.position);
     EXPECT_EQ(w.bench_a, w.bar_a);
@@ -69,6 +69,17 @@ TEST_F(Display, TheFormsAreShownAndTheSlidersMoveTheStages) {
     EXPECT_EQ(w.box_b, w.bar_b);
     EXPECT_DOUBLE_EQ(w.shown, w.density);
   }
+
+  // 100 steps per mm taken by OK: nothing moved, the edit shows the steps on the new scale.
+  std::int64_t table_before = -1, table_after = -2;
+  std::int32_t position = 0, min = 0, max = 0;
+  double value = 0, min_value = 0, max_value = 0;
+  std::ifstream(out / "steps.txt") >> table_before >> table_after >> position >> min >> max >> value >> min_value >>
+      max_value;
+  EXPECT_EQ(table_after, table_before);
+  EXPECT_DOUBLE_EQ(value, position / 100.0);
+  EXPECT_DOUBLE_EQ(min_value, min / 100.0);
+  EXPECT_DOUBLE_EQ(max_value, max / 100.0);
 }
 
 }  // namespace

@@ -13,7 +13,13 @@
 // DIR/wheels.txt gets a line before and one after each, once the wheels
 // stand: the slider's position, the bench's slots of wheel A and B (-1
 // between slots), the slider's pair, the slot boxes, the density shown and
-// the slider's density; then DIR/main-wheels.png and DIR/ready.
+// the slider's density; then DIR/main-wheels.png. From there, the clearest
+// density, the user types 2.45 into the density edit (a pair gives it:
+// 0.15 + 2.30), and wheels.txt gets a fourth line. Then a settings file
+// with 100 steps per mm and the same calibration point is loaded and the
+// user opens the settings and clicks OK: DIR/steps.txt gets the table's
+// steps before and after, the slider's position, Min and Max, and the edit's
+// value, minimum and maximum; DIR/main-steps.png; then DIR/ready.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +122,8 @@ int main(int argc, char** argv) {
 
     setup->Show();
     pictures.Photograph(setup->Handle(), "setup.png", "the settings form's screenshot");
+    RECT ok_button{};
+    GetWindowRect(setup->OKButton->Handle(), &ok_button);
     setup->Hide();
 
     // The user pages the table's slider on.
@@ -145,6 +153,38 @@ int main(int argc, char** argv) {
       AwaitWheels(bench->motor(), *main_form);
       Report(wheels, bench->motor(), *main_form);
       pictures.Photograph(main_form->Handle(), "main-wheels.png", "the main form after the wheels' keys");
+
+      // The user types a density over the edit's text.
+      RECT edit{};
+      GetWindowRect(main_form->NDFilterValue->Handle(), &edit);
+      pictures.Check(
+          Keys({"mousemove", std::to_string(edit.left + 10), std::to_string((edit.top + edit.bottom) / 2), "click", "1",
+                "key", "End", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "type", "2.45"}),
+          "a typed density");
+      pictures.Check(Keys({"key", "Return"}), "the density's Return");
+      AwaitWheels(bench->motor(), *main_form);
+      Report(wheels, bench->motor(), *main_form);
+
+      // New steps per mm from a file, the same calibration point: the user
+      // opens the settings and clicks OK.
+      const std::string fine = (out / "fine.cfg").string();
+      std::ofstream(fine, std::ios::binary) << "[M\xB2]\r\nStepsMM=100\r\nZFix=55000\r\nZLens=0\r\nZCam=0\r\n";
+      setup->LoadSettings(fine);
+      const std::int64_t table = bench->motor().TableSteps();
+      RECT button{};
+      GetWindowRect(main_form->SettingsButton->Handle(), &button);
+      pictures.Check(Keys({"mousemove", std::to_string((button.left + button.right) / 2),
+                           std::to_string((button.top + button.bottom) / 2), "click", "1", "sleep", "1", "mousemove",
+                           std::to_string((ok_button.left + ok_button.right) / 2),
+                           std::to_string((ok_button.top + ok_button.bottom) / 2), "click", "1"}),
+                     "Settings and OK");
+      AwaitTable(bench->motor(), *main_form);
+      const tablix::TZTrackBar& bar = *main_form->ZTrackBar;
+      components::shared::TDSpinEdit& shown = *main_form->ZLocationValue;
+      std::ofstream(out / "steps.txt") << table << ' ' << bench->motor().TableSteps() << ' ' << bar.Position() << ' '
+                                       << bar.Min() << ' ' << bar.Max() << ' ' << shown.Value() << ' '
+                                       << shown.MinValue() << ' ' << shown.MaxValue() << '\n';
+      pictures.Photograph(main_form->Handle(), "main-steps.png", "the main form with the new steps per mm");
     }
     main_form->DestroyHandle();
     present_test::Drain();
