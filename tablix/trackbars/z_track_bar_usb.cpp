@@ -91,7 +91,7 @@ class TZTrackBar::UsbTransport final : public TZTrackBar::Transport {
   std::unique_ptr<vcl::TThread> Watch() override {
     TMotor1* motor = &Motor();
     return std::make_unique<TWaitHalt>([motor] { return motor->MovingX(); }, bar_.Handle(), bar_.pause_ms_,
-                                       [this](const char* line) { bar_.Log(line); });
+                                       [&bar = bar_](const char* line) { bar.Log(line); });
   }
 
   void Stop() override {
