@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "morvane/caustic/caustic_fit.h"
-#include "morvane/caustic/caustic_refine.h"
 #include "morvane/caustic/caustic_start.h"
 #include "morvane/caustic/m2_results.h"
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <optional>
 
-#include "morvane/caustic/caustic_refine.h"
 #include "morvane/caustic/caustic_start.h"
 #include "morvane/caustic/fit_settings.h"
 #include "morvane/caustic/m2_diag.h"
 #include "morvane/caustic/m2_results.h"
+#include "numeric/caustic.h"
 
 namespace morvane {
 namespace {
@@ -26,12 +26,13 @@ bool CausticFit::M2Calculation(CausticRun& run, int frames) {
   if (frames < 5) return false;
   const CausticPoints points = CollectPoints(run, frames);
   if (points.n < 5) return false;
-  const FitWeighting weighting = FWeightedM2Fit ? FitWeighting::kRelative : FitWeighting::kAbsolute;
+  const numeric::FitWeighting weighting =
+      FWeightedM2Fit ? numeric::FitWeighting::kRelative : numeric::FitWeighting::kAbsolute;
   double ax[4] = {}, ay[4] = {};
   quick_fit(points.wx, points.z, points.n, ax);
-  m2fit(ax, points.wx, points.z, points.n, weighting);
+  numeric::m2fit(ax, points.wx, points.z, points.n, weighting);
   quick_fit(points.wy, points.z, points.n, ay);
-  m2fit(ay, points.wy, points.z, points.n, weighting);
+  numeric::m2fit(ay, points.wy, points.z, points.n, weighting);
   if (!FiniteParameters(ax) || !FiniteParameters(ay)) return false;
   for (int i = 1; i <= 3; ++i) {
     kx[i] = ax[i];

@@ -2,7 +2,7 @@
 // their positions and widths in millimetres, and the frame taken at the lens's
 // focal plane.
 //
-// A frame takes part unless its header says `Exclude`; at most kMaxFitPoints
+// A frame takes part unless its header says `Exclude`; at most numeric::kMaxFitPoints
 // frames take part (the first ones, in frame order), and a frame whose position
 // or widths are not finite numbers (a damaged frame file) never does.
 //
@@ -14,9 +14,9 @@
 #include <optional>
 
 #include "morvane/records/frame_header.h"
-#include "morvane/caustic/caustic_refine.h"
 #include "morvane/records/settings_acquisition.h"
 #include "morvane/records/settings_m2.h"
+#include "numeric/caustic.h"
 
 namespace morvane {
 
@@ -60,7 +60,7 @@ void ForEachFitFrame(CausticRun& run, int frames, Visit&& visit) {
   if (run.m2.StepsMM == 0) return;
   const double steps_mm = run.m2.StepsMM;
   int taken = 0;
-  for (int i = 1; i <= frames && taken < kMaxFitPoints; ++i) {
+  for (int i = 1; i <= frames && taken < numeric::kMaxFitPoints; ++i) {
     ZEVHeader* header = run.frames.Header(i);
     if (header == nullptr || header->Exclude) continue;
     const FitFrame point{i, header, header->Quant.ZLocation / steps_mm, header->Quant.BeamWidth.x * run.scales.sx,
@@ -74,9 +74,9 @@ void ForEachFitFrame(CausticRun& run, int frames, Visit&& visit) {
 // The points of a fit, indexed from 1.
 struct CausticPoints {
   int n = 0;
-  double wx[kMaxFitPoints + 1] = {};
-  double wy[kMaxFitPoints + 1] = {};
-  double z[kMaxFitPoints + 1] = {};
+  double wx[numeric::kMaxFitPoints + 1] = {};
+  double wy[numeric::kMaxFitPoints + 1] = {};
+  double z[numeric::kMaxFitPoints + 1] = {};
 };
 CausticPoints CollectPoints(CausticRun& run, int frames);
 

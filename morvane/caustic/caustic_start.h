@@ -11,9 +11,6 @@
 
 namespace morvane {
 
-using numeric::build_matrix_vector;
-using numeric::phi;
-
 // Start values a[1..3] from points 1..n (numeric::quick_fit): T = sqrt(|c3|);
 // z0 = -c2 / (2 c3), or 0 when c3 is 0; W0 = sqrt(c1 - c3 z0^2) when that is
 // positive, otherwise 1.0.

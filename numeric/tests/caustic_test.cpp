@@ -62,4 +62,17 @@ TEST(CausticNormalEquations, StartValuesUnderEitherWaistRule) {
   }
 }
 
+// Equal widths at symmetric positions: the parabola has no z^2 term, so the
+// waist position starts at 0 and the divergence at 0.
+TEST(CausticNormalEquations, NoCurvatureStartsAtZero) {
+  const double z[] = {0, -2, -1, 0, 1, 2}, w[] = {0, 2, 2, 2, 2, 2};
+  for (const auto rule : {numeric::WaistStart::kOneWhenNotReal, numeric::WaistStart::kRootOfMagnitude}) {
+    double a[4] = {};
+    numeric::quick_fit(w, z, 5, a, rule);
+    EXPECT_EQ(a[2], 0.0);
+    EXPECT_EQ(a[3], 0.0);
+    EXPECT_DOUBLE_EQ(a[1], 2.0);
+  }
+}
+
 }  // namespace

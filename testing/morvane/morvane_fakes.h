@@ -1,4 +1,4 @@
-// Fakes of the configuration object's neighbours (morvane/config_services.h)
+// Fakes of the configuration object's neighbours (morvane/config/config_services.h)
 // and the guard of Morvane's process-wide state, for tests of Morvane. Each
 // fake keeps what it was told in public members and answers from them.
 //

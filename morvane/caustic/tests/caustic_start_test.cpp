@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(CausticStart, StartValues) {
+TEST(CausticStart, NoRealWaistStartsAtOne) {
   const struct {
     const char* what;
     double w0, theta, z0;  // the hyperbola the widths come from
@@ -16,7 +16,6 @@ TEST(CausticStart, StartValues) {
     double z[6];
     double start[3];  // expected W0, divergence, z0
   } kCases[] = {
-      {"on a hyperbola", 0.5, 0.004, 300.0, 0.0, {20, 60, 250, 300, 380, 600}, {0.5, 0.004, 300.0}},
       // w^2 = (z - 5)^2 - 1: c1 - c3 z0^2 is -1, so the waist starts at 1.0.
       {"no real waist", 0.0, 1.0, 5.0, -1.0, {-3, -1, 7, 8, 10, 12}, {1.0, 1.0, 5.0}},
       // -4: still 1.0, where the root of its magnitude would be 2.
@@ -35,17 +34,6 @@ TEST(CausticStart, StartValues) {
     EXPECT_NEAR(a[2], c.start[1], 1e-9 * c.start[1]);
     EXPECT_NEAR(a[3], c.start[2], 1e-9 * c.start[2]);
   }
-}
-
-// Equal widths at symmetric positions: the parabola has no z^2 term, so the
-// waist position starts at 0 and the divergence at 0.
-TEST(CausticStart, NoCurvatureStartsAtZero) {
-  const double z[] = {0, -2, -1, 0, 1, 2}, w[] = {0, 2, 2, 2, 2, 2};
-  double a[4] = {};
-  morvane::quick_fit(w, z, 5, a);
-  EXPECT_EQ(a[2], 0.0);
-  EXPECT_EQ(a[3], 0.0);
-  EXPECT_DOUBLE_EQ(a[1], 2.0);
 }
 
 }  // namespace

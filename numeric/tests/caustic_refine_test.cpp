@@ -1,16 +1,14 @@
 // The Levenberg-Marquardt refinement: the model and its derivatives, the
 // curvature sums, one step's accept and reject, the stop rule with its 27-step
 // limit, and the weighting.
-#include "morvane/caustic/caustic_refine.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
 
-#include "morvane/caustic/caustic_start.h"
-#include "morvane/caustic/tests/caustic_fixture.h"
+#include "numeric/caustic.h"
+#include "testing/m2_beams.h"
 
 namespace {
 
@@ -28,7 +26,7 @@ TEST(CausticRefine, ModelAndDerivatives) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.z);
     double width = 0.0, dyda[4] = {};
-    morvane::m2func(c.z, c.a, &width, dyda, 3);
+    numeric::m2func(c.z, c.a, &width, dyda, 3);
     const Hyperbola h{c.a[1], c.a[2], c.a[3]};
     EXPECT_DOUBLE_EQ(width, h.At(c.z));
     // Central differences, step 1e-6 of the parameter's size.
@@ -39,15 +37,15 @@ TEST(CausticRefine, ModelAndDerivatives) {
       up[j] += h;
       down[j] -= h;
       double w_up = 0.0, w_down = 0.0, unused[4];
-      morvane::m2func(c.z, up, &w_up, unused, 3);
-      morvane::m2func(c.z, down, &w_down, unused, 3);
+      numeric::m2func(c.z, up, &w_up, unused, 3);
+      numeric::m2func(c.z, down, &w_down, unused, 3);
       EXPECT_NEAR(dyda[j], (w_up - w_down) / (2 * h), 1e-6 * (std::fabs(dyda[j]) + 1e-3)) << "parameter " << j;
     }
   }
   // No width at all: width and derivatives 0.
   const double flat[4] = {0, 0.0, 0.0, 300.0};
   double width = 1.0, dyda[4] = {1, 1, 1, 1};
-  morvane::m2func(250.0, flat, &width, dyda, 3);
+  numeric::m2func(250.0, flat, &width, dyda, 3);
   EXPECT_EQ(width, 0.0);
   EXPECT_EQ(dyda[1], 0.0);
   EXPECT_EQ(dyda[2], 0.0);
@@ -62,12 +60,12 @@ TEST(CausticRefine, CurvatureGradientAndChiSquare) {
   const double a[] = {0, 0.5, 0.004, 300.0};
   const int ia[] = {0, 1, 1, 1};
   double alpha[4][4] = {}, beta[4] = {}, chisq = 0.0;
-  morvane::mrqcof(z, w, sig, 5, a, ia, 3, alpha, beta, &chisq);
+  numeric::mrqcof(z, w, sig, 5, a, ia, 3, alpha, beta, &chisq);
   double e_alpha[4][4] = {}, e_beta[4] = {}, e_chisq = 0.0;
   for (int i = 1; i <= 5; ++i) {
     if (sig[i] == 0.0) continue;
     double y = 0.0, d[4];
-    morvane::m2func(z[i], a, &y, d, 3);
+    numeric::m2func(z[i], a, &y, d, 3);
     const double weight = 1.0 / (sig[i] * sig[i]);
     for (int j = 1; j <= 3; ++j) {
       for (int k = 1; k <= 3; ++k) e_alpha[j][k] += weight * d[j] * d[k];
@@ -99,6 +97,9 @@ Points NoisyPoints(double scale, double noise, unsigned seed) {
   return p;
 }
 
+// The linear start of the points (a real waist: either rule).
+void Start(const Points& p, double* a) { numeric::quick_fit(p.w, p.z, p.n, a, numeric::WaistStart::kOneWhenNotReal); }
+
 // One step from a poor start is taken (lambda / 10, chi-square falls); at the
 // end of a fit a step that cannot improve is refused (lambda x 10, the
 // parameters and chi-square stay).
@@ -108,19 +109,19 @@ TEST(CausticRefine, AStepIsAcceptedOrRefused) {
   const int ia[] = {0, 1, 1, 1};
   double a[4] = {0, 0.6, 0.003, 280.0};
   double covar[4][4], alpha[4][4], beta[4], chisq = 0.0, alamda = -1.0;
-  morvane::MrqminState state;
+  numeric::MrqminState state;
   double start_chisq = 0.0, unused_alpha[4][4], unused_beta[4];
-  morvane::mrqcof(p.z, p.w, sig, p.n, a, ia, 3, unused_alpha, unused_beta, &start_chisq);
-  morvane::mrqmin(p.z, p.w, sig, p.n, a, ia, 3, covar, alpha, beta, &chisq, &alamda, state);
+  numeric::mrqcof(p.z, p.w, sig, p.n, a, ia, 3, unused_alpha, unused_beta, &start_chisq);
+  numeric::mrqmin(p.z, p.w, sig, p.n, a, ia, 3, covar, alpha, beta, &chisq, &alamda, state);
   EXPECT_EQ(state.mfit, 3);
   EXPECT_DOUBLE_EQ(alamda, 0.0001);
   EXPECT_LT(chisq, start_chisq);
   // Converge, then one more step cannot gain.
   for (int i = 0; i < 200; ++i)
-    morvane::mrqmin(p.z, p.w, sig, p.n, a, ia, 3, covar, alpha, beta, &chisq, &alamda, state);
+    numeric::mrqmin(p.z, p.w, sig, p.n, a, ia, 3, covar, alpha, beta, &chisq, &alamda, state);
   const double best[4] = {a[0], a[1], a[2], a[3]};
   const double best_chisq = chisq, lambda = alamda;
-  morvane::mrqmin(p.z, p.w, sig, p.n, a, ia, 3, covar, alpha, beta, &chisq, &alamda, state);
+  numeric::mrqmin(p.z, p.w, sig, p.n, a, ia, 3, covar, alpha, beta, &chisq, &alamda, state);
   if (alamda > lambda) {
     EXPECT_DOUBLE_EQ(alamda, lambda * 10.0);
     EXPECT_EQ(chisq, best_chisq);
@@ -137,14 +138,14 @@ TEST(CausticRefine, StopRuleAndStepLimit) {
   struct Case {
     const char* what;
     Points points;
-    bool start_on_fit;  // start from the standard beam itself, not from quick_fit
+    bool start_on_fit;  // start from the standard beam itself, not from the linear start
   };
   // Widths the model itself gives: at the standard beam every residual is 0.
   const double beam[4] = {0, testing_m2::kBeamX.w0, testing_m2::kBeamX.theta, testing_m2::kBeamX.z0};
   Points on_model = NoisyPoints(1.0, 0.0, 0);
   for (int i = 1; i <= on_model.n; ++i) {
     double unused[4];
-    morvane::m2func(on_model.z[i], beam, &on_model.w[i], unused, 3);
+    numeric::m2func(on_model.z[i], beam, &on_model.w[i], unused, 3);
   }
   Points one_position;
   for (int i = 1; i <= 12; ++i) {
@@ -167,21 +168,21 @@ TEST(CausticRefine, StopRuleAndStepLimit) {
     SCOPED_TRACE(c.what);
     const Points& p = c.points;
     double start[4] = {beam[0], beam[1], beam[2], beam[3]};
-    if (!c.start_on_fit) morvane::quick_fit(p.w, p.z, p.n, start);
+    if (!c.start_on_fit) Start(p, start);
 
     double a[4] = {start[0], start[1], start[2], start[3]};
-    const int steps = morvane::m2fit(a, p.w, p.z, p.n, morvane::FitWeighting::kAbsolute);
+    const int steps = numeric::m2fit(a, p.w, p.z, p.n, numeric::FitWeighting::kAbsolute);
 
     // The trace: lambda and chi-square after each of 27 steps.
     const double sig[13] = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     const int ia[] = {0, 1, 1, 1};
     double t[4] = {start[0], start[1], start[2], start[3]};
     double covar[4][4], alpha[4][4], beta[4], chisq = 0.0, alamda = -1.0;
-    morvane::MrqminState state;
+    numeric::MrqminState state;
     std::vector<double> lambdas, chis;
     std::vector<std::vector<double>> params;
     for (int call = 1; call <= 27; ++call) {
-      morvane::mrqmin(p.z, p.w, sig, p.n, t, ia, 3, covar, alpha, beta, &chisq, &alamda, state);
+      numeric::mrqmin(p.z, p.w, sig, p.n, t, ia, 3, covar, alpha, beta, &chisq, &alamda, state);
       lambdas.push_back(alamda);
       chis.push_back(chisq);
       params.push_back({t[1], t[2], t[3]});
@@ -211,11 +212,11 @@ TEST(CausticRefine, StopRuleAndStepLimit) {
 TEST(CausticRefine, Weighting) {
   Points p = NoisyPoints(1.0, 0.10, 11);
   double start[4];
-  morvane::quick_fit(p.w, p.z, p.n, start);
+  Start(p, start);
   double absolute[4] = {start[0], start[1], start[2], start[3]};
   double relative[4] = {start[0], start[1], start[2], start[3]};
-  morvane::m2fit(absolute, p.w, p.z, p.n, morvane::FitWeighting::kAbsolute);
-  morvane::m2fit(relative, p.w, p.z, p.n, morvane::FitWeighting::kRelative);
+  numeric::m2fit(absolute, p.w, p.z, p.n, numeric::FitWeighting::kAbsolute);
+  numeric::m2fit(relative, p.w, p.z, p.n, numeric::FitWeighting::kRelative);
   const auto sums = [&p](const double* a, double& abs_sum, double& rel_sum) {
     abs_sum = rel_sum = 0.0;
     for (int i = 1; i <= p.n; ++i) {
@@ -233,8 +234,8 @@ TEST(CausticRefine, Weighting) {
 
   p.w[4] = 0.0;
   double a[4];
-  morvane::quick_fit(p.w, p.z, p.n, a);
-  morvane::m2fit(a, p.w, p.z, p.n, morvane::FitWeighting::kRelative);
+  Start(p, a);
+  numeric::m2fit(a, p.w, p.z, p.n, numeric::FitWeighting::kRelative);
   for (int j = 1; j <= 3; ++j) EXPECT_TRUE(std::isfinite(a[j])) << j;
 }
 
