@@ -50,8 +50,6 @@ constexpr int kMaxFrameSize = 12083;
 constexpr int kHLabel = 12085;
 constexpr int kFrames = 21405, kFramesSpin = 21406;
 
-constexpr int kGenlock = 0, kDigital = 1;
-constexpr int kFrameTransfer = 1;
 // The board for digital cameras only.
 constexpr std::int32_t kDigitalCameraBoard = 500;
 
@@ -230,7 +228,8 @@ void CameraDialog::BuildCameraList() {
     const bool special = Config->RestoreConfig(file.c_str(), entry.CameraSpecial);
     if (!camera || !special) continue;
     if (SameName(entry.Camera.CAMFile, Camera.CAMFile)) continue;
-    if (!AnyCamera && entry.Camera.SyncSource != kDigital && Config->GetMisc().FrameGrabberModel == kDigitalCameraBoard)
+    if (!AnyCamera && entry.Camera.SyncSource != morvane::sync_source::kDigital &&
+        Config->GetMisc().FrameGrabberModel == kDigitalCameraBoard)
       continue;
     for (char* c = entry.Camera.CAMFile; *c != '\0'; ++c)
       *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
@@ -263,7 +262,7 @@ void CameraDialog::LoadDialog(CameraStruct* camera, CameraSpecialStruct* special
   else
     camera->Resolution = 0;
   Xfer.Resolution.Select(camera->Resolution);
-  if (special->TransferMode == kFrameTransfer &&
+  if (special->TransferMode == morvane::transfer_mode::kFrame &&
       Config->GetCapture().TriggerType != grabber_wire::kTriggerFreeRunning && camera->Resolution == 0)
     Xfer.Resolution.Select(1);
 
@@ -290,7 +289,7 @@ void CameraDialog::LoadDialog(CameraStruct* camera, CameraSpecialStruct* special
 }
 
 void CameraDialog::EvSelectSyncSource() {
-  const bool digital = SyncSourceList->GetSelIndex() == kDigital;
+  const bool digital = SyncSourceList->GetSelIndex() == morvane::sync_source::kDigital;
   if (!digital) {
     char vertical[16] = {};
     ::GetDlgItemText(GetHandle(), kVScale, vertical, sizeof vertical);
@@ -310,7 +309,7 @@ void CameraDialog::DisableRunning(bool running) {
 }
 
 void CameraDialog::UpdateText() {
-  if (CameraSpecial.TransferMode == kFrameTransfer &&
+  if (CameraSpecial.TransferMode == morvane::transfer_mode::kFrame &&
       Config->GetCapture().TriggerType != grabber_wire::kTriggerFreeRunning && ResolutionList->GetSelIndex() == 0) {
     ::MessageBox(nullptr, kResolutionRefused, "", MB_OK | MB_ICONSTOP);
     ResolutionList->SetSelIndex(Camera.Resolution);
@@ -320,7 +319,7 @@ void CameraDialog::UpdateText() {
   if (SyncSourceList->GetSelIndex() >= 0) Camera.SyncSource = SyncSourceList->GetSelIndex();
   int width = 0, height = 0;
   Config->CaptureWidthHeight(CameraSpecial.HorizontalSize, CameraSpecial.VerticalSize, Camera.Resolution, &width,
-                             &height, Camera.SyncSource == kDigital);
+                             &height, Camera.SyncSource == morvane::sync_source::kDigital);
   char text[64];
   std::snprintf(text, sizeof text, "Max %d X %d Frame Size", width, height);
   ::SetDlgItemText(GetHandle(), kMaxFrameSize, text);
@@ -473,7 +472,7 @@ void CameraDialog::EvSaveCAM() {
   if (extension.size() < 2 || extension[0] != '.') path.replace_extension(".CAM");
   const std::string previous = Camera.CAMFile;
   Copy(Camera.CAMFile, path.filename().string());
-  if (SyncSourceList->GetSelIndex() == kGenlock) Camera.PixelHScale = +Camera.PixelVScale;
+  if (SyncSourceList->GetSelIndex() == morvane::sync_source::kGenlock) Camera.PixelHScale = +Camera.PixelVScale;
   const std::string file = path.string();
   if (!Config->SaveConfig(file.c_str(), Camera) || !Config->SaveConfig(file.c_str(), CameraSpecial)) {
     // The camera named by a file that was not written is not chosen.

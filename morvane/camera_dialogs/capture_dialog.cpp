@@ -38,8 +38,6 @@ constexpr double kGainMin = 1.0, kGainMax = 5.0, kGainStep = 0.1;
 constexpr int kIntervalMin = 1, kIntervalMax = 100000;
 constexpr int kFramesMin = 2, kFramesMax = 256;
 
-constexpr int kCaptureFrameTransfer = 1;
-
 constexpr char kCaptureCaption[] = "Capture";
 constexpr char kCaptureOutOfMemory[] = "Out of memory.";
 constexpr char kTriggerRefused[] =
@@ -121,7 +119,7 @@ void CaptureDialog::SetupWindow() {
 
   Xfer.TriggerType.Clear();
   for (const char* type : {"CW", "Trigger Out", "Video Trigger"}) Xfer.TriggerType.AddString(type);
-  if (special.TransferMode != 0)
+  if (special.TransferMode != morvane::transfer_mode::kLine)
     Xfer.TriggerType.AddString("Trigger In");
   else if (Capture.TriggerType >= grabber_wire::kTriggerIn)
     Capture.TriggerType = grabber_wire::kTriggerFreeRunning;
@@ -153,7 +151,7 @@ void CaptureDialog::SetupWindow() {
 void CaptureDialog::EvSelectTriggerType() {
   EnableItems(GetHandle(), {kTriggerTypeLabel, kTriggerType}, true);
   if (TriggerType->GetSelIndex() > grabber_wire::kTriggerFreeRunning &&
-      Config->GetCameraSpecial().TransferMode == kCaptureFrameTransfer && Camera.Resolution == 0) {
+      Config->GetCameraSpecial().TransferMode == morvane::transfer_mode::kFrame && Camera.Resolution == 0) {
     ::MessageBox(nullptr, kTriggerRefused, "", MB_OK | MB_ICONSTOP);
     TriggerType->SetSelIndex(Capture.TriggerType);
   }

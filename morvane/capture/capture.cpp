@@ -320,7 +320,7 @@ LRESULT TCapture::CcNewFrame(WPARAM, LPARAM framenumber) {
   const ZEVHeader* header = FrameBuffer->GetInfo(frame);
   POINT location{header->Capture.CaptureLoc.x, header->Capture.CaptureLoc.y};
   Config->SetPanAndZoom(location, header->Capture.ZoomIndex);
-  if (header->Aperture.DrawShape != 0) Config->SetAperture(header->Aperture);
+  if (header->Aperture.DrawShape != morvane::draw_shape::kNone) Config->SetAperture(header->Aperture);
   if (Computations) Computations->Compute(frame, false);
   Post(morvane::kNewFrame, frame);
   if (morvane::BeamServices* beam = Config->GetBeam()) beam->UpdateConfig(frame, false);

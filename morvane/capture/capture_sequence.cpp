@@ -30,8 +30,8 @@ void TCapture::CaptureWith(const CaptureStruct& capture) {
 ApertureStruct TCapture::StoreWholeFrameAperture() {
   const ApertureStruct kept = Config->GetAperture();
   ApertureStruct whole = kept;
-  whole.DrawShape = 0;
-  whole.DisplayShape = 0;
+  whole.DrawShape = morvane::draw_shape::kNone;
+  whole.DisplayShape = morvane::draw_shape::kNone;
   whole.AutoAperture = false;
   Config->SetAperture(whole);
   return kept;

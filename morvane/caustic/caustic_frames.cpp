@@ -15,7 +15,7 @@ constexpr std::int32_t kFocalFrameFlag = 0x08;
 PixelScales CausticPixelScales(const CameraStruct& camera, int capture_resolution) {
   const double binning = std::ldexp(1.0, capture_resolution);
   PixelScales scales{camera.PixelHScale * binning, camera.PixelVScale * binning};
-  if (camera.PixelUnits == 1) {
+  if (camera.PixelUnits == pixel_units::kMicrometres) {
     scales.sx *= 0.001;
     scales.sy *= 0.001;
   }

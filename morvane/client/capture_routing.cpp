@@ -73,11 +73,11 @@ void ZEVPCMDIClient::RecreateCapture(const M2Struct& m2) {
   switch (kind) {
     case morvane::CaptureKind::kPlain: {
       CaptureStruct capture = CaptureS;
-      capture.CaptureMethod = 0;
+      capture.CaptureMethod = morvane::capture_method::kContinuous;
       Config->SetCapture(capture);
       if (StatusBar) StatusBar->SetCurrentFrame(0);
       ApertureStruct aperture = Config->GetAperture();
-      aperture.DrawShape = 0;
+      aperture.DrawShape = morvane::draw_shape::kNone;
       aperture.AutoAperture = false;
       Config->SetAperture(aperture);
       break;

@@ -245,5 +245,6 @@ void ZEVPCMDIClient::CmFileSaveConfigOnExit() {
 
 void ZEVPCMDIClient::CmFileSetReference() {
   const int source = Config->GetCapture().ReferenceSource;
-  if (source == 0 || source == 1) FrameBuffer->SetReference(source, Config->GetCurrentFrame());
+  if (source == morvane::reference_source::kCurrentFrame || source == morvane::reference_source::kLastGauss)
+    FrameBuffer->SetReference(source, Config->GetCurrentFrame());
 }

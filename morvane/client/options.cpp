@@ -113,7 +113,7 @@ void ZEVPCMDIClient::CeFile(TCommandEnabler& ce) {
         const POINT size = Config->GetCaptureSize(header->Capture.ZoomIndex);
         sameSize = header->Capture.CaptureSize.x == size.x && header->Capture.CaptureSize.y == size.y;
       }
-      ce.Enable(!busy && capture.ReferenceSource != 2 && sameSize);
+      ce.Enable(!busy && capture.ReferenceSource != morvane::reference_source::kAutoGauss && sameSize);
       break;
     }
     case morvane::CM_FILELOGGING:

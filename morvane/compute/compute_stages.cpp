@@ -54,7 +54,7 @@ void TComputations::AperEndPointList(int frame, int shift, POINT& peak, POINT& v
     KnifeEdge(frame, shift);
     Comp = settings;
   }
-  AutoAperture.DrawShape = 3;
+  AutoAperture.DrawShape = morvane::draw_shape::kEllipse;
   AutoAperture.CenterXLoc = Results.Quant.Centroid.x;
   AutoAperture.CenterYLoc = Results.Quant.Centroid.y;
   AutoAperture.Major = drawn.AutoApertureMult * Results.Quant.BeamWidth.x;

@@ -92,9 +92,9 @@ void TConfig::SetCamera(const CameraStruct& camera, bool send) {
   CameraStruct copy = camera;
   copy.NumberFrames = 1;
   copy.FramesNotSize = true;
-  copy.PixelUnits = 1;
+  copy.PixelUnits = morvane::pixel_units::kMicrometres;
   copy.Lens = false;
-  if (copy.SyncSource == 0) {
+  if (copy.SyncSource == morvane::sync_source::kGenlock) {
     // A genlock camera has square pixels and the board's depth.
     copy.PixelHScale = copy.PixelVScale;
     if (const std::int32_t bits = BoardPixelBits(Misc.FrameGrabberModel)) copy.PixelBits = bits;
@@ -136,7 +136,7 @@ void TConfig::SetCameraSpecial(const CameraSpecialStruct& special) {
                  special.VerticalSize != CameraSpecial.VerticalSize;
   CameraSpecial = special;
   // Without a transfer mode the camera takes no external trigger.
-  if (CameraSpecial.TransferMode == 0 && Capture.TriggerType >= grabber_wire::kTriggerIn) {
+  if (CameraSpecial.TransferMode == morvane::transfer_mode::kLine && Capture.TriggerType >= grabber_wire::kTriggerIn) {
     Capture.TriggerType = grabber_wire::kTriggerFreeRunning;
     changed = true;
   }

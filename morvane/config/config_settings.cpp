@@ -45,11 +45,12 @@ std::int32_t Clamp(std::int32_t value, std::int32_t low, std::int32_t high) {
 
 void TConfig::SetAperture(const ApertureStruct& aperture) {
   Aperture = aperture;
-  Aperture.DisplayShape = 0;
+  Aperture.DisplayShape = morvane::draw_shape::kNone;
   if (inConstructor) return;
   PostNotification(morvane::kApertureChanged);
   // The top-hat analysis needs an aperture.
-  if (Aperture.DrawShape == 0 && Computations.TophatMethod != morvane::tophat_method::kAboveClip) {
+  if (Aperture.DrawShape == morvane::draw_shape::kNone &&
+      Computations.TophatMethod != morvane::tophat_method::kAboveClip) {
     ComputationsStruct computations = Computations;
     computations.TophatMethod = morvane::tophat_method::kAboveClip;
     SetComputations(computations);

@@ -74,7 +74,7 @@ POINT TConfig::CenterCapture(POINT capture_size) const {
 }
 
 void TConfig::CaptureWidthHeight(int x, int y, int n, int* w, int* h) const {
-  CaptureWidthHeight(x, y, n, w, h, Camera.SyncSource == 1);
+  CaptureWidthHeight(x, y, n, w, h, Camera.SyncSource == morvane::sync_source::kDigital);
 }
 
 // A digital camera's sizes are halved once per binning step and kept even
@@ -142,7 +142,7 @@ void TConfig::FollowZoomTable(CaptureStruct& capture, int old_num_zooms, int old
 
 bool TConfig::CheckConfig(CameraStruct& camera, CameraSpecialStruct& special, CaptureStruct& capture) {
   bool changed = false;
-  if (camera.SyncSource == 0 && camera.PixelHScale != camera.PixelVScale) {
+  if (camera.SyncSource == morvane::sync_source::kGenlock && camera.PixelHScale != camera.PixelVScale) {
     camera.PixelHScale = camera.PixelVScale;
     changed = true;
   }
@@ -155,7 +155,7 @@ bool TConfig::CheckConfig(CameraStruct& camera, CameraSpecialStruct& special, Ca
   int width = 0;
   int height = 0;
   CaptureWidthHeight(special.HorizontalSize, special.VerticalSize, camera.Resolution, &width, &height,
-                     camera.SyncSource == 1);
+                     camera.SyncSource == morvane::sync_source::kDigital);
   if (capture.MaxHorizontal != width || capture.MaxVertical != height) {
     capture.MaxHorizontal = width;
     capture.MaxVertical = height;

@@ -45,15 +45,15 @@ void InstallationTable(M2Struct& m2) {
 // whose 632 x 480 window starts at sensor column 116, row 32.
 void BenchCamera(CameraStruct& camera, CameraSpecialStruct& special) {
   std::snprintf(camera.CAMFile, sizeof camera.CAMFile, "%s", kBenchCameraFile);
-  camera.SyncSource = 0;
+  camera.SyncSource = morvane::sync_source::kGenlock;
   camera.PixelBits = 8;
   camera.PixelHScale = 13.0;
   camera.PixelVScale = 13.0;
-  camera.PixelUnits = 1;
+  camera.PixelUnits = morvane::pixel_units::kMicrometres;
   camera.Gamma = 1.0;
   special.SyncPolarity = false;
   special.ERCPolarity = false;
-  special.TransferMode = 1;
+  special.TransferMode = morvane::transfer_mode::kFrame;
   special.ScanMode = 0;
   special.Shutter = false;
   // The record is packed: its array is filled byte-wise.

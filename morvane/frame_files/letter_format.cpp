@@ -148,7 +148,7 @@ bool LetterBuiltInCamera(int camera_index, CameraStruct& camera, CameraSpecialSt
   camera.PixelBits = 8;
   camera.PixelHScale = row.scale;
   camera.PixelVScale = row.scale;
-  camera.PixelUnits = 1;
+  camera.PixelUnits = morvane::pixel_units::kMicrometres;
   camera.Gamma = 1.0;
 
   special = CameraSpecialStruct{};

@@ -93,7 +93,7 @@ void TFrameBuffer::DescribeLoaded(int frame_number, int record, const std::strin
   }
   if (version == vFalcory) {
     CopyM2Description(header, m2, comp);
-    header.Aperture.DrawShape = 0;
+    header.Aperture.DrawShape = morvane::draw_shape::kNone;
     if (morvane::MDIClientServices* client = Config->GetClient()) {
       PostMessage(client->ClientHandle(), morvane::kResultsReady, morvane::kResultsReady, morvane::kStageComplete);
     }
@@ -102,7 +102,7 @@ void TFrameBuffer::DescribeLoaded(int frame_number, int record, const std::strin
     winlayer::PumpWaitingMessages();
   } else if (header.M2.WaveLength == 0.0) {
     CopyM2Description(header, m2, comp);
-    header.Aperture.DrawShape = 0;
+    header.Aperture.DrawShape = morvane::draw_shape::kNone;
   }
 }
 
@@ -131,7 +131,7 @@ FILE_ERROR TFrameBuffer::Load(LoadSaveStruct& load) {
     if (loaded++ == 0) {
       // The frames are measured without the drawn aperture.
       ApertureStruct aperture = Config->GetAperture();
-      aperture.DrawShape = 0;
+      aperture.DrawShape = morvane::draw_shape::kNone;
       Config->SetAperture(aperture);
     }
     ValidateFrame(frame_number, true);

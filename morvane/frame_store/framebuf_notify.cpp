@@ -27,8 +27,8 @@ LRESULT TFrameBuffer::CcUpdateConfig(WPARAM wp, LPARAM lp) {
       CommentChanged();
       break;
     case morvane::kResultsReady:
-      if (lp == morvane::kStageGauss && Capture.ReferenceSource == 2) {
-        SetReference(2, Config->GetResults(true).FrameNumber);
+      if (lp == morvane::kStageGauss && Capture.ReferenceSource == morvane::reference_source::kAutoGauss) {
+        SetReference(morvane::reference_source::kAutoGauss, Config->GetResults(true).FrameNumber);
       }
       break;
     default:

@@ -111,10 +111,10 @@ void TFrameBuffer::SetGainFrame(int frame) {
 void TFrameBuffer::SetReference(int Source, int FrameNumber) {
   TFrame<short>* source = GetFramePtr(FrameNumber);
   if (!source || !ReferenceFrame) return;
-  if (Source == 0) {
+  if (Source == morvane::reference_source::kCurrentFrame) {
     CopyPixels(*source, *ReferenceFrame, DataRows(*source), DataCols(*source));
     *ReferenceFrame->header = *source->header;
-  } else if (Source == 1 || Source == 2) {
+  } else if (Source == morvane::reference_source::kLastGauss || Source == morvane::reference_source::kAutoGauss) {
     *ReferenceFrame->header = *source->header;
     BuildGaussReference();
   }

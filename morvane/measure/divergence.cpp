@@ -6,19 +6,19 @@ namespace morvane {
 
 double MetresToPixelUnits(int pixel_units) {
   switch (pixel_units) {
-    case 0:
-    case 1:
-    case 7:
+    case pixel_units::kPixels:
+    case pixel_units::kMicrometres:
+    case pixel_units::kMilliradians:
       return 1000000.0;
-    case 2:
+    case pixel_units::kMillimetres:
       return 1000.0;
-    case 3:
+    case pixel_units::kCentimetres:
       return 100.0;
-    case 4:
+    case pixel_units::kMetres:
       return 1.0;
-    case 5:
+    case pixel_units::kInches:
       return 39.369923740457715;
-    case 6:
+    case pixel_units::kMils:
       return 39369.923740457714;
     default:
       return 0.0;

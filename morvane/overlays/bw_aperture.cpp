@@ -63,7 +63,7 @@ bool BWAperture::ColourIndex(HDC hdc, unsigned char& index) const {
 void BWAperture::DrawRect(HDC hdc, bool save, ApertureStruct aper) {
   ReleaseLists();
   SavedFlag = false;
-  const bool square = aper.DrawShape == 2;
+  const bool square = aper.DrawShape == morvane::draw_shape::kSquare;
   const double w = aper.Major;
   const double h = square ? aper.Major : aper.Minor;
   const int rotation = square ? 0 : aper.Rotation;

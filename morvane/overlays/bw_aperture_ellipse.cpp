@@ -203,7 +203,7 @@ void BWAperture::DrawEllipse(HDC hdc, bool save, ApertureStruct aper) {
   ReleaseLists();
   SavedFlag = false;
   if (!Beam) return;
-  const bool circle = aper.DrawShape == 1;
+  const bool circle = aper.DrawShape == morvane::draw_shape::kCircle;
   const double a = aper.Major / 2;
   const double b = circle ? a : aper.Minor / 2;
   const int rotation = circle ? 0 : aper.Rotation;

@@ -52,7 +52,7 @@ void ApplyConsoleCamera(CameraStruct& camera) {
   std::memset(camera.CAMFile, 0, sizeof camera.CAMFile);
   std::strcpy(camera.CAMFile, "~helivexIII.cam");
   camera.Resolution = 0;
-  camera.SyncSource = 1;
+  camera.SyncSource = morvane::sync_source::kDigital;
   camera.PixelBits = -14;  // negative: the console's camera, 14 bits
 }
 

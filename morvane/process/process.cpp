@@ -45,7 +45,8 @@ void TProcess::InitProcess() {
   ReferenceSubtract = capture.ReferenceSubtract;
   CalibrationSubtract = FrameBuffer->ValidFrame(morvane::kCalibrationFrame);
   SelectedMethod = morvane::process::internal::ChooseVariant(
-      capture.CaptureMethod == 3, Summing || Average, GainCorrect || Gamma, ReferenceSubtract || CalibrationSubtract);
+      capture.CaptureMethod == morvane::capture_method::kLiveVideo, Summing || Average, GainCorrect || Gamma,
+      ReferenceSubtract || CalibrationSubtract);
   if (SelectedMethod == morvane::kProcessSummingAverage || SelectedMethod == morvane::kProcessOther) MakeGammaLUT();
   MakeLUT();
 }

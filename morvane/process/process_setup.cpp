@@ -37,7 +37,7 @@ bool SameCalibration(const ZEVHeader& calibration, const ZEVHeader& frame) {
 // its frame does not fit, and 0 when it is off.
 void TProcess::InitProcess(ZEVHeader* header, int buffer, bool noCalibration) {
   Gamma = Summing = Average = GainCorrect = ReferenceSubtract = CalibrationSubtract = false;
-  if (Capture.CaptureMethod == 3) {
+  if (Capture.CaptureMethod == morvane::capture_method::kLiveVideo) {
     header->AC = header->RS = header->GC = 0;
     SelectedMethod = morvane::kProcessRaw;
     return;

@@ -206,6 +206,50 @@ static_assert(offsetof(CaptureStruct, MaxNumberFrames) == 478);
 
 namespace morvane {
 
+// Values of ApertureStruct::DrawShape.
+namespace draw_shape {
+inline constexpr std::int32_t kNone = 0;
+inline constexpr std::int32_t kCircle = 1;
+inline constexpr std::int32_t kSquare = 2;
+inline constexpr std::int32_t kEllipse = 3;
+inline constexpr std::int32_t kRectangle = 4;
+}  // namespace draw_shape
+
+// Values of CameraStruct::SyncSource.
+namespace sync_source {
+inline constexpr std::int32_t kGenlock = 0;  // analogue video: depth by the board, square pixels
+inline constexpr std::int32_t kDigital = 1;
+}  // namespace sync_source
+
+// Values of CameraStruct::PixelUnits: the length units of the unit table.
+namespace pixel_units {
+inline constexpr std::int32_t kPixels = 0;
+inline constexpr std::int32_t kMicrometres = 1;
+inline constexpr std::int32_t kMillimetres = 2;
+inline constexpr std::int32_t kCentimetres = 3;
+inline constexpr std::int32_t kMetres = 4;
+inline constexpr std::int32_t kInches = 5;
+inline constexpr std::int32_t kMils = 6;
+inline constexpr std::int32_t kMilliradians = 7;
+}  // namespace pixel_units
+
+// Values of CameraSpecialStruct::TransferMode: the sensor transfer modes of the
+// special camera settings' list.
+namespace transfer_mode {
+inline constexpr std::int32_t kLine = 0;  // allows no trigger type from Trigger In on
+inline constexpr std::int32_t kFrame = 1;
+inline constexpr std::int32_t kInterline = 2;
+inline constexpr std::int32_t kTube = 3;
+}  // namespace transfer_mode
+
+// Values of CaptureStruct::ReferenceSource (and DisplayStruct::ReferenceSource,
+// kept equal to it): where the reference frame comes from.
+namespace reference_source {
+inline constexpr std::int32_t kCurrentFrame = 0;  // a copy of the current frame
+inline constexpr std::int32_t kLastGauss = 1;     // the Gaussian fit of the last results
+inline constexpr std::int32_t kAutoGauss = 2;     // that, again after every Gaussian fit
+}  // namespace reference_source
+
 // Values of CaptureStruct::CaptureMethod.
 namespace capture_method {
 inline constexpr std::int32_t kContinuous = 0;

@@ -208,6 +208,107 @@ inline constexpr std::int32_t kAperture = 1;   // every aperture pixel
 inline constexpr std::int32_t kLines = 2;      // two lines through the drawn aperture's centre
 }  // namespace tophat_method
 
+// Values of ComputationsStruct::DivergenceMethod.
+namespace divergence_method {
+inline constexpr std::int32_t kFocalLength = 0;  // the widths behind a lens of FocalLength
+inline constexpr std::int32_t kFarField = 1;     // any value but kFocalLength: over Separation
+}  // namespace divergence_method
+
+// Values of ComputationsStruct::StatisticsMethod: what ends a run with statistics.
+namespace statistics_method {
+inline constexpr std::int32_t kContinuous = 0;
+inline constexpr std::int32_t kByFrames = 1;  // Frames results
+inline constexpr std::int32_t kByTime = 2;    // Time seconds
+}  // namespace statistics_method
+
+// Values of DisplayStruct::Cursors: where the cursor lines stand.
+namespace cursor_mode {
+inline constexpr std::int32_t kOff = 0;
+inline constexpr std::int32_t kManual = 1;    // placed by the user
+inline constexpr std::int32_t kCentroid = 2;  // follows the centroid
+inline constexpr std::int32_t kPeak = 3;      // follows the peak
+}  // namespace cursor_mode
+
+// Values of DisplayStruct::Crosshair: those of the cursor, and the origin.
+namespace crosshair_mode {
+inline constexpr std::int32_t kOff = cursor_mode::kOff;
+inline constexpr std::int32_t kManual = cursor_mode::kManual;
+inline constexpr std::int32_t kCentroid = cursor_mode::kCentroid;
+inline constexpr std::int32_t kPeak = cursor_mode::kPeak;
+inline constexpr std::int32_t kOrigin = 4;  // at the origin; dragging it moves the manual origin
+}  // namespace crosshair_mode
+
+// Values of DisplayStruct::CursorAxis.
+namespace cursor_axis {
+inline constexpr std::int32_t kFrame = 0;     // along the frame's rows and columns
+inline constexpr std::int32_t kBeamAxes = 1;  // along the beam's major and minor axes
+}  // namespace cursor_axis
+
+// Values of DisplayStruct::Origin: the origin of the origin-relative
+// coordinates, the manual origin or a corner of the camera or the capture
+// window at the frame's first or last row.
+namespace origin {
+inline constexpr std::int32_t kManual = 0;  // DisplayStruct::ManualOrigin
+inline constexpr std::int32_t kCameraFirstRow = 1;
+inline constexpr std::int32_t kCameraLastRow = 2;
+inline constexpr std::int32_t kCaptureFirstRow = 3;
+inline constexpr std::int32_t kCaptureLastRow = 4;
+}  // namespace origin
+
+// Values of DisplayStruct::BeamColors: the colour schemes.
+namespace beam_colors {
+inline constexpr std::int32_t kColorBands = 0;
+inline constexpr std::int32_t kColorContinuous = 1;
+inline constexpr std::int32_t kGrayScale = 2;  // also any value out of 0..5
+inline constexpr std::int32_t kBlack = 3;      // every ramp entry black
+inline constexpr std::int32_t kGreen = 4;      // the 3-D view's only
+inline constexpr std::int32_t kYellow = 5;     // the 3-D view's only
+}  // namespace beam_colors
+
+// Values of DisplayStruct::ScaleType.
+namespace scale_type {
+inline constexpr std::int32_t kUser = 0;       // any value but kAutomatic: Scale as the user set it
+inline constexpr std::int32_t kAutomatic = 5;  // Scale chosen from the frame
+}  // namespace scale_type
+
+// Values of DisplayStruct::BeamDisplay: what a beam window shows of the current
+// and the reference frame.
+namespace beam_display {
+inline constexpr std::int32_t kCurrentAlone = 0;
+inline constexpr std::int32_t kCurrentAndReference = 1;
+inline constexpr std::int32_t kCurrentAndDifference = 2;  // "Current and Current - Reference"
+inline constexpr std::int32_t kCurrentAndSum = 3;         // "Current and Current + Reference"
+inline constexpr std::int32_t kReferenceAlone = 4;
+inline constexpr std::int32_t kDifference = 5;  // "Current - Reference"
+inline constexpr std::int32_t kSum = 6;         // "Current + Reference"
+}  // namespace beam_display
+
+// Values of MiscStruct::ConfigLockOut: any value but kUnlocked locks.
+namespace config_lock {
+inline constexpr std::int32_t kUnlocked = 0;
+inline constexpr std::int32_t kLocked = 1;  // what the lock code sets
+}  // namespace config_lock
+
+// Values of MiscStruct::StickyComment: which frames take CommentLine.
+namespace sticky_comment {
+inline constexpr std::int32_t kCurrentFrame = -1;  // once, the current frame
+inline constexpr std::int32_t kNone = 0;
+inline constexpr std::int32_t kAllFrames = 1;     // once, every frame
+inline constexpr std::int32_t kAllAndFuture = 2;  // every frame, and every frame after
+}  // namespace sticky_comment
+
+// Values of MiscStruct::FrameGrabberModel: the boards, by model number.
+namespace grabber_model {
+inline constexpr std::int32_t kNone = 0;  // no board: off-line
+inline constexpr std::int32_t kZentra8 = 300;
+inline constexpr std::int32_t kZentra10 = 400;
+inline constexpr std::int32_t kZentra12 = 500;
+inline constexpr std::int32_t kZentra700 = 700;  // the 700 series: 700..714, 14-bit
+}  // namespace grabber_model
+
+// Whether a board model is of the 700 series.
+constexpr bool Is700Series(std::int32_t model) { return model / 100 == grabber_model::kZentra700 / 100; }
+
 ComputationsStruct DefaultComputationsStruct();
 DisplayStruct DefaultDisplayStruct();
 MiscStruct DefaultMiscStruct();

@@ -19,13 +19,13 @@ void SetText(char (&field)[N], const char* text) {
 
 ApertureStruct DefaultApertureStruct() {
   ApertureStruct a{};
-  a.DrawShape = 0;
+  a.DrawShape = draw_shape::kNone;
   a.CenterXLoc = 16.0;
   a.CenterYLoc = 15.0;
   a.Major = 8.0;
   a.Minor = 8.0;
   a.Rotation = 0;
-  a.DisplayShape = 0;
+  a.DisplayShape = draw_shape::kNone;
   a.AutoAperture = false;
   a.AutoApertureMult = 2.0;
   return a;
@@ -39,11 +39,11 @@ CameraStruct DefaultCameraStruct() {
   c.FrameBufferSize = 128;
   c.NumberFrames = 4;
   c.FramesNotSize = true;
-  c.SyncSource = 0;
+  c.SyncSource = sync_source::kGenlock;
   c.PixelBits = 8;
   c.PixelHScale = 13.0;
   c.PixelVScale = 13.0;
-  c.PixelUnits = 1;
+  c.PixelUnits = pixel_units::kMicrometres;
   c.Gamma = 1.0;
   c.Lens = true;
   return c;
@@ -56,7 +56,7 @@ CameraSpecialStruct DefaultCameraSpecialStruct() {
   CameraSpecialStruct s{};
   s.SyncPolarity = false;
   s.ERCPolarity = false;
-  s.TransferMode = 2;
+  s.TransferMode = transfer_mode::kInterline;
   s.ScanMode = 0;
   s.Shutter = true;
   for (int i = 0; i < 8; ++i) SetText(s.ShutterLabels[i], kShutterLabels[i]);
@@ -104,7 +104,7 @@ CaptureStruct DefaultCaptureStruct() {
   c.GainCorrect = false;
   c.ReferenceSubtract = false;
   c.Convolution = 0;
-  c.ReferenceSource = 0;
+  c.ReferenceSource = reference_source::kCurrentFrame;
   c.MaxHorizontal = 128;
   c.MaxVertical = 120;
   c.ZoomIndex = 0;
@@ -159,7 +159,7 @@ DisplayStruct DefaultDisplayStruct() {
   d.ScaleType = 0;
   d.Scale = 0;
   d.BeamDisplay = 0;
-  d.ReferenceSource = 0;
+  d.ReferenceSource = reference_source::kCurrentFrame;
   d.LowerThreshold = 0.0;
   d.UpperThreshold = 252.0;
   d.ColorBar = true;

@@ -104,6 +104,12 @@ static_assert(offsetof(M2Struct, NDList) == 258);
 
 namespace morvane {
 
+// Values of M2Struct::M2Mode.
+namespace m2_mode {
+inline constexpr std::int32_t kManual = 0;     // the user moves the camera and the filters
+inline constexpr std::int32_t kAutomatic = 1;  // the motorised table and filter wheels
+}  // namespace m2_mode
+
 M2Struct DefaultM2Struct();
 
 }  // namespace morvane

@@ -139,6 +139,41 @@ static_assert(offsetof(LoggingStruct, SyncRemote) == 821);
 
 namespace morvane {
 
+// Values of LoggingStruct::DataLogging, ResultsLogging and ExportLogging
+// (ExportLogging knows no kToRemote: any value but kOn is off).
+namespace logging_mode {
+inline constexpr std::int32_t kToRemote = -1;  // to the remote-control channel; no file
+inline constexpr std::int32_t kOff = 0;
+inline constexpr std::int32_t kOn = 1;
+}  // namespace logging_mode
+
+// Values of LoggingStruct::ResultsFormat.
+namespace results_format {
+inline constexpr std::int32_t kMathProgram = 0;  // no header lines, dates as digits
+inline constexpr std::int32_t kSpreadsheet = 1;  // header lines, dates with slashes
+}  // namespace results_format
+
+// Values of LoggingStruct::LoggingMethod: what ends a logging run.
+namespace logging_method {
+inline constexpr std::int32_t kNoLimit = 0;
+inline constexpr std::int32_t kFrameCount = 1;  // NumberFrames logged frames
+inline constexpr std::int32_t kTime = 2;        // Time seconds
+}  // namespace logging_method
+
+// Values of LoggingStruct::PassFailFilter, while pass/fail testing is on.
+namespace pass_fail_filter {
+inline constexpr std::int32_t kAll = 0;
+inline constexpr std::int32_t kPassed = 1;
+inline constexpr std::int32_t kFailed = 2;
+}  // namespace pass_fail_filter
+
+// Bits of LoggingStruct::SyncLogging (the logs that go to the remote-control
+// channel) and SyncRemote (the signals the remote-control library gives back).
+namespace sync_bits {
+inline constexpr std::int32_t kData = 2;
+inline constexpr std::int32_t kResults = 8;
+}  // namespace sync_bits
+
 ExportStruct DefaultExportStruct();
 FROGStruct DefaultFROGStruct();
 PrintStruct DefaultPrintStruct();

@@ -128,6 +128,12 @@ static_assert(offsetof(PassFailStruct, DivergenceMinor) == 580);
 
 namespace morvane {
 
+// Values of PassFailStruct::WhenResults: when the actions apply.
+namespace when_results {
+inline constexpr std::int32_t kOnFail = 0;  // a test failed
+inline constexpr std::int32_t kOnPass = 1;  // a test passed, even if others failed
+}  // namespace when_results
+
 // All zero or false except Beep.
 PassFailStruct DefaultPassFailStruct();
 

@@ -66,14 +66,14 @@ bool TUnits::GetEnergyDensity(double& factor) {
   const CameraStruct camera = Config->GetCamera();
   double k = (computations.EnergyOfBeam / computations.EnergyOfFrame) / (camera.PixelHScale * camera.PixelVScale);
   switch (camera.PixelUnits) {
-    case 1:  // um to cm
+    case morvane::pixel_units::kMicrometres:  // to cm
       k *= 1e8;
       break;
-    case 2:  // mm to cm
+    case morvane::pixel_units::kMillimetres:  // to cm
       k *= 100;
       break;
-    case 6:  // mils to in
-    case 7:  // mrad, as the original program scales it
+    case morvane::pixel_units::kMils:          // to in
+    case morvane::pixel_units::kMilliradians:  // as the original program scales it
       k *= 1e6;
       break;
     default:

@@ -205,7 +205,7 @@ void TBeam2D::DrawObject(HDC surface, DRAGGING_MODE mode, bool save) {
       // The measured beam: the configured aperture's display shape at the
       // centroid with the beam widths and angle.
       ApertureStruct beam = Config->GetAperture();
-      if (beam.DisplayShape == 0) break;
+      if (beam.DisplayShape == morvane::draw_shape::kNone) break;
       const ResultsStruct results = Config->GetResults(false);
       beam.DrawShape = beam.DisplayShape;
       beam.CenterXLoc = results.Quant.Centroid.x;

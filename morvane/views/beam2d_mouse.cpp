@@ -65,7 +65,7 @@ void TBeam2D::EvMouseMove(UINT, TPoint& point) {
 
   if (!pCaptured) {
     DraggingMode = DRAGGING_NONE;
-    if (Config->GetAperture().DrawShape != 0) DraggingMode = ApertureDragCheck(point);
+    if (Config->GetAperture().DrawShape != morvane::draw_shape::kNone) DraggingMode = ApertureDragCheck(point);
     if ((Display.Crosshair == 1 || Display.Crosshair == 4) &&
         morvane::views::Near(point, PixelCentre(BeamData.CrossHairPosition), morvane::views::kLineHitHalf))
       DraggingMode = DRAGGING_CROSSHAIR;

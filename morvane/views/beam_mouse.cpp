@@ -11,7 +11,9 @@ namespace morvane::views {
 
 namespace {
 
-bool RoundShape(const ApertureStruct& aperture) { return aperture.DrawShape == 1 || aperture.DrawShape == 2; }
+bool RoundShape(const ApertureStruct& aperture) {
+  return aperture.DrawShape == draw_shape::kCircle || aperture.DrawShape == draw_shape::kSquare;
+}
 
 double AngleDegrees(double dx, double dy) {
   if (dx == 0.0) return dy > 0.0 ? 90.0 : -90.0;

@@ -193,7 +193,7 @@ void M2Dialog::EvBeamWidthMethod() {
 
 void M2Dialog::EvResolution() {
   Transfer(tdGetData);
-  if (Config->GetCameraSpecial().TransferMode == 1 &&
+  if (Config->GetCameraSpecial().TransferMode == morvane::transfer_mode::kFrame &&
       Config->GetCapture().TriggerType != grabber_wire::kTriggerFreeRunning && Xfer.Resolution.GetSelIndex() == 0) {
     MessageBox("X1 Camera Buffer Resolution is not allowed with this style camera and Trigger In/Out or Video Trigger.",
                "", MB_OK | MB_ICONSTOP);

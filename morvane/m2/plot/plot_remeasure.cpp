@@ -170,7 +170,7 @@ void M2PlotWindow::DrawAperture(int frame) {
   const CameraSpecialStruct special = Config->GetCameraSpecial();
   ApertureStruct aperture = Config->GetAperture();
   const int fullWidth = special.HorizontalSize >> resolution;
-  aperture.DrawShape = 4;
+  aperture.DrawShape = morvane::draw_shape::kRectangle;
   aperture.Major = fullWidth;
   aperture.Minor = special.VerticalSize >> resolution;
   aperture.CenterXLoc = aperture.Major / 2;
@@ -208,7 +208,7 @@ void M2PlotWindow::DrawAperture(int frame) {
     else
       break;
     if (next >= side || next < 1) break;
-    aperture.DrawShape = 2;
+    aperture.DrawShape = morvane::draw_shape::kSquare;
     aperture.Major = aperture.Minor = next;
   }
   if (aperture.Major < fullWidth && work != nullptr) {

@@ -162,7 +162,7 @@ void TMode::Calibrate() {
   };
   try {
     // Only a genlocked analogue camera has a black level to search.
-    if (Camera.SyncSource == 0) {
+    if (Camera.SyncSource == morvane::sync_source::kGenlock) {
       const int black = m2::SearchRunBlack(dac, calibration.CameraBlack[0], morvane::capture::MarginCounts(pixel_bits),
                                            [&](int level) {
                                              calibration.CameraBlack[0] = level;

@@ -43,7 +43,7 @@ RunWindow RunWindowOf(const CameraSpecialStruct& special, int resolution) {
 void ShrinkRunAperture(ApertureStruct& aperture, const CameraSpecialStruct& special, int resolution, double largerWidth,
                        double fraction, TDblPoint centroid) {
   const RunWindow window = RunWindowOf(special, resolution);
-  aperture.DrawShape = 4;
+  aperture.DrawShape = morvane::draw_shape::kRectangle;
   aperture.Major = window.width;
   aperture.Minor = window.height;
   aperture.CenterXLoc = aperture.Major / 2;
@@ -63,7 +63,7 @@ void ShrinkRunAperture(ApertureStruct& aperture, const CameraSpecialStruct& spec
       break;
     }
     if (side == aperture.Major && side == aperture.Minor) break;
-    aperture.DrawShape = 2;
+    aperture.DrawShape = morvane::draw_shape::kSquare;
     aperture.Major = aperture.Minor = side;
   }
   if (window.width > aperture.Major) {
