@@ -50,9 +50,6 @@ constexpr int kMaxFrameSize = 12083;
 constexpr int kHLabel = 12085;
 constexpr int kFrames = 21405, kFramesSpin = 21406;
 
-// The board for digital cameras only.
-constexpr std::int32_t kDigitalCameraBoard = 500;
-
 constexpr char kCaption[] = "Camera";
 constexpr char kOutOfMemory[] = "Out of memory.";
 constexpr char kFilter[] = "Cameras|*.cam|All Files (*.*)|*.*|";
@@ -229,7 +226,7 @@ void CameraDialog::BuildCameraList() {
     if (!camera || !special) continue;
     if (SameName(entry.Camera.CAMFile, Camera.CAMFile)) continue;
     if (!AnyCamera && entry.Camera.SyncSource != morvane::sync_source::kDigital &&
-        Config->GetMisc().FrameGrabberModel == kDigitalCameraBoard)
+        Config->GetMisc().FrameGrabberModel == morvane::grabber_model::kZentra12)
       continue;
     for (char* c = entry.Camera.CAMFile; *c != '\0'; ++c)
       *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));

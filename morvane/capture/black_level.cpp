@@ -14,7 +14,7 @@ int ExtraBits(int pixel_bits) { return std::clamp(std::abs(pixel_bits) - 8, 0, 1
 int BlackDac::Brighter(int black, int steps) const { return std::clamp(black + dir * steps, low, high); }
 
 BlackDac BlackDacOf(const MiscStruct& misc) {
-  if (misc.FrameGrabberModel / 100 == 7) {
+  if (morvane::Is700Series(misc.FrameGrabberModel)) {
     constexpr int kLow = 512, kHigh = 16383;
     return BlackDac{kLow, kHigh, -1, std::clamp(int{misc.CameraBlack}, kLow, kHigh)};
   }

@@ -58,8 +58,8 @@ TCapture::TCapture(morvane::MDIClientServices* client, TConfig* config, morvane:
       FrameBuffer(framebuffer),
       Computations(computations),
       VideoInput(videoinput) {
-  // The board of model 300 fills bytes, every other board 16-bit values.
-  if (Config->GetFrameGrabberModel() == 300) {
+  // The Zentra-8 fills bytes, every other board 16-bit values.
+  if (Config->GetFrameGrabberModel() == morvane::grabber_model::kZentra8) {
     Process = std::make_unique<TProcess>(Config, FrameBuffer);
   } else {
     Process = std::make_unique<TProcess45>(Config, FrameBuffer);
@@ -250,8 +250,8 @@ void TCapture::UpdateStatusBar() {
     // The first case that matches: timed or counted by the logging settings,
     // then by the statistics settings.
     const bool logging = capture::AnyLogging(Logging);
-    if ((logging && Logging.LoggingMethod == 2) ||
-        (!(logging && Logging.LoggingMethod == 1) && Comp.Statistics && Comp.StatisticsMethod == 2)) {
+    if ((logging && Logging.LoggingMethod == 2) || (!(logging && Logging.LoggingMethod == 1) && Comp.Statistics &&
+                                                    Comp.StatisticsMethod == morvane::statistics_method::kByTime)) {
       // Time since the start, right across a wrap of the tick count.
       const std::uint32_t elapsed = GetTickCount() - (WindowsStopTime - timed_ms_);
       if (elapsed > timed_ms_) {
@@ -263,7 +263,7 @@ void TCapture::UpdateStatusBar() {
     } else if (logging && Logging.LoggingMethod == 1) {
       morvane::LoggingServices* log = Config->GetLoggingObj();
       StatusBar->SetCountDown(log ? log->NumberFramesLeft() : 0, false, true);
-    } else if (Comp.Statistics && Comp.StatisticsMethod == 1) {
+    } else if (Comp.Statistics && Comp.StatisticsMethod == morvane::statistics_method::kByFrames) {
       StatusBar->SetCountDown(NumberFrames, false, false);
     }
   } else {

@@ -99,7 +99,7 @@ void TCapture::MakeNewHeader(int BufferNumber, ZEVHeader* Header) {
   Header->GC = 0;
   Header->Flags = Demo() ? 1 : 0;
   const MiscStruct misc = Config->GetMisc();
-  if (misc.StickyComment == 2) {
+  if (misc.StickyComment == morvane::sticky_comment::kAllAndFuture) {
     CopyComment(misc.CommentLine, Header->CommentLine);
     if (Header->CommentLine[0] != '\0') Header->Flags |= 2;
   }

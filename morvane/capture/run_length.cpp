@@ -26,9 +26,9 @@ RunLength RunLengthFor(const CaptureStruct& capture, const LoggingStruct& loggin
     length.timed_seconds = std::int32_t{logging.Time};  // a copy: the record is packed
   } else if (AnyLogging(logging) && logging.LoggingMethod == kCountedRun) {
     // The logging object counts these down itself.
-  } else if (comp.Statistics && comp.StatisticsMethod == kTimedRun) {
+  } else if (comp.Statistics && comp.StatisticsMethod == statistics_method::kByTime) {
     length.timed_seconds = std::int32_t{comp.Time};
-  } else if (comp.Statistics && comp.StatisticsMethod == kCountedRun) {
+  } else if (comp.Statistics && comp.StatisticsMethod == statistics_method::kByFrames) {
     length.number_frames = comp.Frames;
   }
   return length;
@@ -36,7 +36,7 @@ RunLength RunLengthFor(const CaptureStruct& capture, const LoggingStruct& loggin
 
 bool CountsByStatistics(const LoggingStruct& logging, const ComputationsStruct& comp) {
   return (!AnyLogging(logging) || logging.LoggingMethod == 0) && comp.Statistics &&
-         comp.StatisticsMethod == kCountedRun;
+         comp.StatisticsMethod == statistics_method::kByFrames;
 }
 
 std::int32_t FramesPerResult(const CaptureStruct& capture) {

@@ -33,7 +33,9 @@ void ZEVPCMDIClient::CmOptions(UINT id) {
   if (!typed.empty() && morvane::access::MatchesAccessValue(AccessValue::kFactoryPassword, typed)) {
     if (DORUVAro* app = GetShellApplication()) app->ToggleFactoryMenu();
   } else if (!typed.empty() && morvane::access::MatchesAccessValue(AccessValue::kLockCode, typed)) {
-    PostMessage(morvane::kConfigLock, morvane::kConfigLock, Config->GetMisc().ConfigLockOut == 0 ? 1 : 0);
+    PostMessage(morvane::kConfigLock, morvane::kConfigLock,
+                Config->GetMisc().ConfigLockOut == morvane::config_lock::kUnlocked ? morvane::config_lock::kLocked
+                                                                                   : morvane::config_lock::kUnlocked);
   }
   OPENSSL_cleanse(entry, sizeof entry);
 }
@@ -88,7 +90,7 @@ void ZEVPCMDIClient::CeFile(TCommandEnabler& ce) {
   const MiscStruct misc = Config->GetMisc();
   const bool busy = Config->GetRunning() || m2.RealTime || m2.LiveVideo;
   const bool moving = Config->GetWaitMove();
-  const bool locked = misc.ConfigLockOut != 0;
+  const bool locked = misc.ConfigLockOut != morvane::config_lock::kUnlocked;
   const int current = Config->GetCurrentFrame();
   switch (ce.GetId()) {
     case morvane::CM_FILEOPEN:
@@ -141,7 +143,8 @@ void ZEVPCMDIClient::CeFile(TCommandEnabler& ce) {
 }
 
 void ZEVPCMDIClient::CeOptions(TCommandEnabler& ce) {
-  ce.Enable(ce.GetId() == morvane::CM_OPTIONSPASSWORD || !Config || Config->GetMisc().ConfigLockOut == 0);
+  ce.Enable(ce.GetId() == morvane::CM_OPTIONSPASSWORD || !Config ||
+            Config->GetMisc().ConfigLockOut == morvane::config_lock::kUnlocked);
 }
 
 void ZEVPCMDIClient::CeFactory(TCommandEnabler& ce) { ce.Enable(true); }

@@ -12,8 +12,6 @@
 
 namespace {
 
-bool Is700Series(std::int32_t model) { return model / 100 == 7; }
-
 std::int32_t Clamp(std::int32_t value, std::int32_t low, std::int32_t high) {
   if (value > high) value = high;
   if (value < low) value = low;
@@ -23,13 +21,13 @@ std::int32_t Clamp(std::int32_t value, std::int32_t low, std::int32_t high) {
 // Bits per pixel of a genlock camera on each board model; 0 leaves the
 // camera's value. The 700 family is matched by its full model number.
 std::int32_t BoardPixelBits(std::int32_t model) {
-  if (!Is700Series(model)) model = model / 100 * 100;
+  if (!morvane::Is700Series(model)) model = model / 100 * 100;
   switch (model) {
-    case 300:
+    case morvane::grabber_model::kZentra8:
       return 8;
-    case 400:
+    case morvane::grabber_model::kZentra10:
       return 10;
-    case 500:
+    case morvane::grabber_model::kZentra12:
       return 12;
     case 708:
       return 8;
@@ -47,7 +45,7 @@ std::int32_t BoardPixelBits(std::int32_t model) {
 // The gain and black level of input `i` from the record's nominal values to
 // the board's DAC values. A nominal black level is 256 for neutral.
 void ConvertGainAndBlack(CaptureStruct& capture, const MiscStruct& misc, int i) {
-  if (Is700Series(misc.FrameGrabberModel)) {
+  if (morvane::Is700Series(misc.FrameGrabberModel)) {
     // The board's gain is calibrated at six gain factors 0.8..1.3; the DAC
     // value is interpolated (or extrapolated) between two of them.
     static constexpr double kBreaks[6] = {0.8, 0.9, 1.0, 1.1, 1.2, 1.3};

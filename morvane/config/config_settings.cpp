@@ -100,18 +100,19 @@ void TConfig::SetComputations(double energyOfBeam, double energyOfFrame, int ene
 
 void TConfig::SetDisplay(const DisplayStruct& display) {
   DisplayStruct copy = display;
-  copy.Cursors = 2;
+  copy.Cursors = morvane::cursor_mode::kCentroid;
   copy.CursorProfiles = true;
-  copy.Origin = 1;
-  copy.ScaleType = 0;
-  copy.BeamDisplay = 0;
+  copy.Origin = morvane::origin::kCameraFirstRow;
+  copy.ScaleType = morvane::scale_type::kUser;
+  copy.BeamDisplay = morvane::beam_display::kCurrentAlone;
   copy.LowerThreshold = 0.0;
   copy.UpperThreshold = 16383.0;
   copy.ColorBar = false;
-  copy.CursorAxis = 0;
-  copy.Crosshair = 0;
+  copy.CursorAxis = morvane::cursor_axis::kFrame;
+  copy.Crosshair = morvane::crosshair_mode::kOff;
   copy.Grid = false;
-  if (copy.BeamView2D && copy.BeamColors >= 4) copy.BeamColors = 1;
+  if (copy.BeamView2D && copy.BeamColors >= morvane::beam_colors::kGreen)
+    copy.BeamColors = morvane::beam_colors::kColorContinuous;
   // The camera window's last pixel in 64 bits (the window may come from a
   // file), then held to the 32-bit range.
   const CameraSpecialStruct& window = CameraSpecial;

@@ -15,7 +15,7 @@ void TConfig::DefaultConfig() {
   SetAperture(morvane::DefaultApertureStruct());
   CaptureStruct capture = morvane::DefaultCaptureStruct();
   // The 700 series takes the black level as the board's own DAC value.
-  if (Misc.FrameGrabberModel / 100 == 7) capture.CameraBlack[0] = Misc.CameraBlack;
+  if (morvane::Is700Series(Misc.FrameGrabberModel)) capture.CameraBlack[0] = Misc.CameraBlack;
   SetCapture(capture);
   SetCamera(morvane::DefaultCameraStruct(), false);
   // The camera files lie in "cameras" below the program folder, written with
@@ -60,7 +60,7 @@ void TConfig::InitConfig() {
   if (morvane::GetHeliVex3()) {
     MiscStruct misc = Misc;
     misc.OptionDigitalCamera = true;
-    misc.FrameGrabberModel = 500;
+    misc.FrameGrabberModel = morvane::grabber_model::kZentra12;
     SetMisc(misc);
   } else if (VxD) {
     VxD->SetShutDown(0);

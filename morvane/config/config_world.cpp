@@ -79,16 +79,16 @@ POINT TConfig::GetOrigin(const ZEVHeader* header) {
   const DisplayStruct display = GetDisplay();
   const CaptureStruct capture = header ? header->Capture : Capture;
   switch (display.Origin) {
-    case 0:
+    case morvane::origin::kManual:
       return display.ManualOrigin;
-    case 1:
+    case morvane::origin::kCameraFirstRow:
       return POINT{CameraSpecial.HorizontalStart, CameraSpecial.VerticalStart + CameraSpecial.VerticalSize};
-    case 2:
+    case morvane::origin::kCameraLastRow:
       return POINT{CameraSpecial.HorizontalStart, CameraSpecial.VerticalStart};
-    case 3:
+    case morvane::origin::kCaptureFirstRow:
       return POINT{capture.CaptureLoc.x,
                    capture.CaptureLoc.y + morvane::ShiftLeft(capture.CaptureSize.y, capture.CaptureResolution)};
-    case 4:
+    case morvane::origin::kCaptureLastRow:
       return capture.CaptureLoc;
     default:
       return POINT{0, 0};

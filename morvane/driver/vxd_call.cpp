@@ -226,7 +226,7 @@ bool TVxDCall::GetBuffers(unsigned char** capture, tagCaptureInfo** info, unsign
   // Demo frames are written into these buffers whether or not the stand-in
   // board was found, so demo mode always has them.
   if (Demo()) {
-    const std::size_t bytes = FrameGrabberModel == 300 ? 4u << 20 : 8u << 20;
+    const std::size_t bytes = FrameGrabberModel == morvane::grabber_model::kZentra8 ? 4u << 20 : 8u << 20;
     for (int i = 0; i < 3; ++i) {
       if (!demo_capture_[i]) {
         demo_capture_[i].reset(new unsigned char[bytes]());

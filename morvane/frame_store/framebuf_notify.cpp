@@ -54,14 +54,15 @@ void TFrameBuffer::CameraChanged() {
   }
 }
 
-// StickyComment 1 puts the comment into frames 1..n once, -1 into the current
-// frame once; 2 keeps doing it on every later change.
+// A sticky comment for all frames goes into frames 1..n once, for the current
+// frame into that one once; for all and future frames it keeps going in on
+// every later change.
 void TFrameBuffer::CommentChanged() {
   Misc = Config->GetMisc();
   const int mode = Misc.StickyComment;
-  if (mode == 0) return;
-  const int first = mode == -1 ? Config->GetCurrentFrame() : 1;
-  const int last = mode == -1 ? first : Config->GetMaxNumberFrames();
+  if (mode == morvane::sticky_comment::kNone) return;
+  const int first = mode == morvane::sticky_comment::kCurrentFrame ? Config->GetCurrentFrame() : 1;
+  const int last = mode == morvane::sticky_comment::kCurrentFrame ? first : Config->GetMaxNumberFrames();
   const std::size_t length = strnlen(Misc.CommentLine, sizeof Misc.CommentLine - 1);
   for (int frame = first; frame <= last; ++frame) {
     TFrame<short>* target = GetFramePtr(frame);
@@ -75,9 +76,9 @@ void TFrameBuffer::CommentChanged() {
       header.Flags &= ~kFrameComment;
     }
   }
-  if (mode != 2) {
+  if (mode != morvane::sticky_comment::kAllAndFuture) {
     MiscStruct misc = Misc;
-    misc.StickyComment = 0;
+    misc.StickyComment = morvane::sticky_comment::kNone;
     Config->SetMisc(misc);
   }
 }

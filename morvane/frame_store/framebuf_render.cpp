@@ -82,7 +82,7 @@ void TFrameBuffer::RenderFrame(const TFrame<short>& frame, int shift) {
 
 void TFrameBuffer::AutoScale(int FrameNumber) {
   DisplayStruct display = Config->GetDisplay();
-  if (display.ScaleType != 5) return;
+  if (display.ScaleType != morvane::scale_type::kAutomatic) return;
   int scale = display.Scale;
   if (GetScale(FrameNumber, &scale)) {
     display.Scale = scale;
@@ -104,9 +104,9 @@ unsigned char* TFrameBuffer::LoadBitmapBuffer(int FrameNumber) {
 
 unsigned char* TFrameBuffer::LoadBitmapBuffer(int FrameNumber, const int BeamDisplay) {
   TFrame<short>* frame = GetFramePtr(FrameNumber);
-  if (BeamDisplay < 4 && frame) return LoadBitmapBuffer(FrameNumber);
+  if (BeamDisplay < morvane::beam_display::kReferenceAlone && frame) return LoadBitmapBuffer(FrameNumber);
   TFrame<short>* reference = GetFramePtr(0);
-  if (BeamDisplay == 4 && reference) return LoadBitmapBuffer(0);
+  if (BeamDisplay == morvane::beam_display::kReferenceAlone && reference) return LoadBitmapBuffer(0);
   // The reference takes part only when it was taken with the frame's capture
   // window.
   if (reference && frame) {
@@ -117,7 +117,9 @@ unsigned char* TFrameBuffer::LoadBitmapBuffer(int FrameNumber, const int BeamDis
       reference = nullptr;
     }
   }
-  const bool special = frame && reference && (BeamDisplay == 5 || BeamDisplay == 6);
+  const bool special =
+      frame && reference &&
+      (BeamDisplay == morvane::beam_display::kDifference || BeamDisplay == morvane::beam_display::kSum);
   AutoScale(FrameNumber);
   if (!special) {
     FillEmptyPicture();
@@ -130,14 +132,14 @@ unsigned char* TFrameBuffer::LoadBitmapBuffer(int FrameNumber, const int BeamDis
   const POINT size = ClipToBitmap(frame_size);
   // A difference or sum held to 16 bits reaches the same entries as a pixel.
   if (LutRampDescribes(32768 >> shift)) {
-    if (BeamDisplay == 5) {
+    if (BeamDisplay == morvane::beam_display::kDifference) {
       RenderPairByRule<morvane::DisplayRamp::Source::kDifference>(*frame, *reference, size.y, size.x, *lut_ramp_, shift,
                                                                   pSurfaceBits, GenericWidth);
     } else {
       RenderPairByRule<morvane::DisplayRamp::Source::kSum>(*frame, *reference, size.y, size.x, *lut_ramp_, shift,
                                                            pSurfaceBits, GenericWidth);
     }
-  } else if (BeamDisplay == 5) {
+  } else if (BeamDisplay == morvane::beam_display::kDifference) {
     RenderPair<Difference>(*frame, *reference, size.y, size.x, LUT, shift, pSurfaceBits, GenericWidth);
   } else {
     RenderPair<Sum>(*frame, *reference, size.y, size.x, LUT, shift, pSurfaceBits, GenericWidth);

@@ -31,7 +31,7 @@ void Diverg(const CameraStruct& camera, int capture_resolution, const Computatio
   const double hs = camera.PixelHScale * binning, vs = camera.PixelVScale * binning;
   const double factor = MetresToPixelUnits(camera.PixelUnits);
   const TDblPoint w = results.Quant.BeamWidth;
-  if (comp.DivergenceMethod == 0) {
+  if (comp.DivergenceMethod == divergence_method::kFocalLength) {
     const double L = comp.FocalLength * factor;
     if (L == 0.0) {
       results.Divergence = TDblPoint(-1.0, -1.0);

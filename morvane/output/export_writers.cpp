@@ -179,7 +179,7 @@ int TLogging::ExportCUR(int frame, const std::string& file) {
   const ResultsStruct results = Config->GetResults(true);
   const DisplayStruct display = Config->GetDisplay();
   const double rotation = results.Ellip.Rotation;
-  const double axis = display.CursorAxis == 1 ? -rotation : 0.0;
+  const double axis = display.CursorAxis == morvane::cursor_axis::kBeamAxes ? -rotation : 0.0;
   const double cx = cursor.x;
   const double cy = cursor.y;
 

@@ -93,7 +93,7 @@ void BWCursor::Draw(HDC hdc, bool save, int x, int y) {
     keep(HorizontalList.data(), x3, y3, HPixelList.data(), HPixelList.size(), h_kept_, "HPixelList pointer overrun");
   }
 
-  const int style = Config && Config->GetDisplay().BeamColors == 2 ? PS_DOT : PS_DASH;
+  const int style = Config && Config->GetDisplay().BeamColors == morvane::beam_colors::kGrayScale ? PS_DOT : PS_DASH;
   const HPEN pen = CreatePen(style, 1, RGB(0, 0, 0));
   const HGDIOBJ previous = SelectObject(hdc, pen);
   MoveToEx(hdc, x1, y1, nullptr);

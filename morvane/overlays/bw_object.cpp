@@ -101,7 +101,7 @@ void BWObject::ShowError(const char* text, const char* caption) { MessageBox(nul
 
 int BWObject::CursorAngle() const {
   const morvane::BeamServices* beam = Config ? Config->GetBeam() : nullptr;
-  if (!beam || beam->GetDisplay().CursorAxis != 1) return 0;
+  if (!beam || beam->GetDisplay().CursorAxis != morvane::cursor_axis::kBeamAxes) return 0;
   // Whole degrees; a damaged rotation counts as 0 rather than a huge angle.
   const double rotation = Config->GetResults(true).Ellip.Rotation;
   return std::isfinite(rotation) && std::abs(rotation) <= 360.0 ? TruncInt(-rotation) : 0;

@@ -66,7 +66,7 @@ void TProcess::MakeGammaLUT() {
 void TProcess::MakeLUT() {
   const DisplayStruct display = Config->GetDisplay();
   int scale = display.Scale;
-  if (SelectedMethod == morvane::kProcessRaw && display.ScaleType == 5) scale = 0;
+  if (SelectedMethod == morvane::kProcessRaw && display.ScaleType == morvane::scale_type::kAutomatic) scale = 0;
   lut_scale_ = std::clamp(scale, 0, 4);
   FrameBuffer->MakeLUT(LUT, lut_scale_);
   // The bitmap indexes the table with 16-bit values >> (7 - scale).

@@ -123,7 +123,9 @@ bool TProcess::DoProcess(int buffer, int frame, int count, bool first, bool& mak
   int target = frame;
   if (SelectedMethod != morvane::kProcessRaw) {
     const DisplayStruct display = Config->GetDisplay();
-    if (display.ScaleType == 5 || display.BeamDisplay > 1 || !display.BeamView2D || CalibrationSubtract) {
+    if (display.ScaleType == morvane::scale_type::kAutomatic ||
+        display.BeamDisplay > morvane::beam_display::kCurrentAndReference || !display.BeamView2D ||
+        CalibrationSubtract) {
       makeBitmap = false;
     }
     if (completes) {

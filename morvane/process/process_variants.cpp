@@ -31,7 +31,7 @@ int ByteShift(const ZEVHeader& header) { return FractionShift(header); }
 // by the fraction bits; the others deliver 12-bit values (shift 3), the
 // camera console's as 11-bit ones (shift 4), and deeper cameras unshifted.
 int WordShift(const ZEVHeader& header, int model) {
-  if (model / 100 == 7) return FractionShift(header);
+  if (morvane::Is700Series(model)) return FractionShift(header);
   const std::int64_t bits = header.Camera.PixelBits;
   if (bits >= -12 && bits <= 12) return bits > 0 ? 3 : 4;
   return 0;

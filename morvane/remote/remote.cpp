@@ -265,7 +265,7 @@ void TRemote::SetLogging(const LoggingStruct& logging) {
 
 void TRemote::SetMisc(const MiscStruct& misc) {
   TConfig::SetMisc(misc);
-  if (Misc.FrameGrabberModel / 100 == 7) {
+  if (morvane::Is700Series(Misc.FrameGrabberModel)) {
     CaptureRange.CameraGain.MAX = 16383;
     CaptureRange.CameraGainEffect.MAX = 2.0;
     CaptureRange.CameraBlack = Range<int>{512, 16383};

@@ -104,7 +104,7 @@ void TPassFail::TestWidths() {
 void TPassFail::TestGauss() {
   const ResultsStruct::GaussStruct& gauss = Results.Gauss;
   auto& flags = PassFailFlag.Gauss;
-  if (Comp.GaussMethod == 0) {
+  if (Comp.GaussMethod != morvane::gauss_method::kProfiles) {
     flags.Whole.pfCentroid =
         CheckPassFailCtr(PassFail.GaussCentroid, PassFail.GaussCentroidXLoc, PassFail.GaussCentroidYLoc,
                          PassFail.GaussCentroidRadius, gauss.Whole.Centroid);
@@ -133,7 +133,7 @@ void TPassFail::TestTophat() {
   const ResultsStruct::TophatStruct& tophat = Results.Tophat;
   auto& flags = PassFailFlag.Tophat;
   // One fluence limit pair bounds both the maximum and the minimum.
-  if (Comp.TophatMethod != 2) {
+  if (Comp.TophatMethod != morvane::tophat_method::kLines) {
     flags.Whole.pfMax = CheckPassFailFluence(PassFail.TophatFluence, tophat.Whole.Max);
     flags.Whole.pfMin = CheckPassFailFluence(PassFail.TophatFluence, tophat.Whole.Min);
     flags.Whole.pfMean = CheckPassFailFluence(PassFail.TophatMean, tophat.Whole.Mean);

@@ -339,7 +339,7 @@ bool TBottomStatusBar::EvSpin(TNmUpDown& notify) {
     }
     return false;
   }
-  if (Config == nullptr || (Config->GetRunning() && Display.Cursors != 1)) return false;
+  if (Config == nullptr || (Config->GetRunning() && Display.Cursors != morvane::cursor_mode::kManual)) return false;
   if (morvane::status::Within(XCursorPos->GetValue(), XCursorPos->GetMin(), XCursorPos->GetMax()) &&
       morvane::status::Within(YCursorPos->GetValue(), YCursorPos->GetMin(), YCursorPos->GetMax()) &&
       Config->GetBeam() != nullptr)

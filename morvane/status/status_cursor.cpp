@@ -20,7 +20,7 @@ void TBottomStatusBar::UpdateControlsXYVD() {
   const bool usable =
       FrameBuffer != nullptr && beam != nullptr && beam->GetHandle() != nullptr && ::IsWindow(beam->GetHandle());
   const bool valid = usable && FrameBuffer->ValidFrame(f);
-  const bool shown = valid && Display.Cursors != 0 && !Config->GetLiveVideo();
+  const bool shown = valid && Display.Cursors != morvane::cursor_mode::kOff && !Config->GetLiveVideo();
   ShowFields(shown);
 
   if (!usable) {
@@ -30,7 +30,9 @@ void TBottomStatusBar::UpdateControlsXYVD() {
   } else {
     // The shown part of the frame bounds the cursor fields, in physical units.
     const RECT zoom = beam->GetSPZRect();
-    const bool from_bottom = Display.Origin == 0 || Display.Origin == 2 || Display.Origin == 4;
+    const bool from_bottom = Display.Origin == morvane::origin::kManual ||
+                             Display.Origin == morvane::origin::kCameraLastRow ||
+                             Display.Origin == morvane::origin::kCaptureLastRow;
     double x1 = zoom.left, x2 = zoom.right - 1;
     double y1 = from_bottom ? zoom.bottom - 1 : zoom.top;
     double y2 = from_bottom ? zoom.top : zoom.bottom - 1;

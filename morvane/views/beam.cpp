@@ -75,7 +75,9 @@ TBeam::TBeam(TMDIClient& parent, TConfig* config, TFrameBuffer* frameBuffer, Bea
     BeamData.CaptureResolution = captureresolution;
     BeamData.Lens = lens;
   }
-  BeamData.CrossHairPosition = Display.Crosshair == 4 ? CrossHairOrigin() : TPoint(framewidth * 3 / 4, frameheight / 4);
+  BeamData.CrossHairPosition = Display.Crosshair == morvane::crosshair_mode::kOrigin
+                                   ? CrossHairOrigin()
+                                   : TPoint(framewidth * 3 / 4, frameheight / 4);
 }
 
 TBeam::~TBeam() {
@@ -143,7 +145,7 @@ void TBeam::UpdateConfig(int frame) {
   FNumZooms = morvane::views::NumZooms(header->Capture.CaptureSize.y);
   SetBeamData(Unpacked(header->Capture.CaptureLoc), Unpacked(header->Capture.CaptureSize),
               header->Capture.CaptureResolution, header->Camera.Lens, header);
-  if (Display.Crosshair == 4) BeamData.CrossHairPosition = CrossHairOrigin();
+  if (Display.Crosshair == morvane::crosshair_mode::kOrigin) BeamData.CrossHairPosition = CrossHairOrigin();
   const int max_pixel = Config->GetMaxPixel(header);
   if (morvane::views::MakeIntensityScale(max_pixel, Display.Scale).max != BeamData.ScaleMax) NewScale();
 }
@@ -172,23 +174,23 @@ TPoint TBeam::CrossHairOrigin() {
   int x = 0;
   int y = 0;
   switch (Display.Origin) {
-    case 0:
+    case morvane::origin::kManual:
       x = Display.ManualOrigin.x;
       y = Display.ManualOrigin.y;
       break;
-    case 1:
+    case morvane::origin::kCameraFirstRow:
       x = special.HorizontalStart;
       y = special.VerticalStart + special.VerticalSize - 1;
       break;
-    case 2:
+    case morvane::origin::kCameraLastRow:
       x = special.HorizontalStart;
       y = special.VerticalStart;
       break;
-    case 3:
+    case morvane::origin::kCaptureFirstRow:
       x = BeamData.CaptureLoc.x;
       y = BeamData.CaptureLoc.y;
       break;
-    case 4:
+    case morvane::origin::kCaptureLastRow:
       x = BeamData.CaptureLoc.x;
       y = BeamData.CaptureLoc.y + morvane::ShiftLeft(BeamData.CaptureSize.y - 1, BeamData.CaptureResolution);
       break;
@@ -210,7 +212,7 @@ LRESULT TBeam::CcResults(WPARAM, LPARAM stage) {
   if (stage != morvane::kStageComplete && stage != morvane::kStageRoundness) return 0;
   const ResultsStruct results = Config->GetResults(false);
   if (stage == morvane::kStageRoundness) {
-    if (Display.CursorAxis == 1) Invalidate(true);
+    if (Display.CursorAxis == morvane::cursor_axis::kBeamAxes) Invalidate(true);
     return 0;
   }
   auto rounded = [](double x, double y) {
@@ -224,13 +226,13 @@ LRESULT TBeam::CcResults(WPARAM, LPARAM stage) {
     SetBeamData(geometry_loc, geometry_size, captureresolution, lens, Header());
     Invalidate(true);
   };
-  if (Display.Cursors == 2 || Display.Cursors == 3) {
-    BeamData.CursorPosition = Display.Cursors == 2 ? centroid : peak;
+  if (Display.Cursors == morvane::cursor_mode::kCentroid || Display.Cursors == morvane::cursor_mode::kPeak) {
+    BeamData.CursorPosition = Display.Cursors == morvane::cursor_mode::kCentroid ? centroid : peak;
     refresh();
     RefreshStatusFields();
   }
-  if (Display.Crosshair == 2 || Display.Crosshair == 3) {
-    BeamData.CrossHairPosition = Display.Crosshair == 2 ? centroid : peak;
+  if (Display.Crosshair == morvane::crosshair_mode::kCentroid || Display.Crosshair == morvane::crosshair_mode::kPeak) {
+    BeamData.CrossHairPosition = Display.Crosshair == morvane::crosshair_mode::kCentroid ? centroid : peak;
     refresh();
   }
   return 0;

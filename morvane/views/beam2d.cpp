@@ -180,10 +180,11 @@ void TBeam2D::DrawObject(HDC surface, DRAGGING_MODE mode, bool save) {
   if (!Overlays || !surface) return;
   switch (mode) {
     case DRAGGING_CROSSHAIR:
-      if (Display.Crosshair != 0) Overlays->DrawCrosshair(surface, PixelCentre(BeamData.CrossHairPosition), save);
+      if (Display.Crosshair != morvane::crosshair_mode::kOff)
+        Overlays->DrawCrosshair(surface, PixelCentre(BeamData.CrossHairPosition), save);
       break;
     case DRAGGING_CURSOR:
-      if (Display.Cursors == 0) break;
+      if (Display.Cursors == morvane::cursor_mode::kOff) break;
       if (Display.CursorProfiles)
         Overlays->DrawProfiles(surface, Framebuffer, framenumber, BeamData.CursorPosition, Config->GetDisplay(),
                                GetScaleBase(), save);
@@ -235,8 +236,10 @@ void TBeam2D::PaintAllBut(HDC surface, DRAGGING_MODE except) {
   if (!aperture_dragged) DrawObject(surface, DRAGGING_APERTURE_CENTER, false);
   DrawObject(surface, DRAW_AUTOAPERTURE, false);
   DrawObject(surface, DRAW_DISPLAYAPERTURE, false);
-  if (Display.Crosshair != 0 && except != DRAGGING_CROSSHAIR) DrawObject(surface, DRAGGING_CROSSHAIR, false);
-  if (Display.Cursors != 0 && except != DRAGGING_CURSOR) DrawObject(surface, DRAGGING_CURSOR, false);
+  if (Display.Crosshair != morvane::crosshair_mode::kOff && except != DRAGGING_CROSSHAIR)
+    DrawObject(surface, DRAGGING_CROSSHAIR, false);
+  if (Display.Cursors != morvane::cursor_mode::kOff && except != DRAGGING_CURSOR)
+    DrawObject(surface, DRAGGING_CURSOR, false);
 }
 
 void TBeam2D::RestoreBitmap(HDC surface, DRAGGING_MODE mode) {

@@ -66,11 +66,13 @@ void TBeam2D::EvMouseMove(UINT, TPoint& point) {
   if (!pCaptured) {
     DraggingMode = DRAGGING_NONE;
     if (Config->GetAperture().DrawShape != morvane::draw_shape::kNone) DraggingMode = ApertureDragCheck(point);
-    if ((Display.Crosshair == 1 || Display.Crosshair == 4) &&
+    if ((Display.Crosshair == morvane::crosshair_mode::kManual ||
+         Display.Crosshair == morvane::crosshair_mode::kOrigin) &&
         morvane::views::Near(point, PixelCentre(BeamData.CrossHairPosition), morvane::views::kLineHitHalf))
       DraggingMode = DRAGGING_CROSSHAIR;
     const bool running = Config->GetRunning();
-    const bool cursor_movable = (Display.Cursors == 1 && running) || (Display.Cursors != 0 && !running);
+    const bool cursor_movable = (Display.Cursors == morvane::cursor_mode::kManual && running) ||
+                                (Display.Cursors != morvane::cursor_mode::kOff && !running);
     if (cursor_movable &&
         morvane::views::Near(point, PixelCentre(BeamData.CursorPosition), morvane::views::kLineHitHalf))
       DraggingMode = DRAGGING_CURSOR;
@@ -168,7 +170,7 @@ void TBeam2D::ProcessCapturedDrag(TPoint point) {
     }
     case DRAGGING_CROSSHAIR:
       BeamData.CrossHairPosition = TPoint(px, py);
-      if (Display.Crosshair == 4) {
+      if (Display.Crosshair == morvane::crosshair_mode::kOrigin) {
         int x = px;
         int y = py;
         Config->FrameXYtoPhysicalXY(x, y);

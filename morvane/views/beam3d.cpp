@@ -56,7 +56,7 @@ void TBeam3D::Paint(TDC& dc, bool erase, TRect& rect) {
   DrawlistLen = 2 * static_cast<long>(1.42 * longest + 2.0);
   Drawlist.assign(static_cast<std::size_t>(DrawlistLen), 0);
   LUT = BaseLUT.data() + morvane::kLUTHalf;
-  if (Display.ScaleType == 5) {
+  if (Display.ScaleType == morvane::scale_type::kAutomatic) {
     int scale = Display.Scale;
     if (Framebuffer->GetScale(framenumber, &scale)) {
       Display.Scale = scale;
@@ -68,7 +68,7 @@ void TBeam3D::Paint(TDC& dc, bool erase, TRect& rect) {
   DrawColorBarWing(surface);
   PaintPanZoom(surface);
   const bool live = Config->GetRunning() && Config->GetLiveVideo();
-  if (FrameValid() && !live && PictureDrawn() && Display.Cursors != 0) Draw_Cursor();
+  if (FrameValid() && !live && PictureDrawn() && Display.Cursors != morvane::cursor_mode::kOff) Draw_Cursor();
   Drawlist.clear();
   DrawlistLen = 0;
   BitBlt(dc.GetHDC() ? dc.GetHDC() : pClientDC->GetHDC(), 0, 0, client.Width(), client.Height(), surface, 0, 0,
@@ -142,10 +142,10 @@ bool TBeam3D::ReferenceCompatible() {
 
 bool TBeam3D::PictureDrawn() {
   switch (Display.BeamDisplay) {
-    case 4:
+    case morvane::beam_display::kReferenceAlone:
       return ReferenceCompatible();
-    case 5:
-    case 6:
+    case morvane::beam_display::kDifference:
+    case morvane::beam_display::kSum:
       return FrameValid() && ReferenceCompatible();
     default:
       return FrameValid();
@@ -167,7 +167,8 @@ void TBeam3D::CurrMinusPlusRef(int target) {
   } else {
     reference = nullptr;
   }
-  const bool difference = Display.BeamDisplay == 2 || Display.BeamDisplay == 5;
+  const bool difference = Display.BeamDisplay == morvane::beam_display::kCurrentAndDifference ||
+                          Display.BeamDisplay == morvane::beam_display::kDifference;
   for (int y = 0; y < rows; ++y) {
     short* o = out->p[y];
     const short* c = current->p[y];
@@ -267,11 +268,12 @@ void TBeam3D::DrawSurfaces(const TRect& r3) {
   const auto lut = [&](int colour) { Framebuffer->MakeLUT(LUT, Display.Scale, colour, framenumber); };
   TFrame<short>* current = Framebuffer->GetFramePtr(framenumber);
   if (Display.WireFrame && compatible) {
-    if (Display.BeamDisplay == 1) {
+    if (Display.BeamDisplay == morvane::beam_display::kCurrentAndReference) {
       lut(palette + kReferenceColour);
       frameptr = Framebuffer->GetFramePtr(0);
       DrawWire();
-    } else if (Display.BeamDisplay == 2 || Display.BeamDisplay == 3) {
+    } else if (Display.BeamDisplay == morvane::beam_display::kCurrentAndDifference ||
+               Display.BeamDisplay == morvane::beam_display::kCurrentAndSum) {
       lut(palette + kReferenceColour);
       CurrMinusPlusRef(kTemporaryFrame);
       frameptr = Framebuffer->GetFramePtr(kTemporaryFrame);
@@ -279,19 +281,19 @@ void TBeam3D::DrawSurfaces(const TRect& r3) {
     }
   }
   switch (Display.BeamDisplay) {
-    case 0:
+    case morvane::beam_display::kCurrentAlone:
       frameptr = current;
       lut(Display.Contour ? palette + morvane::kAboveRangeColor : 0);
       if (Display.WireFrame) DrawWire();
       break;
-    case 1:
-    case 2:
-    case 3:
+    case morvane::beam_display::kCurrentAndReference:
+    case morvane::beam_display::kCurrentAndDifference:
+    case morvane::beam_display::kCurrentAndSum:
       frameptr = current;
       lut(compatible ? palette + kCurrentWithReferenceColour : 0);
       if (Display.WireFrame) DrawWire();
       break;
-    case 4:
+    case morvane::beam_display::kReferenceAlone:
       if (compatible) {
         frameptr = Framebuffer->GetFramePtr(0);
         lut(0);
@@ -312,7 +314,8 @@ void TBeam3D::DrawSurfaces(const TRect& r3) {
 }
 
 void TBeam3D::DrawAxisTriad(TDC& dc, const TRect& r3) {
-  const bool first_row = Display.Origin == 1 || Display.Origin == 3;
+  const bool first_row =
+      Display.Origin == morvane::origin::kCameraFirstRow || Display.Origin == morvane::origin::kCaptureFirstRow;
   const int L = r3.left, T = r3.top, R = r3.right, B = r3.bottom;
   const Point3D origin(L, 0.0, first_row ? -(B - 1) : -T);
   const Point3D x_end(L + (R - L) / 8, 0.0, origin.Z);

@@ -15,7 +15,7 @@ void TBeam3D::Draw_Cursor() {
   const TRect r3 = GetSPZRect3D();
   const POINT c = morvane::views::CursorIn3D(BeamData.CursorPosition, zoom, r3, Averaging, Display.CrossHatch);
   int angle = 0;
-  if (Display.CursorAxis == 1) {
+  if (Display.CursorAxis == morvane::cursor_axis::kBeamAxes) {
     const double rotation = Config->GetResults(true).Ellip.Rotation;
     angle = morvane::views::Projection::Trunc(std::clamp(-rotation, -1e6, 1e6));
   }
@@ -80,7 +80,8 @@ void TBeam3D::DrawCursor(TPoint p0, TPoint p1, TRect r) {
   BWObject::CalcLine(p0, p1, list, Drawlist.data() + DrawlistLen - 2);
   list[0] = morvane::overlays::kEndStep;
   list[1] = morvane::overlays::kEndStep;
-  const COLORREF wanted = Display.BeamColors == 2 ? RGB(255, 255, 0) : RGB(255, 255, 255);
+  const COLORREF wanted =
+      Display.BeamColors == morvane::beam_colors::kGrayScale ? RGB(255, 255, 0) : RGB(255, 255, 255);
   const auto colour = static_cast<unsigned char>(GetNearestPaletteIndex(GetPalette(), wanted));
   Wire.r3 = r;
   Wire.base = BaseOf(frameptr);

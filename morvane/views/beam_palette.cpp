@@ -47,7 +47,7 @@ RampWindow ThresholdWindow(const PaletteRequest& request) {
 
 void BuildBeamPalette(BeamColorTables& tables, const PaletteRequest& request, PALETTEENTRY* entries) {
   int scheme = request.scheme;
-  if (scheme < 0 || scheme > 5) scheme = 2;
+  if (scheme < beam_colors::kColorBands || scheme > beam_colors::kYellow) scheme = beam_colors::kGrayScale;
   // Keeps every index below inside the 256 entries.
   const int base = std::clamp(request.palette_base, 0, 20);
   const bool deep = request.pixel_bits > 8;
@@ -59,11 +59,11 @@ void BuildBeamPalette(BeamColorTables& tables, const PaletteRequest& request, PA
   }
 
   const bool light = request.scale == 0 && request.light_background && request.view_2d;
-  if (scheme == 0) {
+  if (scheme == beam_colors::kColorBands) {
     for (int k = 0; k < 4; ++k) tables.bands[k] = light ? kLightGrey : Rgb{128, 0, 128};
-  } else if (scheme == 1) {
+  } else if (scheme == beam_colors::kColorContinuous) {
     continuous[0] = light ? kLightGrey : (deep ? Rgb{40, 0, 60} : Rgb{128, 0, 128});
-  } else if (scheme == 2) {
+  } else if (scheme == beam_colors::kGrayScale) {
     tables.grey[0] = light ? kLightGrey : Rgb{0, 0, 0};
   }
 
@@ -72,22 +72,22 @@ void BuildBeamPalette(BeamColorTables& tables, const PaletteRequest& request, PA
     const bool inside = window.lo <= k && k <= window.hi;
     Rgb colour{};
     switch (scheme) {
-      case 0:
+      case beam_colors::kColorBands:
         colour = inside ? tables.bands[k] : tables.grey[k];
         break;
-      case 1:
+      case beam_colors::kColorContinuous:
         colour = inside ? continuous[k] : tables.grey[k];
         break;
-      case 2:
+      case beam_colors::kGrayScale:
         colour = inside ? tables.grey[k] : continuous[k];
         break;
-      case 4:
+      case beam_colors::kGreen:
         colour = inside ? Rgb{0, 230, 115} : tables.grey[k];
         break;
-      case 5:
+      case beam_colors::kYellow:
         colour = inside ? Rgb{230, 230, 0} : tables.grey[k];
         break;
-      default:  // 3: every level black
+      default:  // kBlack: every level black
         entries[base + k] = Entry(Rgb{0, 0, 0}, 0);
         continue;
     }
@@ -95,7 +95,7 @@ void BuildBeamPalette(BeamColorTables& tables, const PaletteRequest& request, PA
   }
 
   for (const FixedEntry& fixed : kFixed) entries[base + fixed.offset] = Entry(fixed.colour, PC_NOCOLLAPSE);
-  if (scheme == 2) {
+  if (scheme == beam_colors::kGrayScale) {
     entries[base + kAboveRange] = Entry(kGreyAbove, PC_NOCOLLAPSE);
     entries[base + kBelowRange] = Entry(kGreyBelow, PC_NOCOLLAPSE);
     entries[base + kSaturation] = Entry(kGreySaturation, PC_NOCOLLAPSE);

@@ -15,6 +15,7 @@
 
 #include <array>
 
+#include "morvane/records/settings_analysis.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/palette.h"
 

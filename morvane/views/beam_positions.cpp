@@ -17,7 +17,7 @@ class Carrier {
   POINT Convert(POINT p) const {
     TDblPoint q(static_cast<double>(p.x), static_cast<double>(p.y));
     config_.FrameXYtoPhysicalXY(q, data_.CaptureLoc, data_.CaptureResolution);
-    if (display_.Origin < 3) {
+    if (display_.Origin < origin::kCaptureFirstRow) {
       config_.PhysicalXYtoOriginXY(q, data_.CaptureLoc, data_.CaptureSize, data_.CaptureResolution, display_.Origin);
       config_.OriginXYtoPhysicalXY(q, next_.loc, next_.size, next_.resolution, display_.Origin);
     }
@@ -56,18 +56,20 @@ CarriedPositions CarryPositions(TConfig& config, const DisplayStruct& display, c
   const bool reshaped = next.lens != data.Lens || next.size.x != data.CaptureSize.x ||
                         next.size.y != data.CaptureSize.y || next.resolution != data.CaptureResolution;
   const bool moved = next.loc.x != data.CaptureLoc.x || next.loc.y != data.CaptureLoc.y;
-  const bool cursor_follows_beam = display.Cursors == 2 || display.Cursors == 3;
-  const bool crosshair_follows_beam = display.Crosshair == 2 || display.Crosshair == 3;
+  const bool cursor_follows_beam = display.Cursors == cursor_mode::kCentroid || display.Cursors == cursor_mode::kPeak;
+  const bool crosshair_follows_beam =
+      display.Crosshair == crosshair_mode::kCentroid || display.Crosshair == crosshair_mode::kPeak;
 
   if (reshaped) {
     result.cursor = carrier.Convert(data.CursorPosition);
-    result.crosshair = display.Crosshair == 4 ? carrier.OriginPoint(header, data.CrossHairPosition)
-                                              : carrier.Convert(data.CrossHairPosition);
+    result.crosshair = display.Crosshair == crosshair_mode::kOrigin
+                           ? carrier.OriginPoint(header, data.CrossHairPosition)
+                           : carrier.Convert(data.CrossHairPosition);
   } else if (moved) {
     // A pan of the capture window: positions the user placed keep their place
     // in the frame, those that follow the beam keep their place on the sensor.
     result.cursor = cursor_follows_beam ? carrier.Convert(data.CursorPosition) : carrier.Scale(data.CursorPosition);
-    if (display.Crosshair == 4) {
+    if (display.Crosshair == crosshair_mode::kOrigin) {
       result.crosshair = carrier.OriginPoint(header, data.CrossHairPosition);
     } else if (crosshair_follows_beam) {
       result.crosshair = carrier.Convert(data.CrossHairPosition);

@@ -59,7 +59,7 @@ LRESULT TBeam::SPZUpdateZoom(WPARAM level, LPARAM) {
 }
 
 void TBeam::EvLButtonDblClk(UINT keys, TPoint&) {
-  if (Config->GetMisc().ConfigLockOut != 0) return;
+  if (Config->GetMisc().ConfigLockOut != morvane::config_lock::kUnlocked) return;
   int level = SPZ_Zoom;
   if ((keys & MK_LBUTTON) && SPZ_Zoom < FNumZooms) ++level;
   SetZoom(level);
@@ -67,7 +67,7 @@ void TBeam::EvLButtonDblClk(UINT keys, TPoint&) {
 }
 
 void TBeam::EvRButtonDblClk(UINT keys, TPoint&) {
-  if (Config->GetMisc().ConfigLockOut != 0) return;
+  if (Config->GetMisc().ConfigLockOut != morvane::config_lock::kUnlocked) return;
   int level = SPZ_Zoom;
   if ((keys & MK_RBUTTON) && SPZ_Zoom > 0) --level;
   SetZoom(level);

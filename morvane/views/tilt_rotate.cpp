@@ -179,7 +179,8 @@ void TTiltRotate::Paint(TDC& dc, bool erase, TRect& rect) {
   const int h = client.Height();
   TBrush window(TColor::SysWindow);
   dc.FillRect(client, window);
-  const bool first_row = Config->GetDisplay().Origin == 1 || Config->GetDisplay().Origin == 3;
+  const bool first_row = Config->GetDisplay().Origin == morvane::origin::kCameraFirstRow ||
+                         Config->GetDisplay().Origin == morvane::origin::kCaptureFirstRow;
   const double shift_z = first_row ? -0.5 : 0.5;
   const int s = std::max(std::min(w, h) / 2 - 20, 0);
   const auto place = [&](Point3D p) {

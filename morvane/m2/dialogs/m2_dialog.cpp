@@ -46,7 +46,6 @@ constexpr int kClipHigh = 15005;
 constexpr int kMultiplier = 15007;
 constexpr int kClipLabel = 15029;
 constexpr int kMultiplierLabel = 15030;
-constexpr int kNinetyTen = 1, kKnifeEdge = 2;  // indices of the width-method list
 constexpr int kAutoMode = 1;
 constexpr double kNinetyTenLow = 10.0, kNinetyTenHigh = 90.0, kNinetyTenMultiplier = 1.5608;
 
@@ -180,12 +179,12 @@ void M2Dialog::EvM2Mode() {
 
 void M2Dialog::EvBeamWidthMethod() {
   const int method = BeamWidthMethod->GetSelIndex();
-  if (method == kNinetyTen) {
+  if (method == morvane::beam_width::kKnifeEdge9010) {
     ClipLow->SetValue(kNinetyTenLow);
     ClipHigh->SetValue(kNinetyTenHigh);
     Multiplier->SetValue(kNinetyTenMultiplier);
   }
-  const BOOL enable = method == kKnifeEdge;
+  const BOOL enable = method == morvane::beam_width::kKnifeEdge;
   for (const int id :
        {kClipLabel, kMultiplierLabel, kClipLow, kClipLow + 1, kClipHigh, kClipHigh + 1, kMultiplier, kMultiplier + 1})
     ::EnableWindow(GetDlgItem(id), enable);
@@ -272,7 +271,7 @@ void M2Dialog::CloseWindow(int retVal) {
     Camera.Resolution = chosen(Xfer.Resolution, Camera.Resolution);
     Display.BeamColors = chosen(Xfer.BeamColors, Display.BeamColors);
     Computations.BeamWidthMethod = chosen(Xfer.BeamWidthMethod, Computations.BeamWidthMethod);
-    if (Computations.BeamWidthMethod == kNinetyTen) {
+    if (Computations.BeamWidthMethod == morvane::beam_width::kKnifeEdge9010) {
       // The method's fixed values; the fields show only four digits of the multiplier.
       Computations.ClipLow = kNinetyTenLow;
       Computations.ClipHigh = kNinetyTenHigh;

@@ -219,7 +219,7 @@ TEST_F(PassFailTest, TopHatAlongTheAxesLeavesTheWholeBeamFlagsButTestsItsShape) 
   settings_.EffectiveArea = Limits(true, 1, false, 0);
   settings_.EffectiveDiameter = Limits(false, 0, true, 1);
   ComputationsStruct computations = config_->GetComputations();
-  computations.TophatMethod = 2;
+  computations.TophatMethod = morvane::tophat_method::kLines;
   config_->Computations = computations;
   auto& tophat = computations_.results.Tophat;
   tophat.Whole = {50, 5, 0.1, 10, 90, 20, 5, 0.8};
@@ -235,6 +235,28 @@ TEST_F(PassFailTest, TopHatAlongTheAxesLeavesTheWholeBeamFlagsButTestsItsShape) 
   EXPECT_EQ(result.Tophat.Whole.pfFactor, 1);
   EXPECT_EQ(result.Tophat.Whole.pfEffectiveArea, 1);
   EXPECT_EQ(result.Tophat.Whole.pfEffectiveDiameter, -1);  // 5 px x 2 x 2 units
+}
+
+// The fit takes the profiles only for their own method, the whole beam for any
+// other value (a configuration file's 2 too): the test judges what was fitted.
+TEST_F(PassFailTest, GaussianLimitsJudgeTheFitTheMethodMade) {
+  settings_.GaussWidthMajor = Limits(true, 1, true, 1000);
+  computations_.results.Gauss.Whole.Width = TDblPoint(50, 50);
+  computations_.results.Gauss.Major.Width = TDblPoint(50, 50);
+  const struct {
+    std::int32_t method;
+    bool profiles;
+  } kCases[] = {{morvane::gauss_method::kWholeBeam, false}, {morvane::gauss_method::kProfiles, true}, {2, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.method);
+    ComputationsStruct computations = config_->GetComputations();
+    computations.GaussMethod = c.method;
+    config_->Computations = computations;
+    RunFrame();
+    const PassFailFlagStruct result = flags();
+    EXPECT_EQ(result.Gauss.Whole.pfWidthX, c.profiles ? 0 : 1);
+    EXPECT_EQ(result.Gauss.Major.pfWidth, c.profiles ? 1 : 0);
+  }
 }
 
 TEST_F(PassFailTest, CentroidIsJudgedInOriginRelativeUnitsOfTheDisplay) {
