@@ -250,8 +250,9 @@ void TCapture::UpdateStatusBar() {
     // The first case that matches: timed or counted by the logging settings,
     // then by the statistics settings.
     const bool logging = capture::AnyLogging(Logging);
-    if ((logging && Logging.LoggingMethod == 2) || (!(logging && Logging.LoggingMethod == 1) && Comp.Statistics &&
-                                                    Comp.StatisticsMethod == morvane::statistics_method::kByTime)) {
+    if ((logging && Logging.LoggingMethod == morvane::logging_method::kTime) ||
+        (!(logging && Logging.LoggingMethod == morvane::logging_method::kFrameCount) && Comp.Statistics &&
+         Comp.StatisticsMethod == morvane::statistics_method::kByTime)) {
       // Time since the start, right across a wrap of the tick count.
       const std::uint32_t elapsed = GetTickCount() - (WindowsStopTime - timed_ms_);
       if (elapsed > timed_ms_) {
@@ -260,7 +261,7 @@ void TCapture::UpdateStatusBar() {
         const std::uint64_t left = std::uint64_t{timed_ms_ - elapsed} + 500;
         StatusBar->SetCountDown(static_cast<int>(left / 1000), true, true);
       }
-    } else if (logging && Logging.LoggingMethod == 1) {
+    } else if (logging && Logging.LoggingMethod == morvane::logging_method::kFrameCount) {
       morvane::LoggingServices* log = Config->GetLoggingObj();
       StatusBar->SetCountDown(log ? log->NumberFramesLeft() : 0, false, true);
     } else if (Comp.Statistics && Comp.StatisticsMethod == morvane::statistics_method::kByFrames) {

@@ -40,9 +40,9 @@ void TCapture::CcGenerateGain(bool wantstatus) {
 
   const LoggingStruct kept_logging = Logging;
   LoggingStruct quiet = Logging;
-  quiet.DataLogging = 0;
-  quiet.ResultsLogging = 0;
-  quiet.ExportLogging = 0;
+  quiet.DataLogging = morvane::logging_mode::kOff;
+  quiet.ResultsLogging = morvane::logging_mode::kOff;
+  quiet.ExportLogging = morvane::logging_mode::kOff;
   quiet.SyncRemote = 0;
   Config->SetLogging(quiet);
   CcUpdateConfig(morvane::kLoggingChanged, 0);

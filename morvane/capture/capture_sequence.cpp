@@ -40,8 +40,8 @@ ApertureStruct TCapture::StoreWholeFrameAperture() {
 LoggingStruct TCapture::StoreQuietLogging() {
   const LoggingStruct kept = Logging;
   LoggingStruct quiet = Logging;
-  quiet.DataLogging = 0;
-  quiet.ResultsLogging = 0;
+  quiet.DataLogging = morvane::logging_mode::kOff;
+  quiet.ResultsLogging = morvane::logging_mode::kOff;
   quiet.SyncLogging = 0;
   quiet.SyncRemote = 0;
   Config->SetLogging(quiet);

@@ -5,15 +5,10 @@
 #include "morvane/records/messages.h"
 
 namespace morvane::capture {
-namespace {
-
-constexpr std::int32_t kCountedRun = 1;
-constexpr std::int32_t kTimedRun = 2;
-
-}  // namespace
 
 bool AnyLogging(const LoggingStruct& logging) {
-  return logging.DataLogging != 0 || logging.ResultsLogging != 0 || logging.ExportLogging != 0;
+  return logging.DataLogging != logging_mode::kOff || logging.ResultsLogging != logging_mode::kOff ||
+         logging.ExportLogging != logging_mode::kOff;
 }
 
 RunLength RunLengthFor(const CaptureStruct& capture, const LoggingStruct& logging, const ComputationsStruct& comp) {
@@ -22,9 +17,9 @@ RunLength RunLengthFor(const CaptureStruct& capture, const LoggingStruct& loggin
     length.number_frames = 1;
   } else if (capture.CaptureMethod == capture_method::kBlock) {
     length.number_frames = capture.BlockLength;
-  } else if (AnyLogging(logging) && logging.LoggingMethod == kTimedRun) {
+  } else if (AnyLogging(logging) && logging.LoggingMethod == logging_method::kTime) {
     length.timed_seconds = std::int32_t{logging.Time};  // a copy: the record is packed
-  } else if (AnyLogging(logging) && logging.LoggingMethod == kCountedRun) {
+  } else if (AnyLogging(logging) && logging.LoggingMethod == logging_method::kFrameCount) {
     // The logging object counts these down itself.
   } else if (comp.Statistics && comp.StatisticsMethod == statistics_method::kByTime) {
     length.timed_seconds = std::int32_t{comp.Time};
@@ -35,7 +30,7 @@ RunLength RunLengthFor(const CaptureStruct& capture, const LoggingStruct& loggin
 }
 
 bool CountsByStatistics(const LoggingStruct& logging, const ComputationsStruct& comp) {
-  return (!AnyLogging(logging) || logging.LoggingMethod == 0) && comp.Statistics &&
+  return (!AnyLogging(logging) || logging.LoggingMethod == logging_method::kNoLimit) && comp.Statistics &&
          comp.StatisticsMethod == statistics_method::kByFrames;
 }
 

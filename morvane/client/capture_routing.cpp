@@ -9,14 +9,16 @@
 
 namespace morvane::client {
 
-CaptureKind FirstCaptureKind(const M2Struct& m2) { return m2.M2Mode == 1 ? CaptureKind::kAuto : CaptureKind::kManual; }
+CaptureKind FirstCaptureKind(const M2Struct& m2) {
+  return m2.M2Mode == m2_mode::kAutomatic ? CaptureKind::kAuto : CaptureKind::kManual;
+}
 
 bool CaptureKindChanges(const M2Struct& before, const M2Struct& after) {
   return before.M2Mode != after.M2Mode || before.RealTime != after.RealTime || before.LiveVideo != after.LiveVideo;
 }
 
 CaptureKind CaptureKindFor(const M2Struct& m2) {
-  const bool automatic = m2.M2Mode == 1;
+  const bool automatic = m2.M2Mode == m2_mode::kAutomatic;
   if (m2.RealTime) return automatic ? CaptureKind::kAutoRealTime : CaptureKind::kManualRealTime;
   if (m2.LiveVideo) return CaptureKind::kPlain;
   return automatic ? CaptureKind::kAuto : CaptureKind::kManual;

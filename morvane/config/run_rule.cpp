@@ -19,7 +19,7 @@ bool StartAllowed(const TConfig& config, bool videoInput, bool promised) {
 }
 
 bool StopAllowed(const TConfig& config, bool videoInput) {
-  return RunCommandReady(config, videoInput) && config.GetRunning() && config.GetM2().M2Mode != 0;
+  return RunCommandReady(config, videoInput) && config.GetRunning() && config.GetM2().M2Mode != m2_mode::kManual;
 }
 
 bool RunGoing(const TConfig& config) { return config.GetRunning() || OutsideClient().StartPromised; }

@@ -71,13 +71,14 @@ void LoggingDialog::SetupWindow() {
     return;
   }
   // -1 (the remote channel) shows as on too.
-  LoggingDialogData.ResultsLogging = Logging.ResultsLogging != 0 ? BF_CHECKED : BF_UNCHECKED;
+  LoggingDialogData.ResultsLogging = Logging.ResultsLogging != morvane::logging_mode::kOff ? BF_CHECKED : BF_UNCHECKED;
   std::snprintf(LoggingDialogData.ResultsFileName, sizeof LoggingDialogData.ResultsFileName, "%s",
                 Logging.ResultsFileName);
   LoggingDialogData.ResultsFormat.Clear();
   LoggingDialogData.ResultsFormat.AddString(Text(kMathProgramString).c_str());
   LoggingDialogData.ResultsFormat.AddString(Text(kSpreadsheetString).c_str());
-  if (Logging.ResultsFormat == 0 || Logging.ResultsFormat == 1)
+  if (Logging.ResultsFormat == morvane::results_format::kMathProgram ||
+      Logging.ResultsFormat == morvane::results_format::kSpreadsheet)
     LoggingDialogData.ResultsFormat.Select(Logging.ResultsFormat);
   TransferData(tdSetData);
 }

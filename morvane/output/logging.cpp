@@ -18,9 +18,6 @@ namespace {
 // The stop command, sent or posted to the MDI client as a menu command.
 constexpr UINT kStopCommand = morvane::CM_RUNSTOPPED;
 
-constexpr int kBlockCapture = 2;
-constexpr int kPostProcessing = 4;
-
 bool Same(const char* a, const char* b, std::size_t size) { return strncmp(a, b, size) == 0; }
 
 }  // namespace
@@ -93,21 +90,26 @@ LRESULT TLogging::LogResultsMsg(WPARAM, LPARAM) {
 
   // Pass/fail filter.
   const std::int32_t filter = Logging.PassFailFilter;
-  if (Config->GetPassFail().PassFail && (filter == 1 || filter == 2)) {
+  if (Config->GetPassFail().PassFail &&
+      (filter == morvane::pass_fail_filter::kPassed || filter == morvane::pass_fail_filter::kFailed)) {
     const std::int32_t flag = Config->GetPassFailFlag().PassFail;
-    if ((filter == 1 && flag != 1) || (filter == 2 && flag != -1)) {
-      if (Logging.ResultsLogging == 1) Post(morvane::kResultsLogged, LogFrameNumber);
-      if (Logging.DataLogging == 1 || Logging.ExportLogging == 1) Post(morvane::kFrameDataLogged, LogFrameNumber);
+    if ((filter == morvane::pass_fail_filter::kPassed && flag != 1) ||
+        (filter == morvane::pass_fail_filter::kFailed && flag != -1)) {
+      if (Logging.ResultsLogging == morvane::logging_mode::kOn) Post(morvane::kResultsLogged, LogFrameNumber);
+      if (Logging.DataLogging == morvane::logging_mode::kOn || Logging.ExportLogging == morvane::logging_mode::kOn)
+        Post(morvane::kFrameDataLogged, LogFrameNumber);
       LogFrameNumber = 0;
       return 0;
     }
   }
 
   // Frame-count limit.
-  const bool counted = Capture.CaptureMethod != kBlockCapture &&
-                       !(Capture.CaptureMethod == kPostProcessing && Capture.PostNumber != 0) &&
-                       (Logging.DataLogging != 0 || Logging.ResultsLogging != 0 || Logging.ExportLogging != 0) &&
-                       Logging.LoggingMethod == 1;
+  const bool counted =
+      Capture.CaptureMethod != morvane::capture_method::kBlock &&
+      !(Capture.CaptureMethod == morvane::capture_method::kOffline && Capture.PostNumber != 0) &&
+      (Logging.DataLogging != morvane::logging_mode::kOff || Logging.ResultsLogging != morvane::logging_mode::kOff ||
+       Logging.ExportLogging != morvane::logging_mode::kOff) &&
+      Logging.LoggingMethod == morvane::logging_method::kFrameCount;
   if (counted) {
     if (NumberFrames <= 0) return 0;
     if (--NumberFrames <= 0) {
@@ -116,7 +118,7 @@ LRESULT TLogging::LogResultsMsg(WPARAM, LPARAM) {
     }
   }
 
-  if (Logging.DataLogging == 1) {
+  if (Logging.DataLogging == morvane::logging_mode::kOn) {
     if (!CheckLoggingPath(Logging.DataFileName)) {
       SwitchOff(Log::kData, 0, true);
     } else if (const int error = LogData(LogFrameNumber); error != 0) {
@@ -124,7 +126,7 @@ LRESULT TLogging::LogResultsMsg(WPARAM, LPARAM) {
       return 0;
     }
   }
-  if (Logging.ResultsLogging == 1) {
+  if (Logging.ResultsLogging == morvane::logging_mode::kOn) {
     if (!CheckLoggingPath(Logging.ResultsFileName)) {
       SwitchOff(Log::kResults, 0, true);
     } else if (const int error = LogResults(); error != 0) {
@@ -132,12 +134,12 @@ LRESULT TLogging::LogResultsMsg(WPARAM, LPARAM) {
       return 0;
     }
   }
-  if (Logging.ExportLogging != 1) LogFrameNumber = 0;
+  if (Logging.ExportLogging != morvane::logging_mode::kOn) LogFrameNumber = 0;
   return 0;
 }
 
 LRESULT TLogging::CcDisplayDone(WPARAM, LPARAM) {
-  if (Exporting || LogFrameNumber == 0 || Logging.ExportLogging != 1) return 0;
+  if (Exporting || LogFrameNumber == 0 || Logging.ExportLogging != morvane::logging_mode::kOn) return 0;
   if (!CheckLoggingPath(Logging.ExportFileName)) {
     SwitchOff(Log::kExport, 0, true);
     return 0;
@@ -154,8 +156,9 @@ LRESULT TLogging::CcUpdateConfig(WPARAM msg, LPARAM) {
   switch (static_cast<UINT>(msg)) {
     case morvane::kCaptureChanged: {
       const CaptureStruct capture = Config->GetCapture();
-      if (capture.CaptureMethod != Capture.CaptureMethod && capture.CaptureMethod == kPostProcessing &&
-          capture.PostFile && Same(capture.PostFileName, logging.DataFileName, sizeof logging.DataFileName)) {
+      if (capture.CaptureMethod != Capture.CaptureMethod &&
+          capture.CaptureMethod == morvane::capture_method::kOffline && capture.PostFile &&
+          Same(capture.PostFileName, logging.DataFileName, sizeof logging.DataFileName)) {
         DataLogAppend = false;  // the post-processed frames replace the file's content
       }
       Capture = capture;
@@ -165,7 +168,8 @@ LRESULT TLogging::CcUpdateConfig(WPARAM msg, LPARAM) {
       Comp = Config->GetComputations();
       break;
     case morvane::kLoggingChanged:
-      if (Logging.ExportLogging == 0 && logging.ExportLogging != 0) ExportCount = 0;
+      if (Logging.ExportLogging == morvane::logging_mode::kOff && logging.ExportLogging != morvane::logging_mode::kOff)
+        ExportCount = 0;
       break;
     default:
       break;
@@ -179,8 +183,8 @@ LRESULT TLogging::RunStop(WPARAM msg, LPARAM) {
     NumberFrames = Logging.NumberFrames;
     return 0;
   }
-  if (Logging.ResultsLogging != 0 && Comp.Statistics) LogStatisticsResults();
-  if (Capture.CaptureMethod == kPostProcessing && Capture.PostFile &&
+  if (Logging.ResultsLogging != morvane::logging_mode::kOff && Comp.Statistics) LogStatisticsResults();
+  if (Capture.CaptureMethod == morvane::capture_method::kOffline && Capture.PostFile &&
       Same(Capture.PostFileName, Logging.DataFileName, sizeof Logging.DataFileName)) {
     DataLogAppend = false;
   }
@@ -192,17 +196,17 @@ void TLogging::SwitchOff(Log log, int error, bool badPath) {
   std::string path;
   switch (log) {
     case Log::kData:
-      Logging.DataLogging = 0;
+      Logging.DataLogging = morvane::logging_mode::kOff;
       text = "Check Data Logging Path.";
       path.assign(Logging.DataFileName, strnlen(Logging.DataFileName, sizeof Logging.DataFileName));
       break;
     case Log::kResults:
-      Logging.ResultsLogging = 0;
+      Logging.ResultsLogging = morvane::logging_mode::kOff;
       text = "Check Results Logging Path.";
       path.assign(Logging.ResultsFileName, strnlen(Logging.ResultsFileName, sizeof Logging.ResultsFileName));
       break;
     case Log::kExport:
-      Logging.ExportLogging = 0;
+      Logging.ExportLogging = morvane::logging_mode::kOff;
       text = "Check Export Logging Path.";
       path.assign(Logging.ExportFileName, strnlen(Logging.ExportFileName, sizeof Logging.ExportFileName));
       break;
@@ -225,6 +229,6 @@ int TLogging::LogData(int frame) {
       DataLogAppend = true;
     }
   }
-  if (Logging.ExportLogging != 1) Post(morvane::kFrameDataLogged, frame);
+  if (Logging.ExportLogging != morvane::logging_mode::kOn) Post(morvane::kFrameDataLogged, frame);
   return 0;
 }

@@ -256,7 +256,9 @@ inline constexpr std::int32_t kContinuous = 0;
 inline constexpr std::int32_t kSingleShot = 1;
 inline constexpr std::int32_t kBlock = 2;
 inline constexpr std::int32_t kLiveVideo = 3;
-inline constexpr std::int32_t kOffline = 4;  // forced while the frame grabber is off-line; runs as kContinuous
+// Forced while the frame grabber is off-line; runs as kContinuous, on the
+// stored frames the post-processing settings name.
+inline constexpr std::int32_t kOffline = 4;
 }  // namespace capture_method
 
 ApertureStruct DefaultApertureStruct();

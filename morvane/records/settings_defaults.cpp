@@ -230,15 +230,15 @@ LoadSaveStruct DefaultLoadSaveStruct() {
 
 LoggingStruct DefaultLoggingStruct() {
   LoggingStruct l{};
-  l.DataLogging = 0;
-  l.ResultsLogging = 0;
-  l.ResultsFormat = 0;
-  l.ExportLogging = 0;
+  l.DataLogging = logging_mode::kOff;
+  l.ResultsLogging = logging_mode::kOff;
+  l.ResultsFormat = results_format::kMathProgram;
+  l.ExportLogging = logging_mode::kOff;
   l.BMP = true;
   l.LoggingMethod = 64;
   l.NumberFrames = 300;
   l.Time = 0;
-  l.PassFailFilter = 0;
+  l.PassFailFilter = pass_fail_filter::kAll;
   l.SyncLogging = 0;
   l.SyncRemote = 0;
   return l;
@@ -262,7 +262,7 @@ M2Struct DefaultM2Struct() {
   m.ZCam = 0;
   m.ZCal = 0;
   m.ZMin = 0;
-  m.M2Mode = 1;
+  m.M2Mode = m2_mode::kAutomatic;
   m.NumberOfRuns = 1;
   m.StepsMM = 50;
   m.StepRate = 0;

@@ -104,13 +104,14 @@ void TRemote::CcRQS(UINT notification, std::int32_t param) {
       ErrorMessage(0x20000001, nullptr);
       break;
     case morvane::kRemoteAcknowledge:
-      if (param & 2) signal(morvane::kFrameDataLogged);
-      if (param & 8) signal(morvane::kResultsLogged);
+      if (param & morvane::sync_bits::kData) signal(morvane::kFrameDataLogged);
+      if (param & morvane::sync_bits::kResults) signal(morvane::kResultsLogged);
       break;
     case morvane::kLogFrameData:
       ErrorMessage(0x80000004, nullptr);
       // Nobody else will signal this frame's data.
-      if (!(Logging.SyncRemote & 2) && Logging.DataLogging == 0 && Logging.ExportLogging == 0) {
+      if (!(Logging.SyncRemote & morvane::sync_bits::kData) && Logging.DataLogging == morvane::logging_mode::kOff &&
+          Logging.ExportLogging == morvane::logging_mode::kOff) {
         signal(morvane::kFrameDataLogged);
       }
       break;
@@ -118,11 +119,13 @@ void TRemote::CcRQS(UINT notification, std::int32_t param) {
       ErrorMessage(0x80000002, nullptr);
       if (isRunning) {
         const std::int32_t verdict = GetPassFailFlag().PassFail;
-        if ((verdict == 1 && PassFail.WhenResults == 1) || (verdict == -1 && PassFail.WhenResults == 0)) {
+        if ((verdict == 1 && PassFail.WhenResults == morvane::when_results::kOnPass) ||
+            (verdict == -1 && PassFail.WhenResults == morvane::when_results::kOnFail)) {
           ErrorMessage(0x80000001, nullptr);
         }
       }
-      if (!(Logging.SyncRemote & 8) && Logging.ResultsLogging == 0) signal(morvane::kResultsLogged);
+      if (!(Logging.SyncRemote & morvane::sync_bits::kResults) && Logging.ResultsLogging == morvane::logging_mode::kOff)
+        signal(morvane::kResultsLogged);
       break;
     }
     case morvane::kDisplayDone:
@@ -244,20 +247,20 @@ void TRemote::SetLogging(const LoggingStruct& logging) {
   copy.ResultsFileName[sizeof copy.ResultsFileName - 1] = '\0';
   copy.SyncLogging = 0;
   if (!inRemote) copy.SyncRemote = 0;
-  if (copy.DataLogging != 0) {
+  if (copy.DataLogging != morvane::logging_mode::kOff) {
     if (NameIs(copy.DataFileName, "frm") || NameIs(copy.DataFileName, "rdd")) {
-      copy.DataLogging = inRemote ? -1 : 0;
-      if (inRemote) copy.SyncLogging |= 2;
+      copy.DataLogging = inRemote ? morvane::logging_mode::kToRemote : morvane::logging_mode::kOff;
+      if (inRemote) copy.SyncLogging |= morvane::sync_bits::kData;
     } else {
-      copy.DataLogging = 1;
+      copy.DataLogging = morvane::logging_mode::kOn;
     }
   }
-  if (copy.ResultsLogging != 0) {
+  if (copy.ResultsLogging != morvane::logging_mode::kOff) {
     if (NameIs(copy.ResultsFileName, "rdr")) {
-      copy.ResultsLogging = inRemote ? -1 : 0;
-      if (inRemote) copy.SyncLogging |= 8;
+      copy.ResultsLogging = inRemote ? morvane::logging_mode::kToRemote : morvane::logging_mode::kOff;
+      if (inRemote) copy.SyncLogging |= morvane::sync_bits::kResults;
     } else {
-      copy.ResultsLogging = 1;
+      copy.ResultsLogging = morvane::logging_mode::kOn;
     }
   }
   TConfig::SetLogging(copy);

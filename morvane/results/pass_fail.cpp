@@ -168,7 +168,8 @@ void TPassFail::Finish() {
   PassFailFlag.PassFail = failed ? -1 : (passed ? 1 : 0);
   // Reviewing stored frames never pulses, beeps or stops.
   if (!Config->GetRunning()) return;
-  const bool act = (PassFail.WhenResults == 1 && passed) || (PassFail.WhenResults == 0 && failed);
+  const bool act = (PassFail.WhenResults == morvane::when_results::kOnPass && passed) ||
+                   (PassFail.WhenResults == morvane::when_results::kOnFail && failed);
   if (!act) return;
   if (PassFail.TTL && Config->GetVxD() != nullptr) Config->GetVxD()->TTL();
   if (PassFail.Beep)

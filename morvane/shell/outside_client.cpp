@@ -202,7 +202,8 @@ LRESULT ZEVPCFrame::CopySettingsM2(TConfig* config) {
 }
 
 LRESULT ZEVPCFrame::BaselineM2(TConfig* config) {
-  if (!config || !Client || !RunMayStart() || !Client->CheckBaseline(config->GetM2().M2Mode != 0)) {
+  if (!config || !Client || !RunMayStart() ||
+      !Client->CheckBaseline(config->GetM2().M2Mode != morvane::m2_mode::kManual)) {
     return 1;
   }
   PostReply(morvane::kReplyBaseline, 0);

@@ -128,8 +128,8 @@ int TAutoRealTime::SetRealTimeNDFilter(int index) {
   // stays as it was.
   const LoggingStruct kept_logging = Config->GetLogging();
   LoggingStruct logging = kept_logging;
-  logging.DataLogging = 0;
-  logging.ResultsLogging = 0;
+  logging.DataLogging = morvane::logging_mode::kOff;
+  logging.ResultsLogging = morvane::logging_mode::kOff;
   logging.SyncLogging = 0;
   logging.SyncRemote = 0;
   Config->SetLogging(logging);

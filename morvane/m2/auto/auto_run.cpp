@@ -98,7 +98,7 @@ TAutoMode::RunEnd TAutoMode::OneRun() {
   if (plot) plot->PlotCurve(true);
   Post(morvane::kResultsReady, morvane::kStageComplete);
   PumpWaitingMessages();
-  if (Config->GetLogging().ResultsLogging != 0 && logging) logging->LogM2Results();
+  if (Config->GetLogging().ResultsLogging != morvane::logging_mode::kOff && logging) logging->LogM2Results();
 
   // The outside client takes the run's end; a request met meanwhile ends the
   // offer (an abort also the series), so a peer cannot hold the run open.
@@ -186,7 +186,7 @@ void TAutoMode::OnePosition() {
 
   Post(morvane::kResultsReady, morvane::kStageComplete);
   const LoggingStruct logging = Config->GetLogging();
-  if (logging.DataLogging != 0 || logging.ResultsLogging != 0) {
+  if (logging.DataLogging != morvane::logging_mode::kOff || logging.ResultsLogging != morvane::logging_mode::kOff) {
     Post(morvane::kLogFrameData, CurrentFrame);
     Post(morvane::kLogResults, CurrentFrame);
   }

@@ -189,7 +189,7 @@ void TManualMode::OneRun() {
   if (auto* plot = Config->GetM2PlotWindow()) plot->PlotCurve(true);
   Post(morvane::kResultsReady, morvane::kStageComplete);
   PumpWaitingMessages();
-  if (Logging.ResultsLogging != 0) {
+  if (Logging.ResultsLogging != morvane::logging_mode::kOff) {
     if (morvane::LoggingServices* logging = Config->GetLoggingObj()) logging->LogM2Results();
   }
 }

@@ -74,7 +74,7 @@ void TMode::BeginSeries() {
 }
 
 void TMode::LogSeriesStatistics() {
-  if (!M2.Statistics || Config->GetLogging().ResultsLogging == 0 || Comp.Statistics) return;
+  if (!M2.Statistics || Config->GetLogging().ResultsLogging == morvane::logging_mode::kOff || Comp.Statistics) return;
   if (morvane::LoggingServices* logging = Config->GetLoggingObj()) logging->LogStatisticsResults();
 }
 

@@ -103,7 +103,7 @@ void TM2Toolbar::SetupWindow() {
 }
 
 bool TM2Toolbar::MotorSection() const {
-  if (M2.M2Mode == 1) return true;
+  if (M2.M2Mode == morvane::m2_mode::kAutomatic) return true;
   HKEY key = nullptr;
   if (RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Quorveld\\ZevM2", 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   DWORD value = 0, type = 0, size = sizeof value;

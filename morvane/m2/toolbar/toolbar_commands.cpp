@@ -331,7 +331,7 @@ void TM2Toolbar::EvCommandEnable(TCommandEnabler& ce) {
     return;
   }
   bool enable = !Config->GetInitMotor();
-  const bool table_free = (M2.M2Mode == 0 || M2.LiveVideo) && !WaitHome && !DeviceError;
+  const bool table_free = (M2.M2Mode == morvane::m2_mode::kManual || M2.LiveVideo) && !WaitHome && !DeviceError;
   const bool running = Config->GetRunning();
   const int frame = Config->GetCurrentFrame();
   switch (id) {
@@ -341,7 +341,7 @@ void TM2Toolbar::EvCommandEnable(TCommandEnabler& ce) {
     case kNearLimit: {
       enable = enable && M2.ZLocation > M2.ZMin && !WaitMove && table_free;
       // The fields take input on the same terms.
-      const bool input = !M2.RealTime && !WaitMove && (M2.M2Mode == 0 || M2.LiveVideo);
+      const bool input = !M2.RealTime && !WaitMove && (M2.M2Mode == morvane::m2_mode::kManual || M2.LiveVideo);
       for (int field = kZLocation; field <= kWheelBSpin; ++field) {
         TWindow* control = Control(field);
         if (auto* edit = dynamic_cast<TTEdit*>(control)) edit->SetFocus(input);
@@ -364,7 +364,8 @@ void TM2Toolbar::EvCommandEnable(TCommandEnabler& ce) {
     case kRealTime: {
       const M2ResultsStruct results = Config->GetM2Results();
       const bool fitted = results.Laser.M2.x != 0.0 || results.Laser.M2.y != 0.0;
-      const bool focus_on_table = M2.M2Mode != 1 || (M2.ZMin <= M2.FocalLength && M2.FocalLength <= M2.ZCal);
+      const bool focus_on_table =
+          M2.M2Mode != morvane::m2_mode::kAutomatic || (M2.ZMin <= M2.FocalLength && M2.FocalLength <= M2.ZCal);
       enable = enable && !M2.LiveVideo && (M2.RealTime || !running) && !DeviceError && fitted && focus_on_table &&
                Config->ValidFrame(frame) && !WaitMove && !WaitHome;
       break;
@@ -408,8 +409,8 @@ LRESULT TM2Toolbar::CcUpdateConfig(WPARAM msg, LPARAM) {
       const bool filters = std::memcmp(m2.NDTable, M2.NDTable, sizeof m2.NDTable) != 0;
       M2 = m2;
       if (!newMotor) break;
-      const bool init_table = M2.M2Mode == 1 && (calibration || rate || mode);
-      const bool init_wheels = M2.M2Mode == 1 && (home || filters || mode);
+      const bool init_table = M2.M2Mode == morvane::m2_mode::kAutomatic && (calibration || rate || mode);
+      const bool init_wheels = M2.M2Mode == morvane::m2_mode::kAutomatic && (home || filters || mode);
       if (init_table || init_wheels) {
         EnterBusy();
         BeginMotorStart();

@@ -24,7 +24,7 @@ LRESULT TM2Toolbar::StartMotors(WPARAM, LPARAM) {
   MotorY->FindController();
   // Only now do the notifications start them again on a change.
   newMotor = true;
-  if (M2.M2Mode == 1) {
+  if (M2.M2Mode == morvane::m2_mode::kAutomatic) {
     InitMotors(true, true, false, true);
   } else {
     M2Struct m2 = M2;
@@ -42,11 +42,11 @@ LRESULT TM2Toolbar::StartMotors(WPARAM, LPARAM) {
 
 void TM2Toolbar::SwitchToManual(M2Struct& m2, const char* text) {
   ShowBox(nullptr, text, "Manual Mode", MB_OK | MB_ICONEXCLAMATION);
-  m2.M2Mode = 0;
+  m2.M2Mode = morvane::m2_mode::kManual;
   // What the start found is stored already; settings that came in while it
   // waited are newer than its copy, so only the mode changes.
   M2Struct now = Config->GetM2();
-  now.M2Mode = 0;
+  now.M2Mode = morvane::m2_mode::kManual;
   Config->SetM2(now);
 }
 
@@ -72,17 +72,17 @@ void TM2Toolbar::InitMotors(bool calibrate, bool initX, bool releaseX, bool init
   }
 
   const bool wheels = isMotorYInstalled();
-  if (m2.M2Mode == 1 && !wheels) {
+  if (m2.M2Mode == morvane::m2_mode::kAutomatic && !wheels) {
     SwitchToManual(m2, "Filter Wheel Controller not found.  \nZentra set to Manual mode.");
-  } else if (m2.M2Mode == 1 && !isCalibratedY) {
+  } else if (m2.M2Mode == morvane::m2_mode::kAutomatic && !isCalibratedY) {
     SwitchToManual(m2, "Filter Wheel not Calibrated.  \nZentra set to Manual mode.");
   }
   // The table only with working wheels: either missing is manual mode.
   if (wheels && isCalibratedY) {
     if (initX) InitMotorX(m2, calibrate, releaseX);
-    if (m2.M2Mode == 1 && !isMotorXInstalled()) {
+    if (m2.M2Mode == morvane::m2_mode::kAutomatic && !isMotorXInstalled()) {
       SwitchToManual(m2, "Translation Table Controller not found.  \nZentra set to Manual mode.");
-    } else if (m2.M2Mode == 1 && !isCalibratedX) {
+    } else if (m2.M2Mode == morvane::m2_mode::kAutomatic && !isCalibratedX) {
       SwitchToManual(m2, "Translation Table not Calibrated.  \nZentra set to Manual mode.");
     }
   }
