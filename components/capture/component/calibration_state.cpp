@@ -47,8 +47,8 @@ void ApplyCalibrationSettings(TCapture& capture, vcl::TCursor cursor) {
   surface->SetShow(8, false);
   display::TResults* results = surface->Results;
   results->AutoAperture = false;
-  results->AzimuthMode = 0;
-  results->BeamWidthMethod = 0;
+  results->AzimuthMode = display::azimuth_mode::kFixedAxes;
+  results->BeamWidthMethod = display::beam_width_method::kSecondMoment;
   results->Tophat = false;
   results->Gauss = false;
   CaptureStruct c = capture.Capture;

@@ -150,7 +150,7 @@ inline constexpr std::array<DoubleEntry, 43> kDoubleEntries{{
 // major axis (radians). Image: DrawShape at 0, then the doubles from 4 on in
 // this order; 44 bytes.
 struct ApertureStruct {
-  std::int32_t DrawShape = 0;
+  std::int32_t DrawShape = 0;  // draw_shape
   double CenterXLoc = 0;
   double CenterYLoc = 0;
   double Major = 0;
@@ -259,5 +259,11 @@ struct M2StatisticsStruct {
   M2LaserStatistics Laser;
   M2ArtificialStatistics Artificial;
 };
+
+// Values of ApertureStruct::DrawShape.
+namespace draw_shape {
+inline constexpr std::int32_t kEllipse = 0;
+inline constexpr std::int32_t kRectangle = 1;
+}  // namespace draw_shape
 
 }  // namespace components::display

@@ -82,10 +82,10 @@ struct OutlineRows {
 
 void GetRegion(const ApertureStruct& aperture, int spans[][2], int width, int height) {
   switch (aperture.DrawShape) {
-    case 0:
+    case draw_shape::kEllipse:
       GetEllipseRegion(aperture, spans, width, height);
       break;
-    case 1:
+    case draw_shape::kRectangle:
       GetRectangleRegion(aperture, spans, width, height);
       break;
     default:

@@ -39,6 +39,34 @@ namespace components::display {
 using TEnergyUnits = std::uint8_t;
 using TPixelUnits = std::uint8_t;
 
+// Values of TResults::PixelUnits (those with a text of their own).
+namespace pixel_units {
+inline constexpr TPixelUnits kPixels = 0;
+inline constexpr TPixelUnits kMicrometres = 1;
+inline constexpr TPixelUnits kMillimetres = 2;
+inline constexpr TPixelUnits kMetres = 3;
+}  // namespace pixel_units
+
+// Values of TResults::AzimuthMode: when the widths follow the beam's axes.
+namespace azimuth_mode {
+inline constexpr std::uint8_t kFixedAxes = 0;
+inline constexpr std::uint8_t kAlways = 1;
+inline constexpr std::uint8_t kWhenNotRound = 2;
+}  // namespace azimuth_mode
+
+// Values of TResults::BeamWidthMethod: the widths besides the second moments.
+namespace beam_width_method {
+inline constexpr std::uint8_t kSecondMoment = 0;
+inline constexpr std::uint8_t kKnifeEdge = 1;
+inline constexpr std::uint8_t kVariableAperture = 2;
+}  // namespace beam_width_method
+
+// Values of TResults::TophatMethod: how the top-hat threshold is set.
+namespace tophat_method {
+inline constexpr std::uint8_t kPeakFraction = 0;  // Peak x TophatFraction
+inline constexpr std::uint8_t kLevel = 1;         // TophatLevel x 128
+}  // namespace tophat_method
+
 // A pattern member's normal and precise pattern.
 struct FormatPair {
   std::string normal;
@@ -158,10 +186,10 @@ class TResults : public vcl::TComponent {
   std::int32_t NumberOfFrames = 0;
   bool AutoAperture = true;
   ApertureStruct Aperture;
-  std::uint8_t AzimuthMode = 0;      // 0 fixed axes, 1 always, 2 only when not round
-  std::uint8_t BeamWidthMethod = 0;  // 0 second moment, 1 knife edge, 2 variable aperture
+  std::uint8_t AzimuthMode = azimuth_mode::kFixedAxes;
+  std::uint8_t BeamWidthMethod = beam_width_method::kSecondMoment;
   bool Tophat = false;
-  std::uint8_t TophatMethod = 0;
+  std::uint8_t TophatMethod = tophat_method::kPeakFraction;
   double TophatThreshold = 0.0;
   double TophatFraction = 0.05;
   double TophatLevel = 12.0;
@@ -179,7 +207,7 @@ class TResults : public vcl::TComponent {
   std::int32_t CaptureResolution = 0;
   double PixelHScale = 1.0;
   double PixelVScale = 1.0;
-  TPixelUnits PixelUnits = 0;
+  TPixelUnits PixelUnits = pixel_units::kPixels;
   std::string PixelUnitsText;
   FormatPair LengthFormat;
   std::string DivergenceFormat;

@@ -44,15 +44,15 @@ void TResults::Compute(TVCLFrame<int>* /*frame*/) {
   } else {
     FirstMoment();
   }
-  if (AzimuthMode == 1 || (AzimuthMode == 2 && !Results.Circular)) {
+  if (AzimuthMode == azimuth_mode::kAlways || (AzimuthMode == azimuth_mode::kWhenNotRound && !Results.Circular)) {
     AzimuthAngle(false);
     Ellip();
   }
   if (Results.ApertureTotal.Value > 0) {
-    if (BeamWidthMethod == 1) {
+    if (BeamWidthMethod == beam_width_method::kKnifeEdge) {
       KnifeEdge();
       Ellip();
-    } else if (BeamWidthMethod == 2) {
+    } else if (BeamWidthMethod == beam_width_method::kVariableAperture) {
       VariableApertureWidth();
       Ellip();
     }
@@ -72,7 +72,7 @@ void TResults::AperEndPointList() {
     CurrentHeader->PixelHScale = h_scale;
     return;
   }
-  if (AzimuthMode != 1 && AzimuthMode != 2) {
+  if (AzimuthMode != azimuth_mode::kAlways && AzimuthMode != azimuth_mode::kWhenNotRound) {
     // The rotation stays as it is until the knife edge below, which would
     // read the same rows again for its profiles: they are built now.
     StoreFirstMoment(FirstMomentAndProfiles(f, Spans, Results.Rotation.Value, ProfileX, ProfileY));
@@ -86,9 +86,9 @@ void TResults::AperEndPointList() {
     profiles_rotation_.reset();
     return;
   }
-  if (AzimuthMode == 1 || AzimuthMode == 2) {
+  if (AzimuthMode == azimuth_mode::kAlways || AzimuthMode == azimuth_mode::kWhenNotRound) {
     AzimuthAngle(true);
-    if (AzimuthMode == 2) {
+    if (AzimuthMode == azimuth_mode::kWhenNotRound) {
       KnifeEdge();
       Ellip();
       if (Results.Circular) Results.Rotation.Value = 0;
@@ -96,7 +96,7 @@ void TResults::AperEndPointList() {
   }
   KnifeEdge();
   profiles_rotation_.reset();
-  Aperture.DrawShape = 0;
+  Aperture.DrawShape = draw_shape::kEllipse;
   Aperture.CenterXLoc = Results.CentroidX.Value;
   Aperture.CenterYLoc = Results.CentroidY.Value;
   Aperture.Major = Results.BeamWidthX.Value * AutoApertureMult;

@@ -97,7 +97,7 @@ void TResults::ComputeGauss() {
     rectangle.CenterYLoc = std::isfinite(y) ? std::clamp(y, 0.0, frame.height - 1.0) : 0.0;
     rectangle.Rotation = Results.Rotation.Value;
   }
-  rectangle.DrawShape = 1;
+  rectangle.DrawShape = draw_shape::kRectangle;
   const auto rect_spans = std::make_unique<int[][2]>(kSpanRows);
   double largest_sum = -1.0;
   const auto draw_size = [](double width) {

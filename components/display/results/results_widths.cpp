@@ -104,9 +104,10 @@ std::string TResults::WidthDefinition(bool circular) const {
     return std::string(text);
   };
   const std::string knife_edge = "knife edge " + percent(ClipLow) + "-" + percent(ClipHigh) + " %";
-  if (BeamWidthMethod == 1) return knife_edge;
-  if (BeamWidthMethod == 2) return "variable aperture 95.4 %";
-  if (AzimuthMode == 1 || (AzimuthMode == 2 && !circular)) return "second moments";
+  if (BeamWidthMethod == beam_width_method::kKnifeEdge) return knife_edge;
+  if (BeamWidthMethod == beam_width_method::kVariableAperture) return "variable aperture 95.4 %";
+  if (AzimuthMode == azimuth_mode::kAlways || (AzimuthMode == azimuth_mode::kWhenNotRound && !circular))
+    return "second moments";
   return AutoAperture ? knife_edge : "none";
 }
 

@@ -21,7 +21,7 @@ const std::string& Pick(const FormatPair& f, bool precise) { return precise ? f.
 double TResults::WorldResults(double x, int code) {
   const double a = std::ldexp(1.0, CaptureResolution);
   const double h = a * PixelHScale, v = a * PixelVScale;
-  const double c = PixelUnits == 2 ? 1000.0 : 1.0;
+  const double c = PixelUnits == pixel_units::kMillimetres ? 1000.0 : 1.0;
   switch (code) {
     case 'x':
     case 'y':
@@ -57,7 +57,7 @@ double TResults::FrameResults(double x, int code) {
   const VCLHeader* header = Frame != nullptr ? Frame->GetHeader() : nullptr;
   const double a = std::ldexp(1.0, header != nullptr ? header->CaptureResolution : 0);
   const double h = a * PixelHScale, v = a * PixelVScale, m = (h + v) * 0.5;
-  const double k = PixelUnits == 2 ? 1000.0 : 1.0;
+  const double k = PixelUnits == pixel_units::kMillimetres ? 1000.0 : 1.0;
   switch (code) {
     case 'e':
       return x * 128.0 / a / a / EnergyConv;
@@ -230,7 +230,7 @@ void TResults::SetPixelVScale(double s) {
 
 void TResults::SetPixelUnits(TPixelUnits u) {
   PixelUnits = u;
-  if (u < 4) PixelUnitsText = kPixelUnitTexts[u];
+  if (u <= pixel_units::kMetres) PixelUnitsText = kPixelUnitTexts[u];
 }
 
 void TResults::SetCalibratedEnergy(double e) {

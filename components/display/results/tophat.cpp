@@ -27,9 +27,9 @@ void TResults::ComputeTophat() {
   const PixelFrame f = Pixels();
   if (f.pixels == nullptr) return;
 
-  if (TophatMethod == 0)
+  if (TophatMethod == tophat_method::kPeakFraction)
     TophatThreshold = Results.Peak.Value * TophatFraction;
-  else if (TophatMethod == 1)
+  else if (TophatMethod == tophat_method::kLevel)
     TophatThreshold = TophatLevel * 128;
   const double peak = Results.Peak.Value;
   const std::int64_t threshold = static_cast<std::int64_t>(std::trunc(TophatThreshold + 0.5));
