@@ -40,7 +40,7 @@ void TCapture::Baselyne(display::TResults* results, bool /*unused*/, int n) {
     return *frame->GetHeader();
   };
 
-  if (Camera.SyncSource == 0) {
+  if (Camera.SyncSource == sync_source::kGenlock) {
     const bool gen2 = IsGen2(GetFrameGrabberModel());
     const int start = gen2 ? GetCameraBlack() : 256;
     c.CameraBlack[input] = start;

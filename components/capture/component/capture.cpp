@@ -18,7 +18,7 @@ constexpr int kGen2BlackTop = 16383;  // 14-bit black levels
 constexpr int kGen1BlackTop = 511;    // 9-bit black levels centred on 256
 constexpr int kMaxCaptures = 256;     // CaptureMeans has an entry per capture
 
-bool Genlock(const CameraStruct& camera) { return camera.SyncSource == 0; }
+bool Genlock(const CameraStruct& camera) { return camera.SyncSource == sync_source::kGenlock; }
 
 // The depth the gamma table is built for: the table holds 15-bit values, and
 // a depth from outside may be anything.
@@ -134,7 +134,7 @@ void TCapture::SetCapture(const CaptureStruct& capture) {
   Capture.MaxVertical = CameraSpecial.VerticalSize;
   if (FAutoResolution) {
     const bool interlaced =
-        Genlock(Camera) && CameraSpecial.TransferMode == 1 &&
+        Genlock(Camera) && CameraSpecial.TransferMode == transfer_mode::kFrame &&
         (Capture.TriggerType == grabber_wire::kTriggerOut || Capture.TriggerType == grabber_wire::kTriggerVideo);
     Capture.CaptureResolution = interlaced ? 1 : 0;
   }
@@ -156,7 +156,7 @@ void TCapture::SetCapture(const CaptureStruct& capture) {
     }
   }
 
-  Capture.CaptureMethod = 0;
+  Capture.CaptureMethod = capture_method::kContinuous;
   Capture.CaptureInterval = 1;
 
   const int gain = gen2 ? GetCameraGain(2) : GetCameraGain1();

@@ -114,7 +114,7 @@ void TCapture::ApplyConsoleSettings() {
   special.HorizontalSize = kConsoleSide;
   special.VerticalStart = 0;
   special.VerticalSize = kConsoleSide;
-  camera.SyncSource = 1;
+  camera.SyncSource = sync_source::kDigital;
   camera.PixelBits = -14;
   camera.PixelHScale = 100.0;
   camera.PixelVScale = 100.0;

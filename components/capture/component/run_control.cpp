@@ -3,6 +3,7 @@
 // wait for a frame.
 #include "components/capture/component/capture.h"
 #include "components/capture/exceptions/capture_exceptions.h"
+#include "components/capture/subscriber/console_blocks.h"
 #include <algorithm>
 
 #include "platform/grabber_wire/grabber_numbers.h"
@@ -145,13 +146,6 @@ void TCapture::OnTimer(vcl::TObject* /*Sender*/) {
 
 namespace components::capture {
 
-namespace {
-std::uint32_t BigEndianWord(const std::array<std::uint8_t, 256>& block, std::size_t at) {
-  return (std::uint32_t{block[at]} << 24) | (std::uint32_t{block[at + 1]} << 16) | (std::uint32_t{block[at + 2]} << 8) |
-         block[at + 3];
-}
-}  // namespace
-
 void TCapture::MakeNewHeader(int buffer, display::VCLHeader* h) {
   *h = GetGenericHeader();
   if (!HelivexMode && VxD) {
@@ -169,10 +163,10 @@ void TCapture::MakeNewHeader(int buffer, display::VCLHeader* h) {
   h->Results.WheelA = wheel_a;
   h->Results.WheelB = wheel_b;
   if (HelivexMode) {
-    h->AC = static_cast<std::int32_t>(BigEndianWord(LastConsoleBlock, 84));
-    const std::uint32_t status = BigEndianWord(LastConsoleBlock, 12);
-    if (status & 2) h->Flags |= display::kFlagComplete;
-    if (status & 4) h->Flags |= display::kFlagConsoleStatus;
+    h->AC = static_cast<std::int32_t>(BigEndianWord(LastConsoleBlock, kACWord));
+    const std::uint32_t status = BigEndianWord(LastConsoleBlock, kFrameStateWord);
+    if (status & kFrameStateComplete) h->Flags |= display::kFlagComplete;
+    if (status & kFrameStateConsoleStatus) h->Flags |= display::kFlagConsoleStatus;
     if (GetIBP()) h->Flags |= display::kFlagIBP;
   } else if (HasData(kReferenceFrame)) {
     h->AC = std::max(1, static_cast<int>(GetFrame(kReferenceFrame)->GetHeader()->Mean + 0.5));
@@ -230,7 +224,8 @@ void TCapture::TakeCapture(int buffer, CaptureTaker taker) {
   }
   DoProcess(buffer, CurrentFrame, CapturesLeft, CaptureFirstFrame);
   // A host's single-shot run wants captures for as long as it runs.
-  const bool more = idle ? CapturesLeft != 0 : Running && (CapturesLeft != 0 || Capture.CaptureMethod == 1);
+  const bool more =
+      idle ? CapturesLeft != 0 : Running && (CapturesLeft != 0 || Capture.CaptureMethod == capture_method::kSingleShot);
   if (more) {
     // The console sends its next frame by itself.
     if (!HelivexMode && VxD) VxD->SetCaptureOk(static_cast<std::uint32_t>(buffer));

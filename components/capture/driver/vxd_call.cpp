@@ -119,7 +119,7 @@ void TVxDCall::SetSelectFrameGrabber(int n) {
     }
   }
   CaptureStruct capture = DefaultCapture();
-  capture.CaptureMethod = 1;
+  capture.CaptureMethod = capture_method::kSingleShot;
   SetCapture(capture);
   SetCameraSpecial(DefaultCameraSpecial());
   SetCamera(DefaultCamera());

@@ -32,6 +32,9 @@ static_assert(kCameraBlockOffset + kConsoleBlockBytes + 480 == kFrameMappingByte
 
 // Console block words (big-endian).
 inline constexpr std::size_t kFrameStateWord = 12;
+// Bits of the frame state word.
+inline constexpr std::uint32_t kFrameStateComplete = 2;  // the frame holds a valid image
+inline constexpr std::uint32_t kFrameStateConsoleStatus = 4;
 inline constexpr std::size_t kCalibrationWord = 20;
 inline constexpr std::size_t kCaptureCountWord = 80;
 inline constexpr std::size_t kACWord = 84;

@@ -59,7 +59,8 @@ int PllPiece(const std::string& text) {
 void ReadSettings(const vcl::TIniFile& ini, const std::string& section, const std::string& p, CameraStruct& camera,
                   CameraSpecialStruct& special) {
   camera.SyncSource = RequiredInt(ini, section, p + "SyncSource");
-  if (camera.SyncSource == 1) camera.PixelBits = RequiredInt(ini, section, p + "PixelBits");
+  if (camera.SyncSource == capture::sync_source::kDigital)
+    camera.PixelBits = RequiredInt(ini, section, p + "PixelBits");
   camera.PixelHScale = RequiredFloat(ini, section, p + "PixelHScale");
   camera.PixelVScale = RequiredFloat(ini, section, p + "PixelVScale");
   camera.PixelUnits = RequiredInt(ini, section, p + "PixelUnits");

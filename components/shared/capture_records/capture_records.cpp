@@ -77,7 +77,7 @@ std::optional<CaptureStruct> DecodeCapture(std::span<const std::byte> bytes) {
 CameraStruct DefaultCamera() {
   CameraStruct c{};
   c.FramesNotSize = true;
-  c.SyncSource = 0;
+  c.SyncSource = sync_source::kGenlock;
   c.PixelBits = 8;
   c.PixelHScale = 1.0;
   c.PixelVScale = 1.0;
@@ -89,7 +89,7 @@ CameraStruct DefaultCamera() {
 
 CameraSpecialStruct DefaultCameraSpecial() {
   CameraSpecialStruct s{};
-  s.TransferMode = 1;
+  s.TransferMode = transfer_mode::kFrame;
   const std::int32_t pll[7] = {776, 3, 6, 0, 1909, 1489, 1024};
   std::memcpy(s.PLL, pll, sizeof pll);
   s.HorizontalStart = 116;
@@ -101,7 +101,7 @@ CameraSpecialStruct DefaultCameraSpecial() {
 
 CaptureStruct DefaultCapture() {
   CaptureStruct c{};
-  c.CaptureMethod = 0;
+  c.CaptureMethod = capture_method::kContinuous;
   c.CaptureInterval = 1;
   c.BlockLength = 1;
   c.PostStart = 1;

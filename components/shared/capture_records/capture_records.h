@@ -28,7 +28,7 @@ struct CameraStruct {
   std::int32_t FrameBufferSize;
   std::int32_t NumberFrames;
   bool FramesNotSize;
-  std::int32_t SyncSource;  // 0: genlock
+  std::int32_t SyncSource;  // sync_source
   std::int32_t PixelBits;   // negative: a console camera of that depth
   double PixelHScale;
   double PixelVScale;
@@ -40,7 +40,7 @@ struct CameraStruct {
 struct CameraSpecialStruct {
   bool SyncPolarity;
   bool ERCPolarity;
-  std::int32_t TransferMode;  // 1: interlaced
+  std::int32_t TransferMode;  // transfer_mode
   std::int32_t ScanMode;
   bool Shutter;
   char ShutterLabels[8][16];
@@ -54,7 +54,7 @@ struct CameraSpecialStruct {
 };
 
 struct CaptureStruct {
-  std::int32_t CaptureMethod;
+  std::int32_t CaptureMethod;  // capture_method
   std::int32_t CaptureInterval;
   std::int32_t BlockLength;
   bool PostFrameBuffer;
@@ -133,6 +133,30 @@ std::optional<CaptureStruct> DecodeCapture(std::span<const std::byte> bytes);
 CameraStruct DefaultCamera();
 CameraSpecialStruct DefaultCameraSpecial();
 CaptureStruct DefaultCapture();
+
+// Values of CaptureStruct::CaptureMethod.
+namespace capture_method {
+inline constexpr std::int32_t kContinuous = 0;
+inline constexpr std::int32_t kSingleShot = 1;
+inline constexpr std::int32_t kBlock = 2;  // a block of frames
+inline constexpr std::int32_t kLiveVideo = 3;
+inline constexpr std::int32_t kPostProcessing = 4;  // of stored frames
+}  // namespace capture_method
+
+// Values of CameraStruct::SyncSource.
+namespace sync_source {
+inline constexpr std::int32_t kGenlock = 0;  // "ssGenlock"
+inline constexpr std::int32_t kDigital = 1;
+}  // namespace sync_source
+
+// Values of CameraSpecialStruct::TransferMode, as the camera files' list
+// holds them.
+namespace transfer_mode {
+inline constexpr std::int32_t kLine = 0;
+inline constexpr std::int32_t kFrame = 1;  // the interlaced transfer AutoResolution halves
+inline constexpr std::int32_t kInterline = 2;
+inline constexpr std::int32_t kTube = 3;
+}  // namespace transfer_mode
 
 // The board models, by the code the driver reports in its identify reply.
 enum BoardModel : int {
