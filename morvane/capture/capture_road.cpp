@@ -91,7 +91,7 @@ LRESULT TCapture::CcNewCapture(WPARAM, LPARAM BufferNumber) {
 int TCapture::StartResultHeader(int buffer, ZEVHeader& header) {
   CaptureBufferNumber = buffer;
   const bool live = Capture.CaptureMethod == morvane::capture_method::kLiveVideo;
-  int next_frame = -3;  // the live header
+  int next_frame = morvane::kLiveHeaderFrame;
   if (!live) {
     CurrentFrame = std::max(0, Config->GetCurrentFrame());
     next_frame = CurrentFrame;

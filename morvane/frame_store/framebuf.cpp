@@ -157,13 +157,13 @@ TFrame<short>* TFrameBuffer::GetFramePtr(int frame) {
   switch (frame) {
     case 0:
       return holding(ReferenceFrame);
-    case -1:
+    case morvane::kGainFrame:
       return holding(GainFrame);
-    case -2:
+    case morvane::kCalibrationFrame:
       return holding(CalibrationFrame);
-    case -4:
+    case morvane::kPostProcessingFrame:
       return holding(PostProcessFrame);
-    case -5:
+    case morvane::kTemporaryFrame:
       return TemporaryFrame.get();
     default:
       return nullptr;

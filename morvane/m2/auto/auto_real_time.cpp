@@ -18,9 +18,6 @@ namespace m2 = morvane::m2;
 
 namespace {
 
-// The live frame's number, shown while the questions run live video.
-constexpr int kLiveFrame = -3;
-
 constexpr char kRealTimeControllerError[] =
     "There is a problem with the USB Motor Controller.\nReal Time will be Aborted.";
 constexpr char kCalibrateHelivex[] = "Block the Beam.\nCalibrate the Helivex.\nUnblock the Beam.";
@@ -156,8 +153,8 @@ int TAutoRealTime::SetRealTimeNDFilter(int index) {
       // The question runs live video in the live frame; the frame shown
       // before comes back afterwards.
       const int shown = mode.StatusBar ? mode.StatusBar->GetCurrentFrame() : mode.CurrentFrame;
-      mode.CurrentFrame = kLiveFrame;
-      if (mode.StatusBar) mode.StatusBar->SetCurrentFrame(kLiveFrame);
+      mode.CurrentFrame = morvane::kLiveHeaderFrame;
+      if (mode.StatusBar) mode.StatusBar->SetCurrentFrame(morvane::kLiveHeaderFrame);
       const int button = mode.DoLiveVideo(text, buttons);
       mode.CurrentFrame = shown;
       if (mode.StatusBar) mode.StatusBar->SetCurrentFrame(shown);
