@@ -54,7 +54,7 @@ void BenchCamera(CameraStruct& camera, CameraSpecialStruct& special) {
   special.SyncPolarity = false;
   special.ERCPolarity = false;
   special.TransferMode = morvane::transfer_mode::kFrame;
-  special.ScanMode = 0;
+  special.ScanMode = morvane::scan_mode::kInterlaced;
   special.Shutter = false;
   // The record is packed: its array is filled byte-wise.
   const std::int32_t pll[7] = {776, 3, 6, 0, 1909, 1489, 1024};

@@ -58,7 +58,7 @@ void ApplyConsoleCamera(CameraStruct& camera) {
 
 CameraSpecialStruct ConsoleCameraSpecial() {
   CameraSpecialStruct special{};
-  special.ScanMode = 1;
+  special.ScanMode = morvane::scan_mode::kNonInterlaced;
   const std::int32_t pll[7] = {769, 3, 6, 0, 1909, 1489, 1024};
   std::memcpy(special.PLL, pll, sizeof pll);
   special.HorizontalStart = 0;

@@ -242,6 +242,12 @@ inline constexpr std::int32_t kInterline = 2;
 inline constexpr std::int32_t kTube = 3;
 }  // namespace transfer_mode
 
+// Values of CameraSpecialStruct::ScanMode.
+namespace scan_mode {
+inline constexpr std::int32_t kInterlaced = 0;
+inline constexpr std::int32_t kNonInterlaced = 1;
+}  // namespace scan_mode
+
 // Values of CaptureStruct::ReferenceSource (and DisplayStruct::ReferenceSource,
 // kept equal to it): where the reference frame comes from.
 namespace reference_source {

@@ -57,7 +57,7 @@ CameraSpecialStruct DefaultCameraSpecialStruct() {
   s.SyncPolarity = false;
   s.ERCPolarity = false;
   s.TransferMode = transfer_mode::kInterline;
-  s.ScanMode = 0;
+  s.ScanMode = scan_mode::kInterlaced;
   s.Shutter = true;
   for (int i = 0; i < 8; ++i) SetText(s.ShutterLabels[i], kShutterLabels[i]);
   s.Integration = false;
