@@ -87,7 +87,7 @@ TVxDCall::TVxDCall(TConfig* config, HWND window)
   API = VxDCaller->VxDAPIInit(Demo());
   if (!API) {
     ShowOffLine(kNoDriver, kNoDriverCaption);
-    FrameGrabberModel = 0;
+    FrameGrabberModel = morvane::grabber_model::kNone;
     misc.Offline = true;
   }
   SetShutDown(1);
@@ -106,7 +106,7 @@ TVxDCall::TVxDCall(TConfig* config, HWND window)
       TakeBoardSettings(board, misc);
       if (!BoardUsable(board.status)) {
         API = false;
-        FrameGrabberModel = 0;
+        FrameGrabberModel = morvane::grabber_model::kNone;
         misc.Offline = true;
       }
     }
@@ -118,7 +118,7 @@ TVxDCall::TVxDCall(TConfig* config, HWND window)
 }
 
 bool TVxDCall::BoardUsable(std::uint16_t status) {
-  if (FrameGrabberModel == 0) {
+  if (FrameGrabberModel == morvane::grabber_model::kNone) {
     const char* text = "Frame Grabber not found.  \nZentra set to Off-Line mode.";
     if (status & 0x1) {
       text = "Frame Grabber not found.  \nZentra set to Off-Line mode.";

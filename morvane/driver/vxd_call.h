@@ -97,7 +97,7 @@ class TVxDCall : public TEventHandler, public morvane::VxDCallServices {
   unsigned char* VxDBitmap = nullptr;  // the display bitmap buffer
   bool API = false;                    // the driver is usable
   std::uint16_t DriverVersion = 0;
-  std::int32_t FrameGrabberModel = 0;
+  std::int32_t FrameGrabberModel = morvane::grabber_model::kNone;
   std::uint16_t FrameGrabberVersion = 0;
   std::uint16_t FrameGrabberSerialNumber = 0xFFFF;
   std::unique_ptr<TVxDCaller> VxDCaller;

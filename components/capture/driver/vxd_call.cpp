@@ -78,7 +78,7 @@ void TVxDCall::SetSelectFrameGrabber(int n) {
   CameraBlack = id.black;
   for (std::size_t i = 0; i < 8; ++i) CameraGain[i] = id.gains[i];
 
-  if (FrameGrabberModel == 0) {
+  if (FrameGrabberModel == bmNone) {
     int message = 10011;
     for (int bit = 0; bit < 4; ++bit) {
       if (id.status & (1 << bit)) {
@@ -93,14 +93,14 @@ void TVxDCall::SetSelectFrameGrabber(int n) {
     Message(10015);
     LastMessage = FillNumbers(LastMessage, VersionNumber(DriverVersion), VersionNumber(kRequiredDriver));
     API = false;
-    FrameGrabberModel = 0;
+    FrameGrabberModel = bmNone;
     return;
   }
   if (!LoadLCA()) {
     Message(10016);
     if (!IgnoreLoadFailure) {
       API = false;
-      FrameGrabberModel = 0;
+      FrameGrabberModel = bmNone;
       return;
     }
   }
@@ -238,7 +238,7 @@ int TVxDCall::GetCameraGain(int i) const { return i >= 0 && i <= 3 ? CameraGain[
 void TVxDCall::BoardLost() {
   Lost = true;
   API = false;
-  FrameGrabberModel = 0;
+  FrameGrabberModel = bmNone;
   // The buffers were the old board's.
   VxDCapture.fill(nullptr);
   VxDCaptureBytes.fill(0);
@@ -253,12 +253,12 @@ bool TVxDCall::Reopen() {
   VxDCaller.reset();
   VxDCaller = std::make_unique<TVxDCaller>(this);
   API = false;
-  FrameGrabberModel = 0;
+  FrameGrabberModel = bmNone;
   SetSelectFrameGrabber(SelectedBoard);
   Lost = !Ready();
   if (Lost) {
     API = false;  // no request goes to a half-open board
-    FrameGrabberModel = 0;
+    FrameGrabberModel = bmNone;
   }
   return !Lost;
 }

@@ -46,7 +46,7 @@ class TVxDCall : public vcl::TComponent {
   std::uint8_t ReadFlashByte(int address);
   void WriteFlashByte(int address, std::uint8_t value);
   void Message(int id);
-  bool GetOffline() const { return FrameGrabberModel == 0; }
+  bool GetOffline() const { return FrameGrabberModel == bmNone; }
   // Buffer n (1..3) of kMessageBufferFilled and its information block; null for
   // another n or a buffer the driver did not name.
   std::uint8_t* GetVxDCapture(int n) const;
@@ -70,7 +70,7 @@ class TVxDCall : public vcl::TComponent {
   std::string LastMessage;
   bool IgnoreLoadFailure;
   std::uint16_t DriverVersion = 0;
-  int FrameGrabberModel = 0;
+  int FrameGrabberModel = bmNone;
   std::uint16_t FrameGrabberVersion = 0;
   std::uint16_t FrameGrabberSerialNumber = 0xFFFF;
   std::array<std::uint8_t*, 3> VxDCapture{};
@@ -93,7 +93,7 @@ class TVxDCall : public vcl::TComponent {
 
  private:
   bool Request(std::uint32_t code, void* in, std::uint32_t in_length, void* out, std::uint32_t out_length);
-  bool Ready() const { return API && FrameGrabberModel != 0; }
+  bool Ready() const { return API && FrameGrabberModel != bmNone; }
 };
 
 // The FPGA file of a board model, in the program's folder.
