@@ -35,7 +35,7 @@ struct PixelScales {
 };
 
 // The camera's pixel pitch at the capture resolution (a frame pixel covers
-// 2^resolution sensor pixels), with a micrometre pitch (PixelUnits 1) turned
+// 2^resolution sensor pixels), with a micrometre pitch (pixel_units::kMicrometres) turned
 // into millimetres.
 PixelScales CausticPixelScales(const CameraStruct& camera, int capture_resolution);
 

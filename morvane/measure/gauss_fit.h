@@ -1,7 +1,7 @@
 // Gaussian fit of a frame by linear least squares on the logarithm of the
 // pixel values (in whole counts; only values above 10 enter a fit):
 //   ln v = a0 + a1 d + a2 d^2 along two profiles through the centroid, at the
-//   beam's angle (GaussMethod 1: results.Gauss.Major and Minor), or
+//   beam's angle (gauss_method::kProfiles: results.Gauss.Major and Minor), or
 //   ln v = a0 + a1 X + a2 X^2 + a3 Y + a4 Y^2 over a window of the beam's widths
 //   around the centroid (any other method: results.Gauss.Whole).
 // A fit gives the centre, the 1/e^2 diameter and the height, and is compared

@@ -1,8 +1,8 @@
 // Top-hat analysis: how flat a flat-top beam is. Statistics (mean, standard
 // deviation, relative deviation, minimum, maximum) of the pixel values in
-// counts over the pixels at or above the clip level (TophatMethod 0), over the
-// whole aperture (1), or along and across the drawn aperture's axis through its
-// centre (2); the effective diameter of the area above the clip level; and a
+// counts over the pixels at or above the clip level (tophat_method::kAboveClip),
+// over the whole aperture (kAperture), or along and across the drawn
+// aperture's axis through its centre (kLines); the effective diameter of the area above the clip level; and a
 // flatness factor from the energy above each level (1 for a perfect top hat,
 // about 0.5 for a cone or a Gaussian).
 #pragma once

@@ -1,7 +1,7 @@
 // BWCursor: the cursor of the 2-D view, two perpendicular lines through the
 // cursor position across the whole surface, axis-parallel or turned with the
-// beam's ellipse (the beam window's CursorAxis 1). They are drawn through GDI
-// with a dashed black pen (dotted with BeamColors 2); with `save` the pixels
+// beam's ellipse (the beam window's cursor_axis::kBeamAxes). They are drawn through GDI
+// with a dashed black pen (dotted in the grey scale); with `save` the pixels
 // under them are kept first, and Restore puts them back.
 //
 // The four lists are made once, for the longest line the surface can hold (its

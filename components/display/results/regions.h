@@ -10,7 +10,7 @@
 
 namespace components::display {
 
-// DrawShape 0 the ellipse, 1 the rectangle; any other shape leaves the table.
+// draw_shape::kEllipse or kRectangle; any other shape leaves the table.
 void GetRegion(const ApertureStruct& aperture, int spans[][2], int width, int height);
 // Major and Minor are the two diameters.
 void GetEllipseRegion(const ApertureStruct& aperture, int spans[][2], int width, int height);
