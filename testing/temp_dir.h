@@ -21,4 +21,22 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The process's working folder is `folder` while the object lives, so that a
+// relative path the code under test writes lands where the test looks.
+class InWorkingFolder {
+ public:
+  explicit InWorkingFolder(const std::filesystem::path& folder) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~InWorkingFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(before_, ignored);
+  }
+  InWorkingFolder(const InWorkingFolder&) = delete;
+  InWorkingFolder& operator=(const InWorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
 }  // namespace testing_kit

@@ -133,6 +133,11 @@ void TConfig::CheckFile(const char* file, int& error, bool& exists, bool& hasHea
     error = ERROR_FILE_NOT_FOUND;
     return;
   }
+  // Nothing but a folder or an extension names no file: a bad path.
+  if (morvane::HasNoName(file)) {
+    error = ERROR_BAD_PATHNAME;
+    return;
+  }
   if (GetFileAttributes(file) == INVALID_FILE_ATTRIBUTES) {
     error = static_cast<int>(GetLastError());
     return;

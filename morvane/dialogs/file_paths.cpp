@@ -29,10 +29,7 @@ bool HasExtension(std::string_view path) { return path.find('.', NameStart(path)
 
 PathCheck CheckPath(const std::string& path, DWORD* error) {
   if (HasIllegalNameCharacter(path)) return PathCheck::kIllegal;
-  // No name before the extension ("", a folder, ".frg"): nothing the user
-  // named would be written, only a hidden file in the working folder.
-  const std::string name = NameOf(path);
-  if (name.empty() || name.front() == '.') return PathCheck::kBadName;
+  if (HasNoName(path)) return PathCheck::kBadName;
   if (GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES) return PathCheck::kExists;
   const DWORD code = GetLastError();
   if (error) *error = code;

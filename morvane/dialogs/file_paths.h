@@ -26,7 +26,7 @@ enum class PathCheck {
   kNew,       // no such file in an existing folder
   kIllegal,   // an illegal character in the name part
   kNoFolder,  // the folder does not exist
-  kBadName,   // no name before the extension, or the system calls the path name bad
+  kBadName,   // nothing names the file ("", a folder, ".frg"), or the system calls the path bad
   kOther,     // any other failure; its code in `error`
 };
 PathCheck CheckPath(const std::string& path, DWORD* error = nullptr);

@@ -32,6 +32,11 @@ bool HasIllegalNameCharacter(std::string_view file) {
   return NamePart(file).find_first_of("\\/:*?\"<>|") != std::string_view::npos;
 }
 
+bool HasNoName(std::string_view file) {
+  const std::string_view last = LastComponent(file);
+  return last.empty() || last.find_last_of('.') == 0;
+}
+
 std::string SystemErrorText(DWORD code) {
   char text[512];
   if (FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,

@@ -15,6 +15,10 @@ std::string_view NamePart(std::string_view file);
 std::string_view ExtensionPart(std::string_view file);
 // True when the name part holds one of \ / : * ? " < > |.
 bool HasIllegalNameCharacter(std::string_view file);
+// True when nothing names the file itself: the part after the last folder
+// separator is empty, or its only point is its first character (".BP3").
+// Such a path would only make a hidden file of no name in some folder.
+bool HasNoName(std::string_view file);
 
 // The system's message text for an error code, as FormatMessage gives it;
 // "Error <code>" for a code without one.

@@ -20,6 +20,12 @@ constexpr UINT kStopCommand = morvane::CM_RUNSTOPPED;
 
 bool Same(const char* a, const char* b, std::size_t size) { return strncmp(a, b, size) == 0; }
 
+// The data and results logs are files of their own: a path that names none
+// (a folder, or only the extension the settings gave it, ".RLG") would write a
+// hidden file, so it is a bad path. Export logging numbers its files, which
+// always gives them names.
+bool NamesALogFile(const char* path) { return !morvane::HasNoName(path); }
+
 }  // namespace
 
 // clang-format off
@@ -119,7 +125,7 @@ LRESULT TLogging::LogResultsMsg(WPARAM, LPARAM) {
   }
 
   if (Logging.DataLogging == morvane::logging_mode::kOn) {
-    if (!CheckLoggingPath(Logging.DataFileName)) {
+    if (!NamesALogFile(Logging.DataFileName) || !CheckLoggingPath(Logging.DataFileName)) {
       SwitchOff(Log::kData, 0, true);
     } else if (const int error = LogData(LogFrameNumber); error != 0) {
       SwitchOff(Log::kData, error, false);
@@ -127,7 +133,7 @@ LRESULT TLogging::LogResultsMsg(WPARAM, LPARAM) {
     }
   }
   if (Logging.ResultsLogging == morvane::logging_mode::kOn) {
-    if (!CheckLoggingPath(Logging.ResultsFileName)) {
+    if (!NamesALogFile(Logging.ResultsFileName) || !CheckLoggingPath(Logging.ResultsFileName)) {
       SwitchOff(Log::kResults, 0, true);
     } else if (const int error = LogResults(); error != 0) {
       SwitchOff(Log::kResults, error, false);

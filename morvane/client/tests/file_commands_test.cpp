@@ -4,12 +4,14 @@
 // the save-on-exit mark.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "morvane/client/tests/commands_fixture.h"
 #include "morvane/dialogs/install.h"
@@ -26,6 +28,7 @@
 #include "testing/file_bytes.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/scripted_message_boxes.h"
+#include "testing/temp_dir.h"
 
 namespace client_test {
 namespace {
@@ -225,6 +228,17 @@ class ExportCommandTest : public ClientTest {
     }
   }
 
+  // Every file and folder under the test's folder with its size, sorted.
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
+      names.push_back(entry.path().string() +
+                      (entry.is_regular_file() ? " " + std::to_string(entry.file_size()) : std::string()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   testing_kit::ChangedNeighbours real_;
   testing_kit::ScriptedDialogs dialogs_;
   testing_kit::ScriptedMessageBoxes boxes_;
@@ -319,6 +333,46 @@ TEST_F(ExportCommandTest, SaveAsWritesTheFramesAndLoadBringsThemBack) {
       for (int x = 0; x < 8; ++x) EXPECT_EQ(frame->p[y][x], f) << x << "," << y;
   }
   EXPECT_TRUE(boxes_.shown().empty());
+}
+
+// A name of nothing but the data extension, or a folder, names no file: Save
+// As keeps its dialog open with the file check's bad-path message and writes
+// no hidden ".BP3"; Load shares the check.
+TEST_F(ExportCommandTest, SaveAsAndLoadRefuseAPathThatNamesNoFile) {
+  Frames(2);
+  config_->SetCurrentFrame(1);
+  Pump();
+  const testing_kit::InWorkingFolder here(folder_.path());
+  std::filesystem::create_directories(Path("sub"));
+  // The command's dialog with `typed` in its file field: OK is refused with
+  // the bad-path message captioned `checked`, and the dialog stays open.
+  const auto refused = [&](UINT command, const std::string& typed, const std::string& checked) {
+    SCOPED_TRACE(typed);
+    const std::size_t shown = boxes_.shown().size();
+    boxes_.Answer(IDOK);
+    dialogs_.Answer(IDOK, [&](HWND d) { SetDlgItemText(d, 21001, typed.c_str()); });
+    dialogs_.Cancel();
+    Command(command);
+    ASSERT_EQ(boxes_.shown().size(), shown + 1);
+    EXPECT_EQ(boxes_.shown().back().text, "Error in directory path or file name.");
+    EXPECT_EQ(boxes_.shown().back().caption, checked);
+  };
+  const std::vector<std::string> before = Listing();
+  const struct {
+    std::string typed;
+    std::string checked;  // with the data extension
+  } kSaves[] = {
+      {"", ".BP3"},
+      {".BP3", ".BP3"},
+      {"sub/", "sub/.BP3"},
+      {Path(".BP3"), Path(".BP3")},
+  };
+  for (const auto& c : kSaves) refused(morvane::CM_FILESAVEAS, c.typed, c.checked);
+  EXPECT_EQ(Listing(), before) << "nothing written";
+
+  testing_kit::WriteBytes(Path(".BP3"), "");  // there, and still no name to load
+  refused(morvane::CM_FILEOPEN, ".BP3", ".BP3");
+  EXPECT_EQ(std::string(config_->GetLoadSave().FileName), "") << "nothing stored";
 }
 
 TEST_F(ClientTest, SaveConfigOnExitTwiceReturnsToTheFirstState) {

@@ -115,6 +115,7 @@ TEST_F(ExportDialogTest, ThePathIsCheckedBeforeTheDialogCloses) {
       {"", "Error in directory path or file name."},
       {Path("sub/"), "Error in directory path or file name."},
       {Path("sub/.bmp"), "Error in directory path or file name."},
+      {Path("sub/.beam.bmp"), nullptr},  // a hidden file the user named
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path);

@@ -128,7 +128,7 @@ TEST_F(FROGDialogTest, AnExistingFileIsAskedAboutOnceUnderTheNameTheExportWrites
   EXPECT_EQ(boxes_.shown().size(), 2u);
 }
 
-TEST_F(FROGDialogTest, BadPathsKeepTheDialogOpen) {
+TEST_F(FROGDialogTest, BadPathsKeepTheDialogOpenAndAHiddenNameIsAName) {
   const struct {
     std::string typed;
     std::string caption;
@@ -151,6 +151,10 @@ TEST_F(FROGDialogTest, BadPathsKeepTheDialogOpen) {
     EXPECT_EQ(boxes_.shown().back().flags, static_cast<UINT>(MB_OK | MB_ICONSTOP));
     EXPECT_TRUE(Unchanged());
   }
+  // A hidden file the user named is a name like any other.
+  dialogs_.Answer(IDOK, [&](HWND d) { SetDlgItemText(d, kFrogFile, Path(".beam.frg").c_str()); });
+  EXPECT_EQ(Run(), IDOK);
+  EXPECT_EQ(std::string(config_->GetFROG().FROGFileName), Path(".beam.frg"));
 }
 
 }  // namespace

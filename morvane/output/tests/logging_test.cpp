@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "morvane/records/messages.h"
 #include "morvane/output/tests/filled_rows.h"
@@ -22,6 +24,7 @@
 #include "testing/morvane/config_fixture.h"
 #include "testing/morvane/frame_store_fake.h"
 #include "testing/scripted_message_boxes.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -77,6 +80,14 @@ class LoggingTest : public morvane_test::ConfigTest {
 
   std::string Path(const std::string& name) const { return (folder_.path() / name).string(); }
   std::string Read(const std::string& name) const { return testing_kit::ReadBytes(Path(name)); }
+  // Every file and folder under the test's folder, sorted.
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path()))
+      names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   // Changes the logging settings as the dialog does, and relays kLoggingChanged.
   template <class F>
@@ -251,6 +262,42 @@ TEST_F(LoggingTest, BadPathSwitchesTheLogOffAndStopsTheRun) {
   Drain();
   LogFrame(2);  // the log is off now
   EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+// A log name of nothing but the extension the settings give a bare name
+// (".RLG", ".MB3") would be a hidden file in the working folder: a bad path,
+// told once, and the log is off.
+TEST_F(LoggingTest, ALogPathThatNamesNoFileIsABadPath) {
+  const testing_kit::InWorkingFolder here(folder_.path());
+  const struct {
+    bool data;  // the data log, else the results log
+    std::string name;
+  } kCases[] = {
+      {false, ""},                                         // the settings make it ".RLG"
+      {false, ".RLG"}, {false, Path("sub/")}, {true, ""},  // ".MB" and the board's digit
+      {true, ".MB3"},
+  };
+  std::filesystem::create_directories(Path("sub"));
+  const std::vector<std::string> before = Listing();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ChangeLogging([&](LoggingStruct& l) {
+      l.DataLogging = c.data ? 1 : 0;
+      l.ResultsLogging = c.data ? 0 : 1;
+      char* target = c.data ? l.DataFileName : l.ResultsFileName;
+      std::snprintf(target, sizeof l.DataFileName, "%s", c.name.c_str());
+    });
+    testing_kit::ScriptedMessageBoxes boxes;
+    boxes.Answer(IDOK);
+    LogFrame(1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, c.data ? "Check Data Logging Path." : "Check Results Logging Path.");
+    EXPECT_EQ(boxes.shown()[0].caption, "Logging Error");
+    const LoggingStruct now = config_->GetLogging();
+    EXPECT_EQ(+(c.data ? now.DataLogging : now.ResultsLogging), 0);
+    Drain();
+  }
+  EXPECT_EQ(Listing(), before) << "no file written";
 }
 
 // A failed write of the line is reported, and the line does not count as
