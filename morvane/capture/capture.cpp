@@ -151,6 +151,10 @@ void TCapture::RunStop(UINT id) {
                                           static_cast<ULONG>(Capture.CaptureInterval));
     // A start that reached the device: whatever was lost is back.
     if (isCapture && done && StatusBar) StatusBar->SetOffLine(false);
+    // A start that met a lost frame grabber has said so; it ends as the
+    // loss's notice ends a run, so that nothing (a run, live video) is left
+    // on over a frame that no longer changes.
+    if (isCapture && !done && CcDeviceLost(0, 0)) return;
   }
   if (!isCapture) return;
 

@@ -82,8 +82,9 @@ class TCapture : public TEventHandler {
   // kCaptureError: shows the driver's error number when the settings ask for it.
   virtual LRESULT CcCaptureError(WPARAM, LPARAM ErrorNumber);
   // kDeviceLost: the driver's device went away; the user is told (once per
-  // loss) and the run stops. The next start opens it again. 1 when the
-  // device is still lost, 0 for a stale notice.
+  // loss) and the run stops, live video with it. The next start opens it
+  // again; a start that finds it still lost ends here too. 1 when the device
+  // is still lost, 0 for a stale notice.
   virtual LRESULT CcDeviceLost(WPARAM, LPARAM);
   // While the frame grabber is lost (the client's kFrameGrabberBackTimer):
   // once it answers again the timer ends and the status bar says so, before

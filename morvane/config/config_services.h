@@ -99,7 +99,8 @@ class BottomStatusBarServices {
   // A short text (the driver's error number) in the debug field.
   virtual void UpdateDebug(const char* text) = 0;
   // The capture lost its device (true) or reached it again (false): while it
-  // is lost the message field says so whenever no other text is shown.
+  // is lost the message field says so whenever no other text is shown; the
+  // word that it answers again stays until the next capture start reaches it.
   virtual void SetOffLine(bool offLine) { (void)offLine; }
   // Shows the slots of filter wheels A and B; a bar without the field does
   // nothing.

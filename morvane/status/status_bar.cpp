@@ -270,6 +270,8 @@ void TBottomStatusBar::SetOffLine(bool offLine) {
     SetHintText(kOffLineText);
   } else if (was_off_line && (GetText()[0] == '\0' || std::strcmp(GetText(), kOffLineText) == 0)) {
     SetHintText(kOnLineText);
+  } else if (!was_off_line && std::strcmp(GetText(), kOnLineText) == 0) {
+    SetHintText(nullptr);  // capturing again: the news of the return is old
   }
 }
 

@@ -12,6 +12,7 @@
 #include "morvane/driver/vxd_call.h"
 #include "platform/win/kernel/clock.h"
 #include "sim/bench_settings.h"
+#include "testing/morvane/morvane_fakes.h"
 #include "testing/running_program.h"
 
 namespace capture_test {
@@ -94,15 +95,15 @@ TEST_F(BenchLossTest, KilledBenchIsReportedAndStopsTheRunAndTheNextStartCaptures
   EXPECT_TRUE(status_bar_.off_line.back());
 
   // While no bench is there the look-out finds nothing, silently, and a
-  // start says so again and captures nothing.
+  // start says so again, captures nothing and leaves no run on.
   const std::size_t told = status_bar_.off_line.size();
   capture_->RetryFrameGrabber();
   EXPECT_EQ(status_bar_.off_line.size(), told);
   boxes_.Answer(IDOK);
   StartStop();
   EXPECT_EQ(boxes_.shown().size(), 2u);
-  StartStop();
   ASSERT_FALSE(capture_->IsRunning());
+  EXPECT_FALSE(config_->GetRunning());
   EXPECT_TRUE(status_bar_.off_line.back());
 
   // The bench back: the look-out opens the board again before any start.
@@ -117,6 +118,49 @@ TEST_F(BenchLossTest, KilledBenchIsReportedAndStopsTheRunAndTheNextStartCaptures
   EXPECT_FALSE(capture_->IsRunning());
   EXPECT_EQ(boxes_.shown().size(), 2u);
   EXPECT_FALSE(status_bar_.off_line.back()) << "on-line again with the new bench";
+}
+
+// Live video pressed while the bench is gone: the box says so again, and
+// live video ends at once (its button up, no run on). Once the look-out finds
+// the bench back, one press of live video captures, and that start takes the
+// word of the return off the status bar.
+TEST_F(BenchLossTest, ALiveVideoStartThatMeetsTheLossEndsAndOnePressStartsItOnceTheBenchIsBack) {
+  ASSERT_NO_FATAL_FAILURE(CaptureThenKillBenchLeavingTheNoticeQueued());
+  testing_kit::FakeM2Toolbar toolbar;
+  config_->SetM2Toolbar(&toolbar);
+  const std::unique_ptr<TConfig, void (*)(TConfig*)> unset(config_.get(), [](TConfig* c) { c->SetM2Toolbar(nullptr); });
+  boxes_.Answer(IDOK);
+  testing_kit::PumpWaiting();  // the notice
+  ASSERT_EQ(boxes_.shown().size(), 1u);
+  const int ended_by_notice = toolbar.live_video_ends;
+
+  // The bar's press reaches the capture object as a start notice of its own.
+  const auto press_live_video = [&] {
+    capture_->CmRunStarted(morvane::CM_RUNSTARTED);
+    testing_kit::PumpWaiting();
+  };
+  boxes_.Answer(IDOK);
+  press_live_video();
+  ASSERT_EQ(boxes_.shown().size(), 2u) << "every start that finds no device says so";
+  EXPECT_EQ(boxes_.shown()[1].caption, "No Device Driver");
+  EXPECT_EQ(toolbar.live_video_ends, ended_by_notice + 1) << "the button goes up";
+  EXPECT_FALSE(capture_->IsRunning());
+  EXPECT_FALSE(config_->GetRunning()) << "S&tart! is not greyed by a run that never began";
+
+  auto bench = StartBench();
+  capture_->RetryFrameGrabber();  // the look-out
+  ASSERT_FALSE(status_bar_.off_line.empty());
+  EXPECT_FALSE(status_bar_.off_line.back());
+  const std::size_t said = status_bar_.off_line.size();
+  const std::size_t before = Results();
+  press_live_video();
+  ASSERT_TRUE(capture_->IsRunning());
+  EXPECT_TRUE(config_->GetRunning());
+  ASSERT_TRUE(testing_kit::PumpUntil([&] { return Results() >= before + 2; }, 10000));
+  EXPECT_EQ(status_bar_.off_line.size(), said + 1) << "the start tells the status bar it reached the device";
+  EXPECT_FALSE(status_bar_.off_line.back());
+  StartStop();
+  EXPECT_EQ(boxes_.shown().size(), 2u);
 }
 
 // A start that meets the loss before its notice is taken tells of it; the

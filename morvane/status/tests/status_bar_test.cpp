@@ -200,7 +200,7 @@ TEST_F(StatusBarTest, CountDownTakesTheRateFieldsPlace) {
 
 // While the frame grabber is lost the message field says what to do, also
 // after a menu's hint cleared it, until the device is reached again; then it
-// says that it is.
+// says that it is, until the next start reaches the device.
 TEST_F(StatusBarTest, OffLineStaysInTheMessageFieldUntilTheDeviceIsBack) {
   TBottomStatusBar& bar = *bar_;
   bar.SetOffLine(true);
@@ -218,11 +218,11 @@ TEST_F(StatusBarTest, OffLineStaysInTheMessageFieldUntilTheDeviceIsBack) {
   EXPECT_STREQ(bar.GetText(), "On-Line: the frame grabber answers again");
   bar.IdleAction(0);
   EXPECT_STREQ(bar.GetText(), "On-Line: the frame grabber answers again");
-  bar.SetOffLine(false);  // a start that reached the device, not lost before
-  EXPECT_STREQ(bar.GetText(), "On-Line: the frame grabber answers again");
-  bar.SetHintText(nullptr);
-  bar.SetOffLine(false);
+  bar.SetOffLine(false);  // a start that reached the device
   EXPECT_STREQ(bar.GetText(), "");
+  bar.SetHintText("Saves frames to a data file");
+  bar.SetOffLine(false);
+  EXPECT_STREQ(bar.GetText(), "Saves frames to a data file") << "only the word of the return goes";
 }
 
 TEST_F(StatusBarTest, LampsShowOffDisabledAndOn) {
