@@ -57,6 +57,29 @@ int CaptionFrame(HWND frame) {
   return at == std::string::npos ? 0 : std::atoi(caption.c_str() + at + 7);
 }
 
+// Serves this thread's windows until `done` holds while the run in `frame`
+// goes on: it fails only once the caption's frame number has stood still for
+// `kBound` ms, however slow a loaded machine makes each frame. When two more
+// frames came and `done` still does not hold, `again` runs (a key the
+// program never saw is pressed again).
+bool ServeWhileTheRunMoves(HWND frame, const std::function<bool()>& done, const std::function<void()>& again) {
+  int last = CaptionFrame(frame);
+  int asked_at = last;
+  for (DWORD still = 0; still < kBound; still += 50) {
+    if (testing_kit::PumpUntil(done, 50)) return true;
+    const int now = CaptionFrame(frame);
+    if (now != last) {
+      last = now;
+      still = 0;
+    }
+    if (now >= asked_at + 2) {
+      again();
+      asked_at = now;
+    }
+  }
+  return done();
+}
+
 // The PDF files in `folder`.
 std::vector<std::filesystem::path> Pdfs(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;
@@ -177,8 +200,7 @@ TEST_F(Display, PrintFromTheMenuAndTheBarPutsRenderablePagesInTheDocumentsFolder
   // The X window may be named a moment after the layer shows it, and the
   // caption may change meanwhile: asked until the two agree.
   std::optional<std::pair<int, int>> main_place;
-  ASSERT_TRUE(ServeUntil([&] { return (main_place = xdo.Place(Caption(frame))).has_value(); }, 30000))
-      << Caption(frame);
+  ASSERT_TRUE(ServeUntil([&] { return (main_place = xdo.Place(Caption(frame))).has_value(); })) << Caption(frame);
   const auto [left, top] = *main_place;
   // Keys go to the window under the pointer.
   ASSERT_TRUE(xdo({"mousemove", std::to_string(left + 600), std::to_string(top + 400)}));
@@ -197,13 +219,17 @@ TEST_F(Display, PrintFromTheMenuAndTheBarPutsRenderablePagesInTheDocumentsFolder
     return CaptionFrame(frame) > 0;
   })) << log();
   ASSERT_TRUE(ServeUntil([&] { return CaptionFrame(frame) >= 9; })) << Caption(frame);
-  xdo({"key", "alt+t"});
-  ASSERT_TRUE(ServeUntil([] { return FindWindow(nullptr, "Abort, End") != nullptr; }, 30000)) << log();
+  // "S&top!" asks once the run's loop takes the command, between its frames.
+  const auto stop = [&] { xdo({"key", "alt+t"}); };
+  stop();
+  ASSERT_TRUE(ServeWhileTheRunMoves(
+      frame, [] { return FindWindow(nullptr, "Abort, End") != nullptr; }, stop))
+      << log();
   testing_kit::PumpUntil([] { return false; }, 1000);
   const std::optional<std::pair<int, int>> stop_place = xdo.Place("Abort, End");
   ASSERT_TRUE(stop_place);
   ASSERT_TRUE(click(*stop_place, {307, 111}));  // "End"
-  ASSERT_TRUE(ServeUntil([] { return FindWindow(nullptr, "Abort, End") == nullptr; }, 30000));
+  ASSERT_TRUE(ServeUntil([] { return FindWindow(nullptr, "Abort, End") == nullptr; }));
 
   // File > Print...: results, beam image, the current frame only; OK.
   HWND dialog = nullptr;
@@ -224,18 +250,18 @@ TEST_F(Display, PrintFromTheMenuAndTheBarPutsRenderablePagesInTheDocumentsFolder
   std::filesystem::create_directories(MORVANE_SCREENSHOTS);
   testing_kit::RunChild({"/usr/bin/import", "-display", x->display, "-window", "root", ticked});
   ASSERT_TRUE(click(*dialog_place, {347, 59}));
-  ASSERT_TRUE(ServeUntil([&] { return !Pdfs(documents).empty() || !program->Running(); }, 60000))
+  ASSERT_TRUE(ServeUntil([&] { return !Pdfs(documents).empty() || !program->Running(); }))
       << "no page from the menu's print\n"
       << log();
-  ASSERT_TRUE(ServeUntil([&] { return FindWindow(nullptr, "Printing") == nullptr; }, 30000));
+  ASSERT_TRUE(ServeUntil([&] { return FindWindow(nullptr, "Printing") == nullptr; }));
 
   // The print button of the M2 bar (beside the frame buttons) prints the same.
   testing_kit::PumpUntil([] { return false; }, 1000);
   ASSERT_TRUE(click({left, top}, {569, 56}));
-  ASSERT_TRUE(ServeUntil([&] { return Pdfs(documents).size() >= 2 || !program->Running(); }, 60000))
+  ASSERT_TRUE(ServeUntil([&] { return Pdfs(documents).size() >= 2 || !program->Running(); }))
       << "no page from the bar's print button\n"
       << log();
-  ASSERT_TRUE(ServeUntil([&] { return FindWindow(nullptr, "Printing") == nullptr; }, 30000));
+  ASSERT_TRUE(ServeUntil([&] { return FindWindow(nullptr, "Printing") == nullptr; }));
   PostMessage(frame, WM_CLOSE, 0, 0);
   // Leaving asks whether to keep the settings or the run: whatever it asks, no.
   ServeUntil(
