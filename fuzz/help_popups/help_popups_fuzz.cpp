@@ -41,7 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::string> text = winlayer::PopupText(file, topic);
   if (text) {
     if (text->size() > winlayer::kPopupTextBytes) fuzz_kit::Fail("a text past its bound");
-    if (!text->empty() && (text->front() == '\n' || text->back() == '\n')) fuzz_kit::Fail("a blank line at an end");
+    const auto blank = [](std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; };
+    const std::string_view whole(*text);
+    if (!text->empty() && (blank(whole.substr(0, whole.find('\n'))) || blank(whole.substr(whole.rfind('\n') + 1))))
+      fuzz_kit::Fail("a blank line at an end");
     if (file.find(".topic") == std::string_view::npos) fuzz_kit::Fail("a text without a topic line");
   }
 
@@ -76,4 +79,6 @@ void BeamFuzzMakeSeeds(const std::filesystem::path& folder) {
   fuzz_kit::WriteSeed(folder, "named-and-missing", input(9, ".topic IDH_GAIN\nGain.\n.topic 8\nEight.\n"));
   fuzz_kit::WriteSeed(folder, "long-topic", input(1, ".topic 1\n" + std::string(5000, 'x') + "\n"));
   fuzz_kit::WriteSeed(folder, "empty", input(0, ""));
+  fuzz_kit::WriteSeed(folder, "cut-among-blank-lines",
+                      input(1, ".topic 1\nTop.\n" + std::string(4100, '\n') + "End.\n"));
 }

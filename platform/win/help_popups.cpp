@@ -57,7 +57,10 @@ std::optional<std::string> PopupText(std::string_view file_text, unsigned topic)
     blanks = 0;
     text.append(line);
     if (text.size() >= kPopupTextBytes) {
+      // The cut may fall among the line ends held back before this line, or
+      // in its leading blanks: what is left there is no text.
       text.resize(kPopupTextBytes);
+      text.resize(text.find_last_not_of(" \t\n") + 1);
       break;
     }
   }

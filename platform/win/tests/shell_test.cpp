@@ -220,8 +220,29 @@ TEST(Shell, PopupTextIsTheTopicsLinesWithoutTheBlankOnesAround) {
       EXPECT_EQ(*text, c.text);
     }
   }
-  const std::string long_topic = ".topic 1\n" + std::string(winlayer::kPopupTextBytes + 10, 'x') + "\n";
-  EXPECT_EQ(winlayer::PopupText(long_topic, 1)->size(), winlayer::kPopupTextBytes);
+}
+
+TEST(Shell, PopupTextCutAtItsBoundEndsInText) {
+  constexpr std::size_t kBound = winlayer::kPopupTextBytes;
+  const std::string a_line(kBound - 2, 'a');
+  const struct {
+    std::string topic;  // what follows ".topic 1"
+    std::string text;
+  } kCases[] = {
+      {std::string(kBound + 10, 'x'), std::string(kBound, 'x')},
+      // The cut falls among the line ends held back before "More.".
+      {"Top.\n" + std::string(kBound, '\n') + "More.\n", "Top."},
+      // Right after a paragraph break.
+      {a_line + "\n\nNext.\n", a_line},
+      // Inside the next line's leading blanks.
+      {a_line + "\n" + std::string(10, ' ') + "Indented.\n", a_line},
+      // Inside the first line's leading blanks: nothing left to show.
+      {std::string(kBound + 10, ' ') + "Far.\n", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.topic.substr(0, 8));
+    EXPECT_EQ(winlayer::PopupText(".topic 1\n" + c.topic, 1), c.text);
+  }
 }
 
 // A pipe that the programs started write their line into; the test holds
