@@ -177,6 +177,9 @@ TCaptureHostForm::TCaptureHostForm(vcl::TComponent* owner, const std::string& ca
   // takes its default settings, the panel its palette and bitmap.
   FinishLoading();
   ApplyCameraFile(camera_file);
+  // Whichever camera that left in use (the default one when its file was
+  // missing, unreadable or refused), the results are in its units.
+  ApplyCameraScales();
 
   Capture->FOnNewFrame = [this](vcl::TObject* sender) { NewFrame(sender); };
   Capture->FOnVSyncChange = [this](vcl::TObject*) { VSyncChange(); };
@@ -265,8 +268,11 @@ void TCaptureHostForm::ApplyCameraFile(const std::string& camera_file) {
     Capture->SetCapture(Capture->Capture);
     const std::string why = e.Message.empty() ? "there is no memory for frames of its size" : e.Message;
     vcl::ShowMessage("The camera file '" + camera_file + "' cannot be used: " + why + ". The default camera is used.");
-    return;
   }
+}
+
+void TCaptureHostForm::ApplyCameraScales() {
+  const capture::CameraStruct& camera = Capture->Camera;
   Results->SetPixelHScale(camera.PixelHScale);
   Results->SetPixelVScale(camera.PixelVScale);
   Results->SetPixelUnits(static_cast<display::TPixelUnits>(camera.PixelUnits));

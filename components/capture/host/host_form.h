@@ -77,6 +77,8 @@ class TCaptureHostForm : public vcl::TForm {
 
  private:
   void ApplyCameraFile(const std::string& camera_file);
+  // The results' pixel scales and length unit from the camera in use.
+  void ApplyCameraScales();
   void CheckBaseline(bool force);
   void RunLive();
   void NewFrame(vcl::TObject* sender);

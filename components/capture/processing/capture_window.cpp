@@ -28,7 +28,10 @@ std::string WindowRefusal(int width, int height, const CaptureSource& source) {
   const auto needed = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(WalkedRows(height)) *
                       static_cast<std::uint64_t>(std::max(source.sample_bytes, 1));
   if (needed <= source.bytes) return {};
-  return size + " does not fit the frame grabber's buffer (" + std::to_string(source.bytes) + " bytes)";
+  // The rows named, as an odd height needs one more than it shows.
+  return size + " needs " + std::to_string(needed) + " bytes (" + std::to_string(WalkedRows(height)) + " rows of " +
+         std::to_string(std::max(source.sample_bytes, 1)) + "-byte samples) of the frame grabber's " +
+         std::to_string(source.bytes);
 }
 
 int SourceRows(int width, const CaptureSource& source) {

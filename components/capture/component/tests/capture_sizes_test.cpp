@@ -97,11 +97,13 @@ TEST_F(CaptureSizes, AWindowTheBuffersCannotHoldIsRefusedAndTheOldOneKept) {
     const char* refusal;  // empty: taken
   } cases[] = {
       {cap::bmGen2Bits14, 4096, 2048,
-       "160 Camera frame size (4096x2048) does not fit the frame grabber's buffer (8388608 bytes)"},
+       "160 Camera frame size (4096x2048) needs 16777216 bytes (2048 rows of 2-byte samples) of the frame grabber's "
+       "8388608"},
       {cap::bmGen2Bits14, 2048, 2048, ""},
       // Fits as it stands, but the road walks an odd height's rows rounded up to even.
       {cap::bmGen1Bits8, 4100, 1023,
-       "160 Camera frame size (4100x1023) does not fit the frame grabber's buffer (4194304 bytes)"},
+       "160 Camera frame size (4100x1023) needs 4198400 bytes (1024 rows of 1-byte samples) of the frame grabber's "
+       "4194304"},
       {cap::bmGen1Bits8, 4096, 1023, ""},
       {cap::bmGen2Bits14, -632, 480, "160 Camera frame size (-632x480) is not a frame size"},
       {0, -632, 480, "160 Camera frame size (-632x480) is not a frame size"},
@@ -145,7 +147,8 @@ TEST_F(CaptureSizes, ARefusedWindowLeavesTheCameraAndTheDriverAsTheyWere) {
   special.HorizontalSize = 4096;
   special.VerticalSize = 2048;
   EXPECT_EQ(Refusal([&] { capture.SetCameraSpecial(special); }),
-            "160 Camera frame size (4096x2048) does not fit the frame grabber's buffer (8388608 bytes)");
+            "160 Camera frame size (4096x2048) needs 16777216 bytes (2048 rows of 2-byte samples) of the frame "
+            "grabber's 8388608");
   // The window kept and sent: start, width, height (packed fields read out).
   const auto window = [](const cap::CameraSpecialStruct& s) {
     return std::vector<int>{s.HorizontalStart, s.HorizontalSize, s.VerticalStart, s.VerticalSize};

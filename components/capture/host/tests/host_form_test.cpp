@@ -322,21 +322,33 @@ TEST_F(HostForm, PalettesComeFromTheSelectorsAndHelpFromTheQuestionMark) {
   app_.DestroyComponents();
 }
 
-// A camera file whose window the frame grabber cannot hold, or that is no
-// window at all, is told; the host starts with the default camera and its
-// frames come.
-TEST_F(HostForm, ACameraWindowTheBoardCannotHoldIsToldAndTheDefaultsUsed) {
+// A camera file that is missing, unreadable, or whose window the frame
+// grabber cannot hold (or is no window at all) is told; the host starts with
+// the default camera, its frames come, and their results are in that
+// camera's unit, pixels.
+TEST_F(HostForm, ACameraFileThatCannotBeUsedIsToldAndTheDefaultCameraUsed) {
   std::ifstream bench_camera(std::string(HOST_PROGRAM_DIR) + "/bench-camera.cam", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(bench_camera)), std::istreambuf_iterator<char>());
   const struct {
     const char* name;
-    const char* width;
+    const char* width;  // null: no camera file written; empty: a file without a camera's settings
     const char* height;
-    const char* why;
+    const char* told;  // "%s": the file's path
   } cases[] = {
+      {"missing.cam", nullptr, nullptr, "The file '%s' does not exist."},
+      {"unreadable.cam", "", "", "The camera settings in '%s' could not be read or written."},
+      // The first-generation board's 4 MiB of 8-bit samples.
       {"wide.cam", "4096", "2048",
-       "Camera frame size (4096x2048) does not fit the frame grabber's buffer (4194304 bytes)"},
-      {"negative.cam", "-632", "480", "Camera frame size (-632x480) is not a frame size"},
+       "The camera file '%s' cannot be used: Camera frame size (4096x2048) needs 8388608 bytes (2048 rows of 1-byte "
+       "samples) of the frame grabber's 4194304. The default camera is used."},
+      // 4100 x 1023 is 4 bytes short of the buffer, but an odd window is
+      // walked as one row more.
+      {"odd.cam", "4100", "1023",
+       "The camera file '%s' cannot be used: Camera frame size (4100x1023) needs 4198400 bytes (1024 rows of 1-byte "
+       "samples) of the frame grabber's 4194304. The default camera is used."},
+      {"negative.cam", "-632", "480",
+       "The camera file '%s' cannot be used: Camera frame size (-632x480) is not a frame size. The default camera is "
+       "used."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -345,18 +357,23 @@ TEST_F(HostForm, ACameraWindowTheBoardCannotHoldIsToldAndTheDefaultsUsed) {
     settings.camera.black_zero = 250;
     std::unique_ptr<sim::Bench> bench = sim::Bench::Start(settings, {sim::FrameClock::Mode::kTimer, /*lockstep=*/true});
     ASSERT_TRUE(bench);
-    std::string camera = text;
-    camera.replace(camera.find("SyncSource=0"), 12, "SyncSource=1");
-    camera.replace(camera.find("HorizontalSize=632"), 18, std::string("HorizontalSize=") + c.width);
-    camera.replace(camera.find("VerticalSize=480"), 16, std::string("VerticalSize=") + c.height);
-    std::ofstream(Path(c.name), std::ios::binary) << camera;
+    if (c.width && *c.width) {
+      std::string camera = text;
+      camera.replace(camera.find("SyncSource=0"), 12, "SyncSource=1");
+      camera.replace(camera.find("HorizontalSize=632"), 18, std::string("HorizontalSize=") + c.width);
+      camera.replace(camera.find("VerticalSize=480"), 16, std::string("VerticalSize=") + c.height);
+      std::ofstream(Path(c.name), std::ios::binary) << camera;
+    } else if (c.width) {
+      std::ofstream(Path(c.name), std::ios::binary) << "[Camera]\nName=half a camera\n";
+    }
 
     testing_kit::ScriptedMessageBoxes boxes;
     boxes.Answer(IDOK);
     TCaptureHostForm& form = *new TCaptureHostForm(&app_, Path(c.name));
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text,
-              "The camera file '" + Path(c.name) + "' cannot be used: " + c.why + ". The default camera is used.");
+    std::string told = c.told;
+    told.replace(told.find("%s"), 2, Path(c.name));
+    EXPECT_EQ(boxes.shown()[0].text, told);
     EXPECT_EQ(form.Capture->Capture.CaptureSize, (components::capture::Point{632, 480}));
     EXPECT_EQ(form.Capture->VxD->Capture.CaptureSize, (components::capture::Point{632, 480}));
     const int horizontal = form.Capture->CameraSpecial.HorizontalSize;  // a packed field
@@ -374,7 +391,12 @@ TEST_F(HostForm, ACameraWindowTheBoardCannotHoldIsToldAndTheDefaultsUsed) {
       form.StartLive();
     }
     ASSERT_TRUE(Frames(form, time, 2));
-    EXPECT_EQ(form.HostFrame()->GetHeader()->Width, 632);
+    const auto& header = *form.HostFrame()->GetHeader();
+    EXPECT_EQ(header.Width, 632);
+    for (const std::string& width : {header.Results.BeamWidthX.Text, header.Results.BeamWidthY.Text}) {
+      ASSERT_GT(width.size(), 2u);
+      EXPECT_EQ(width.substr(width.size() - 2), "PX") << width;
+    }
     form.StopLive();
     app_.DestroyComponents();
     bench.reset();

@@ -17,12 +17,17 @@ TEST(CaptureWindow, AWindowIsRefusedWhenItsWalkedRowsDoNotFitTheBuffer) {
   } cases[] = {
       {632, 480, board, ""},
       {2048, 2048, board, ""},  // exactly the buffer
-      {4096, 2048, board, "Camera frame size (4096x2048) does not fit the frame grabber's buffer (8388608 bytes)"},
+      {4096, 2048, board,
+       "Camera frame size (4096x2048) needs 16777216 bytes (2048 rows of 2-byte samples) of the frame grabber's "
+       "8388608"},
       // The walk rounds an odd height up: one row more than the window.
-      {4100, 1023, board300, "Camera frame size (4100x1023) does not fit the frame grabber's buffer (4194304 bytes)"},
+      {4100, 1023, board300,
+       "Camera frame size (4100x1023) needs 4198400 bytes (1024 rows of 1-byte samples) of the frame grabber's "
+       "4194304"},
       {4096, 1023, board300, ""},
       {2147483647, 2147483647, board,
-       "Camera frame size (2147483647x2147483647) does not fit the frame grabber's buffer (8388608 bytes)"},
+       "Camera frame size (2147483647x2147483647) needs 9223372032559808512 bytes (2147483648 rows of 2-byte samples) "
+       "of the frame grabber's 8388608"},
       {0, 480, board, ""},
       {-1, 480, board, "Camera frame size (-1x480) is not a frame size"},
       {640, -480, none, "Camera frame size (640x-480) is not a frame size"},
