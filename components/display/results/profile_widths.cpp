@@ -9,11 +9,15 @@ namespace {
 // running sum reaches `level` before bin `end`, and the sum before the bin
 // that reached it.
 double Crossing(const double profile[], int end, int& from, double& sum, double level) {
+  // A level the sum already holds (one at or below 0, a high level below
+  // the low one) is crossed where the search starts: interpolating into
+  // the bin would land anywhere, far off the frame for a faint bin.
+  if (!(level > sum)) return from;
   int k = from;
   while (k < end && sum + profile[k] < level) sum += profile[k++];
   from = k;
   if (k == end) return end;
-  if (profile[k] == 0) return k;
+  // Here sum < level <= sum + profile[k]: the crossing lies inside the bin.
   return k + (level - sum) / profile[k];
 }
 

@@ -10,7 +10,8 @@ namespace components::display {
 // Where the running sum over `bins` (the lines through the frame) reaches
 // `low` and then `high`, each interpolated linearly inside the bin that
 // reaches it. A level never reached there gives the far edge of the last of
-// them; an empty bin that reaches a level gives its own start.
+// them; one reached before the search for it starts (a low level at or
+// below 0) gives the start of the bin the search starts from.
 struct KnifeCrossings {
   double low = 0.0, high = 0.0;
 };

@@ -40,7 +40,7 @@ void TResults::KnifeEdge() {
   MajorMinorColumns();
   const double low = total * ClipLow, high = total * ClipHigh;
   // A level never reached (a clip level of 100 % or more, noise) stops at
-  // the frame's last line.
+  // the frame's last line, one at or below 0 at its first.
   const ProfileExtent lines = FrameLinesInProfiles(Pixels(), Results.Rotation.Value);
   auto width = [&](const double* profile, ProfileBins bins) {
     const KnifeCrossings k = FindKnifeCrossings(profile, low, high, bins);

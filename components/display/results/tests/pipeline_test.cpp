@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "components/display/results/results.h"
 #include "components/display/results/tests/results_fixture.h"
@@ -316,6 +317,46 @@ TEST(PipelineTest, SearchesStopAtTheEnds) {
   r->VariableApertureDiameter();
   EXPECT_TRUE(std::isfinite(r->Results.Diameter.Value));
   EXPECT_GE(r->Results.Diameter.Value, 2 * (60 + 50));
+}
+
+// On a background, the first and last lines hold a little of the total
+// each: a level reached before the first line (ClipLow at or below 0)
+// starts the knife edge at the first line, not a long way before it, and
+// every clip level keeps the widths on the frame.
+TEST(PipelineTest, KnifeEdgeWidthsStayOnTheFrameAtEveryClipLevel) {
+  constexpr int kCols = 320, kRows = 240;
+  const auto beam = Gaussian(150.3, 118.6, 10, 8, 0.0, 4000 * 128.0);
+  auto frame = MakeFrame(kCols, kRows, [&](int x, int y) { return 5 * 128 + beam(x, y); });
+  const auto widths = [&](double clip_low, double clip_high) {
+    const auto r = MakeResults();
+    r->ClipLow = clip_low;
+    r->ClipHigh = clip_high;
+    r->BeamWidthMethod = 1;
+    r->SetFrame(frame.get());
+    return std::pair(r->Results.BeamWidthX.Value, r->Results.BeamWidthY.Value);
+  };
+  const auto from_the_first_line = widths(0.0, 0.9);
+  const struct {
+    double clip_low, clip_high;
+  } kCases[] = {
+      {0.1, 0.9}, {-0.2, 0.9}, {0.0, 0.9},   {-5.0, 0.5},
+      {0.1, 1.0}, {0.1, 1.5},  {-0.2, -0.1},  // both levels before the first line
+      {0.9, 0.1},                             // the high level below the low one
+  };
+  const double multiplier = MakeResults()->Multiplier;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.clip_low << " .. " << c.clip_high);
+    const auto [wx, wy] = widths(c.clip_low, c.clip_high);
+    // Within one bin of each other when the levels are the wrong way round.
+    EXPECT_GE(wx, -multiplier);
+    EXPECT_GE(wy, -multiplier);
+    EXPECT_LE(wx, kCols * multiplier);
+    EXPECT_LE(wy, kRows * multiplier);
+    if (c.clip_low <= 0 && c.clip_high == 0.9) {
+      EXPECT_EQ(wx, from_the_first_line.first);
+      EXPECT_EQ(wy, from_the_first_line.second);
+    }
+  }
 }
 
 // A background, or noise about one, leaves one side of the centroid short
