@@ -7,9 +7,9 @@
 #include "morvane/records/app_settings.h"
 #include "morvane/config/config.h"
 #include "morvane/driver/board_names.h"
-#include "morvane/driver/srecord.h"
 #include "morvane/driver/vxd_packets.h"
 #include "morvane/persist/file_io.h"
+#include "platform/grabber_wire/srecord.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/kernel/clock.h"
 #include "platform/win/device_io.h"
@@ -23,8 +23,6 @@ constexpr std::uint16_t kRequiredDriverVersion = 0x0407;
 constexpr UINT kOffLineFlags = MB_ICONEXCLAMATION | MB_TOPMOST;
 constexpr char kNoDriver[] = "Zentra device driver not found.  Zentra set to Off-Line mode.";
 constexpr char kNoDriverCaption[] = "No Device Driver";
-// An S-record file of 6000 data bytes is some 15 KB; a larger file is no FPGA file.
-constexpr std::size_t kMaxSRecordFile = 1 << 20;
 
 bool Demo() { return morvane::GetDemoInterval() != 0; }
 
@@ -347,7 +345,7 @@ bool TVxDCall::LoadLCA() {
   const char* name = FpgaFile(FrameGrabberModel);
   if (!name) return false;
   const std::string path = std::string(Config->GetEXEPath()) + name;
-  unsigned char buffer[driver::kLcaBufferSize];
+  unsigned char buffer[grabber_wire::kLcaBufferSize];
   const std::uint16_t bytes = ReadSRecord(path.c_str(), buffer);
   if (bytes == 0) {
     char text[400];
@@ -359,7 +357,11 @@ bool TVxDCall::LoadLCA() {
 }
 
 std::uint16_t TVxDCall::ReadSRecord(const char* file, unsigned char* buffer) {
-  const std::optional<std::string> text = morvane::ReadWholeFile(file, kMaxSRecordFile);
+  const std::optional<std::string> text = morvane::ReadWholeFile(file, grabber_wire::kMaxSRecordFile);
   if (!text) return 0;
-  return driver::ParseSRecords(*text, std::span<std::uint8_t, driver::kLcaBufferSize>(buffer, driver::kLcaBufferSize));
+  // A line the reader does not know spoils the file: the board gets no
+  // configuration it was not meant to have.
+  return grabber_wire::ParseSRecords(
+      *text, std::span<std::uint8_t, grabber_wire::kLcaBufferSize>(buffer, grabber_wire::kLcaBufferSize),
+      grabber_wire::OtherLines::kRefuse);
 }

@@ -18,8 +18,10 @@
 // fails says so. The driver's notice of the loss tells the user only when no
 // start has told of that loss before it.
 //
-// The FPGA file is read with a bounded reader (srecord.h): a malformed file,
-// or one with more than the driver's 6000 bytes, is refused as unreadable.
+// The FPGA file is read with the bounded reader the programs share
+// (grabber_wire/srecord.h): a malformed file, one with a line of another
+// kind, or one with more than the driver's 6000 bytes, is refused as
+// unreadable.
 #pragma once
 
 #include <cstdint>

@@ -20,12 +20,14 @@ inline constexpr std::uint32_t kMessageEndWait = 0x3406;       // the board was 
 // board went away (its wait failed while the thread was not being ended).
 inline constexpr std::uint32_t kMessageDeviceLost = 0x3419;
 
-// Whether a driver's reply may name `message`: one of the driver's range
-// (a system message's parameters could be pointers), and not the loss that
-// only the program itself tells.
-constexpr bool DriverMayPost(std::uint32_t message) {
-  return message >= 0x3400 && message <= 0x34FF && message != kMessageDeviceLost;
-}
+// Whether `message` is in the range the driver and the programs'
+// notification threads number their messages in.
+constexpr bool InMessageRange(std::uint32_t message) { return message >= 0x3400 && message <= 0x34FF; }
+
+// Whether a driver's reply may name `message`: one of the range (a system
+// message's parameters could be pointers), and not the loss that only the
+// program itself tells.
+constexpr bool DriverMayPost(std::uint32_t message) { return InMessageRange(message) && message != kMessageDeviceLost; }
 
 // The trigger types, in the order the settings dialogs list them. The last
 // two wait for a trigger.

@@ -1,10 +1,10 @@
 #include "components/capture/driver/vxd_call.h"
 
+#include <fstream>
 #include <thread>
 
 #include "components/capture/driver/capture_packets.h"
 #include "components/capture/driver/capture_strings.h"
-#include "components/capture/driver/srecord.h"
 #include "platform/grabber_wire/grabber_wire.h"
 #include "platform/vcl/controls.h"
 #include "platform/win/device_io.h"
@@ -129,11 +129,24 @@ void TVxDCall::SetSelectFrameGrabber(int n) {
 bool TVxDCall::LoadLCA() {
   if (!API) return false;
   const std::filesystem::path file = winlayer::ProgramDir() / LcaFileName(FrameGrabberModel);
-  auto buffer = std::make_unique<std::array<std::uint8_t, kSRecordBufferSize>>();
+  auto buffer = std::make_unique<std::array<std::uint8_t, grabber_wire::kLcaBufferSize>>();
   const std::uint16_t count = ReadSRecord(file, *buffer);
   if (count > 0) return Request(grabber_wire::kLoadLCA, buffer->data(), count, nullptr, 0);
   LastMessage = FillText(LoadText(10017), file.string());
   return false;
+}
+
+std::uint16_t TVxDCall::ReadSRecord(const std::filesystem::path& file,
+                                    std::span<std::uint8_t, grabber_wire::kLcaBufferSize> buffer) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return 0;
+  std::string text;
+  char chunk[4096];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > grabber_wire::kMaxSRecordFile) return 0;
+  }
+  return grabber_wire::ParseSRecords(text, buffer, grabber_wire::OtherLines::kSkip);
 }
 
 void TVxDCall::SetCamera(const CameraStruct& camera) {

@@ -15,12 +15,15 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "components/shared/capture_records/capture_records.h"
 #include "components/capture/driver/vxd_caller.h"
 #include "platform/grabber_wire/grabber_records.h"
+#include "platform/grabber_wire/srecord.h"
 #include "platform/vcl/component.h"
 
 namespace components::capture {
@@ -33,6 +36,10 @@ class TVxDCall : public vcl::TComponent {
 
   void SetSelectFrameGrabber(int n);
   bool LoadLCA();
+  // The data bytes of the FPGA file `file` put into `buffer`, lines of other
+  // kinds skipped; 0 when it cannot be read or is refused.
+  std::uint16_t ReadSRecord(const std::filesystem::path& file,
+                            std::span<std::uint8_t, grabber_wire::kLcaBufferSize> buffer);
   // The record is written only when API is true; SetCapture also writes the
   // computed gain into the caller's record.
   void SetCamera(const CameraStruct& camera);

@@ -19,6 +19,7 @@
 #include "morvane/config/config.h"
 #include "morvane/driver/board_names.h"
 #include "morvane/driver/vxd_call.h"
+#include "platform/grabber_wire/grabber_numbers.h"
 #include "platform/win/message.h"
 #include "platform/win/string_resource.h"
 #include "platform/win/kernel/thread.h"
@@ -70,7 +71,7 @@ class NotifyWindow {
 
  private:
   static LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message >= 0x3400 && message <= 0x34FF) {
+    if (grabber_wire::InMessageRange(message)) {
       Log().push_back({message, wParam, lParam, GetCurrentThreadId()});
       return 0;
     }

@@ -94,6 +94,8 @@ TEST(GrabberWire, ADriverMayPostOnlyItsOwnMessages) {
                 {0x0010, false},
                 {wire::kMessageDeviceLost, false}};
   for (const auto& c : kCases) EXPECT_EQ(wire::DriverMayPost(c.message), c.may) << std::hex << c.message;
+  // The loss is in the range all the same: a program's thread posts it.
+  EXPECT_TRUE(wire::InMessageRange(wire::kMessageDeviceLost));
 }
 
 }  // namespace

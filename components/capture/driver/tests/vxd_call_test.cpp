@@ -5,7 +5,9 @@
 
 #include <signal.h>
 
+#include <array>
 #include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,30 @@ TEST_F(DriverTest, AnFpgaFileWithoutDataIsNamedAndTheBoardGivenUpUnlessTold) {
                              std::filesystem::copy_options::overwrite_existing);
   vxd.SetSelectFrameGrabber(1);
   EXPECT_FALSE(bench_->frame_grabber().state().fpga_loaded);
+}
+
+// The capture library's own rule for the shared reader: lines of other
+// kinds are skipped. The file is read only up to its bound.
+TEST_F(DriverTest, TheFpgaFileReaderSkipsOtherLinesAndRefusesWhatItCannotRead) {
+  cap::TVxDCall vxd(owner_, false);
+  const struct {
+    const char* name;
+    std::string text;  // empty: no such file
+    int count;
+  } kCases[] = {
+      {"missing.exo", "", 0},
+      {"mixed.exo", "S00600004844521B\nnot a record\nS1060100A1B2C3FF\r\nS2080000000102030400\nS9030000FC\n", 3},
+      {"large.exo", "S1060100A1B2C3FF\n" + std::string(grabber_wire::kMaxSRecordFile, '\n'), 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (!c.text.empty()) std::ofstream(folder_ / c.name, std::ios::binary) << c.text;
+    std::array<std::uint8_t, grabber_wire::kLcaBufferSize> buffer{};
+    EXPECT_EQ(vxd.ReadSRecord(folder_ / c.name, buffer), c.count);
+    if (c.count == 3) {
+      EXPECT_EQ(buffer[2], 0xC3);
+    }
+  }
 }
 
 TEST_F(DriverTest, SettingsCarryTheComputedGainAndTheBoardsOtherOperations) {

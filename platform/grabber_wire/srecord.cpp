@@ -1,8 +1,8 @@
-#include "morvane/driver/srecord.h"
+#include "platform/grabber_wire/srecord.h"
 
 #include <optional>
 
-namespace morvane::driver {
+namespace grabber_wire {
 namespace {
 
 int HexDigit(char c) {
@@ -22,26 +22,24 @@ std::optional<std::uint8_t> HexByte(std::string_view line, std::size_t& at) {
   return static_cast<std::uint8_t>(high << 4 | low);
 }
 
-bool IsBlank(std::string_view line) {
-  for (char c : line) {
-    if (c != ' ' && c != '\t' && c != '\r') return false;
-  }
-  return true;
-}
+bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
 }  // namespace
 
-std::uint16_t ParseSRecords(std::string_view text, std::span<std::uint8_t, kLcaBufferSize> buffer) {
+std::uint16_t ParseSRecords(std::string_view text, std::span<std::uint8_t, kLcaBufferSize> buffer,
+                            OtherLines other_lines) {
   std::size_t length = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (IsBlank(line)) continue;
-    if (line.size() < 2 || line[0] != 'S') return 0;
-    const char type = line[1];
+    const char type = line.size() >= 2 && line[0] == 'S' ? line[1] : '\0';
     if (type == '0' || type == '5' || type == '9') continue;
-    if (type != '1') return 0;
+    if (type != '1') {
+      if (other_lines == OtherLines::kRefuse) return 0;
+      continue;
+    }
     std::size_t at = 2;
     const std::optional<std::uint8_t> count = HexByte(line, at);
     const std::optional<std::uint8_t> address_high = HexByte(line, at);
@@ -58,4 +56,4 @@ std::uint16_t ParseSRecords(std::string_view text, std::span<std::uint8_t, kLcaB
   return static_cast<std::uint16_t>(length);
 }
 
-}  // namespace morvane::driver
+}  // namespace grabber_wire
