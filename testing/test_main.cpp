@@ -5,7 +5,10 @@
 // testing/scripted_dialogs.h) fails the test with its caption: the box gets its
 // default button's answer, the dialog IDCANCEL. Each test starts with an
 // empty message queue: what an earlier test left there (a WM_QUIT from its
-// main window's end, say) would otherwise reach the next one's loop.
+// main window's end, say) would otherwise reach the next one's loop. A run
+// whose filter picks no test fails: a misspelt filter must not pass as a
+// green run of nothing.
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -69,5 +72,10 @@ int main(int argc, char** argv) {
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshLayerHome);
   ::testing::UnitTest::GetInstance()->listeners().Append(new UnexpectedUiFails);
   ::testing::UnitTest::GetInstance()->listeners().Append(new EmptyQueue);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  if (result == 0 && !GTEST_FLAG_GET(list_tests) && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+    std::fprintf(stderr, "no test matches the filter '%s'\n", GTEST_FLAG_GET(filter).c_str());
+    return 1;
+  }
+  return result;
 }

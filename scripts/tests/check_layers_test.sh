@@ -1,7 +1,9 @@
 #!/bin/sh
 # The folder check on small checkouts of its own: includes down the folders'
 # order and down Morvane's rooms pass, and each include against either fails,
-# named; so does each cycle of folders, with the includes that close it.
+# named; so does each cycle of folders, with the includes that close it, an
+# include of the tree's own headers in angle brackets, and a room list the
+# check cannot read.
 set -eu
 top="$(cd "$(dirname "$0")/../.." && pwd)"
 work=$(mktemp -d "${TMPDIR:-/tmp}/check-layers-test.XXXXXX")
@@ -125,6 +127,51 @@ done <<'END'
 components/capture/frame_files/frame_data_file.cpp components/capture/component/capture_exceptions.h|components/capture/component/capture.cpp components/capture/frame_files/frame_data_file.h| |components/capture/component -> components/capture/frame_files -> components/capture/component
 platform/win/window.cpp platform/win/kernel/thread.h|platform/win/kernel/internal/wait_core.h platform/win/version/version_resource.h|platform/win/version/version_file.h platform/win/windef.h|platform/win -> platform/win/kernel -> platform/win/version -> platform/win
 END
+
+# Angle brackets: standard and outside headers pass; a path that starts with
+# one of the tree's top folders fails, named, wherever it points.
+angled() {
+  checkout <<'END'
+morvane/records/messages.h platform/win/message.h
+morvane/client/mdi_client.h morvane/records/messages.h
+platform/win/message.h
+numeric/fit.h
+END
+  printf '#include <%s>\n' "$@" >>"$work/tree/$file"
+  git -C "$work/tree" add -A
+}
+file=numeric/fit.h
+angled numeric gtest/gtest.h sys/types.h
+out=$("$top/scripts/check-layers" "$work/tree" 2>&1) || fail "standard and outside headers in angle brackets were refused: $out"
+while read -r file include; do
+  angled "$include"
+  if out=$("$top/scripts/check-layers" "$work/tree" 2>&1); then
+    fail "$file including <$include> passed"
+  else
+    case "$out" in
+    *"$file: includes <$include> in angle brackets"*) ;;
+    *) fail "$file including <$include> not named: $out" ;;
+    esac
+  fi
+done <<'END'
+morvane/records/messages.h morvane/client/mdi_client.h
+platform/win/message.h numeric/fit.h
+morvane/client/mdi_client.h morvane/records/messages.h
+END
+
+# A room list the check cannot read is said in one line, not as every
+# file of the program in no room.
+checkout <<'END'
+morvane/records/messages.h platform/win/message.h
+morvane/client/mdi_client.h morvane/records/messages.h
+END
+sed -i 's/from the top of this list down:/from the top down:/' "$work/tree/morvane/CMakeLists.txt"
+git -C "$work/tree" add -A
+if out=$("$top/scripts/check-layers" "$work/tree" 2>&1); then
+  fail "a room list without its heading passed"
+elif [ "$(printf '%s\n' "$out" | wc -l)" -ne 1 ] || [ "${out#*no rooms read from morvane/CMakeLists.txt}" = "$out" ]; then
+  fail "a room list without its heading not said in one line: $out"
+fi
 
 [ "$failures" -eq 0 ] && echo "check-layers: all cases passed"
 exit "$failures"
