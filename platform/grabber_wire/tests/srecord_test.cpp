@@ -66,12 +66,12 @@ TEST(SRecord, WhatTheReaderTakesUnderEitherRuleForTheOtherLines) {
       {"S107000000010203FF\n", 4, 4},
       {"S1070000000102030\n", 4, 4},
       // S1 lines that spoil the file.
-      {Lines({"S102000AFC", S1(4)}), 0, 0},    // count below 3
-      {"S1070000000G0203FF\n", 0, 0},          // not a hex digit
-      {"S107000000010\n", 0, 0},               // an odd number of digits: cut short in a byte
-      {"S107000000010203\r\n", 4, 4},          // ... not when only the checksum is missing
-      {"S10700000001\n", 0, 0},                // cut short in its data
-      {"S10\n", 0, 0},                         // cut short in its count
+      {Lines({"S102000AFC", S1(4)}), 0, 0},  // count below 3
+      {"S1070000000G0203FF\n", 0, 0},        // not a hex digit
+      {"S107000000010\n", 0, 0},             // an odd number of digits: cut short in a byte
+      {"S107000000010203\r\n", 4, 4},        // ... not when only the checksum is missing
+      {"S10700000001\n", 0, 0},              // cut short in its data
+      {"S10\n", 0, 0},                       // cut short in its count
       // The buffer: exactly full, one byte over, a last line that would run past.
       {FullLines(24), 6000, 6000},
       {FullLines(24) + Lines({S1(1)}), 0, 0},
