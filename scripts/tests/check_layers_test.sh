@@ -47,6 +47,18 @@ END
   git -C "$work/tree" add -A
 }
 
+# The check fails on the checkout ($1 says what it holds) and names $2.
+refused() {
+  if out=$("$top/scripts/check-layers" "$work/tree" 2>&1); then
+    fail "$1 passed"
+  else
+    case "$out" in
+    *"$2"*) ;;
+    *) fail "$1 not named: $out" ;;
+    esac
+  fi
+}
+
 # Down the order, tests on their fixtures, folder-local includes; a folder
 # and its internal/ both ways, a folder's tests above it.
 checkout <<'END'
@@ -75,14 +87,7 @@ while read -r file include; do
   checkout <<END
 $file $include
 END
-  if out=$("$top/scripts/check-layers" "$work/tree" 2>&1); then
-    fail "$file including $include passed"
-  else
-    case "$out" in
-    *"$file: includes \"$include\""*) ;;
-    *) fail "$file including $include not named: $out" ;;
-    esac
-  fi
+  refused "$file including $include" "$file: includes \"$include\""
 done <<'END'
 components/display/config/config.h tablix/spin_edits/i_spin_edit.h
 components/capture/frame_files/tests/t.cpp morvane/frame_files/frame_header_text.h
@@ -145,14 +150,7 @@ angled numeric gtest/gtest.h sys/types.h
 out=$("$top/scripts/check-layers" "$work/tree" 2>&1) || fail "standard and outside headers in angle brackets were refused: $out"
 while read -r file include; do
   angled "$include"
-  if out=$("$top/scripts/check-layers" "$work/tree" 2>&1); then
-    fail "$file including <$include> passed"
-  else
-    case "$out" in
-    *"$file: includes <$include> in angle brackets"*) ;;
-    *) fail "$file including <$include> not named: $out" ;;
-    esac
-  fi
+  refused "$file including <$include>" "$file: includes <$include> in angle brackets"
 done <<'END'
 morvane/records/messages.h morvane/client/mdi_client.h
 platform/win/message.h numeric/fit.h
