@@ -77,7 +77,7 @@ int TMotor1::Open() {
     form->CancelButton->SetVisible(false);
   }
   const VantrelLibrary& library = Vantrel();
-  FActiveTransport = 0;
+  FActiveTransport = Transport::kVantrel;
   const int count = library.CountDevices ? library.CountDevices(kMotorInterfaceClass) : 0;
   for (int n = 1; n <= count; ++n) {
     Device = UsbName(n);
@@ -99,7 +99,7 @@ int TMotor1::Open() {
     // A device that did not answer is left: its reader and watch end here.
     usb_motor_a_->Close();
   }
-  FActiveTransport = 2;
+  FActiveTransport = Transport::kDeviceName;
   for (int n = 0; n < 4; ++n) {
     const std::string name = "\\\\.\\UsbMotor" + std::to_string(n);
     usb_motor_->USB = name;
@@ -118,22 +118,22 @@ int TMotor1::Open() {
   }
   SetCursor(vcl::crDefault);
   Device.clear();
-  FActiveTransport = -1;
+  FActiveTransport = Transport::kNone;
   return 0;
 }
 
 void TMotor1::Close() {
   switch (FActiveTransport) {
-    case 0:
+    case Transport::kVantrel:
       usb_motor_a_->Close();
       break;
-    case 1:
+    case Transport::kSerial:
       com_port_->Close();
       break;
-    case 2:
+    case Transport::kDeviceName:
       usb_motor_->Close();
       break;
-    default:
+    case Transport::kNone:
       break;
   }
 }
@@ -148,32 +148,32 @@ void TMotor1::WriteSome(const std::string& text) {
     cw_x_ = false;
   }
   switch (FActiveTransport) {
-    case 0:
+    case Transport::kVantrel:
       usb_motor_a_->WriteSome(text);
       break;
-    case 1:
+    case Transport::kSerial:
       com_port_->WriteSome(text);
       break;
-    case 2:
+    case Transport::kDeviceName:
       usb_motor_->WriteSome(text);
       break;
-    default:
+    case Transport::kNone:
       break;
   }
 }
 
 void TMotor1::MyNewData(vcl::TObject*) {
   switch (FActiveTransport) {
-    case 0:
+    case Transport::kVantrel:
       NewData = usb_motor_a_->NewData();
       break;
-    case 1:
+    case Transport::kSerial:
       NewData = com_port_->NewData();
       break;
-    case 2:
+    case Transport::kDeviceName:
       NewData = usb_motor_->NewData();
       break;
-    default:
+    case Transport::kNone:
       return;
   }
   const MotorReply reply = ParseMotorReply(NewData);

@@ -29,6 +29,16 @@ class TMotor1 : public vcl::TWinControl {
   static constexpr DWORD kIdentifyWaitMs = 3000;
   static constexpr DWORD kIdentifyPollMs = 10;
 
+  // The transport FActiveTransport names, written qualified
+  // (Transport::kVantrel); unscoped so that it stays a plain 32-bit number.
+  enum Transport : std::int32_t {
+    kNone = -1,       // none: nothing is written, no reply is read
+    kVantrel = 0,     // TUsbMotorA, through the vantrel library
+    kSerial = 1,      // TComPort, never chosen by Open
+    kDeviceName = 2,  // TUsbMotor, on the "\\.\UsbMotorN" names
+  };
+  static_assert(sizeof(Transport) == 4);
+
   explicit TMotor1(vcl::TComponent* AOwner);
   ~TMotor1() override;
 
@@ -64,7 +74,7 @@ class TMotor1 : public vcl::TWinControl {
   TComPort* ComPort() const { return com_port_; }
   TUsbMotorA* UsbMotorA() const { return usb_motor_a_; }
   TUsbMotor* UsbMotor() const { return usb_motor_; }
-  int ActiveTransport() const { return FActiveTransport; }
+  Transport ActiveTransport() const { return FActiveTransport; }
   bool Identified() const { return FIdentified; }
 
  private:
@@ -74,7 +84,7 @@ class TMotor1 : public vcl::TWinControl {
   TComPort* com_port_;
   TUsbMotorA* usb_motor_a_;
   TUsbMotor* usb_motor_;
-  std::int32_t FActiveTransport = -1;
+  Transport FActiveTransport = Transport::kNone;
   bool FIdentified = false;
   std::atomic<bool> moving_x_{false};
   bool moving_y_ = false;

@@ -7,8 +7,12 @@
 namespace tablix {
 namespace {
 
-constexpr std::array kXCodes = {1, 3, 4, 9, 13, 14, 18, 19, 20, 21, 24, 26, 28, 30, 32, 101, 9001};
-constexpr std::array kYCodes = {2, 6, 7, 10, 15, 16, 22, 23, 25, 27, 29, 31, 33, 102, 9002};
+constexpr int kXReply = 1;            // axis X's positions and move ends
+constexpr int kYReply = 2;            // axis Y's
+constexpr int kIdentifyReply = 1111;  // the answer to "C?"
+
+constexpr std::array kXCodes = {kXReply, 3, 4, 9, 13, 14, 18, 19, 20, 21, 24, 26, 28, 30, 32, 101, 9001};
+constexpr std::array kYCodes = {kYReply, 6, 7, 10, 15, 16, 22, 23, 25, 27, 29, 31, 33, 102, 9002};
 constexpr std::array kBothCodes = {9000, 9900, 9901};
 
 template <std::size_t N>
@@ -53,14 +57,14 @@ MotorReply ParseMotorReply(std::string_view line) {
   reply.code = CodeOf(line);
   reply.x_group = Among(kXCodes, reply.code) || Among(kBothCodes, reply.code);
   reply.y_group = Among(kYCodes, reply.code) || Among(kBothCodes, reply.code);
-  reply.identified = reply.code == 1111;
+  reply.identified = reply.code == kIdentifyReply;
   const bool stop = line.find('(') != std::string_view::npos;
-  if (reply.code == 1) {
+  if (reply.code == kXReply) {
     reply.x_stopped = stop;
     reply.x_near_limit = line.find("(CCW") != std::string_view::npos;
     reply.x_far_limit = line.find("(CW") != std::string_view::npos;
   }
-  if (reply.code == 2) reply.y_stopped = stop;
+  if (reply.code == kYReply) reply.y_stopped = stop;
   return reply;
 }
 

@@ -29,7 +29,7 @@ struct PortEntry {
 
 // Used on the GUI thread only.
 struct PortState {
-  PortEntry entries[2];
+  PortEntry entries[TMotor::kEntries];
   bool searched = false;
   bool diag = false;
 };
@@ -120,7 +120,7 @@ TMotor::TMotor(vcl::TComponent* AOwner) : vcl::TTrackBar(AOwner) {
 }
 
 TMotor::~TMotor() {
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < kEntries; ++i) {
     if (!uses_[i]) continue;
     PortEntry& entry = State().entries[i];
     if (--entry.users > 0) continue;
@@ -131,7 +131,7 @@ TMotor::~TMotor() {
 
 void TMotor::TakeOverPort(const TMotor& source) {
   Motor = source.Motor;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < kEntries; ++i) {
     if (source.uses_[i] && !uses_[i]) {
       ++State().entries[i].users;
       uses_[i] = true;
@@ -155,7 +155,7 @@ void TMotor::SearchPorts() {
   form->CancelButton->SetVisible(false);
   int found = 0;
   for (int digit : {3, 4, 1, 2}) {
-    if (found == 2) break;
+    if (found == kEntries) break;
     const std::string name = PortName(digit);
     form->SetCaption("Search " + name + "...");
     HANDLE handle = OpenComm(name);

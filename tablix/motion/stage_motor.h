@@ -36,6 +36,10 @@ class TMotor : public vcl::TTrackBar {
   static constexpr DWORD kPortTimeoutMs = 1000;
   static constexpr DWORD kPortBuffer = 4096;
   static constexpr int kMostRead = 31;
+  // The port table's entries, by axis.
+  static constexpr int kTableEntry = 0;
+  static constexpr int kWheelEntry = 1;
+  static constexpr int kEntries = 2;
 
   explicit TMotor(vcl::TComponent* AOwner);
   ~TMotor() override;
@@ -72,7 +76,7 @@ class TMotor : public vcl::TTrackBar {
   void Dispatch(vcl::TMessage& Message) override;
 
  private:
-  bool uses_[2] = {false, false};  // which table entries this bar holds open
+  bool uses_[kEntries] = {false, false};  // which table entries this bar holds open
   bool pressed_ = false;
 };
 

@@ -56,11 +56,11 @@ TUsbMotorA::~TUsbMotorA() {
 
 void TUsbMotorA::CloseHandles() {
   const VantrelLibrary& library = Vantrel();
-  if (in_pipe_ != -1) library.ClosePipe(in_pipe_);
-  if (out_pipe_ != -1) library.ClosePipe(out_pipe_);
-  if (device_ != -1) library.CloseDevice(device_);
-  in_pipe_ = out_pipe_ = -1;
-  device_ = -1;
+  if (in_pipe_ != kVantrelNoHandle) library.ClosePipe(in_pipe_);
+  if (out_pipe_ != kVantrelNoHandle) library.ClosePipe(out_pipe_);
+  if (device_ != kVantrelNoHandle) library.CloseDevice(device_);
+  in_pipe_ = out_pipe_ = kVantrelNoHandle;
+  device_ = kVantrelNoHandle;
 }
 
 int TUsbMotorA::Open() {
@@ -74,9 +74,9 @@ int TUsbMotorA::Open() {
   if (!library.DevicePath(Device, kMotorInterfaceClass, path, sizeof path)) return 0;
   path_.assign(path, strnlen(path, sizeof path));
   device_ = library.OpenDevice(Device, 0, kMotorInterfaceClass);
-  in_pipe_ = library.OpenPipe(Device, 0, FILE_FLAG_OVERLAPPED, kMotorInterfaceClass);
-  out_pipe_ = library.OpenPipe(Device, 1, FILE_FLAG_OVERLAPPED, kMotorInterfaceClass);
-  if (device_ == -1 || in_pipe_ == -1 || out_pipe_ == -1) {
+  in_pipe_ = library.OpenPipe(Device, kVantrelInPipe, FILE_FLAG_OVERLAPPED, kMotorInterfaceClass);
+  out_pipe_ = library.OpenPipe(Device, kVantrelOutPipe, FILE_FLAG_OVERLAPPED, kMotorInterfaceClass);
+  if (device_ == kVantrelNoHandle || in_pipe_ == kVantrelNoHandle || out_pipe_ == kVantrelNoHandle) {
     CloseHandles();
     return 0;
   }
@@ -120,7 +120,7 @@ int TUsbMotorA::Close() {
 }
 
 bool TUsbMotorA::Status() {
-  if (device_ == -1) return false;
+  if (device_ == kVantrelNoHandle) return false;
   const VantrelLibrary& library = Vantrel();
   std::int32_t status = 0;
   if (library.Status(device_, &status) && status == kStatusConnected) return true;
@@ -133,13 +133,13 @@ void TUsbMotorA::OnTimer(vcl::TObject*) {
   if (status_ == kStatusConnected) {
     std::int32_t status = 0;
     const VantrelLibrary& library = Vantrel();
-    if (device_ != -1 && library.Status(device_, &status) && status == kStatusConnected) return;
+    if (device_ != kVantrelNoHandle && library.Status(device_, &status) && status == kStatusConnected) return;
     status_ = status == kStatusConnected ? 0 : status;
     // The handler may pump messages a long while (a modal box): no tick in
     // between may tell or reopen what this one is still handling.
     timer_->SetEnabled(false);
     vcl::Fire(OnError, this);
-    if (device_ != -1) library.Reset(device_);
+    if (device_ != kVantrelNoHandle) library.Reset(device_);
     Close();
     timer_->SetEnabled(true);
     return;
@@ -188,7 +188,7 @@ void TUsbMotorA::SetNewData(const std::string& text) {
 }
 
 bool TUsbMotorA::WritePacket(const std::string& text) {
-  if (out_pipe_ == -1) return false;
+  if (out_pipe_ == kVantrelNoHandle) return false;
   if (text.size() > kPacketSize) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
@@ -201,7 +201,7 @@ bool TUsbMotorA::WritePacket(const std::string& text) {
 
 void TUsbMotorA::WriteSome(const std::string& text) {
   write_data_ = text;
-  if (Designing() || out_pipe_ == -1) return;
+  if (Designing() || out_pipe_ == kVantrelNoHandle) return;
   if (WritePacket(text)) return;
   LastError = SystemErrorText(GetLastError());
   vcl::Fire(OnError, this);

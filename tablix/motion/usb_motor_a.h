@@ -20,6 +20,7 @@
 #include "platform/vcl/controls.h"
 #include "platform/vcl/timer.h"
 #include "tablix/motion/usb_reader.h"
+#include "tablix/motion/vantrel_library.h"
 
 namespace tablix {
 
@@ -70,7 +71,7 @@ class TUsbMotorA : public vcl::TWinControl {
   void ReaderDead(vcl::TObject* Sender);
 
   // What tests look at.
-  bool IsOpen() const { return out_pipe_ != -1; }
+  bool IsOpen() const { return out_pipe_ != kVantrelNoHandle; }
   bool Watching() const { return timer_->Enabled(); }
 
  private:
@@ -82,9 +83,9 @@ class TUsbMotorA : public vcl::TWinControl {
   void ReaderEnded(TUsbReader* reader);
   void DropFinishedReaders();
 
-  std::int32_t device_ = -1;
-  std::intptr_t in_pipe_ = -1;
-  std::intptr_t out_pipe_ = -1;
+  std::int32_t device_ = kVantrelNoHandle;
+  std::intptr_t in_pipe_ = kVantrelNoHandle;
+  std::intptr_t out_pipe_ = kVantrelNoHandle;
   std::string path_;
   bool reconnect_ = false;
   bool closing_ = false;

@@ -13,6 +13,11 @@ namespace tablix {
 // The interface class of the motor controller's USB device.
 inline constexpr char kMotorInterfaceClass[] = "{4BE6DEB1-3818-4588-8FCB-305A9213FA87}";
 inline constexpr std::int32_t kStatusConnected = 3;
+// The controller's two pipes, by their number on the device.
+inline constexpr int kVantrelInPipe = 0;   // replies
+inline constexpr int kVantrelOutPipe = 1;  // command packets
+// What the open calls return on failure; a device or pipe not open here.
+inline constexpr std::int32_t kVantrelNoHandle = -1;
 
 // What "open pipe" returns: a record whose second field is the system handle
 // to wait on for overlapped results (-1 on failure).

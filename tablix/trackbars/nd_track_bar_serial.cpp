@@ -19,7 +19,7 @@ namespace tablix {
 
 void TNDTrackBar::SetOldMotor() {
   SearchPorts();
-  OpenPort(1, Motor);
+  OpenPort(kWheelEntry, Motor);
   transport_ = Transport::Serial(*this);
 }
 

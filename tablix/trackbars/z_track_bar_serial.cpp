@@ -21,7 +21,7 @@ namespace tablix {
 
 void TZTrackBar::SetOldMotor() {
   SearchPorts();
-  OpenPort(0, Motor);
+  OpenPort(kTableEntry, Motor);
   transport_ = Transport::Serial(*this);
 }
 
