@@ -2,6 +2,7 @@
 
 #include "platform/vcl/application.h"
 #include "platform/vcl/dialogs.h"
+#include <cstddef>
 #include <memory>
 
 #include "platform/win/window_position.h"
@@ -22,10 +23,43 @@ vcl::TPanel* Group(vcl::TForm* form, int x, int y, int w, int h, const std::stri
   return group;
 }
 
-const char* WheelErrorText(int code) {
-  static const char* const kTexts[] = {"Can Not Find The Motor Controller COM Port.",
-                                       "Filter Wheel Initialization Cancelled.", "Filter Wheel Motor Not Responding."};
-  return kTexts[code >= 0 && code < 3 ? code : 2];
+// A stage's messages, one per code in the codes' order; a code past them
+// gets the not-responding one.
+struct StageErrorText {
+  StageErrorCode code;
+  const char* text;
+};
+
+constexpr StageErrorText kWheelErrorTexts[] = {
+    {StageErrorCode::kNoController, "Can Not Find The Motor Controller COM Port."},
+    {StageErrorCode::kCancelled, "Filter Wheel Initialization Cancelled."},
+    {StageErrorCode::kNotResponding, "Filter Wheel Motor Not Responding."},
+};
+
+constexpr StageErrorText kTableErrorTexts[] = {
+    {StageErrorCode::kNoController, "Could Not Find The Motor Controller COM Port."},
+    {StageErrorCode::kCancelled, "Translation Table Initialization Cancelled."},
+    {StageErrorCode::kNotResponding, "Translation Table Motor Not Responding."},
+    {StageErrorCode::kCounterWrapped,
+     "The Z Calibration value is too small for this table.\nYou MUST correct the Z Fixture value to obtain accurate "
+     "measurements."},
+};
+
+// Each text stands at its code, and the not-responding one is there.
+template <std::size_t N>
+constexpr bool InCodeOrder(const StageErrorText (&texts)[N]) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (static_cast<std::size_t>(texts[i].code) != i) return false;
+  }
+  return N > static_cast<std::size_t>(StageErrorCode::kNotResponding);
+}
+static_assert(InCodeOrder(kWheelErrorTexts));
+static_assert(InCodeOrder(kTableErrorTexts));
+
+template <std::size_t N>
+const char* TextOf(const StageErrorText (&texts)[N], StageErrorCode code) {
+  const std::size_t at = code;
+  return texts[at < N ? at : static_cast<std::size_t>(StageErrorCode::kNotResponding)].text;
 }
 
 // Clears the flag however the initialisation ends, so the change handlers
@@ -262,7 +296,7 @@ void TMainForm::InitMotors(bool calibrate) {
       try {
         NDTrackBar->InitMotor(done);
       } catch (const EWheelError& error) {
-        vcl::MessageDlg(WheelErrorText(error.Code), vcl::mtError, {vcl::mbOK}, 0);
+        vcl::MessageDlg(TextOf(kWheelErrorTexts, error.Code), vcl::mtError, {vcl::mbOK}, 0);
         if (vcl::Application) vcl::Application->Terminate();
         return;
       }
@@ -280,7 +314,7 @@ void TMainForm::InitMotors(bool calibrate) {
         // The wheels home before their next move; the table still goes on.
         homed = false;
         form.reset();
-        vcl::MessageDlg(WheelErrorText(error.Code), vcl::mtError, {vcl::mbOK}, 0);
+        vcl::MessageDlg(TextOf(kWheelErrorTexts, error.Code), vcl::mtError, {vcl::mbOK}, 0);
       }
       NDTrackBar->SetNDList(setup_->NDTable());
       if (homed) NDTrackBar->SetNDValue(TablixUtility->ReadDouble("FilterValue", 3));
@@ -298,13 +332,7 @@ void TMainForm::InitMotors(bool calibrate) {
         if (z < ZTrackBar->ZMin() || z > ZTrackBar->ZMax()) z = ZTrackBar->ZMin() * 1.1;
         ZTrackBar->SetZPosition(z);
       } catch (const ETableError& error) {
-        static const char kTooSmall[] =
-            "The Z Calibration value is too small for this table.\nYou MUST correct the Z Fixture value to obtain "
-            "accurate measurements.";
-        static const char* const kTexts[] = {"Could Not Find The Motor Controller COM Port.",
-                                             "Translation Table Initialization Cancelled.",
-                                             "Translation Table Motor Not Responding.", kTooSmall};
-        vcl::MessageDlg(kTexts[error.Code < 4 ? error.Code : 2], vcl::mtError, {vcl::mbOK}, 0);
+        vcl::MessageDlg(TextOf(kTableErrorTexts, error.Code), vcl::mtError, {vcl::mbOK}, 0);
       } catch (const std::exception& error) {
         NDTrackBar->SetEnabled(false);
         ZTrackBar->SetEnabled(false);

@@ -181,7 +181,7 @@ void TNDTrackBar::SetEnabled(bool enabled) {
 
 bool TNDTrackBar::InitMotor(bool& calibrate) {
   try {
-    if (!Present()) throw EWheelError(0);
+    if (!Present()) throw EWheelError(StageErrorCode::kNoController);
     transport_->SendRates();
     Home();
   } catch (const EWheelError&) {
@@ -195,7 +195,7 @@ bool TNDTrackBar::InitMotor(bool& calibrate) {
 }
 
 void TNDTrackBar::Home() {
-  if (!Present()) throw EWheelError(0);
+  if (!Present()) throw EWheelError(StageErrorCode::kNoController);
   CheckRegistry();
   const BusyCursor cursor(BusyCursor::After::kDefault);
   try {

@@ -119,8 +119,8 @@ class TNDTrackBar : public TMotor {
     virtual bool Present() const = 0;
     // InitMotor's motion settings, before the homing.
     virtual void SendRates() = 0;
-    // Homes the wheel axis and ends in AtHome; throws EWheelError 1 or 2
-    // when cancelled or too slow.
+    // Homes the wheel axis and ends in AtHome; throws EWheelError
+    // kCancelled or kNotResponding when cancelled or too slow.
     virtual void Home() = 0;
     // SetWheels' turns from the slots the wheels are at to (a1, b1); false:
     // the port failed and the wheels' slots are not known to have changed.

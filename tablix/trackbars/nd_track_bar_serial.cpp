@@ -57,7 +57,7 @@ class TNDTrackBar::SerialTransport final : public TNDTrackBar::Transport {
         wait.reset();
         const bool cancelled = !form->Visible();
         form.reset();
-        throw EWheelError(cancelled ? 1 : 2);
+        throw EWheelError(cancelled ? StageErrorCode::kCancelled : StageErrorCode::kNotResponding);
       }
     }
     Write(StepperFirstRate(bar_.first_rate_));

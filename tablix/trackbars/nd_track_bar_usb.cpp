@@ -49,12 +49,12 @@ class TNDTrackBar::UsbTransport final : public TNDTrackBar::Transport {
     if (!form->Visible()) {
       form.reset();
       Motor().WriteSome(kHaltY);
-      throw EWheelError(1);
+      throw EWheelError(StageErrorCode::kCancelled);
     }
     if (Motor().MovingY()) {
       form.reset();
       Motor().WriteSome(kHaltY);
-      throw EWheelError(2);
+      throw EWheelError(StageErrorCode::kNotResponding);
     }
     if (bar_.home_offset_ != 0) Step(true, bar_.home_offset_, bar_.homes_);
     bar_.SendAndWait(kZeroY);

@@ -9,21 +9,30 @@
 
 namespace tablix {
 
-// 0 no controller, 1 cancelled by the user, 2 no limit within 180 s,
-// 3 the position counter passed below zero during calibration.
+// Why a stage's initialisation failed: the one-byte Code of ETableError and
+// EWheelError, by which the main form picks its message. Written qualified
+// (StageErrorCode::kCancelled); unscoped so that Code stays a plain byte.
+enum StageErrorCode : std::uint8_t {
+  kNoController = 0,    // neither the two-axis nor a serial controller
+  kCancelled = 1,       // the user cancelled the initialisation
+  kNotResponding = 2,   // no limit within 180 s (table), no homing within 8 s (wheels)
+  kCounterWrapped = 3,  // table only: the position counter passed below zero during calibration
+};
+static_assert(sizeof(StageErrorCode) == 1);
+
 class ETableError : public vcl::Exception {
  public:
-  explicit ETableError(std::uint8_t code) : vcl::Exception("Translation Table Error"), Code(code) {}
+  explicit ETableError(StageErrorCode code) : vcl::Exception("Translation Table Error"), Code(code) {}
   std::string ClassName() const override { return "ETableError"; }
-  std::uint8_t Code;
+  StageErrorCode Code;
 };
 
-// 0 no controller, 1 cancelled by the user, 2 homing not done within 8 s.
+// Any code but StageErrorCode::kCounterWrapped.
 class EWheelError : public vcl::Exception {
  public:
-  explicit EWheelError(std::uint8_t code) : vcl::Exception("Filter Wheel Error"), Code(code) {}
+  explicit EWheelError(StageErrorCode code) : vcl::Exception("Filter Wheel Error"), Code(code) {}
   std::string ClassName() const override { return "EWheelError"; }
-  std::uint8_t Code;
+  StageErrorCode Code;
 };
 
 // One pair of slots of the two wheels.

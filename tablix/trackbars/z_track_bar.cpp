@@ -186,7 +186,7 @@ void TZTrackBar::SettleAtMinPoint(TMsgForm* form, bool calibrate, bool calibrati
       const std::int32_t max = Max() + 16777215 - near;
       SetRange(0, max);
       transport_->SetCounter(0);
-      throw ETableError(3);
+      throw ETableError(StageErrorCode::kCounterWrapped);
     }
     SetMin(near);
   } else {
@@ -197,7 +197,7 @@ void TZTrackBar::SettleAtMinPoint(TMsgForm* form, bool calibrate, bool calibrati
 }
 
 bool TZTrackBar::InitMotor(bool& calibrate, bool noWait) {
-  if (!Present()) throw ETableError(0);
+  if (!Present()) throw ETableError(StageErrorCode::kNoController);
   CheckRegistry();
   BusyCursor cursor;
   auto form = std::make_unique<TMsgForm>(this);

@@ -128,7 +128,8 @@ class TZTrackBar : public TMotor {
     virtual bool Present() const = 0;
     virtual void SendRates() = 0;
     // The run to the far limit, waited for with `form` up, and the counter
-    // set there; cancelled or too slow: halts, throws ETableError 1 or 2.
+    // set there; cancelled or too slow: halts, throws ETableError kCancelled
+    // or kNotResponding.
     virtual void RunToFarLimit(TMsgForm* form) = 0;
     // Starts the run to the near limit; its wait follows, or a watch.
     virtual void StartToNearLimit() = 0;

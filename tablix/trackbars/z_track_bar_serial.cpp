@@ -153,7 +153,7 @@ class TZTrackBar::SerialTransport final : public TZTrackBar::Transport {
 
   // Waits for a run to a limit with the window up, at most 180 s; a watcher
   // with `tell` also tells the bar its end. Cancelled or too slow: halts,
-  // throws ETableError 1 or 2.
+  // throws ETableError kCancelled or kNotResponding.
   void AwaitLimit(TMsgForm* form, HWND tell) {
     if (!bar_.RingOn()) return;
     std::atomic<bool> done{false};
@@ -164,7 +164,7 @@ class TZTrackBar::SerialTransport final : public TZTrackBar::Transport {
     if (done.load(std::memory_order_acquire)) return;
     wait.reset();
     HaltPulse();
-    throw ETableError(form->Visible() ? 2 : 1);
+    throw ETableError(form->Visible() ? StageErrorCode::kNotResponding : StageErrorCode::kCancelled);
   }
 
   TZTrackBar& bar_;

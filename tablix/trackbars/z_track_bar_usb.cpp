@@ -133,17 +133,18 @@ class TZTrackBar::UsbTransport final : public TZTrackBar::Transport {
   TMotor1& Motor() const { return *bar_.new_motor_; }
 
   // Pumps while the table moves and the window is visible, at most 180 s;
-  // halts and throws ETableError 1 or 2 when cancelled or too slow.
+  // halts and throws ETableError kCancelled or kNotResponding when cancelled
+  // or too slow.
   void AwaitLimit(TMsgForm* form) {
     const DWORD start = GetTickCount();
     while (Motor().MovingX() && form->Visible() && GetTickCount() - start < kLimitWaitMs) PumpOnce();
     if (!form->Visible()) {
       Motor().WriteSome(kHaltX);
-      throw ETableError(1);
+      throw ETableError(StageErrorCode::kCancelled);
     }
     if (Motor().MovingX()) {
       Motor().WriteSome(kHaltX);
-      throw ETableError(2);
+      throw ETableError(StageErrorCode::kNotResponding);
     }
   }
 
