@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/ui/track_bar.h"
 #include "platform/vcl/exceptions.h"
 #include "platform/win/kernel/clock.h"
 #include "components/shared/registry/reg_util.h"
@@ -10,12 +11,6 @@
 #include "tablix/trackbars/reply_count.h"
 
 namespace tablix {
-namespace {
-
-// The scroll code of the end of a step: a key's, or the mouse's when let go.
-constexpr int kTrackEnd = 8;
-
-}  // namespace
 
 TNDTrackBar::TNDTrackBar(vcl::TComponent* AOwner) : TMotor(AOwner) {
   TickMarks = vcl::tmBoth;
@@ -314,10 +309,11 @@ void TNDTrackBar::ChangeHandler() {
 void TNDTrackBar::Notify(vcl::TMessage& Message) {
   TMotor::Notify(Message);
   if (Message.Msg != WM_HSCROLL && Message.Msg != WM_VSCROLL) return;
-  // A mouse release runs the change handler: the thumb let go, the end of
-  // pages while the button was held. The end of a key's step does not, as
-  // that step has moved the wheels already.
-  if (LOWORD(Message.WParam) == kTrackEnd && MousePressed()) ChangeHandler();
+  // TB_ENDTRACK ends a key's step and a mouse press alike. A mouse release
+  // runs the change handler: the thumb let go, the end of pages while the
+  // button was held. The end of a key's step does not, as that step has
+  // moved the wheels already.
+  if (LOWORD(Message.WParam) == TB_ENDTRACK && MousePressed()) ChangeHandler();
 }
 
 // The spin buttons' release tells the edit, then this bar: a release at

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
+#include "platform/ui/track_bar.h"
 #include "platform/vcl/screen.h"
 #include "platform/win/cursor_position.h"
 #include "platform/win/window_position.h"
@@ -20,7 +22,23 @@
 namespace tablix {
 namespace {
 
-constexpr int kZTrackEnd = 8;  // the scroll code of the end of a step: a key's, or the mouse's when let go
+// A slow table's counter at its far limit, as kSlowTableFarCount sets it: the
+// travel is what the counter lost on the run back to the near limit.
+constexpr std::int32_t kSlowTableFarCounter = 100000;
+
+// The controller's position counter has 24 bits: passed below zero it counts
+// down from this.
+constexpr std::int32_t kCounterWrap = 0xFFFFFF;
+
+// The digits of a counter command, read at compile time.
+constexpr std::int32_t CountIn(std::string_view command) {
+  std::int32_t count = 0;
+  for (const char c : command) {
+    if (c >= '0' && c <= '9') count = count * 10 + (c - '0');
+  }
+  return count;
+}
+static_assert(CountIn(kSlowTableFarCount) == kSlowTableFarCounter);
 
 std::string Number(double value) {
   char text[32];
@@ -176,14 +194,14 @@ void TZTrackBar::StartToMinPoint(TMsgForm* form, bool calibrate) {
 void TZTrackBar::SettleAtMinPoint(TMsgForm* form, bool calibrate, bool calibrating) {
   transport_->AwaitNearLimit(form, calibrating);
   if (calibrating && slow_) {
-    const std::int32_t travel = 100000 - transport_->Counter(Min());
+    const std::int32_t travel = kSlowTableFarCounter - transport_->Counter(Min());
     SetZMin(z_cal_);
     SendAndWait(CountX(Min()));
     SetZMax(ZMin() + static_cast<double>(travel) / StepsMM);
   } else if (calibrating) {
     const std::int32_t near = transport_->Counter(Min());
     if (near > Max()) {
-      const std::int32_t max = Max() + 16777215 - near;
+      const std::int32_t max = Max() + kCounterWrap - near;
       SetRange(0, max);
       transport_->SetCounter(0);
       throw ETableError(StageErrorCode::kCounterWrapped);
@@ -303,8 +321,9 @@ void TZTrackBar::SpinEditReturn() {
 
 void TZTrackBar::Notify(vcl::TMessage& Message) {
   TMotor::Notify(Message);
-  // A mouse release while the table stands moves it to the thumb.
-  if ((Message.Msg == WM_HSCROLL || Message.Msg == WM_VSCROLL) && LOWORD(Message.WParam) == kZTrackEnd &&
+  // A mouse release while the table stands moves it to the thumb (TB_ENDTRACK
+  // ends a key's step as well: that step has moved it already).
+  if ((Message.Msg == WM_HSCROLL || Message.Msg == WM_VSCROLL) && LOWORD(Message.WParam) == TB_ENDTRACK &&
       MousePressed() && !GetMoving())
     ChangeHandler();
 }
