@@ -2,6 +2,7 @@
 
 #include "platform/vcl/exceptions.h"
 #include "platform/win/kernel/event.h"
+#include "platform/win/kernel/handle_table.h"  // CloseHandle
 #include "platform/win/kernel/wait.h"
 #include "platform/win/post.h"
 #include "tablix/motion/wait_move.h"
