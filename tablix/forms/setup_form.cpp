@@ -21,6 +21,11 @@ namespace {
 constexpr std::array<double, 10> kWheelA = {100, 0, 0, 0.15, 0.3, 0.5, 0.7, 1, 100, 100};
 constexpr std::array<double, 10> kWheelB = {0, 4.3, 4, 3.3, 3, 2.3, 2, 1.3, 100, 100};
 
+// SFiltersPerWheel's items, and the counts the settings file names them by.
+constexpr int kEightFilters = 0;  // "8"
+constexpr int kTenFilters = 1;    // "10": slots 8 and 9 take densities too
+constexpr int kTenFiltersCount = 10;
+
 std::string RangeHint(const char* format, double min, double max) {
   char text[96];
   std::snprintf(text, sizeof text, format, min, max);
@@ -171,7 +176,7 @@ void TSetupForm::CreateWheelGroup() {
   SFiltersPerWheel->SetBounds(120, 78, 80, 22);
   SFiltersPerWheel->Items().Add("8");
   SFiltersPerWheel->Items().Add("10");
-  SFiltersPerWheel->SetItemIndex(0);
+  SFiltersPerWheel->SetItemIndex(kEightFilters);
   SFiltersPerWheel->OnChange = [this](vcl::TObject*) { SFiltersPerWheelChange(); };
   Label(this, FilterWheelGroup, 120, 104, "Wheel A");
   Label(this, FilterWheelGroup, 200, 104, "Wheel B");
@@ -281,7 +286,8 @@ void TSetupForm::LoadSettings(const std::string& file) {
   SStepsIndex->SetValue(ini.ReadInteger(kSettingsSection, "StepsIndex", SStepsIndex->Value()));
   SHomeOffset->SetValue(ini.ReadInteger(kSettingsSection, "HomeOffset", SHomeOffset->Value()));
   if (ini.ValueExists(kSettingsSection, "NDFiltersPerWheel"))
-    SFiltersPerWheel->SetItemIndex(ini.ReadInteger(kSettingsSection, "NDFiltersPerWheel", 8) == 10 ? 1 : 0);
+    SFiltersPerWheel->SetItemIndex(
+        ini.ReadInteger(kSettingsSection, "NDFiltersPerWheel", 8) == kTenFiltersCount ? kTenFilters : kEightFilters);
 
   auto apply = [](const std::vector<std::optional<int>>& values, std::size_t first, std::size_t count,
                   const std::array<components::shared::TDSpinEdit*, 10>& slots, std::size_t slot0) {
@@ -330,7 +336,7 @@ void TSetupForm::SaveSettings(const std::string& file) {
 }
 
 void TSetupForm::SFiltersPerWheelChange() {
-  const bool ten = SFiltersPerWheel->ItemIndex() == 1;
+  const bool ten = SFiltersPerWheel->ItemIndex() == kTenFilters;
   for (int slot = 8; slot < 10; ++slot) {
     SlotLabels[slot]->SetEnabled(ten);
     SWheelA[slot]->SetEnabled(ten);
