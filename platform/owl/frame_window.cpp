@@ -165,7 +165,10 @@ void TFrameWindow::RouteCommandEnable(HWND hWndReceiver, TCommandEnabler& comman
       if (commandEnabler.GetHandled()) return;
     }
   }
-  // Nobody answered: a command that nothing on the road would carry out is off.
+  // Nobody answered: a command that nothing on the road would carry out is
+  // off. An enabler answered before it took the road (a frame's own
+  // EvCommandEnable) was answered.
+  if (commandEnabler.GetHandled()) return;
   TEventInfo command(0, commandEnabler.GetId());
   for (TWindow* window : road) {
     if (window->Find(command)) return;

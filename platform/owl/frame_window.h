@@ -5,8 +5,10 @@
 // offered to the command target (the window with the focus inside the frame,
 // else the client window), then to each of its parents up to the frame, then
 // to the application; the first table with an entry for it runs it. Command
-// enablers take the same road (RouteCommandEnable); a command that no window
-// on the road and not the application has a handler for is disabled. The
+// enablers take the same road (RouteCommandEnable); a command whose enabler
+// nobody answered (on the road or before it: a frame's own EvCommandEnable)
+// and that no window on the road and not the application has a handler for
+// is disabled. The
 // menu bar's items are enabled that way when the application is first idle
 // after some messages, and a pop-up's items as it opens.
 #pragma once
@@ -38,7 +40,7 @@ class TFrameWindow : virtual public TWindow {
   bool SetIconSm(TModule* iconModule, TResId iconResId);
   TResId GetIconResId() const { return IconResId; }
 
-  // Offers the enabler along the command road; unhandled and without any
+  // Offers the enabler along the command road; unanswered and without any
   // handler on the road, the command is disabled.
   void RouteCommandEnable(HWND hWndReceiver, TCommandEnabler& commandEnabler);
   // Runs the enablers of every item of the menu bar (pop-ups included) now.

@@ -125,6 +125,25 @@ TEST_F(MdiDemo, EnablersGreyMenuItemsAndGadgetsWhenIdle) {
   EXPECT_FALSE(MenuState(owl_demo::CM_GRID) & MF_CHECKED);
 }
 
+// An enabler the frame answered before the road (as a frame's own
+// EvCommandEnable does) keeps its answer when nobody on the road carries the
+// command out; one that a window on the road answers after it takes that
+// window's answer; one nobody answered is greyed.
+TEST_F(MdiDemo, AnEnablerAnsweredBeforeTheRoadIsNotGreyedForWantOfAHandler) {
+  TCommandEnabler paste(owl_demo::CM_EDITPASTE);
+  paste.Enable(true);
+  frame->EvCommandEnable(paste);
+  EXPECT_TRUE(paste.IsEnabled()) << "answered, though nobody carries it out";
+  frame->NewChild();
+  TCommandEnabler copy(owl_demo::CM_EDITCOPY);
+  copy.Enable(false);
+  frame->EvCommandEnable(copy);
+  EXPECT_TRUE(copy.IsEnabled()) << "the active child's enabler answers later on the road";
+  TCommandEnabler unanswered(owl_demo::CM_EDITPASTE);
+  frame->EvCommandEnable(unanswered);
+  EXPECT_FALSE(unanswered.IsEnabled());
+}
+
 // A press and release on a button count whatever came before: a press
 // whose release never came (lost on its way), or one whose mouse another
 // window took, ends without its command.
