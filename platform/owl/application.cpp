@@ -1,7 +1,10 @@
 #include "platform/owl/application.h"
 
+#include <utility>
+
 #include "platform/owl/frame_window.h"
 #include "platform/owl/window.h"
+#include "platform/win/message_filter.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/post.h"
 #include "platform/win/window.h"
@@ -13,9 +16,15 @@ TApplication* current_application = nullptr;
 
 TApplication* GetApplicationObject() { return current_application; }
 
-TApplication::TApplication(const char* name) : TModule(name ? name : "", nullptr) { current_application = this; }
+TApplication::TApplication(const char* name) : TModule(name ? name : "", nullptr) {
+  current_application = this;
+  // What the layer's own loops offer the program (a menu's idle message)
+  // comes to the application's message processing.
+  previous_filter_ = winlayer::SetMessageFilter([this](MSG& msg, int) { return ProcessAppMsg(msg); });
+}
 
 TApplication::~TApplication() {
+  winlayer::SetMessageFilter(std::move(previous_filter_));
   delete MainWindow;  // clears MainWindow through ClearMainWindow
   MainWindow = nullptr;
   if (current_application == this) current_application = nullptr;

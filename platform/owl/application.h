@@ -15,12 +15,15 @@
 // count that grows with each idle call and starts again at 0 once messages
 // came; while IdleAction asks for more it is called again, else the loop
 // waits for the next message. BeginModal runs the same loop nested until
-// EndModal. The application owns its main window.
+// EndModal. What the layer's own loops hand to the program (CallMsgFilter:
+// a menu's WM_ENTERIDLE) goes to ProcessAppMsg too, on the thread that made
+// the application. The application owns its main window.
 #pragma once
 
 #include "platform/owl/event_handler.h"
 #include "platform/owl/module.h"
 #include "platform/win/message.h"
+#include "platform/win/message_filter.h"
 
 class TFrameWindow;
 class TWindow;
@@ -78,7 +81,8 @@ class TApplication : public TModule, virtual public TEventHandler {
     bool modal = false;  // a WM_QUIT ends it as cancelled and goes on to the loop outside
   };
   int RunLoop(Loop& loop);
-  Loop* loop_ = nullptr;  // the innermost loop running
+  Loop* loop_ = nullptr;                         // the innermost loop running
+  winlayer::MessageFilterProc previous_filter_;  // the thread's filter before this application's
   bool bwcc_ = false;
 };
 

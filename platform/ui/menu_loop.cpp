@@ -13,6 +13,9 @@
 #include "platform/ui/internal/tool_tips.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
+#include "platform/win/cursor_position.h"
+#include "platform/win/kernel/clock.h"
+#include "platform/win/message_filter.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/nonclient.h"
 #include "platform/win/paint.h"
@@ -111,6 +114,7 @@ class Tracker {
   void Choose(const MenuItem& item);
   int NextSelectable(const Menu& menu, int from, int step) const;
   void Mouse(const MSG& msg);
+  void EnterIdle();
   void Key(UINT key);
   void Character(char character);
 
@@ -394,10 +398,25 @@ void Tracker::Character(char character) {
   (item.flags & MF_POPUP) ? OpenSelected(levels_.size() - 1, true) : Choose(item);
 }
 
+// The queue ran empty: the program hears that the menu waits, in its own
+// message processing first (the thread's message filter), else at the owner.
+void Tracker::EnterIdle() {
+  if (!notify_) return;
+  MSG idle{owner_,         WM_ENTERIDLE,
+           MSGF_MENU,      reinterpret_cast<LPARAM>(levels_.empty() ? nullptr : levels_.back().window),
+           GetTickCount(), POINT{}};
+  GetCursorPos(&idle.pt);
+  if (!CallMsgFilter(&idle, MSGF_MENU)) DispatchMessage(&idle);
+}
+
 UINT Tracker::Run() {
   SetCapture(owner_);
   MSG msg;
   while (!ended_) {
+    if (!PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      EnterIdle();
+      if (ended_ || !IsWindow(owner_)) break;
+    }
     if (!GetMessage(&msg, nullptr, 0, 0)) {
       PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop outside
       break;

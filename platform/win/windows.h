@@ -21,6 +21,7 @@
 #include "platform/win/kernel/last_error.h"
 #include "platform/win/memory.h"
 #include "platform/win/message.h"
+#include "platform/win/message_filter.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/module.h"
 #include "platform/win/mutex.h"

@@ -16,6 +16,7 @@
 #include "platform/win/shared_memory.h"
 #include "testing/scripted_message_boxes.h"
 #include "testing/scripted_shell.h"
+#include "testing/ui_input.h"
 
 namespace {
 
@@ -197,6 +198,31 @@ TEST_F(ShellTest, WhatsThisAnswersTheNextCommandWithItsHelpInsteadOfRunningIt) {
   EXPECT_TRUE(Offer(WM_KEYDOWN, VK_ESCAPE));
   EXPECT_FALSE(app.ContextHelp);
   EXPECT_FALSE(Offer(WM_KEYDOWN, VK_ESCAPE));
+}
+
+// What's This? is on in the Help menu (the frame enables it, though no
+// window carries the command out), and F1 held over an open menu's item
+// answers that item with its help instead of running it.
+TEST_F(ShellTest, WhatsThisIsOnAndF1InAnOpenMenuOpensTheItemsHelp) {
+  testing_kit::RecordedShell shell;
+  DORUVAro& app = MakeApp();
+  TFrameWindow& frame = *app.GetMainWindow();
+  frame.EnableMenuItems(frame.GetMenu());
+  EXPECT_EQ(GetMenuState(frame.GetMenu(), morvane::CM_CONTEXTHELP, MF_BYCOMMAND) & MF_GRAYED, 0u);
+
+  SetFocus(frame.GetHandle());
+  Pump();
+  testing_kit::Press('H', {VK_MENU});  // Help, Contents lit
+  testing_kit::Press(VK_DOWN);         // Search for Help On...
+  testing_kit::KeyDown(VK_F1);
+  Pump();
+  testing_kit::KeyUp(VK_F1);
+  Pump();
+  ASSERT_EQ(shell.calls().size(), 1u);
+  EXPECT_EQ(shell.calls()[0].command, HELP_CONTEXT);
+  EXPECT_EQ(shell.calls()[0].data, morvane::CM_HELPSEARCH);
+  EXPECT_FALSE(app.ContextHelp);
+  EXPECT_EQ(ui::CurrentMenu().owner, nullptr);
 }
 
 TEST_F(ShellTest, SavedPlacementOpensMaximisedAtItsRestoredRectangleUnlessStartedMinimised) {

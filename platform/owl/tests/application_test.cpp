@@ -87,6 +87,20 @@ TEST(Application, ProcessAppMsgConsumesOrRewritesBeforeDispatch) {
   EXPECT_FALSE(app.PumpWaitingMessages()) << "nothing left to pump";
 }
 
+// What the layer's own loops hand to the program (a menu's idle message)
+// reaches the application's message processing while the application lives.
+TEST(Application, TheThreadsMessageFilterIsTheApplicationsMessageProcessing) {
+  MSG swallowed{nullptr, kSwallowed, 0, 0, 0, POINT{}};
+  MSG passed{nullptr, kPing, 0, 0, 0, POINT{}};
+  {
+    TRecordingApp app;
+    EXPECT_TRUE(CallMsgFilter(&swallowed, MSGF_MENU));
+    EXPECT_FALSE(CallMsgFilter(&passed, MSGF_MENU));
+    EXPECT_EQ(app.swallowed, 1);
+  }
+  EXPECT_FALSE(CallMsgFilter(&swallowed, MSGF_MENU)) << "the application is gone";
+}
+
 TEST(Application, BeginModalRunsUntilEndModalAndKeepsDispatching) {
   class TQuietApp : public TRecordingApp {
     bool IdleAction(long idleCount) override { return TApplication::IdleAction(idleCount); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/tests/control_host.h"
+#include "platform/win/message_filter.h"
 #include "testing/message_pump.h"
 #include "testing/message_recorder.h"
 #include "testing/ui_input.h"
@@ -271,6 +272,63 @@ TEST_F(MenuFrame, TrackPopupMenuReturnsOrPostsTheChoice) {
   testing_kit::PumpWaiting();
   EXPECT_EQ(Commands(recorder), (std::vector<RecordedMessage>{Posted(frame_, WM_COMMAND, 901, 0)}));
   DestroyMenu(popup);
+}
+
+// Each time the menu's queue runs empty the program hears that the menu
+// waits (WM_ENTERIDLE, MSGF_MENU, the open pop-up): through the thread's
+// message filter first, and at the owner only when the filter did not deal
+// with it. A filter that answers with Enter chooses the lit item.
+TEST_F(MenuFrame, AnIdleMenuIsOfferedToTheMessageFilterThenToItsOwner) {
+  struct Idle {
+    HWND hwnd;
+    WPARAM wParam;
+    LPARAM lParam;
+    int code;
+    HWND popup;  // the menu's pop-up open then
+  };
+  const struct {
+    const char* what;
+    bool deal;     // the filter deals with the message
+    UINT answer;   // the key it posts to the frame
+    UINT command;  // 0: none chosen
+  } kCases[] = {
+      {"dealt with: Enter chooses Save", true, VK_RETURN, kSave},
+      {"not dealt with: the owner has it too", false, VK_MENU, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Idle> idles;
+    const winlayer::MessageFilterProc before = winlayer::SetMessageFilter([&](MSG& msg, int code) {
+      const std::vector<HWND> popups = ui::CurrentMenu().popups;
+      idles.push_back(Idle{msg.hwnd, msg.wParam, msg.lParam, code, popups.empty() ? nullptr : popups.back()});
+      if (idles.size() == 1) {
+        PostMessage(frame_, WM_KEYDOWN, c.answer, 0);
+        PostMessage(frame_, WM_KEYUP, c.answer, LPARAM{1} << 31);
+      }
+      return c.deal;
+    });
+    testing_kit::MessageRecorder recorder(testing_kit::MessageRecorder::Mode::kReceived);
+    testing_kit::Press('F', {VK_MENU});
+    testing_kit::Press(VK_DOWN);  // Open to Save
+    testing_kit::PumpWaiting();
+    winlayer::SetMessageFilter(before);
+    ASSERT_GE(idles.size(), 1u);
+    EXPECT_EQ(idles[0].hwnd, frame_.hwnd());
+    EXPECT_EQ(idles[0].wParam, static_cast<WPARAM>(MSGF_MENU));
+    EXPECT_EQ(idles[0].code, MSGF_MENU);
+    EXPECT_NE(idles[0].popup, nullptr);
+    EXPECT_EQ(reinterpret_cast<HWND>(idles[0].lParam), idles[0].popup);
+    std::vector<RecordedMessage> commands, owner_idles;
+    for (const RecordedMessage& r : recorder.For(frame_)) {
+      if (r.message == WM_COMMAND) commands.push_back(r);
+      if (r.message == WM_ENTERIDLE) owner_idles.push_back(r);
+    }
+    std::vector<RecordedMessage> expected;
+    if (c.command) expected.push_back(Posted(frame_, WM_COMMAND, c.command, 0));
+    EXPECT_EQ(commands, expected);
+    EXPECT_EQ(owner_idles.size(), c.deal ? 0u : idles.size());
+    EXPECT_EQ(ui::CurrentMenu().owner, nullptr);
+  }
 }
 
 TEST_F(MenuFrame, AcceleratorsGiveCommandsUnlessTheirItemIsGreyed) {
