@@ -12,6 +12,7 @@
 #include "platform/win/window_class.h"
 #include "platform/win/window_position.h"
 #include "platform/win/window_state.h"
+#include "platform/win/window_styles.h"
 
 namespace winlayer {
 namespace {
@@ -21,6 +22,34 @@ bool RouteHolds(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right 
 bool IsSelfOrChild(HWND ancestor, HWND hwnd) { return hwnd && (hwnd == ancestor || IsChild(ancestor, hwnd)); }
 
 LPARAM PointParam(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
+
+// Whether input may reach `hwnd`: it and every window above it up to its
+// top-level window are enabled. A modal dialog disables its owner, and with
+// it everything inside.
+bool TakesInput(HWND hwnd) {
+  for (int depth = 0; hwnd && depth < 64; ++depth) {
+    if (!IsWindowEnabled(hwnd)) return false;
+    if (!(static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & WS_CHILD)) return true;
+    hwnd = GetParent(hwnd);
+  }
+  return false;
+}
+
+bool NeverActive(HWND hwnd) { return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE)) & WS_EX_NOACTIVATE) != 0; }
+
+// The window that takes the keys met at the top-level window `top`: the
+// focus window inside it, else `top` itself. A window that is never active
+// (a tool tip, a menu) never has the keyboard: what is met there belongs to
+// the thread's focus window (a modal dialog's control), else to its owner.
+// Null when no window may take it.
+HWND KeyboardTarget(HWND top) {
+  const HWND focus = GetFocus();
+  HWND target = IsSelfOrChild(top, focus) ? focus : top;
+  if (target == top && NeverActive(top)) {
+    target = focus ? focus : GetWindow(top, GW_OWNER);
+  }
+  return target && TakesInput(target) ? target : nullptr;
+}
 
 struct ButtonMessages {
   UINT down, up, double_click, nc_down, nc_up, nc_double_click;
@@ -98,8 +127,9 @@ void RouteMouse(HWND top, POINT screen, UINT message, UINT nc_message) {
   const HWND target = HitWindow(top, screen, hit);
   if (!target) return;
   // The window under the pointer picks the cursor before it hears of the
-  // pointer; a disabled one gets the error code and no input.
-  const bool enabled = IsWindowEnabled(target) != FALSE;
+  // pointer; a disabled one (or one inside a disabled window) gets the
+  // error code and no input.
+  const bool enabled = TakesInput(target);
   SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
               MAKELPARAM(static_cast<WORD>(enabled ? hit : HTERROR), static_cast<WORD>(message)));
   if (!enabled) return;
@@ -141,7 +171,7 @@ void InputRouter::MouseWheel(HWND top, POINT screen, int notches) {
   winlayer::NotePointerPosition(screen);
   HWND target = GetFocus();
   if (!IsSelfOrChild(top, target)) target = WindowAtPoint(top, screen);
-  if (!target || !IsWindowEnabled(target)) return;
+  if (!target || !TakesInput(target)) return;
   const auto delta = static_cast<WORD>(static_cast<SHORT>(notches * WHEEL_DELTA));
   PostMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(winlayer::MouseKeyFlags()), delta),
               PointParam(screen));
@@ -149,9 +179,8 @@ void InputRouter::MouseWheel(HWND top, POINT screen, int notches) {
 
 void InputRouter::Key(HWND top, UINT virtual_key, bool down, bool repeat, UINT scan_code, KeyText text) {
   winlayer::NoteKeyEvent(virtual_key, down);
-  HWND target = GetFocus();
-  if (!IsSelfOrChild(top, target)) target = top;
-  if (!IsWindowEnabled(target)) return;
+  const HWND target = KeyboardTarget(top);
+  if (!target) return;
   // With Alt held a key is a system key, as is Alt itself.
   const bool alt = winlayer::IsKeyDown(VK_MENU);
   const bool system = alt || virtual_key == VK_MENU;
@@ -167,9 +196,8 @@ void InputRouter::Key(HWND top, UINT virtual_key, bool down, bool repeat, UINT s
 }
 
 void InputRouter::Text(HWND top, const char* utf8) {
-  HWND target = GetFocus();
-  if (!IsSelfOrChild(top, target)) target = top;
-  if (!IsWindowEnabled(target)) return;
+  const HWND target = KeyboardTarget(top);
+  if (!target) return;
   const auto* p = reinterpret_cast<const unsigned char*>(utf8);
   while (*p) {
     // One code point; longer sequences and stray bytes are skipped whole.
@@ -196,6 +224,8 @@ void InputRouter::Text(HWND top, const char* utf8) {
 }
 
 void InputRouter::FocusGained(HWND top) {
+  // A disabled window never gets the keyboard: a modal dialog keeps it.
+  if (!TakesInput(top)) return;
   if (!IsSelfOrChild(top, GetFocus())) SetFocus(top);
 }
 

@@ -2,7 +2,12 @@
 // as the system does: the pointer goes to the mouse-capture window if there is
 // one, else to the deepest visible child under it, which WM_NCHITTEST decides
 // between the client message (client coordinates) and the non-client one (the
-// hit code and screen coordinates); keys go to the focus window. Every message
+// hit code and screen coordinates); keys go to the focus window. Input
+// reaches only a window whose ancestors up to its top-level window are all
+// enabled (a modal dialog disables its owner): the mouse capture excepted,
+// which keeps the pointer. A disabled top-level window never takes the
+// focus, and a window that is never active (a tool tip, a menu) never the
+// keys: those met there go to the thread's focus window. Every message
 // is posted, with the pointer position noted first so MSG::pt carries it; the
 // key state (GetKeyState, MK_* flags) is kept on the way.
 //

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "testing/test_window.h"
@@ -178,6 +179,58 @@ TEST_F(Input, DisabledWindowsTakeNoInputAndFocusFollowsTheDisplay) {
   EXPECT_EQ(GetFocus(), scene.child.hwnd());
   router.FocusLost(scene.frame);
   EXPECT_EQ(GetFocus(), nullptr);
+}
+
+// A modal dialog disables its owner: nothing of the owner's takes the
+// pointer, the wheel, keys or text, though its child is enabled itself,
+// whether the keys meet the owner or its tool tip; the owner never takes the
+// focus, and keys met at the tool tip reach the dialog's focus window.
+TEST_F(Input, ADisabledOwnerTakesNoInputAndTheModalDialogKeepsTheKeyboard) {
+  Scene scene;
+  TestWindow dialog{{}, WindowOptions{WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, scene.frame, {600, 50, 800, 200}}};
+  TestWindow field{{}, WindowOptions{WS_CHILD | WS_VISIBLE, 0, dialog, {10, 10, 110, 30}}};
+  TestWindow tip{
+      {}, WindowOptions{WS_POPUP | WS_VISIBLE, WS_EX_NOACTIVATE | WS_EX_TOPMOST, scene.frame, {120, 200, 200, 220}}};
+  EnableWindow(scene.frame, FALSE);
+  const POINT in_child{104 + 50, 73 + 45};
+  for (const HWND focus : {field.hwnd(), scene.child.hwnd()}) {
+    SCOPED_TRACE(focus == field.hwnd() ? "the focus in the dialog" : "the focus left in the owner's child");
+    SetFocus(focus);
+    DrainInput();
+    MessageRecorder recorder;
+    router.MouseMove(scene.frame, in_child);
+    router.MouseButtonEvent(scene.frame, in_child, MouseButton::kLeft, true, 1);
+    router.MouseButtonEvent(scene.frame, in_child, MouseButton::kLeft, false, 1);
+    router.MouseWheel(scene.frame, in_child, 1);
+    router.Key(scene.frame, 'D', true, false, 0x20);
+    router.Key(scene.frame, 'D', false, false, 0x20);
+    router.Text(scene.frame, "d");
+    router.FocusGained(scene.frame);
+    EXPECT_EQ(GetFocus(), focus);
+    EXPECT_TRUE(PostsOf(recorder.For(scene.child)).empty());
+    EXPECT_TRUE(PostsOf(recorder.For(scene.frame)).empty());
+    // The pointer over the child shows the error cursor.
+    const std::vector<RecordedMessage> child = recorder.For(scene.child);
+    EXPECT_NE(std::find_if(child.begin(), child.end(),
+                           [](const RecordedMessage& r) {
+                             return r.message == WM_SETCURSOR && LOWORD(r.lParam) == static_cast<WORD>(HTERROR);
+                           }),
+              child.end());
+  }
+  // Keys and text met at the owner's tool tip reach the dialog's focus window.
+  SetFocus(field);
+  DrainInput();
+  MessageRecorder recorder;
+  router.Key(tip, VK_ESCAPE, true, false, 0x01);
+  router.Text(tip, "x");
+  EXPECT_EQ(PostsOf(recorder.All()), (std::vector<RecordedMessage>{Posted(field, WM_KEYDOWN, VK_ESCAPE, 0x00010001),
+                                                                   Posted(field, WM_CHAR, 'x', 1)}));
+  // Without a focus window they are the owner's, which takes none.
+  SetFocus(nullptr);
+  router.Key(tip, VK_ESCAPE, false, false, 0x01);
+  EXPECT_EQ(PostsOf(recorder.All()).size(), 2u);
+  winlayer::SetKeyDown(VK_ESCAPE, false);
+  winlayer::SetKeyDown('D', false);
 }
 
 }  // namespace
