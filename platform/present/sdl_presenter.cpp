@@ -237,22 +237,25 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     return true;
   }
 
-  // A window that is never active (a dropped list, a tool tip) leaves the
-  // keyboard where it was, else with its owner.
-  static bool NeverActive(HWND hwnd) { return (GetWindowLong(hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE) != 0; }
+  // The display window that takes the keyboard meant for `hwnd`.
+  SDL_Window* KeyboardWindowFor(HWND hwnd) {
+    auto it = shown_.find(KeyboardHolderFor(hwnd));
+    return it == shown_.end() || it->second.minimized ? nullptr : it->second.window;
+  }
 
+  // A window that is never active leaves the keyboard where it was, else
+  // with its owner.
   void KeepKeyboardFrom(const Shown& shown, SDL_Window* had) {
-    SDL_Window* back = had && had != shown.window ? had : nullptr;
-    if (!back && shown.owner) {
-      if (auto it = shown_.find(TopLevelWindowOf(shown.owner)); it != shown_.end()) back = it->second.window;
-    }
+    SDL_Window* back = had && had != shown.window ? KeyboardWindowFor(Lookup(SDL_GetWindowID(had)).hwnd) : nullptr;
+    if (!back && shown.owner) back = KeyboardWindowFor(TopLevelWindowOf(shown.owner));
     if (back) SDL_SetWindowInputFocus(back);
   }
 
-  bool KeyboardOnNeverActive() {
+  // The keyboard is on a window that hands it on at once.
+  bool KeyboardPassing() {
     SDL_Window* keyboard = SDL_GetKeyboardFocus();
     const ShownWindow on = keyboard ? Lookup(SDL_GetWindowID(keyboard)) : ShownWindow{};
-    return on.hwnd && NeverActive(on.hwnd);
+    return on.hwnd && (NeverActive(on.hwnd) || !IsWindowEnabled(on.hwnd));
   }
 
   // Brings the SDL windows in step with the visible top-level windows.
@@ -333,10 +336,10 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     std::vector<HWND> order{GetActiveWindow(), owner};
     order.insert(order.end(), visible.begin(), visible.end());
     for (HWND hwnd : order) {
-      auto it = shown_.find(hwnd);
-      if (it == shown_.end() || it->second.minimized || !IsWindowEnabled(hwnd)) continue;
-      SDL_RaiseWindow(it->second.window);
-      SDL_SetWindowInputFocus(it->second.window);
+      SDL_Window* const window = KeyboardWindowFor(hwnd);
+      if (!window) continue;
+      SDL_RaiseWindow(window);
+      SDL_SetWindowInputFocus(window);
       return;
     }
   }
@@ -548,12 +551,19 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
           KeepKeyboardFrom(shown, nullptr);
           break;
         }
+        // A disabled window never has the keyboard: a modal dialog keeps it.
+        if (!IsWindowEnabled(target.hwnd)) {
+          if (SDL_Window* const modal = KeyboardWindowFor(target.hwnd); modal && modal != shown.window)
+            SDL_SetWindowInputFocus(modal);
+          break;
+        }
         OnWindowThread(target.hwnd, [hwnd = target.hwnd] { winlayer::InputRouter().FocusGained(hwnd); });
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
-        // A keyboard that went to a window that is never active, and came
-        // back (read in the same pump), never left.
-        if (NeverActive(target.hwnd) || SDL_GetKeyboardFocus() == shown.window || KeyboardOnNeverActive()) break;
+        // A keyboard that went to a window that hands it on at once (one
+        // that is never active, or a disabled one), and came back (read in
+        // the same pump), never left.
+        if (NeverActive(target.hwnd) || SDL_GetKeyboardFocus() == shown.window || KeyboardPassing()) break;
         OnWindowThread(target.hwnd, [hwnd = target.hwnd] { winlayer::InputRouter().FocusLost(hwnd); });
         break;
       default:

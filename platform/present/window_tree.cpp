@@ -1,8 +1,10 @@
 #include "platform/present/internal/window_tree.h"
 
+#include "platform/win/activation.h"
 #include "platform/win/window.h"
 #include "platform/win/window_position.h"
 #include "platform/win/window_state.h"
+#include "platform/win/window_styles.h"
 
 namespace present::internal {
 namespace {
@@ -19,6 +21,13 @@ HWND TopLevelWindowOf(HWND hwnd) {
     hwnd = parent;
   }
   return hwnd;
+}
+
+bool NeverActive(HWND hwnd) { return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE)) & WS_EX_NOACTIVATE) != 0; }
+
+HWND KeyboardHolderFor(HWND hwnd) {
+  if (hwnd && !IsWindowEnabled(hwnd)) hwnd = GetLastActivePopup(hwnd);
+  return hwnd && IsWindowEnabled(hwnd) && !NeverActive(hwnd) ? hwnd : nullptr;
 }
 
 std::vector<HWND> VisibleTopLevelWindows() {

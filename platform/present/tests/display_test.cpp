@@ -173,9 +173,11 @@ struct TwoWindowProgram {
 };
 
 void StartTwoWindowProgram(const char* path, const XServer& x, const std::filesystem::path& out,
-                           TwoWindowProgram& started) {
+                           TwoWindowProgram& started, const std::vector<std::string>& options = {}) {
   const std::filesystem::path log = out / "log";
-  std::optional<Process> spawned = Process::Spawn({path, "--out", out.string()}, DisplayEnvironment(x), log.string());
+  std::vector<std::string> argv{path, "--out", out.string()};
+  argv.insert(argv.end(), options.begin(), options.end());
+  std::optional<Process> spawned = Process::Spawn(argv, DisplayEnvironment(x), log.string());
   ASSERT_TRUE(spawned);
   started.process.emplace(std::move(*spawned));
   ASSERT_TRUE(started.process);
@@ -219,6 +221,19 @@ TEST_F(Display, AWindowDestroyedByAnotherClientIsClosedAndTheProgramCarriesOn) {
   EXPECT_NE(said.find("destroyed by another program"), std::string::npos) << said;
 }
 
+// The X window that has the keyboard once it is `wanted` (30 s at most, or
+// until the program ends).
+Window AwaitXFocus(::Display* display, unsigned long wanted, Process& program) {
+  Window focus = 0;
+  int revert = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == wanted || !program.Running() || std::chrono::steady_clock::now() > deadline) return focus;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 // The window that has the display's keyboard goes (a modal window ends):
 // with no window manager to hand the keyboard on, the program gives it to
 // the window that stays, its owner, so typing still reaches the program.
@@ -241,19 +256,42 @@ TEST_F(Display, AClosedWindowHandsTheKeyboardBackToItsOwner) {
   ASSERT_TRUE(WaitForFile(out / "popup-had", *program, std::chrono::seconds(60))) << ReadBytes(log);
   EXPECT_EQ(ReadBytes(out / "popup-had"), "yes\n");
 
-  Window focus = 0;
-  int revert = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (;;) {
-    XGetInputFocus(other, &focus, &revert);
-    if (focus == main_window || !program->Running() || std::chrono::steady_clock::now() > deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  const Window focus = AwaitXFocus(other, main_window, *program);
   EXPECT_EQ(focus, main_window) << "the keyboard went to X window " << std::hex << focus;
   std::ofstream(out / "done") << "done\n";
   const std::optional<int> status = program->WaitFor(std::chrono::seconds(60));
   ASSERT_TRUE(status.has_value()) << "the program did not end\n" << ReadBytes(log);
   EXPECT_EQ(*status, 0) << ReadBytes(log);
+}
+
+// A modal dialog keeps the keyboard: a tool tip of its disabled owner that
+// shows does not take it, and the owner given the X keyboard focus (as a
+// window manager would on a click) hands it to the dialog, where Escape
+// arrives; nothing reaches the owner or its child.
+TEST_F(Display, AModalDialogKeepsTheKeyboardFromItsDisabledOwnerAndItsToolTip) {
+  std::optional<XServer> x = StartXvfbOrSkip();
+  if (!x) return;
+  testing_kit::TempDir dir("modal");
+  const std::filesystem::path out = dir.path();
+  const std::filesystem::path log = out / "log";
+  TwoWindowProgram started;
+  ASSERT_NO_FATAL_FAILURE(StartTwoWindowProgram(FOCUS_WINDOW, *x, out, started, {"--modal"}));
+  std::optional<Process>& program = started.process;
+  const unsigned long main_window = started.first, dialog = started.second;
+  ::Display* other = started.other.get();
+  EXPECT_EQ(ReadBytes(out / "tip-took"), "no\n") << "the tool tip or the disabled owner took the keyboard";
+  XSetInputFocus(other, main_window, RevertToNone, CurrentTime);
+  XSync(other, False);
+  const Window focus = AwaitXFocus(other, dialog, *program);
+  EXPECT_EQ(focus, dialog) << "the keyboard stayed on X window " << std::hex << focus;
+  const testing_kit::ChildResult typed =
+      testing_kit::RunChild({"/usr/bin/env", "DISPLAY=" + x->display, "/usr/bin/xdotool", "key", "Escape"});
+  EXPECT_EQ(typed.exit_code, 0) << typed.err;
+  std::ofstream(out / "go") << "go\n";
+  const std::optional<int> status = program->WaitFor(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value()) << "the program did not end\n" << ReadBytes(log);
+  EXPECT_EQ(*status, 0) << ReadBytes(log);
+  EXPECT_EQ(ReadBytes(out / "keys"), "field 27\n");
 }
 
 // The user-interface layer's sample dialog (every kind of control), a frame
