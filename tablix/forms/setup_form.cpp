@@ -157,6 +157,7 @@ void TSetupForm::CreateTableGroup() {
   SZCam = Millimetres(this, TranslationTableGroup, 86, 0, 100, 0);
   Label(this, TranslationTableGroup, 8, 114, "Steps / mm");
   SStepsMM = Whole(this, TranslationTableGroup, 110, 114, 10, 100, 50);
+  SStepsMM->SetEnabled(false);
   TranslationTableGroup->SetEnabled(false);
 }
 
@@ -168,6 +169,7 @@ void TSetupForm::CreateWheelGroup() {
   Label(this, FilterWheelGroup, 8, 4, "Filter Wheel");
   Label(this, FilterWheelGroup, 8, 26, "Steps / Index");
   SStepsIndex = Whole(this, FilterWheelGroup, 120, 26, 10, 50, 25);
+  SStepsIndex->SetEnabled(false);
   Label(this, FilterWheelGroup, 8, 52, "Home Offset");
   SHomeOffset = Whole(this, FilterWheelGroup, 120, 52, 0, 400, 0);
   Label(this, FilterWheelGroup, 8, 78, "Filters Per Wheel");

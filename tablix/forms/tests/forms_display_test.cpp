@@ -1,7 +1,8 @@
 // Tablix's forms on a real X server with the bench: the picture program
 // starts Tablix's forms as the program does, photographs the main form with
 // both sliders, the splash and the settings form into
-// <build>/screenshots/tablix_forms to be looked at, pages the table's
+// <build>/screenshots/tablix_forms to be looked at, clicks and types into
+// the settings form's disabled fields, which take neither, pages the table's
 // slider on, which moves the bench's table, and types Right on the wheels'
 // slider through the display, quickly and held, after which the bench's
 // wheels stand where the slider and its boxes say; types a density a slot
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "testing/picture_test.h"
@@ -37,6 +39,19 @@ TEST_F(Display, TheFormsAreShownAndTheSlidersMoveTheStages) {
       EXPECT_EQ(h, picture.height);
     }
   }
+  // The disabled groups' fields took neither the click nor the typing.
+  std::ifstream clicked(out / "setup-clicked.txt");
+  std::vector<std::string> fields;
+  for (std::string name, before, after; clicked >> name;) {
+    int focused = -1;
+    clicked >> focused >> before >> after;
+    SCOPED_TRACE(name);
+    EXPECT_EQ(focused, 0);
+    EXPECT_EQ(after, before);
+    fields.push_back(name);
+  }
+  EXPECT_EQ(fields, (std::vector<std::string>{"SStepsMM", "SZFix"}));
+
   // A page of 50 mm from the 200 mm the start takes without a stored place.
   std::int64_t before = 0, after = 0;
   double shown = 0;

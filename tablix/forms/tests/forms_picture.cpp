@@ -5,7 +5,10 @@
 // starts the simulated bench, makes the forms as the program does (settings
 // file DIR/zevm2.cfg, the table calibrated at 550 mm), and writes
 // DIR/main.png (after the start: both sliders initialised), DIR/home.png (the
-// splash), DIR/setup.png (the settings form), then presses Page Down on the
+// splash), DIR/setup.png (the settings form), clicks into the settings
+// form's Steps / mm and Z Fixture fields and types "77" into each (xdotool),
+// writing DIR/setup-clicked.txt (a line each: the field's name, 1 when it
+// has the focus, its text before and after), then presses Page Down on the
 // table's slider and writes DIR/main-moved.png and DIR/table.txt (the
 // bench's table steps before and after, and the slider's millimetres), then
 // types Right on the wheels' slider through the display as a user does
@@ -27,6 +30,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/present/tests/display_program.h"
@@ -122,6 +126,22 @@ int main(int argc, char** argv) {
 
     setup->Show();
     pictures.Photograph(setup->Handle(), "setup.png", "the settings form's screenshot");
+    // The user clicks into the disabled fields and types: nothing takes it.
+    if (pictures.Sdl()) {
+      std::ofstream clicked(out / "setup-clicked.txt");
+      const std::pair<const char*, vcl::TWinControl*> fields[] = {{"SStepsMM", setup->SStepsMM},
+                                                                  {"SZFix", setup->SZFix}};
+      for (const auto& [name, field] : fields) {
+        const std::string before = field->Text();
+        RECT box{};
+        GetWindowRect(field->Handle(), &box);
+        pictures.Check(Keys({"mousemove", std::to_string(box.left + 10), std::to_string(box.top + 8), "click", "1"}),
+                       "a click on a field");
+        pictures.Check(Keys({"type", "--delay", "80", "77"}), "typing");
+        present_test::Settle();
+        clicked << name << ' ' << (field->Focused() ? 1 : 0) << ' ' << before << ' ' << field->Text() << '\n';
+      }
+    }
     RECT ok_button{};
     GetWindowRect(setup->OKButton->Handle(), &ok_button);
     setup->Hide();

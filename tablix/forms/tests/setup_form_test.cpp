@@ -159,6 +159,30 @@ TEST_F(SetupFormTest, TabMovesBetweenTheFormsControls) {
   form_->Hide();
 }
 
+// The fields of the two disabled groups take neither a click nor typing,
+// whether enabled themselves or not (the steps per millimetre and per index).
+TEST_F(SetupFormTest, TheDisabledGroupsFieldsTakeNoClickAndNoTyping) {
+  form_->Show();
+  app_.ProcessMessages();
+  form_->OKButton->SetFocus();
+  EXPECT_FALSE(form_->SStepsMM->Enabled());
+  EXPECT_FALSE(form_->SStepsIndex->Enabled());
+  vcl::TWinControl* const kFields[] = {form_->SZFix, form_->SStepsMM, form_->SStepsIndex, form_->SHomeOffset,
+                                       form_->SWheelA[3]};
+  for (vcl::TWinControl* field : kFields) {
+    SCOPED_TRACE(field->Name);
+    const std::string before = field->Text();
+    testing_kit::Click(field->Handle(), POINT{10, 8});
+    app_.ProcessMessages();
+    testing_kit::Type("77");
+    app_.ProcessMessages();
+    EXPECT_FALSE(field->Focused());
+    EXPECT_EQ(field->Text(), before);
+  }
+  EXPECT_EQ(form_->SStepsMM->Value(), 50);
+  form_->Hide();
+}
+
 TEST_F(SetupFormTest, SavingIntoAConfigurationKeepsItsOtherKeysAndSections) {
   const std::string file = File("zevm2.cfg");
   std::ofstream(file, std::ios::binary) << "[Misc]\r\nYorl=1\r\n\r\n[M\xB2]\r\nZStart=300\r\nStepsMM=80\r\n";
