@@ -10,13 +10,14 @@
 
 namespace testing_kit {
 
-StandInViewer::StandInViewer() : dir_("viewer") {
+StandInViewer::StandInViewer(int exit_status) : dir_("viewer") {
   const std::filesystem::path fifo = dir_ / "opened";
   ::mkfifo(fifo.c_str(), 0600);
   // Both ends held: a read never sees an end of file between two viewers.
   fifo_ = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   const std::filesystem::path viewer = dir_ / "xdg-open";
-  std::ofstream(viewer) << "#!/bin/sh\nprintf '%s\\n' \"$*\" > \"" << fifo.string() << "\"\n";
+  std::ofstream(viewer) << "#!/bin/sh\nprintf '%s\\n' \"$*\" > \"" << fifo.string() << "\"\nexit " << exit_status
+                        << "\n";
   ::chmod(viewer.c_str(), 0700);
   const char* path = std::getenv("PATH");
   Set(path_, dir_.path().string() + ":" + (path ? path : "/usr/bin:/bin"));

@@ -17,7 +17,8 @@ namespace testing_kit {
 
 class StandInViewer {
  public:
-  StandInViewer();
+  // The viewer ends with `exit_status` (3: a tool it needs is missing).
+  explicit StandInViewer(int exit_status = 0);
   ~StandInViewer();
   StandInViewer(const StandInViewer&) = delete;
   StandInViewer& operator=(const StandInViewer&) = delete;

@@ -13,12 +13,17 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/win/handler_slot.h"
 #include "platform/win/help_popups.h"
+#include "platform/win/internal/thread_queue.h"
+#include "platform/win/kernel/thread.h"
 #include "platform/win/kernel/internal/text_case.h"
 #include "platform/win/paths.h"
+#include "platform/win/pump_hook.h"
 
 namespace {
 
@@ -105,22 +110,25 @@ std::filesystem::path RequestedDocument(const winlayer::ShellRequest& request) {
 std::atomic<winlayer::HelpPopupProc> popup_display{nullptr};
 std::atomic<winlayer::HelpNoticeProc> notice_display{nullptr};
 
-// A help call that showed nothing, told once: where the document is, or that
-// it (or the pop-up's topic) is not there.
-void SayHelpNotShown(const winlayer::ShellRequest& request) {
-  // Closing the help shows nothing by its nature.
+// What a help call that showed nothing says: where the document is, or that
+// it (or the pop-up's topic) is not there. Empty when it says nothing:
+// closing the help shows nothing by its nature.
+std::string NotShownText(const winlayer::ShellRequest& request) {
   const bool closing = request.kind == winlayer::ShellRequest::Kind::kWinHelp ? request.command == HELP_QUIT
                                                                               : request.command == HH_CLOSE_ALL;
-  if (closing) return;
+  if (closing) return "";
   const std::filesystem::path document = RequestedDocument(request);
-  std::string text;
-  if (!Exists(document)) {
-    text = "The help document was not found:\n" + document.string();
-  } else if (IsPopup(request) && !PopupTextOf(request)) {
-    text = "The help text " + std::to_string(request.data) + " is not in the document\n" + document.string();
-  } else {
-    text = "No viewer could be started to show the help.\n\nThe help is the document\n" + document.string();
+  if (!Exists(document)) return "The help document was not found:\n" + document.string();
+  if (IsPopup(request) && !PopupTextOf(request)) {
+    return "The help text " + std::to_string(request.data) + " is not in the document\n" + document.string();
   }
+  return "No viewer could be started to show the help.\n\nThe help is the document\n" + document.string();
+}
+
+// A help call that showed nothing, told once, on the calling thread.
+void SayHelpNotShown(const winlayer::ShellRequest& request) {
+  const std::string text = NotShownText(request);
+  if (text.empty()) return;
   if (const winlayer::HelpNoticeProc notice = notice_display.load()) {
     notice(request.hwnd, text);
     return;
@@ -160,25 +168,49 @@ std::string FileUrl(const std::filesystem::path& path, const std::string& fragme
   return url;
 }
 
-// Starts `xdg-open <absolute path or file URL>` detached (a grandchild, so
-// nothing is left to reap). Either begins with '/' or "file:", so it can
-// never read as an option.
-bool Launch(const std::string& argument) {
+// Waits for the launcher `child` on a thread of its own, so that the caller
+// never does (a launcher may run as long as the viewer it starts). When it
+// ends with a failure and `help` is given, that help request is told as not
+// shown, on the thread `caller` at its next look at its queue.
+void AwaitLauncher(pid_t child, DWORD caller, std::optional<winlayer::ShellRequest> help) {
+  const auto wait = [child, caller, help = std::move(help)] {
+    int status = 0;
+    pid_t ended = 0;
+    do {
+      ended = ::waitpid(child, &status, 0);
+    } while (ended < 0 && errno == EINTR);
+    // Killed (the session ended) is no failure to tell.
+    if (ended != child || !help || !WIFEXITED(status) || WEXITSTATUS(status) == 0) return;
+    if (!winlayer::RunOnThread(caller, [help] { SayHelpNotShown(*help); })) {
+      std::fprintf(stderr, "Help: %s\n", NotShownText(*help).c_str());
+    }
+  };
+  try {
+    std::thread(wait).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the launcher is left unread.
+  }
+}
+
+// Starts `xdg-open <absolute path or file URL>` in a session of its own,
+// true once it runs; a help request (`help`) is told later when the launcher
+// fails to show it. The argument begins with '/' or "file:", so it can never
+// read as an option.
+bool Launch(const std::string& argument, std::optional<winlayer::ShellRequest> help) {
   const std::filesystem::path viewer = FindProgram("xdg-open");
   if (viewer.empty()) return false;
   const std::string program = viewer.string();
+  // Made before the fork: the report finds the caller's queue.
+  if (help) winlayer::internal::CurrentQueue();
   const pid_t child = ::fork();
   if (child < 0) return false;
   if (child == 0) {
     ::setsid();
-    if (::fork() == 0) {
-      char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
-      ::execv(program.c_str(), argv);
-    }
-    ::_exit(0);
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    ::execv(program.c_str(), argv);
+    ::_exit(127);
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  AwaitLauncher(child, GetCurrentThreadId(), std::move(help));
   return true;
 }
 
@@ -320,7 +352,10 @@ bool OpenWithDesktop(const ShellRequest& request) {
       break;
   }
   if (!Exists(document) || !HasDesktop()) return false;
-  return Launch(topic.empty() ? document.string() : FileUrl(document, topic));
+  // A document opened for the caller is the caller's to tell.
+  std::optional<ShellRequest> help;
+  if (request.kind != ShellRequest::Kind::kShellExecute) help = request;
+  return Launch(topic.empty() ? document.string() : FileUrl(document, topic), std::move(help));
 }
 
 }  // namespace winlayer

@@ -15,7 +15,11 @@
 //
 // A WinHelp or HtmlHelp call that shows nothing (no viewer, no desktop, no
 // document, no such pop-up) says so once, with the document's path, through
-// the help display's notice; the caller adds nothing of its own.
+// the help display's notice; the caller adds nothing of its own. The call
+// returns once the viewer's launcher runs; a launcher that then ends with a
+// failure is told the same way, on the calling thread at its next look at
+// its queue. A document that ShellExecute opened is the caller's to tell:
+// its launcher's end is not told.
 //
 // "open" on an executable regular file starts that program instead, display
 // or not: executed directly (no shell), detached, without arguments, in

@@ -20,6 +20,7 @@
 
 #include "platform/win/help_popups.h"
 #include "platform/win/windows.h"
+#include "testing/message_pump.h"
 #include "testing/scripted_shell.h"
 #include "testing/stand_in_viewer.h"
 #include "testing/temp_dir.h"
@@ -162,6 +163,34 @@ TEST(Shell, TheDefaultOpensOnlyExistingDocumentsWithTheViewerOnADesktop) {
   ASSERT_EQ(help.notices().size(), 3u);
   EXPECT_EQ(help.notices()[1], NoViewer(html));
   EXPECT_EQ(help.notices()[2], NoViewer(spaced / "m2_help.html"));
+}
+
+// A viewer that starts but cannot show the document (its launcher ends with
+// a failure) is told once, with the document's path, on the calling thread
+// once it looks at its queue; the call itself said it started. A document
+// opened by ShellExecute is the caller's to tell.
+TEST(Shell, AViewerThatStartsButFailsIsToldOnce) {
+  testing_kit::TempDir dir("shell");
+  const std::filesystem::path html = dir / "m2_help.html";
+  std::ofstream(html) << "<html></html>";
+  std::ofstream(dir / "manual.pdf") << "%PDF";
+  testing_kit::StandInViewer viewer(3);
+  RecordedHelpDisplay help;
+  const auto told = [&] { return !help.notices().empty(); };
+
+  EXPECT_TRUE(WinHelp(nullptr, (dir / "m2_help.hlp").c_str(), HELP_CONTEXT, 17000));
+  EXPECT_EQ(viewer.Opened(), "file://" + html.string() + "#17000");
+  ASSERT_TRUE(testing_kit::PumpUntil(told, 10000));
+  EXPECT_EQ(help.notices(), (std::vector<std::string>{NoViewer(html)}));
+  HtmlHelp(nullptr, (dir / "m2_help.chm").c_str(), HH_HELP_CONTEXT, 5);
+  EXPECT_EQ(viewer.Opened(), "file://" + html.string() + "#5");
+  ASSERT_TRUE(testing_kit::PumpUntil([&] { return help.notices().size() == 2; }, 10000));
+  EXPECT_EQ(help.notices()[1], NoViewer(html));
+
+  EXPECT_GT(Result(ShellExecute(nullptr, "open", "manual.pdf", nullptr, dir.path().c_str(), SW_SHOW)), 32u);
+  EXPECT_EQ(viewer.Opened(), (dir / "manual.pdf").string());
+  // The launcher's end is read by now, and each told once only.
+  EXPECT_FALSE(testing_kit::PumpUntil([&] { return help.notices().size() > 2; }, 1000));
 }
 
 // A text pop-up is its topic of the pop-up file beside the help document,
