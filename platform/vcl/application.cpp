@@ -210,7 +210,9 @@ void TApplication::ShowException(const Exception& E) {
 }
 
 int TApplication::MessageBox(const char* text, const char* caption, unsigned flags) {
-  return ::MessageBox(GetActiveWindow(), text, caption ? caption : Title.c_str(), flags);
+  const HWND owner = GetActiveWindow();
+  TTaskWindowsDisabled modal;
+  return ::MessageBox(owner, text, caption ? caption : Title.c_str(), flags);
 }
 
 void GuardedCall(TObject* sender, const std::function<void()>& body) {

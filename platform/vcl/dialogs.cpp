@@ -5,6 +5,9 @@
 #include "platform/ui/message_box.h"
 #include "platform/vcl/application.h"
 #include "platform/win/activation.h"
+#include "platform/win/kernel/thread.h"
+#include "platform/win/window.h"
+#include "platform/win/window_state.h"
 
 namespace vcl {
 
@@ -62,14 +65,35 @@ std::vector<int> ButtonsOf(const TMsgDlgButtons& b) {
 
 }  // namespace
 
+TTaskWindowsDisabled::TTaskWindowsDisabled() {
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM list) -> BOOL {
+        if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&disabled_));
+  for (HWND hwnd : disabled_) EnableWindow(hwnd, FALSE);
+}
+
+TTaskWindowsDisabled::~TTaskWindowsDisabled() {
+  for (HWND hwnd : disabled_) {
+    if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
+  }
+}
+
 int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
   (void)HelpCtx;
+  const HWND owner = GetActiveWindow();
+  TTaskWindowsDisabled modal;
   // The modal results are the box's answers: mrOk is IDOK, mrAbort IDABORT ...
-  return ui::MessageBoxWithButtons(GetActiveWindow(), Msg.c_str(), Caption(DlgType), Icon(DlgType), ButtonsOf(Buttons));
+  return ui::MessageBoxWithButtons(owner, Msg.c_str(), Caption(DlgType), Icon(DlgType), ButtonsOf(Buttons));
 }
 
 void ShowMessage(const std::string& Msg) {
-  ::MessageBox(GetActiveWindow(), Msg.c_str(), Application ? Application->Title.c_str() : "", MB_OK);
+  const HWND owner = GetActiveWindow();
+  TTaskWindowsDisabled modal;
+  ::MessageBox(owner, Msg.c_str(), Application ? Application->Title.c_str() : "", MB_OK);
 }
 
 }  // namespace vcl

@@ -6,13 +6,31 @@
 //
 // The box shows exactly the asked buttons, in the order of TMsgDlgBtn, and
 // returns the modal result of the one pressed (mrOk for OK, mrAbort for
-// Abort, ...). The first is the default button.
+// Abort, ...). The first is the default button. While a box runs the
+// thread's forms take no input, as under a modal form.
 #pragma once
 
 #include <initializer_list>
 #include <string>
+#include <vector>
+
+#include "platform/win/kernel/windef.h"
 
 namespace vcl {
+
+// The thread's visible windows that take input, disabled for the life of a
+// modal form, message box or common dialog and enabled again after it, so
+// that nothing behind it takes input.
+class TTaskWindowsDisabled {
+ public:
+  TTaskWindowsDisabled();
+  ~TTaskWindowsDisabled();
+  TTaskWindowsDisabled(const TTaskWindowsDisabled&) = delete;
+  TTaskWindowsDisabled& operator=(const TTaskWindowsDisabled&) = delete;
+
+ private:
+  std::vector<HWND> disabled_;
+};
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/ui/open_save_dialog.h"
+#include "platform/vcl/dialogs.h"
 #include "platform/win/activation.h"
 
 namespace vcl {
@@ -43,7 +44,11 @@ bool TOpenDialog::Run(bool save) {
   ofn.lpstrTitle = Title.empty() ? nullptr : Title.c_str();
   ofn.lpstrDefExt = DefaultExt.empty() ? nullptr : DefaultExt.c_str();
   ofn.Flags = flags;
-  const BOOL chosen = save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
+  BOOL chosen = FALSE;
+  {
+    TTaskWindowsDisabled modal;
+    chosen = save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
+  }
   if (!chosen) return false;
   FileName = file.data();
   FilterIndex = static_cast<int>(ofn.nFilterIndex);

@@ -1,5 +1,6 @@
 // TOpenDialog and TSaveDialog over the user-interface layer's Open and Save
-// As dialogs (scripted in tests like every modal dialog).
+// As dialogs (scripted in tests like every modal dialog). While one runs the
+// thread's forms take no input (TTaskWindowsDisabled, dialogs.h).
 //
 //   TOpenDialog open(nullptr);
 //   open.Filter = "Data files (*.zev)|*.zev|All files (*.*)|*.*";

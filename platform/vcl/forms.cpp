@@ -1,5 +1,6 @@
 #include "platform/vcl/forms.h"
 
+#include <optional>
 #include <vector>
 
 #include "platform/vcl/application.h"
@@ -81,16 +82,7 @@ void TForm::Show() {
 
 int TForm::ShowModal() {
   if (Visible() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
-  // Disable the thread's other windows while the form runs.
-  std::vector<HWND> disabled;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM list) -> BOOL {
-        if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&disabled));
-  for (HWND hwnd : disabled) EnableWindow(hwnd, FALSE);
+  std::optional<TTaskWindowsDisabled> others(std::in_place);
   ModalResult = mrNone;
   modal_ = true;
   Show();
@@ -104,9 +96,7 @@ int TForm::ShowModal() {
     }
     if (ModalResult != mrNone && !CloseQuery()) ModalResult = mrNone;
   }
-  for (HWND hwnd : disabled) {
-    if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
-  }
+  others.reset();
   modal_ = false;
   Hide();
   Fire(OnHide, this);

@@ -294,6 +294,32 @@ TEST(Dialogs, TheScriptedAnswerIsWhatMessageDlgReturns) {
   EXPECT_EQ(boxes.shown().back().text, "Save?");
 }
 
+// A message box or a common dialog holds the input as a modal form does:
+// the thread's forms are disabled while it runs (whatever window is active),
+// and enabled again after it.
+TEST(Dialogs, BoxesAndFileDialogsDisableTheThreadsFormsWhileTheyRun) {
+  TApplication app;
+  auto* form = new TForm(&app);
+  form->Show();
+  std::vector<bool> enabled;
+  {
+    ui::ScopedMessageBoxHandler boxes([&](const ui::MessageBoxRequest&) {
+      enabled.push_back(IsWindowEnabled(form->Handle()) != FALSE);
+      return IDOK;
+    });
+    MessageDlg("Timed out.", mtError, {mbOK}, 0);
+    ShowMessage("Done.");
+    app.MessageBox("Save?", nullptr, MB_OK);
+  }
+  testing_kit::ScriptedDialogs dialogs;
+  dialogs.Answer(IDCANCEL, [&](HWND) { enabled.push_back(IsWindowEnabled(form->Handle()) != FALSE); });
+  TSaveDialog save(nullptr);
+  EXPECT_FALSE(save.Execute());
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false}));
+  EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+  form->DestroyHandle();
+}
+
 TEST(Dialogs, MessageDlgShowsExactlyTheAskedButtonsAndEachAnswersItsResult) {
   const struct {
     TMsgDlgButtons asked;

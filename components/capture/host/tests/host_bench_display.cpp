@@ -4,8 +4,10 @@
 // grabber (a bench of this process with its camera's dark level
 // and noise, its beam dimmed to fill the board's 8 bits), shows them in 2-D
 // and in 3-D with their results, saves one frame, captures on and loads the
-// saved frame back; last the what-is-this help of the Start button, on a
-// desktop without a viewer (the box that says where the help is photographed).
+// saved frame back; then the what-is-this help of the Start button, on a
+// desktop without a viewer (the box that says where the help is photographed);
+// last a click on Start through the display while Save's dialog is open,
+// which starts nothing.
 //
 //   capture_host_bench_display --out DIR   writes DIR/baseline-done.png, DIR/live-2d.png,
 //                                          DIR/live-3d.png, DIR/loaded.png, DIR/help-told.png,
@@ -34,6 +36,7 @@
 #include "platform/win/windows.h"
 #include "sim/beam_model.h"
 #include "sim/bench.h"
+#include "testing/child_process.h"
 
 namespace {
 
@@ -80,6 +83,29 @@ void AnswerHelpBox(HWND, UINT, UINT_PTR id, DWORD) {
     if (std::strstr(text, "capture-host.html")) help_told = true;
   }
   PostMessage(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+// Inside the Save dialog's own loop once it shows: moves the dialog off the
+// form and clicks Start through the display as the user does (xdotool); the
+// form is disabled under the dialog, so nothing may start. Then cancels.
+components::capture_host::TCaptureHostForm* save_form = nullptr;
+bool start_tried = false, start_held = false;
+void ClickStartUnderSave(HWND, UINT, UINT_PTR id, DWORD) {
+  const HWND dialog = FindWindow(WC_DIALOG, "Save frame data");
+  if (!dialog || !IsWindowVisible(dialog) || !save_form) return;
+  KillTimer(nullptr, id);
+  RECT start{};
+  GetWindowRect(save_form->StartButton->Handle(), &start);
+  SetWindowPos(dialog, nullptr, start.left, start.bottom + 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  present_test::Settle();
+  testing_kit::BackgroundChild click({"/usr/bin/xdotool", "mousemove", std::to_string((start.left + start.right) / 2),
+                                      std::to_string((start.top + start.bottom) / 2), "click", "1"});
+  while (!click.Ended()) present_test::Drain();
+  pictures.Check(click.Wait().exit_code == 0, "the click through the display");
+  present_test::Settle();
+  start_tried = true;
+  start_held = !save_form->Live() && !FindWindow(WC_DIALOG, "Baseline") && IsWindow(dialog);
+  PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 
 // The bench's default camera and beam, the beam dimmed so that its peak at
@@ -133,7 +159,7 @@ class Script {
       : app_(app), form_(form), bench_(settings), optical_(bench.optical_bench()), started_(GetTickCount()) {}
 
   void Step() {
-    pictures.Bound(phase_, 5, started_, kBoundMs);
+    pictures.Bound(phase_, 6, started_, kBoundMs);
     switch (phase_) {
       case 0:
         // The first start takes the baseline, the beam blocked as the user
@@ -186,8 +212,12 @@ class Script {
         phase_ = 5;
         return;
       case 5:
-        form_.Close();
+        if (pictures.Sdl()) ClickStartWhileSaving();
         phase_ = 6;
+        return;
+      case 6:
+        form_.Close();
+        phase_ = 7;
         return;
       default:
         return;
@@ -213,6 +243,19 @@ class Script {
     ::setenv("PATH", kept.c_str(), 1);
     pictures.Check(help_told, "the box saying where the help is");
     pictures.Check(!form_.Live() && !form_.HelpButton->HelpMode(), "the click on Start taken by help alone");
+  }
+
+  // Save... clicked; inside its dialog, Start clicked.
+  void ClickStartWhileSaving() {
+    save_form = &form_;
+    start_tried = false;
+    SetTimer(nullptr, 0, 100, &ClickStartUnderSave);
+    form_.SaveButton->Click();
+    app_.ProcessMessages();
+    save_form = nullptr;
+    pictures.Check(start_tried, "the Save dialog");
+    pictures.Check(start_held, "Start not taken while the Save dialog is open");
+    pictures.Check(!form_.Live(), "nothing captured after the Save dialog");
   }
 
   void SampleWidths() {
