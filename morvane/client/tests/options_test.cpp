@@ -364,5 +364,29 @@ TEST_F(EnablerTest, RunsAndMovesDisableWhatTheyMust) {
   Pump();
 }
 
+// The main frame's whole road, as the menu and the bar ask it: What's
+// This? stays on though no window carries it out; the 2-D / 3-D toggles take
+// the client's answer, grey in live video.
+TEST_F(EnablerTest, TheFrameKeepsWhatsThisOnAndLeavesTheViewTogglesToTheClient) {
+  TFrameWindow& frame = *app_->GetMainWindow();
+  const auto enabled = [&frame](UINT id) {
+    TCommandEnabler ce(id);
+    frame.EvCommandEnable(ce);
+    return ce.IsEnabled();
+  };
+  CaptureStruct capture = config_->GetCapture();
+  capture.CaptureMethod = morvane::capture_method::kLiveVideo;
+  config_->SetCapture(capture);
+  EXPECT_TRUE(enabled(morvane::CM_CONTEXTHELP));
+  EXPECT_FALSE(enabled(morvane::CM_BEAMVIEW2D));
+  EXPECT_FALSE(enabled(morvane::CM_BEAMVIEW3D));
+  capture.CaptureMethod = morvane::capture_method::kOffline;
+  config_->SetCapture(capture);
+  EXPECT_TRUE(enabled(morvane::CM_CONTEXTHELP));
+  EXPECT_TRUE(enabled(morvane::CM_BEAMVIEW2D));
+  EXPECT_TRUE(enabled(morvane::CM_BEAMVIEW3D));
+  Pump();
+}
+
 }  // namespace
 }  // namespace client_test
