@@ -22,6 +22,7 @@
 #include "testing/child_process.h"
 #include "testing/file_bytes.h"
 #include "testing/message_pump.h"
+#include "testing/morvane/bench_process.h"
 #include "testing/picture_test.h"
 #include "testing/temp_dir.h"
 #include "testing/x_server.h"
@@ -193,13 +194,7 @@ class Morvane : public Display {
     std::optional<testing_kit::XServer> server = StartXvfbOrSkip();
     if (!server) return;
     x_.emplace(std::move(*server));
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Quorveld\\ZevM2", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                             &key, nullptr),
-              ERROR_SUCCESS);
-    const DWORD fast_start = 1;
-    RegSetValueEx(key, "FastStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fast_start), sizeof fast_start);
-    RegCloseKey(key);
+    testing_kit::SetMorvaneFastStart();
     std::vector<std::string> env = testing_kit::DisplayEnvironment(*x_, MORVANE_LSAN_SUPPRESSIONS);
     env.push_back("MORVANE_BUILD=skip");
     env.push_back(std::string("BUILD_DIR=") + MORVANE_BUILD_DIR);

@@ -23,6 +23,7 @@
 #include "testing/child_process.h"
 #include "testing/file_bytes.h"
 #include "testing/message_pump.h"
+#include "testing/morvane/bench_process.h"
 #include "testing/temp_dir.h"
 #include "testing/picture_test.h"
 #include "testing/x_server.h"
@@ -198,13 +199,7 @@ TEST_F(Display, TheRunCommandShowsMorvaneOnTheBenchAndEndsTheBenchWithIt) {
   if (!x) return;
   // The motors start with the bar, on the bench's table: without the run to
   // the far limit switch (FastStart), so the start takes seconds.
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Quorveld\\ZevM2", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                           nullptr),
-            ERROR_SUCCESS);
-  const DWORD fast_start = 1;
-  RegSetValueEx(key, "FastStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fast_start), sizeof fast_start);
-  RegCloseKey(key);
+  testing_kit::SetMorvaneFastStart();
   const std::filesystem::path out = MORVANE_SCREENSHOTS;
   std::filesystem::remove_all(out);
   std::filesystem::create_directories(out);
