@@ -146,13 +146,15 @@ bool Within(std::chrono::milliseconds limit, const std::function<bool()>& done) 
   return done();
 }
 
-// The user rests the pointer on the Print button until its tip shows, then
-// moves onto the Grid button and clicks at once: each click toggles the
-// grid, ten times in a row, and the frame keeps the keyboard while a tip
-// shows (a tip that took it had the display send it the click's release). A
-// tip shown, then the menu opened from the keyboard: the tip goes. A menu
-// opened by Alt and its letter stays open when Alt comes up. The
-// pictures go to <build>/screenshots/owl.
+// A click on the Grid button toggles the grid whatever the user did right
+// before (each case a few rounds): rested the pointer on the Print button
+// until its tip showed, the frame keeping the keyboard meanwhile (a tip
+// that took it had the display send it the click's release); or pressed the
+// New button and opened a menu from the keyboard before letting go, so the
+// menu took the press (New is not carried out, and its press must not hold
+// the bar's mouse). A tip shown, then the menu opened from the keyboard: the
+// tip goes. A menu opened by Alt and its letter stays open when Alt comes
+// up. The pictures go to <build>/screenshots/owl.
 TEST_F(Display, ClicksRightAfterATipCountAndAnOpenedMenuTakesTheTipAway) {
   std::optional<testing_kit::XServer> x = StartXvfbOrSkip();
   if (!x) return;
@@ -171,31 +173,65 @@ TEST_F(Display, ClicksRightAfterATipCountAndAnOpenedMenuTakesTheTipAway) {
   ASSERT_TRUE(demo);
   ASSERT_TRUE(testing_kit::WaitForFile(out / "input-ready", *demo, std::chrono::seconds(60)))
       << testing_kit::ReadBytes(log);
-  POINT print{}, grid{};
-  std::istringstream(testing_kit::ReadBytes(out / "input-ready")) >> print.x >> print.y >> grid.x >> grid.y;
+  POINT print{}, grid{}, new_chart{};
+  std::istringstream(testing_kit::ReadBytes(out / "input-ready")) >> print.x >> print.y >> grid.x >> grid.y >>
+      new_chart.x >> new_chart.y;
   UserScreen screen(x->display);
   ASSERT_TRUE(screen.open());
   const Window frame = screen.Named("Beam Charts");
   ASSERT_NE(frame, 0u);
-  const auto grids = [&] {
+  const auto carried_out = [&](const std::string& command) {
     std::istringstream commands(testing_kit::ReadBytes(out / "commands"));
     int count = 0;
-    for (std::string line; std::getline(commands, line);) count += line == "frame: grid";
+    for (std::string line; std::getline(commands, line);) count += line == command;
     return count;
   };
+  const auto grids = [&] { return carried_out("frame: grid"); };
   const auto tip_shown = [&] { return screen.ShownBesides(frame).size() == 1; };
+  const auto nothing_over = [&] { return screen.ShownBesides(frame).empty(); };
 
-  for (int round = 1; round <= 10; ++round) {
-    SCOPED_TRACE(round);
-    screen.MoveTo(print);
-    ASSERT_TRUE(Within(std::chrono::seconds(5), tip_shown)) << "no tip over Print";
-    EXPECT_TRUE(Within(std::chrono::seconds(1), [&] { return screen.Keyboard() == frame; }))
-        << "the tip has the keyboard";
-    if (round == 1) screen.Photograph(pictures / "bar_tool_tip.png");
-    screen.Run({"mousemove", std::to_string(grid.x), std::to_string(grid.y), "click", "1"});
-    ASSERT_TRUE(Within(std::chrono::seconds(5), [&] { return grids() == round; }))
-        << "the click did not toggle the grid (" << grids() << " toggles)";
+  struct Before {
+    const char* what;
+    int rounds;
+    std::function<void(int round)> act;
+  };
+  const Before cases[] = {
+      {"a tip over Print", 10,
+       [&](int round) {
+         screen.MoveTo(print);
+         ASSERT_TRUE(Within(std::chrono::seconds(5), tip_shown)) << "no tip over Print";
+         EXPECT_TRUE(Within(std::chrono::seconds(1), [&] { return screen.Keyboard() == frame; }))
+             << "the tip has the keyboard";
+         if (round == 1) screen.Photograph(pictures / "bar_tool_tip.png");
+       }},
+      {"a press on New that a menu took", 3,
+       [&](int round) {
+         screen.MoveTo(new_chart);
+         screen.Run({"mousedown", "1"});
+         screen.Run({"keydown", "alt"});
+         screen.Run({"key", "v"});
+         const bool opened = Within(std::chrono::seconds(5), [&] { return !nothing_over(); });
+         screen.Run({"keyup", "alt"});
+         if (round == 1) screen.Photograph(pictures / "menu_over_pressed_button.png");
+         screen.Run({"mouseup", "1"});
+         ASSERT_TRUE(opened) << "Alt+V opened no menu";
+         screen.Run({"key", "--delay", "80", "Escape", "Escape"});  // the menu, then the menu bar
+         ASSERT_TRUE(Within(std::chrono::seconds(5), nothing_over)) << "the menu stayed open";
+       }},
+  };
+  int toggles = 0;
+  for (const Before& before : cases) {
+    for (int round = 1; round <= before.rounds; ++round) {
+      SCOPED_TRACE(std::string(before.what) + ", round " + std::to_string(round));
+      before.act(round);
+      if (HasFatalFailure()) return;
+      screen.Run({"mousemove", std::to_string(grid.x), std::to_string(grid.y), "click", "1"});
+      ++toggles;
+      ASSERT_TRUE(Within(std::chrono::seconds(5), [&] { return grids() == toggles; }))
+          << "the click did not toggle the grid (" << grids() << " toggles)";
+    }
   }
+  EXPECT_EQ(carried_out("frame: new"), 0) << "a press a menu took was carried out";
   screen.Photograph(pictures / "bar_clicked.png");
 
   screen.MoveTo(print);
@@ -215,14 +251,14 @@ TEST_F(Display, ClicksRightAfterATipCountAndAnOpenedMenuTakesTheTipAway) {
   // moving to the menu and back is no Alt pressed again).
   for (int round = 1; round <= 5; ++round) {
     SCOPED_TRACE(round);
-    ASSERT_TRUE(Within(std::chrono::seconds(5), [&] { return screen.ShownBesides(frame).empty(); }));
+    ASSERT_TRUE(Within(std::chrono::seconds(5), nothing_over));
     screen.Run({"keydown", "alt"});
     screen.Run({"key", "v"});
     const bool opened = Within(std::chrono::seconds(5), [&] { return screen.ShownBesides(frame).size() == 1; });
     screen.Run({"keyup", "alt"});
     ASSERT_TRUE(opened) << "Alt+V opened no menu";
     screen.Run({"key", "Return"});
-    EXPECT_TRUE(Within(std::chrono::seconds(5), [&] { return grids() == 10 + round; }))
+    EXPECT_TRUE(Within(std::chrono::seconds(5), [&] { return grids() == toggles + round; }))
         << "the menu closed as Alt came up (" << grids() << " toggles)";
   }
 

@@ -13,8 +13,8 @@
 //   owl_demo --out DIR --input
 //                          shows the frame for a user's mouse and keys
 //                          instead: writes DIR/input-ready (the screen
-//                          points of the Print and Grid buttons, a line
-//                          each), adds each command carried out
+//                          points of the Print, Grid and New buttons, a
+//                          line each), adds each command carried out
 //                          to DIR/commands, and ends once DIR/done appears
 //                          (status 0). Tool tips show after 100 ms.
 #include <cstring>
@@ -74,8 +74,8 @@ void ServeInput(owl_demo::TDemoApp& app, owl_demo::TDemoFrame& frame) {
   ::SendMessage(frame.ControlBar->GetTooltip(), TTM_SETDELAYTIME, TTDT_INITIAL, 100);
   app.IdleAction(0);
   std::string points;
-  for (const POINT p :
-       {GadgetCentre(*frame.ControlBar, owl_demo::CM_FILEPRINT), GadgetCentre(*frame.ControlBar, owl_demo::CM_GRID)}) {
+  for (const int id : {owl_demo::CM_FILEPRINT, owl_demo::CM_GRID, owl_demo::CM_FILENEW}) {
+    const POINT p = GadgetCentre(*frame.ControlBar, id);
     points += std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
   }
   pictures.Settle();
