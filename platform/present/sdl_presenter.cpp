@@ -224,7 +224,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
     // Without a window manager SDL gives every window it shows the keyboard.
     shown.window = SDL_CreateWindow("", rect.left, rect.top, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     if (!shown.window) return false;
-    if (NeverActive(hwnd)) KeepKeyboardFrom(shown, keyboard);
+    if (winlayer::NeverActive(hwnd)) KeepKeyboardFrom(shown, keyboard);
     // The surfaces are in memory already; the software renderer is exact and
     // needs nothing of the display but its pixels.
     shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_SOFTWARE);
@@ -255,7 +255,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
   bool KeyboardPassing() {
     SDL_Window* keyboard = SDL_GetKeyboardFocus();
     const ShownWindow on = keyboard ? Lookup(SDL_GetWindowID(keyboard)) : ShownWindow{};
-    return on.hwnd && (NeverActive(on.hwnd) || !IsWindowEnabled(on.hwnd));
+    return on.hwnd && (winlayer::NeverActive(on.hwnd) || !IsWindowEnabled(on.hwnd));
   }
 
   // Brings the SDL windows in step with the visible top-level windows.
@@ -547,7 +547,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
         }
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-        if (NeverActive(target.hwnd)) {
+        if (winlayer::NeverActive(target.hwnd)) {
           KeepKeyboardFrom(shown, nullptr);
           break;
         }
@@ -563,7 +563,7 @@ class SdlPresenter final : public Presenter, winlayer::WindowObserver, winlayer:
         // A keyboard that went to a window that hands it on at once (one
         // that is never active, or a disabled one), and came back (read in
         // the same pump), never left.
-        if (NeverActive(target.hwnd) || SDL_GetKeyboardFocus() == shown.window || KeyboardPassing()) break;
+        if (winlayer::NeverActive(target.hwnd) || SDL_GetKeyboardFocus() == shown.window || KeyboardPassing()) break;
         OnWindowThread(target.hwnd, [hwnd = target.hwnd] { winlayer::InputRouter().FocusLost(hwnd); });
         break;
       default:

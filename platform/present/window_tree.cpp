@@ -23,11 +23,9 @@ HWND TopLevelWindowOf(HWND hwnd) {
   return hwnd;
 }
 
-bool NeverActive(HWND hwnd) { return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE)) & WS_EX_NOACTIVATE) != 0; }
-
 HWND KeyboardHolderFor(HWND hwnd) {
   if (hwnd && !IsWindowEnabled(hwnd)) hwnd = GetLastActivePopup(hwnd);
-  return hwnd && IsWindowEnabled(hwnd) && !NeverActive(hwnd) ? hwnd : nullptr;
+  return hwnd && IsWindowEnabled(hwnd) && !winlayer::NeverActive(hwnd) ? hwnd : nullptr;
 }
 
 std::vector<HWND> VisibleTopLevelWindows() {

@@ -11,6 +11,7 @@
 #include "platform/win/window.h"
 #include "platform/win/window_position.h"
 #include "platform/win/window_state.h"
+#include "platform/win/window_styles.h"
 
 namespace internal = winlayer::internal;
 
@@ -97,4 +98,8 @@ HWND GetLastActivePopup(HWND hwnd) {
     if (up->owner == hwnd) return popup->hwnd;
   }
   return hwnd;
+}
+
+bool winlayer::NeverActive(HWND hwnd) {
+  return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE)) & WS_EX_NOACTIVATE) != 0;
 }

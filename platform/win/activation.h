@@ -27,3 +27,11 @@ HWND GetForegroundWindow();
 // while it is still there and visible; else `hwnd` itself; null when `hwnd`
 // is no window. Also for a window of another process.
 HWND GetLastActivePopup(HWND hwnd);
+
+namespace winlayer {
+
+// A window that is never active (WS_EX_NOACTIVATE: a tool tip, a menu, a
+// dropped list): it leaves the activation and the keyboard where they are.
+bool NeverActive(HWND hwnd);
+
+}  // namespace winlayer

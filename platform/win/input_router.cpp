@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/win/activation.h"
 #include "platform/win/cursor_position.h"
 #include "platform/win/keyboard_state.h"
 #include "platform/win/nonclient.h"
@@ -34,8 +35,6 @@ bool TakesInput(HWND hwnd) {
   }
   return false;
 }
-
-bool NeverActive(HWND hwnd) { return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE)) & WS_EX_NOACTIVATE) != 0; }
 
 // The window that takes the keys met at the top-level window `top`: the
 // focus window inside it, else `top` itself. A window that is never active

@@ -10,10 +10,6 @@ namespace present::internal {
 // The top-level window above `hwnd` (itself when it is one); null when unknown.
 HWND TopLevelWindowOf(HWND hwnd);
 
-// A window that is never active (a dropped list, a tool tip, a menu): it
-// leaves the keyboard where it was.
-bool NeverActive(HWND hwnd);
-
 // The window that takes the keyboard meant for the top-level window `hwnd`:
 // itself while it is enabled; for a disabled one (a modal dialog runs), the
 // window it owns that was active last, as the system moves the activation
